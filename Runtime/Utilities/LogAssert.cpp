@@ -1,0 +1,172 @@
+#include "Runtime/Utilities/LogAssert.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/Threads/Thread.h"
+
+namespace
+{
+LogCallback s_LogCallback = nullptr;
+bool s_LogCallbackOffMainThread = false;
+LogEntryHook s_LogEntryHook = nullptr;
+thread_local bool t_InsideLog = false;
+FILE* s_ConsoleStream = nullptr;
+ConsoleSink s_ConsoleSink = nullptr;
+void* s_ConsoleSinkData = nullptr;
+} // namespace
+
+LogType LogTypeFromMode(int mode)
+{
+    if (mode & 0x20000)
+        return kLogTypeException;
+    if (mode & 0x102951)
+        return kLogTypeError;
+    if (mode & 0x2)
+        return kLogTypeAssert;
+    if (mode & 0x1280)
+        return kLogTypeWarning;
+    return kLogTypeLog;
+}
+
+void SetLogCallback(LogCallback callback, bool allowOffMainThread)
+{
+    s_LogCallback = callback;
+    s_LogCallbackOffMainThread = allowOffMainThread;
+}
+
+void SetLogEntryCallback(LogEntryHook hook)
+{
+    s_LogEntryHook = hook;
+}
+
+void SetConsoleSink(ConsoleSink sink, void* userData)
+{
+    s_ConsoleSink = sink;
+    s_ConsoleSinkData = userData;
+}
+
+void LogMessage(const char* message, int errorNum, const char* file, int line, int mode, int instanceID,
+                int identifier)
+{
+    if (message == nullptr)
+        message = "";
+    if (file == nullptr)
+        file = "";
+    std::string stackTrace;
+    std::string consoleStackText;
+    if (s_LogEntryHook != nullptr)
+    {
+        std::string fileString(file);
+        s_LogEntryHook(message, stackTrace, consoleStackText, errorNum, fileString, line, mode, instanceID);
+        PrintLogMessage(message, stackTrace.c_str(), consoleStackText.c_str(), errorNum, fileString.c_str(), line,
+                        mode, instanceID, identifier);
+        return;
+    }
+    PrintLogMessage(message, stackTrace.c_str(), consoleStackText.c_str(), errorNum, file, line, mode, instanceID,
+                    identifier);
+}
+
+void LogMessageString(const std::string& message, int errorNum, const char* file, int line, int mode,
+                      int instanceID, int identifier)
+{
+    LogMessage(message.c_str(), errorNum, file, line, mode, instanceID, identifier);
+}
+
+void PrintLogMessage(const char* message, const char* stackTrace, const char* consoleStackText, int errorNum,
+                     const char* file, int line, int mode, int instanceID, int identifier)
+{
+    (void)instanceID;
+    (void)identifier;
+    LogType type = LogTypeFromMode(mode);
+    if (t_InsideLog)
+        return;
+    t_InsideLog = true;
+
+    if (s_LogCallback != nullptr && (s_LogCallbackOffMainThread || IsCurrentThread(Thread::mainThreadId)))
+        s_LogCallback(message, stackTrace != nullptr ? stackTrace : "", type);
+
+    std::string consoleText(message);
+    if (consoleStackText != nullptr)
+    {
+        consoleText += '\n';
+        consoleText += consoleStackText;
+    }
+    bool multiLine = consoleText.find('\n') != std::string::npos;
+    long errorLong = errorNum;
+    long lineLong = line;
+    // The texts are data, never formats: every piece goes through "%s".
+    if (errorNum != 0)
+    {
+        if (multiLine)
+            ConsolePrintf("%s \n(Error: %li Filename: %s Line: %li)\n\n", consoleText.c_str(), errorLong, file,
+                          lineLong);
+        else
+            ConsolePrintf("%s (Error: %li Filename: %s Line: %li)\n", consoleText.c_str(), errorLong, file,
+                          lineLong);
+    }
+    else
+    {
+        if (multiLine)
+            ConsolePrintf("%s \n(Filename: %s Line: %li)\n\n", consoleText.c_str(), file, lineLong);
+        else
+            ConsolePrintf("%s (Filename: %s Line: %li)\n", consoleText.c_str(), file, lineLong);
+    }
+    t_InsideLog = false;
+}
+
+void ConsolePrintfV(const char* format, va_list args)
+{
+    if (s_ConsoleSink != nullptr)
+    {
+        char small[1024];
+        va_list copy;
+        va_copy(copy, args);
+        int length = vsnprintf(small, sizeof(small), format, copy);
+        va_end(copy);
+        if (length < 0)
+            return;
+        if (static_cast<size_t>(length) < sizeof(small))
+        {
+            s_ConsoleSink(small, s_ConsoleSinkData);
+            return;
+        }
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        vsnprintf(&text[0], text.size(), format, args);
+        text.resize(static_cast<size_t>(length));
+        s_ConsoleSink(text.c_str(), s_ConsoleSinkData);
+        return;
+    }
+    if (s_ConsoleStream == nullptr)
+        s_ConsoleStream = stdout;
+    vfprintf(s_ConsoleStream, format, args);
+    fflush(s_ConsoleStream);
+}
+
+void ConsolePrintf(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ConsolePrintfV(format, args);
+    va_end(args);
+}
+
+void PrintLines(const char* text)
+{
+    if (text == nullptr)
+        return;
+    const char* p = text;
+    while (*p == '\n' || *p == '\r')
+        ++p;
+    while (*p != '\0')
+    {
+        const char* end = p;
+        while (*end != '\0' && *end != '\n' && *end != '\r')
+            ++end;
+        std::string lineText(p, static_cast<size_t>(end - p));
+        ConsolePrintf("%s\n", lineText.c_str());
+        p = end;
+        while (*p == '\n' || *p == '\r')
+            ++p;
+    }
+}

@@ -1,0 +1,43 @@
+# Shared compile settings and helpers for Halvo targets.
+
+add_library(halvo_options INTERFACE)
+target_compile_options(halvo_options INTERFACE -Wall -Wextra)
+target_include_directories(halvo_options INTERFACE ${PROJECT_SOURCE_DIR})
+# __FILE__ names sources below the source root, as the log prints them.
+target_compile_options(halvo_options INTERFACE -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+if(HALVO_WERROR)
+    target_compile_options(halvo_options INTERFACE -Werror)
+endif()
+if(HALVO_SANITIZE)
+    target_compile_options(halvo_options INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(halvo_options INTERFACE -fsanitize=address,undefined)
+    target_compile_definitions(halvo_options INTERFACE HALVO_SANITIZED=1)
+endif()
+if(HALVO_BUILD_TESTS)
+    # Test builds keep asserts and the expensive validation checks on.
+    target_compile_definitions(halvo_options INTERFACE HALVO_ASSERTS=1 HALVO_VALIDATION=1)
+endif()
+
+# halvo_add_library(NAME SOURCES... [DEPS targets...])
+function(halvo_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC halvo_options ${ARG_DEPS})
+endfunction()
+
+# halvo_add_test(NAME SOURCES... [DEPS targets...]): one GoogleTest executable, each case a ctest test.
+function(halvo_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE halvo_options ${ARG_DEPS} halvo_test_main GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# halvo_add_bench(NAME SOURCES... [DEPS targets...])
+function(halvo_add_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE halvo_options ${ARG_DEPS} benchmark::benchmark)
+endfunction()

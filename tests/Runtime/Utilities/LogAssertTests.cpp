@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Runtime/Utilities/LogAssert.h"
+#include "tests/LogCapture.h"
+
+namespace
+{
+struct ModeCase
+{
+    int mode;
+    LogType type;
+};
+
+TEST(LogAssert, LogTypeFollowsTheFirstMatchingModeRule)
+{
+    const ModeCase cases[] = {
+        {0x1, kLogTypeError},       {0x2, kLogTypeAssert},       {0x4, kLogTypeLog},
+        {0x200, kLogTypeWarning},   {0x11, kLogTypeError},       {0x44, kLogTypeError},
+        {0x804, kLogTypeError},     {0x8011, kLogTypeError},     {0x4100, kLogTypeError},
+        {0x4200, kLogTypeWarning},  {0x4400, kLogTypeLog},       {0x20104, kLogTypeException},
+        {0x80, kLogTypeWarning},    {0x1000, kLogTypeWarning},   {0, kLogTypeLog},
+        {0x100000, kLogTypeError},  {0x2 | 0x200, kLogTypeAssert},
+    };
+    for (const ModeCase& c : cases)
+        EXPECT_EQ(c.type, LogTypeFromMode(c.mode)) << "mode 0x" << std::hex << c.mode;
+}
+
+TEST(LogAssert, LogMessagePrintsTheMultiLineForm)
+{
+    LogCapture capture;
+    LogMessage("Something went wrong", 0, "Runtime/Test/File", 42, kLogModeWarning, 0, 0);
+    EXPECT_EQ("Something went wrong\n \n(Filename: Runtime/Test/File Line: 42)\n\n", capture.Console());
+    ASSERT_EQ(1u, capture.Entries().size());
+    EXPECT_EQ(kLogTypeWarning, capture.Entries()[0].type);
+    EXPECT_EQ("Something went wrong", capture.Entries()[0].message);
+}
+
+TEST(LogAssert, ErrorNumberSelectsTheErrorForms)
+{
+    LogCapture capture;
+    LogMessage("Bad", 7, "F", 3, kLogModeError);
+    EXPECT_EQ("Bad\n \n(Error: 7 Filename: F Line: 3)\n\n", capture.Console());
+    capture.Clear();
+    PrintLogMessage("Bad", "", nullptr, 7, "F", 3, kLogModeError, 0, 0);
+    EXPECT_EQ("Bad (Error: 7 Filename: F Line: 3)\n", capture.Console());
+    capture.Clear();
+    PrintLogMessage("Plain", "", nullptr, 0, "F", 4, kLogModeLog, 0, 0);
+    EXPECT_EQ("Plain (Filename: F Line: 4)\n", capture.Console());
+    capture.Clear();
+    PrintLogMessage("Two\nlines", "", nullptr, 0, "F", 5, kLogModeLog, 0, 0);
+    EXPECT_EQ("Two\nlines \n(Filename: F Line: 5)\n\n", capture.Console());
+}
+
+TEST(LogAssert, MessageTextIsNeverTakenAsAFormat)
+{
+    LogCapture capture;
+    LogMessage("100%s %n %d", 0, "F%s", 1, kLogModeError);
+    EXPECT_EQ("100%s %n %d\n \n(Filename: F%s Line: 1)\n\n", capture.Console());
+}
+
+int s_NestedCalls = 0;
+void LoggingCallback(const std::string&, const std::string&, LogType)
+{
+    ++s_NestedCalls;
+    LogMessage("nested", 0, "F", 1, kLogModeError);
+}
+
+TEST(LogAssert, LogFromInsideTheCallbackIsDropped)
+{
+    LogCapture capture;
+    s_NestedCalls = 0;
+    SetLogCallback(LoggingCallback, false);
+    LogMessage("outer", 0, "F", 1, kLogModeError);
+    SetLogCallback(nullptr, false);
+    EXPECT_EQ(1, s_NestedCalls);
+    EXPECT_EQ(std::string::npos, capture.Console().find("nested"));
+    EXPECT_NE(std::string::npos, capture.Console().find("outer"));
+}
+
+int s_CallbackCalls = 0;
+void CountingCallback(const std::string&, const std::string&, LogType)
+{
+    ++s_CallbackCalls;
+}
+
+TEST(LogAssert, WorkerMessagesReachTheCallbackOnlyWhenAllowed)
+{
+    LogCapture capture;
+    for (bool allow : {false, true})
+    {
+        s_CallbackCalls = 0;
+        capture.Clear();
+        SetLogCallback(CountingCallback, allow);
+        std::thread worker([] { LogMessage("from worker", 0, "F", 1, kLogModeError); });
+        worker.join();
+        EXPECT_EQ(allow ? 1 : 0, s_CallbackCalls);
+        EXPECT_NE(std::string::npos, capture.Console().find("from worker"));
+    }
+    SetLogCallback(nullptr, false);
+}
+
+void RewritingHook(const std::string&, std::string& stackTrace, std::string& consoleStackText, int,
+                   std::string& file, int& line, int, int)
+{
+    stackTrace = "trace";
+    consoleStackText = "at Script.cs";
+    file = "Assets/Script.cs";
+    line = 99;
+}
+
+TEST(LogAssert, EntryHookRewritesFileLineAndStackText)
+{
+    LogCapture capture;
+    SetLogEntryCallback(RewritingHook);
+    LogMessage("hooked", 0, "Runtime/Orig", 1, kLogModeError);
+    SetLogEntryCallback(nullptr);
+    EXPECT_EQ("hooked\nat Script.cs \n(Filename: Assets/Script.cs Line: 99)\n\n", capture.Console());
+}
+
+TEST(LogAssert, PrintLinesSkipsEmptyLines)
+{
+    LogCapture capture;
+    PrintLines("\n\nfirst\r\n\r\nsecond");
+    EXPECT_EQ("first\nsecond\n", capture.Console());
+    capture.Clear();
+    PrintLines("");
+    PrintLines("\r\n");
+    EXPECT_EQ("", capture.Console());
+}
+} // namespace
