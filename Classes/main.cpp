@@ -1,9 +1,17 @@
 #include <string>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 int main(int, char**)
 {
-    ConsolePrintf("%s\n", "Halvo player");
+    MemoryManager& memoryManager = GetMemoryManager();
+    memoryManager.ThreadInitialize(kMainThreadTempStackSize);
+
+    std::string overview;
+    memoryManager.AppendMemoryOverview(overview);
+    ConsolePrintf("%s", overview.c_str());
+
+    memoryManager.ThreadCleanup();
     return 0;
 }

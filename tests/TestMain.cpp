@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Allocator/MemoryManager.h"
+
 int main(int argc, char** argv)
 {
+    // The main thread has its temporary stack, as in the player.
+    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    // Death tests re-run the binary instead of forking a threaded process (reliable under the sanitizers).
+    testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    const int result = RUN_ALL_TESTS();
+    GetMemoryManager().ThreadCleanup();
+    return result;
 }

@@ -1,31 +1,547 @@
 #include "Runtime/Allocator/MemoryManager.h"
 
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <pthread.h>
 
-// Placeholder routing straight to the C library until the allocators land.
-void* AllocateWithLabel(size_t size, MemoryLabel label, const char* file, int line)
+#include "Runtime/Allocator/AllocationMath.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/HalvoDefaultAllocator.h"
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
 {
-    return AllocateAlignedWithLabel(size, kDefaultMemoryAlignment, label, kAllocateOptionNone, file, line);
+typedef HalvoDefaultAllocator<LowLevelAllocator> DefaultAllocator;
+typedef TLSAllocator<StackAllocator> TempAllocator;
+
+const char* const kMemoryManagerFile = "Runtime/Allocator/MemoryManager";
+
+// The manager and its six allocators, built in place: no heap exists while they are made.
+struct MemoryManagerStorage
+{
+    alignas(MemoryManager) unsigned char manager[sizeof(MemoryManager)];
+    alignas(TempAllocator) unsigned char temp[sizeof(TempAllocator)];
+    alignas(DefaultAllocator) unsigned char defaults[4][sizeof(DefaultAllocator)];
+    alignas(IphoneNewLabelAllocator) unsigned char newDelete[sizeof(IphoneNewLabelAllocator)];
+};
+MemoryManagerStorage s_Storage;
+MemoryManager* s_MemoryManager = nullptr;
+
+// Custom-label allocators, kept apart from the manager, in ascending label order. Registration is rare;
+// the count lets the common paths skip the lock while the table is empty.
+struct CustomLabelEntry
+{
+    MemoryLabel label;
+    BaseAllocator* allocator;
+};
+enum
+{
+    kMaxCustomLabels = 64,
+    kMaxReportedLabels = 32,
+};
+pthread_mutex_t s_CustomMutex = PTHREAD_MUTEX_INITIALIZER;
+CustomLabelEntry s_CustomLabels[kMaxCustomLabels];
+std::atomic<int> s_CustomLabelCount(0);
+// Labels already reported as having no allocator, so a loop does not flood the log.
+MemoryLabel s_ReportedLabels[kMaxReportedLabels];
+int s_ReportedLabelCount = 0;
+
+int CopyCustomLabels(CustomLabelEntry* entries)
+{
+    if (s_CustomLabelCount.load(std::memory_order_acquire) == 0)
+        return 0;
+    pthread_mutex_lock(&s_CustomMutex);
+    const int count = s_CustomLabelCount.load(std::memory_order_relaxed);
+    std::memcpy(entries, s_CustomLabels, sizeof(CustomLabelEntry) * count);
+    pthread_mutex_unlock(&s_CustomMutex);
+    return count;
 }
 
-void* AllocateAlignedWithLabel(size_t size, size_t alignment, MemoryLabel, int, const char*, int)
+// The out-of-memory report is built here, never on the heap that just failed.
+char s_OutOfMemoryReport[MemoryManager::kOutOfMemoryReportSize];
+pthread_mutex_t s_ReportMutex = PTHREAD_MUTEX_INITIALIZER;
+thread_local bool t_ReportingOutOfMemory = false;
+
+size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* format, ...)
+{
+    if (length + 1 >= capacity)
+        return length;
+    va_list args;
+    va_start(args, format);
+    const int written = vsnprintf(buffer + length, capacity - length, format, args);
+    va_end(args);
+    if (written < 0)
+        return length;
+    length += static_cast<size_t>(written);
+    return length < capacity ? length : capacity - 1;
+}
+} // namespace
+
+MemoryManager& GetMemoryManager()
+{
+    if (s_MemoryManager == nullptr)
+        s_MemoryManager = new (s_Storage.manager) MemoryManager();
+    return *s_MemoryManager;
+}
+
+MemoryManager::MemoryManager() : m_TempAllocator(nullptr), m_NumAllocators(0)
+{
+    for (int i = 0; i < kMaxAllocators; ++i)
+        m_Allocators[i] = nullptr;
+    for (int i = 0; i < kMemLabelCount; ++i)
+        m_AllocatorMap[i] = nullptr;
+
+    m_TempAllocator = new (s_Storage.temp) TempAllocator("ALLOC_TEMP_THREAD");
+    m_Allocators[m_NumAllocators++] = m_TempAllocator;
+
+    BaseAllocator* defaultAllocator = new (s_Storage.defaults[0]) DefaultAllocator("ALLOC_DEFAULT");
+    m_Allocators[m_NumAllocators++] = defaultAllocator;
+    for (int label = 0; label < kMemNamedLabelCount; ++label)
+        m_AllocatorMap[label] = defaultAllocator;
+    for (int label = kMemNamedLabelCount; label < kMemLabelCount; ++label)
+        m_AllocatorMap[label] = m_TempAllocator;
+
+    BaseAllocator* newDelete = new (s_Storage.newDelete) IphoneNewLabelAllocator("IOS new_delete");
+    m_Allocators[m_NumAllocators++] = newDelete;
+    m_AllocatorMap[kMemNewDelete] = newDelete;
+
+    BaseAllocator* gameObject = new (s_Storage.defaults[1]) DefaultAllocator("ALLOC_GAMEOBJECT");
+    BaseAllocator* gfx = new (s_Storage.defaults[2]) DefaultAllocator("ALLOC_GFX");
+    BaseAllocator* profiler = new (s_Storage.defaults[3]) DefaultAllocator("ALLOC_PROFILER");
+    m_Allocators[m_NumAllocators++] = gameObject;
+    m_Allocators[m_NumAllocators++] = gfx;
+    m_Allocators[m_NumAllocators++] = profiler;
+
+    const MemoryLabel gfxLabels[] = {kMemDynamicGeometry, kMemVertexData,      kMemImmediateGeometry,
+                                     kMemGeometry,        kMemBatchedGeometry, kMemTexture};
+    for (MemoryLabel label : gfxLabels)
+        m_AllocatorMap[label] = gfx;
+    m_AllocatorMap[kMemBaseObject] = gameObject;
+    m_AllocatorMap[kMemProfiler] = profiler;
+    m_AllocatorMap[kMemMemoryProfiler] = profiler;
+    m_AllocatorMap[kMemMemoryProfilerString] = profiler;
+}
+
+BaseAllocator* MemoryManager::GetAllocatorAt(int index) const
+{
+    return index >= 0 && index < m_NumAllocators ? m_Allocators[index] : nullptr;
+}
+
+BaseAllocator* MemoryManager::GetAllocator(MemoryLabel label)
+{
+    if (label >= 0 && label < kMemLabelCount)
+    {
+        BaseAllocator* allocator = m_AllocatorMap[label];
+        if (allocator != m_TempAllocator)
+            return allocator;
+        // Temporary requests of a thread without a stack go to "ALLOC_DEFAULT".
+        if (m_TempAllocator->GetReservedBytes() != 0)
+            return allocator;
+        return m_AllocatorMap[kMemDefault];
+    }
+    if (label < kMemFirstCustomLabel)
+        return nullptr;
+    CustomLabelEntry entries[kMaxCustomLabels];
+    const int count = CopyCustomLabels(entries);
+    for (int i = 0; i < count; ++i)
+    {
+        if (entries[i].label == label)
+            return entries[i].allocator;
+    }
+    return nullptr;
+}
+
+BaseAllocator* MemoryManager::GetAllocatorOrDefault(MemoryLabel label)
+{
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator != nullptr)
+        return allocator;
+
+    bool report = true;
+    pthread_mutex_lock(&s_CustomMutex);
+    for (int i = 0; i < s_ReportedLabelCount && report; ++i)
+        report = s_ReportedLabels[i] != label;
+    if (report && s_ReportedLabelCount < kMaxReportedLabels)
+        s_ReportedLabels[s_ReportedLabelCount++] = label;
+    pthread_mutex_unlock(&s_CustomMutex);
+    if (report)
+    {
+        char text[160];
+        snprintf(text, sizeof(text),
+                 "No allocator is registered for memory label %d; ALLOC_DEFAULT serves it", label);
+        LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+    }
+    return m_AllocatorMap[kMemDefault];
+}
+
+bool MemoryManager::RegisterCustomLabelAllocator(MemoryLabel label, BaseAllocator* allocator)
+{
+    if (label < kMemFirstCustomLabel || allocator == nullptr)
+        return false;
+    bool registered = false;
+    pthread_mutex_lock(&s_CustomMutex);
+    int count = s_CustomLabelCount.load(std::memory_order_relaxed);
+    int index = 0;
+    while (index < count && s_CustomLabels[index].label < label)
+        ++index;
+    if (index < count && s_CustomLabels[index].label == label)
+    {
+        s_CustomLabels[index].allocator = allocator;
+        registered = true;
+    }
+    else if (count < kMaxCustomLabels)
+    {
+        std::memmove(&s_CustomLabels[index + 1], &s_CustomLabels[index],
+                     sizeof(CustomLabelEntry) * (count - index));
+        s_CustomLabels[index].label = label;
+        s_CustomLabels[index].allocator = allocator;
+        s_CustomLabelCount.store(count + 1, std::memory_order_release);
+        registered = true;
+    }
+    pthread_mutex_unlock(&s_CustomMutex);
+    return registered;
+}
+
+void MemoryManager::UnregisterCustomLabelAllocator(MemoryLabel label)
+{
+    pthread_mutex_lock(&s_CustomMutex);
+    const int count = s_CustomLabelCount.load(std::memory_order_relaxed);
+    for (int index = 0; index < count; ++index)
+    {
+        if (s_CustomLabels[index].label != label)
+            continue;
+        std::memmove(&s_CustomLabels[index], &s_CustomLabels[index + 1],
+                     sizeof(CustomLabelEntry) * (count - index - 1));
+        s_CustomLabelCount.store(count - 1, std::memory_order_release);
+        break;
+    }
+    pthread_mutex_unlock(&s_CustomMutex);
+}
+
+void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
+                              int line)
 {
     if (size == 0)
         return nullptr;
-    void* p = nullptr;
-    if (alignment < 16)
-        alignment = 16;
-    if (posix_memalign(&p, alignment, size) != 0)
+    const size_t raised = NormalizeAlignment(alignment);
+    void* ptr;
+    StackAllocator* stack;
+    // Temporary memory on a thread with a stack is the hot path: one thread-local read, no lock.
+    if (IsTemporaryMemoryLabel(label) && (stack = m_TempAllocator->GetCurrentAllocator()) != nullptr &&
+        stack->HasBlock())
+        ptr = raised != 0 ? stack->StackAllocator::Allocate(size, raised) : nullptr;
+    else
+    {
+        BaseAllocator* allocator = GetAllocatorOrDefault(label);
+        ptr = raised != 0 ? allocator->Allocate(size, raised) : nullptr;
+    }
+    if (ptr != nullptr || (options & kAllocateOptionReturnNullIfOutOfMemory) != 0)
+        return ptr;
+    // Callers of a request that may not fail do not check for null: report, then end the process.
+    ReportOutOfMemory(size, raised != 0 ? raised : alignment, label, line, file);
+    std::abort();
+}
+
+void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
+                                const char* file, int line)
+{
+    if (ptr == nullptr)
+        return Allocate(size, alignment, label, options, file, line);
+    if (size == 0)
+    {
+        Deallocate(ptr, label);
         return nullptr;
-    return p;
+    }
+    BaseAllocator* allocator = GetAllocatorOrDefault(label);
+    if (!allocator->Contains(ptr))
+    {
+        allocator = FindAllocatorContaining(ptr);
+        if (allocator == nullptr)
+            return realloc(ptr, size);
+    }
+    const size_t raised = NormalizeAlignment(alignment);
+    void* result = raised != 0 ? allocator->Reallocate(ptr, size, raised) : nullptr;
+    if (result != nullptr || (options & kAllocateOptionReturnNullIfOutOfMemory) != 0)
+        return result;
+    ReportOutOfMemory(size, raised != 0 ? raised : alignment, label, line, file);
+    std::abort();
 }
 
-void* ReallocateAlignedWithLabel(void* ptr, size_t size, size_t, MemoryLabel, int, const char*, int)
+void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
 {
-    return realloc(ptr, size);
-}
-
-void FreeWithLabel(void* ptr, MemoryLabel)
-{
+    if (ptr == nullptr)
+        return;
+    StackAllocator* stack;
+    if (IsTemporaryMemoryLabel(label) && (stack = m_TempAllocator->GetCurrentAllocator()) != nullptr &&
+        stack->StackAllocator::Contains(ptr))
+    {
+        stack->StackAllocator::Deallocate(ptr);
+        return;
+    }
+    BaseAllocator* labelAllocator = GetAllocator(label);
+    if (labelAllocator != nullptr && labelAllocator->TryDeallocate(ptr))
+        return;
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        BaseAllocator* allocator = m_Allocators[i];
+        if (allocator != nullptr && allocator != labelAllocator && allocator->TryDeallocate(ptr))
+            return;
+    }
+    CustomLabelEntry entries[kMaxCustomLabels];
+    const int count = CopyCustomLabels(entries);
+    for (int i = 0; i < count; ++i)
+    {
+        if (entries[i].allocator != labelAllocator && entries[i].allocator->TryDeallocate(ptr))
+            return;
+    }
+    // No allocator owns it: it came from the C library.
     free(ptr);
+}
+
+BaseAllocator* MemoryManager::FindAllocatorContaining(const void* ptr)
+{
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        if (m_Allocators[i] != nullptr && m_Allocators[i]->Contains(ptr))
+            return m_Allocators[i];
+    }
+    CustomLabelEntry entries[kMaxCustomLabels];
+    const int count = CopyCustomLabels(entries);
+    for (int i = 0; i < count; ++i)
+    {
+        if (entries[i].allocator->Contains(ptr))
+            return entries[i].allocator;
+    }
+    return nullptr;
+}
+
+void MemoryManager::ThreadInitialize(size_t stackSize)
+{
+    if (m_TempAllocator->GetReservedBytes() != 0)
+        return;
+    if (stackSize == 0)
+    {
+        LogMessage("A thread's temporary stack needs a size above 0", 0, kMemoryManagerFile, __LINE__,
+                   kLogModeError);
+        return;
+    }
+    StackAllocator* stack = new StackAllocator(stackSize, "ALLOC_TEMP_THREAD");
+    if (!stack->HasBlock())
+    {
+        // Without a block the thread keeps routing temporary labels to "ALLOC_DEFAULT".
+        delete stack;
+        LogMessage("Could not reserve the thread's temporary stack", 0, kMemoryManagerFile, __LINE__,
+                   kLogModeError);
+        return;
+    }
+    StackAllocator* previous = m_TempAllocator->GetCurrentAllocator();
+    m_TempAllocator->SetCurrentAllocator(stack);
+    delete previous;
+}
+
+void MemoryManager::ThreadCleanup()
+{
+    StackAllocator* stack = m_TempAllocator->GetCurrentAllocator();
+    m_TempAllocator->SetCurrentAllocator(nullptr);
+    delete stack;
+}
+
+size_t MemoryManager::AppendMemoryOverview(char* buffer, size_t capacity, size_t length)
+{
+    length = AppendFormat(buffer, capacity, length, "Memory overview\n\n");
+    for (int i = 0; i < m_NumAllocators; ++i)
+    {
+        BaseAllocator* allocator = m_Allocators[i];
+        if (allocator == nullptr)
+            continue;
+        length =
+            AppendFormat(buffer, capacity, length, "\n[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+                         allocator->GetName(), allocator->GetAllocatedBytes(),
+                         allocator->GetPeakAllocatedBytes(), allocator->GetReservedBytes());
+    }
+    return length;
+}
+
+void MemoryManager::AppendMemoryOverview(std::string& text)
+{
+    char buffer[kMaxAllocators * 192 + 64];
+    const size_t length = AppendMemoryOverview(buffer, sizeof(buffer), 0);
+    text.append(buffer, length);
+}
+
+void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel label, int line,
+                                      const char* file)
+{
+    // A failure while the report is printed must not report again (the caller then ends the process).
+    if (t_ReportingOutOfMemory)
+        return;
+    t_ReportingOutOfMemory = true;
+    pthread_mutex_lock(&s_ReportMutex);
+
+    char* text = s_OutOfMemoryReport;
+    const size_t capacity = sizeof(s_OutOfMemoryReport);
+    size_t length = 0;
+    text[0] = '\0';
+    length = AppendFormat(text, capacity, length, "Could not allocate memory: System out of memory!\n");
+    length =
+        AppendFormat(text, capacity, length, "Trying to allocate: %zuB with %d alignment. MemoryLabel: %s\n",
+                     size, static_cast<int>(alignment), GetMemoryLabelName(label));
+    length = AppendFormat(text, capacity, length, "Allocation happend at: Line:%d in %s\n", line,
+                          file != nullptr ? file : "");
+    length = AppendMemoryOverview(text, capacity, length);
+
+    ConsolePrintf("%s", text);
+    LogMessage(text, 0, kMemoryManagerFile, 656, kLogModeOutOfMemory, 0, 0);
+
+    pthread_mutex_unlock(&s_ReportMutex);
+    t_ReportingOutOfMemory = false;
+}
+
+void* AllocateWithLabel(size_t size, MemoryLabel label, const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, kDefaultMemoryAlignment, label, kAllocateOptionNone, file, line);
+}
+
+void* AllocateAlignedWithLabel(size_t size, size_t alignment, MemoryLabel label, int options,
+                               const char* file, int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
+}
+
+void* ReallocateAlignedWithLabel(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
+                                 const char* file, int line)
+{
+    return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
+}
+
+void FreeWithLabel(void* ptr, MemoryLabel label)
+{
+    if (ptr == nullptr)
+        return;
+    GetMemoryManager().Deallocate(ptr, label);
+}
+
+// Global new and delete go through the manager under "NewDelete". Defined beside the manager so the
+// linker always takes them from this library.
+namespace
+{
+inline void* NewWithLabel(size_t size, size_t alignment, int options, const char* file)
+{
+    return GetMemoryManager().Allocate(size == 0 ? 4 : size, alignment, kMemNewDelete, options, file, 0);
+}
+} // namespace
+
+void* operator new(size_t size)
+{
+    return NewWithLabel(size, kDefaultMemoryAlignment, kAllocateOptionNone, "Overloaded New");
+}
+
+void* operator new[](size_t size)
+{
+    return NewWithLabel(size, kDefaultMemoryAlignment, kAllocateOptionNone, "Overloaded New[]");
+}
+
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return NewWithLabel(size, kDefaultMemoryAlignment, kAllocateOptionReturnNullIfOutOfMemory,
+                        "Overloaded New");
+}
+
+void* operator new[](size_t size, const std::nothrow_t&) noexcept
+{
+    return NewWithLabel(size, kDefaultMemoryAlignment, kAllocateOptionReturnNullIfOutOfMemory,
+                        "Overloaded New[]");
+}
+
+void* operator new(size_t size, std::align_val_t alignment)
+{
+    return NewWithLabel(size, static_cast<size_t>(alignment), kAllocateOptionNone, "Overloaded New");
+}
+
+void* operator new[](size_t size, std::align_val_t alignment)
+{
+    return NewWithLabel(size, static_cast<size_t>(alignment), kAllocateOptionNone, "Overloaded New[]");
+}
+
+void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return NewWithLabel(size, static_cast<size_t>(alignment), kAllocateOptionReturnNullIfOutOfMemory,
+                        "Overloaded New");
+}
+
+void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+    return NewWithLabel(size, static_cast<size_t>(alignment), kAllocateOptionReturnNullIfOutOfMemory,
+                        "Overloaded New[]");
+}
+
+void operator delete(void* ptr) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete[](void* ptr) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete(void* ptr, size_t) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete[](void* ptr, size_t) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete(void* ptr, const std::nothrow_t&) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete[](void* ptr, const std::nothrow_t&) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete(void* ptr, std::align_val_t) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete[](void* ptr, std::align_val_t) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete(void* ptr, size_t, std::align_val_t) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete[](void* ptr, size_t, std::align_val_t) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete(void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
+}
+
+void operator delete[](void* ptr, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    FreeWithLabel(ptr, kMemNewDelete);
 }

@@ -29,8 +29,8 @@ enum
 // Alignment 16; never answers null for a non-zero size (out of memory is reported, then aborts).
 // Size 0 answers null.
 void* AllocateWithLabel(size_t size, MemoryLabel label, const char* file, int line);
-void* AllocateAlignedWithLabel(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
-                               int line);
+void* AllocateAlignedWithLabel(size_t size, size_t alignment, MemoryLabel label, int options,
+                               const char* file, int line);
 void* ReallocateAlignedWithLabel(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
                                  const char* file, int line);
 // Frees through whichever allocator owns the block, whatever label is given; null is ignored.
@@ -44,8 +44,9 @@ void FreeWithLabel(void* ptr, MemoryLabel label);
 #define HALVO_FREE(label, ptr) FreeWithLabel((ptr), (label))
 
 // Objects placed in labelled memory: HALVO_NEW(Type, label)(args...), released with HALVO_DELETE.
-#define HALVO_NEW(type, label) new (AllocateAlignedWithLabel(sizeof(type), alignof(type), (label), \
-                                    kAllocateOptionNone, __FILE__, __LINE__)) type
+#define HALVO_NEW(type, label)                                                                               \
+    new (AllocateAlignedWithLabel(sizeof(type), alignof(type), (label), kAllocateOptionNone, __FILE__,       \
+                                  __LINE__)) type
 template <class T> inline void HalvoDeleteWithLabel(T* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
@@ -55,6 +56,70 @@ template <class T> inline void HalvoDeleteWithLabel(T* ptr, MemoryLabel label)
 }
 #define HALVO_DELETE(ptr, label) HalvoDeleteWithLabel((ptr), (label))
 
-class MemoryManager;
-// Builds the manager on first use; safe to call during static initialisation.
+class StackAllocator;
+template <class T> class TLSAllocator;
+
+// Routes labelled requests to the allocators and reports failures. One instance per process, built in
+// static storage by GetMemoryManager; any thread may call it. Temporary labels are served from the
+// calling thread's stack (after ThreadInitialize), whose blocks must be freed on that thread.
+class MemoryManager
+{
+public:
+    enum
+    {
+        kMaxAllocators = 16,
+        kOutOfMemoryReportSize = 30720,
+    };
+
+    MemoryManager(const MemoryManager&) = delete;
+    MemoryManager& operator=(const MemoryManager&) = delete;
+
+    // Size 0 answers null. A failure without kAllocateOptionReturnNullIfOutOfMemory is reported
+    // (console, overview, log) and ends the process.
+    void* Allocate(size_t size, size_t alignment, MemoryLabel label, int options = kAllocateOptionNone,
+                   const char* file = "", int line = 0);
+    // A null block allocates; size 0 frees the block and answers null.
+    void* Reallocate(void* ptr, size_t size, size_t alignment, MemoryLabel label,
+                     int options = kAllocateOptionNone, const char* file = "", int line = 0);
+    void Deallocate(void* ptr, MemoryLabel label);
+
+    // Null for label 155 and for a custom label without a registered allocator.
+    BaseAllocator* GetAllocator(MemoryLabel label);
+    BaseAllocator* FindAllocatorContaining(const void* ptr);
+
+    // Gives the calling thread its temporary stack (no effect when it has one already).
+    void ThreadInitialize(size_t stackSize);
+    // Frees the calling thread's temporary stack and every block still on it.
+    void ThreadCleanup();
+
+    void AppendMemoryOverview(std::string& text);
+    void ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel label, int line, const char* file);
+
+    // Custom labels (156 and above) are served by the allocator registered for them; the allocator must
+    // outlive its registration. Answers false for a label outside the custom range, a null allocator or a
+    // full table. Registering an already registered label replaces its allocator.
+    bool RegisterCustomLabelAllocator(MemoryLabel label, BaseAllocator* allocator);
+    void UnregisterCustomLabelAllocator(MemoryLabel label);
+
+    int GetAllocatorCount() const { return m_NumAllocators; }
+    BaseAllocator* GetAllocatorAt(int index) const;
+    TLSAllocator<StackAllocator>* GetTempAllocator() const { return m_TempAllocator; }
+
+private:
+    friend MemoryManager& GetMemoryManager();
+    // Only GetMemoryManager builds the manager: its allocators live in one static buffer.
+    MemoryManager();
+
+    // Label 155 and unregistered custom labels fall back to "ALLOC_DEFAULT" after an error.
+    BaseAllocator* GetAllocatorOrDefault(MemoryLabel label);
+    size_t AppendMemoryOverview(char* buffer, size_t capacity, size_t length);
+
+    TLSAllocator<StackAllocator>* m_TempAllocator;
+    BaseAllocator* m_Allocators[kMaxAllocators];
+    int m_NumAllocators;
+    BaseAllocator* m_AllocatorMap[kMemLabelCount];
+};
+
+// Builds the manager on first use; safe to call during static initialisation (no lock: the first call
+// happens before a second thread exists).
 MemoryManager& GetMemoryManager();

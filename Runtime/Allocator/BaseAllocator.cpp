@@ -1,0 +1,46 @@
+#include "Runtime/Allocator/BaseAllocator.h"
+
+#include <atomic>
+
+namespace
+{
+// Threads build their stack allocators concurrently, so the id counter is atomic.
+std::atomic<int> s_NextAllocatorIdentifier(16);
+} // namespace
+
+BaseAllocator::BaseAllocator(const char* name)
+    : m_Name(name), m_AllocatorIdentifier(s_NextAllocatorIdentifier.fetch_add(1)), m_TotalRequestedBytes(0),
+      m_TotalReservedBytes(0), m_BookKeepingMemoryUsage(0), m_PeakRequestedBytes(0), m_NumAllocations(0)
+{
+}
+
+BaseAllocator::~BaseAllocator() {}
+
+void* BaseAllocator::Reallocate(void*, size_t, size_t)
+{
+    return nullptr;
+}
+
+bool BaseAllocator::TryDeallocate(void* ptr)
+{
+    if (!Contains(ptr))
+        return false;
+    Deallocate(ptr);
+    return true;
+}
+
+void BaseAllocator::UpdateAllocationStats(size_t size, size_t overhead)
+{
+    m_TotalRequestedBytes += size;
+    m_BookKeepingMemoryUsage += overhead;
+    if (m_TotalRequestedBytes > m_PeakRequestedBytes)
+        m_PeakRequestedBytes = m_TotalRequestedBytes;
+    ++m_NumAllocations;
+}
+
+void BaseAllocator::UpdateFreeStats(size_t size, size_t overhead)
+{
+    m_TotalRequestedBytes -= size;
+    m_BookKeepingMemoryUsage -= overhead;
+    --m_NumAllocations;
+}

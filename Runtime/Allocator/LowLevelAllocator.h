@@ -1,0 +1,25 @@
+#pragma once
+// The raw system heap below the default and stack allocators. Every block carries a 16-byte header
+// (its size in the first word), so blocks stay 16-byte aligned. Thread-safe like the C library heap.
+
+#include <cstddef>
+
+class LowLevelAllocator
+{
+public:
+    // Null when the heap fails or size + 16 does not fit in size_t.
+    static void* Malloc(size_t size);
+    // On failure the old block stays valid and null is answered.
+    static void* Realloc(void* ptr, size_t size);
+    static void* Calloc(size_t count, size_t size);
+    static void Free(void* ptr);
+
+    enum
+    {
+        kHeaderSize = 16
+    };
+
+    // Tests force heap failures: the next count - 1 requests succeed, the count-th and every later one
+    // fail until the countdown is set again (0 turns forced failures off). Process-wide.
+    static void SetFailureCountdownForTests(int count);
+};

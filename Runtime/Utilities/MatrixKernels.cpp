@@ -1,0 +1,48 @@
+#include "Runtime/Utilities/MatrixKernels.h"
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+void CopyMatrix4x4(const float* source, float* destination)
+{
+#if defined(__SSE__)
+    const __m128 c0 = _mm_loadu_ps(source);
+    const __m128 c1 = _mm_loadu_ps(source + 4);
+    const __m128 c2 = _mm_loadu_ps(source + 8);
+    const __m128 c3 = _mm_loadu_ps(source + 12);
+    _mm_storeu_ps(destination, c0);
+    _mm_storeu_ps(destination + 4, c1);
+    _mm_storeu_ps(destination + 8, c2);
+    _mm_storeu_ps(destination + 12, c3);
+#else
+    float copy[16];
+    for (int i = 0; i < 16; ++i)
+        copy[i] = source[i];
+    for (int i = 0; i < 16; ++i)
+        destination[i] = copy[i];
+#endif
+}
+
+void TransposeMatrix4x4(const float* source, float* destination)
+{
+#if defined(__SSE__)
+    __m128 c0 = _mm_loadu_ps(source);
+    __m128 c1 = _mm_loadu_ps(source + 4);
+    __m128 c2 = _mm_loadu_ps(source + 8);
+    __m128 c3 = _mm_loadu_ps(source + 12);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    _mm_storeu_ps(destination, c0);
+    _mm_storeu_ps(destination + 4, c1);
+    _mm_storeu_ps(destination + 8, c2);
+    _mm_storeu_ps(destination + 12, c3);
+#else
+    // Everything is read before anything is written, so an in-place transpose works too.
+    float copy[16];
+    for (int i = 0; i < 16; ++i)
+        copy[i] = source[i];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            destination[c * 4 + r] = copy[r * 4 + c];
+#endif
+}

@@ -1,0 +1,173 @@
+// Labelled allocation against the C library heap, measured in the same run; the ratios are printed last.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/StackAllocator.h"
+
+namespace
+{
+enum
+{
+    kBatch = 64
+};
+
+// Sizes from 16 to 256 bytes in a fixed mixed order.
+size_t BatchSize(int index)
+{
+    return 16 + static_cast<size_t>((index * 37) % 241);
+}
+
+void BM_MallocFreePair(benchmark::State& state)
+{
+    int index = 0;
+    for (auto _ : state)
+    {
+        void* ptr = malloc(BatchSize(index++ & 63));
+        benchmark::DoNotOptimize(ptr);
+        free(ptr);
+    }
+}
+BENCHMARK(BM_MallocFreePair);
+
+void BM_LabelAllocFreePair(benchmark::State& state)
+{
+    int index = 0;
+    for (auto _ : state)
+    {
+        void* ptr = AllocateWithLabel(BatchSize(index++ & 63), kMemDefault, __FILE__, __LINE__);
+        benchmark::DoNotOptimize(ptr);
+        FreeWithLabel(ptr, kMemDefault);
+    }
+}
+BENCHMARK(BM_LabelAllocFreePair);
+
+void BM_MallocFreeBatch(benchmark::State& state)
+{
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            blocks[i] = malloc(BatchSize(i));
+        benchmark::DoNotOptimize(blocks);
+        for (int i = 0; i < kBatch; ++i)
+            free(blocks[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_MallocFreeBatch);
+
+void BM_LabelAllocFreeBatch(benchmark::State& state)
+{
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            blocks[i] = AllocateWithLabel(BatchSize(i), kMemDefault, __FILE__, __LINE__);
+        benchmark::DoNotOptimize(blocks);
+        for (int i = 0; i < kBatch; ++i)
+            FreeWithLabel(blocks[i], kMemDefault);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_LabelAllocFreeBatch);
+
+// Temporary memory: the benchmark thread has its stack, freed newest first.
+void BM_TempAllocFreeBatch(benchmark::State& state)
+{
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            blocks[i] = AllocateWithLabel(BatchSize(i), kMemDefaultTemp, __FILE__, __LINE__);
+        benchmark::DoNotOptimize(blocks);
+        for (int i = kBatch - 1; i >= 0; --i)
+            FreeWithLabel(blocks[i], kMemDefaultTemp);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_TempAllocFreeBatch);
+
+// The stack allocator itself, without the manager's routing in front of it.
+void BM_StackAllocatorBatch(benchmark::State& state)
+{
+    StackAllocator stack(kMainThreadTempStackSize, "bench");
+    void* blocks[kBatch];
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBatch; ++i)
+            blocks[i] = stack.Allocate(BatchSize(i), 16);
+        benchmark::DoNotOptimize(blocks);
+        for (int i = kBatch - 1; i >= 0; --i)
+            stack.Deallocate(blocks[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+BENCHMARK(BM_StackAllocatorBatch);
+
+void BM_TempAllocFreePair(benchmark::State& state)
+{
+    int index = 0;
+    for (auto _ : state)
+    {
+        void* ptr = AllocateWithLabel(BatchSize(index++ & 63), kMemDefaultTemp, __FILE__, __LINE__);
+        benchmark::DoNotOptimize(ptr);
+        FreeWithLabel(ptr, kMemDefaultTemp);
+    }
+}
+BENCHMARK(BM_TempAllocFreePair);
+
+// Keeps each run's time per iteration so the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatio(const char* label, const char* measured, const char* baseline, double goal) const
+    {
+        auto a = m_Times.find(measured);
+        auto b = m_Times.find(baseline);
+        if (a == m_Times.end() || b == m_Times.end() || b->second <= 0)
+            return;
+        const double ratio = a->second / b->second;
+        printf("%-44s %6.2fx of %s (goal: below %.1fx) %s\n", label, ratio, baseline, goal,
+               ratio < goal ? "met" : "MISSED");
+    }
+
+private:
+    std::map<std::string, double> m_Times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+    // A running engine always holds long-lived blocks in its heap; without one, every pair would also
+    // build and release the whole bitmap path of an empty heap.
+    void* resident = AllocateWithLabel(64, kMemDefault, __FILE__, __LINE__);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printf("\n");
+    reporter.PrintRatio("Label-routed alloc/free pair", "BM_LabelAllocFreePair", "BM_MallocFreePair", 2.0);
+    reporter.PrintRatio("Label-routed alloc/free batch", "BM_LabelAllocFreeBatch", "BM_MallocFreeBatch", 2.0);
+    reporter.PrintRatio("Temporary stack alloc/free pair", "BM_TempAllocFreePair", "BM_MallocFreePair", 1.0);
+    reporter.PrintRatio("Temporary stack alloc/free batch", "BM_TempAllocFreeBatch", "BM_MallocFreeBatch",
+                        1.0);
+    reporter.PrintRatio("StackAllocator alone, batch", "BM_StackAllocatorBatch", "BM_MallocFreeBatch", 1.0);
+    benchmark::Shutdown();
+    FreeWithLabel(resident, kMemDefault);
+    GetMemoryManager().ThreadCleanup();
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A fresh folder under the system's temporary folder, deleted with everything in it when the test ends.
+
+#include <cstdlib>
+#include <string>
+
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/halvo-utilities-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        m_Path = made != nullptr ? made : "";
+    }
+    ~TempFolder()
+    {
+        if (!m_Path.empty())
+            DeleteFileOrDirectory(m_Path);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return m_Path; }
+    std::string operator/(const std::string& name) const { return AppendPathName(m_Path, name); }
+
+private:
+    std::string m_Path;
+};
