@@ -1,6 +1,9 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 
 #include <atomic>
+#include <cstdio>
+
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -43,4 +46,11 @@ void BaseAllocator::UpdateFreeStats(size_t size, size_t overhead)
     m_TotalRequestedBytes -= size;
     m_BookKeepingMemoryUsage -= overhead;
     --m_NumAllocations;
+}
+
+void BaseAllocator::ReportForeignBlock(const char* file, int line) const
+{
+    char text[160];
+    snprintf(text, sizeof(text), "%s cannot free a block it does not own", m_Name);
+    LogMessage(text, 0, file, line, kLogModeError);
 }

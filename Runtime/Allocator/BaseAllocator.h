@@ -39,6 +39,8 @@ public:
 protected:
     void UpdateAllocationStats(size_t size, size_t overhead);
     void UpdateFreeStats(size_t size, size_t overhead);
+    // Logs that a block this allocator does not own was handed to it to free (and was left alone).
+    void ReportForeignBlock(const char* file, int line) const;
 
     const char* m_Name;
     int m_AllocatorIdentifier;

@@ -196,11 +196,7 @@ template <class LLAlloc> void HalvoDefaultAllocator<LLAlloc>::Deallocate(void* p
         return;
     // A block that is not (or no longer) ours is left alone instead of corrupting the heap.
     if (!TryDeallocate(ptr))
-    {
-        char text[160];
-        snprintf(text, sizeof(text), "%s cannot free a block it does not own", m_Name);
-        LogMessage(text, 0, "Runtime/Allocator/HalvoDefaultAllocator", __LINE__, kLogModeError);
-    }
+        ReportForeignBlock("Runtime/Allocator/HalvoDefaultAllocator", __LINE__);
 }
 
 template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::TryDeallocate(void* ptr)

@@ -93,11 +93,7 @@ void IphoneNewLabelAllocator::Deallocate(void* ptr)
     if (ptr == nullptr)
         return;
     if (!TryDeallocate(ptr))
-    {
-        char text[160];
-        snprintf(text, sizeof(text), "%s cannot free a block it does not own", m_Name);
-        LogMessage(text, 0, "Runtime/Allocator/IphoneNewLabelAllocator", __LINE__, kLogModeError);
-    }
+        ReportForeignBlock("Runtime/Allocator/IphoneNewLabelAllocator", __LINE__);
 }
 
 bool IphoneNewLabelAllocator::TryDeallocate(void* ptr)

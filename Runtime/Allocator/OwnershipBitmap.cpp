@@ -184,22 +184,28 @@ bool OwnershipBitmap::Register(const void* ptr)
     return true;
 }
 
+bool OwnershipBitmap::FindPath(uintptr_t address, void** path) const
+{
+    if (FindCachedPath(address, path))
+        return true;
+    path[0] = m_Root;
+    for (int level = 0; level < kLevelCount; ++level)
+    {
+        path[level + 1] = NodeEntry(path[level], level, address);
+        if (path[level + 1] == nullptr)
+            return false;
+    }
+    CachePath(address, path);
+    return true;
+}
+
 bool OwnershipBitmap::UnregisterAddress(uintptr_t address)
 {
     if (!CanRegister(reinterpret_cast<const void*>(address)) || m_Root == nullptr)
         return false;
     void* path[kLevelCount + 1];
-    if (!FindCachedPath(address, path))
-    {
-        path[0] = m_Root;
-        for (int level = 0; level < kLevelCount; ++level)
-        {
-            path[level + 1] = NodeEntry(path[level], level, address);
-            if (path[level + 1] == nullptr)
-                return false;
-        }
-        CachePath(address, path);
-    }
+    if (!FindPath(address, path))
+        return false;
     Leaf* leaf = static_cast<Leaf*>(path[kLevelCount]);
     if (leaf == nullptr)
         return false;
@@ -234,17 +240,8 @@ bool OwnershipBitmap::Contains(const void* ptr) const
         return false;
     const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);
     void* path[kLevelCount + 1];
-    if (!FindCachedPath(address, path))
-    {
-        path[0] = m_Root;
-        for (int level = 0; level < kLevelCount; ++level)
-        {
-            path[level + 1] = NodeEntry(path[level], level, address);
-            if (path[level + 1] == nullptr)
-                return false;
-        }
-        CachePath(address, path);
-    }
+    if (!FindPath(address, path))
+        return false;
     const Leaf* leaf = static_cast<const Leaf*>(path[kLevelCount]);
     if (leaf == nullptr)
         return false;

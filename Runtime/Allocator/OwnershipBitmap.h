@@ -57,6 +57,8 @@ private:
     // a node is released.
     bool FindCachedPath(uintptr_t address, void** path) const;
     void CachePath(uintptr_t address, void* const* path) const;
+    // Fills the path from root to leaf for an address whose nodes all exist; false when one is missing.
+    bool FindPath(uintptr_t address, void** path) const;
 
     void* m_Root; // an inner node: its entries followed by one count word
     size_t m_NodeBytes;
