@@ -1,0 +1,21 @@
+#pragma once
+// The thin class between Object and game objects, components and named assets.
+
+#include "Runtime/BaseClasses/BaseObject.h"
+
+class EditorExtension : public Object
+{
+public:
+    explicit EditorExtension(MemoryLabel label) : Object(label) {}
+
+    int GetClassID() const override;
+    virtual bool IsPrefabAsset() const;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    static int GetClassIDStatic() { return CLASS_EditorExtension; }
+    static const char* GetClassStringStatic() { return "EditorExtension"; }
+};
+
+// Registers Object first when it is missing.
+void RegisterClass_EditorExtension();

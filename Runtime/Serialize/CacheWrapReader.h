@@ -1,0 +1,102 @@
+#pragma once
+// The read cursor over a CacheReaderBase. Serialized data is read in fixed-size blocks: the cursor keeps
+// one block of the reader locked and copies small values straight out of it (Read, inline); values that
+// straddle a block, bulk ranges and anything outside the byte range handed to Begin take the slow paths
+// in CacheWrapReader.cpp. A read outside the range (or the reader's data) is reported once with the
+// "is corrupted" message; from then on every read yields zeros and the position no longer moves, so a
+// damaged file never reads outside its data. The reader's owner checks the final position from End.
+//
+// Used as Begin, reads, End by one thread; the reader and the resource images must outlive the read.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Serialize/ResourceImage.h"
+
+class CacheReaderBase;
+
+class CacheWrapReader
+{
+public:
+    enum : size_t
+    {
+        kNoBlock = ~size_t(0),
+    };
+
+    CacheWrapReader();
+    ~CacheWrapReader();
+    CacheWrapReader(const CacheWrapReader&) = delete;
+    CacheWrapReader& operator=(const CacheWrapReader&) = delete;
+
+    // Starts reading the range [position, position + size) of reader.
+    void Begin(CacheReaderBase& reader, size_t position, size_t size);
+    // Releases the locked block and answers the final absolute position.
+    size_t End();
+
+    // One value at the cursor: straight from the locked block when it fits, else the block-crossing path.
+    template <class T> void Read(T& value)
+    {
+        if (sizeof(T) <= static_cast<size_t>(m_BlockEnd - m_Cursor))
+        {
+            std::memcpy(&value, m_Cursor, sizeof(T));
+            m_Cursor += sizeof(T);
+        }
+        else
+            ReadAcrossBlocks(&value, sizeof(T));
+    }
+
+    size_t GetPosition() const { return m_BlockBase + static_cast<size_t>(m_Cursor - m_BlockStart); }
+    void SetPosition(size_t position);
+    void Skip(size_t count);
+    // To the next multiple of 4.
+    void Align();
+
+    // The slow path of Read: count bytes that may cross blocks; zeros when outside the range.
+    void ReadAcrossBlocks(void* destination, size_t count);
+    // Bulk read of any length; whole blocks are read straight from the reader, past its cache.
+    void ReadRange(void* destination, size_t count);
+
+    // Answers whether [position, position + size) lies in the data and the range; the first failure is
+    // logged and ends the read (see the header note).
+    bool CheckBounds(size_t position, size_t size);
+    bool IsEndOfData() const { return m_EndOfData; }
+
+    void SetResourceImages(const ResourceImageGroup& images) { m_ResourceImages = images; }
+    const ResourceImageGroup& GetResourceImages() const { return m_ResourceImages; }
+    // The image that arrays marked as external refer to; null for none.
+    void SetResourceImage(ResourceImage* image) { m_ResourceImage = image; }
+    ResourceImage* GetResourceImage() const { return m_ResourceImage; }
+    // The current image's bytes [offset, offset + size); null with an error when there is no current
+    // image or the bytes lie outside it. Valid while the image lives.
+    uint8_t* GetResourceImageData(uint64_t offset, uint64_t size = 0);
+    // Fills info with offset, size and the current image's path; false with an error without an image.
+    bool GetStreamingInfo(uint64_t offset, uint64_t size, StreamingInfo& info);
+
+    CacheReaderBase* GetReader() const { return m_Reader; }
+    size_t GetBlockSize() const { return m_BlockSize; }
+    size_t GetRangeStart() const { return m_RangeStart; }
+    size_t GetRangeEnd() const { return m_RangeEnd; }
+
+private:
+    void LockBlockAt(size_t position);
+    void ReleaseBlock();
+    // Leaves no block locked with the cursor standing at position.
+    void Detach(size_t position);
+    void SetEndOfData();
+    void ReportMissingResourceImage();
+
+    uint8_t* m_Cursor;
+    uint8_t* m_BlockStart;
+    uint8_t* m_BlockEnd;
+    CacheReaderBase* m_Reader;
+    size_t m_Block;
+    size_t m_BlockSize;
+    // Absolute position of m_BlockStart; with no block locked, the position itself.
+    size_t m_BlockBase;
+    size_t m_RangeStart;
+    size_t m_RangeEnd;
+    bool m_EndOfData;
+    ResourceImage* m_ResourceImage;
+    ResourceImageGroup m_ResourceImages;
+};

@@ -1,0 +1,152 @@
+#include "Runtime/Serialize/CacheWrapWriter.h"
+
+#include "Runtime/Serialize/CacheWriterBase.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+const char* const kCacheWrapSource = "Runtime/Serialize/CacheWrap";
+}
+
+CacheWrapWriter::CacheWrapWriter()
+    : m_Cursor(nullptr), m_BlockStart(nullptr), m_BlockEnd(nullptr), m_Block(kNoBlock), m_Writer(nullptr),
+      m_BlockBase(0), m_BlockSize(0), m_Failed(false)
+{
+}
+
+CacheWrapWriter::~CacheWrapWriter()
+{
+    ReleaseBlock();
+}
+
+void CacheWrapWriter::Begin(CacheWriterBase& writer)
+{
+    ReleaseBlock();
+    m_Writer = &writer;
+    m_BlockSize = writer.GetBlockSize();
+    m_Failed = false;
+    m_Cursor = m_BlockStart = m_BlockEnd = nullptr;
+    m_BlockBase = 0;
+    if (m_BlockSize == 0)
+    {
+        LogMessageString(FormatString("The file '%s' cannot be written: its writer has a block size of 0",
+                                      writer.GetPathName().c_str()),
+                         0, kCacheWrapSource, __LINE__, kLogModeError);
+        m_Failed = true;
+        return;
+    }
+    LockBlockAt(0);
+}
+
+bool CacheWrapWriter::Complete()
+{
+    if (m_Writer == nullptr)
+        return false;
+    const size_t position = GetPosition();
+    ReleaseBlock();
+    m_Cursor = m_BlockStart = m_BlockEnd = nullptr;
+    m_BlockBase = position;
+    const bool lengthSet = m_Writer->SetFileLength(position);
+    return lengthSet && !m_Failed;
+}
+
+void CacheWrapWriter::SetPosition(size_t position)
+{
+    if (m_Writer == nullptr || m_BlockSize == 0)
+        return;
+    const size_t block = position / m_BlockSize;
+    if (block != m_Block)
+    {
+        ReleaseBlock();
+        LockBlockAt(block);
+    }
+    const size_t offset = position - m_BlockBase;
+    if (offset > static_cast<size_t>(m_BlockEnd - m_BlockStart))
+    {
+        // The writer gave a short block (or none): later bytes are dropped and Complete fails.
+        m_Failed = true;
+        m_Cursor = m_BlockEnd;
+        return;
+    }
+    m_Cursor = m_BlockStart + offset;
+}
+
+void CacheWrapWriter::WriteAcrossBlocks(const void* data, size_t count)
+{
+    const uint8_t* in = static_cast<const uint8_t*>(data);
+    if (m_Writer == nullptr || m_BlockSize == 0)
+    {
+        m_Failed = true;
+        return;
+    }
+    size_t done = 0;
+    while (true)
+    {
+        const size_t available = static_cast<size_t>(m_BlockEnd - m_Cursor);
+        const size_t chunk = available < count - done ? available : count - done;
+        if (chunk != 0)
+            std::memcpy(m_Cursor, in + done, chunk);
+        const size_t position = GetPosition() + chunk;
+        done += chunk;
+        if (done == count && chunk < available)
+        {
+            m_Cursor += chunk;
+            return;
+        }
+        // The value reaches the block's end: continue in the block that holds the next byte.
+        const size_t before = m_Block;
+        SetPosition(position);
+        if (done == count)
+            return;
+        if (m_Block == before || m_BlockEnd == m_Cursor)
+        {
+            // No progress is possible in a block the writer cannot provide.
+            m_Failed = true;
+            return;
+        }
+    }
+}
+
+void CacheWrapWriter::WriteBytes(const void* data, size_t count)
+{
+    if (count == 0)
+        return;
+    if (count < static_cast<size_t>(m_BlockEnd - m_Cursor))
+    {
+        std::memcpy(m_Cursor, data, count);
+        m_Cursor += count;
+        return;
+    }
+    WriteAcrossBlocks(data, count);
+}
+
+void CacheWrapWriter::Align()
+{
+    const size_t padding = static_cast<size_t>(m_BlockStart - m_Cursor) & 3;
+    const uint8_t zero = 0;
+    for (size_t i = 0; i < padding; ++i)
+        Write(zero);
+}
+
+void CacheWrapWriter::LockBlockAt(size_t block)
+{
+    uint8_t* start = nullptr;
+    uint8_t* end = nullptr;
+    m_Writer->LockBlock(block, &start, &end);
+    m_Block = block;
+    m_BlockBase = block * m_BlockSize;
+    if (start == nullptr || end < start)
+        end = start;
+    m_BlockStart = start;
+    m_BlockEnd = end;
+    m_Cursor = start;
+}
+
+void CacheWrapWriter::ReleaseBlock()
+{
+    if (m_Block == kNoBlock)
+        return;
+    m_Writer->UnlockBlock(m_Block);
+    m_Block = kNoBlock;
+}

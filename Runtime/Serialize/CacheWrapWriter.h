@@ -1,0 +1,69 @@
+#pragma once
+// The write cursor over a CacheWriterBase: keeps one block of the writer locked and copies small values
+// straight into it (Write, inline); values that reach a block's end take WriteAcrossBlocks. Used as
+// Begin, writes, Complete by one thread; the writer must outlive the write.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+class CacheWriterBase;
+
+class CacheWrapWriter
+{
+public:
+    enum : size_t
+    {
+        kNoBlock = ~size_t(0),
+    };
+
+    CacheWrapWriter();
+    ~CacheWrapWriter();
+    CacheWrapWriter(const CacheWrapWriter&) = delete;
+    CacheWrapWriter& operator=(const CacheWrapWriter&) = delete;
+
+    // Starts writing at position 0 of writer.
+    void Begin(CacheWriterBase& writer);
+    // Releases the locked block and sets the writer's length to the position; false when the writer
+    // refuses the length or a block could not be written.
+    bool Complete();
+
+    // One value at the cursor: straight into the locked block when it ends before the block's end.
+    template <class T> void Write(const T& value)
+    {
+        if (sizeof(T) < static_cast<size_t>(m_BlockEnd - m_Cursor))
+        {
+            std::memcpy(m_Cursor, &value, sizeof(T));
+            m_Cursor += sizeof(T);
+        }
+        else
+            WriteAcrossBlocks(&value, sizeof(T));
+    }
+
+    size_t GetPosition() const { return m_BlockBase + static_cast<size_t>(m_Cursor - m_BlockStart); }
+    void SetPosition(size_t position);
+
+    // The slow path of Write: count bytes that may reach into the next block.
+    void WriteAcrossBlocks(const void* data, size_t count);
+    void WriteBytes(const void* data, size_t count);
+    // Pads with zero bytes to the next multiple of 4.
+    void Align();
+
+    CacheWriterBase* GetWriter() const { return m_Writer; }
+    // True once a block the writer could not provide dropped bytes.
+    bool HasFailed() const { return m_Failed; }
+
+private:
+    void LockBlockAt(size_t block);
+    void ReleaseBlock();
+
+    uint8_t* m_Cursor;
+    uint8_t* m_BlockStart;
+    uint8_t* m_BlockEnd;
+    size_t m_Block;
+    CacheWriterBase* m_Writer;
+    // Absolute position of m_BlockStart.
+    size_t m_BlockBase;
+    size_t m_BlockSize;
+    bool m_Failed;
+};

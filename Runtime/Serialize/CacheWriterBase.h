@@ -1,0 +1,26 @@
+#pragma once
+// A destination for serialized bytes written one fixed-size block at a time. A block made writable by
+// LockBlock stays valid until its matching UnlockBlock. A writer is used by one thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CacheWriterBase
+{
+public:
+    virtual ~CacheWriterBase();
+
+    // Declares the final length of the written data; false when the destination cannot hold it.
+    virtual bool SetFileLength(size_t length) = 0;
+    virtual bool ReservedQuery();
+    // Makes block `block` writable as [*start, *end), growing the destination as needed. A null start
+    // means the block cannot be written.
+    virtual int LockBlock(size_t block, uint8_t** start, uint8_t** end) = 0;
+    virtual void UnlockBlock(size_t block) = 0;
+    virtual size_t GetBlockSize() const = 0;
+    virtual std::string GetPathName() const = 0;
+    virtual size_t GetFileLength() const = 0;
+    // The whole destination as one piece of memory, or null (with an error) when the writer has none.
+    virtual uint8_t* GetAddressOfMemory();
+};
