@@ -581,47 +581,46 @@ bool IsQueryableClassID(int classID)
 }
 } // namespace
 
-int Object::FindObjectsOfType(int classID, dynamic_array<Object*>* output, bool sorted)
+namespace
 {
-    if (gInstanceIDMap == nullptr || !IsQueryableClassID(classID))
+// Appends pick(entry) for every live object derived from classID, optionally sorted by instance id.
+template <class T, class Pick, class Less>
+int CollectDerivedObjects(const InstanceIDMap* map, int classID, dynamic_array<T>* output, bool sorted,
+                          Pick pick, Less less)
+{
+    if (map == nullptr || !IsQueryableClassID(classID))
         return 0;
     int count = 0;
     const size_t first = output != nullptr ? output->size() : 0;
-    for (InstanceIDMap::const_iterator it = gInstanceIDMap->begin(); it != gInstanceIDMap->end(); ++it)
+    for (InstanceIDMap::const_iterator it = map->begin(); it != map->end(); ++it)
     {
         Object* object = it->second;
-        if (object == nullptr || !IsDerivedFrom(object->GetClassID(), classID))
+        if (object == nullptr || !Object::IsDerivedFrom(object->GetClassID(), classID))
             continue;
         ++count;
         if (output != nullptr)
-            output->push_back(object);
+            output->push_back(pick(*it));
     }
     if (output != nullptr && sorted && count != 0)
-    {
-        std::sort(output->begin() + first, output->end(),
-                  [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
-    }
+        std::sort(output->begin() + first, output->end(), less);
     return count;
+}
+} // namespace
+
+int Object::FindObjectsOfType(int classID, dynamic_array<Object*>* output, bool sorted)
+{
+    return CollectDerivedObjects(
+        gInstanceIDMap, classID, output, sorted,
+        [](const InstanceIDMap::value_type& entry) { return entry.second; },
+        [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
 
 int Object::FindAllDerivedObjectIDs(int classID, dynamic_array<InstanceID>* output, bool sorted)
 {
-    if (gInstanceIDMap == nullptr || !IsQueryableClassID(classID))
-        return 0;
-    int count = 0;
-    const size_t first = output != nullptr ? output->size() : 0;
-    for (InstanceIDMap::const_iterator it = gInstanceIDMap->begin(); it != gInstanceIDMap->end(); ++it)
-    {
-        Object* object = it->second;
-        if (object == nullptr || !IsDerivedFrom(object->GetClassID(), classID))
-            continue;
-        ++count;
-        if (output != nullptr)
-            output->push_back(it->first);
-    }
-    if (output != nullptr && sorted && count != 0)
-        std::sort(output->begin() + first, output->end());
-    return count;
+    return CollectDerivedObjects(
+        gInstanceIDMap, classID, output, sorted,
+        [](const InstanceIDMap::value_type& entry) { return entry.first; },
+        [](InstanceID a, InstanceID b) { return a < b; });
 }
 
 size_t Object::GetLoadedObjectCount()

@@ -10,6 +10,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
+#include "bench/RatioReporter.h"
 
 namespace
 {
@@ -123,31 +124,6 @@ void BM_TempAllocFreePair(benchmark::State& state)
 }
 BENCHMARK(BM_TempAllocFreePair);
 
-// Keeps each run's time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const char* measured, const char* baseline, double goal) const
-    {
-        auto a = m_Times.find(measured);
-        auto b = m_Times.find(baseline);
-        if (a == m_Times.end() || b == m_Times.end() || b->second <= 0)
-            return;
-        const double ratio = a->second / b->second;
-        printf("%-44s %6.2fx of %s (goal: below %.1fx) %s\n", label, ratio, baseline, goal,
-               ratio < goal ? "met" : "MISSED");
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
+#include "bench/RatioReporter.h"
 
 namespace
 {
@@ -92,29 +93,6 @@ void BM_StdUnorderedMap(benchmark::State& state)
 }
 BENCHMARK(BM_StdUnorderedMap);
 
-// Keeps each run's time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const char* measured, const char* baseline) const
-    {
-        auto a = m_Times.find(measured);
-        auto b = m_Times.find(baseline);
-        if (a == m_Times.end() || b == m_Times.end() || b->second <= 0)
-            return;
-        printf("%-40s %6.2fx of %s\n", label, a->second / b->second, baseline);
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "bench/RatioReporter.h"
 
 namespace
 {
@@ -113,28 +114,6 @@ void BM_FreadValues(benchmark::State& state)
 }
 BENCHMARK(BM_FreadValues);
 
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void PrintRatio(const char* label, const char* measured, const char* baseline) const
-    {
-        auto a = m_Times.find(measured);
-        auto b = m_Times.find(baseline);
-        if (a == m_Times.end() || b == m_Times.end() || b->second <= 0)
-            return;
-        printf("%-44s %6.2fx of %s\n", label, a->second / b->second, baseline);
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)

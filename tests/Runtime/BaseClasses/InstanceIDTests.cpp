@@ -12,17 +12,8 @@
 
 namespace
 {
-class InstanceIDTest : public testing::Test
+class InstanceIDTest : public ObjectLeakCheckTest
 {
-protected:
-    void SetUp() override
-    {
-        EnsureObjectTestClasses();
-        m_LiveAtStart = Object::GetLoadedObjectCount();
-    }
-    void TearDown() override { EXPECT_EQ(Object::GetLoadedObjectCount(), m_LiveAtStart) << "objects leaked"; }
-
-    size_t m_LiveAtStart = 0;
 };
 
 TEST_F(InstanceIDTest, RuntimeIDsFallFromMinus12AndFromMinus10002AfterLowering)

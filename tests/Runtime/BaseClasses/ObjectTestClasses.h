@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
@@ -133,4 +135,18 @@ private:
         return m_Next++;
     }
     uint32_t m_Next = 1;
+};
+
+// Registers the test classes and checks that a test leaves no object behind.
+class ObjectLeakCheckTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureObjectTestClasses();
+        m_LiveAtStart = Object::GetLoadedObjectCount();
+    }
+    void TearDown() override { EXPECT_EQ(Object::GetLoadedObjectCount(), m_LiveAtStart) << "objects leaked"; }
+
+    size_t m_LiveAtStart = 0;
 };

@@ -9,17 +9,8 @@
 
 namespace
 {
-class ObjectTest : public testing::Test
+class ObjectTest : public ObjectLeakCheckTest
 {
-protected:
-    void SetUp() override
-    {
-        EnsureObjectTestClasses();
-        m_LiveAtStart = Object::GetLoadedObjectCount();
-    }
-    void TearDown() override { EXPECT_EQ(Object::GetLoadedObjectCount(), m_LiveAtStart) << "objects leaked"; }
-
-    size_t m_LiveAtStart = 0;
 };
 
 TEST_F(ObjectTest, BaseBehaviourAndFlags)
