@@ -173,6 +173,9 @@ private:
     static const uint32_t* ms_IsDerivedFromBits;
 };
 
+// Object has no persistent fields of its own.
+template <class TransferFunction> inline void Object::Transfer(TransferFunction&) {}
+
 void RegisterMaximumClassID(int maximum);
 
 // Object references that may come from files resolve through the persistent manager.

@@ -1,5 +1,8 @@
 #include "Runtime/BaseClasses/EditorExtension.h"
 
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+
 int EditorExtension::GetClassID() const
 {
     return CLASS_EditorExtension;
@@ -8,6 +11,16 @@ int EditorExtension::GetClassID() const
 bool EditorExtension::IsPrefabAsset() const
 {
     return false;
+}
+
+void EditorExtension::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void EditorExtension::TransferRead(BinaryReadTransfer& transfer)
+{
+    Transfer(transfer);
 }
 
 void RegisterClass_EditorExtension()

@@ -11,11 +11,20 @@ public:
     int GetClassID() const override;
     virtual bool IsPrefabAsset() const;
 
+    void TransferWrite(BinaryWriteTransfer& transfer) override;
+    void TransferRead(BinaryReadTransfer& transfer) override;
+
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     static int GetClassIDStatic() { return CLASS_EditorExtension; }
     static const char* GetClassStringStatic() { return "EditorExtension"; }
 };
+
+// No fields of its own: those of Object.
+template <class TransferFunction> inline void EditorExtension::Transfer(TransferFunction& transfer)
+{
+    Object::Transfer(transfer);
+}
 
 // Registers Object first when it is missing.
 void RegisterClass_EditorExtension();

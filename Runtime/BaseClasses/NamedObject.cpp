@@ -1,5 +1,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+
 #include <cstring>
 
 int NamedObject::GetClassID() const
@@ -18,6 +21,16 @@ void NamedObject::SetName(const char* name)
         name = "";
     if (std::strcmp(m_Name.c_str(), name) != 0)
         m_Name.assign(name);
+}
+
+void NamedObject::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void NamedObject::TransferRead(BinaryReadTransfer& transfer)
+{
+    Transfer(transfer);
 }
 
 void RegisterClass_NamedObject()

@@ -19,6 +19,9 @@ public:
     // Null counts as the empty name.
     void SetName(const char* name) override;
 
+    void TransferWrite(BinaryWriteTransfer& transfer) override;
+    void TransferRead(BinaryReadTransfer& transfer) override;
+
     // m_Name ("string", meta flags 1), after EditorExtension's fields; instantiated by the transfers.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -28,6 +31,14 @@ public:
 protected:
     NameString m_Name;
 };
+
+template <class TransferFunction> inline void NamedObject::Transfer(TransferFunction& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    transfer.Transfer(m_Name, "m_Name", 1);
+    // Strings do not align themselves.
+    transfer.Align();
+}
 
 // Registers EditorExtension (and Object) first when they are missing.
 void RegisterClass_NamedObject();

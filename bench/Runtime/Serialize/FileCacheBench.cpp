@@ -137,6 +137,8 @@ int main(int argc, char** argv)
     reporter.PrintRatio("Whole file through FileCacherRead", "BM_FileCacherReadRange", "BM_Fread");
     reporter.PrintRatio("Whole file through FileCacherRead", "BM_FileCacherReadRange", "BM_Memcpy");
     reporter.PrintRatio("4-byte values through the cursor", "BM_FileCacherReadValues", "BM_FreadValues");
+    reporter.PrintRatio("4-byte fields through BinaryReadTransfer", "BM_ReadTransferFields",
+                        "BM_MemcpyFields");
     benchmark::Shutdown();
 
     DeleteFileOrDirectory(folder);

@@ -1,0 +1,125 @@
+#pragma once
+// How each kind of field is handed to a transfer visitor. Basic values (1, 2, 4 or 8 bytes), strings,
+// vector-like containers and persistent pointers have their own visitor calls; any other type is a
+// compound whose member `template <class TransferFunction> void Transfer(TransferFunction&)` lists its
+// fields. kMinimumSerializedSize is the fewest bytes one value can take in serialized data, used to
+// check array counts read from data against the bytes really left.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+template <class T> class dynamic_array;
+template <class T> class PPtr;
+
+template <class T, class Enable = void> struct SerializeTraits
+{
+    enum : size_t
+    {
+        // A compound takes at least one byte per element; one whose transfer writes nothing cannot be
+        // stored in an array read from untrusted data.
+        kMinimumSerializedSize = 1
+    };
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignsAsArrayElement = false;
+    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
+    {
+        data.Transfer(transfer);
+    }
+};
+
+template <class T>
+struct SerializeTraits<T,
+                       typename std::enable_if<std::is_arithmetic<T>::value || std::is_enum<T>::value>::type>
+{
+    static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8,
+                  "basic values are 1, 2, 4 or 8 bytes wide");
+    enum : size_t
+    {
+        kMinimumSerializedSize = sizeof(T)
+    };
+    static constexpr bool kIsBasicType = true;
+    static constexpr bool kAlignsAsArrayElement = false;
+    template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
+    {
+        transfer.TransferBasicData(data);
+    }
+};
+
+template <class Traits, class Allocator> struct SerializeTraits<std::basic_string<char, Traits, Allocator>>
+{
+    enum : size_t
+    {
+        kMinimumSerializedSize = 4
+    };
+    static constexpr bool kIsBasicType = false;
+    // A string aligns after itself as an array element; standing alone its owner calls Align.
+    static constexpr bool kAlignsAsArrayElement = true;
+    static const char* GetTypeString() { return "string"; }
+    template <class TransferFunction>
+    static void Transfer(std::basic_string<char, Traits, Allocator>& data, TransferFunction& transfer)
+    {
+        transfer.TransferString(data);
+    }
+};
+
+template <class T, class Allocator> struct SerializeTraits<std::vector<T, Allocator>>
+{
+    enum : size_t
+    {
+        kMinimumSerializedSize = 4
+    };
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignsAsArrayElement = false;
+    static const char* GetTypeString() { return "vector"; }
+    template <class TransferFunction>
+    static void Transfer(std::vector<T, Allocator>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data);
+    }
+};
+
+template <class T> struct SerializeTraits<dynamic_array<T>>
+{
+    enum : size_t
+    {
+        kMinimumSerializedSize = 4
+    };
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignsAsArrayElement = false;
+    static const char* GetTypeString() { return "vector"; }
+    template <class TransferFunction> static void Transfer(dynamic_array<T>& data, TransferFunction& transfer)
+    {
+        transfer.TransferSTLStyleArray(data);
+    }
+};
+
+template <class T> struct SerializeTraits<PPtr<T>>
+{
+    enum : size_t
+    {
+        kMinimumSerializedSize = 8
+    };
+    static constexpr bool kIsBasicType = false;
+    static constexpr bool kAlignsAsArrayElement = false;
+    static const char* GetTypeString() { return PPtr<T>::GetTypeString(); }
+    template <class TransferFunction> static void Transfer(PPtr<T>& data, TransferFunction& transfer)
+    {
+        transfer.TransferPPtr(data);
+    }
+};
+
+// Resizing the containers an array transfer reads into; new elements are value-initialised so that a
+// read cut short leaves zeros.
+template <class T, class Allocator>
+inline void ResizeSTLStyleArray(std::vector<T, Allocator>& data, size_t count)
+{
+    data.resize(count);
+}
+
+template <class T> inline void ResizeSTLStyleArray(dynamic_array<T>& data, size_t count)
+{
+    data.resize_initialized(count, T());
+}
