@@ -2,6 +2,8 @@
 
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 
 int EditorExtension::GetClassID() const
 {
@@ -21,6 +23,16 @@ void EditorExtension::TransferWrite(BinaryWriteTransfer& transfer)
 void EditorExtension::TransferRead(BinaryReadTransfer& transfer)
 {
     Transfer(transfer);
+}
+
+void EditorExtension::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void EditorExtension::TransferTypeTree(TypeTreeTransfer& transfer)
+{
+    TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
 }
 
 void RegisterClass_EditorExtension()

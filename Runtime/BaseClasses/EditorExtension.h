@@ -13,6 +13,9 @@ public:
 
     void TransferWrite(BinaryWriteTransfer& transfer) override;
     void TransferRead(BinaryReadTransfer& transfer) override;
+    void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
+    // Root "Base" of type "EditorExtension" holding the fields.
+    void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 

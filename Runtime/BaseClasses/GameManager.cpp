@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 
 GameManager::~GameManager()
 {
@@ -64,6 +65,17 @@ GameManager* GetGameManager(int slot)
 {
     // Only game managers are ever stored (SetManagerInTable takes nothing else).
     return static_cast<GameManager*>(GetManagerFromTable(slot));
+}
+
+void GlobalGameManager::TransferTypeTree(TypeTreeTransfer& transfer)
+{
+    TransferTypeTreeRoot(*this, transfer, "GlobalGameManager");
+}
+
+// Level managers share the type name of their common base.
+void LevelGameManager::TransferTypeTree(TypeTreeTransfer& transfer)
+{
+    TransferTypeTreeRoot(*this, transfer, "GameManager");
 }
 
 void RegisterClass_GameManager()

@@ -54,6 +54,7 @@ public:
     int GetClassID() const override;
     // The name of the object's class, so each manager is named after itself.
     const char* GetName() const override;
+    void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
     // No fields of its own; its type-tree node is "Base" of type "GlobalGameManager".
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
@@ -69,6 +70,7 @@ public:
 
     int GetClassID() const override;
     const char* GetName() const override;
+    void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
     // No fields of its own; its type-tree node is "Base" of type "GameManager" (not "LevelGameManager").
     template <class TransferFunction> void Transfer(TransferFunction& transfer);

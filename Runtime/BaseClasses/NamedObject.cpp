@@ -2,6 +2,8 @@
 
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 
 #include <cstring>
 
@@ -31,6 +33,16 @@ void NamedObject::TransferWrite(BinaryWriteTransfer& transfer)
 void NamedObject::TransferRead(BinaryReadTransfer& transfer)
 {
     Transfer(transfer);
+}
+
+void NamedObject::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void NamedObject::TransferTypeTree(TypeTreeTransfer& transfer)
+{
+    TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
 }
 
 void RegisterClass_NamedObject()

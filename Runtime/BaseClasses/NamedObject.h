@@ -21,6 +21,9 @@ public:
 
     void TransferWrite(BinaryWriteTransfer& transfer) override;
     void TransferRead(BinaryReadTransfer& transfer) override;
+    void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
+    // Root "Base" of type "NamedObject" holding the fields.
+    void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
     // m_Name ("string", meta flags 1), after EditorExtension's fields; instantiated by the transfers.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);

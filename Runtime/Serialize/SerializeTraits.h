@@ -14,6 +14,29 @@
 template <class T> class dynamic_array;
 template <class T> class PPtr;
 
+// The serialized type names of basic values: by width and signedness; an enum is named by its width.
+template <class T> inline const char* BasicTypeString()
+{
+    if (std::is_same<T, bool>::value)
+        return "bool";
+    if (std::is_same<T, char>::value)
+        return "char";
+    if (std::is_floating_point<T>::value)
+        return sizeof(T) == 4 ? "float" : "double";
+    const bool isSigned = std::is_enum<T>::value || std::is_signed<T>::value;
+    switch (sizeof(T))
+    {
+    case 1:
+        return isSigned ? "SInt8" : "UInt8";
+    case 2:
+        return isSigned ? "SInt16" : "UInt16";
+    case 4:
+        return isSigned ? "SInt32" : "UInt32";
+    default:
+        return isSigned ? "SInt64" : "UInt64";
+    }
+}
+
 template <class T, class Enable = void> struct SerializeTraits
 {
     enum : size_t
@@ -24,6 +47,8 @@ template <class T, class Enable = void> struct SerializeTraits
     };
     static constexpr bool kIsBasicType = false;
     static constexpr bool kAlignsAsArrayElement = false;
+    // A compound names its type itself (only the type-tree visitor asks).
+    static const char* GetTypeString() { return T::GetTypeString(); }
     template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
     {
         data.Transfer(transfer);
@@ -42,6 +67,7 @@ struct SerializeTraits<T,
     };
     static constexpr bool kIsBasicType = true;
     static constexpr bool kAlignsAsArrayElement = false;
+    static const char* GetTypeString() { return BasicTypeString<T>(); }
     template <class TransferFunction> static void Transfer(T& data, TransferFunction& transfer)
     {
         transfer.TransferBasicData(data);

@@ -1,0 +1,117 @@
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <cstring>
+
+TypeTree::TypeTree()
+    : m_Children(STLAllocator<TypeTree>(kMemTypeTree)), m_Father(nullptr), m_ByteSize(0), m_Index(-1),
+      m_IsArray(0), m_Version(1), m_MetaFlag(0), m_ByteOffset(-1), m_DirectPtr(nullptr)
+{
+}
+
+TypeTree::TypeTree(const TypeTree& other) : TypeTree()
+{
+    *this = other;
+}
+
+void TypeTree::CopyFieldsFrom(const TypeTree& other)
+{
+    m_Type = other.m_Type;
+    m_Name = other.m_Name;
+    m_ByteSize = other.m_ByteSize;
+    m_Index = other.m_Index;
+    m_IsArray = other.m_IsArray;
+    m_Version = other.m_Version;
+    m_MetaFlag = other.m_MetaFlag;
+    m_ByteOffset = other.m_ByteOffset;
+    m_DirectPtr = other.m_DirectPtr;
+}
+
+TypeTree& TypeTree::operator=(const TypeTree& other)
+{
+    if (this == &other)
+        return *this;
+    // A node's own parent stays; copied children point at their new parent.
+    CopyFieldsFrom(other);
+    auto source = other.m_Children.begin();
+    auto target = m_Children.begin();
+    for (; source != other.m_Children.end() && target != m_Children.end(); ++source, ++target)
+    {
+        *target = *source;
+        target->m_Father = this;
+    }
+    m_Children.erase(target, m_Children.end());
+    for (; source != other.m_Children.end(); ++source)
+    {
+        m_Children.emplace_back();
+        m_Children.back() = *source;
+        m_Children.back().m_Father = this;
+    }
+    return *this;
+}
+
+void TypeTree::Reset()
+{
+    m_Children.clear();
+    m_Father = nullptr;
+    m_Type.clear();
+    m_Name.clear();
+    m_ByteSize = 0;
+    m_Index = -1;
+    m_IsArray = 0;
+    m_Version = 1;
+    m_MetaFlag = 0;
+    m_ByteOffset = -1;
+    m_DirectPtr = nullptr;
+}
+
+const TypeTree* TypeTree::FindChildByPath(const char* path) const
+{
+    if (path == nullptr)
+        return nullptr;
+    const TypeTree* node = this;
+    const char* part = path;
+    for (;;)
+    {
+        const char* dot = std::strchr(part, '.');
+        const size_t length = dot != nullptr ? static_cast<size_t>(dot - part) : std::strlen(part);
+        const TypeTree* match = nullptr;
+        for (const TypeTree& child : node->m_Children)
+        {
+            if (child.m_Name.size() == length && child.m_Name.compare(0, length, part, length) == 0)
+            {
+                match = &child;
+                break;
+            }
+        }
+        if (match == nullptr)
+            return nullptr;
+        node = match;
+        if (dot == nullptr)
+            return node;
+        part = dot + 1;
+    }
+}
+
+TypeTree* TypeTree::FindChildByPath(const char* path)
+{
+    return const_cast<TypeTree*>(static_cast<const TypeTree*>(this)->FindChildByPath(path));
+}
+
+bool CompareTypeTrees(const TypeTree& a, const TypeTree& b)
+{
+    if (a.m_ByteSize != b.m_ByteSize || a.m_Version != b.m_Version || a.m_Name != b.m_Name ||
+        a.m_Type != b.m_Type)
+        return false;
+    if ((a.m_MetaFlag & TypeTree::kAlignBytesFlag) != (b.m_MetaFlag & TypeTree::kAlignBytesFlag))
+        return false;
+    if (a.m_Children.size() != b.m_Children.size())
+        return false;
+    auto ia = a.m_Children.begin();
+    auto ib = b.m_Children.begin();
+    for (; ia != a.m_Children.end(); ++ia, ++ib)
+    {
+        if (!CompareTypeTrees(*ia, *ib))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// One node of a type tree: the description of a serialized field and, through its children, of every
+// field inside it. A node owns its children (kept in label "TypeTree", addresses stable while the node
+// lives); the parent pointer is null at the root. Not thread-safe; one thread builds or reads a tree.
+
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include "Runtime/Allocator/STLAllocator.h"
+
+class TypeTree
+{
+public:
+    typedef std::list<TypeTree, STLAllocator<TypeTree>> TypeTreeList;
+
+    enum
+    {
+        // Persistent pointers inside the field are followed by the id collector.
+        kCollectPointersFlag = 0x40,
+        // With transfer flag 0x20 the node gets no index.
+        kIgnoreIndexFlag = 0x1000,
+        // The stream is aligned to 4 bytes after the field.
+        kAlignBytesFlag = 0x4000,
+        // Some field inside the node aligns; never inherited.
+        kAnyChildUsesAlignBytesFlag = 0x8000,
+    };
+
+    TypeTree();
+    TypeTree(const TypeTree& other);
+    TypeTree& operator=(const TypeTree& other);
+
+    // A fresh node: no children, no parent, empty names, size 0, index -1, version 1, offset -1.
+    void Reset();
+
+    // The node reached by following field names joined by '.', or null when a part has no match.
+    const TypeTree* FindChildByPath(const char* path) const;
+    TypeTree* FindChildByPath(const char* path);
+
+    TypeTreeList m_Children;
+    TypeTree* m_Father;
+    std::string m_Type;
+    std::string m_Name;
+    int32_t m_ByteSize;
+    int32_t m_Index;
+    int32_t m_IsArray;
+    int32_t m_Version;
+    uint32_t m_MetaFlag;
+    // The field's byte offset inside the object, -1 outside it.
+    int32_t m_ByteOffset;
+    // Meaningful only while the transfer that built the tree runs.
+    void* m_DirectPtr;
+
+private:
+    void CopyFieldsFrom(const TypeTree& other);
+};
+
+// Byte size, names, version, the align bit and the children in order; index, offset and other flags
+// are not compared.
+bool CompareTypeTrees(const TypeTree& a, const TypeTree& b);

@@ -1,0 +1,110 @@
+#pragma once
+// The visitor that records the fields a transfer function visits as a TypeTree: names, type names,
+// byte sizes (-1 when variable), versions, meta flags and offsets inside the object. The tree it fills
+// belongs to the caller and must outlive the transfer. One thread, one object at a time.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferFlags.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+class TypeTreeTransfer
+{
+public:
+    enum
+    {
+        // Nodes flagged TypeTree::kIgnoreIndexFlag get index -1.
+        kIgnoreFlaggedIndices = 0x20,
+    };
+
+    // objectAddress and objectSize bound the offsets recorded; null records none.
+    TypeTreeTransfer(TypeTree& tree, uint32_t flags, const void* objectAddress, int objectSize);
+    TypeTreeTransfer(const TypeTreeTransfer&) = delete;
+    TypeTreeTransfer& operator=(const TypeTreeTransfer&) = delete;
+
+    uint32_t GetFlags() const { return m_Flags; }
+    static constexpr bool IsReading() { return false; }
+    static constexpr bool IsWriting() { return false; }
+    bool IsSerializedFileData() const { return (m_Flags & kSerializedFileData) != 0; }
+
+    void BeginTransfer(const char* name, const char* typeName, const void* fieldAddress, uint32_t metaFlags);
+    void EndTransfer();
+    void EndVariableSizeTransfer();
+    void BeginArrayTransfer(const char* name, const char* typeName, const void* sizeAddress,
+                            uint32_t metaFlags);
+    void SetVersion(int version);
+    void Align();
+
+    // The node being filled; null before the root opens and after it closes.
+    TypeTree* GetActiveNode() { return m_ActiveFather; }
+
+    template <class T> void Transfer(T& data, const char* name, int metaFlags = 0)
+    {
+        BeginTransfer(name, SerializeTraits<T>::GetTypeString(), &data, static_cast<uint32_t>(metaFlags));
+        SerializeTraits<T>::Transfer(data, *this);
+        EndTransfer();
+    }
+
+    template <class T> void TransferBasicData(T&)
+    {
+        m_ActiveFather->m_ByteSize = static_cast<int32_t>(sizeof(T));
+    }
+
+    template <class String> void TransferString(String&)
+    {
+        BeginArrayTransfer("Array", "Array", nullptr, 0);
+        char element = 0;
+        Transfer(element, "data");
+        EndVariableSizeTransfer();
+        // The string node itself is variable-size.
+        m_ActiveFather->m_ByteSize = -1;
+    }
+
+    template <class Array> void TransferSTLStyleArray(Array&, int metaFlags = 0)
+    {
+        typedef typename Array::value_type Element;
+        BeginArrayTransfer("Array", "Array", nullptr, static_cast<uint32_t>(metaFlags));
+        // A stand-in element: it lies outside the object, so its node has no offset.
+        Element element{};
+        Transfer(element, "data");
+        if (SerializeTraits<Element>::kAlignsAsArrayElement)
+            Align();
+        EndVariableSizeTransfer();
+    }
+
+    // "TypelessData" holding "size" and bytes of "data"; the stream aligns after it.
+    void TransferTypeless(uint32_t* byteSize, const char* name, int metaFlags = 0);
+    void TransferTypelessData(uint32_t byteSize, const void* data, int metaFlags = 0);
+    // Between TransferTypeless and TransferTypelessData.
+    bool IsTypelessPending() const { return m_TypelessPending; }
+
+    template <class T> void TransferPPtr(PPtr<T>&) { TransferPPtrFields(); }
+
+private:
+    void TransferPPtrFields();
+
+    TypeTree& m_TypeTree;
+    TypeTree* m_ActiveFather;
+    uint32_t m_Flags;
+    const char* m_ObjectAddress;
+    int m_ObjectSize;
+    int m_Index;
+    bool m_TypelessPending;
+};
+
+// Resets tree and fills it from the object's type-tree transfer; the object's size comes from its class
+// record.
+void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags = 0);
+
+// The root node "Base" of type typeName around the fields of T's transfer function: the body of the
+// type-tree overrides.
+template <class T>
+inline void TransferTypeTreeRoot(T& object, TypeTreeTransfer& transfer, const char* typeName)
+{
+    transfer.BeginTransfer("Base", typeName, &object, 0);
+    object.T::Transfer(transfer);
+    transfer.EndTransfer();
+}

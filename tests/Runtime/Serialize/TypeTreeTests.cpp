@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialize/PersistentPointer.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+
+namespace
+{
+// One line per node in visit order: depth, field name, type name, byte size, meta flags (hex), index,
+// array flag. Offsets are checked separately where they matter.
+void Flatten(const TypeTree& node, int depth, std::vector<std::string>& out)
+{
+    char flags[16];
+    std::snprintf(flags, sizeof(flags), "%x", node.m_MetaFlag);
+    out.push_back(std::string(static_cast<size_t>(depth) * 2, ' ') + node.m_Name + " " + node.m_Type + " " +
+                  std::to_string(node.m_ByteSize) + " " + flags + " #" + std::to_string(node.m_Index) +
+                  (node.m_IsArray ? " array" : ""));
+    for (const TypeTree& child : node.m_Children)
+    {
+        EXPECT_EQ(child.m_Father, &node) << child.m_Name;
+        Flatten(child, depth + 1, out);
+    }
+}
+
+std::vector<std::string> Flatten(const TypeTree& tree)
+{
+    std::vector<std::string> out;
+    Flatten(tree, 0, out);
+    return out;
+}
+
+struct Small
+{
+    static const char* GetTypeString() { return "Small"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(count, "count");
+        transfer.Transfer(flag, "flag");
+        transfer.Align();
+    }
+    int32_t count = 0;
+    uint8_t flag = 0;
+};
+
+template <class T> void BuildTree(T& data, TypeTree& tree, uint32_t flags = 0)
+{
+    TypeTreeTransfer transfer(tree, flags, &data, static_cast<int>(sizeof(T)));
+    transfer.Transfer(data, "Base");
+    EXPECT_EQ(transfer.GetActiveNode(), nullptr);
+}
+
+struct Inner
+{
+    static const char* GetTypeString() { return "Inner"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(scale, "scale");
+        transfer.Transfer(target, "target", 0x40);
+    }
+    float scale = 0;
+    PPtr<NamedObject> target;
+};
+
+struct Mixed
+{
+    static const char* GetTypeString() { return "Mixed"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(3);
+        transfer.Transfer(label, "label", 1);
+        transfer.Align();
+        transfer.Transfer(inner, "inner", 0x800);
+        transfer.Transfer(names, "names");
+        transfer.Transfer(targets, "targets", 0x1000);
+    }
+    std::string label;
+    Inner inner;
+    std::vector<std::string> names;
+    std::vector<PPtr<NamedObject>> targets;
+};
+} // namespace
+
+TEST(TypeTree, SmallClassSumsSizesAndMarksAlignment)
+{
+    Small small;
+    TypeTree tree;
+    BuildTree(small, tree);
+    const std::vector<std::string> expected = {
+        "Base Small 5 8000 #0",
+        "  count SInt32 4 0 #1",
+        "  flag UInt8 1 4000 #2",
+    };
+    EXPECT_EQ(Flatten(tree), expected);
+    EXPECT_EQ(tree.m_ByteOffset, 0);
+    EXPECT_EQ(tree.m_Children.front().m_ByteOffset, 0);
+    EXPECT_EQ(tree.m_Children.back().m_ByteOffset, 4);
+    EXPECT_EQ(tree.m_Version, 1);
+}
+
+TEST(TypeTree, StringsVectorsAndPointersTakeTheirShapes)
+{
+    Mixed mixed;
+    TypeTree tree;
+    BuildTree(mixed, tree);
+    // 0x8000 reaches the root from the aligned string inside names, but no child inherits it; 0x800
+    // and 0x40 are inherited by everything below the fields that carry them.
+    const std::vector<std::string> expected = {
+        "Base Mixed -1 8000 #0",
+        "  label string -1 4001 #1",
+        "    Array Array -1 1 #2 array",
+        "      size SInt32 4 1 #3",
+        "      data char 1 1 #4",
+        "  inner Inner 12 800 #5",
+        "    scale float 4 800 #6",
+        "    target PPtr<NamedObject> 8 840 #7",
+        "      m_FileID SInt32 4 841 #8",
+        "      m_PathID SInt32 4 841 #9",
+        "  names vector -1 8000 #10",
+        "    Array Array -1 8000 #11 array",
+        "      size SInt32 4 0 #12",
+        "      data string -1 4000 #13",
+        "        Array Array -1 0 #14 array",
+        "          size SInt32 4 0 #15",
+        "          data char 1 0 #16",
+        "  targets vector -1 1000 #17",
+        "    Array Array -1 1000 #18 array",
+        "      size SInt32 4 1000 #19",
+        "      data PPtr<NamedObject> 8 1000 #20",
+        "        m_FileID SInt32 4 1001 #21",
+        "        m_PathID SInt32 4 1001 #22",
+    };
+    EXPECT_EQ(Flatten(tree), expected);
+    EXPECT_EQ(tree.m_Version, 3);
+
+    // Fields of the object have offsets; stand-in elements of arrays lie outside it.
+    const TypeTree* scale = tree.FindChildByPath("inner.scale");
+    ASSERT_NE(scale, nullptr);
+    EXPECT_EQ(scale->m_ByteOffset, static_cast<int32_t>(reinterpret_cast<char*>(&mixed.inner.scale) -
+                                                        reinterpret_cast<char*>(&mixed)));
+    const TypeTree* element = tree.FindChildByPath("targets.Array.data");
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->m_ByteOffset, -1);
+    EXPECT_EQ(tree.FindChildByPath("inner.target.m_PathID")->m_Type, "SInt32");
+    for (const char* missing : {"inner.scal", "inner.scale.x", "", "inner..scale", "nothing"})
+        EXPECT_EQ(tree.FindChildByPath(missing), nullptr) << missing;
+}
+
+namespace
+{
+struct Flagged
+{
+    static const char* GetTypeString() { return "Flagged"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(hidden, "hidden", 0x1000);
+        transfer.Transfer(shown, "shown");
+    }
+    PPtr<NamedObject> hidden;
+    int32_t shown = 0;
+};
+} // namespace
+
+TEST(TypeTree, IgnoredIndicesOnlyWithTransferFlag)
+{
+    Flagged flagged;
+    TypeTree plain;
+    BuildTree(flagged, plain);
+    EXPECT_EQ(Flatten(plain), (std::vector<std::string>{
+                                  "Base Flagged 12 0 #0",
+                                  "  hidden PPtr<NamedObject> 8 1000 #1",
+                                  "    m_FileID SInt32 4 1001 #2",
+                                  "    m_PathID SInt32 4 1001 #3",
+                                  "  shown SInt32 4 0 #4",
+                              }));
+    // The flagged node and its children (which inherit the flag) get -1 and take no number.
+    TypeTree ignored;
+    BuildTree(flagged, ignored, TypeTreeTransfer::kIgnoreFlaggedIndices);
+    EXPECT_EQ(Flatten(ignored), (std::vector<std::string>{
+                                    "Base Flagged 12 0 #0",
+                                    "  hidden PPtr<NamedObject> 8 1000 #-1",
+                                    "    m_FileID SInt32 4 1001 #-1",
+                                    "    m_PathID SInt32 4 1001 #-1",
+                                    "  shown SInt32 4 0 #1",
+                                }));
+}
+
+TEST(TypeTree, TypelessDataIsAnAlignedByteArray)
+{
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0, nullptr, 0);
+    transfer.BeginTransfer("Base", "Blob", nullptr, 0);
+    uint32_t size = 0;
+    transfer.TransferTypeless(&size, "m_Data", 2);
+    EXPECT_TRUE(transfer.IsTypelessPending());
+    transfer.TransferTypelessData(size, nullptr);
+    EXPECT_FALSE(transfer.IsTypelessPending());
+    transfer.EndTransfer();
+    const std::vector<std::string> expected = {
+        "Base Blob -1 8000 #0",
+        "  m_Data TypelessData -1 4002 #1 array",
+        "    size SInt32 4 2 #2",
+        "    data UInt8 1 2 #3",
+    };
+    EXPECT_EQ(Flatten(tree), expected);
+    EXPECT_EQ(tree.m_ByteOffset, -1);
+}
+
+TEST(TypeTree, NamedObjectTreeIsBaseWithAlignedName)
+{
+    NamedObject object(kMemBaseObject);
+    TypeTree tree;
+    TypeTreeTransfer transfer(tree, 0, &object, static_cast<int>(sizeof(object)));
+    object.TransferTypeTree(transfer);
+    const std::vector<std::string> expected = {
+        "Base NamedObject -1 8000 #0", "  m_Name string -1 4001 #1", "    Array Array -1 1 #2 array",
+        "      size SInt32 4 1 #3",    "      data char 1 1 #4",
+    };
+    EXPECT_EQ(Flatten(tree), expected);
+    EXPECT_GT(tree.m_Children.front().m_ByteOffset, 0);
+
+    EditorExtension extension(kMemBaseObject);
+    TypeTree extensionTree;
+    TypeTreeTransfer extensionTransfer(extensionTree, 0, &extension, static_cast<int>(sizeof(extension)));
+    extension.TransferTypeTree(extensionTransfer);
+    EXPECT_EQ(Flatten(extensionTree), std::vector<std::string>{"Base EditorExtension 0 0 #0"});
+}
+
+TEST(TypeTree, CompareLooksAtShapeNamesVersionAndAlignmentOnly)
+{
+    Mixed mixed;
+    TypeTree reference;
+    BuildTree(mixed, reference);
+
+    // Index, offset, array flag and other meta bits are not compared.
+    TypeTree copy = reference;
+    TypeTree* scale = copy.FindChildByPath("inner.scale");
+    scale->m_Index = 77;
+    scale->m_ByteOffset = 3;
+    scale->m_MetaFlag |= 0x8001;
+    copy.FindChildByPath("names")->m_IsArray = 1;
+    EXPECT_TRUE(CompareTypeTrees(reference, copy));
+
+    struct Change
+    {
+        const char* what;
+        void (*apply)(TypeTree&);
+    };
+    const Change changes[] = {
+        {"version", [](TypeTree& t) { t.FindChildByPath("inner")->m_Version = 2; }},
+        {"align", [](TypeTree& t) { t.FindChildByPath("inner.scale")->m_MetaFlag |= 0x4000; }},
+        {"name", [](TypeTree& t) { t.FindChildByPath("inner.scale")->m_Name = "scales"; }},
+        {"type", [](TypeTree& t) { t.FindChildByPath("inner.scale")->m_Type = "double"; }},
+        {"size", [](TypeTree& t) { t.FindChildByPath("inner.scale")->m_ByteSize = 8; }},
+        {"extra child", [](TypeTree& t) { t.FindChildByPath("inner")->m_Children.emplace_back(); }},
+    };
+    for (const Change& change : changes)
+    {
+        TypeTree changed = reference;
+        change.apply(changed);
+        EXPECT_FALSE(CompareTypeTrees(reference, changed)) << change.what;
+        EXPECT_FALSE(CompareTypeTrees(changed, reference)) << change.what;
+    }
+}
+
+TEST(TypeTree, CopiesAreDeepAndAssignmentDropsSurplusChildren)
+{
+    Mixed mixed;
+    TypeTree big;
+    BuildTree(mixed, big);
+    Small small;
+    TypeTree target;
+    BuildTree(small, target);
+
+    TypeTree copy(big);
+    EXPECT_EQ(Flatten(copy), Flatten(big));
+    EXPECT_NE(copy.FindChildByPath("inner.scale"), big.FindChildByPath("inner.scale"));
+    EXPECT_EQ(copy.FindChildByPath("inner.scale")->m_ByteOffset,
+              big.FindChildByPath("inner.scale")->m_ByteOffset);
+
+    // Small onto big: the surplus children go; Flatten checks every parent pointer.
+    copy = target;
+    EXPECT_EQ(Flatten(copy), Flatten(target));
+    target = big;
+    EXPECT_EQ(Flatten(target), Flatten(big));
+    EXPECT_EQ(target.m_Father, nullptr);
+}
