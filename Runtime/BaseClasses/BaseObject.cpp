@@ -746,6 +746,11 @@ Object* ReadObjectFromPersistentManager(InstanceID id)
     return gPersistentManager->ReadObject(id);
 }
 
+bool IsObjectAvailableFromPersistentManager(InstanceID id)
+{
+    return id != 0 && gPersistentManager != nullptr && gPersistentManager->IsObjectAvailable(id);
+}
+
 InstanceID FileLocationToInstanceID(int32_t fileID, int32_t pathID)
 {
     if (gPersistentManager == nullptr)

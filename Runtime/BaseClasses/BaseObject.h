@@ -180,6 +180,8 @@ void RegisterMaximumClassID(int maximum);
 
 // Object references that may come from files resolve through the persistent manager.
 Object* ReadObjectFromPersistentManager(InstanceID id);
+// The id is being loaded or its file entry can be read, without reading it.
+bool IsObjectAvailableFromPersistentManager(InstanceID id);
 InstanceID FileLocationToInstanceID(int32_t fileID, int32_t pathID);
 void InstanceIDToFileLocation(InstanceID id, int32_t& fileID, int32_t& pathID);
 

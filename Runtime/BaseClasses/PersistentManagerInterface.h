@@ -20,6 +20,12 @@ public:
     virtual void InstanceIDToFileLocation(int32_t instanceID, int32_t& fileID, int32_t& pathID) = 0;
     // The id leaves the file mapping; the object stays in memory as a run-time object.
     virtual void MakeObjectUnpersistent(int32_t instanceID) = 0;
+    // The id is being loaded, or names a file entry whose class can be made; false when unknown.
+    virtual bool IsObjectAvailable(int32_t instanceID)
+    {
+        (void)instanceID;
+        return false;
+    }
 };
 
 // Null removes the installed manager.

@@ -46,3 +46,33 @@ void TransposeMatrix4x4(const float* source, float* destination)
             destination[c * 4 + r] = copy[r * 4 + c];
 #endif
 }
+
+void MultiplyMatrices4x4(const float* a, const float* b, float* out)
+{
+#if defined(__SSE__)
+    const __m128 a0 = _mm_loadu_ps(a);
+    const __m128 a1 = _mm_loadu_ps(a + 4);
+    const __m128 a2 = _mm_loadu_ps(a + 8);
+    const __m128 a3 = _mm_loadu_ps(a + 12);
+    float bCopy[16];
+    for (int i = 0; i < 16; ++i)
+        bCopy[i] = b[i];
+    for (int c = 0; c < 4; ++c)
+    {
+        const float* column = bCopy + c * 4;
+        __m128 sum = _mm_mul_ps(a0, _mm_set1_ps(column[0]));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_set1_ps(column[1])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(column[2])));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(column[3])));
+        _mm_storeu_ps(out + c * 4, sum);
+    }
+#else
+    float bCopy[16];
+    for (int i = 0; i < 16; ++i)
+        bCopy[i] = b[i];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            out[c * 4 + r] = a[r] * bCopy[c * 4] + a[4 + r] * bCopy[c * 4 + 1] + a[8 + r] * bCopy[c * 4 + 2] +
+                             a[12 + r] * bCopy[c * 4 + 3];
+#endif
+}

@@ -1,0 +1,841 @@
+#include "Runtime/BaseClasses/GameObject.h"
+
+#include <cstring>
+#include <map>
+
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/PersistentPointer.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace Halvo
+{
+namespace
+{
+const char* const kGameObjectFile = "Runtime/BaseClasses/GameObject";
+
+void LogGameObjectError(const std::string& message, int line, InstanceID instanceID)
+{
+    LogMessageString(message, 0, kGameObjectFile, line, kLogModeError, instanceID);
+}
+
+AddComponentFunction gAddComponentFunction = nullptr;
+
+typedef std::map<InstanceID, std::string, std::less<InstanceID>,
+                 STLAllocator<std::pair<const InstanceID, std::string>>>
+    InvalidComponentMap;
+
+InvalidComponentMap& GetInvalidComponentMap()
+{
+    // Created on first use and kept for the life of the process.
+    static InvalidComponentMap* map = HALVO_NEW(InvalidComponentMap, kMemBaseObject)(
+        std::less<InstanceID>(), STLAllocator<std::pair<const InstanceID, std::string>>(kMemBaseObject));
+    return *map;
+}
+
+// The observer of "OnDestroyedComponent" that keeps the invalid-component list free of dead ids.
+void RemoveDestroyedInvalidComponent(Object* target, void* receiver)
+{
+    (void)receiver;
+    if (target != nullptr)
+        GetInvalidComponentMap().erase(target->GetInstanceID());
+}
+
+void AddInvalidComponent(Component& component, const char* text)
+{
+    InvalidComponentMap& map = GetInvalidComponentMap();
+    const InstanceID id = component.GetInstanceID();
+    if (map.find(id) != map.end())
+        return;
+    map[id] = text;
+    NotificationManager* notifications = GetNotificationManager();
+    if (notifications != nullptr)
+        notifications->AddObserver(kDestroyedComponent, &RemoveDestroyedInvalidComponent, &map, &component);
+}
+
+Component* ProduceComponentForRepair(GameObject& gameObject, int classID)
+{
+    Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister);
+    Component* component = DynamicObjectCast<Component>(object);
+    if (component == nullptr)
+    {
+        DestroySingleObject(object);
+        return nullptr;
+    }
+    component->Reset();
+    gameObject.AttachComponent(*component);
+    return component;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Object references in the four visitors.
+
+void TransferObjectReference(BinaryWriteTransfer& transfer, DirectObjectRef& reference, const char*,
+                             const char*, int)
+{
+    transfer.TransferPPtrInstanceID(reference.GetInstanceID());
+}
+
+void TransferObjectReference(BinaryReadTransfer& transfer, DirectObjectRef& reference, const char*,
+                             const char*, int)
+{
+    InstanceID id = 0;
+    transfer.TransferPPtrInstanceID(id);
+    reference.SetInstanceID(id);
+}
+
+void TransferObjectReference(PPtrRemapTransfer& transfer, DirectObjectRef& reference, const char*,
+                             const char*, int metaFlags)
+{
+    PPtr<Object> pointer(reference.GetInstanceID());
+    const uint32_t flags = static_cast<uint32_t>(metaFlags);
+    if (flags != 0)
+        transfer.PushMetaFlag(flags);
+    transfer.TransferPPtr(pointer);
+    if (flags != 0)
+        transfer.PopMetaFlag();
+    if (transfer.IsWriteBack())
+        reference.SetInstanceID(pointer.GetInstanceID());
+}
+
+void TransferObjectReference(TypeTreeTransfer& transfer, DirectObjectRef& reference, const char* name,
+                             const char* typeName, int metaFlags)
+{
+    transfer.BeginTransfer(name, typeName, &reference, static_cast<uint32_t>(metaFlags));
+    PPtr<Object> pointer;
+    transfer.TransferPPtr(pointer);
+    transfer.EndTransfer();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Component
+
+Component::Component(MemoryLabel label) : EditorExtension(label) {}
+
+Component::~Component()
+{
+    NotificationManager* notifications = GetNotificationManager();
+    if (notifications != nullptr)
+        notifications->PostNotification(kDestroyedComponent, this);
+}
+
+void Component::PostLoad(int) {}
+
+void Component::CheckConsistency()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->GetComponentIndex(this) == -1)
+    {
+        LogGameObjectError(std::string("CheckConsistency: GameObject does not reference component ") +
+                               GetClassName() + ". Fixing.",
+                           __LINE__, gameObject->GetInstanceID());
+        gameObject->AttachComponent(*this);
+    }
+    if (Object::IsDerivedFrom(GetClassID(), CLASS_Behaviour))
+        return;
+    if (m_GameObject.IsNull())
+        AddInvalidComponent(*this, "GameObject pointer is invalid");
+}
+
+const char* Component::GetName() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        return gameObject->GetName();
+    return GetClassName().c_str();
+}
+
+void Component::SetName(const char* name)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->SetName(name);
+}
+
+int Component::GetClassID() const
+{
+    return CLASS_Component;
+}
+
+void Component::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void Component::TransferRead(BinaryReadTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void Component::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void Component::TransferTypeTree(TypeTreeTransfer& transfer)
+{
+    TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
+}
+
+uint32_t Component::GetSupportedMessagesMask()
+{
+    return 0;
+}
+
+void Component::SupportedMessagesDidChange(uint32_t) {}
+
+void Component::WillDestroyComponent() {}
+
+void Component::Deactivate(int) {}
+
+GameObject* Component::GetGameObjectPtr() const
+{
+    // A reference to anything but a game object (damaged data) counts as detached.
+    Object* object = m_GameObject.Get();
+    if (object == nullptr)
+        return nullptr;
+    if (object->GetClassID() != CLASS_GameObject)
+        return nullptr;
+    return static_cast<GameObject*>(object);
+}
+
+void Component::SetGameObjectInternal(GameObject* gameObject)
+{
+    m_GameObject = gameObject;
+}
+
+bool Component::IsActive() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsActive();
+}
+
+void Component::SendMessage(const MessageIdentifier& message, MessageData& data)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->SendMessageToComponents(message, data);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// GameObject
+
+GameObject::GameObject(MemoryLabel label)
+    : EditorExtension(label), m_Component(kMemBaseObject), m_Layer(0), m_Tag(0), m_IsActive(false),
+      m_ActiveCache(kActiveCacheUnknown), m_IsDestroying(false), m_IsActivating(false),
+      m_SupportedMessages(0), m_Name(STLAllocator<char>(kMemSTL)), m_ActiveListNode(this)
+{
+}
+
+GameObject::~GameObject()
+{
+    m_ActiveListNode.RemoveFromList();
+}
+
+void GameObject::PostLoad(int)
+{
+    RecomputeMessageMask();
+    UpdateActiveListMembership();
+}
+
+void GameObject::Reset()
+{
+    EditorExtension::Reset();
+    m_Layer = 0;
+    m_Tag = 0;
+}
+
+const char* GameObject::GetName() const
+{
+    return m_Name.c_str();
+}
+
+void GameObject::SetName(const char* name)
+{
+    if (name == nullptr)
+        name = "";
+    if (std::strcmp(m_Name.c_str(), name) != 0)
+        m_Name.assign(name);
+}
+
+int GameObject::GetClassID() const
+{
+    return CLASS_GameObject;
+}
+
+void GameObject::SetHideFlags(int flags)
+{
+    EditorExtension::SetHideFlags(flags);
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        Object* component = m_Component[i].component.Get();
+        if (component != nullptr)
+            component->SetHideFlags(flags);
+    }
+}
+
+void GameObject::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    if ((transfer.GetFlags() & kCopyThroughMemory) == 0)
+    {
+        const int32_t count = BinaryWriteTransfer::WriteCount(m_Component.size());
+        transfer.TransferBasicData(count);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            ComponentPair& pair = m_Component[static_cast<size_t>(i)];
+            transfer.TransferBasicData(pair.classID);
+            TransferObjectReference(transfer, pair.component, "second", "PPtr<Component>", 0);
+        }
+    }
+    transfer.Transfer(m_Layer, "m_Layer");
+    transfer.Transfer(m_Name, "m_Name", 1);
+    transfer.Align();
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+}
+
+void GameObject::TransferRead(BinaryReadTransfer& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    if ((transfer.GetFlags() & kCopyThroughMemory) == 0)
+    {
+        // Each entry takes 12 bytes: the count is checked against what is really left.
+        const size_t count = transfer.ReadCount(12);
+        m_Component.resize_initialized(count, ComponentPair());
+        for (size_t i = 0; i < count; ++i)
+        {
+            ComponentPair& pair = m_Component[i];
+            transfer.TransferBasicData(pair.classID);
+            TransferObjectReference(transfer, pair.component, "second", "PPtr<Component>", 0);
+        }
+    }
+    transfer.Transfer(m_Layer, "m_Layer");
+    transfer.Transfer(m_Name, "m_Name", 1);
+    transfer.Align();
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    m_ActiveCache = kActiveCacheUnknown;
+}
+
+void GameObject::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
+{
+    EditorExtension::Transfer(transfer);
+    if ((transfer.GetFlags() & kCopyThroughMemory) != 0)
+        return;
+    transfer.PushMetaFlag(0x10041);
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        TransferObjectReference(transfer, m_Component[i].component, "second", "PPtr<Component>", 0);
+    transfer.PopMetaFlag();
+}
+
+void GameObject::TransferTypeTree(TypeTreeTransfer& transfer)
+{
+    transfer.BeginTransfer("Base", GetClassStringStatic(), this, 0);
+    transfer.SetVersion(4);
+    EditorExtension::Transfer(transfer);
+    if ((transfer.GetFlags() & kCopyThroughMemory) == 0)
+    {
+        transfer.BeginTransfer("m_Component", "vector", &m_Component, 0x10041);
+        transfer.BeginArrayTransfer("Array", "Array", nullptr, 0);
+        transfer.BeginTransfer("data", "pair", nullptr, 0);
+        int32_t classID = 0;
+        transfer.Transfer(classID, "first");
+        DirectObjectRef component;
+        TransferObjectReference(transfer, component, "second", "PPtr<Component>", 0);
+        transfer.EndTransfer();
+        transfer.EndVariableSizeTransfer();
+        transfer.EndTransfer();
+    }
+    transfer.Transfer(m_Layer, "m_Layer");
+    transfer.Transfer(m_Name, "m_Name", 1);
+    transfer.Align();
+    transfer.Transfer(m_Tag, "m_Tag");
+    transfer.Transfer(m_IsActive, "m_IsActive");
+    transfer.EndTransfer();
+}
+
+void GameObject::AttachComponent(Component& component)
+{
+    ComponentPair pair;
+    pair.classID = component.GetClassID();
+    pair.component = &component;
+    m_Component.push_back(pair);
+    component.SetHideFlags(GetHideFlags());
+    component.SetGameObjectInternal(this);
+    component.PostLoad(IsActive() ? 8 : 0);
+
+    MessageData data(CLASS_Component, reinterpret_cast<intptr_t>(&component), 0);
+    SendMessageToComponents(kDidAddComponent, data);
+    RecomputeMessageMask();
+}
+
+void GameObject::RemoveComponentAtIndex(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Component.size())
+        return;
+    Object* object = m_Component[static_cast<size_t>(index)].component.Get();
+    m_Component.erase(m_Component.begin() + index);
+    Component* component = DynamicObjectCast<Component>(object);
+    if (component != nullptr)
+        component->SetGameObjectInternal(nullptr);
+    RecomputeMessageMask();
+}
+
+int GameObject::GetComponentIndex(const Component* component)
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].component.Get() == component)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Component* GameObject::GetComponentAtIndex(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Component.size())
+        return nullptr;
+    return DynamicObjectCast<Component>(m_Component[static_cast<size_t>(index)].component.Get());
+}
+
+Component* GameObject::FindComponentOfExactClass(int classID)
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (m_Component[i].classID == classID)
+            return DynamicObjectCast<Component>(m_Component[i].component.Get());
+    }
+    return nullptr;
+}
+
+Component* GameObject::FindComponentDerivedFrom(int classID)
+{
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (Object::IsDerivedFrom(m_Component[i].classID, classID))
+            return DynamicObjectCast<Component>(m_Component[i].component.Get());
+    }
+    return nullptr;
+}
+
+int GameObject::CountDerivedComponents(int classID) const
+{
+    int count = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        if (Object::IsDerivedFrom(m_Component[i].classID, classID))
+            ++count;
+    }
+    return count;
+}
+
+Transform* GameObject::GetTransformPtr()
+{
+    return DynamicObjectCast<Transform>(FindComponentOfExactClass(CLASS_Transform));
+}
+
+void GameObject::SetLayer(uint32_t layer)
+{
+    if (layer >= static_cast<uint32_t>(kLayerCount))
+    {
+        LogGameObjectError(
+            "A game object can only be in one layer. The layer needs to be in the range [0...31]", __LINE__,
+            0);
+        return;
+    }
+    m_Layer = layer;
+    MessageData data;
+    SendMessageToComponents(kLayersChanged, data);
+}
+
+void GameObject::SetTag(uint32_t tag)
+{
+    m_Tag = static_cast<uint16_t>(tag);
+    UpdateActiveListMembership();
+    MessageData data;
+    SendMessageToComponents(kLayersChanged, data);
+}
+
+bool GameObject::SetTagByName(const char* name)
+{
+    const uint32_t tag = NameToTag(name != nullptr ? std::string(name) : std::string());
+    if (tag == kUndefinedTag)
+        return false;
+    SetTag(tag);
+    return true;
+}
+
+bool GameObject::IsActive()
+{
+    if (m_ActiveCache != kActiveCacheUnknown)
+        return m_ActiveCache != 0;
+    bool active = m_IsActive && !IsPersistent() && !IsPrefabAsset();
+    // Stored before the parent is asked, so a damaged hierarchy with a cycle cannot recurse forever.
+    m_ActiveCache = active ? 1 : 0;
+    if (active)
+    {
+        Transform* transform = GetTransformPtr();
+        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+        GameObject* parentObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+        if (parentObject != nullptr)
+        {
+            active = parentObject->IsActive();
+            m_ActiveCache = active ? 1 : 0;
+        }
+    }
+    return m_ActiveCache != 0;
+}
+
+void GameObject::Activate()
+{
+    if (IsActive())
+        return;
+    m_IsActive = true;
+    UpdateActivation(0);
+}
+
+void GameObject::Deactivate(int mode)
+{
+    if (IsActive())
+    {
+        m_IsActive = false;
+        UpdateActivation(mode);
+        return;
+    }
+    m_IsActive = false;
+}
+
+void GameObject::SetActive(bool state)
+{
+    if (state)
+        Activate();
+    else
+        Deactivate(0);
+}
+
+void GameObject::SetActiveRecursively(bool state)
+{
+    if (IsPrefabAsset())
+    {
+        LogGameObjectError(std::string("Prefab GameObject's can not be made active! (") + GetName() + ")",
+                           __LINE__, GetInstanceID());
+        return;
+    }
+    SetActiveFlagRecursively(state);
+    UpdateActivation(0);
+}
+
+void GameObject::SetActiveFlagRecursively(bool state)
+{
+    Transform* transform = GetTransformPtr();
+    if (transform != nullptr)
+        SetActiveFlagOfDescendants(*transform, state);
+    m_IsActive = state;
+}
+
+void GameObject::SetActiveFlagOfDescendants(Transform& transform, bool state)
+{
+    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        Transform* child = transform.GetChild(i);
+        if (child == nullptr)
+            continue;
+        SetActiveFlagOfDescendants(*child, state);
+        GameObject* childObject = child->GetGameObjectPtr();
+        if (childObject != nullptr)
+            childObject->m_IsActive = state;
+    }
+}
+
+void GameObject::UpdateActivation(int mode)
+{
+    AwakeQueue queue;
+    ActivateChildrenFirst(mode, queue);
+    queue.PostLoadInScriptOrder(8);
+}
+
+void GameObject::UpdateActivationIfKnown()
+{
+    if (m_ActiveCache != kActiveCacheUnknown)
+        UpdateActivation(0);
+}
+
+void GameObject::ActivateChildrenFirst(int mode, AwakeQueue& queue)
+{
+    if (m_IsActivating)
+    {
+        LogGameObjectError("GameObject is already being activated or deactivated.", __LINE__,
+                           GetInstanceID());
+        return;
+    }
+    m_IsActivating = true;
+
+    bool changed;
+    if (m_ActiveCache == kActiveCacheUnknown)
+    {
+        changed = true;
+        IsActive();
+    }
+    else
+    {
+        const uint8_t old = m_ActiveCache;
+        m_ActiveCache = kActiveCacheUnknown;
+        IsActive();
+        changed = old != m_ActiveCache;
+    }
+    const bool active = m_ActiveCache != 0;
+
+    Transform* transform = GetTransformPtr();
+    if (transform != nullptr)
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject != nullptr)
+                childObject->ActivateChildrenFirst(mode, queue);
+        }
+    }
+
+    if (changed)
+    {
+        // Deactivation code may change the list: it is re-read on every step.
+        for (size_t i = 0; i < m_Component.size(); ++i)
+        {
+            Component* component = DynamicObjectCast<Component>(m_Component[i].component.Get());
+            if (component == nullptr)
+                continue;
+            if (active)
+            {
+                component->SetGameObjectInternal(this);
+                queue.Add(*component);
+            }
+            else
+                component->Deactivate(mode);
+        }
+        if (active)
+            UpdateActiveListMembership();
+        else
+            m_ActiveListNode.RemoveFromList();
+    }
+
+    m_IsActivating = false;
+}
+
+void GameObject::UpdateActiveListMembership()
+{
+    m_ActiveListNode.RemoveFromList();
+    if (!IsActive())
+        return;
+    ActiveGameObjectLists& lists = GetActiveGameObjectLists();
+    // Walks go from the back, so the front is the end of the walk order.
+    if (m_Tag != 0)
+        lists.tagged.PushFront(m_ActiveListNode);
+    else
+        lists.untagged.PushFront(m_ActiveListNode);
+}
+
+void GameObject::RecomputeMessageMask()
+{
+    const uint32_t old = m_SupportedMessages;
+    m_SupportedMessages = 0;
+    if (m_IsDestroying)
+        return;
+    uint32_t mask = 0;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        Component* component = DynamicObjectCast<Component>(m_Component[i].component.Get());
+        if (component != nullptr)
+            mask |= component->GetSupportedMessagesMask();
+    }
+    m_SupportedMessages = mask;
+    if (mask == old)
+        return;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        Component* component = DynamicObjectCast<Component>(m_Component[i].component.Get());
+        if (component != nullptr)
+            component->SupportedMessagesDidChange(mask);
+    }
+}
+
+void GameObject::WillDestroyGameObject()
+{
+    m_IsDestroying = true;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        Component* component = DynamicObjectCast<Component>(m_Component[i].component.Get());
+        if (component != nullptr)
+            component->WillDestroyComponent();
+    }
+}
+
+void GameObject::SendMessageToComponents(const MessageIdentifier& message, MessageData& data)
+{
+    MessageHandler& handler = GetMessageHandler();
+    const int messageIndex = message.messageIndex;
+    // Handlers may add or remove components: the list is re-read after each call.
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].classID;
+        if (!handler.HasMessageCallback(classID, messageIndex))
+            continue;
+        Object* component = m_Component[i].component.Get();
+        if (component != nullptr)
+            handler.CallHandler(classID, component, messageIndex, data);
+    }
+}
+
+bool GameObject::WillHandleMessage(const MessageIdentifier& message)
+{
+    MessageHandler& handler = GetMessageHandler();
+    for (size_t i = 0; i < m_Component.size(); ++i)
+    {
+        const int classID = m_Component[i].classID;
+        if (!handler.HasMessageCallback(classID, message.messageIndex))
+            continue;
+        Object* component = m_Component[i].component.Get();
+        if (component != nullptr && handler.WillHandleMessage(classID, component, message))
+            return true;
+    }
+    return false;
+}
+
+void GameObject::CheckConsistency()
+{
+    EditorExtension::CheckConsistency();
+    const InstanceID selfID = GetInstanceID();
+
+    // 1. Entries whose component can be had neither from memory nor from a file.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const InstanceID id = m_Component[i].component.GetInstanceID();
+        const bool available = id != 0 && (Object::FindLoadedObjectByID(id) != nullptr ||
+                                           IsObjectAvailableFromPersistentManager(id));
+        if (available)
+        {
+            ++i;
+            continue;
+        }
+        LogGameObjectError(std::string("Component ") + Object::ClassIDToString(m_Component[i].classID) +
+                               " could not be loaded when loading game object. Cleaning up!",
+                           __LINE__, selfID);
+        m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
+    }
+
+    // 2. Resolve what is left.
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        m_Component[i].component.Get();
+
+    // 3. Back references.
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        // Anything but a component behind the entry (damaged data) counts as missing.
+        Component* component = DynamicObjectCast<Component>(m_Component[i].component.Get());
+        if (component == nullptr)
+        {
+            LogGameObjectError(std::string("Failed to load component (") +
+                                   Object::ClassIDToString(m_Component[i].classID) + ")! Removing it!",
+                               __LINE__, selfID);
+            m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
+            continue;
+        }
+        Object* owner = component->GetGameObjectRef().Get();
+        if (owner == this)
+        {
+            ++i;
+            continue;
+        }
+        if (owner == nullptr)
+        {
+            component->SetGameObjectInternal(this);
+            LogGameObjectError(std::string("Component (") + component->GetClassName() +
+                                   ") has a broken GameObject reference. Fixing!",
+                               __LINE__, selfID);
+            ++i;
+            continue;
+        }
+        LogGameObjectError(std::string("Failed to load component (") + component->GetClassName() +
+                               ")! Removing it!",
+                           __LINE__, selfID);
+        component->SetHideFlags(13);
+        m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
+    }
+
+    // 4. Every scene node carries a transform.
+    bool hasTransform = false;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        hasTransform = hasTransform || m_Component[i].classID == CLASS_Transform;
+    if (!hasTransform)
+    {
+        LogGameObjectError("Transform component could not be found on game object. Adding one!", __LINE__,
+                           selfID);
+        AddComponentForRepair(*this, CLASS_Transform);
+    }
+
+    // 5.
+    RecomputeMessageMask();
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+ActiveGameObjectLists& GetActiveGameObjectLists()
+{
+    static ActiveGameObjectLists* lists = HALVO_NEW(ActiveGameObjectLists, kMemBaseObject)();
+    return *lists;
+}
+
+void SetAddComponentFunction(AddComponentFunction function)
+{
+    gAddComponentFunction = function;
+}
+
+Component* AddComponentForRepair(GameObject& gameObject, int classID)
+{
+    if (gAddComponentFunction != nullptr)
+        return gAddComponentFunction(gameObject, classID);
+    return ProduceComponentForRepair(gameObject, classID);
+}
+
+size_t GetInvalidComponentCount()
+{
+    return GetInvalidComponentMap().size();
+}
+
+const char* FindInvalidComponentText(InstanceID instanceID)
+{
+    InvalidComponentMap& map = GetInvalidComponentMap();
+    InvalidComponentMap::const_iterator it = map.find(instanceID);
+    return it != map.end() ? it->second.c_str() : nullptr;
+}
+
+} // namespace Halvo
+
+void RegisterClass_Component()
+{
+    if (Object::ClassIDToRecord(CLASS_EditorExtension) == nullptr)
+        RegisterClass_EditorExtension();
+    Object::RegisterClass(CLASS_Component, CLASS_EditorExtension, "Component",
+                          static_cast<int>(sizeof(Component)), &ProduceObject<Component>, false);
+}
+
+void RegisterClass_GameObject()
+{
+    if (Object::ClassIDToRecord(CLASS_EditorExtension) == nullptr)
+        RegisterClass_EditorExtension();
+    // Registered with the C++ size (larger than 80 on 64-bit: pointer-sized references and list links).
+    Object::RegisterClass(CLASS_GameObject, CLASS_EditorExtension, "GameObject",
+                          static_cast<int>(sizeof(GameObject)), &ProduceObject<GameObject>, false);
+}

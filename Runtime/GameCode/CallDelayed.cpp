@@ -1,0 +1,269 @@
+#include "Runtime/GameCode/CallDelayed.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/MemoryPool.h"
+
+namespace
+{
+const char* const kCallDelayedFile = "Runtime/GameCode/CallDelayed";
+const int kNodePoolBubbleSize = 32768;
+
+MemoryPool* gNodePool = nullptr;
+
+// Created on the first single-node request, sized to that node; never destroyed, so nodes freed
+// during process exit still find it.
+MemoryPool* NodePoolFor(size_t bytes, bool create)
+{
+    if (gNodePool == nullptr && create)
+        gNodePool = HALVO_NEW(MemoryPool, kMemPoolAlloc)(true, "mempoolalloc", static_cast<int>(bytes),
+                                                         kNodePoolBubbleSize, kMemPoolAlloc);
+    if (gNodePool != nullptr && gNodePool->GetBlockSize() == bytes)
+        return gNodePool;
+    return nullptr;
+}
+
+// Without a time manager the clock and the frame count read 0.
+double CurrentTime()
+{
+    TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetCurTime() : 0.0;
+}
+
+int CurrentFrame()
+{
+    TimeManager* time = GetTimeManager();
+    return time != nullptr ? time->GetFrameCount() : 0;
+}
+
+void RunCleanup(DelayedCallCleanupProc cleanup, void* userData)
+{
+    if (cleanup != nullptr && userData != nullptr)
+        cleanup(userData);
+}
+} // namespace
+
+void* AllocateDelayedCallNodes(size_t bytes, size_t count)
+{
+    if (count == 1)
+    {
+        MemoryPool* pool = NodePoolFor(bytes, true);
+        if (pool != nullptr)
+        {
+            void* block = pool->Allocate(bytes);
+            // Containers never get null: a pool that can't grow is out of memory, which ends the process.
+            if (block == nullptr)
+            {
+                GetMemoryManager().ReportOutOfMemory(bytes, 16, kMemPoolAlloc, __LINE__, __FILE__);
+                std::abort();
+            }
+            return block;
+        }
+    }
+    const size_t total = count > SIZE_MAX / bytes ? SIZE_MAX : bytes * count;
+    return AllocateAlignedWithLabel(total, 16, kMemPoolAlloc, kAllocateOptionNone, __FILE__, __LINE__);
+}
+
+void FreeDelayedCallNodes(void* block, size_t bytes, size_t count)
+{
+    if (block == nullptr)
+        return;
+    // The same test as when the block was handed out: the pool's block size never changes.
+    MemoryPool* pool = count == 1 ? NodePoolFor(bytes, false) : nullptr;
+    if (pool != nullptr)
+        pool->Deallocate(block);
+    else
+        FreeWithLabel(block, kMemPoolAlloc);
+}
+
+DelayedCallManager::DelayedCallManager(MemoryLabel label)
+    : GlobalGameManager(label), m_ActivePass(nullptr), m_TimeUpdate(0)
+{
+}
+
+DelayedCallManager::~DelayedCallManager()
+{
+    ClearAll();
+}
+
+int DelayedCallManager::GetClassID() const
+{
+    return CLASS_DelayedCallManager;
+}
+
+DelayedCallManager::iterator DelayedCallManager::Insert(const DelayedCall& call)
+{
+    // A multiset inserts behind the records of equal due time.
+    return m_CallObjects.insert(call);
+}
+
+void DelayedCallManager::Remove(iterator it)
+{
+    for (PassPosition* pass = m_ActivePass; pass != nullptr; pass = pass->outer)
+    {
+        if (pass->next == it)
+            ++pass->next;
+    }
+    m_CallObjects.erase(it);
+}
+
+void DelayedCallManager::Update(int mask)
+{
+    const float now = static_cast<float>(CurrentTime());
+    const int frame = CurrentFrame();
+    m_TimeUpdate = static_cast<int>(static_cast<unsigned>(m_TimeUpdate) + 1u);
+    const unsigned passStart = static_cast<unsigned>(m_TimeUpdate);
+
+    PassPosition position = {m_CallObjects.end(), m_ActivePass};
+    m_ActivePass = &position;
+
+    iterator it = m_CallObjects.begin();
+    // A NaN due time fails the test and sorts last: it is never due.
+    while (it != m_CallObjects.end() && it->time <= now)
+    {
+        position.next = it;
+        ++position.next;
+        const DelayedCall& record = *it;
+
+        // Records queued since this pass began (by its calls or by nested passes) wait for the next one.
+        const unsigned age = static_cast<unsigned>(m_TimeUpdate) - static_cast<unsigned>(record.timeStamp);
+        const unsigned passAge = static_cast<unsigned>(m_TimeUpdate) - passStart;
+        if ((record.mode & mask) == 0 || age <= passAge || record.frame > frame)
+        {
+            it = position.next;
+            continue;
+        }
+
+        // The record's fields are copied out: the call may change the queue in any way.
+        const DelayedCall call = record;
+        Object* object = Object::FindLoadedObjectByID(call.object);
+        if (object == nullptr)
+        {
+            Remove(it);
+            RunCleanup(call.cleanup, call.userData);
+        }
+        else if (!call.repeat)
+        {
+            Remove(it);
+            call.call(object, call.userData);
+            RunCleanup(call.cleanup, call.userData);
+        }
+        else
+        {
+            // The previous due time is the base, so a late pass does not drift the rate.
+            DelayedCall again = call;
+            again.time = call.time + call.repeatRate;
+            if ((call.mode & kWaitForNextFrame) != 0)
+                again.frame = frame + 1;
+            Insert(again);
+            Remove(it);
+            call.call(object, call.userData);
+        }
+        it = position.next;
+    }
+
+    m_ActivePass = position.outer;
+}
+
+template <class Match> void DelayedCallManager::CancelMatching(InstanceID object, Match match)
+{
+    PassPosition position = {m_CallObjects.end(), m_ActivePass};
+    m_ActivePass = &position;
+    iterator it = m_CallObjects.begin();
+    while (it != m_CallObjects.end())
+    {
+        position.next = it;
+        ++position.next;
+        if (it->object == object && match(*it))
+        {
+            const DelayedCallCleanupProc cleanup = it->cleanup;
+            void* const userData = it->userData;
+            Remove(it);
+            // The cleanup may change the queue; the walk goes on from its position.
+            RunCleanup(cleanup, userData);
+        }
+        it = position.next;
+    }
+    m_ActivePass = position.outer;
+}
+
+void DelayedCallManager::CancelDelayedCall(PPtr<Object> object, DelayedCallProc call,
+                                           DelayedCallMatchProc predicate, void* matchData)
+{
+    CancelMatching(object.GetInstanceID(),
+                   [&](const DelayedCall& record) {
+                       return record.call == call &&
+                              (predicate == nullptr || predicate(record.userData, matchData) != 0);
+                   });
+}
+
+void DelayedCallManager::CancelDelayedCallEither(PPtr<Object> object, DelayedCallProc call,
+                                                 DelayedCallProc otherCall)
+{
+    CancelMatching(object.GetInstanceID(), [&](const DelayedCall& record)
+                   { return record.call == call || record.call == otherCall; });
+}
+
+void DelayedCallManager::CancelCallsOfObject(PPtr<Object> object)
+{
+    CancelMatching(object.GetInstanceID(), [](const DelayedCall&) { return true; });
+}
+
+void DelayedCallManager::ClearAll()
+{
+    // The queue is taken out first: a cleanup that cancels or queues calls meets an empty queue, so
+    // no cleanup runs twice; calls it queues are cleared in the next round.
+    while (!m_CallObjects.empty())
+    {
+        Container taken;
+        taken.swap(m_CallObjects);
+        for (PassPosition* pass = m_ActivePass; pass != nullptr; pass = pass->outer)
+            pass->next = m_CallObjects.end();
+        for (const DelayedCall& record : taken)
+            RunCleanup(record.cleanup, record.userData);
+    }
+}
+
+DelayedCallManager::iterator ScheduleDelayedCall(DelayedCallProc call, PPtr<Object> object, float delay,
+                                                 void* userData, float repeatRate,
+                                                 DelayedCallCleanupProc cleanup, int mode)
+{
+    DelayedCallManager* manager = GetDelayedCallManager();
+    if (manager == nullptr || call == nullptr)
+    {
+        LogMessage(manager == nullptr ? "A delayed call can't be queued without the delayed call manager."
+                                      : "A delayed call needs a function to call.",
+                   0, kCallDelayedFile, __LINE__, kLogModeError, object.GetInstanceID());
+        // Nobody else will free the user data.
+        RunCleanup(cleanup, userData);
+        return DelayedCallManager::iterator();
+    }
+
+    DelayedCall record;
+    const double offset = delay == 0.0f ? -1.0 : static_cast<double>(delay);
+    record.time = static_cast<float>(offset + CurrentTime());
+    record.frame = (mode & kWaitForNextFrame) != 0 ? CurrentFrame() + 1 : -1;
+    record.repeatRate = repeatRate;
+    record.repeat = repeatRate != 0.0f;
+    record.userData = userData;
+    record.call = call;
+    record.cleanup = cleanup;
+    record.object = object.GetInstanceID();
+    record.mode = mode;
+    record.timeStamp = manager->GetUpdateCounter();
+    return manager->Insert(record);
+}
+
+void RegisterClass_DelayedCallManager()
+{
+    if (Object::ClassIDToRecord(CLASS_GlobalGameManager) == nullptr)
+        RegisterClass_GlobalGameManager();
+    Object::RegisterClass(CLASS_DelayedCallManager, CLASS_GlobalGameManager, "DelayedCallManager",
+                          static_cast<int>(sizeof(DelayedCallManager)), &ProduceObject<DelayedCallManager>,
+                          false);
+}

@@ -1,0 +1,945 @@
+#include "Runtime/Graphics/Transform.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const char* const kTransformFile = "Runtime/Graphics/Transform";
+const float kTransformTypeTolerance = 0.0001f; // float 0x38D1B717
+const float kMinimumScale = 0.00001f;
+const float kMinimumAxisSqrLength = 0.00001f;
+const float kRadToDeg = 57.29578f;    // float 0x42652EE0
+const float kDegToRad = 0.017453294f; // float 0x3C8EFA36
+// Deeper chains than this fall back to the recursive world-matrix form.
+const int kMaxChainEntries = 31;
+
+// 1/scale per axis, 0 where the scale is too small to invert.
+float InverseScale(float scale)
+{
+    return std::fabs(scale) > kMinimumScale ? 1.0f / scale : 0.0f;
+}
+
+Vector3f InverseScale(const Vector3f& scale)
+{
+    return Vector3f(InverseScale(scale.x), InverseScale(scale.y), InverseScale(scale.z));
+}
+
+// Infinity or NaN: all exponent bits set.
+float ZeroIfNotFinite(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return (bits & 0x7F800000u) == 0x7F800000u ? 0.0f : value;
+}
+
+Vector3f RotateByInverse(const Quaternionf& rotation, const Vector3f& v)
+{
+    return RotateVectorByQuat(Inverse(rotation), v);
+}
+
+Transform* ResolveTransform(DirectObjectRef& reference)
+{
+    return DynamicObjectCast<Transform>(reference.Get());
+}
+
+int gPathLookupNesting = 0;
+
+// Raises the nesting counter for the life of one lookup call.
+struct PathLookupNestingScope
+{
+    PathLookupNestingScope() { ++gPathLookupNesting; }
+    ~PathLookupNestingScope() { --gPathLookupNesting; }
+    PathLookupNestingScope(const PathLookupNestingScope&) = delete;
+    PathLookupNestingScope& operator=(const PathLookupNestingScope&) = delete;
+};
+const int kMaxPathLookupNesting = 2000;
+
+Object* ProduceTransform(MemoryLabel label, ObjectCreationMode)
+{
+    void* storage = AllocateAlignedWithLabel(sizeof(Transform), alignof(Transform), label,
+                                             kAllocateOptionNone, kTransformFile, 62);
+    return new (storage) Transform(label);
+}
+} // namespace
+
+Transform::Transform(MemoryLabel label)
+    : Halvo::Component(label), m_LocalRotation(Quaternionf::identity()), m_LocalPosition(0.0f, 0.0f, 0.0f),
+      m_LocalScale(0.0f, 0.0f, 0.0f), m_CachedTransformType(0), m_HasCachedTransformMatrix(0),
+      m_InternalTransformType(0), m_HasChangeListeners(0), m_Children(kMemTransform)
+{
+}
+
+Transform::~Transform() {}
+
+// ---------------------------------------------------------------------------------------------------
+// Object slots
+
+void Transform::PostLoad(int mode)
+{
+    Component::PostLoad(mode);
+    ClearWorldMatrixCacheRecursively();
+    if ((mode & 1) == 0)
+    {
+        RecalculateTransformType();
+        NotifyTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+    }
+}
+
+void Transform::CheckConsistency()
+{
+    Component::CheckConsistency();
+
+    float* values[10] = {&m_LocalRotation.x, &m_LocalRotation.y, &m_LocalRotation.z, &m_LocalRotation.w,
+                         &m_LocalPosition.x, &m_LocalPosition.y, &m_LocalPosition.z, &m_LocalScale.x,
+                         &m_LocalScale.y,    &m_LocalScale.z};
+    for (float* value : values)
+        *value = ZeroIfNotFinite(*value);
+    m_LocalRotation = NormalizeSafe(m_LocalRotation);
+
+    Transform* parent = GetParent();
+    if (parent != nullptr)
+    {
+        bool listed = false;
+        const InstanceID selfID = GetInstanceID();
+        for (size_t i = 0; i < parent->m_Children.size() && !listed; ++i)
+            listed = parent->m_Children[i].GetInstanceID() == selfID;
+        if (!listed)
+            parent->m_Children.push_back(DirectObjectRef(this));
+    }
+
+    for (size_t i = 0; i < m_Children.size();)
+    {
+        Transform* child = ResolveTransform(m_Children[i]);
+        if (child == nullptr)
+        {
+            LogMessage("CheckConsistency: Transform child can't be loaded", 0, kTransformFile, 1292,
+                       kLogModeError, GetInstanceID());
+            m_Children.erase(m_Children.begin() + static_cast<ptrdiff_t>(i));
+            continue;
+        }
+        if (child->GetParent() != this)
+        {
+            LogMessage("CheckConsistency: Transform child has another parent", 0, kTransformFile, 1314,
+                       kLogModeError, child->GetInstanceID());
+            m_Children.erase(m_Children.begin() + static_cast<ptrdiff_t>(i));
+            continue;
+        }
+        ++i;
+    }
+}
+
+void Transform::Reset()
+{
+    Component::Reset();
+    m_LocalRotation = Quaternionf::identity();
+    m_LocalPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    RecalculateTransformType();
+    m_HasCachedTransformMatrix = 0;
+    if (!GetGameObjectRef().IsNull())
+        NotifyTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged | kParentingChanged);
+}
+
+int Transform::GetClassID() const
+{
+    return CLASS_Transform;
+}
+
+void Transform::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    Component::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", 0x800);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", 0x800);
+    if ((transfer.GetFlags() & kCopyThroughMemory) != 0)
+        return;
+    const int32_t count = BinaryWriteTransfer::WriteCount(m_Children.size());
+    transfer.TransferBasicData(count);
+    for (int32_t i = 0; i < count; ++i)
+        Halvo::TransferObjectReference(transfer, m_Children[static_cast<size_t>(i)], "data",
+                                       "PPtr<Transform>", 0);
+    Halvo::TransferObjectReference(transfer, m_Father, "m_Father", "PPtr<Transform>", 0x10001);
+}
+
+void Transform::TransferRead(BinaryReadTransfer& transfer)
+{
+    Component::Transfer(transfer);
+    transfer.Transfer(m_LocalRotation, "m_LocalRotation", 0x800);
+    transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
+    transfer.Transfer(m_LocalScale, "m_LocalScale", 0x800);
+    if ((transfer.GetFlags() & kCopyThroughMemory) == 0)
+    {
+        // Each child takes 8 bytes: the count is checked against what is really left.
+        const size_t count = transfer.ReadCount(8);
+        m_Children.resize_initialized(count, DirectObjectRef());
+        for (size_t i = 0; i < count; ++i)
+            Halvo::TransferObjectReference(transfer, m_Children[i], "data", "PPtr<Transform>", 0);
+        Halvo::TransferObjectReference(transfer, m_Father, "m_Father", "PPtr<Transform>", 0x10001);
+    }
+    RecalculateTransformType();
+}
+
+void Transform::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
+{
+    Component::Transfer(transfer);
+    if ((transfer.GetFlags() & kCopyThroughMemory) != 0)
+        return;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+        Halvo::TransferObjectReference(transfer, m_Children[i], "data", "PPtr<Transform>", 0x10041);
+    Halvo::TransferObjectReference(transfer, m_Father, "m_Father", "PPtr<Transform>", 0x10001);
+}
+
+void Transform::TransferTypeTree(TypeTreeTransfer& transfer)
+{
+    transfer.BeginTransfer("Base", GetClassStringStatic(), this, 0);
+    Component::Transfer(transfer);
+
+    transfer.BeginTransfer("m_LocalRotation", Quaternionf::GetTypeString(), &m_LocalRotation, 0x800);
+    transfer.GetActiveNode()->m_MetaFlag |= 0x200000;
+    m_LocalRotation.Transfer(transfer);
+    transfer.EndTransfer();
+    transfer.BeginTransfer("m_LocalPosition", Vector3f::GetTypeString(), &m_LocalPosition, 0x800);
+    transfer.GetActiveNode()->m_MetaFlag |= 0x200000;
+    m_LocalPosition.Transfer(transfer);
+    transfer.EndTransfer();
+    transfer.BeginTransfer("m_LocalScale", Vector3f::GetTypeString(), &m_LocalScale, 0x800);
+    transfer.GetActiveNode()->m_MetaFlag |= 0x200000;
+    m_LocalScale.Transfer(transfer);
+    transfer.EndTransfer();
+
+    if ((transfer.GetFlags() & kCopyThroughMemory) == 0)
+    {
+        transfer.BeginTransfer("m_Children", "vector", &m_Children, 0x10041);
+        transfer.BeginArrayTransfer("Array", "Array", nullptr, 0);
+        DirectObjectRef child;
+        Halvo::TransferObjectReference(transfer, child, "data", "PPtr<Transform>", 0);
+        transfer.EndVariableSizeTransfer();
+        transfer.EndTransfer();
+        Halvo::TransferObjectReference(transfer, m_Father, "m_Father", "PPtr<Transform>", 0x10001);
+    }
+    transfer.EndTransfer();
+}
+
+uint32_t Transform::GetSupportedMessagesMask()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return 0;
+    const MessageHandler& handler = GetMessageHandler();
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        if (handler.HasMessageCallback(gameObject->GetComponentClassIDAtIndex(i),
+                                       kTransformChanged.messageIndex))
+            return kSupportsTransformChanged;
+    }
+    return 0;
+}
+
+void Transform::SupportedMessagesDidChange(uint32_t mask)
+{
+    m_HasChangeListeners = static_cast<uint8_t>(mask & kSupportsTransformChanged);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Local state and transform types
+
+void Transform::SetLocalPosition(const Vector3f& position)
+{
+    m_LocalPosition = position;
+    NotifyTransformChanged(kPositionChanged);
+}
+
+void Transform::SetLocalRotation(const Quaternionf& rotation)
+{
+    m_LocalRotation = NormalizeSafe(rotation);
+    NotifyTransformChanged(kRotationChanged);
+}
+
+void Transform::SetLocalScale(const Vector3f& scale)
+{
+    m_LocalScale = scale;
+    RecalculateTransformType();
+    NotifyTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::RecalculateTransformType()
+{
+    const float sx = m_LocalScale.x, sy = m_LocalScale.y, sz = m_LocalScale.z;
+    int type;
+    if (std::fabs(sx - sy) < kTransformTypeTolerance && std::fabs(sy - sz) < kTransformTypeTolerance)
+    {
+        if (std::fabs(sx - 1.0f) < kTransformTypeTolerance)
+            type = 0;
+        else
+            type = sx < 0.0f ? (kTransformTypeNonUniformScale | kTransformTypeOddNegativeScale)
+                             : kTransformTypeUniformScale;
+    }
+    else
+        type = sx * sy * sz < 0.0f ? (kTransformTypeNonUniformScale | kTransformTypeOddNegativeScale)
+                                   : kTransformTypeNonUniformScale;
+    m_InternalTransformType = static_cast<uint8_t>(type);
+}
+
+int CombineTransformType(int bits, const Transform& transform)
+{
+    if ((bits & kTransformTypeOddNegativeScale) != 0)
+    {
+        // An OR cannot give the parity of the mirrorings: walk the chain again.
+        bits &= ~kTransformTypeOddNegativeScale;
+        for (const Transform* level = &transform; level != nullptr; level = level->GetParent())
+        {
+            const int type = level->GetLocalTransformType();
+            bits = ((bits | type) & ~kTransformTypeOddNegativeScale) |
+                   ((bits ^ type) & kTransformTypeOddNegativeScale);
+        }
+    }
+    if ((bits & kTransformTypeNonUniformScale) != 0)
+        bits &= ~kTransformTypeUniformScale;
+    return bits;
+}
+
+void Transform::GetLocalMatrix(Matrix4x4f& output) const
+{
+    if (m_InternalTransformType != 0)
+        output.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
+    else
+        output.SetTR(m_LocalPosition, m_LocalRotation);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// World state
+
+void Transform::GetPositionAndRotation(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        position = parent->m_LocalPosition +
+                   RotateVectorByQuat(parent->m_LocalRotation, Scale(parent->m_LocalScale, position));
+        rotation = parent->m_LocalRotation * rotation;
+    }
+}
+
+int Transform::GetPositionAndRotationWithTransformType(Vector3f& position, Quaternionf& rotation) const
+{
+    position = m_LocalPosition;
+    rotation = m_LocalRotation;
+    int bits = m_InternalTransformType;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        position = parent->m_LocalPosition +
+                   RotateVectorByQuat(parent->m_LocalRotation, Scale(parent->m_LocalScale, position));
+        rotation = parent->m_LocalRotation * rotation;
+        bits |= parent->m_InternalTransformType;
+    }
+    return CombineTransformType(bits, *this);
+}
+
+Vector3f Transform::GetPosition() const
+{
+    Vector3f position = m_LocalPosition;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        position = parent->m_LocalPosition +
+                   RotateVectorByQuat(parent->m_LocalRotation, Scale(parent->m_LocalScale, position));
+    return position;
+}
+
+Quaternionf Transform::GetRotation() const
+{
+    Quaternionf rotation = m_LocalRotation;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        rotation = parent->m_LocalRotation * rotation;
+    return rotation;
+}
+
+Vector3f Transform::InverseTransformPoint(const Vector3f& worldPoint) const
+{
+    Transform* parent = GetParent();
+    Vector3f point = parent != nullptr ? parent->InverseTransformPoint(worldPoint) : worldPoint;
+    point = RotateByInverse(m_LocalRotation, point - m_LocalPosition);
+    if (m_InternalTransformType != 0)
+        point = Scale(point, InverseScale(m_LocalScale));
+    return point;
+}
+
+void Transform::SetPosition(const Vector3f& position)
+{
+    Transform* parent = GetParent();
+    m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    NotifyTransformChanged(kPositionChanged);
+}
+
+void Transform::RecordWorldRotation(const Quaternionf& rotation, bool normalize)
+{
+    Transform* parent = GetParent();
+    const Quaternionf local = parent != nullptr ? Inverse(parent->GetRotation()) * rotation : rotation;
+    m_LocalRotation = normalize ? NormalizeSafe(local) : local;
+}
+
+void Transform::SetRotation(const Quaternionf& rotation)
+{
+    RecordWorldRotation(rotation, true);
+    NotifyTransformChanged(kRotationChanged);
+}
+
+void Transform::SetRotationUnnormalized(const Quaternionf& rotation)
+{
+    RecordWorldRotation(rotation, false);
+    NotifyTransformChanged(kRotationChanged);
+}
+
+void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternionf& rotation)
+{
+    Transform* parent = GetParent();
+    m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    RecordWorldRotation(rotation, true);
+    NotifyTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetPositionAndRotationUnnormalized(const Vector3f& position, const Quaternionf& rotation)
+{
+    Transform* parent = GetParent();
+    m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    RecordWorldRotation(rotation, false);
+    NotifyTransformChanged(kPositionChanged | kRotationChanged);
+}
+
+void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Quaternionf& rotation)
+{
+    Transform* parent = GetParent();
+    m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    RecordWorldRotation(rotation, true);
+}
+
+Matrix3x3f Transform::GetWorldRotationAndScale() const
+{
+    Matrix3x3f result;
+    QuaternionToMatrix(m_LocalRotation, result);
+    result.Scale(m_LocalScale);
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        Matrix3x3f level;
+        QuaternionToMatrix(parent->m_LocalRotation, level);
+        level.Scale(parent->m_LocalScale);
+        result = level * result;
+    }
+    return result;
+}
+
+void Transform::SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale)
+{
+    m_LocalScale = Vector3f(1.0f, 1.0f, 1.0f);
+    const Matrix4x4f world(GetWorldRotationAndScale());
+    Matrix4x4f inverse;
+    // A singular parent gives the zero matrix and so a zero scale.
+    InvertMatrix4x4Full(world, inverse);
+    const Matrix3x3f local = Matrix3x3f(inverse) * worldRotationAndScale;
+    m_LocalScale = Vector3f(local[0], local[4], local[8]);
+    RecalculateTransformType();
+    NotifyTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged);
+}
+
+void Transform::ComputeWorldMatrixRecursively()
+{
+    Matrix4x4f world;
+    GetLocalMatrix(world);
+    int bits = m_InternalTransformType;
+    for (Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        if (parent->m_HasCachedTransformMatrix)
+        {
+            world = parent->m_CachedWorldMatrix * world;
+            bits |= parent->m_CachedTransformType;
+            break;
+        }
+        Matrix4x4f local;
+        parent->GetLocalMatrix(local);
+        world = local * world;
+        bits |= parent->m_InternalTransformType;
+    }
+    m_CachedWorldMatrix = world;
+    m_CachedTransformType = static_cast<uint8_t>(CombineTransformType(bits, *this));
+    m_HasCachedTransformMatrix = 1;
+}
+
+int Transform::GetLocalToWorldMatrix(Matrix4x4f& output)
+{
+    if (m_HasCachedTransformMatrix)
+    {
+        output = m_CachedWorldMatrix;
+        return m_CachedTransformType;
+    }
+
+    // This transform, then ancestors up to a root (closed by null) or to one whose cache is valid.
+    Transform* chain[kMaxChainEntries];
+    int count = 0;
+    chain[count++] = this;
+    for (Transform* current = this;;)
+    {
+        Transform* parent = current->GetParent();
+        if (parent == nullptr || parent->m_HasCachedTransformMatrix)
+        {
+            chain[count++] = parent;
+            break;
+        }
+        if (count == kMaxChainEntries - 1)
+        {
+            parent->ComputeWorldMatrixRecursively();
+            chain[count++] = parent;
+            break;
+        }
+        chain[count++] = parent;
+        current = parent;
+    }
+
+    int bits = 0;
+    for (int i = count - 2; i >= 0; --i)
+    {
+        Transform& entry = *chain[i];
+        const Transform* above = chain[i + 1];
+        Matrix4x4f local;
+        entry.GetLocalMatrix(local);
+        bits |= entry.m_InternalTransformType;
+        if (above == nullptr)
+            entry.m_CachedWorldMatrix = local;
+        else
+        {
+            MultiplyMatrices4x4(&above->m_CachedWorldMatrix, &local, &entry.m_CachedWorldMatrix);
+            bits |= above->m_CachedTransformType;
+        }
+        entry.m_CachedTransformType = static_cast<uint8_t>(CombineTransformType(bits, entry));
+        entry.m_HasCachedTransformMatrix = 1;
+    }
+
+    output = m_CachedWorldMatrix;
+    return m_CachedTransformType;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrix()
+{
+    Matrix4x4f output;
+    GetLocalToWorldMatrix(output);
+    return output;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Hierarchy
+
+Transform* Transform::GetParent() const
+{
+    return DynamicObjectCast<Transform>(m_Father.Get());
+}
+
+Transform& Transform::GetRoot()
+{
+    Transform* root = this;
+    for (Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        root = parent;
+    return *root;
+}
+
+Transform* Transform::GetChild(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Children.size())
+        return nullptr;
+    return ResolveTransform(m_Children[static_cast<size_t>(index)]);
+}
+
+void Transform::RemoveFromParent()
+{
+    Transform* parent = GetParent();
+    if (parent == nullptr)
+        return;
+    TransformList& siblings = parent->m_Children;
+    if (!siblings.empty() && siblings.back().Get() == this)
+    {
+        siblings.pop_back();
+        return;
+    }
+    for (size_t i = 0; i < siblings.size(); ++i)
+    {
+        if (siblings[i].Get() == this)
+        {
+            siblings.erase(siblings.begin() + static_cast<ptrdiff_t>(i));
+            return;
+        }
+    }
+}
+
+bool Transform::SetParent(Transform* parent, int options)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    GameObject* parentObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+    if ((gameObject != nullptr && gameObject->IsDestroying()) ||
+        (parentObject != nullptr && parentObject->IsDestroying()))
+        return false;
+
+    Transform* oldParent = GetParent();
+    GameObject* oldParentObject = oldParent != nullptr ? oldParent->GetGameObjectPtr() : nullptr;
+    if ((oldParentObject != nullptr && oldParentObject->IsActivating()) ||
+        (parentObject != nullptr && parentObject->IsActivating()))
+    {
+        LogMessage("Cannot change GameObject hierarchy while activating or deactivating the parent.", 0,
+                   kTransformFile, 243, kLogModeError, GetInstanceID());
+        return false;
+    }
+
+    for (const Transform* level = parent; level != nullptr; level = level->GetParent())
+    {
+        if (level == this)
+            return false;
+    }
+
+    if ((options & kAllowParentingFromPrefab) == 0 &&
+        (IsPrefabAsset() || (parent != nullptr && parent->IsPrefabAsset())))
+    {
+        LogMessage("Setting the parent of a transform which resides in a prefab is disabled to prevent data "
+                   "corruption.",
+                   0, kTransformFile, 260, kLogModeError, 0);
+        return false;
+    }
+
+    Vector3f worldPosition;
+    Quaternionf worldRotation;
+    GetPositionAndRotation(worldPosition, worldRotation);
+    const Matrix3x3f worldRotationAndScale = GetWorldRotationAndScale();
+
+    RemoveFromParent();
+    if (parent != nullptr)
+        parent->m_Children.push_back(DirectObjectRef(this));
+    m_Father = parent;
+
+    if ((options & kWorldPositionStays) != 0)
+    {
+        SetRotation(worldRotation);
+        SetPosition(worldPosition);
+        SetWorldRotationAndScale(worldRotationAndScale);
+        NotifyTransformChanged(kParentingChanged);
+    }
+    else
+        NotifyTransformChanged(kPositionChanged | kRotationChanged | kScaleChanged | kParentingChanged);
+
+    ClearWorldMatrixCacheRecursively();
+    return true;
+}
+
+void Transform::NotifyTransformChanged(int mask)
+{
+    m_HasCachedTransformMatrix = 0;
+    if (m_HasChangeListeners != 0)
+    {
+        MessageData data;
+        data.SetInt(mask);
+        SendMessage(kTransformChanged, data);
+    }
+    if ((mask & kParentingChanged) != 0)
+    {
+        GameObject* gameObject = GetGameObjectPtr();
+        if (gameObject != nullptr)
+            gameObject->UpdateActivationIfKnown();
+    }
+    // Listeners may change the hierarchy: the list is re-read on every step.
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = ResolveTransform(m_Children[i]);
+        if (child != nullptr)
+            child->NotifyTransformChanged(mask | kPositionChanged);
+    }
+}
+
+void Transform::ClearWorldMatrixCacheRecursively()
+{
+    m_HasCachedTransformMatrix = 0;
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = ResolveTransform(m_Children[i]);
+        if (child != nullptr)
+            child->ClearWorldMatrixCacheRecursively();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Euler angles and rotation about an axis
+
+Vector3f Transform::GetLocalEulerAngles() const
+{
+    return QuaternionToEuler(NormalizeSafe(m_LocalRotation)) * kRadToDeg;
+}
+
+void Transform::SetLocalEulerAngles(const Vector3f& eulerDegrees)
+{
+    SetLocalRotation(EulerToQuaternion(eulerDegrees * kDegToRad));
+}
+
+void Transform::RotateAroundLocal(const Vector3f& localAxis, float angle)
+{
+    if (SqrMagnitude(localAxis) <= kMinimumAxisSqrLength)
+        return;
+    const Vector3f axis = Normalize(localAxis);
+    const float halfSin = std::sin(angle * 0.5f);
+    const Quaternionf turn(axis.x * halfSin, axis.y * halfSin, axis.z * halfSin, std::cos(angle * 0.5f));
+    m_LocalRotation = NormalizeSafe(m_LocalRotation * turn);
+    NotifyTransformChanged(kRotationChanged);
+}
+
+void Transform::RotateAround(const Vector3f& worldAxis, float angle)
+{
+    RotateAroundLocal(InverseTransformDirection(worldAxis), angle);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Points, directions, scale and matrices
+
+Vector3f Transform::TransformPointUpHierarchy(const Vector3f& localPoint) const
+{
+    Vector3f point = localPoint;
+    for (const Transform* level = this; level != nullptr; level = level->GetParent())
+        point = level->m_LocalPosition +
+                RotateVectorByQuat(level->m_LocalRotation, Scale(level->m_LocalScale, point));
+    return point;
+}
+
+Vector3f Transform::TransformDirection(const Vector3f& direction) const
+{
+    return RotateVectorByQuat(GetRotation(), direction);
+}
+
+Vector3f Transform::InverseTransformDirection(const Vector3f& direction) const
+{
+    return RotateByInverse(GetRotation(), direction);
+}
+
+void Transform::SetPositionOfLocalPoint(const Vector3f& worldTarget, const Vector3f& localPoint)
+{
+    SetPosition(worldTarget - TransformPointUpHierarchy(localPoint) + GetPosition());
+}
+
+Vector3f Transform::GetWorldScaleLossy() const
+{
+    Matrix3x3f inverseRotation;
+    QuaternionToMatrix(GetRotation(), inverseRotation);
+    inverseRotation.Invert();
+    const Matrix3x3f scale = inverseRotation * GetWorldRotationAndScale();
+    return Vector3f(scale[0], scale[4], scale[8]);
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrix() const
+{
+    Matrix4x4f result;
+    result.SetTRInverse(m_LocalPosition, m_LocalRotation);
+    if (m_InternalTransformType != 0)
+    {
+        Matrix4x4f inverseScale;
+        inverseScale.SetScale(InverseScale(m_LocalScale));
+        result = inverseScale * result;
+    }
+    Transform* parent = GetParent();
+    if (parent != nullptr)
+        result = result * parent->GetWorldToLocalMatrix();
+    return result;
+}
+
+Matrix4x4f Transform::GetLocalToWorldMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f result;
+    result.SetTR(position, rotation);
+    return result;
+}
+
+Matrix4x4f Transform::GetWorldToLocalMatrixNoScale() const
+{
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f result;
+    result.SetTRInverse(position, rotation);
+    return result;
+}
+
+int Transform::GetLocalToWorldMatrixAndScale(Matrix4x4f& world, Matrix4x4f& scaleMatrix,
+                                             float& uniformScale) const
+{
+    GetLocalMatrix(world);
+    int bits = m_InternalTransformType;
+    uniformScale = m_LocalScale.x;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        Matrix4x4f local;
+        parent->GetLocalMatrix(local);
+        world = local * world;
+        bits |= parent->m_InternalTransformType;
+        uniformScale *= parent->m_LocalScale.x;
+    }
+    const int type = CombineTransformType(bits, *this);
+    if ((type & kTransformTypeNonUniformScale) == 0)
+    {
+        scaleMatrix.SetIdentity();
+        return type;
+    }
+    Vector3f position;
+    Quaternionf rotation;
+    GetPositionAndRotation(position, rotation);
+    Matrix4x4f inverseTR;
+    inverseTR.SetTRInverse(position, rotation);
+    scaleMatrix = inverseTR * world;
+    scaleMatrix.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    world.SetTR(position, rotation);
+    uniformScale = 1.0f;
+    return type;
+}
+
+int Transform::GetWorldScaleMatrix(Matrix4x4f& output)
+{
+    Matrix4x4f world;
+    const int type = GetLocalToWorldMatrix(world);
+    if ((type & (kTransformTypeUniformScale | kTransformTypeNonUniformScale)) == 0)
+    {
+        output.SetIdentity();
+        return type;
+    }
+    Matrix4x4f inverseTR;
+    inverseTR.SetTRInverse(GetPosition(), GetRotation());
+    output = inverseTR * world;
+    output.SetPosition(Vector3f(0.0f, 0.0f, 0.0f));
+    return type;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Hierarchy queries and path lookup
+
+bool Transform::IsChildOrSameTransform(const Transform& other) const
+{
+    for (const Transform* level = this; level != nullptr; level = level->GetParent())
+    {
+        if (level == &other)
+            return true;
+    }
+    return false;
+}
+
+int Transform::CountAncestors() const
+{
+    int count = 0;
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+        ++count;
+    return count;
+}
+
+void Transform::SendMessageToHierarchy(const MessageIdentifier& message, MessageData& data)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+        gameObject->SendMessageToComponents(message, data);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = ResolveTransform(m_Children[i]);
+        if (child != nullptr)
+            child->SendMessageToHierarchy(message, data);
+    }
+}
+
+Transform* Transform::FindRelativeTransformWithPath(const char* path)
+{
+    PathLookupNestingScope scope;
+    if (gPathLookupNesting > kMaxPathLookupNesting || path == nullptr)
+        return nullptr;
+
+    if (path[0] == '.' && path[1] == '.')
+    {
+        if (path[2] == '\0')
+            return GetParent();
+        if (path[2] == '/')
+        {
+            Transform* parent = GetParent();
+            return parent != nullptr ? parent->FindRelativeTransformWithPath(path + 3) : nullptr;
+        }
+    }
+    if (path[0] == '/')
+        return FindTransformWithPathFromRoots(path);
+
+    const char* separator = std::strchr(path, '/');
+    const size_t length = separator != nullptr ? static_cast<size_t>(separator - path) : std::strlen(path);
+    for (size_t i = 0; i < m_Children.size(); ++i)
+    {
+        Transform* child = ResolveTransform(m_Children[i]);
+        GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+        if (childObject == nullptr)
+            continue;
+        const char* name = childObject->GetName();
+        if (std::strlen(name) != length || std::memcmp(name, path, length) != 0)
+            continue;
+        if (separator == nullptr)
+            return child;
+        Transform* found = child->FindRelativeTransformWithPath(separator + 1);
+        if (found != nullptr)
+            return found;
+    }
+    return nullptr;
+}
+
+namespace
+{
+Transform* FindInActiveList(LinkedList& list, const char* path, bool rootsOnly)
+{
+    for (LinkedListElement* element = list.prev; element != &list; element = element->prev)
+    {
+        GameObject* candidate = static_cast<ListNode<GameObject>*>(element)->GetData();
+        const char* name = candidate->GetName();
+        const size_t length = std::strlen(name);
+        if (std::strncmp(path, name, length) != 0)
+            continue;
+        Transform* transform = candidate->GetTransformPtr();
+        if (transform == nullptr || (rootsOnly && transform->GetParent() != nullptr))
+            continue;
+        const char* rest = path + length;
+        if (*rest == '/')
+            ++rest;
+        if (*rest == '\0')
+        {
+            if (candidate->IsActive())
+                return transform;
+            continue;
+        }
+        Transform* found = transform->FindRelativeTransformWithPath(rest);
+        GameObject* foundObject = found != nullptr ? found->GetGameObjectPtr() : nullptr;
+        if (foundObject != nullptr && foundObject->IsActive())
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+Transform* FindTransformWithPathFromRoots(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    const bool rootsOnly = path[0] == '/';
+    if (rootsOnly)
+        ++path;
+    if (*path == '\0')
+        return nullptr;
+    Halvo::ActiveGameObjectLists& lists = Halvo::GetActiveGameObjectLists();
+    Transform* found = FindInActiveList(lists.tagged, path, rootsOnly);
+    return found != nullptr ? found : FindInActiveList(lists.untagged, path, rootsOnly);
+}
+
+void RegisterClass_Transform()
+{
+    if (Object::ClassIDToRecord(CLASS_Component) == nullptr)
+        RegisterClass_Component();
+    Object::RegisterClass(CLASS_Transform, CLASS_Component, "Transform", static_cast<int>(sizeof(Transform)),
+                          &ProduceTransform, false);
+}
