@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "Runtime/BaseClasses/HierarchyWalkStack.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
@@ -29,6 +30,14 @@ void LogGameObjectError(const std::string& message, int line, InstanceID instanc
 }
 
 AddComponentFunction gAddComponentFunction = nullptr;
+
+// The game object of the transform's parent, or null.
+GameObject* ParentGameObject(GameObject& gameObject)
+{
+    Transform* transform = gameObject.GetTransformPtr();
+    Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+    return parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+}
 
 typedef std::map<InstanceID, std::string, std::less<InstanceID>,
                  STLAllocator<std::pair<const InstanceID, std::string>>>
@@ -481,21 +490,38 @@ bool GameObject::IsActive()
 {
     if (m_ActiveCache != kActiveCacheUnknown)
         return m_ActiveCache != 0;
-    bool active = m_IsActive && !IsPersistent() && !IsPrefabAsset();
-    // Stored before the parent is asked, so a damaged hierarchy with a cycle cannot recurse forever.
-    m_ActiveCache = active ? 1 : 0;
-    if (active)
+    // Up the chain in a loop, so a deep hierarchy cannot overflow the stack. Each level stores its own
+    // flag before its parent is asked, so a damaged hierarchy with a cycle ends too; the answer found
+    // at the top is then stored in every level passed.
+    bool active = true;
+    int levels = 0;
+    for (GameObject* level = this;;)
     {
-        Transform* transform = GetTransformPtr();
-        Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
-        GameObject* parentObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
-        if (parentObject != nullptr)
+        if (level->m_ActiveCache != kActiveCacheUnknown)
         {
-            active = parentObject->IsActive();
-            m_ActiveCache = active ? 1 : 0;
+            active = level->m_ActiveCache != 0;
+            break;
         }
+        const bool self = level->m_IsActive && !level->IsPersistent() && !level->IsPrefabAsset();
+        level->m_ActiveCache = self ? 1 : 0;
+        ++levels;
+        if (!self)
+        {
+            active = false;
+            break;
+        }
+        GameObject* parent = ParentGameObject(*level);
+        if (parent == nullptr)
+            break;
+        level = parent;
     }
-    return m_ActiveCache != 0;
+    GameObject* level = this;
+    for (int i = 0; i < levels && level != nullptr; ++i)
+    {
+        level->m_ActiveCache = active ? 1 : 0;
+        level = ParentGameObject(*level);
+    }
+    return active;
 }
 
 void GameObject::Activate()
@@ -547,15 +573,22 @@ void GameObject::SetActiveFlagRecursively(bool state)
 
 void GameObject::SetActiveFlagOfDescendants(Transform& transform, bool state)
 {
-    for (int i = 0; i < transform.GetChildrenCount(); ++i)
+    HierarchyWalkStack<Transform*> walk(kMemBaseObject);
+    walk.push(&transform);
+    while (!walk.empty())
     {
-        Transform* child = transform.GetChild(i);
-        if (child == nullptr)
-            continue;
-        SetActiveFlagOfDescendants(*child, state);
-        GameObject* childObject = child->GetGameObjectPtr();
-        if (childObject != nullptr)
-            childObject->m_IsActive = state;
+        Transform* level = walk.top();
+        walk.pop();
+        for (int i = 0; i < level->GetChildrenCount(); ++i)
+        {
+            Transform* child = level->GetChild(i);
+            if (child == nullptr)
+                continue;
+            GameObject* childObject = child->GetGameObjectPtr();
+            if (childObject != nullptr)
+                childObject->m_IsActive = state;
+            walk.push(child);
+        }
     }
 }
 
@@ -574,64 +607,88 @@ void GameObject::UpdateActivationIfKnown()
 
 void GameObject::ActivateChildrenFirst(int mode, AwakeQueue& queue)
 {
-    if (m_IsActivating)
+    // One entry per game object being walked; the walk is a loop so a deep hierarchy cannot overflow
+    // the stack. Children are finished (their components woken or deactivated) before their parent.
+    struct Entry
     {
-        LogGameObjectError("GameObject is already being activated or deactivated.", __LINE__,
-                           GetInstanceID());
-        return;
-    }
-    m_IsActivating = true;
+        GameObject* gameObject;
+        Transform* transform;
+        int nextChild;
+        bool changed;
+        bool active;
+    };
+    HierarchyWalkStack<Entry> walk(kMemBaseObject);
 
-    bool changed;
-    if (m_ActiveCache == kActiveCacheUnknown)
+    auto enter = [&walk](GameObject& gameObject)
     {
-        changed = true;
-        IsActive();
-    }
-    else
-    {
-        const uint8_t old = m_ActiveCache;
-        m_ActiveCache = kActiveCacheUnknown;
-        IsActive();
-        changed = old != m_ActiveCache;
-    }
-    const bool active = m_ActiveCache != 0;
-
-    Transform* transform = GetTransformPtr();
-    if (transform != nullptr)
-    {
-        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        if (gameObject.m_IsActivating)
         {
-            Transform* child = transform->GetChild(i);
+            LogGameObjectError("GameObject is already being activated or deactivated.", __LINE__,
+                               gameObject.GetInstanceID());
+            return;
+        }
+        gameObject.m_IsActivating = true;
+        bool changed;
+        if (gameObject.m_ActiveCache == kActiveCacheUnknown)
+        {
+            changed = true;
+            gameObject.IsActive();
+        }
+        else
+        {
+            const uint8_t old = gameObject.m_ActiveCache;
+            gameObject.m_ActiveCache = kActiveCacheUnknown;
+            gameObject.IsActive();
+            changed = old != gameObject.m_ActiveCache;
+        }
+        walk.push(
+            Entry{&gameObject, gameObject.GetTransformPtr(), 0, changed, gameObject.m_ActiveCache != 0});
+    };
+
+    auto leave = [mode, &queue](const Entry& entry)
+    {
+        GameObject& gameObject = *entry.gameObject;
+        if (entry.changed)
+        {
+            ComponentList& components = gameObject.m_Component;
+            // Deactivation code may change the list: it is re-read on every step.
+            for (size_t i = 0; i < components.size(); ++i)
+            {
+                Component* component = DynamicObjectCast<Component>(components[i].component.Get());
+                if (component == nullptr)
+                    continue;
+                if (entry.active)
+                {
+                    component->SetGameObjectInternal(&gameObject);
+                    queue.Add(*component);
+                }
+                else
+                    component->Deactivate(mode);
+            }
+            if (entry.active)
+                gameObject.UpdateActiveListMembership();
+            else
+                gameObject.m_ActiveListNode.RemoveFromList();
+        }
+        gameObject.m_IsActivating = false;
+    };
+
+    enter(*this);
+    while (!walk.empty())
+    {
+        Entry& entry = walk.top();
+        if (entry.transform != nullptr && entry.nextChild < entry.transform->GetChildrenCount())
+        {
+            Transform* child = entry.transform->GetChild(entry.nextChild++);
             GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
             if (childObject != nullptr)
-                childObject->ActivateChildrenFirst(mode, queue);
+                enter(*childObject);
+            continue;
         }
+        const Entry done = entry;
+        walk.pop();
+        leave(done);
     }
-
-    if (changed)
-    {
-        // Deactivation code may change the list: it is re-read on every step.
-        for (size_t i = 0; i < m_Component.size(); ++i)
-        {
-            Component* component = DynamicObjectCast<Component>(m_Component[i].component.Get());
-            if (component == nullptr)
-                continue;
-            if (active)
-            {
-                component->SetGameObjectInternal(this);
-                queue.Add(*component);
-            }
-            else
-                component->Deactivate(mode);
-        }
-        if (active)
-            UpdateActiveListMembership();
-        else
-            m_ActiveListNode.RemoveFromList();
-    }
-
-    m_IsActivating = false;
 }
 
 void GameObject::UpdateActiveListMembership()
@@ -738,6 +795,24 @@ void GameObject::CheckConsistency()
     // 2. Resolve what is left.
     for (size_t i = 0; i < m_Component.size(); ++i)
         m_Component[i].component.Get();
+
+    // A component listed twice would be woken, messaged and destroyed twice: the first entry stays.
+    for (size_t i = 1; i < m_Component.size();)
+    {
+        Object* component = m_Component[i].component.Get();
+        bool listedBefore = false;
+        for (size_t j = 0; j < i && !listedBefore && component != nullptr; ++j)
+            listedBefore = m_Component[j].component.Get() == component;
+        if (!listedBefore)
+        {
+            ++i;
+            continue;
+        }
+        LogGameObjectError(std::string("Component (") + component->GetClassName() +
+                               ") is listed twice on the game object. Removing the second entry!",
+                           __LINE__, selfID);
+        m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
+    }
 
     // 3. Back references.
     for (size_t i = 0; i < m_Component.size();)

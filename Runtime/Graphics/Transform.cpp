@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/BaseClasses/HierarchyWalkStack.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -63,6 +64,16 @@ struct PathLookupNestingScope
 };
 const int kMaxPathLookupNesting = 2000;
 
+struct ChildWalkEntry
+{
+    Transform* transform;
+    size_t nextChild;
+};
+
+// Raised by every read of a transform, which may change a parent: chains found to end at a root are
+// marked with the current value, so checking a whole loaded hierarchy walks each chain once.
+uint32_t gHierarchyReadGeneration = 1;
+
 Object* ProduceTransform(MemoryLabel label, ObjectCreationMode)
 {
     void* storage = AllocateAlignedWithLabel(sizeof(Transform), alignof(Transform), label,
@@ -74,7 +85,7 @@ Object* ProduceTransform(MemoryLabel label, ObjectCreationMode)
 Transform::Transform(MemoryLabel label)
     : Halvo::Component(label), m_LocalRotation(Quaternionf::identity()), m_LocalPosition(0.0f, 0.0f, 0.0f),
       m_LocalScale(0.0f, 0.0f, 0.0f), m_CachedTransformType(0), m_HasCachedTransformMatrix(0),
-      m_InternalTransformType(0), m_HasChangeListeners(0), m_Children(kMemTransform)
+      m_InternalTransformType(0), m_HasChangeListeners(0), m_AcyclicMark(0), m_Children(kMemTransform)
 {
 }
 
@@ -104,6 +115,16 @@ void Transform::CheckConsistency()
     for (float* value : values)
         *value = ZeroIfNotFinite(*value);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+
+    // A damaged file can make a transform its own ancestor; every walk of the hierarchy would then
+    // run forever. Cutting the link here makes the transform a root and leaves no cycle.
+    if (IsOwnAncestor())
+    {
+        LogMessage("CheckConsistency: Transform is its own ancestor. Detaching it from its parent.", 0,
+                   kTransformFile, __LINE__, kLogModeError, GetInstanceID());
+        RemoveFromParent();
+        m_Father = nullptr;
+    }
 
     Transform* parent = GetParent();
     if (parent != nullptr)
@@ -135,6 +156,45 @@ void Transform::CheckConsistency()
         }
         ++i;
     }
+}
+
+bool Transform::IsOwnAncestor()
+{
+    // Brent's cycle search up the parent chain, ending early at a chain already found to end at a root
+    // since the last read: it ends on any chain and marks nothing until the answer is known.
+    const uint32_t generation = gHierarchyReadGeneration;
+    if (m_AcyclicMark == generation)
+        return false;
+    const Transform* tortoise = this;
+    Transform* hare = GetParent();
+    size_t power = 1;
+    size_t length = 1;
+    while (hare != nullptr && hare != tortoise && hare->m_AcyclicMark != generation)
+    {
+        if (power == length)
+        {
+            tortoise = hare;
+            power *= 2;
+            length = 0;
+        }
+        hare = hare->GetParent();
+        ++length;
+    }
+    if (hare == nullptr || hare->m_AcyclicMark == generation)
+    {
+        for (Transform* level = this; level != hare; level = level->GetParent())
+            level->m_AcyclicMark = generation;
+        return false;
+    }
+    // hare is on the cycle; the cycle may lie above this transform without passing through it.
+    const Transform* level = hare;
+    do
+    {
+        if (level == this)
+            return true;
+        level = level->GetParent();
+    } while (level != hare);
+    return false;
 }
 
 void Transform::Reset()
@@ -172,6 +232,7 @@ void Transform::TransferWrite(BinaryWriteTransfer& transfer)
 
 void Transform::TransferRead(BinaryReadTransfer& transfer)
 {
+    ++gHierarchyReadGeneration;
     Component::Transfer(transfer);
     transfer.Transfer(m_LocalRotation, "m_LocalRotation", 0x800);
     transfer.Transfer(m_LocalPosition, "m_LocalPosition", 0x800);
@@ -364,11 +425,19 @@ Quaternionf Transform::GetRotation() const
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& worldPoint) const
 {
-    Transform* parent = GetParent();
-    Vector3f point = parent != nullptr ? parent->InverseTransformPoint(worldPoint) : worldPoint;
-    point = RotateByInverse(m_LocalRotation, point - m_LocalPosition);
-    if (m_InternalTransformType != 0)
-        point = Scale(point, InverseScale(m_LocalScale));
+    // From the root down: the chain is gathered first so a deep hierarchy needs no recursion.
+    HierarchyWalkStack<const Transform*> chain(kMemTransform);
+    for (const Transform* level = this; level != nullptr; level = level->GetParent())
+        chain.push(level);
+    Vector3f point = worldPoint;
+    while (!chain.empty())
+    {
+        const Transform& level = *chain.top();
+        chain.pop();
+        point = RotateByInverse(level.m_LocalRotation, point - level.m_LocalPosition);
+        if (level.m_InternalTransformType != 0)
+            point = Scale(point, InverseScale(level.m_LocalScale));
+    }
     return point;
 }
 
@@ -633,7 +702,7 @@ bool Transform::SetParent(Transform* parent, int options)
     return true;
 }
 
-void Transform::NotifyTransformChanged(int mask)
+void Transform::NotifyTransformChangedSelf(int mask)
 {
     m_HasCachedTransformMatrix = 0;
     if (m_HasChangeListeners != 0)
@@ -648,23 +717,52 @@ void Transform::NotifyTransformChanged(int mask)
         if (gameObject != nullptr)
             gameObject->UpdateActivationIfKnown();
     }
-    // Listeners may change the hierarchy: the list is re-read on every step.
-    for (size_t i = 0; i < m_Children.size(); ++i)
+}
+
+void Transform::NotifyTransformChanged(int mask)
+{
+    NotifyTransformChangedSelf(mask);
+    if (m_Children.empty())
+        return;
+    // Depth first in child order. Listeners may change the hierarchy: each list is re-read on every
+    // step.
+    const int childMask = mask | kPositionChanged;
+    HierarchyWalkStack<ChildWalkEntry> walk(kMemTransform);
+    walk.push(ChildWalkEntry{this, 0});
+    while (!walk.empty())
     {
-        Transform* child = ResolveTransform(m_Children[i]);
-        if (child != nullptr)
-            child->NotifyTransformChanged(mask | kPositionChanged);
+        ChildWalkEntry& entry = walk.top();
+        TransformList& children = entry.transform->m_Children;
+        if (entry.nextChild >= children.size())
+        {
+            walk.pop();
+            continue;
+        }
+        Transform* child = ResolveTransform(children[entry.nextChild++]);
+        if (child == nullptr)
+            continue;
+        child->NotifyTransformChangedSelf(childMask);
+        walk.push(ChildWalkEntry{child, 0});
     }
 }
 
 void Transform::ClearWorldMatrixCacheRecursively()
 {
     m_HasCachedTransformMatrix = 0;
-    for (size_t i = 0; i < m_Children.size(); ++i)
+    HierarchyWalkStack<Transform*> walk(kMemTransform);
+    walk.push(this);
+    while (!walk.empty())
     {
-        Transform* child = ResolveTransform(m_Children[i]);
-        if (child != nullptr)
-            child->ClearWorldMatrixCacheRecursively();
+        Transform* transform = walk.top();
+        walk.pop();
+        for (size_t i = 0; i < transform->m_Children.size(); ++i)
+        {
+            Transform* child = ResolveTransform(transform->m_Children[i]);
+            if (child == nullptr)
+                continue;
+            child->m_HasCachedTransformMatrix = 0;
+            walk.push(child);
+        }
     }
 }
 
@@ -743,9 +841,18 @@ Matrix4x4f Transform::GetWorldToLocalMatrix() const
         inverseScale.SetScale(InverseScale(m_LocalScale));
         result = inverseScale * result;
     }
-    Transform* parent = GetParent();
-    if (parent != nullptr)
-        result = result * parent->GetWorldToLocalMatrix();
+    for (const Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
+    {
+        Matrix4x4f level;
+        level.SetTRInverse(parent->m_LocalPosition, parent->m_LocalRotation);
+        if (parent->m_InternalTransformType != 0)
+        {
+            Matrix4x4f inverseScale;
+            inverseScale.SetScale(InverseScale(parent->m_LocalScale));
+            level = inverseScale * level;
+        }
+        result = result * level;
+    }
     return result;
 }
 
@@ -843,11 +950,25 @@ void Transform::SendMessageToHierarchy(const MessageIdentifier& message, Message
     GameObject* gameObject = GetGameObjectPtr();
     if (gameObject != nullptr)
         gameObject->SendMessageToComponents(message, data);
-    for (size_t i = 0; i < m_Children.size(); ++i)
+    // Depth first in child order, each list re-read on every step (handlers may change it).
+    HierarchyWalkStack<ChildWalkEntry> walk(kMemTransform);
+    walk.push(ChildWalkEntry{this, 0});
+    while (!walk.empty())
     {
-        Transform* child = ResolveTransform(m_Children[i]);
-        if (child != nullptr)
-            child->SendMessageToHierarchy(message, data);
+        ChildWalkEntry& entry = walk.top();
+        TransformList& children = entry.transform->m_Children;
+        if (entry.nextChild >= children.size())
+        {
+            walk.pop();
+            continue;
+        }
+        Transform* child = ResolveTransform(children[entry.nextChild++]);
+        if (child == nullptr)
+            continue;
+        GameObject* childObject = child->GetGameObjectPtr();
+        if (childObject != nullptr)
+            childObject->SendMessageToComponents(message, data);
+        walk.push(ChildWalkEntry{child, 0});
     }
 }
 
@@ -905,6 +1026,9 @@ Transform* FindInActiveList(LinkedList& list, const char* path, bool rootsOnly)
         if (transform == nullptr || (rootsOnly && transform->GetParent() != nullptr))
             continue;
         const char* rest = path + length;
+        // The whole name must match: "Player2" is not the child "2" of "Player".
+        if (*rest != '/' && *rest != '\0')
+            continue;
         if (*rest == '/')
             ++rest;
         if (*rest == '\0')

@@ -143,6 +143,10 @@ public:
 
 private:
     void GetLocalMatrix(Matrix4x4f& output) const;
+    // One level of NotifyTransformChanged: the cache, the listeners and the activation.
+    void NotifyTransformChangedSelf(int mask);
+    // True when the parent chain leads back to this transform (damaged data only).
+    bool IsOwnAncestor();
     void ComputeWorldMatrixRecursively();
     void RecordWorldRotation(const Quaternionf& rotation, bool normalize);
 
@@ -154,6 +158,8 @@ private:
     uint8_t m_HasCachedTransformMatrix;
     uint8_t m_InternalTransformType;
     uint8_t m_HasChangeListeners;
+    // The read generation in which the parent chain was last found to end at a root.
+    uint32_t m_AcyclicMark;
     mutable TransformList m_Children;
     mutable DirectObjectRef m_Father;
 };
@@ -162,7 +168,8 @@ private:
 // transform up to the root when bits holds bit 2), bit 0 cleared when bit 1 is set.
 int CombineTransformType(int bits, const Transform& transform);
 
-// The lookup from the roots: the active game objects (tagged ones first) whose name begins the path.
+// The lookup from the roots: the active game objects (tagged ones first) whose name is the path's first
+// part, followed by '/' or the end.
 Transform* FindTransformWithPathFromRoots(const char* path);
 
 // Registers Component (and its bases) first when it is missing.

@@ -495,6 +495,39 @@ TEST_F(GameObjectTest, CheckConsistencyDropsUnloadableEntriesRepairsReferencesAn
     DeleteObjectNow(fromFile);
 }
 
+TEST_F(GameObjectTest, ComponentListedTwiceIsKeptOnce)
+{
+    GameObject& gameObject = NewGameObject("Loaded", false);
+    TestComponent& filter = AddTestComponent(gameObject, CLASS_MeshFilter);
+    TestComponent& renderer = AddTestComponent(gameObject, CLASS_Renderer);
+    // The file lists the filter again, and the transform twice in a row.
+    Halvo::GameObject::ComponentList& list = gameObject.GetComponentList();
+    const GameObject::ComponentPair filterAgain = list[1];
+    const GameObject::ComponentPair transformAgain = list[0];
+    list.push_back(filterAgain);
+    list.insert(list.begin() + 1, transformAgain);
+
+    LogCapture log;
+    gameObject.CheckConsistency();
+    EXPECT_EQ(
+        ErrorMessages(log),
+        (Lines{"Component (Transform) is listed twice on the game object. Removing the second entry!",
+               "Component (MeshFilter) is listed twice on the game object. Removing the second entry!"}));
+    ASSERT_EQ(gameObject.GetComponentCount(), 3);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(0), &TransformOf(gameObject));
+    EXPECT_EQ(gameObject.GetComponentAtIndex(1), &filter);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(2), &renderer);
+
+    // Woken, told and deactivated once each.
+    filter.postLoadModes.clear();
+    gameObject.Activate();
+    EXPECT_EQ(filter.postLoadModes.size(), 1u);
+    gameObject.Deactivate(0);
+    EXPECT_EQ(filter.deactivateModes.size(), 1u);
+    gameObject.WillDestroyGameObject();
+    EXPECT_EQ(filter.willDestroyCalls, 1);
+}
+
 TEST_F(GameObjectTest, ComponentCheckConsistencyRelinksOrRecordsAnInvalidComponent)
 {
     GameObject& gameObject = NewGameObject("A");

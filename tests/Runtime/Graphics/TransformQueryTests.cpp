@@ -254,6 +254,8 @@ TEST_F(TransformQueryTest, PathsFromTheRootsUseActiveObjectsTaggedFirst)
 {
     Transform& foo = NewTransform("Foo");
     Transform& bar = NewTransform("Bar", &foo);
+    // "Foo" has a child named "2": "Foo2" must not reach it.
+    NewTransform("2", &foo);
     Transform& sleeping = NewTransform("Sleeper");
     sleeping.GetGameObject()->Deactivate(0);
     Transform& tagged = NewTransform("Dup");
@@ -272,7 +274,10 @@ TEST_F(TransformQueryTest, PathsFromTheRootsUseActiveObjectsTaggedFirst)
     };
     const Case cases[] = {
         {"Foo", &foo},
-        {"FooBar", &bar}, // no separator is needed behind a root's name
+        {"FooBar", nullptr}, // a whole name: "Foo" followed by '/' or the end
+        {"Foo2", nullptr},
+        {"Fo", nullptr},
+        {"Foo/", &foo},
         {"Foo/Bar", &bar},
         {"Bar", &bar},     // any active object is a candidate
         {"/Bar", nullptr}, // with a leading '/', only objects without a parent

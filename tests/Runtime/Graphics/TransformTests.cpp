@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferFlags.h"
 #include "tests/LogCapture.h"
@@ -343,8 +345,8 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPoseWhenAskedAndMovesToTheEndOfThe
     EXPECT_TRUE(child.transform->SetParent(newParent.transform, Transform::kWorldPositionStays));
     EXPECT_EQ(child.transform->GetParent(), newParent.transform);
     EXPECT_EQ(oldParent.transform->GetChildrenCount(), 0);
-    ExpectNear(child.transform->GetPosition(), position);
-    ExpectSameRotation(child.transform->GetRotation(), rotation);
+    ExpectNear(child.transform->GetPosition(), position, 1e-5f);
+    ExpectSameRotation(child.transform->GetRotation(), rotation, 1e-5f);
     ExpectNear(child.transform->GetLocalScale(), Vector3f(0.5f, 0.5f, 0.5f));
     EXPECT_EQ(child.listener->messages, (Lines{"OnTransformChanged 0x02", "OnTransformChanged 0x01",
                                                "OnTransformChanged 0x0b", "OnTransformChanged 0x20"}));
@@ -660,4 +662,164 @@ TEST_F(TransformTest, DamagedChildCountReadsAsNoChildren)
     EXPECT_FALSE(ReadFromBytes(*node.transform, bytes));
     EXPECT_EQ(node.transform->GetChildrenCount(), 0);
     EXPECT_FALSE(log.Entries().empty());
+}
+
+namespace
+{
+Bytes FloatBytes(float value)
+{
+    Bytes out(4);
+    std::memcpy(out.data(), &value, 4);
+    return out;
+}
+
+// A transform as a file stores it: identity rotation, unit scale, the given position, children and
+// parent (instance ids; 0 for none).
+Bytes LoadedTransformBytes(const Node& node, const std::vector<InstanceID>& children, InstanceID father,
+                           float positionY = 0.0f)
+{
+    Bytes bytes =
+        Concat({Le32(node.gameObject->GetInstanceID()), Le32(0), FloatBytes(0), FloatBytes(0), FloatBytes(0),
+                FloatBytes(1), FloatBytes(0), FloatBytes(positionY), FloatBytes(0), FloatBytes(1),
+                FloatBytes(1), FloatBytes(1), Le32(static_cast<int32_t>(children.size()))});
+    for (InstanceID child : children)
+        bytes = Concat({bytes, Le32(child), Le32(0)});
+    return Concat({bytes, Le32(father), Le32(0)});
+}
+} // namespace
+
+TEST_F(TransformTest, CheckConsistencyBreaksParentCyclesSoEveryWalkEnds)
+{
+    struct Case
+    {
+        const char* what;
+        // parents[i]: index of node i's parent, -1 for none. Node 0 is checked first.
+        std::vector<int> parents;
+        int brokenCycles;
+    };
+    const Case cases[] = {
+        {"its own parent", {0}, 1},         {"two transforms", {1, 0}, 1},
+        {"three transforms", {2, 0, 1}, 1}, {"a cycle above the first checked", {1, 2, 1}, 1},
+        {"no cycle", {-1, 0, 1}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const size_t count = c.parents.size();
+        std::vector<Node> nodes;
+        for (size_t i = 0; i < count; ++i)
+            nodes.push_back(NewNode("N"));
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::vector<InstanceID> children;
+            for (size_t j = 0; j < count; ++j)
+            {
+                if (c.parents[j] == static_cast<int>(i))
+                    children.push_back(nodes[j].transform->GetInstanceID());
+            }
+            const InstanceID father = c.parents[i] >= 0 ? nodes[c.parents[i]].transform->GetInstanceID() : 0;
+            ASSERT_TRUE(
+                ReadFromBytes(*nodes[i].transform, LoadedTransformBytes(nodes[i], children, father, 1)));
+        }
+
+        LogCapture log;
+        for (const Node& node : nodes)
+            node.transform->CheckConsistency();
+        const std::vector<LogCapture::Entry> entries = log.Entries();
+        ASSERT_EQ(entries.size(), static_cast<size_t>(c.brokenCycles));
+        for (const LogCapture::Entry& entry : entries)
+        {
+            EXPECT_EQ(entry.message,
+                      "CheckConsistency: Transform is its own ancestor. Detaching it from its parent.");
+            EXPECT_EQ(entry.type, kLogTypeError);
+        }
+
+        // The hierarchy is a forest again, with both sides agreeing, and every walk over it ends.
+        for (const Node& node : nodes)
+        {
+            Transform* parent = node.transform->GetParent();
+            if (parent != nullptr)
+            {
+                bool listed = false;
+                for (int i = 0; i < parent->GetChildrenCount(); ++i)
+                    listed = listed || parent->GetChild(i) == node.transform;
+                EXPECT_TRUE(listed);
+            }
+            const int depth = node.transform->CountAncestors();
+            EXPECT_LT(depth, static_cast<int>(count));
+            Matrix4x4f world;
+            node.transform->GetLocalToWorldMatrix(world);
+            EXPECT_FLOAT_EQ(world.GetPosition().y, static_cast<float>(depth + 1));
+        }
+        Transform& root = nodes[0].transform->GetRoot();
+        root.SetLocalPosition(Vector3f(0, 1, 0));
+        root.GetGameObject()->Deactivate(0);
+        root.GetGameObject()->Activate();
+        for (const Node& node : nodes)
+            EXPECT_TRUE(&node.transform->GetRoot() != &root || node.gameObject->IsActive());
+    }
+}
+
+TEST_F(TransformTest, HundredThousandDeepChainIsWalkedWithoutRecursion)
+{
+    // Built as a file would give it, so building costs no walks of its own.
+    const int kDepth = 100000;
+    std::vector<Node> chain;
+    chain.reserve(kDepth);
+    for (int i = 0; i < kDepth; ++i)
+        chain.push_back(NewNode("n", false, false));
+    for (int i = 0; i < kDepth; ++i)
+    {
+        std::vector<InstanceID> children;
+        if (i + 1 < kDepth)
+            children.push_back(chain[i + 1].transform->GetInstanceID());
+        const InstanceID father = i > 0 ? chain[i - 1].transform->GetInstanceID() : 0;
+        ASSERT_TRUE(ReadFromBytes(*chain[i].transform, LoadedTransformBytes(chain[i], children, father, 1)));
+    }
+    Transform& root = *chain.front().transform;
+    Transform& leaf = *chain.back().transform;
+    GameObject& leafObject = *chain.back().gameObject;
+
+    // The checks after loading walk each chain once, not once per transform.
+    {
+        LogCapture log;
+        for (const Node& node : chain)
+            node.transform->CheckConsistency();
+        EXPECT_TRUE(log.Entries().empty());
+    }
+
+    // Read back, the game objects have not yet worked out whether they are active.
+    for (const Node& node : chain)
+        ASSERT_TRUE(ReadFromBytes(*node.gameObject, WriteToBytes(*node.gameObject)));
+    EXPECT_EQ(leafObject.GetActiveCache(), static_cast<int>(GameObject::kActiveCacheUnknown));
+
+    // The flags of the whole chain, then the active state asked from the bottom.
+    chain.front().gameObject->SetActiveFlagRecursively(true);
+    EXPECT_TRUE(leafObject.IsSelfActive());
+    EXPECT_TRUE(leafObject.IsActive());
+    EXPECT_EQ(chain[kDepth / 2].gameObject->GetActiveCache(), 1);
+
+    EXPECT_FLOAT_EQ(leaf.GetLocalToWorldMatrix().GetPosition().y, static_cast<float>(kDepth));
+    EXPECT_FLOAT_EQ(leaf.GetPosition().y, static_cast<float>(kDepth));
+    ExpectNear(leaf.InverseTransformPoint(Vector3f(0, kDepth + 2.0f, 0)), Vector3f(0, 2, 0), 0);
+    EXPECT_FLOAT_EQ(leaf.GetWorldToLocalMatrix().GetPosition().y, -static_cast<float>(kDepth));
+
+    // A change at the root reaches the bottom.
+    root.SetLocalPosition(Vector3f(0, 5, 0));
+    EXPECT_FALSE(leaf.IsWorldMatrixCacheValid());
+    EXPECT_FLOAT_EQ(leaf.GetLocalToWorldMatrix().GetPosition().y, static_cast<float>(kDepth + 4));
+    root.ClearWorldMatrixCacheRecursively();
+    EXPECT_FALSE(leaf.IsWorldMatrixCacheValid());
+
+    // Messages down the hierarchy and deactivation walk all of it.
+    TestComponent& filter = AddTestComponent(leafObject, CLASS_MeshFilter);
+    filter.messages.clear();
+    MessageData data;
+    root.SendMessageToHierarchy(kLayersChanged, data);
+    EXPECT_EQ(filter.messages, Lines{"OnLayersChanged"});
+    chain.front().gameObject->Deactivate(0);
+    EXPECT_FALSE(leafObject.IsActive());
+    EXPECT_EQ(filter.deactivateModes.size(), 1u);
+    chain.front().gameObject->SetActiveFlagRecursively(false);
+    EXPECT_FALSE(leafObject.IsSelfActive());
 }

@@ -1,0 +1,49 @@
+#include "Runtime/Graphics/GUITextureDrawing.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+GUITextureDrawingBackend* gBackend = nullptr;
+}
+
+void SetGUITextureDrawingBackend(GUITextureDrawingBackend* backend)
+{
+    gBackend = backend;
+}
+
+GUITextureDrawingBackend* GetGUITextureDrawingBackend()
+{
+    return gBackend;
+}
+
+// The backend is kept so that the matrices go back to the device that saved them.
+DeviceMatrixState::DeviceMatrixState() : m_Backend(gBackend)
+{
+    if (m_Backend != nullptr)
+        m_Backend->SaveMatrices();
+}
+
+DeviceMatrixState::~DeviceMatrixState()
+{
+    if (m_Backend != nullptr)
+        m_Backend->RestoreMatrices();
+}
+
+void LoadPixelMatrix()
+{
+    if (gBackend != nullptr)
+        gBackend->LoadPixelMatrix();
+}
+
+void DrawGUITextureFullRect(const Rectf& screenRect, Texture* texture, ColorRGBA32 color,
+                            Halvo::Material* material)
+{
+    if (texture == nullptr)
+    {
+        LogMessage("DrawGUITexture: texture is null", 0, __FILE__, __LINE__, kLogModeError);
+        return;
+    }
+    if (gBackend != nullptr)
+        gBackend->DrawTexture(screenRect, *texture, color, material);
+}

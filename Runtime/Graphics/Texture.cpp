@@ -1,0 +1,19 @@
+#include "Runtime/Graphics/Texture.h"
+
+int Texture::GetClassID() const
+{
+    return CLASS_Texture;
+}
+
+bool Texture::IsLeafForGarbageCollection() const
+{
+    return true;
+}
+
+void RegisterClass_Texture()
+{
+    if (Object::ClassIDToRecord(CLASS_NamedObject) == nullptr)
+        RegisterClass_NamedObject();
+    Object::RegisterClass(CLASS_Texture, CLASS_NamedObject, "Texture", static_cast<int>(sizeof(Texture)),
+                          &ProduceAbstractObject, true);
+}
