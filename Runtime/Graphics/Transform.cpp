@@ -70,6 +70,29 @@ struct ChildWalkEntry
     size_t nextChild;
 };
 
+// Depth first in child order without recursion; each child list is re-read on every step because the
+// visitor may change the hierarchy.
+template <class Visitor> void VisitDescendants(Transform& root, Visitor visit)
+{
+    HierarchyWalkStack<ChildWalkEntry> walk(kMemTransform);
+    walk.push(ChildWalkEntry{&root, 0});
+    while (!walk.empty())
+    {
+        ChildWalkEntry& entry = walk.top();
+        Transform::TransformList& children = entry.transform->GetChildrenInternal();
+        if (entry.nextChild >= children.size())
+        {
+            walk.pop();
+            continue;
+        }
+        Transform* child = ResolveTransform(children[entry.nextChild++]);
+        if (child == nullptr)
+            continue;
+        visit(*child);
+        walk.push(ChildWalkEntry{child, 0});
+    }
+}
+
 // Raised by every read of a transform, which may change a parent: chains found to end at a root are
 // marked with the current value, so checking a whole loaded hierarchy walks each chain once.
 uint32_t gHierarchyReadGeneration = 1;
@@ -727,23 +750,7 @@ void Transform::NotifyTransformChanged(int mask)
     // Depth first in child order. Listeners may change the hierarchy: each list is re-read on every
     // step.
     const int childMask = mask | kPositionChanged;
-    HierarchyWalkStack<ChildWalkEntry> walk(kMemTransform);
-    walk.push(ChildWalkEntry{this, 0});
-    while (!walk.empty())
-    {
-        ChildWalkEntry& entry = walk.top();
-        TransformList& children = entry.transform->m_Children;
-        if (entry.nextChild >= children.size())
-        {
-            walk.pop();
-            continue;
-        }
-        Transform* child = ResolveTransform(children[entry.nextChild++]);
-        if (child == nullptr)
-            continue;
-        child->NotifyTransformChangedSelf(childMask);
-        walk.push(ChildWalkEntry{child, 0});
-    }
+    VisitDescendants(*this, [childMask](Transform& child) { child.NotifyTransformChangedSelf(childMask); });
 }
 
 void Transform::ClearWorldMatrixCacheRecursively()
@@ -951,25 +958,13 @@ void Transform::SendMessageToHierarchy(const MessageIdentifier& message, Message
     if (gameObject != nullptr)
         gameObject->SendMessageToComponents(message, data);
     // Depth first in child order, each list re-read on every step (handlers may change it).
-    HierarchyWalkStack<ChildWalkEntry> walk(kMemTransform);
-    walk.push(ChildWalkEntry{this, 0});
-    while (!walk.empty())
-    {
-        ChildWalkEntry& entry = walk.top();
-        TransformList& children = entry.transform->m_Children;
-        if (entry.nextChild >= children.size())
-        {
-            walk.pop();
-            continue;
-        }
-        Transform* child = ResolveTransform(children[entry.nextChild++]);
-        if (child == nullptr)
-            continue;
-        GameObject* childObject = child->GetGameObjectPtr();
-        if (childObject != nullptr)
-            childObject->SendMessageToComponents(message, data);
-        walk.push(ChildWalkEntry{child, 0});
-    }
+    VisitDescendants(*this,
+                     [&message, &data](Transform& child)
+                     {
+                         GameObject* childObject = child.GetGameObjectPtr();
+                         if (childObject != nullptr)
+                             childObject->SendMessageToComponents(message, data);
+                     });
 }
 
 Transform* Transform::FindRelativeTransformWithPath(const char* path)
