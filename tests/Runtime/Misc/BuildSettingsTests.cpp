@@ -124,9 +124,9 @@ TEST_F(BuildSettingsTest, LevelFilesAndNamesAfterLoading)
     };
     const Case cases[] = {
         {"no levels: index 0 still exists", {}, {"mainData"}, {""}},
-        {"one level", {"Assets/Menu.unity"}, {"mainData"}, {"Menu"}},
+        {"one level", {"Assets/Menu.scene"}, {"mainData"}, {"Menu"}},
         {"three levels",
-         {"Assets/Scenes/Menu.unity", "Assets/Pizza.Kitchen.unity", "Plain"},
+         {"Assets/Scenes/Menu.scene", "Assets/Pizza.Kitchen.scene", "Plain"},
          {"mainData", "level0", "level1"},
          {"Menu", "Pizza.Kitchen", "Plain"}},
         {"folders with dots", {"Assets/v1.2/Floor"}, {"mainData"}, {"Floor"}},
@@ -156,7 +156,7 @@ TEST_F(BuildSettingsTest, LevelFilesAndNamesAfterLoading)
 TEST_F(BuildSettingsTest, IndexOfLevelNameIgnoresCaseAndAnswersTheFirstMatch)
 {
     StoredSettings stored;
-    stored.levels = {"Assets/Menu.unity", "Assets/A/Kitchen.unity", "Assets/B/kitchen.unity", "Assets/Floor"};
+    stored.levels = {"Assets/Menu.scene", "Assets/A/Kitchen.scene", "Assets/B/kitchen.scene", "Assets/Floor"};
     Load(stored);
     struct Case
     {
@@ -165,7 +165,7 @@ TEST_F(BuildSettingsTest, IndexOfLevelNameIgnoresCaseAndAnswersTheFirstMatch)
     };
     const Case cases[] = {
         {"Menu", 0}, {"MENU", 0},        {"kitchen", 1},      {"KITCHEN", 1}, {"Floor", 3},
-        {"", -1},    {"Menu.unity", -1}, {"Assets/Menu", -1}, {"Men", -1},    {"Floors", -1},
+        {"", -1},    {"Menu.scene", -1}, {"Assets/Menu", -1}, {"Men", -1},    {"Floors", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_Settings->IndexOfLevelName(c.name), c.index) << c.name;
@@ -179,7 +179,7 @@ TEST_F(BuildSettingsTest, IndexOfLevelNameIgnoresCaseAndAnswersTheFirstMatch)
 TEST_F(BuildSettingsTest, StoredFieldsLoadAndWriteBackUnchanged)
 {
     StoredSettings stored;
-    stored.levels = {"Assets/Menu.unity", "Assets/Floor.unity"};
+    stored.levels = {"Assets/Menu.scene", "Assets/Floor.scene"};
     stored.enableDynamicBatching = false;
     stored.isDebugBuild = false;
     stored.usesOnMouseEvents = false;
@@ -236,7 +236,7 @@ TEST_F(BuildSettingsTest, UnsortedOrRepeatedClassHashesAreSortedKeepingTheFirst)
 TEST_F(BuildSettingsTest, DamagedDataIsRefusedWithoutACrash)
 {
     StoredSettings stored;
-    stored.levels = {"Assets/Menu.unity", "Assets/Floor.unity"};
+    stored.levels = {"Assets/Menu.scene", "Assets/Floor.scene"};
     stored.hashes = {{1, 2u}};
     const dynamic_array<uint8_t> full = stored.Data();
     struct Case
