@@ -41,7 +41,8 @@ case "$MODE" in
 run)
     configure build/release -DCMAKE_BUILD_TYPE=Release
     cmake --build build/release -j "$JOBS"
-    exec build/release/bin/HalvoPlayer "$@"
+    # The build wrote the sample Data folder; a --data given here wins.
+    exec build/release/bin/HalvoPlayer --data build/release/Data "$@"
     ;;
 test)
     configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
@@ -52,7 +53,7 @@ test)
     # The test suite runs them for a bounded time as its fuzz_* tests.
     configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DHALVO_BUILD_FUZZ=ON
-    cmake --build build/fuzz -j "$JOBS" --target fuzz_serialized_file
+    cmake --build build/fuzz -j "$JOBS" --target fuzz_serialized_file --target fuzz_web_stream
     ctest --test-dir build/test --output-on-failure -j "$JOBS" "$@"
     ;;
 bench)

@@ -1,17 +1,241 @@
+// The Linux player: starts the engine from a Data folder, runs a bounded number of headless frames of
+// the player loop, takes one screenshot near the end, then quits the way a script's quit request does.
+//
+//   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR]
+//
+// Exit status 0 after a clean shutdown, 1 when start-up fails, 2 on wrong usage.
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "PlatformDependent/Linux/PlatformFolders.h"
+#include "PlatformDependent/Linux/ScreenManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/HeadlessGfxDevice.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
-int main(int, char**)
+namespace
 {
-    MemoryManager& memoryManager = GetMemoryManager();
-    memoryManager.ThreadInitialize(kMainThreadTempStackSize);
+const int kDefaultFrameCount = 10;
+const int kMaxFrameCount = 1000000;
+// The surface when the player settings ask for no size of their own.
+const int kFallbackScreenWidth = 640;
+const int kFallbackScreenHeight = 480;
+const char* const kDefaultScreenshotName = "HalvoPlayer.png";
 
-    std::string overview;
-    memoryManager.AppendMemoryOverview(overview);
-    ConsolePrintf("%s", overview.c_str());
+// The headless device of the player: a pending screenshot is captured from the finished frame before it
+// is presented, as the platform's present does it.
+class PlayerGfxDevice : public HeadlessGfxDevice
+{
+public:
+    PlayerGfxDevice(int width, int height) : HeadlessGfxDevice(width, height) {}
 
-    memoryManager.ThreadCleanup();
+    void PresentFrame() override
+    {
+        if (IsScreenshotPending())
+            CaptureScreenshotNow();
+        HeadlessGfxDevice::PresentFrame();
+    }
+};
+
+struct Options
+{
+    std::string dataFolder;
+    std::string screenshotName = kDefaultScreenshotName;
+    std::string userRoot;
+    int frames = kDefaultFrameCount;
+};
+
+std::string ExecutableFolder()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0)
+        return ".";
+    return DeleteLastPathNameComponent(std::string(buffer, static_cast<size_t>(length)));
+}
+
+std::string MakeAbsolute(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof(buffer)) == nullptr)
+        return path;
+    return AppendPathName(buffer, path);
+}
+
+bool ParseFrameCount(const char* text, int& frames)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > kMaxFrameCount)
+        return false;
+    frames = static_cast<int>(value);
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--data" && hasValue)
+            options.dataFolder = argv[++i];
+        else if (option == "--frames" && hasValue)
+        {
+            if (!ParseFrameCount(argv[++i], options.frames))
+            {
+                std::fprintf(stderr, "--frames needs a count from 1 to %d\n", kMaxFrameCount);
+                return false;
+            }
+        }
+        else if (option == "--screenshot" && hasValue)
+            options.screenshotName = argv[++i];
+        else if (option == "--user-root" && hasValue)
+            options.userRoot = argv[++i];
+        else
+        {
+            std::fprintf(
+                stderr,
+                "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR]\n");
+            return false;
+        }
+    }
+    if (options.dataFolder.empty())
+        options.dataFolder = AppendPathName(DeleteLastPathNameComponent(ExecutableFolder()), "Data");
+    options.dataFolder = MakeAbsolute(options.dataFolder);
+    return true;
+}
+
+// The surface size the player settings ask for.
+void ChooseScreenSize(int& width, int& height)
+{
+    width = kFallbackScreenWidth;
+    height = kFallbackScreenHeight;
+    PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
+    if (settings == nullptr)
+        return;
+    const int requestedWidth = settings->GetDefaultScreenWidth();
+    const int requestedHeight = settings->GetDefaultScreenHeight();
+    if (requestedWidth > 0 && requestedHeight > 0 && requestedWidth <= ScreenManager::kMaxScreenSize &&
+        requestedHeight <= ScreenManager::kMaxScreenSize)
+    {
+        width = requestedWidth;
+        height = requestedHeight;
+    }
+}
+
+// The screenshot goes to the Documents folder, which a fresh user root does not have yet.
+void EnsureDocumentsFolder()
+{
+    const std::string documents = GetDocumentsDirectory();
+    if (documents.empty())
+        return;
+    std::string partial;
+    size_t start = 0;
+    while (start <= documents.size())
+    {
+        const size_t slash = documents.find('/', start);
+        const size_t end = slash == std::string::npos ? documents.size() : slash;
+        partial = documents.substr(0, end);
+        if (!partial.empty() && !IsDirectoryCreated(partial))
+            CreateDirectory(partial);
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+}
+
+bool IsQuitRequested()
+{
+    InputManager* input = GetInputManager<InputManager>();
+    return input != nullptr && input->GetQuitRequested();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!ParseOptions(argc, argv, options))
+        return 2;
+    if (!options.userRoot.empty())
+        SetPlatformUserRoot(MakeAbsolute(options.userRoot));
+
+    // The bundle is the folder that holds the Data folder.
+    const std::string applicationPath = DeleteLastPathNameComponent(options.dataFolder);
+    if (!PlayerInitEngineNoGraphics(options.dataFolder, applicationPath))
+    {
+        ConsolePrintf("   engine intialization failed\n");
+        return 1;
+    }
+
+    int width = 0;
+    int height = 0;
+    ChooseScreenSize(width, height);
+    ScreenManager* screen = GetScreenManager();
+    if (screen == nullptr || !screen->SetSurfaceSize(width, height))
+    {
+        ConsolePrintf("   gfx device intialization failed\n");
+        ShutdownPlayer();
+        return 1;
+    }
+    PlayerGfxDevice* device = new PlayerGfxDevice(width, height);
+    SetGraphicsDevice(device);
+
+    if (!PlayerInitEngineGraphics())
+    {
+        ConsolePrintf("   gfx intialization failed\n");
+        ShutdownPlayer();
+        SetGraphicsDevice(nullptr);
+        delete device;
+        return 1;
+    }
+    RenderManager* renderManager = GetRenderManagerPtr();
+    if (renderManager != nullptr)
+        renderManager->SetWindowRect(
+            Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+
+    StartFirstLevel();
+    EnsureDocumentsFolder();
+
+    // The screenshot is taken by the present of the frame after the request, one before the last.
+    const int screenshotFrame = options.frames >= 2 ? options.frames - 2 : 0;
+    for (int frame = 0;; ++frame)
+    {
+        if (frame == screenshotFrame)
+            QueueScreenshot(options.screenshotName, 0);
+        if (GetPlayerPause() == kNotPaused)
+            PlayerLoop(nullptr, 1, nullptr);
+        // After the last frame the player quits as a script's quit request makes it.
+        if (frame + 1 >= options.frames)
+        {
+            InputManager* input = GetInputManager<InputManager>();
+            if (input != nullptr)
+                input->SetQuitRequested(true);
+        }
+        if (IsQuitRequested() || frame + 1 >= options.frames)
+            break;
+    }
+
+    ShutdownPlayer();
+    SetGraphicsDevice(nullptr);
+    delete device;
+    // Shutdown joined the screenshot writer, so the file is complete when this is printed.
+    std::printf("Ran %d frames; screenshot %s\n", options.frames,
+                AppendPathName(GetDocumentsDirectory(), options.screenshotName).c_str());
     return 0;
 }

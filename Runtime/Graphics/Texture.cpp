@@ -10,6 +10,13 @@ bool Texture::IsLeafForGarbageCollection() const
     return true;
 }
 
+bool Texture::HasMipMap() const
+{
+    return false;
+}
+
+void Texture::ApplySettings() {}
+
 void RegisterClass_Texture()
 {
     if (Object::ClassIDToRecord(CLASS_NamedObject) == nullptr)

@@ -832,6 +832,16 @@ void ResetAndPostLoad(Object& object)
     object.PostLoad(0);
 }
 
+Object* CreateDefaultManager(int classID)
+{
+    Object* object = Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister);
+    if (object == nullptr)
+        return nullptr;
+    ResetAndPostLoad(*object);
+    object->SetName(Object::ClassIDToString(classID).c_str());
+    return object;
+}
+
 std::string GetObjectDescription(Object* object)
 {
     if (object == nullptr)

@@ -129,6 +129,10 @@ Halvo::Component* FindMainCamera();
 Halvo::Component* FindComponentForScriptClass(Halvo::GameObject& gameObject, int classID, Object* script);
 
 void ResetAndPostLoad(Object& object);
+// A manager of the class with its defaults, as start-up and level loads make one when no file holds it:
+// created through the class registry, reset, post-loaded and named after its class. Null when the class
+// cannot be created.
+Object* CreateDefaultManager(int classID);
 // "null", or "name (type)".
 std::string GetObjectDescription(Object* object);
 // The class name, or the script's name followed by " (Script)".

@@ -1,0 +1,47 @@
+#pragma once
+// A texture's sampler settings (filter, anisotropy, mip-map bias, wrap) and the global anisotropic
+// filtering policy every texture's anisotropy answers to. The globals belong to the main thread.
+
+class TextureSettings
+{
+public:
+    enum FilterMode
+    {
+        kFilterNearest = 0,
+        kFilterBilinear = 1,
+        kFilterTrilinear = 2,
+    };
+    enum WrapMode
+    {
+        kWrapRepeat = 0,
+        kWrapClamp = 1,
+    };
+    // The global anisotropic mode: off for every texture, each texture's own setting, or forced on.
+    enum AnisotropicMode
+    {
+        kAnisoDisabled = 0,
+        kAnisoEnabled = 1,
+        kAnisoForceEnabled = 2,
+    };
+    enum
+    {
+        kMinAnisoLimit = 1,
+        kMaxAnisoLimit = 16,
+    };
+
+    TextureSettings();
+    void Reset();
+
+    int m_FilterMode;
+    int m_Aniso;
+    float m_MipBias;
+    int m_WrapMode;
+
+    // Stores the mode; when it differs from the stored one, or force is set, every loaded texture
+    // applies its settings again.
+    static void SetAnisotropicMode(int mode, bool force);
+    static int GetAnisotropicMode();
+    static void GetAnisoLimits(int& minAniso, int& maxAniso);
+    // Limits outside 1-16 are logged and brought into that range.
+    static void SetAnisoLimits(int minAniso, int maxAniso);
+};

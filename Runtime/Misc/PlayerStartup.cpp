@@ -1,0 +1,447 @@
+#include "Runtime/Misc/PlayerStartup.h"
+
+#include "PlatformDependent/Linux/ScreenManager.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuiltinResourceTable.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/DefaultCursor.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LevelLoading.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Serialize/AwakeQueue.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Threads/JobScheduler.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
+
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
+
+const char* const kEngineVersion = "4.0.0f7";
+
+namespace
+{
+const char* const kMainDataFile = "mainData";
+const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
+// The built-in resources file as files reference it, and where the bundle keeps it.
+const char* const kBuiltinResourcesReference = "library/halvo default resources";
+const char* const kBuiltinResourcesInBundle = "Data/halvo default resources";
+// The surface size until the platform sets the real one.
+const int kInitialScreenWidth = 640;
+const int kInitialScreenHeight = 480;
+// Persistent manager cache blocks per open file.
+const int kPersistentManagerCacheBlocks = 2;
+// Hide flags of the shared transform: hidden, not saved, not editable.
+const int kSharedTransformHideFlags = 13;
+const int kDontSaveHideFlag = 4;
+
+const int kPreloadedSlots[] = {
+    ManagerTable::kPlayerSettings, ManagerTable::kInputManager,    ManagerTable::kBuildSettings,
+    ManagerTable::kRenderManager,  ManagerTable::kQualitySettings,
+};
+
+PathNamePersistentManager* gPersistentManager = nullptr;
+bool gEngineGraphicsInitialized = false;
+bool gPlayerShutDown = false;
+InstanceID gSharedTransformID = 0;
+
+int SlotClassID(int slot)
+{
+    return GetManagerTable().classIDs[slot];
+}
+
+// A slot only ever holds a manager of its class: the typed accessors cast without checking.
+void StoreInSlot(int slot, Object* object)
+{
+    GameManager* manager = DynamicObjectCast<GameManager>(object);
+    const int classID = SlotClassID(slot);
+    if (manager != nullptr && classID != -1 && !Object::IsDerivedFrom(manager->GetClassID(), classID))
+        manager = nullptr;
+    GetManagerTable().managers[slot] = manager;
+}
+
+Object* LoadFileObject(const std::string& fileName, int32_t localID)
+{
+    const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndFileID(fileName, localID);
+    return id != 0 ? Object::FindObjectByID(id) : nullptr;
+}
+
+void DestroyGameObjects(bool includeDontSave)
+{
+    dynamic_array<InstanceID> ids;
+    Object::FindAllDerivedObjectIDs(CLASS_GameObject, &ids, true);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        // Destroying a hierarchy takes its children with it: look every id up again.
+        Object* object = Object::FindLoadedObjectByID(ids[i]);
+        if (object == nullptr || object->IsPersistent())
+            continue;
+        if (!includeDontSave && (object->GetHideFlags() & kDontSaveHideFlag) != 0)
+            continue;
+        DestroyObjectChecked(object);
+    }
+}
+
+// keep answers true for objects that stay.
+template <class Predicate> void DeleteLoadedObjects(Predicate keep)
+{
+    dynamic_array<InstanceID> ids;
+    Object::FindAllDerivedObjectIDs(CLASS_Object, &ids, true);
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        Object* object = Object::FindLoadedObjectByID(ids[i]);
+        if (object != nullptr && !keep(*object))
+            DeleteObjectNow(object);
+    }
+}
+
+bool IsGameManagerObject(const Object& object)
+{
+    return Object::IsDerivedFrom(object.GetClassID(), CLASS_GameManager);
+}
+} // namespace
+
+bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationPath)
+{
+    if (!IsFileCreated(AppendPathName(dataFolder, kMainDataFile)))
+    {
+        ConsolePrintf("No mainData file was found, quitting player!\n");
+        return false;
+    }
+    gPlayerShutDown = false;
+    if (gPersistentManager == nullptr)
+        gPersistentManager =
+            HALVO_NEW(PathNamePersistentManager, kMemSerialization)(kPersistentManagerCacheBlocks);
+    SetProjectFolder(dataFolder);
+    gPersistentManager->SetPathRemap(kBuiltinResourcesReference,
+                                     AppendPathName(applicationPath, kBuiltinResourcesInBundle));
+
+    if (!InitializeEngine())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+    const std::string error = PreloadGlobalManagers(kMainDataFile);
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool InitializeEngine()
+{
+    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+    Thread::mainThreadId = Thread::GetCurrentThreadID();
+
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    GetMessageHandler().BuildMessageTable();
+    InitializeManagerTable();
+    RegisterDefaultTagsAndLayers();
+
+    InitRenderBufferManager();
+    InitScreenManager(kInitialScreenWidth, kInitialScreenHeight);
+    InitGUIManager();
+
+    Object::CallClassInitializers();
+    return true;
+}
+
+std::string PreloadGlobalManagers(const std::string& fileName)
+{
+    for (int slot : kPreloadedSlots)
+    {
+        Object* object = LoadFileObject(fileName, slot + 1);
+        StoreInSlot(slot, object);
+        const int classID = SlotClassID(slot);
+        if (object == nullptr || !Object::IsDerivedFrom(object->GetClassID(), classID))
+            return FormatString("Could not preload global game manager #%i", slot);
+    }
+    return std::string();
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const std::string error = PlayerLoadGlobalManagers(kMainDataFile);
+    if (!error.empty())
+    {
+        ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    if (GetSharedHiddenTransform() == nullptr)
+    {
+        Object* transform = Object::CreateByClassID(CLASS_Transform, 0, kMemBaseObject, CreateAndRegister);
+        if (transform != nullptr)
+        {
+            transform->SetHideFlags(kSharedTransformHideFlags);
+            transform->Reset();
+            transform->ApplyReset();
+            gSharedTransformID = transform->GetInstanceID();
+        }
+    }
+    return true;
+}
+
+bool InitializeEngineGraphics()
+{
+    if (gEngineGraphicsInitialized)
+        return true;
+    ConsolePrintf("Initialize engine version: %s\n", kEngineVersion);
+    CreateJobScheduler();
+    Object::CallClassPostInitializers();
+    BuildMessageHandlers();
+    InitializeBuiltinResources();
+    gEngineGraphicsInitialized = true;
+    return true;
+}
+
+bool IsEngineGraphicsInitialized()
+{
+    return gEngineGraphicsInitialized;
+}
+
+std::string PlayerLoadGlobalManagers(const std::string& fileName)
+{
+    PersistentManager& persistentManager = GetPersistentManager();
+    for (int slot = 0; slot < ManagerTable::kGlobalManagerCount; ++slot)
+    {
+        const int classInFile = persistentManager.GetClassIDFromPathAndFileID(fileName, slot + 1);
+        const int slotClass = SlotClassID(slot);
+        if (slotClass == -1)
+        {
+            GetManagerTable().managers[slot] = nullptr;
+            continue;
+        }
+        if (classInFile >= 0 && Object::IsDerivedFrom(classInFile, CLASS_GlobalGameManager))
+        {
+            Object* object = LoadFileObject(fileName, slot + 1);
+            if (object == nullptr || !Object::IsDerivedFrom(object->GetClassID(), slotClass))
+                return FormatString("Could not load global game manager #%i\n", slot);
+            StoreInSlot(slot, object);
+            continue;
+        }
+        // The file holds no manager for this slot: a default one.
+        Object* object = CreateDefaultManager(slotClass);
+        if (object == nullptr)
+            return FormatString("Could not load global game manager #%i\n", slot);
+        StoreInSlot(slot, object);
+    }
+
+    const std::string error = CheckManagerTable();
+    if (!error.empty())
+        return FormatString("PlayerLoadGlobalManagers: %s\n", error.c_str());
+    persistentManager.SetupInstanceIDCounters();
+    return std::string();
+}
+
+std::string CheckManagerTable()
+{
+    dynamic_array<Object*> managers;
+    Object::FindObjectsOfType(CLASS_GameManager, &managers, true);
+
+    std::string text;
+    ManagerTable& table = GetManagerTable();
+    for (int slot = 0; slot < ManagerTable::kManagerCount; ++slot)
+    {
+        table.managers[slot] = nullptr;
+        const int classID = table.classIDs[slot];
+        if (classID == -1)
+            continue;
+        Object* found = nullptr;
+        int count = 0;
+        for (size_t i = 0; i < managers.size(); ++i)
+        {
+            if (Object::IsDerivedFrom(managers[i]->GetClassID(), classID))
+            {
+                found = managers[i];
+                ++count;
+            }
+        }
+        if (count == 1)
+            table.managers[slot] = found;
+        else if (slot < ManagerTable::kGlobalManagerCount)
+            text += (count > 1 ? " Too many instances of " : " Missing ") + Object::ClassIDToString(classID);
+    }
+    return text;
+}
+
+void StartFirstLevel()
+{
+    ClearDontDestroyOnLoadList();
+    SetLoadedLevelIndex(0);
+    AwakeQueue queue;
+    RebuildManagerTable(queue);
+    PreloadLevelOperation* operation =
+        QueueLevelOperation(kMainDataFile, kFirstSharedAssetsFile, 0, kFirstScene, true);
+    GetPreloadManager().WaitUntilIdle();
+    if (operation != nullptr)
+        operation->Release();
+    TimeManager* timeManager = GetTimeManager<TimeManager>();
+    if (timeManager != nullptr)
+        timeManager->ResetTime();
+}
+
+bool SendQuitNotification()
+{
+    if (GetManagerTable().managers[ManagerTable::kPlayerSettings] == nullptr)
+        return true;
+    InputManager* input = GetInputManager<InputManager>();
+    if (input != nullptr)
+        input->SetQuitRequested(true);
+
+    MessageData data;
+    SendMessageToEveryone(kApplicationQuit, data);
+
+    GameManager* network = static_cast<GameManager*>(GetManagerFromTable(ManagerTable::kNetworkManager));
+    if (network != nullptr)
+        network->ResetNetworkState();
+    GameManager* masterServer =
+        static_cast<GameManager*>(GetManagerFromTable(ManagerTable::kMasterServerInterface));
+    if (masterServer != nullptr)
+        masterServer->ResetNetworkState();
+
+    ScreenManager* screen = GetScreenManager();
+    if (screen != nullptr)
+    {
+        screen->SetCursorInsideWindow(false);
+        screen->SetLockCursor(false);
+    }
+
+    PreloadManager* preload = GetPreloadManagerPtr();
+    if (preload != nullptr)
+        preload->StopThread();
+    return true;
+}
+
+bool ShutdownPlayer()
+{
+    if (gPlayerShutDown)
+        return true;
+    gPlayerShutDown = true;
+
+    SetPlayerPause(kPausedWhileInactive);
+    SendQuitNotification();
+    DestroyPreloadManager();
+    // The player preferences live for the run only: nothing to write to storage.
+    TearDownEngine();
+
+    if (gPersistentManager != nullptr)
+    {
+        HALVO_DELETE(gPersistentManager, kMemSerialization);
+        gPersistentManager = nullptr;
+    }
+    return true;
+}
+
+bool IsPlayerShutDown()
+{
+    return gPlayerShutDown;
+}
+
+void TearDownEngine()
+{
+    GfxDevice* device = GetGraphicsDevice();
+    if (device != nullptr)
+        device->FinishRendering();
+    TextMeshGenerator2::Flush();
+    DestroyAllObjects();
+
+    ClearRegisteredMessageIdentifiers();
+    Object::CleanupAllClasses();
+    // The table's instance ids belong to the persistent manager that goes next.
+    CleanupBuiltinResources();
+    CleanupRenderBufferManager();
+    CleanupGUIManager();
+    DestroyJobScheduler();
+    CleanupCursorState();
+    ReleaseScreenManager();
+    SetLogCallback(nullptr, false);
+    gEngineGraphicsInitialized = false;
+}
+
+void DestroyAllObjects()
+{
+    DestroyGameObjects(false);
+    DestroyGameObjects(true);
+
+    DeleteObjectNow(GetSharedHiddenTransform());
+    gSharedTransformID = 0;
+
+    LockObjectMutex();
+    TextMeshGenerator2::Flush();
+    RenderBufferManager::Cleanup();
+    RenderTexture::ClearActive();
+
+    DeleteLoadedObjects(
+        [](const Object& object)
+        { return IsGameManagerObject(object) || (object.GetHideFlags() & kDontSaveHideFlag) != 0; });
+    DeleteLoadedObjects([](const Object& object) { return IsGameManagerObject(object); });
+
+    ManagerTable& table = GetManagerTable();
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    for (int slot = ManagerTable::kManagerCount - 1; slot >= 1; --slot)
+    {
+        Object* manager = table.managers[slot];
+        if (manager == nullptr)
+            continue;
+        if (persistentManager != nullptr)
+            persistentManager->DetachObjectFromFile(manager->GetInstanceID(), 0);
+        table.managers[slot] = nullptr;
+        DeleteObjectNow(manager);
+    }
+
+    DeleteLoadedObjects([](const Object&) { return false; });
+
+    WaitForScreenshotThread();
+    UnlockObjectMutex();
+
+    GetMemoryManager().ThreadCleanup();
+}
+
+Transform* GetSharedHiddenTransform()
+{
+    if (gSharedTransformID == 0)
+        return nullptr;
+    return DynamicObjectCast<Transform>(Object::FindLoadedObjectByID(gSharedTransformID));
+}
+
+bool GetRunInBackground()
+{
+    PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
+    return settings != nullptr && settings->GetRunInBackground();
+}
+
+void SetRunInBackground(bool runInBackground)
+{
+    PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
+    if (settings != nullptr)
+        settings->SetRunInBackground(runInBackground);
+    if (runInBackground)
+        SetPlayerPause(kNotPaused);
+}

@@ -1,0 +1,101 @@
+#include "Runtime/Misc/RegisterAllClasses.h"
+
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/EditorExtension.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Material.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Shader.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/NotificationManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Network/MasterServerInterface.h"
+
+namespace
+{
+int gRegisteredClassCount = 0;
+
+void Register(int classID, ClassCallbackFunction registerClass, ClassCallbackFunction initialize = nullptr,
+              ClassCallbackFunction cleanup = nullptr)
+{
+    Object::RegisterClassCallbacks(classID, registerClass, initialize, nullptr, cleanup);
+    ++gRegisteredClassCount;
+}
+} // namespace
+
+void RegisterAllClasses()
+{
+    gRegisteredClassCount = 0;
+    RegisterMaximumClassID(kMaximumPlayerClassID);
+
+    // The object model.
+    Register(CLASS_Object, &RegisterClass_Object);
+    Register(CLASS_EditorExtension, &RegisterClass_EditorExtension);
+    Register(CLASS_NamedObject, &RegisterClass_NamedObject);
+    Register(CLASS_GameObject, &RegisterClass_GameObject);
+    Register(CLASS_Component, &RegisterClass_Component);
+    Register(CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass,
+             &Behaviour::CleanupClass);
+    Register(CLASS_Transform, &RegisterClass_Transform);
+    Register(CLASS_Camera, &RegisterClass_Camera);
+    Register(CLASS_Renderer, &RegisterClass_Renderer);
+    Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer);
+
+    // Managers.
+    Register(CLASS_GameManager, &RegisterClass_GameManager);
+    Register(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager);
+    Register(CLASS_LevelGameManager, &RegisterClass_LevelGameManager);
+    RegisterClassCallbacks_PlayerSettings();
+    ++gRegisteredClassCount;
+    Register(CLASS_InputManager, &RegisterClass_InputManager);
+    Register(CLASS_TagManager, &RegisterClass_TagManager);
+    Register(CLASS_TimeManager, &RegisterClass_TimeManager);
+    Register(CLASS_DelayedCallManager, &RegisterClass_DelayedCallManager);
+    Register(CLASS_BuildSettings, &RegisterClass_BuildSettings);
+    Register(CLASS_NotificationManager, &RegisterClass_NotificationManager);
+    RegisterClassCallbacks_QualitySettings();
+    ++gRegisteredClassCount;
+    Register(CLASS_ResourceManager, &RegisterClass_ResourceManager);
+    Register(CLASS_AudioManager, &RegisterClass_AudioManager);
+    Register(CLASS_RenderManager, &RegisterClass_RenderManager);
+    Register(CLASS_AnimationManager, &RegisterClass_AnimationManager);
+    Register(CLASS_PhysicsManager, &RegisterClass_PhysicsManager);
+    Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
+    Register(CLASS_LightmapSettings, &RegisterClass_LightmapSettings);
+
+    // Assets.
+    Register(CLASS_TextAsset, &RegisterClass_TextAsset);
+    Register(CLASS_Shader, &RegisterClass_Shader);
+    Register(CLASS_Texture, &RegisterClass_Texture);
+    Register(CLASS_Texture2D, &RegisterClass_Texture2D);
+    Register(CLASS_Material, &RegisterClass_Material);
+    Register(CLASS_RenderTexture, &RegisterClass_RenderTexture);
+    Register(CLASS_PreloadData, &RegisterClass_PreloadData);
+}
+
+int GetRegisteredPlayerClassCount()
+{
+    return gRegisteredClassCount;
+}
