@@ -1,7 +1,10 @@
 #pragma once
-// The renderer of a game object's mesh filter; as yet only the Renderer part. Main thread only.
+// The renderer of a game object's mesh filter; as yet the Renderer part and the mesh the filter handed
+// on. Main thread only.
 
 #include "Runtime/Camera/Renderer.h"
+
+class Mesh;
 
 class MeshRenderer : public Renderer
 {
@@ -17,8 +20,15 @@ public:
         Renderer::Transfer(transfer);
     }
 
+    // The mesh filter of the game object hands its mesh on; not stored, the filter holds it.
+    void SetSharedMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
+    PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
+
     static int GetClassIDStatic() { return CLASS_MeshRenderer; }
     static const char* GetClassStringStatic() { return "MeshRenderer"; }
+
+private:
+    PPtr<Mesh> m_Mesh;
 };
 
 // Registers Renderer (and its bases) first when they are missing.

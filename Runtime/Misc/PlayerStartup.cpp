@@ -1,5 +1,6 @@
 #include "Runtime/Misc/PlayerStartup.h"
 
+#include "PlatformDependent/CommonWebPlugin/CachedFileStreamFactory.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -163,6 +164,8 @@ bool InitializeEngine()
     InitRenderBufferManager();
     InitScreenManager(kInitialScreenWidth, kInitialScreenHeight);
     InitGUIManager();
+    // Downloads asked to be cached are written into the download cache as they arrive.
+    InstallDiskCacheFileStreams();
 
     Object::CallClassInitializers();
     return true;

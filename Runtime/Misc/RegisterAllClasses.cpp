@@ -12,7 +12,14 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -62,6 +69,12 @@ void RegisterAllClasses()
     Register(CLASS_Camera, &RegisterClass_Camera);
     Register(CLASS_Renderer, &RegisterClass_Renderer);
     Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer);
+    Register(CLASS_MeshFilter, &RegisterClass_MeshFilter);
+    Register(CLASS_Collider, &RegisterClass_Collider);
+    Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
+    Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
+    Register(CLASS_SphereCollider, &RegisterClass_SphereCollider);
+    Register(CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider);
 
     // Managers.
     Register(CLASS_GameManager, &RegisterClass_GameManager);
@@ -91,6 +104,7 @@ void RegisterAllClasses()
     Register(CLASS_Texture, &RegisterClass_Texture);
     Register(CLASS_Texture2D, &RegisterClass_Texture2D);
     Register(CLASS_Material, &RegisterClass_Material);
+    Register(CLASS_Mesh, &RegisterClass_Mesh);
     Register(CLASS_RenderTexture, &RegisterClass_RenderTexture);
     Register(CLASS_PreloadData, &RegisterClass_PreloadData);
 }

@@ -1,0 +1,49 @@
+#pragma once
+// A collider of a mesh's shape; convex or not. Reset takes the mesh of the game object's mesh filter.
+// The mesh is held by reference and stays owned by its file or creator. Main thread only.
+
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Serialize/PersistentPointer.h"
+
+class Mesh;
+
+class MeshCollider : public Collider
+{
+public:
+    explicit MeshCollider(MemoryLabel label);
+
+    int GetClassID() const override;
+    void Reset() override;
+    void TransferWrite(BinaryWriteTransfer& transfer) override;
+    void TransferRead(BinaryReadTransfer& transfer) override;
+    void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
+    void TransferTypeTree(TypeTreeTransfer& transfer) override;
+
+    // Null when none is set or the mesh no longer exists.
+    Mesh* GetSharedMesh() const;
+    PPtr<Mesh> GetSharedMeshReference() const { return m_Mesh; }
+    void SetSharedMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
+    bool GetConvex() const { return m_Convex; }
+    void SetConvex(bool convex) { m_Convex = convex; }
+
+    // Collider fields, then m_Convex and m_Mesh.
+    template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    static int GetClassIDStatic() { return CLASS_MeshCollider; }
+    static const char* GetClassStringStatic() { return "MeshCollider"; }
+
+private:
+    bool m_Convex;
+    PPtr<Mesh> m_Mesh;
+};
+
+template <class TransferFunction> inline void MeshCollider::Transfer(TransferFunction& transfer)
+{
+    Collider::Transfer(transfer);
+    transfer.Transfer(m_Convex, "m_Convex");
+    transfer.Align();
+    transfer.Transfer(m_Mesh, "m_Mesh");
+}
+
+// Registers Collider (and its bases) first when they are missing.
+void RegisterClass_MeshCollider();

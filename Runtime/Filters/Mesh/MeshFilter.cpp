@@ -1,0 +1,56 @@
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+
+int MeshFilter::GetClassID() const
+{
+    return CLASS_MeshFilter;
+}
+
+void MeshFilter::TransferWrite(BinaryWriteTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void MeshFilter::TransferRead(BinaryReadTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void MeshFilter::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
+{
+    Transfer(transfer);
+}
+
+void MeshFilter::TransferTypeTree(TypeTreeTransfer& transfer)
+{
+    TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
+}
+
+Mesh* MeshFilter::GetSharedMesh() const
+{
+    return m_Mesh.Get();
+}
+
+void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
+{
+    m_Mesh = mesh;
+    GameObject* gameObject = GetGameObjectPtr();
+    MeshRenderer* renderer =
+        gameObject != nullptr ? gameObject->QueryComponentExactType<MeshRenderer>() : nullptr;
+    if (renderer != nullptr)
+        renderer->SetSharedMesh(mesh);
+}
+
+void RegisterClass_MeshFilter()
+{
+    if (Object::ClassIDToRecord(CLASS_Component) == nullptr)
+        RegisterClass_Component();
+    Object::RegisterClass(CLASS_MeshFilter, CLASS_Component, "MeshFilter",
+                          static_cast<int>(sizeof(MeshFilter)), &ProduceObject<MeshFilter>, false);
+}

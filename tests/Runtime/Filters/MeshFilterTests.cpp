@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "core-math/Vector3.h"
+
+namespace
+{
+void EnsureMeshClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterMaximumClassID(221);
+    RegisterClass_Object();
+    RegisterClass_GameObject();
+    RegisterClass_Mesh();
+    RegisterClass_MeshFilter();
+    Object::InitializeAllClasses();
+}
+
+template <class T> T* Make()
+{
+    EnsureMeshClasses();
+    return static_cast<T*>(
+        Object::CreateByClassID(T::GetClassIDStatic(), 0, kMemBaseObject, CreateAndRegister));
+}
+
+TEST(MeshTest, RegisteredAsANamedAssetAndAComponent)
+{
+    EnsureMeshClasses();
+    EXPECT_TRUE(Object::IsDerivedFrom(CLASS_Mesh, CLASS_NamedObject));
+    EXPECT_TRUE(Object::IsDerivedFrom(CLASS_MeshFilter, CLASS_Component));
+    EXPECT_EQ(Object::ClassIDToRecord(CLASS_Mesh)->className, "Mesh");
+    EXPECT_EQ(Object::ClassIDToRecord(CLASS_MeshFilter)->className, "MeshFilter");
+}
+
+TEST(MeshTest, BoundsCoverTheFiniteVertices)
+{
+    Mesh* mesh = Make<Mesh>();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_FALSE(mesh->HasBounds());
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3f vertices[] = {Vector3f(-1, 0, 2), Vector3f(nan, 50, 50), Vector3f(3, 4, -2),
+                                 Vector3f(inf, -inf, 0)};
+    mesh->SetVertices(vertices, 4);
+    EXPECT_EQ(mesh->GetVertexCount(), 4u);
+    ASSERT_TRUE(mesh->HasBounds());
+    const Vector3f center = mesh->GetBoundsCenter();
+    const Vector3f extent = mesh->GetBoundsExtent();
+    EXPECT_FLOAT_EQ(center.x, 1.0f);
+    EXPECT_FLOAT_EQ(center.y, 2.0f);
+    EXPECT_FLOAT_EQ(center.z, 0.0f);
+    EXPECT_FLOAT_EQ(extent.x, 2.0f);
+    EXPECT_FLOAT_EQ(extent.y, 2.0f);
+    EXPECT_FLOAT_EQ(extent.z, 2.0f);
+
+    // Only non-finite positions, or none at all: no bounds.
+    mesh->SetVertices(vertices + 1, 1);
+    EXPECT_FALSE(mesh->HasBounds());
+    mesh->SetVertices(nullptr, 3);
+    EXPECT_EQ(mesh->GetVertexCount(), 0u);
+    EXPECT_FALSE(mesh->HasBounds());
+    DestroySingleObject(mesh);
+}
+
+TEST(MeshTest, WrittenMeshReadsBackWithItsBounds)
+{
+    Mesh* mesh = Make<Mesh>();
+    mesh->SetName("Quad");
+    const Vector3f vertices[] = {Vector3f(0, 0, 0), Vector3f(2, 0, 0), Vector3f(2, 0, 4)};
+    mesh->SetVertices(vertices, 3);
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteObjectToVector(*mesh, data));
+
+    Mesh* loaded = Make<Mesh>();
+    ASSERT_TRUE(ReadObjectFromVector(*loaded, data));
+    EXPECT_STREQ(loaded->GetName(), "Quad");
+    ASSERT_EQ(loaded->GetVertexCount(), 3u);
+    EXPECT_FLOAT_EQ(loaded->GetVertices()[2].z, 4.0f);
+    ASSERT_TRUE(loaded->HasBounds());
+    EXPECT_FLOAT_EQ(loaded->GetBoundsCenter().x, 1.0f);
+    EXPECT_FLOAT_EQ(loaded->GetBoundsExtent().z, 2.0f);
+    DestroySingleObject(mesh);
+    DestroySingleObject(loaded);
+}
+
+TEST(MeshFilterTest, SharedMeshIsAReferenceThatEndsWithTheMesh)
+{
+    MeshFilter* filter = Make<MeshFilter>();
+    Mesh* mesh = Make<Mesh>();
+    EXPECT_EQ(filter->GetSharedMesh(), nullptr);
+    filter->SetSharedMesh(mesh);
+    EXPECT_EQ(filter->GetSharedMesh(), mesh);
+    filter->SetSharedMesh(PPtr<Mesh>());
+    EXPECT_EQ(filter->GetSharedMesh(), nullptr);
+
+    filter->SetSharedMesh(mesh);
+    const InstanceID id = mesh->GetInstanceID();
+    DestroySingleObject(mesh);
+    EXPECT_EQ(filter->GetSharedMeshReference().GetInstanceID(), id);
+    EXPECT_EQ(filter->GetSharedMesh(), nullptr);
+    DestroySingleObject(filter);
+}
+} // namespace
