@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     }
     printf("payload: %zu decoded bytes in a %zu-byte container\n", s_Layout.decoded.size(),
            s_Container.size());
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("web-stream decode", "BM_WebStreamDecode", "BM_LiblzmaDirect", 1.1);

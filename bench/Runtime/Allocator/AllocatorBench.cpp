@@ -132,7 +132,7 @@ int main(int argc, char** argv)
     // A running engine always holds long-lived blocks in its heap; without one, every pair would also
     // build and release the whole bitmap path of an empty heap.
     void* resident = AllocateWithLabel(64, kMemDefault, __FILE__, __LINE__);
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");

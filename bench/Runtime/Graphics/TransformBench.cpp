@@ -212,7 +212,7 @@ int main(int argc, char** argv)
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     CreateChain();
     CreateHierarchy();
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");

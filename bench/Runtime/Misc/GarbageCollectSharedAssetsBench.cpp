@@ -172,7 +172,7 @@ int main(int argc, char** argv)
     RegisterClasses();
     // One summary line per collection would drown the figures.
     SetConsoleSink(&SilentConsole, nullptr);
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     SetConsoleSink(nullptr, nullptr);

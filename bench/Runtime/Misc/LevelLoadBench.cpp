@@ -164,7 +164,7 @@ BENCHMARK(BM_ReadLevelBytes)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;

@@ -262,7 +262,7 @@ int main(int argc, char** argv)
 {
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     RegisterBenchClasses();
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     PlayerLoopReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");

@@ -208,7 +208,7 @@ int main(int argc, char** argv)
 {
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     RegisterBenchClasses();
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\nTotal integration time of one load, budgeted per frame against all at once:\n");

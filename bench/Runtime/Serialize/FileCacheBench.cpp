@@ -130,7 +130,7 @@ int main(int argc, char** argv)
     if (!WriteBytesToFile(s_Bytes.data(), s_Bytes.size(), s_Path))
         return 1;
 
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");

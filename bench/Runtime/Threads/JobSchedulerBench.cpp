@@ -11,6 +11,7 @@
 
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/Threads/JobScheduler.h"
+#include "bench/RatioReporter.h"
 
 namespace
 {
@@ -145,7 +146,7 @@ BENCHMARK(BM_ComputeJobs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMill
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    InitializeBenchmarks(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
