@@ -2,8 +2,13 @@
 // the player loop, takes one screenshot near the end, then quits the way a script's quit request does.
 //
 //   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR]
+//               [--load-builtin CLASS:NAME]...
 //
-// Exit status 0 after a clean shutdown, 1 when start-up fails, 2 on wrong usage.
+// --load-builtin loads a built-in resource by class and name through the resource manager once the first
+// level is loaded, and prints what it got.
+//
+// Exit status 0 after a clean shutdown, 1 when start-up fails, 2 on wrong usage, 3 when the requested
+// screenshot was not written, 4 when a requested built-in resource could not be loaded.
 
 #include <climits>
 #include <cstdio>
@@ -11,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
@@ -22,6 +28,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -34,6 +41,18 @@ const int kMaxFrameCount = 1000000;
 const int kFallbackScreenWidth = 640;
 const int kFallbackScreenHeight = 480;
 const char* const kDefaultScreenshotName = "HalvoPlayer.png";
+const char* const kUsage =
+    "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
+    "[--load-builtin CLASS:NAME]...\n";
+
+enum ExitStatus
+{
+    kExitClean = 0,
+    kExitStartupFailed = 1,
+    kExitUsage = 2,
+    kExitScreenshotNotWritten = 3,
+    kExitBuiltinResourceMissing = 4,
+};
 
 // The headless device of the player: a pending screenshot is captured from the finished frame before it
 // is presented, as the platform's present does it.
@@ -56,6 +75,8 @@ struct Options
     std::string screenshotName = kDefaultScreenshotName;
     std::string userRoot;
     int frames = kDefaultFrameCount;
+    // "CLASS:NAME" of each built-in resource to load.
+    std::vector<std::string> builtinResources;
 };
 
 std::string ExecutableFolder()
@@ -107,11 +128,20 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.screenshotName = argv[++i];
         else if (option == "--user-root" && hasValue)
             options.userRoot = argv[++i];
+        else if (option == "--load-builtin" && hasValue)
+        {
+            const std::string request = argv[++i];
+            const size_t colon = request.find(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == request.size())
+            {
+                std::fprintf(stderr, "--load-builtin needs CLASS:NAME, got '%s'\n", request.c_str());
+                return false;
+            }
+            options.builtinResources.push_back(request);
+        }
         else
         {
-            std::fprintf(
-                stderr,
-                "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR]\n");
+            std::fprintf(stderr, "%s", kUsage);
             return false;
         }
     }
@@ -160,6 +190,36 @@ void EnsureDocumentsFolder()
     }
 }
 
+// Loads each requested built-in resource by class and name; false when one is missing. The resource
+// manager logs why.
+bool LoadBuiltinResources(const std::vector<std::string>& requests)
+{
+    bool allLoaded = true;
+    for (const std::string& request : requests)
+    {
+        const size_t colon = request.find(':');
+        const std::string className = request.substr(0, colon);
+        const std::string name = request.substr(colon + 1);
+        const int classID = Object::StringToClassID(className.c_str());
+        if (classID == -1)
+        {
+            ConsolePrintf("No class '%s' for the built-in resource %s\n", className.c_str(), name.c_str());
+            allLoaded = false;
+            continue;
+        }
+        Object* object = ResourceManager::GetResource(GetResourceManager(), classID, name.c_str());
+        if (object == nullptr)
+        {
+            ConsolePrintf("Built-in resource %s %s: not loaded\n", className.c_str(), name.c_str());
+            allLoaded = false;
+            continue;
+        }
+        ConsolePrintf("Built-in resource %s %s: %s \"%s\"\n", className.c_str(), name.c_str(),
+                      object->GetClassName().c_str(), object->GetName());
+    }
+    return allLoaded;
+}
+
 bool IsQuitRequested()
 {
     InputManager* input = GetInputManager<InputManager>();
@@ -171,7 +231,7 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options))
-        return 2;
+        return kExitUsage;
     if (!options.userRoot.empty())
         SetPlatformUserRoot(MakeAbsolute(options.userRoot));
 
@@ -180,7 +240,7 @@ int main(int argc, char** argv)
     if (!PlayerInitEngineNoGraphics(options.dataFolder, applicationPath))
     {
         ConsolePrintf("   engine intialization failed\n");
-        return 1;
+        return kExitStartupFailed;
     }
 
     int width = 0;
@@ -191,7 +251,7 @@ int main(int argc, char** argv)
     {
         ConsolePrintf("   gfx device intialization failed\n");
         ShutdownPlayer();
-        return 1;
+        return kExitStartupFailed;
     }
     PlayerGfxDevice* device = new PlayerGfxDevice(width, height);
     SetGraphicsDevice(device);
@@ -202,7 +262,7 @@ int main(int argc, char** argv)
         ShutdownPlayer();
         SetGraphicsDevice(nullptr);
         delete device;
-        return 1;
+        return kExitStartupFailed;
     }
     RenderManager* renderManager = GetRenderManagerPtr();
     if (renderManager != nullptr)
@@ -211,13 +271,18 @@ int main(int argc, char** argv)
 
     StartFirstLevel();
     EnsureDocumentsFolder();
+    const bool builtinsLoaded = LoadBuiltinResources(options.builtinResources);
 
     // The screenshot is taken by the present of the frame after the request, one before the last.
     const int screenshotFrame = options.frames >= 2 ? options.frames - 2 : 0;
+    bool screenshotRequested = false;
     for (int frame = 0;; ++frame)
     {
         if (frame == screenshotFrame)
+        {
             QueueScreenshot(options.screenshotName, 0);
+            screenshotRequested = true;
+        }
         if (GetPlayerPause() == kNotPaused)
             PlayerLoop(nullptr, 1, nullptr);
         // After the last frame the player quits as a script's quit request makes it.
@@ -234,8 +299,15 @@ int main(int argc, char** argv)
     ShutdownPlayer();
     SetGraphicsDevice(nullptr);
     delete device;
-    // Shutdown joined the screenshot writer, so the file is complete when this is printed.
-    std::printf("Ran %d frames; screenshot %s\n", options.frames,
-                AppendPathName(GetDocumentsDirectory(), options.screenshotName).c_str());
-    return 0;
+    // Shutdown joined the screenshot writer, so the file is complete (or known lost) by now.
+    const std::string screenshotPath = AppendPathName(GetDocumentsDirectory(), options.screenshotName);
+    const ScreenshotResults screenshots = GetScreenshotResults();
+    if (screenshotRequested && (screenshots.written == 0 || screenshots.failed != 0))
+    {
+        std::printf("Ran %d frames; the screenshot %s was not written\n", options.frames,
+                    screenshotPath.c_str());
+        return kExitScreenshotNotWritten;
+    }
+    std::printf("Ran %d frames; screenshot %s\n", options.frames, screenshotPath.c_str());
+    return builtinsLoaded ? kExitClean : kExitBuiltinResourceMissing;
 }

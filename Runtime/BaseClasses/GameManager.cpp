@@ -20,22 +20,22 @@ int GameManager::GetClassID() const
     return CLASS_GameManager;
 }
 
-void GameManager::BeginFixedSteps() {}
+void GameManager::WriteBodyPosesToTransforms() {}
 
-void GameManager::BeforeRendering() {}
+void GameManager::PreRenderUpdate() {}
 
-void GameManager::FixedStep() {}
+void GameManager::SimulateFixedStep() {}
 
-void GameManager::EndFixedSteps() {}
+void GameManager::InterpolateBodies() {}
 
-void GameManager::LevelObjectsDestroyed() {}
+void GameManager::RecreateScene() {}
 
 bool GameManager::RaycastAny(const Ray&, float, int)
 {
     return false;
 }
 
-void GameManager::TimeScaleZeroUpdate() {}
+void GameManager::RefreshScene() {}
 
 void GameManager::ResetNetworkState() {}
 

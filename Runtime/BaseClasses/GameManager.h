@@ -21,19 +21,19 @@ public:
     int GetClassID() const override;
 
     // Once per frame at the first fixed step, before the behaviours' FixedUpdate.
-    virtual void BeginFixedSteps();
+    virtual void WriteBodyPosesToTransforms();
     // After LateUpdate, in frames rendered on a valid graphics device.
-    virtual void BeforeRendering();
+    virtual void PreRenderUpdate();
     // Every fixed step, after FixedUpdate and the fixed animation step.
-    virtual void FixedStep();
+    virtual void SimulateFixedStep();
     // Once per frame, after the fixed-step loop.
-    virtual void EndFixedSteps();
+    virtual void InterpolateBodies();
     // During a level load, after the previous level's objects were destroyed.
-    virtual void LevelObjectsDestroyed();
+    virtual void RecreateScene();
     // Whether anything blocks the ray within maxDistance (may be +infinity) on the layers in layerMask.
     virtual bool RaycastAny(const Ray& ray, float maxDistance, int layerMask);
     // Once per frame, before the fixed-step loop, while the time scale is about zero.
-    virtual void TimeScaleZeroUpdate();
+    virtual void RefreshScene();
     // In the quit sequence, once scripts were told of the quit.
     virtual void ResetNetworkState();
     // Once per frame, after Update and the animation update.

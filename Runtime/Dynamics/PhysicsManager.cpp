@@ -46,56 +46,21 @@ void PhysicsManager::TransferTypeTree(TypeTreeTransfer& transfer)
     TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
 }
 
-void PhysicsManager::BeginFixedSteps()
-{
-    WriteBodyPosesToTransforms();
-}
-
-void PhysicsManager::BeforeRendering()
-{
-    const TimeManager* time = GetTimeManager<TimeManager>();
-    if (time == nullptr)
-    {
-        TraceServiceCall("PhysicsManager::PreRenderUpdate");
-        return;
-    }
-    PreRenderUpdate(time->GetDeltaTime());
-}
-
-void PhysicsManager::FixedStep()
-{
-    SimulateFixedStep();
-}
-
-void PhysicsManager::EndFixedSteps()
-{
-    InterpolateBodies();
-}
-
-void PhysicsManager::LevelObjectsDestroyed()
-{
-    RecreateScene();
-}
-
-bool PhysicsManager::RaycastAny(const Ray&, float, int)
-{
-    TraceServiceCall("PhysicsManager::RaycastAny");
-    return false;
-}
-
-void PhysicsManager::TimeScaleZeroUpdate()
-{
-    RefreshScene();
-}
-
 void PhysicsManager::WriteBodyPosesToTransforms()
 {
     TraceServiceCall("PhysicsManager::WriteBodyPosesToTransforms");
 }
 
-void PhysicsManager::PreRenderUpdate(float frameDelta)
+void PhysicsManager::PreRenderUpdate()
 {
     TraceServiceCall("PhysicsManager::PreRenderUpdate");
+    const TimeManager* time = GetTimeManager<TimeManager>();
+    if (time != nullptr)
+        SmoothFrameDelta(time->GetDeltaTime());
+}
+
+void PhysicsManager::SmoothFrameDelta(float frameDelta)
+{
     if (!m_HasSmoothedFrameDelta)
     {
         m_SmoothedFrameDelta = frameDelta;
@@ -105,6 +70,12 @@ void PhysicsManager::PreRenderUpdate(float frameDelta)
     {
         m_SmoothedFrameDelta = m_SmoothedFrameDelta * 0.99f + frameDelta * 0.01f;
     }
+}
+
+bool PhysicsManager::RaycastAny(const Ray&, float, int)
+{
+    TraceServiceCall("PhysicsManager::RaycastAny");
+    return false;
 }
 
 void PhysicsManager::SimulateFixedStep()

@@ -20,29 +20,24 @@ public:
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
-    // The hooks, each passing on to the step named after it.
-    void BeginFixedSteps() override;
-    // The pre-render update with the time manager's frame delta (nothing without a time manager).
-    void BeforeRendering() override;
-    void FixedStep() override;
-    void EndFixedSteps() override;
-    void LevelObjectsDestroyed() override;
+    // The GameManager hooks the player loop and level loading call.
+    // First fixed step of a frame: awake bodies' poses to their transforms.
+    void WriteBodyPosesToTransforms() override;
+    // The pre-render update with the time manager's frame delta (only reported without a time manager).
+    void PreRenderUpdate() override;
+    // One fixed step of simulation, then the contact, trigger and joint-break messages.
+    void SimulateFixedStep() override;
+    // After the fixed-step loop: body poses between the fixed steps.
+    void InterpolateBodies() override;
+    // After a level's old objects were destroyed: a new scene when the old one holds nothing.
+    void RecreateScene() override;
     // Nothing is hit: there are no shapes.
     bool RaycastAny(const Ray& ray, float maxDistance, int layerMask) override;
-    void TimeScaleZeroUpdate() override;
+    // While the time scale is about zero: scene queries up to date without advancing time.
+    void RefreshScene() override;
 
-    // First fixed step of a frame: awake bodies' poses to their transforms.
-    void WriteBodyPosesToTransforms();
-    // Keeps the smoothed delta: the first value as is, then old * 0.99 + delta * 0.01.
-    void PreRenderUpdate(float frameDelta);
-    // One fixed step of simulation, then the contact, trigger and joint-break messages.
-    void SimulateFixedStep();
-    // After the fixed-step loop: body poses between the fixed steps.
-    void InterpolateBodies();
-    // After a level's old objects were destroyed: a new scene when the old one holds nothing.
-    void RecreateScene();
-    // Scene queries up to date without advancing time.
-    void RefreshScene();
+    // The pre-render update's smoothing: the first value as is, then old * 0.99 + delta * 0.01.
+    void SmoothFrameDelta(float frameDelta);
 
     float GetSmoothedFrameDelta() const { return m_SmoothedFrameDelta; }
     bool HasSmoothedFrameDelta() const { return m_HasSmoothedFrameDelta; }

@@ -1,5 +1,10 @@
 #include "Runtime/Graphics/Texture.h"
 
+namespace
+{
+int gGlobalMipLimit = 0;
+}
+
 int Texture::GetClassID() const
 {
     return CLASS_Texture;
@@ -16,6 +21,16 @@ bool Texture::HasMipMap() const
 }
 
 void Texture::ApplySettings() {}
+
+void Texture::SetGlobalMipLimit(int limit, bool)
+{
+    gGlobalMipLimit = limit;
+}
+
+int Texture::GetGlobalMipLimit()
+{
+    return gGlobalMipLimit;
+}
 
 void RegisterClass_Texture()
 {

@@ -30,6 +30,12 @@ public:
     float GetMipMapBias() const { return m_TextureSettings.m_MipBias; }
     void SetMipMapBias(float bias) { m_TextureSettings.m_MipBias = bias; }
 
+    // The number of mip levels every texture drops (the quality level's texture quality). With reload a
+    // changed limit would upload every loaded texture again; textures keep no device copy yet, so the
+    // limit is only stored. Main thread.
+    static void SetGlobalMipLimit(int limit, bool reload);
+    static int GetGlobalMipLimit();
+
     static int GetClassIDStatic() { return CLASS_Texture; }
     static const char* GetClassStringStatic() { return "Texture"; }
 

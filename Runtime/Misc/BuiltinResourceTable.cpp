@@ -7,6 +7,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 const char* const kBuiltinResourcesPath = "Library/halvo default resources";
+const char* const kBuiltinResourcesDataFolderName = "halvo default resources";
 
 namespace
 {
@@ -119,6 +120,8 @@ const BuiltinResourceRow kBuiltinResourceRows[] = {
     {"Material", 10100, "Arial.ttf"},
     {"Material", 10301, "Default-Particle.mat"},
     {"Material", 10302, "Default-Diffuse.mat"},
+    // The GUI text's material when it has none of its own.
+    {"Material", 10104, "Font.mat"},
     {"Font", 10102, "Arial.ttf"},
     {"Mesh", 10202, "Cube.fbx"},
     {"Mesh", 10206, "New-Cylinder.fbx"},

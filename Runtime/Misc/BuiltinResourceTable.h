@@ -36,8 +36,11 @@ struct BuiltinResourceTable
     Resources resources;
 };
 
-// "Library/halvo default resources".
+// "Library/halvo default resources": the name files reference the built-in resources file by.
 extern const char* const kBuiltinResourcesPath;
+// "halvo default resources": where a player's Data folder keeps that file. Start-up maps the reference
+// name to it; the Data-folder writer puts the file there.
+extern const char* const kBuiltinResourcesDataFolderName;
 
 // The built-in resource table (the static instance).
 BuiltinResourceTable& GetResourceManager();

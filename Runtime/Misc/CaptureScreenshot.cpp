@@ -1,5 +1,6 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -30,6 +31,9 @@ bool gScreenshotPending = false;
 std::string gScreenshotPath;
 int gScreenshotSuperSize = 0;
 Thread gScreenshotThread;
+// The writer thread counts too.
+std::atomic<int> gScreenshotsWritten(0);
+std::atomic<int> gScreenshotsFailed(0);
 
 struct SavedCamera
 {
@@ -45,6 +49,7 @@ struct SavedTexture
 
 void ReportCaptureFailure(int line)
 {
+    gScreenshotsFailed.fetch_add(1);
     LogMessage("Failed to capture screen shot", 0, kCaptureScreenshotFile, line, kLogModeError);
 }
 
@@ -306,8 +311,23 @@ void* ScreenshotWriterThread(void* data)
     Image* image = job->image;
     if (!image->Reformat(image->GetWidth(), image->GetHeight(), kTexFormatRGB24) ||
         !SaveImageAsPNGFile(*image, job->path))
+    {
+        gScreenshotsFailed.fetch_add(1);
         LogMessage("Failed to store screen shot", 0, kCaptureScreenshotFile, __LINE__, kLogModeError);
+    }
+    else
+    {
+        gScreenshotsWritten.fetch_add(1);
+    }
     HALVO_DELETE(image, kMemTexture);
     HALVO_DELETE(job, kMemTexture);
     return nullptr;
+}
+
+ScreenshotResults GetScreenshotResults()
+{
+    ScreenshotResults results;
+    results.written = gScreenshotsWritten.load();
+    results.failed = gScreenshotsFailed.load();
+    return results;
 }

@@ -35,6 +35,16 @@ int GetPendingScreenshotSuperSize();
 // that fails) logs "Failed to capture screen shot" and writes nothing.
 void CaptureScreenshotNow();
 
+// How many captures ended in a written file, and how many failed (captured or stored), since the process
+// started. The writer thread counts its file once it is written: wait for it before relying on the
+// figures.
+struct ScreenshotResults
+{
+    int written;
+    int failed;
+};
+ScreenshotResults GetScreenshotResults();
+
 // Waits until the writer thread has written its file; called at shutdown and by tests.
 void WaitForScreenshotThread();
 

@@ -440,7 +440,7 @@ void DestroyPreviousLevel()
 
     GameManager* physics = GetGameManager(ManagerTable::kPhysicsManager);
     if (physics != nullptr)
-        physics->LevelObjectsDestroyed();
+        physics->RecreateScene();
 }
 
 void FinishLoadLevel(const std::string& levelPath, AwakeQueue& queue)

@@ -115,7 +115,7 @@ uint32_t RunFixedSteps(TimeManager& time, bool playing)
         {
             GameManager* physics = GetGameManager(ManagerTable::kPhysicsManager);
             if (step == 0 && physics != nullptr)
-                physics->BeginFixedSteps();
+                physics->WriteBodyPosesToTransforms();
 
             if (AudioManager* audio = GetAudioManager())
                 audio->FixedUpdate();
@@ -139,7 +139,7 @@ uint32_t RunFixedSteps(TimeManager& time, bool playing)
             if (physics != nullptr)
             {
                 StageTimer timer(s_Profile.physicsSimulationTime);
-                physics->FixedStep();
+                physics->SimulateFixedStep();
             }
 
             animators = GetAnimatorHolder();
@@ -219,7 +219,7 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
     if (time != nullptr && std::fabs(time->GetTimeScale()) < 1e-6f)
     {
         if (GameManager* physics = GetGameManager(ManagerTable::kPhysicsManager))
-            physics->TimeScaleZeroUpdate();
+            physics->RefreshScene();
     }
 
     // The fixed-step loop.
@@ -227,7 +227,7 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
     if (playing)
     {
         if (GameManager* physics = GetGameManager(ManagerTable::kPhysicsManager))
-            physics->EndFixedSteps();
+            physics->InterpolateBodies();
     }
 
     // GUI input events, mouse events to scripts, navigation.
@@ -283,7 +283,7 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
     if (playing && renderFrame != 0 && GetRenderingDevice() != nullptr)
     {
         if (GameManager* physics = GetGameManager(ManagerTable::kPhysicsManager))
-            physics->BeforeRendering();
+            physics->PreRenderUpdate();
     }
     ParticleSystem::EndUpdateAll();
     RenderManager::UpdateAllRenderers();

@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -22,6 +24,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -43,9 +46,9 @@ namespace
 {
 const char* const kMainDataFile = "mainData";
 const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
-// The built-in resources file as files reference it, and where the bundle keeps it.
+// The built-in resources file as files reference it; the bundle keeps it in its Data folder.
 const char* const kBuiltinResourcesReference = "library/halvo default resources";
-const char* const kBuiltinResourcesInBundle = "Data/halvo default resources";
+const char* const kBundleDataFolder = "Data";
 // The surface size until the platform sets the real one.
 const int kInitialScreenWidth = 640;
 const int kInitialScreenHeight = 480;
@@ -84,6 +87,85 @@ Object* LoadFileObject(const std::string& fileName, int32_t localID)
 {
     const InstanceID id = GetPersistentManager().GetInstanceIDFromPathAndFileID(fileName, localID);
     return id != 0 ? Object::FindObjectByID(id) : nullptr;
+}
+
+// The services a quality level is applied to, as this engine has them. There is no level-of-detail
+// manager yet, so those two stay unset.
+void QualitySetAnisotropicMode(int mode, bool force)
+{
+    TextureSettings::SetAnisotropicMode(mode, force);
+}
+
+void QualitySetGlobalMipLimit(int limit, bool reload)
+{
+    Texture::SetGlobalMipLimit(limit, reload);
+}
+
+bool QualityGetScreenState(QualityScreenState& state)
+{
+    const ScreenManager* screen = GetScreenManager();
+    if (screen == nullptr)
+        return false;
+    state.width = screen->GetWidth();
+    state.height = screen->GetHeight();
+    state.requestedWidth = screen->GetRequestedWidth();
+    state.requestedHeight = screen->GetRequestedHeight();
+    state.fullScreen = screen->IsFullScreen();
+    state.refreshRate = screen->GetRefreshRate();
+    return true;
+}
+
+void QualityRequestResolution(int width, int height, bool fullScreen, int refreshRate)
+{
+    if (ScreenManager* screen = GetScreenManager())
+        screen->RequestResolution(width, height, fullScreen, refreshRate);
+}
+
+void InstallQualitySettingsServices()
+{
+    const QualitySettingsServices services = {
+        &QualitySetAnisotropicMode, &QualitySetGlobalMipLimit, nullptr, nullptr,
+        &QualityGetScreenState,     &QualityRequestResolution};
+    SetQualitySettingsServices(&services);
+}
+
+// Why the slot could not be preloaded from the file, naming the file.
+std::string PreloadFailureReason(const std::string& fileName, int slot, const Object* object)
+{
+    PersistentManager& persistentManager = GetPersistentManager();
+    const std::string path = persistentManager.GetRemappedPath(fileName);
+    const int32_t localID = slot + 1;
+    std::string expected = Object::ClassIDToString(SlotClassID(slot));
+    if (expected.empty())
+        expected = FormatString("class %d", SlotClassID(slot));
+    const std::string manager = FormatString("Global game manager #%i (%s): ", slot, expected.c_str());
+    if (object != nullptr)
+        return manager + FormatString("the object at local id %d of '%s' is a %s.", localID, path.c_str(),
+                                      object->GetClassName().c_str());
+    if (persistentManager.GetSerializedFile(fileName) == nullptr)
+        return manager + "the file '" + path + "' could not be opened as a serialized file.";
+    const int classInFile = persistentManager.GetClassIDFromPathAndFileID(fileName, localID);
+    if (classInFile == -1)
+        return manager + FormatString("the file '%s' holds no object at local id %d.", path.c_str(), localID);
+    return manager + FormatString("the object at local id %d of '%s' (class %d) could not be loaded.",
+                                  localID, path.c_str(), classInFile);
+}
+
+std::string PreloadGlobalManagersWithReason(const std::string& fileName, std::string* reason)
+{
+    for (int slot : kPreloadedSlots)
+    {
+        Object* object = LoadFileObject(fileName, slot + 1);
+        StoreInSlot(slot, object);
+        const int classID = SlotClassID(slot);
+        if (object == nullptr || !Object::IsDerivedFrom(object->GetClassID(), classID))
+        {
+            if (reason != nullptr)
+                *reason = PreloadFailureReason(fileName, slot, object);
+            return FormatString("Could not preload global game manager #%i", slot);
+        }
+    }
+    return std::string();
 }
 
 void DestroyGameObjects(bool includeDontSave)
@@ -133,18 +215,21 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         gPersistentManager =
             HALVO_NEW(PathNamePersistentManager, kMemSerialization)(kPersistentManagerCacheBlocks);
     SetProjectFolder(dataFolder);
-    gPersistentManager->SetPathRemap(kBuiltinResourcesReference,
-                                     AppendPathName(applicationPath, kBuiltinResourcesInBundle));
+    gPersistentManager->SetPathRemap(
+        kBuiltinResourcesReference,
+        AppendPathName(AppendPathName(applicationPath, kBundleDataFolder), kBuiltinResourcesDataFolderName));
 
     if (!InitializeEngine())
     {
         ConsolePrintf("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
         return false;
     }
-    const std::string error = PreloadGlobalManagers(kMainDataFile);
+    std::string reason;
+    const std::string error = PreloadGlobalManagersWithReason(kMainDataFile, &reason);
     if (!error.empty())
     {
         ConsolePrintf("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        ConsolePrintf("%s\n", reason.c_str());
         return false;
     }
     return true;
@@ -164,6 +249,8 @@ bool InitializeEngine()
     InitRenderBufferManager();
     InitScreenManager(kInitialScreenWidth, kInitialScreenHeight);
     InitGUIManager();
+    // Before the quality settings are loaded: their post-load applies the chosen level.
+    InstallQualitySettingsServices();
     // Downloads asked to be cached are written into the download cache as they arrive.
     InstallDiskCacheFileStreams();
 
@@ -173,15 +260,7 @@ bool InitializeEngine()
 
 std::string PreloadGlobalManagers(const std::string& fileName)
 {
-    for (int slot : kPreloadedSlots)
-    {
-        Object* object = LoadFileObject(fileName, slot + 1);
-        StoreInSlot(slot, object);
-        const int classID = SlotClassID(slot);
-        if (object == nullptr || !Object::IsDerivedFrom(object->GetClassID(), classID))
-            return FormatString("Could not preload global game manager #%i", slot);
-    }
-    return std::string();
+    return PreloadGlobalManagersWithReason(fileName, nullptr);
 }
 
 bool PlayerInitEngineGraphics()
@@ -383,6 +462,7 @@ void TearDownEngine()
     CleanupGUIManager();
     DestroyJobScheduler();
     CleanupCursorState();
+    SetQualitySettingsServices(nullptr);
     ReleaseScreenManager();
     SetLogCallback(nullptr, false);
     gEngineGraphicsInitialized = false;

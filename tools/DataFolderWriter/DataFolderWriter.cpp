@@ -193,7 +193,12 @@ std::string DataFolderSharedAssetsFileName(int levelIndex)
 
 std::string DataFolderBuiltinResourcesFileName()
 {
-    return kBuiltinResourcesPath;
+    return kBuiltinResourcesDataFolderName;
+}
+
+std::string DataFolderBuiltinResourcesPath(const std::string& dataFolder)
+{
+    return AppendPathName(dataFolder, DataFolderBuiltinResourcesFileName());
 }
 
 std::vector<uint8_t> WriteBuildSettingsData(const std::vector<std::string>& levels)
@@ -273,7 +278,8 @@ bool DataFolderWriter::AddBuiltinResource(Object& object, int32_t localIdentifie
 {
     if (localIdentifier <= 0)
         return Refuse(FormatString("built-in resource id %d is not positive.", localIdentifier));
-    return m_Impl->Add(DataFolderBuiltinResourcesFileName(), &object, 0, {}, localIdentifier) != 0;
+    // Kept under the name references use, so pointers into it are written as the player resolves them.
+    return m_Impl->Add(kBuiltinResourcesPath, &object, 0, {}, localIdentifier) != 0;
 }
 
 int32_t DataFolderWriter::AddObject(const std::string& fileName, Object& object, int32_t pathID)
@@ -307,7 +313,11 @@ bool DataFolderWriter::Build(std::map<std::string, std::vector<uint8_t>>& files)
     bool ok = true;
     for (std::map<std::string, FileContents>::iterator it = m_Impl->files.begin();
          ok && it != m_Impl->files.end(); ++it)
-        ok = m_Impl->BuildFile(it->first, it->second, files[it->first]);
+    {
+        const bool builtin = it->first == kBuiltinResourcesPath;
+        ok = m_Impl->BuildFile(it->first, it->second,
+                               files[builtin ? DataFolderBuiltinResourcesFileName() : it->first]);
+    }
     m_Impl->writing = nullptr;
     SetPersistentManagerInterface(previous);
     if (!ok)

@@ -22,8 +22,11 @@ class Object;
 std::string DataFolderLevelFileName(int levelIndex);
 // "sharedassets%d.assets" with the level index.
 std::string DataFolderSharedAssetsFileName(int levelIndex);
-// The built-in resources file, relative to the Data folder.
+// The built-in resources file, relative to the Data folder: "halvo default resources", where the player
+// looks for it. Files reference it as "Library/halvo default resources" (kBuiltinResourcesPath), which a
+// loader must map to DataFolderBuiltinResourcesPath (start-up does, PersistentManager::SetPathRemap).
 std::string DataFolderBuiltinResourcesFileName();
+std::string DataFolderBuiltinResourcesPath(const std::string& dataFolder);
 
 // The stored form of BuildSettings with the given level list (project paths) and the other fields at
 // their defaults; add it with AddGlobalManagerData(11, CLASS_BuildSettings, ...).
@@ -56,7 +59,8 @@ public:
     int32_t AddSharedAsset(int levelIndex, Object& asset, bool preload = true);
     // Writes the level's shared-assets file without its PreloadData (the file is still written).
     void OmitPreloadData(int levelIndex);
-    // An object of the built-in resources file at the given local identifier (> 0).
+    // An object of the built-in resources file at the given local identifier (> 0); pointers to it are
+    // written as references to "Library/halvo default resources".
     bool AddBuiltinResource(Object& object, int32_t localIdentifier);
     // Any object into any file of the folder; pathID 0 takes the next free id of that file. Answers the
     // id, or 0 (logged) when the id is taken or the object was already added.
@@ -70,7 +74,7 @@ public:
     // The bytes of every file by its name relative to the Data folder; false (logged) when an object could
     // not be written.
     bool Build(std::map<std::string, std::vector<uint8_t>>& files);
-    // Builds and writes the files into the folder (created when missing, Library/ too).
+    // Builds and writes the files into the folder (created when missing).
     bool Write(const std::string& folder);
 
 private:

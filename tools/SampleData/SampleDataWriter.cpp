@@ -4,14 +4,163 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Material.h"
+#include "Runtime/Graphics/Shader.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 
+#include <cmath>
+
 namespace
 {
 const char* const kSampleDataFile = "tools/SampleData/SampleDataWriter";
+
+const SampleCamera kSampleCameras[] = {
+    {"Main Camera", {0.0f, 0.0f, 1.0f, 1.0f}, {0.19f, 0.30f, 0.47f}},
+    // A second camera over the top right quarter, drawn later, so a screenshot shows the order and the
+    // viewport.
+    {"Overlay Camera", {0.5f, 0.5f, 0.5f, 0.5f}, {0.9f, 0.6f, 0.1f}},
+};
+
+// Local identifiers as the engine's built-in resource table names them.
+const SampleBuiltinResource kSampleBuiltinResources[] = {
+    {"Shader", "Normal-Diffuse.shader", 7},
+    {"Shader", "Font.shader", 10101},
+    {"Material", "Default-Diffuse.mat", 10302},
+    {"Material", "Font.mat", 10104},
+    {"Mesh", "Cube.fbx", 10202},
+    {"Mesh", "New-Cylinder.fbx", 10206},
+    {"Mesh", "New-Sphere.fbx", 10207},
+    {"Mesh", "New-Capsule.fbx", 10208},
+    {"Mesh", "New-Plane.fbx", 10209},
+};
+
+const int kRingSegments = 12;
+const float kPi = 3.14159265358979f;
+
+// A horizontal circle of points at height y.
+void AddRing(std::vector<Vector3f>& vertices, float y, float radius)
+{
+    for (int i = 0; i < kRingSegments; ++i)
+    {
+        const float angle = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(kRingSegments);
+        vertices.push_back(Vector3f(radius * std::cos(angle), y, radius * std::sin(angle)));
+    }
+}
+
+// Rings of a sphere of the radius around height centerY, from latitude `from` to `to` (radians).
+void AddSphereRings(std::vector<Vector3f>& vertices, float centerY, float radius, float from, float to)
+{
+    const int kRings = 4;
+    for (int i = 0; i <= kRings; ++i)
+    {
+        const float latitude = from + (to - from) * static_cast<float>(i) / static_cast<float>(kRings);
+        AddRing(vertices, centerY + radius * std::sin(latitude), radius * std::cos(latitude));
+    }
+}
+
+// The primitives' meshes in the sizes they are made in: unit cube, sphere of diameter 1, capsule and
+// cylinder of height 2 and radius 0.5, a 10 x 10 plane on the ground.
+std::vector<Vector3f> PrimitiveVertices(const std::string& name)
+{
+    std::vector<Vector3f> vertices;
+    if (name == "Cube.fbx")
+    {
+        for (int corner = 0; corner < 8; ++corner)
+            vertices.push_back(Vector3f((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                                        (corner & 4) ? 0.5f : -0.5f));
+    }
+    else if (name == "New-Sphere.fbx")
+    {
+        vertices.push_back(Vector3f(0.0f, -0.5f, 0.0f));
+        AddSphereRings(vertices, 0.0f, 0.5f, -kPi * 0.4f, kPi * 0.4f);
+        vertices.push_back(Vector3f(0.0f, 0.5f, 0.0f));
+    }
+    else if (name == "New-Capsule.fbx")
+    {
+        vertices.push_back(Vector3f(0.0f, -1.0f, 0.0f));
+        AddSphereRings(vertices, -0.5f, 0.5f, -kPi * 0.4f, 0.0f);
+        AddSphereRings(vertices, 0.5f, 0.5f, 0.0f, kPi * 0.4f);
+        vertices.push_back(Vector3f(0.0f, 1.0f, 0.0f));
+    }
+    else if (name == "New-Cylinder.fbx")
+    {
+        vertices.push_back(Vector3f(0.0f, -1.0f, 0.0f));
+        AddRing(vertices, -1.0f, 0.5f);
+        AddRing(vertices, 1.0f, 0.5f);
+        vertices.push_back(Vector3f(0.0f, 1.0f, 0.0f));
+    }
+    else if (name == "New-Plane.fbx")
+    {
+        for (int z = -5; z <= 5; ++z)
+            for (int x = -5; x <= 5; ++x)
+                vertices.push_back(Vector3f(static_cast<float>(x), 0.0f, static_cast<float>(z)));
+    }
+    return vertices;
+}
+
+template <class T> T* CreateAsset(int classID, const std::string& name, std::vector<Object*>& made)
+{
+    T* asset = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
+    if (asset == nullptr)
+        return nullptr;
+    asset->Reset();
+    asset->ApplyReset();
+    // Built-in assets are named without their source file's extension.
+    asset->SetName(name.substr(0, name.rfind('.')).c_str());
+    made.push_back(asset);
+    return asset;
+}
+
+// Answers the objects by built-in name; false when one could not be made or added.
+bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
+                         std::map<std::string, Object*>& byName)
+{
+    bool ok = true;
+    for (const SampleBuiltinResource& resource : kSampleBuiltinResources)
+    {
+        const std::string className = resource.className;
+        Object* object = nullptr;
+        if (className == "Shader")
+        {
+            Shader* shader = CreateAsset<Shader>(CLASS_Shader, resource.name, made);
+            if (shader != nullptr)
+                shader->SetScriptText(
+                    TextAsset::ScriptString("Shader \"" + std::string(shader->GetName()) + "\" {}",
+                                            STLAllocator<char>(kMemTextAsset)));
+            object = shader;
+        }
+        else if (className == "Material")
+        {
+            Halvo::Material* material = CreateAsset<Halvo::Material>(CLASS_Material, resource.name, made);
+            const char* shaderName =
+                std::string(resource.name) == "Font.mat" ? "Font.shader" : "Normal-Diffuse.shader";
+            if (material != nullptr)
+                material->SetShader(DynamicObjectCast<Shader>(byName[shaderName]));
+            object = material;
+        }
+        else if (className == "Mesh")
+        {
+            Mesh* mesh = CreateAsset<Mesh>(CLASS_Mesh, resource.name, made);
+            const std::vector<Vector3f> vertices = PrimitiveVertices(resource.name);
+            if (mesh != nullptr)
+                mesh->SetVertices(vertices.data(), vertices.size());
+            object = mesh;
+        }
+        if (object == nullptr || !writer.AddBuiltinResource(*object, resource.localIdentifier))
+        {
+            ok = false;
+            continue;
+        }
+        byName[resource.name] = object;
+    }
+    return ok;
+}
 
 // Adds the game object and every component to the first level.
 void AddToFirstLevel(DataFolderWriter& writer, Halvo::GameObject& gameObject)
@@ -25,38 +174,65 @@ void AddToFirstLevel(DataFolderWriter& writer, Halvo::GameObject& gameObject)
     }
 }
 
-Camera* CameraOf(Halvo::GameObject& gameObject)
+template <class T> T* ComponentOf(Halvo::GameObject& gameObject)
 {
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
-        Camera* camera = DynamicObjectCast<Camera>(gameObject.GetComponentAtIndex(i));
-        if (camera != nullptr)
-            return camera;
+        T* component = DynamicObjectCast<T>(gameObject.GetComponentAtIndex(i));
+        if (component != nullptr)
+            return component;
     }
     return nullptr;
 }
 
-void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made)
+// A renderer showing a built-in mesh with the default material; without the built-in resources it has
+// neither.
+Halvo::GameObject* CreateShape(const char* name, const char* meshName,
+                               const std::map<std::string, Object*>& builtins)
 {
-    Halvo::GameObject* mainCamera = CreateGameObject("Main Camera", "Transform", "Camera", nullptr);
-    Halvo::GameObject* overlay = CreateGameObject("Overlay Camera", "Transform", "Camera", nullptr);
-    Halvo::GameObject* cube = CreateGameObject("Cube", "Transform", "MeshRenderer", nullptr);
-    Halvo::GameObject* floor = CreateGameObject("Floor", "Transform", "MeshRenderer", nullptr);
-    for (Halvo::GameObject* gameObject : {mainCamera, overlay, cube, floor})
+    Halvo::GameObject* gameObject =
+        CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    if (gameObject == nullptr)
+        return nullptr;
+    const std::map<std::string, Object*>::const_iterator mesh = builtins.find(meshName);
+    const std::map<std::string, Object*>::const_iterator material = builtins.find("Default-Diffuse.mat");
+    MeshFilter* filter = ComponentOf<MeshFilter>(*gameObject);
+    if (filter != nullptr && mesh != builtins.end())
+        filter->SetSharedMesh(PPtr<Mesh>(DynamicObjectCast<Mesh>(mesh->second)));
+    Renderer* renderer = ComponentOf<Renderer>(*gameObject);
+    if (renderer != nullptr && material != builtins.end())
+        renderer->SetMaterial(PPtr<Halvo::Material>(DynamicObjectCast<Halvo::Material>(material->second)), 0);
+    return gameObject;
+}
+
+void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
+                    const std::map<std::string, Object*>& builtins)
+{
+    std::vector<Halvo::GameObject*> gameObjects;
+    for (const SampleCamera& description : kSampleCameras)
+    {
+        Halvo::GameObject* gameObject = CreateGameObject(description.name, "Transform", "Camera", nullptr);
+        if (gameObject == nullptr)
+            continue;
+        gameObjects.push_back(gameObject);
+        Camera* camera = ComponentOf<Camera>(*gameObject);
+        if (camera == nullptr)
+            continue;
+        camera->SetBackgroundColor(
+            ColorRGBAf(description.clearColor[0], description.clearColor[1], description.clearColor[2]));
+        camera->SetNormalizedViewportRect(Rectf(description.viewport[0], description.viewport[1],
+                                                description.viewport[2], description.viewport[3]));
+        if (gameObjects.size() > 1)
+            camera->SetDepth(static_cast<float>(gameObjects.size() - 1));
+    }
+    gameObjects.push_back(CreateShape("Cube", "Cube.fbx", builtins));
+    gameObjects.push_back(CreateShape("Floor", "New-Plane.fbx", builtins));
+    for (Halvo::GameObject* gameObject : gameObjects)
     {
         if (gameObject == nullptr)
             continue;
         made.push_back(gameObject);
         AddToFirstLevel(writer, *gameObject);
-    }
-    // Two cameras, so a screenshot shows the camera order and the viewport.
-    if (Camera* camera = mainCamera != nullptr ? CameraOf(*mainCamera) : nullptr)
-        camera->SetBackgroundColor(ColorRGBAf(0.19f, 0.30f, 0.47f));
-    if (Camera* camera = overlay != nullptr ? CameraOf(*overlay) : nullptr)
-    {
-        camera->SetBackgroundColor(ColorRGBAf(0.9f, 0.6f, 0.1f));
-        camera->SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.5f));
-        camera->SetDepth(1.0f);
     }
 }
 
@@ -116,8 +292,11 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
         made.push_back(manager);
         ok = writer.AddGlobalManager(*manager, slot) && ok;
     }
+    std::map<std::string, Object*> builtins;
+    if (options.builtinResources)
+        ok = AddBuiltinResources(writer, made, builtins) && ok;
     if (options.sampleScene)
-        AddSampleScene(writer, made);
+        AddSampleScene(writer, made, builtins);
     if (options.addObjects)
         options.addObjects(writer, made);
 
@@ -129,4 +308,16 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
     DestroyMade(made);
     Object::CleanupAllClasses();
     return ok;
+}
+
+const SampleCamera* GetSampleCameras(int* count)
+{
+    *count = static_cast<int>(sizeof(kSampleCameras) / sizeof(kSampleCameras[0]));
+    return kSampleCameras;
+}
+
+const SampleBuiltinResource* GetSampleBuiltinResources(int* count)
+{
+    *count = static_cast<int>(sizeof(kSampleBuiltinResources) / sizeof(kSampleBuiltinResources[0]));
+    return kSampleBuiltinResources;
 }

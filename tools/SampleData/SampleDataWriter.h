@@ -1,8 +1,9 @@
 #pragma once
 // Writes the player's sample Data folder: "mainData" with every global manager of the build at local
-// id slot + 1 and a first level of a few game objects (a camera and mesh renderers), plus the files the
-// first level names. Options leave slots out, write another manager class in a slot, or add scene
-// objects, so tests can build broken folders with the same code.
+// id slot + 1, a first level of a few game objects (two cameras and two mesh renderers), and the
+// built-in resources file with what the player loads by name (the primitives' meshes, the default and
+// font materials and their shaders). Options leave slots out, write another manager class in a slot, or add
+// scene objects, so tests can build broken folders with the same code.
 //
 // Registers the player's class list for its own use and cleans the class callbacks up again, so the
 // engine can start afterwards in the same process. One thread, before the engine starts.
@@ -24,9 +25,32 @@ struct SampleDataOptions
     std::map<int, int> replacedSlots;
     // Adds more objects; what it makes goes into made and is destroyed after writing.
     std::function<void(DataFolderWriter& writer, std::vector<Object*>& made)> addObjects;
-    // The camera, cube and floor of the first level.
+    // The cameras, cube and floor of the first level.
     bool sampleScene = true;
+    // The built-in resources file (SampleBuiltinResources); the scene's meshes and material point into it.
+    bool builtinResources = true;
 };
+
+// One camera of the sample level: its game object's name, normalised viewport rectangle (x, y, width,
+// height from the bottom left) and clear colour. Cameras draw in the listed order.
+struct SampleCamera
+{
+    const char* name;
+    float viewport[4];
+    float clearColor[3];
+};
+// The cameras of the sample level, in drawing order.
+const SampleCamera* GetSampleCameras(int* count);
+
+// One object of the sample built-in resources file.
+struct SampleBuiltinResource
+{
+    const char* className;
+    const char* name;
+    int localIdentifier;
+};
+// What the sample built-in resources file holds, by its built-in table names and local identifiers.
+const SampleBuiltinResource* GetSampleBuiltinResources(int* count);
 
 // False (logged) when the folder could not be written.
 bool WriteSampleDataFolder(const std::string& dataFolder,

@@ -120,12 +120,12 @@ TEST_F(GameManagerTest, HooksDoNothingUnlessOverridden)
     const float kInfinity = std::numeric_limits<float>::infinity();
     // A default manager answers every hook without effect; the raycast finds nothing.
     GameManager* plain = GetGameManager(ManagerTable::kTimeManager);
-    plain->BeginFixedSteps();
-    plain->BeforeRendering();
-    plain->FixedStep();
-    plain->EndFixedSteps();
-    plain->LevelObjectsDestroyed();
-    plain->TimeScaleZeroUpdate();
+    plain->WriteBodyPosesToTransforms();
+    plain->PreRenderUpdate();
+    plain->SimulateFixedStep();
+    plain->InterpolateBodies();
+    plain->RecreateScene();
+    plain->RefreshScene();
     plain->ResetNetworkState();
     plain->NetworkUpdate();
     EXPECT_FALSE(plain->RaycastAny(AnyRay(), kInfinity, ~0));
@@ -133,20 +133,20 @@ TEST_F(GameManagerTest, HooksDoNothingUnlessOverridden)
 
     // The player loop reaches an overriding manager through the table's base pointer.
     GameManager* overriding = GetGameManager(ManagerTable::kPhysicsManager);
-    overriding->BeginFixedSteps();
-    overriding->FixedStep();
-    overriding->EndFixedSteps();
-    overriding->BeforeRendering();
-    overriding->LevelObjectsDestroyed();
-    overriding->TimeScaleZeroUpdate();
+    overriding->WriteBodyPosesToTransforms();
+    overriding->SimulateFixedStep();
+    overriding->InterpolateBodies();
+    overriding->PreRenderUpdate();
+    overriding->RecreateScene();
+    overriding->RefreshScene();
     overriding->ResetNetworkState();
     overriding->NetworkUpdate();
     EXPECT_TRUE(overriding->RaycastAny(AnyRay(), kInfinity, 1));
     EXPECT_FALSE(overriding->RaycastAny(AnyRay(), kInfinity, 0));
-    EXPECT_EQ(physics->calls,
-              (std::vector<std::string>{"BeginFixedSteps", "FixedStep", "EndFixedSteps", "BeforeRendering",
-                                        "LevelObjectsDestroyed", "TimeScaleZeroUpdate", "ResetNetworkState",
-                                        "NetworkUpdate", "RaycastAny", "RaycastAny"}));
+    EXPECT_EQ(physics->calls, (std::vector<std::string>{"WriteBodyPosesToTransforms", "SimulateFixedStep",
+                                                        "InterpolateBodies", "PreRenderUpdate",
+                                                        "RecreateScene", "RefreshScene", "ResetNetworkState",
+                                                        "NetworkUpdate", "RaycastAny", "RaycastAny"}));
 
     DestroySingleObject(time);
     DestroySingleObject(physics);

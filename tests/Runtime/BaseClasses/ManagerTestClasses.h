@@ -34,17 +34,17 @@ public:
     int GetClassID() const override { return CLASS_PhysicsManager; }
     static int GetClassIDStatic() { return CLASS_PhysicsManager; }
 
-    void BeginFixedSteps() override { calls.push_back("BeginFixedSteps"); }
-    void BeforeRendering() override { calls.push_back("BeforeRendering"); }
-    void FixedStep() override { calls.push_back("FixedStep"); }
-    void EndFixedSteps() override { calls.push_back("EndFixedSteps"); }
-    void LevelObjectsDestroyed() override { calls.push_back("LevelObjectsDestroyed"); }
+    void WriteBodyPosesToTransforms() override { calls.push_back("WriteBodyPosesToTransforms"); }
+    void PreRenderUpdate() override { calls.push_back("PreRenderUpdate"); }
+    void SimulateFixedStep() override { calls.push_back("SimulateFixedStep"); }
+    void InterpolateBodies() override { calls.push_back("InterpolateBodies"); }
+    void RecreateScene() override { calls.push_back("RecreateScene"); }
     bool RaycastAny(const Ray&, float maxDistance, int layerMask) override
     {
         calls.push_back("RaycastAny");
         return maxDistance > 0.0f && layerMask != 0;
     }
-    void TimeScaleZeroUpdate() override { calls.push_back("TimeScaleZeroUpdate"); }
+    void RefreshScene() override { calls.push_back("RefreshScene"); }
     void ResetNetworkState() override { calls.push_back("ResetNetworkState"); }
     void NetworkUpdate() override { calls.push_back("NetworkUpdate"); }
 

@@ -51,14 +51,14 @@ TEST(PhysicsManagerTest, SmoothedDeltaTakesTheFirstValueThenAveragesSlowly)
 {
     PhysicsManager* physics = Make<PhysicsManager>(CLASS_PhysicsManager);
     EXPECT_FALSE(physics->HasSmoothedFrameDelta());
-    physics->PreRenderUpdate(0.5f);
+    physics->SmoothFrameDelta(0.5f);
     EXPECT_FLOAT_EQ(physics->GetSmoothedFrameDelta(), 0.5f);
-    physics->PreRenderUpdate(1.5f);
+    physics->SmoothFrameDelta(1.5f);
     EXPECT_FLOAT_EQ(physics->GetSmoothedFrameDelta(), 0.5f * 0.99f + 1.5f * 0.01f);
     float expected = physics->GetSmoothedFrameDelta();
     for (int i = 0; i < 100; ++i)
     {
-        physics->PreRenderUpdate(0.02f);
+        physics->SmoothFrameDelta(0.02f);
         expected = expected * 0.99f + 0.02f * 0.01f;
     }
     EXPECT_FLOAT_EQ(physics->GetSmoothedFrameDelta(), expected);
@@ -76,12 +76,12 @@ TEST(PhysicsManagerTest, HooksReachTheirStepsThroughTheManagerSlot)
     gCalls.clear();
     SetServiceCallObserver(&Record);
     GameManager* manager = GetGameManager(ManagerTable::kPhysicsManager);
-    manager->TimeScaleZeroUpdate();
-    manager->BeginFixedSteps();
-    manager->FixedStep();
-    manager->EndFixedSteps();
-    manager->BeforeRendering();
-    manager->LevelObjectsDestroyed();
+    manager->RefreshScene();
+    manager->WriteBodyPosesToTransforms();
+    manager->SimulateFixedStep();
+    manager->InterpolateBodies();
+    manager->PreRenderUpdate();
+    manager->RecreateScene();
     // No ray type exists yet; the stand-in never looks at the ray.
     alignas(16) unsigned char rayStorage[64] = {};
     const Ray& ray = *reinterpret_cast<const Ray*>(rayStorage);

@@ -162,6 +162,7 @@ protected:
         m_PreviousProjectFolder = GetProjectFolder();
         SetProjectFolder(m_Folder.Path());
         m_Manager.reset(new PathNamePersistentManager(2));
+        m_Manager->SetPathRemap(kBuiltinResourcesPath, DataFolderBuiltinResourcesPath(m_Folder.Path()));
         ClearDontDestroyOnLoadList();
         SetLoadedLevelIndex(-1);
         Messages().clear();

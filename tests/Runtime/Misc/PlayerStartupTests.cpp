@@ -7,20 +7,32 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Material.h"
+#include "Runtime/Graphics/Shader.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/Primitives.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
@@ -130,6 +142,8 @@ struct PreloadCase
     int slot;
     // -1: the slot is left out; otherwise the class written there instead.
     int writtenClass;
+    // The line after the failure, with <file> for the file's full path.
+    const char* reason;
 };
 
 class PreloadFailureTest : public PlayerStartupTest, public testing::WithParamInterface<PreloadCase>
@@ -148,20 +162,49 @@ TEST_P(PreloadFailureTest, NamesTheSlot)
     m_Log.Clear();
 
     EXPECT_FALSE(StartNoGraphics());
+    std::string reason = param.reason;
+    reason.replace(reason.find("<file>"), 6, DataFolder() + "/mainData");
     EXPECT_EQ(m_Log.Console(),
               "PlayerInitEngineNoGraphics settings: Could not preload global game manager #" +
-                  std::to_string(param.slot) + "\n");
+                  std::to_string(param.slot) + "\n" + reason + "\n");
     EXPECT_EQ(GetManagerFromTable(param.slot), nullptr);
     EXPECT_TRUE(ShutdownPlayer());
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, PreloadFailureTest,
-                         testing::Values(PreloadCase{"NoPlayerSettings", 0, -1},
-                                         PreloadCase{"NoBuildSettings", 11, -1},
-                                         PreloadCase{"NoQualitySettings", 13, -1},
-                                         PreloadCase{"TimeManagerAsInputManager", 1, CLASS_TimeManager},
-                                         PreloadCase{"TimeManagerAsRenderManager", 6, CLASS_TimeManager}),
+                         testing::Values(PreloadCase{"NoPlayerSettings", 0, -1,
+                                                     "Global game manager #0 (PlayerSettings): the file "
+                                                     "'<file>' holds no object at local id 1."},
+                                         PreloadCase{"NoBuildSettings", 11, -1,
+                                                     "Global game manager #11 (BuildSettings): the file "
+                                                     "'<file>' holds no object at local id 12."},
+                                         PreloadCase{"NoQualitySettings", 13, -1,
+                                                     "Global game manager #13 (QualitySettings): the file "
+                                                     "'<file>' holds no object at local id 14."},
+                                         PreloadCase{"TimeManagerAsInputManager", 1, CLASS_TimeManager,
+                                                     "Global game manager #1 (InputManager): the object at "
+                                                     "local id 2 of '<file>' is a TimeManager."},
+                                         PreloadCase{"TimeManagerAsRenderManager", 6, CLASS_TimeManager,
+                                                     "Global game manager #6 (RenderManager): the object at "
+                                                     "local id 7 of '<file>' is a TimeManager."}),
                          [](const testing::TestParamInfo<PreloadCase>& info) { return info.param.name; });
+
+TEST_F(PlayerStartupTest, AMainDataThatIsNoSerializedFileNamesTheFile)
+{
+    const std::string garbage = "not a serialized file, only some words";
+    ASSERT_TRUE(CreateDirectoryRecursive(DataFolder()));
+    ASSERT_TRUE(WriteBytesToFile(garbage.data(), garbage.size(), DataFolder() + "/mainData"));
+
+    EXPECT_FALSE(StartNoGraphics());
+    // The reader says what is wrong with the file first; the preload failure and its reason come last.
+    const std::string console = m_Log.Console();
+    const std::string tail = "PlayerInitEngineNoGraphics settings: Could not preload global game manager #0\n"
+                             "Global game manager #0 (PlayerSettings): the file '" +
+                             DataFolder() + "/mainData' could not be opened as a serialized file.\n";
+    ASSERT_GE(console.size(), tail.size()) << console;
+    EXPECT_EQ(console.substr(console.size() - tail.size()), tail) << console;
+    EXPECT_TRUE(ShutdownPlayer());
+}
 
 TEST_F(PlayerStartupTest, ManagerOfAnotherClassInTheFileFailsTheGraphicsStart)
 {
@@ -290,6 +333,116 @@ TEST_F(PlayerStartupTest, RunInBackgroundResumesAPausedPlayer)
     EXPECT_TRUE(GetRunInBackground());
     EXPECT_EQ(GetPlayerPause(), kNotPaused);
     EXPECT_TRUE(ShutdownPlayer());
+}
+
+TEST_F(PlayerStartupTest, BuiltinResourcesLoadByNameFromTheDataFolder)
+{
+    WriteData();
+    ASSERT_TRUE(StartAll());
+    StartFirstLevel();
+    m_Log.Clear();
+
+    // The level's references into the file resolve to the objects the names find.
+    Halvo::GameObject* cube = nullptr;
+    dynamic_array<Object*> gameObjects;
+    Object::FindObjectsOfType(CLASS_GameObject, &gameObjects, false);
+    for (Object* object : gameObjects)
+    {
+        Halvo::GameObject* gameObject = static_cast<Halvo::GameObject*>(object);
+        if (std::string(gameObject->GetName()) == "Cube")
+            cube = gameObject;
+    }
+    ASSERT_NE(cube, nullptr);
+    MeshFilter* filter = static_cast<MeshFilter*>(cube->FindComponentDerivedFrom(CLASS_MeshFilter));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->GetSharedMesh(),
+              ResourceManager::GetResource(GetResourceManager(), CLASS_Mesh, "Cube.fbx"));
+
+    // The primitives take their meshes from the built-in resources file beside mainData.
+    const struct
+    {
+        int type;
+        const char* mesh;
+        float height;
+    } kPrimitiveMeshes[] = {{kPrimitiveSphere, "New-Sphere", 1.0f},
+                            {kPrimitiveCapsule, "New-Capsule", 2.0f},
+                            {kPrimitiveCylinder, "New-Cylinder", 2.0f},
+                            {kPrimitiveCube, "Cube", 1.0f},
+                            {kPrimitivePlane, "New-Plane", 0.0f}};
+    for (const auto& c : kPrimitiveMeshes)
+    {
+        Halvo::GameObject* primitive = CreatePrimitive(c.type);
+        ASSERT_NE(primitive, nullptr) << c.mesh;
+        MeshFilter* filter = static_cast<MeshFilter*>(primitive->FindComponentDerivedFrom(CLASS_MeshFilter));
+        ASSERT_NE(filter, nullptr) << c.mesh;
+        Mesh* mesh = filter->GetSharedMesh();
+        ASSERT_NE(mesh, nullptr) << c.mesh;
+        EXPECT_STREQ(mesh->GetName(), c.mesh);
+        EXPECT_TRUE(mesh->IsPersistent()) << c.mesh;
+        ASSERT_TRUE(mesh->HasBounds()) << c.mesh;
+        EXPECT_NEAR(mesh->GetBoundsExtent().y * 2.0f, c.height, 1e-5f) << c.mesh;
+    }
+
+    Halvo::Material* font = DynamicObjectCast<Halvo::Material>(
+        ResourceManager::GetResource(GetResourceManager(), CLASS_Material, "Font.mat"));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->GetShader(), nullptr);
+    EXPECT_STREQ(font->GetShader()->GetName(), "Font");
+    EXPECT_EQ(m_Log.Console(), "");
+
+    EXPECT_TRUE(ShutdownPlayer());
+}
+
+TEST_F(PlayerStartupTest, WithoutTheBuiltinResourcesFileANameIsReportedMissing)
+{
+    SampleDataOptions options;
+    options.builtinResources = false;
+    WriteData(options);
+    ASSERT_TRUE(StartAll());
+    m_Log.Clear();
+
+    Halvo::GameObject* cube = CreatePrimitive(kPrimitiveCube);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(static_cast<MeshFilter*>(cube->FindComponentDerivedFrom(CLASS_MeshFilter))->GetSharedMesh(),
+              nullptr);
+    EXPECT_TRUE(m_Log.HasMessage("The resource Cube.fbx could not be loaded from the resource file!"));
+    EXPECT_TRUE(ShutdownPlayer());
+}
+
+TEST_F(PlayerStartupTest, QualityLevelsReachTheTextureSettingsAndTheScreen)
+{
+    WriteData();
+    // The stored preference picks "Fastest" over the file's "Good": no anisotropy, one mip level dropped.
+    PlayerPrefs::SetInt("HalvoGraphicsQuality", 0);
+    TextureSettings::SetAnisotropicMode(TextureSettings::kAnisoForceEnabled, false);
+    Texture::SetGlobalMipLimit(0, false);
+    ASSERT_TRUE(StartAll());
+    PlayerPrefs::DeleteKey("HalvoGraphicsQuality");
+
+    QualitySettings* quality = GetQualitySettings();
+    ASSERT_NE(quality, nullptr);
+    ASSERT_EQ(quality->GetCurrentIndex(), 0);
+    EXPECT_EQ(TextureSettings::GetAnisotropicMode(), TextureSettings::kAnisoDisabled);
+    EXPECT_EQ(Texture::GetGlobalMipLimit(), 1);
+
+    ScreenManager* screen = GetScreenManager();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->SetSurfaceSize(800, 600));
+    // Coming from "Beautiful" (anti-aliasing 2) the surface must be rebuilt at its current size.
+    quality->ApplyCurrentLevel(4, true);
+    ASSERT_TRUE(screen->HasPendingResolution());
+    EXPECT_EQ(screen->GetRequestedWidth(), 800);
+    EXPECT_EQ(screen->GetRequestedHeight(), 600);
+    screen->Update();
+    EXPECT_FALSE(screen->HasPendingResolution());
+    // Coming from "Fast" (same anti-aliasing and vertical sync) it is left alone.
+    quality->ApplyCurrentLevel(1, true);
+    EXPECT_FALSE(screen->HasPendingResolution());
+
+    EXPECT_TRUE(ShutdownPlayer());
+    // The services go with the screen manager.
+    EXPECT_EQ(GetQualitySettingsServices().requestResolution, nullptr);
+    EXPECT_EQ(GetQualitySettingsServices().setAnisotropicMode, nullptr);
 }
 
 TEST(RegisterAllClassesTest, RegistersThePlayersClassesUnderTheirIds)

@@ -126,7 +126,7 @@ TEST_F(ResourceManagerTest, TableHoldsEveryRowSortedWithIdsFromTheResourceFile)
     const BuiltinResourceTable& table = GetResourceManager();
     EXPECT_TRUE(table.initialised);
     EXPECT_EQ(table.resourceFile, "Library/halvo default resources");
-    ASSERT_EQ(table.resources.size(), 115u);
+    ASSERT_EQ(table.resources.size(), 116u);
 
     std::map<int, int> rowsPerClass;
     for (size_t i = 0; i < table.resources.size(); ++i)
@@ -142,7 +142,7 @@ TEST_F(ResourceManagerTest, TableHoldsEveryRowSortedWithIdsFromTheResourceFile)
     }
     // Classes not registered in this test keep their engine ids.
     const std::map<int, int> expected = {
-        {CLASS_Shader, 65}, {CLASS_Texture2D, 32},    {CLASS_Material, 3},  {CLASS_Font, 1},
+        {CLASS_Shader, 65}, {CLASS_Texture2D, 32},    {CLASS_Material, 4},  {CLASS_Font, 1},
         {CLASS_Mesh, 9},    {CLASS_MonoBehaviour, 1}, {CLASS_MonoScript, 4}};
     EXPECT_EQ(rowsPerClass, expected);
 
@@ -158,7 +158,155 @@ TEST_F(ResourceManagerTest, TableHoldsEveryRowSortedWithIdsFromTheResourceFile)
 
     // A second start-up leaves the table as it is.
     InitializeBuiltinResources();
-    EXPECT_EQ(GetResourceManager().resources.size(), 115u);
+    EXPECT_EQ(GetResourceManager().resources.size(), 116u);
+}
+
+struct ExpectedRow
+{
+    int classID;
+    int32_t localIdentifier;
+    const char* name;
+};
+
+// Every row as the engine's built-in resources file holds it, in the listed order.
+const ExpectedRow kExpectedRows[] = {
+    {CLASS_Shader, 6, "Normal-VertexLit.shader"},
+    {CLASS_Shader, 1, "Normal-DiffuseFast.shader"},
+    {CLASS_Shader, 7, "Normal-Diffuse.shader"},
+    {CLASS_Shader, 2, "Normal-Bumped.shader"},
+    {CLASS_Shader, 3, "Normal-Glossy.shader"},
+    {CLASS_Shader, 4, "Normal-BumpSpec.shader"},
+    {CLASS_Shader, 5, "Normal-DiffuseDetail.shader"},
+    {CLASS_Shader, 14, "Illumin-VertexLit.shader"},
+    {CLASS_Shader, 10, "Illumin-Diffuse.shader"},
+    {CLASS_Shader, 11, "Illumin-Bumped.shader"},
+    {CLASS_Shader, 12, "Illumin-Glossy.shader"},
+    {CLASS_Shader, 13, "Illumin-BumpSpec.shader"},
+    {CLASS_Shader, 24, "Reflect-VertexLit.shader"},
+    {CLASS_Shader, 25, "Reflect-BumpNolight.shader"},
+    {CLASS_Shader, 20, "Reflect-Diffuse.shader"},
+    {CLASS_Shader, 21, "Reflect-Bumped.shader"},
+    {CLASS_Shader, 26, "Reflect-BumpVertexLit.shader"},
+    {CLASS_Shader, 22, "Reflect-Glossy.shader"},
+    {CLASS_Shader, 23, "Reflect-BumpSpec.shader"},
+    {CLASS_Shader, 34, "Alpha-VertexLit.shader"},
+    {CLASS_Shader, 30, "Alpha-Diffuse.shader"},
+    {CLASS_Shader, 31, "Alpha-Bumped.shader"},
+    {CLASS_Shader, 32, "Alpha-Glossy.shader"},
+    {CLASS_Shader, 33, "Alpha-BumpSpec.shader"},
+    {CLASS_Shader, 50, "AlphaTest-VertexLit.shader"},
+    {CLASS_Shader, 51, "AlphaTest-Diffuse.shader"},
+    {CLASS_Shader, 52, "AlphaTest-Bumped.shader"},
+    {CLASS_Shader, 53, "AlphaTest-Glossy.shader"},
+    {CLASS_Shader, 54, "AlphaTest-BumpSpec.shader"},
+    {CLASS_Shader, 8, "Normal-Parallax.shader"},
+    {CLASS_Shader, 9, "Normal-ParallaxSpec.shader"},
+    {CLASS_Shader, 15, "Illumin-Parallax.shader"},
+    {CLASS_Shader, 16, "Illumin-ParallaxSpec.shader"},
+    {CLASS_Shader, 27, "Reflect-Parallax.shader"},
+    {CLASS_Shader, 28, "Reflect-ParallaxSpec.shader"},
+    {CLASS_Shader, 35, "Alpha-Parallax.shader"},
+    {CLASS_Shader, 36, "Alpha-ParallaxSpec.shader"},
+    {CLASS_Shader, 60, "Shadow-ScreenBlur.shader"},
+    {CLASS_Shader, 61, "Camera-DepthTexture.shader"},
+    {CLASS_Shader, 62, "Camera-DepthNormalTexture.shader"},
+    {CLASS_Shader, 63, "Internal-PrePassLighting.shader"},
+    {CLASS_Shader, 64, "Internal-PrePassCollectShadows.shader"},
+    {CLASS_Shader, 65, "Internal-CombineDepthNormals.shader"},
+    {CLASS_Shader, 66, "Internal-BlitCopy.shader"},
+    {CLASS_Shader, 67, "Shadow-ScreenBlurRotated.shader"},
+    {CLASS_Shader, 68, "Internal-Clear.shader"},
+    {CLASS_Shader, 100, "Decal.shader"},
+    {CLASS_Shader, 101, "Flare.shader"},
+    {CLASS_Shader, 102, "Internal-Flare.shader"},
+    {CLASS_Shader, 103, "skybox cubed.shader"},
+    {CLASS_Shader, 104, "skybox.shader"},
+    {CLASS_Shader, 105, "Internal-Halo.shader"},
+    {CLASS_Shader, 200, "Particle Add.shader"},
+    {CLASS_Shader, 201, "Particle AddMultiply.shader"},
+    {CLASS_Shader, 202, "Particle AddSmooth.shader"},
+    {CLASS_Shader, 203, "Particle Alpha Blend.shader"},
+    {CLASS_Shader, 205, "Particle Multiply.shader"},
+    {CLASS_Shader, 206, "Particle MultiplyDouble.shader"},
+    {CLASS_Shader, 207, "Particle Premultiply Blend.shader"},
+    {CLASS_Shader, 208, "Particle VertexLit Blended.shader"},
+    {CLASS_Shader, 9000, "Internal-GUITextureClip.shader"},
+    {CLASS_Shader, 9001, "Internal-GUITextureClipText.shader"},
+    {CLASS_Shader, 9002, "Internal-GUITexture.shader"},
+    {CLASS_Shader, 9003, "Internal-GUITextureBlit.shader"},
+    {CLASS_Shader, 10101, "Font.shader"},
+    {CLASS_Texture2D, 10001, "Soft.psd"},
+    {CLASS_Texture2D, 10103, "Arial.ttf"},
+    {CLASS_Texture2D, 10300, "Default-Particle.psd"},
+    {CLASS_Texture2D, 10401, "EscToExit_back.png"},
+    {CLASS_Texture2D, 10402, "EscToExit_text.png"},
+    {CLASS_Texture2D, 10411, "WarningSign.psd"},
+    {CLASS_Texture2D, 11001, "GameSkin/box.png"},
+    {CLASS_Texture2D, 11002, "GameSkin/button active.png"},
+    {CLASS_Texture2D, 11003, "GameSkin/button hover.png"},
+    {CLASS_Texture2D, 11004, "GameSkin/button on hover.png"},
+    {CLASS_Texture2D, 11005, "GameSkin/button on.png"},
+    {CLASS_Texture2D, 11006, "GameSkin/button.png"},
+    {CLASS_Texture2D, 11007, "GameSkin/horizontal scrollbar thumb.png"},
+    {CLASS_Texture2D, 11008, "GameSkin/horizontal scrollbar.png"},
+    {CLASS_Texture2D, 11009, "GameSkin/horizontalslider.png"},
+    {CLASS_Texture2D, 11010, "GameSkin/slider thumb active.png"},
+    {CLASS_Texture2D, 11011, "GameSkin/slider thumb.png"},
+    {CLASS_Texture2D, 11012, "GameSkin/slidert humb hover.png"},
+    {CLASS_Texture2D, 11013, "GameSkin/toggle active.png"},
+    {CLASS_Texture2D, 11014, "GameSkin/toggle hover.png"},
+    {CLASS_Texture2D, 11015, "GameSkin/toggle on hover.png"},
+    {CLASS_Texture2D, 11016, "GameSkin/toggle on.png"},
+    {CLASS_Texture2D, 11017, "GameSkin/toggle on active.png"},
+    {CLASS_Texture2D, 11018, "GameSkin/toggle.png"},
+    {CLASS_Texture2D, 11019, "GameSkin/vertical scrollbar thumb.png"},
+    {CLASS_Texture2D, 11020, "GameSkin/vertical scrollbar.png"},
+    {CLASS_Texture2D, 11021, "GameSkin/verticalslider.png"},
+    {CLASS_Texture2D, 11022, "GameSkin/window on.png"},
+    {CLASS_Texture2D, 11023, "GameSkin/window.png"},
+    {CLASS_Texture2D, 11024, "GameSkin/textfield.png"},
+    {CLASS_Texture2D, 11025, "GameSkin/textfield on.png"},
+    {CLASS_Texture2D, 11026, "GameSkin/textfield hover.png"},
+    {CLASS_Material, 10100, "Arial.ttf"},
+    {CLASS_Material, 10301, "Default-Particle.mat"},
+    {CLASS_Material, 10302, "Default-Diffuse.mat"},
+    {CLASS_Material, 10104, "Font.mat"},
+    {CLASS_Font, 10102, "Arial.ttf"},
+    {CLASS_Mesh, 10202, "Cube.fbx"},
+    {CLASS_Mesh, 10206, "New-Cylinder.fbx"},
+    {CLASS_Mesh, 10207, "New-Sphere.fbx"},
+    {CLASS_Mesh, 10208, "New-Capsule.fbx"},
+    {CLASS_Mesh, 10209, "New-Plane.fbx"},
+    {CLASS_Mesh, 10200, "Sphere.fbx"},
+    {CLASS_Mesh, 10203, "Cylinder.fbx"},
+    {CLASS_Mesh, 10204, "Plane.fbx"},
+    {CLASS_Mesh, 10205, "Capsule.fbx"},
+    {CLASS_MonoBehaviour, 11000, "GameSkin/GameSkin.guiskin"},
+    {CLASS_MonoScript, 11998, "DeveloperConsole"},
+    {CLASS_MonoScript, 11999, "UserAuthorizationDialog"},
+    {CLASS_MonoScript, 12000, "Terrain"},
+    {CLASS_MonoScript, 12001, "GUISkin"},
+};
+
+TEST_F(ResourceManagerTest, EveryRowKeepsItsClassIdLocalIdentifierAndName)
+{
+    InitializeBuiltinResources();
+    const BuiltinResourceTable& table = GetResourceManager();
+    std::vector<ExpectedRow> expected(std::begin(kExpectedRows), std::end(kExpectedRows));
+    std::sort(expected.begin(), expected.end(),
+              [](const ExpectedRow& a, const ExpectedRow& b)
+              {
+                  const int byName = std::strcmp(a.name, b.name);
+                  return byName != 0 ? byName < 0 : a.classID < b.classID;
+              });
+    ASSERT_EQ(table.resources.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const BuiltinResource& row = table.resources[i];
+        EXPECT_STREQ(row.name, expected[i].name) << i;
+        EXPECT_EQ(row.classID, expected[i].classID) << expected[i].name;
+        EXPECT_EQ(row.localIdentifier, expected[i].localIdentifier) << expected[i].name;
+    }
 }
 
 TEST_F(ResourceManagerTest, OneNameHoldsObjectsOfSeveralClasses)

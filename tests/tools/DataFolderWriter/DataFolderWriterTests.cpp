@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ClassIDs.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
@@ -72,7 +73,11 @@ protected:
     std::map<int32_t, Object*> Load(const std::string& name)
     {
         if (!m_Manager)
+        {
             m_Manager.reset(new PathNamePersistentManager(2));
+            // As the player's start-up maps it.
+            m_Manager->SetPathRemap(kBuiltinResourcesPath, DataFolderBuiltinResourcesPath(m_Folder.Path()));
+        }
         dynamic_array<int32_t> pathIDs;
         dynamic_array<InstanceID> ids;
         EXPECT_EQ(m_Manager->LoadFileCompletely(name, pathIDs, ids, -1, false, nullptr), 0) << name;
@@ -100,7 +105,8 @@ TEST(DataFolderWriterNames, FollowThePlayersNaming)
     EXPECT_EQ(DataFolderLevelFileName(3), "level2");
     EXPECT_EQ(DataFolderSharedAssetsFileName(0), "sharedassets0.assets");
     EXPECT_EQ(DataFolderSharedAssetsFileName(2), "sharedassets2.assets");
-    EXPECT_EQ(DataFolderBuiltinResourcesFileName(), "Library/halvo default resources");
+    EXPECT_EQ(DataFolderBuiltinResourcesFileName(), "halvo default resources");
+    EXPECT_EQ(DataFolderBuiltinResourcesPath("/app/Data"), "/app/Data/halvo default resources");
 }
 
 TEST_F(DataFolderWriterTest, FilesLoadBackWithTheirIdsAndCrossFileReferences)
@@ -128,8 +134,10 @@ TEST_F(DataFolderWriterTest, FilesLoadBackWithTheirIdsAndCrossFileReferences)
     EXPECT_EQ(pathID, 2);
     ASSERT_TRUE(writer.Write(m_Folder.Path()));
 
-    for (const char* name : {"mainData", "level0", "sharedassets1.assets", "Library/halvo default resources"})
+    for (const char* name : {"mainData", "level0", "sharedassets1.assets", "halvo default resources"})
         EXPECT_TRUE(IsFileCreated(m_Folder / name)) << name;
+    // Nothing under the reference name: the player looks for the file beside mainData.
+    EXPECT_FALSE(IsFileCreated(m_Folder / "Library/halvo default resources"));
 
     std::map<int32_t, Object*> mainData = Load("mainData");
     ASSERT_EQ(mainData.size(), 2u);
