@@ -5,8 +5,10 @@
 // or loaded, and GetCurrent establishes that itself for a manager that was neither.
 //
 // Applying a level pushes its texture and level-of-detail fields into their global holders and may ask
-// the screen for a new drawing surface. Those holders live in subsystems above this one, so each installs
-// its part of QualitySettingsServices at start-up; a part that is not installed is skipped.
+// the screen for a new drawing surface. Those holders live in subsystems above this one, so the player's
+// start-up installs QualitySettingsServices (texture settings, global mip limit, screen manager) before
+// the settings are loaded and removes them at teardown; a part that is not installed (there is no
+// level-of-detail manager yet) is skipped.
 //
 // Threading: main thread only, no lock.
 

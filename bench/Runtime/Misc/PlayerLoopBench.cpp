@@ -1,34 +1,39 @@
-// One frame of the player loop: an empty frame (the managers a started player has, a headless device,
-// nothing in the scene) and a frame with 1,000 native behaviours in the three script phases. Baselines:
-// the frame's own clock reads (two tick reads per timed step) and a plain loop making the same 1,000
-// virtual phase calls without the managers.
+// One frame of the player on its sample Data folder, started the way the player starts (the real
+// start-up of the engine on the folder the build writes, a headless device at the player settings' size,
+// the first level with its two cameras loaded), and the same frame with 1,000 native behaviours in the
+// three script phases; the frame without rendering shows the loop apart from the cameras' drawing. Baselines:
+// the frame's own clock reads (two tick reads per timed step) and a plain loop making the same 1,000 virtual
+// phase calls without the managers.
+//
+//   bench_player_loop [--data DIR] [benchmark options]   (DIR defaults to the build's sample Data folder)
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "PlatformDependent/Linux/MachTime.h"
+#include "PlatformDependent/Linux/PlatformFolders.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Animation/AnimationManager.h"
-#include "Runtime/Audio/AudioManager.h"
-#include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
-#include "Runtime/IMGUI/GUIManager.h"
-#include "Runtime/Input/InputManager.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 #include "bench/RatioReporter.h"
+
+#ifndef HALVO_SAMPLE_DATA_FOLDER
+#define HALVO_SAMPLE_DATA_FOLDER ""
+#endif
 
 namespace
 {
@@ -80,73 +85,60 @@ void RegisterClass_BenchBehaviour()
                           &ProduceObject<BenchBehaviour>, false);
 }
 
-void RegisterBenchClasses()
-{
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_EditorExtension, &RegisterClass_EditorExtension, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameObject, &RegisterClass_GameObject, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Component, &RegisterClass_Component, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_TimeManager, &RegisterClass_TimeManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass,
-                                   nullptr, &Behaviour::CleanupClass);
-    Object::RegisterClassCallbacks(CLASS_AudioManager, &RegisterClass_AudioManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_DelayedCallManager, &RegisterClass_DelayedCallManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_InputManager, &RegisterClass_InputManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_AnimationManager, &RegisterClass_AnimationManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_BuildSettings, &RegisterClass_BuildSettings, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(kBenchBehaviourClassID, &RegisterClass_BenchBehaviour, nullptr, nullptr,
-                                   nullptr);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-}
-
-// The global managers of a started player, a headless device, screen, GUI and render-buffer managers.
-class BenchPlayer
+// The player as the executable runs it, on the sample Data folder; one per process.
+class SamplePlayer
 {
 public:
-    BenchPlayer() : m_Device(64, 64)
+    bool Start(const std::string& dataFolder)
     {
         SetMachTickSourceOverride(&BenchTicks);
-        const int classes[] = {CLASS_TimeManager,   CLASS_DelayedCallManager, CLASS_InputManager,
-                               CLASS_BuildSettings, CLASS_AudioManager,       CLASS_AnimationManager};
-        const int slots[] = {ManagerTable::kTimeManager,  ManagerTable::kDelayedCallManager,
-                             ManagerTable::kInputManager, ManagerTable::kBuildSettings,
-                             ManagerTable::kAudioManager, ManagerTable::kAnimationManager};
-        for (size_t i = 0; i < sizeof(classes) / sizeof(classes[0]); ++i)
+        // The user folders go to a scratch folder, not the home folder.
+        char root[] = "/tmp/halvo-bench-player-XXXXXX";
+        if (mkdtemp(root) == nullptr)
+            return false;
+        m_UserRoot = root;
+        SetPlatformUserRoot(m_UserRoot);
+        // The bench behaviour joins the engine's class list.
+        Object::RegisterClassCallbacks(kBenchBehaviourClassID, &RegisterClass_BenchBehaviour, nullptr,
+                                       nullptr, nullptr);
+        if (!PlayerInitEngineNoGraphics(dataFolder, DeleteLastPathNameComponent(dataFolder)))
+            return false;
+        int width = 640;
+        int height = 480;
+        if (PlayerSettings* settings = GetPlayerSettings<PlayerSettings>())
         {
-            Object* manager = Object::CreateByClassID(classes[i], 0, kMemBaseObject, CreateAndRegister);
-            m_Objects.push_back(manager);
-            SetManagerInTable(slots[i], static_cast<GameManager*>(manager));
+            width = settings->GetDefaultScreenWidth();
+            height = settings->GetDefaultScreenHeight();
         }
-        SetGraphicsDevice(&m_Device);
-        InitScreenManager(64, 64);
-        InitGUIManager();
-        InitRenderBufferManager();
-        ResetPlayerLoopState();
+        ScreenManager* screen = GetScreenManager();
+        if (screen == nullptr || !screen->SetSurfaceSize(width, height))
+            return false;
+        m_Device = new HeadlessGfxDevice(width, height);
+        SetGraphicsDevice(m_Device);
+        if (!PlayerInitEngineGraphics())
+            return false;
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->SetWindowRect(
+                Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+        StartFirstLevel();
+        m_Width = width;
+        m_Height = height;
         // The first frames after a reset take their own steps; later ones follow the clock.
         for (int i = 0; i < 3; ++i)
             Frame();
+        return true;
     }
 
-    ~BenchPlayer()
+    void Shutdown()
     {
-        for (BenchBehaviour* behaviour : m_Behaviours)
-            DestroySingleObject(behaviour);
-        for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
-            DestroySingleObject(*it);
-        CleanupRenderBufferManager();
-        CleanupGUIManager();
-        ReleaseScreenManager();
+        RemoveBehaviours();
+        ShutdownPlayer();
         SetGraphicsDevice(nullptr);
+        delete m_Device;
+        m_Device = nullptr;
         SetMachTickSourceOverride(nullptr);
+        if (!m_UserRoot.empty())
+            DeleteFileOrDirectoryRecursive(m_UserRoot);
     }
 
     void AddBehaviours(int count)
@@ -160,44 +152,71 @@ public:
         }
     }
 
-    void Frame()
+    void RemoveBehaviours()
+    {
+        for (BenchBehaviour* behaviour : m_Behaviours)
+            DestroySingleObject(behaviour);
+        m_Behaviours.clear();
+    }
+
+    // renderFrame 0 leaves out drawing and presenting.
+    void Frame(int renderFrame = 1)
     {
         gTicks += 20000000ull;
-        PlayerLoop(nullptr, 1, nullptr);
+        PlayerLoop(nullptr, renderFrame, nullptr);
     }
 
     const std::vector<BenchBehaviour*>& Behaviours() const { return m_Behaviours; }
+    // What the cameras drew last: the main camera's colour at the bottom left.
+    ColorRGBA32 BottomLeftPixel() const { return m_Device->GetPixel(1, 1); }
+    int Width() const { return m_Width; }
+    int Height() const { return m_Height; }
 
 private:
-    HeadlessGfxDevice m_Device;
-    std::vector<Object*> m_Objects;
+    HeadlessGfxDevice* m_Device = nullptr;
     std::vector<BenchBehaviour*> m_Behaviours;
+    std::string m_UserRoot;
+    int m_Width = 0;
+    int m_Height = 0;
 };
+
+SamplePlayer gPlayer;
 
 void BM_EmptyFrame(benchmark::State& state)
 {
-    BenchPlayer player;
     for (auto _ : state)
-        player.Frame();
+        gPlayer.Frame();
+    // The sample level's main camera clears to a blue, never to black.
+    if (gPlayer.BottomLeftPixel().b == 0)
+        state.SkipWithError("the sample level's cameras did not draw");
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
+// The same frame without drawing and presenting: what the loop itself costs around the cameras' clears.
+void BM_SampleFrameWithoutRendering(benchmark::State& state)
+{
+    for (auto _ : state)
+        gPlayer.Frame(0);
+}
+BENCHMARK(BM_SampleFrameWithoutRendering)->Unit(benchmark::kMicrosecond);
+
+// Without rendering, so the behaviours are not lost in the noise of the cameras' clears.
 void BM_FrameWith1000Behaviours(benchmark::State& state)
 {
-    BenchPlayer player;
-    player.AddBehaviours(kBehaviourCount);
+    gPlayer.AddBehaviours(kBehaviourCount);
     for (auto _ : state)
-        player.Frame();
+        gPlayer.Frame(0);
     state.SetItemsProcessed(state.iterations() * kBehaviourCount);
-    if (player.Behaviours().front()->calls < 3)
+    const bool called = gPlayer.Behaviours().front()->calls >= 3;
+    gPlayer.RemoveBehaviours();
+    if (!called)
         state.SkipWithError("the behaviours were not called");
 }
 BENCHMARK(BM_FrameWith1000Behaviours)->Unit(benchmark::kMicrosecond);
 
-// The tick reads an empty frame makes for its stage timing (seven timed steps).
+// The tick reads a frame makes for its stage timing (seven timed steps), from the same tick source.
 void BM_BaselineClockReads(benchmark::State& state)
 {
-    SetMachTickSourceOverride(nullptr);
     for (auto _ : state)
     {
         for (int i = 0; i < 14; ++i)
@@ -228,49 +247,64 @@ void BM_BaselineDirectPhaseCalls(benchmark::State& state)
 }
 BENCHMARK(BM_BaselineDirectPhaseCalls)->Unit(benchmark::kMicrosecond);
 
-// Also keeps the absolute figures, which the frame goal is stated in.
-class PlayerLoopReporter : public RatioReporter
+// The absolute figures the frame goal is stated in, and the behaviours' share of a frame.
+void PrintFrameFigures(const RatioReporter& reporter)
 {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
+    const double kEmptyFrameGoalMicroseconds = 50.0;
+    const double empty = reporter.Time("BM_EmptyFrame");
+    const double full = reporter.Time("BM_FrameWith1000Behaviours");
+    const double direct = reporter.Time("BM_BaselineDirectPhaseCalls");
+    if (empty >= 0)
+        printf("%-48s %8.2f us at %dx%d (goal: well below %.0f us) %s\n", "sample-data frame", empty,
+               gPlayer.Width(), gPlayer.Height(), kEmptyFrameGoalMicroseconds,
+               empty < kEmptyFrameGoalMicroseconds ? "met" : "MISSED");
+    const double unrendered = reporter.Time("BM_SampleFrameWithoutRendering");
+    if (unrendered >= 0)
+        printf("%-48s %8.2f us\n", "sample-data frame without rendering", unrendered);
+    if (full >= 0 && unrendered >= 0)
     {
-        for (const Run& run : runs)
-            m_Microseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-        RatioReporter::ReportRuns(runs);
+        printf("%-48s %8.2f us, %.1f ns per behaviour over the frame without them\n",
+               "frame with 1,000 behaviours, without rendering", full,
+               (full - unrendered) * 1000.0 / kBehaviourCount);
+        if (direct > 0)
+            printf("%-48s %6.2fx of BM_BaselineDirectPhaseCalls\n", "1,000 behaviours in a frame",
+                   (full - unrendered) / direct);
     }
-
-    void PrintFrameFigures() const
-    {
-        const auto empty = m_Microseconds.find("BM_EmptyFrame");
-        if (empty != m_Microseconds.end())
-            printf("%-44s %8.2f us (goal: well below %.0f us) %s\n", "empty frame", empty->second,
-                   kEmptyFrameGoalMicroseconds,
-                   empty->second < kEmptyFrameGoalMicroseconds ? "met" : "MISSED");
-        const auto full = m_Microseconds.find("BM_FrameWith1000Behaviours");
-        if (full != m_Microseconds.end())
-            printf("%-44s %8.2f us, %.1f ns per behaviour\n", "frame with 1,000 behaviours", full->second,
-                   full->second * 1000.0 / kBehaviourCount);
-    }
-
-private:
-    static constexpr double kEmptyFrameGoalMicroseconds = 50.0;
-    std::map<std::string, double> m_Microseconds;
-};
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    RegisterBenchClasses();
-    InitializeBenchmarks(&argc, argv);
-    PlayerLoopReporter reporter;
+    // Start-up gives the main thread its temporary stack, as in the player.
+    std::string dataFolder = HALVO_SAMPLE_DATA_FOLDER;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--data") == 0 && i + 1 < argc)
+            dataFolder = argv[++i];
+        else
+            rest.push_back(argv[i]);
+    }
+    int restCount = static_cast<int>(rest.size());
+    if (dataFolder.empty() || !IsFileCreated(AppendPathName(dataFolder, "mainData")))
+    {
+        fprintf(stderr, "No sample Data folder at '%s' (pass --data DIR)\n", dataFolder.c_str());
+        return 1;
+    }
+    if (!gPlayer.Start(dataFolder))
+    {
+        fprintf(stderr, "The player did not start on '%s'\n", dataFolder.c_str());
+        gPlayer.Shutdown();
+        return 1;
+    }
+    InitializeBenchmarks(&restCount, rest.data());
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");
-    reporter.PrintRatio("empty frame", "BM_EmptyFrame", "BM_BaselineClockReads");
-    reporter.PrintRatio("1,000 behaviours", "BM_FrameWith1000Behaviours", "BM_BaselineDirectPhaseCalls");
-    reporter.PrintFrameFigures();
+    reporter.PrintRatio("sample-data frame without rendering", "BM_SampleFrameWithoutRendering",
+                        "BM_BaselineClockReads");
+    PrintFrameFigures(reporter);
     benchmark::Shutdown();
-    Object::CleanupAllClasses();
-    GetMemoryManager().ThreadCleanup();
+    gPlayer.Shutdown();
     return 0;
 }

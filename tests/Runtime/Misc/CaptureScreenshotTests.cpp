@@ -264,11 +264,15 @@ TEST_F(CaptureScreenshotTest, PlainCaptureDecodesToTheWindowsPixels)
                      << "K " << c.superSize << " window " << c.window.x << "," << c.window.y);
         m_RenderManager->SetWindowRect(c.window);
         QueueScreenshot("plain.png", c.superSize);
+        const ScreenshotResults before = GetScreenshotResults();
         LogCapture capture;
         CaptureAndWait();
         EXPECT_FALSE(IsScreenshotPending());
         EXPECT_TRUE(capture.Entries().empty());
         EXPECT_TRUE(m_Renders.empty());
+        // Counted as written once the writer is done, never as failed.
+        EXPECT_EQ(GetScreenshotResults().written, before.written + 1);
+        EXPECT_EQ(GetScreenshotResults().failed, before.failed);
 
         DecodedPNG png;
         ASSERT_TRUE(DecodePNGFile(DocumentsPath("plain.png"), &png));
@@ -527,10 +531,13 @@ TEST_F(CaptureScreenshotTest, FailedCapturesLogAndWriteNothing)
         m_SuperSize = c.superSize;
         m_Automatic = camera->GetProjectionMatrix();
         QueueScreenshot("failed.png", c.superSize);
+        const ScreenshotResults before = GetScreenshotResults();
         LogCapture capture;
         CaptureAndWait();
         EXPECT_FALSE(IsScreenshotPending());
         EXPECT_EQ(1u, capture.CountMessages(kFailedToCapture));
+        EXPECT_EQ(GetScreenshotResults().failed, before.failed + 1);
+        EXPECT_EQ(GetScreenshotResults().written, before.written);
         EXPECT_FALSE(IsFileCreated(DocumentsPath("failed.png")));
         // A failed tile still leaves the scene as it found it.
         EXPECT_TRUE(camera->IsImplicitProjectionMatrix());
@@ -561,9 +568,12 @@ TEST_F(CaptureScreenshotTest, FailedCapturesLogAndWriteNothing)
 TEST_F(CaptureScreenshotTest, FailedWriteLogsFromTheWriterThread)
 {
     QueueScreenshot("no-such-folder/shot.png", 0);
+    const ScreenshotResults before = GetScreenshotResults();
     LogCapture capture;
     CaptureAndWait();
     EXPECT_EQ(1u, capture.CountMessages(kFailedToStore));
+    EXPECT_EQ(GetScreenshotResults().failed, before.failed + 1);
+    EXPECT_EQ(GetScreenshotResults().written, before.written);
     EXPECT_EQ(0u, capture.CountMessages(kFailedToCapture));
     EXPECT_FALSE(IsFileCreated(DocumentsPath("no-such-folder/shot.png")));
     for (const LogCapture::Entry& entry : capture.Entries())
