@@ -68,7 +68,8 @@ public:
     int32_t AddObjectData(const std::string& fileName, int classID, const std::vector<uint8_t>& data,
                           int32_t pathID = 0);
 
-    // Where an added object goes; false when it was not added.
+    // Where an added object goes (a built-in resource answers the name references use); false when it was
+    // not added.
     bool GetLocation(const Object& object, std::string* fileName, int32_t* pathID) const;
 
     // The bytes of every file by its name relative to the Data folder; false (logged) when an object could
