@@ -13,6 +13,7 @@
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Export/TestWWW.h"
 #include "tools/WebStreamWriter/WebStreamWriter.h"
@@ -350,15 +351,8 @@ class WWWWait : public testing::Test
 public:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterClass_EditorExtension();
-            RegisterClass_TimeManager();
-            RegisterClass_DelayedCallManager();
-            Object::InitializeAllClasses();
-        }
+        RegisterTestClasses(
+            {&RegisterClass_EditorExtension, &RegisterClass_TimeManager, &RegisterClass_DelayedCallManager});
         InitializeManagerTable();
         m_LiveAtStart = Object::GetLoadedObjectCount();
         m_Time = static_cast<TimeManager*>(

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -68,15 +69,8 @@ class DelayedCallTest : public testing::Test
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterClass_EditorExtension();
-            RegisterClass_TimeManager();
-            RegisterClass_DelayedCallManager();
-            Object::InitializeAllClasses();
-        }
+        RegisterTestClasses(
+            {&RegisterClass_EditorExtension, &RegisterClass_TimeManager, &RegisterClass_DelayedCallManager});
         InitializeManagerTable();
         SetMachTickSourceOverride(&FixedTicks);
         gEvents.clear();

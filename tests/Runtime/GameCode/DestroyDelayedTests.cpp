@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -70,10 +71,7 @@ protected:
         if (!registered)
         {
             registered = true;
-            RegisterMaximumClassID(221);
-            Object::RegisterClassCallbacks(CLASS_Object, &RegisterDestroyTestClasses, nullptr, nullptr,
-                                           nullptr);
-            Object::InitializeAllClasses();
+            RegisterTestClasses({{CLASS_Object, &RegisterDestroyTestClasses}});
             GetMessageHandler().BuildMessageTable();
             BuildMessageHandlers();
         }
