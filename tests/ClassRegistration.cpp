@@ -26,6 +26,21 @@ RegistryState& State()
     return state;
 }
 
+void RunStage(ClassStage which, void (*callAll)(), ClassCallbackFunction TestClass::*callback,
+              ClassStage asked, ClassStage reached, const std::vector<TestClass>& added)
+{
+    if (asked < which)
+        return;
+    if (reached < which)
+    {
+        callAll();
+        return;
+    }
+    for (const TestClass& entry : added)
+        if (entry.*callback != nullptr)
+            (entry.*callback)();
+}
+
 bool SameCallbacks(const TestClass& a, const TestClass& b)
 {
     return a.registerClass == b.registerClass && a.initialize == b.initialize &&
@@ -97,23 +112,9 @@ void RegisterTestClassList(const std::vector<TestClass>& classes, ClassStage sta
     // Initializers run once: the first call that asks runs them all, later ones only those of new classes.
     std::sort(addedCallbacks.begin(), addedCallbacks.end(),
               [](const TestClass& a, const TestClass& b) { return a.classID < b.classID; });
-    if (stage >= ClassStage::kInitialized)
-    {
-        if (state.reached < ClassStage::kInitialized)
-            Object::CallClassInitializers();
-        else
-            for (const TestClass& entry : addedCallbacks)
-                if (entry.initialize != nullptr)
-                    entry.initialize();
-    }
-    if (stage >= ClassStage::kPostInitialized)
-    {
-        if (state.reached < ClassStage::kPostInitialized)
-            Object::CallClassPostInitializers();
-        else
-            for (const TestClass& entry : addedCallbacks)
-                if (entry.postInitialize != nullptr)
-                    entry.postInitialize();
-    }
+    RunStage(ClassStage::kInitialized, &Object::CallClassInitializers, &TestClass::initialize, stage,
+             state.reached, addedCallbacks);
+    RunStage(ClassStage::kPostInitialized, &Object::CallClassPostInitializers, &TestClass::postInitialize,
+             stage, state.reached, addedCallbacks);
     state.reached = std::max(state.reached, stage);
 }

@@ -18,8 +18,8 @@ void ManagerTest::SetUp()
 
 void ManagerTest::TearDown()
 {
-    for (InstanceID id : m_Made)
-        DestroySingleObject(Object::FindLoadedObjectByID(id));
+    for (std::vector<InstanceID>::reverse_iterator it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+        DestroySingleObject(Object::FindLoadedObjectByID(*it));
     m_Made.clear();
 }
 

@@ -11,8 +11,8 @@
 #include "tests/ServiceCallRecorder.h"
 
 // Registers the game-manager bases (Object, GameManager, GlobalGameManager) with the suite's classes
-// before each test and fills the manager table; the managers a test makes are destroyed after it unless
-// the test destroyed them itself.
+// before each test and fills the manager table; the managers a test makes are destroyed after it, the last
+// made first, unless the test destroyed them itself.
 class ManagerTest : public testing::Test
 {
 protected:
