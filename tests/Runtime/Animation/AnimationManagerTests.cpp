@@ -6,39 +6,27 @@
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimatorHolder.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Misc/ServiceCallTrace.h"
+#include "tests/ManagerTest.h"
 
 namespace
 {
-std::vector<std::string> gCalls;
-
-void Record(const char* name)
+class AnimationManagerTest : public ManagerTest
 {
-    gCalls.push_back(name);
-}
+protected:
+    AnimationManagerTest()
+        : ManagerTest({{CLASS_AnimationManager, &RegisterClass_AnimationManager}}, ClassStage::kInitialized)
+    {
+    }
+};
 
-TEST(AnimationManagerTest, UpdateThroughTheSlot)
+TEST_F(AnimationManagerTest, UpdateThroughTheSlot)
 {
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_AnimationManager, &RegisterClass_AnimationManager, nullptr, nullptr,
-                                   nullptr);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-
-    AnimationManager* animation = static_cast<AnimationManager*>(
-        Object::CreateByClassID(CLASS_AnimationManager, 0, kMemBaseObject, CreateAndRegister));
+    AnimationManager* animation =
+        MakeManager<AnimationManager>(CLASS_AnimationManager, ManagerTable::kAnimationManager);
     ASSERT_NE(animation, nullptr);
-    SetManagerInTable(ManagerTable::kAnimationManager, animation);
-    gCalls.clear();
-    SetServiceCallObserver(&Record);
+    ServiceCallRecorder calls;
     GetAnimationManagerPtr()->Update();
-    SetServiceCallObserver(nullptr);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"AnimationManager::Update"}));
+    EXPECT_EQ(calls.Stop(), (std::vector<std::string>{"AnimationManager::Update"}));
     DestroySingleObject(animation);
     EXPECT_EQ(GetAnimationManagerPtr(), nullptr);
 }
@@ -51,14 +39,12 @@ TEST(AnimatorHolderTest, AbsentUntilInstalledAndIdleAtZeroDelta)
         SetAnimatorHolder(&holder);
         ASSERT_EQ(GetAnimatorHolder(), &holder);
 
-        gCalls.clear();
-        SetServiceCallObserver(&Record);
+        ServiceCallRecorder calls;
         holder.UpdateFixedStepAnimators(0.02f);
         holder.UpdateFixedStepAnimatorsSecondPass(0.02f);
         holder.UpdateAnimatorsFirstPass(0.0f);
         holder.UpdateAnimatorsSecondPass(0.0f);
-        SetServiceCallObserver(nullptr);
-        EXPECT_EQ(gCalls.size(), 4u);
+        EXPECT_EQ(calls.Stop().size(), 4u);
         EXPECT_EQ(holder.GetUpdateCount(), 2);
     }
     // A holder that goes away does not leave a dangling global.

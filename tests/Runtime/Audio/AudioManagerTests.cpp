@@ -6,43 +6,24 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "tests/ManagerTest.h"
 
 namespace
 {
-void EnsureClasses()
+class AudioManagerTest : public ManagerTest
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_AudioManager, &RegisterClass_AudioManager, nullptr, nullptr,
-                                   nullptr);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-}
+protected:
+    AudioManagerTest()
+        : ManagerTest({{CLASS_AudioManager, &RegisterClass_AudioManager}}, ClassStage::kInitialized)
+    {
+    }
+};
 
-std::vector<std::string> gCalls;
-
-void Record(const char* name)
+TEST_F(AudioManagerTest, PauseStateAndUpdatesThroughTheSlot)
 {
-    gCalls.push_back(name);
-}
-
-TEST(AudioManagerTest, PauseStateAndUpdatesThroughTheSlot)
-{
-    EnsureClasses();
-    AudioManager* audio = static_cast<AudioManager*>(
-        Object::CreateByClassID(CLASS_AudioManager, 0, kMemBaseObject, CreateAndRegister));
+    AudioManager* audio = MakeManager<AudioManager>(CLASS_AudioManager, ManagerTable::kAudioManager);
     ASSERT_NE(audio, nullptr);
-    SetManagerInTable(ManagerTable::kAudioManager, audio);
     ASSERT_EQ(GetAudioManagerPtr(), audio);
 
     EXPECT_FALSE(audio->IsPaused());
@@ -53,12 +34,10 @@ TEST(AudioManagerTest, PauseStateAndUpdatesThroughTheSlot)
     audio->SetPause(false);
     EXPECT_FALSE(audio->IsPaused());
 
-    gCalls.clear();
-    SetServiceCallObserver(&Record);
+    ServiceCallRecorder calls;
     GetAudioManagerPtr()->FixedUpdate();
     GetAudioManagerPtr()->Update();
-    SetServiceCallObserver(nullptr);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"AudioManager::FixedUpdate", "AudioManager::Update"}));
+    EXPECT_EQ(calls.Stop(), (std::vector<std::string>{"AudioManager::FixedUpdate", "AudioManager::Update"}));
 
     // The manager can be written to and read from a file (no fields of its own yet).
     dynamic_array<uint8_t> data;

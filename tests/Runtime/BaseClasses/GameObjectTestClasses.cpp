@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "tests/ClassRegistration.h"
 
 namespace
 {
@@ -83,27 +84,17 @@ void EnsureGameObjectTestClasses()
     if (done)
         return;
     done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_EditorExtension, &RegisterClass_EditorExtension, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameObject, &RegisterClass_GameObject, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Component, &RegisterClass_Component, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Transform, &RegisterClass_Transform, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_MeshRenderer,
-                                   &RegisterTestComponent<CLASS_MeshRenderer, CLASS_Renderer>, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Renderer, &RegisterTestComponent<CLASS_Renderer, CLASS_Component>,
-                                   nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_MeshFilter,
-                                   &RegisterTestComponent<CLASS_MeshFilter, CLASS_Component>, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_NotificationManager, &RegisterClass_NotificationManager, nullptr,
-                                   nullptr, nullptr);
-    Object::InitializeAllClasses();
+    RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
+                         {CLASS_EditorExtension, &RegisterClass_EditorExtension},
+                         {CLASS_GameObject, &RegisterClass_GameObject},
+                         {CLASS_Component, &RegisterClass_Component},
+                         {CLASS_Transform, &RegisterClass_Transform},
+                         {CLASS_MeshRenderer, &RegisterTestComponent<CLASS_MeshRenderer, CLASS_Renderer>},
+                         {CLASS_Renderer, &RegisterTestComponent<CLASS_Renderer, CLASS_Component>},
+                         {CLASS_MeshFilter, &RegisterTestComponent<CLASS_MeshFilter, CLASS_Component>},
+                         {CLASS_GameManager, &RegisterClass_GameManager},
+                         {CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager},
+                         {CLASS_NotificationManager, &RegisterClass_NotificationManager}});
 
     GetMessageHandler().BuildMessageTable();
     RegisterMessageCallback(CLASS_MeshFilter, kLayersChanged, &RecordMessage, 0);

@@ -1,5 +1,7 @@
 #include "tests/Runtime/BaseClasses/ManagerTestClasses.h"
 
+#include "tests/ClassRegistration.h"
+
 namespace
 {
 template <class T, int kBaseClassID> void RegisterTestManager()
@@ -18,34 +20,17 @@ template <class T, int kBaseClassID> void RegisterTestManager()
 
 void EnsureManagerTestClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
     // Subclasses before their bases: each registrar makes sure its base is there.
-    Object::RegisterClassCallbacks(CLASS_TimeManager,
-                                   &RegisterTestManager<TestTimeManager, CLASS_GlobalGameManager>, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_SceneSettings,
-                                   &RegisterTestManager<TestSceneSettings, CLASS_LevelGameManager>, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_PhysicsManager,
-                                   &RegisterTestManager<TestPhysicsManager, CLASS_GlobalGameManager>, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_DelayedCallManager,
-                                   &RegisterTestManager<TestDelayedCallManager, CLASS_GlobalGameManager>,
-                                   nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_RenderSettings,
-                                   &RegisterTestManager<TestRenderSettings, CLASS_LevelGameManager>, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_LevelGameManager, &RegisterClass_LevelGameManager, nullptr, nullptr,
-                                   nullptr);
+    RegisterTestClasses(
+        {{CLASS_TimeManager, &RegisterTestManager<TestTimeManager, CLASS_GlobalGameManager>},
+         {CLASS_SceneSettings, &RegisterTestManager<TestSceneSettings, CLASS_LevelGameManager>},
+         {CLASS_PhysicsManager, &RegisterTestManager<TestPhysicsManager, CLASS_GlobalGameManager>},
+         {CLASS_DelayedCallManager, &RegisterTestManager<TestDelayedCallManager, CLASS_GlobalGameManager>},
+         {CLASS_RenderSettings, &RegisterTestManager<TestRenderSettings, CLASS_LevelGameManager>},
+         {CLASS_GameManager, &RegisterClass_GameManager},
+         {CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager},
+         {CLASS_LevelGameManager, &RegisterClass_LevelGameManager}});
     EnsureObjectTestClasses();
-    // Builds the derivation table again in case the object test classes were set up before.
-    Object::InitializeAllClasses();
 }
 
 void ManagerTableTest::SetUp()

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -51,24 +52,13 @@ template <int kClassID, int kBaseClassID> void RegisterReceiver()
 
 void EnsureReceiverClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(kBaseID, &RegisterReceiver<kBaseID, CLASS_Object>, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(kDerivedID, &RegisterReceiver<kDerivedID, kBaseID>, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(kGrandchildID, &RegisterReceiver<kGrandchildID, kDerivedID>, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(kScriptID, &RegisterReceiver<kScriptID, CLASS_Object>, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(kScriptChildID, &RegisterReceiver<kScriptChildID, kScriptID>, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(kSilentID, &RegisterReceiver<kSilentID, CLASS_Object>, nullptr, nullptr,
-                                   nullptr);
-    Object::InitializeAllClasses();
+    RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
+                         {kBaseID, &RegisterReceiver<kBaseID, CLASS_Object>},
+                         {kDerivedID, &RegisterReceiver<kDerivedID, kBaseID>},
+                         {kGrandchildID, &RegisterReceiver<kGrandchildID, kDerivedID>},
+                         {kScriptID, &RegisterReceiver<kScriptID, CLASS_Object>},
+                         {kScriptChildID, &RegisterReceiver<kScriptChildID, kScriptID>},
+                         {kSilentID, &RegisterReceiver<kSilentID, CLASS_Object>}});
 }
 
 struct Call

@@ -1,6 +1,7 @@
 #include "tests/Runtime/BaseClasses/ObjectTestClasses.h"
 
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "tests/ClassRegistration.h"
 
 namespace
 {
@@ -50,22 +51,12 @@ std::vector<int>& InitializedClassOrder()
 
 void EnsureObjectTestClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
     // Registered out of id order: the registry walks them ascending. Box collider comes before its
     // base, which its register function registers first.
-    Object::RegisterClassCallbacks(CLASS_BoxCollider, &RegisterClass_TestBoxCollider, &InitializeBoxCollider,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Texture, &RegisterClass_TestTexture, &InitializeTexture, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_EditorExtension, &RegisterClass_EditorExtension, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_NamedObject, &RegisterClass_NamedObject, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Collider, &RegisterClass_TestCollider, &InitializeCollider, nullptr,
-                                   nullptr);
-    Object::InitializeAllClasses();
+    RegisterTestClasses({{CLASS_BoxCollider, &RegisterClass_TestBoxCollider, &InitializeBoxCollider},
+                         {CLASS_Texture, &RegisterClass_TestTexture, &InitializeTexture},
+                         {CLASS_Object, &RegisterClass_Object},
+                         {CLASS_EditorExtension, &RegisterClass_EditorExtension},
+                         {CLASS_NamedObject, &RegisterClass_NamedObject},
+                         {CLASS_Collider, &RegisterClass_TestCollider, &InitializeCollider}});
 }

@@ -13,26 +13,11 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/LogCapture.h"
+#include "tests/ManagerTest.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 namespace
 {
-void EnsureTagTestClasses()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_TagManager, &RegisterClass_TagManager, nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
-    InitializeManagerTable();
-}
-
 // Settings data as the settings file holds it, built with the project's data writer.
 dynamic_array<uint8_t> SettingsData(const std::vector<std::string>& tags,
                                     const std::vector<std::string>& layers)
@@ -64,25 +49,21 @@ std::vector<std::string> AllLayerNames()
     return names;
 }
 
-class TagsTest : public testing::Test
+class TagsTest : public ManagerTest
 {
 protected:
+    TagsTest() : ManagerTest({{CLASS_TagManager, &RegisterClass_TagManager}}) {}
+
     void SetUp() override
     {
-        EnsureTagTestClasses();
+        ManagerTest::SetUp();
         RegisterDefaultTagsAndLayers();
-    }
-    void TearDown() override
-    {
-        if (m_Manager != nullptr)
-            DeleteObjectNow(m_Manager);
     }
 
     TagManager& Manager()
     {
         if (m_Manager == nullptr)
-            m_Manager = static_cast<TagManager*>(
-                Object::CreateByClassID(CLASS_TagManager, 0, kMemBaseObject, CreateAndRegister));
+            m_Manager = MakeManager<TagManager>(CLASS_TagManager);
         EXPECT_NE(m_Manager, nullptr);
         return *m_Manager;
     }
@@ -220,17 +201,11 @@ TEST_F(TagsTest, RegisterDefaultTagsAndLayersDropsEverythingElse)
 
 TEST_F(TagsTest, TagManagerIsTheGlobalManagerOfSlotTwo)
 {
-    const ClassRecord* record = Object::ClassIDToRecord(CLASS_TagManager);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->className, "TagManager");
-    EXPECT_FALSE(record->isAbstract);
-    EXPECT_EQ(Object::GetSuperClassID(CLASS_TagManager), CLASS_GlobalGameManager);
     EXPECT_EQ(Object::StringToClassID("TagManager"), CLASS_TagManager);
     EXPECT_EQ(GetManagerTable().classIDs[ManagerTable::kTagManager], CLASS_TagManager);
 
     TagManager& manager = Manager();
-    EXPECT_EQ(manager.GetClassID(), CLASS_TagManager);
-    EXPECT_STREQ(manager.GetName(), "TagManager");
+    ExpectRegisteredManager(manager, CLASS_TagManager, "TagManager", CLASS_GlobalGameManager);
     SetManagerInTable(ManagerTable::kTagManager, &manager);
     EXPECT_EQ(GetTagManager(), &manager);
     DeleteObjectNow(m_Manager);

@@ -14,37 +14,10 @@
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/LogCapture.h"
+#include "tests/ManagerTest.h"
 
 namespace
 {
-void EnsureClasses()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_EditorExtension, &RegisterClass_EditorExtension, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameObject, &RegisterClass_GameObject, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Component, &RegisterClass_Component, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass,
-                                   nullptr, &Behaviour::CleanupClass);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_RenderManager, &RegisterClass_RenderManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_Camera, &RegisterClass_Camera, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Renderer, &RegisterClass_Renderer, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_MeshRenderer, &RegisterClass_MeshRenderer, nullptr, nullptr,
-                                   nullptr);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-}
-
 std::vector<std::string> gRendered;
 
 void RecordRender(Camera& camera)
@@ -57,15 +30,28 @@ template <class T> T* Make(int classID)
     return static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
 }
 
-class CameraTest : public testing::Test
+class CameraTest : public ManagerTest
 {
 protected:
+    CameraTest()
+        : ManagerTest({{CLASS_EditorExtension, &RegisterClass_EditorExtension},
+                       {CLASS_GameObject, &RegisterClass_GameObject},
+                       {CLASS_Component, &RegisterClass_Component},
+                       {CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass, nullptr,
+                        &Behaviour::CleanupClass},
+                       {CLASS_RenderManager, &RegisterClass_RenderManager},
+                       {CLASS_Camera, &RegisterClass_Camera},
+                       {CLASS_Renderer, &RegisterClass_Renderer},
+                       {CLASS_MeshRenderer, &RegisterClass_MeshRenderer}},
+                      ClassStage::kInitialized)
+    {
+    }
+
     void SetUp() override
     {
-        EnsureClasses();
-        m_Manager = Make<RenderManager>(CLASS_RenderManager);
+        ManagerTest::SetUp();
+        m_Manager = MakeManager<RenderManager>(CLASS_RenderManager, ManagerTable::kRenderManager);
         ASSERT_NE(m_Manager, nullptr);
-        SetManagerInTable(ManagerTable::kRenderManager, m_Manager);
         m_Manager->SetWindowRect(Rectf(0.0f, 0.0f, 800.0f, 600.0f));
         gRendered.clear();
     }
@@ -87,6 +73,7 @@ protected:
             DestroySingleObject(object);
         DestroySingleObject(m_Manager);
         EXPECT_EQ(GetRenderManagerPtr(), nullptr);
+        ManagerTest::TearDown();
     }
 
     // A camera on an active game object of its own, so it joins the render manager.

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "core-math/Vector3.h"
+#include "tests/ClassRegistration.h"
 
 using Halvo::GameObject;
 
@@ -24,17 +25,10 @@ void EnsureColliderClasses()
     if (done)
         return;
     done = true;
-    RegisterMaximumClassID(221);
-    RegisterClass_Object();
-    RegisterClass_GameObject();
-    RegisterClass_Transform();
-    RegisterClass_Mesh();
-    RegisterClass_MeshFilter();
-    RegisterClass_BoxCollider();
-    RegisterClass_SphereCollider();
-    RegisterClass_CapsuleCollider();
-    RegisterClass_MeshCollider();
-    Object::InitializeAllClasses();
+    RegisterTestClasses({&RegisterClass_Object, &RegisterClass_GameObject, &RegisterClass_Transform,
+                         &RegisterClass_Mesh, &RegisterClass_MeshFilter, &RegisterClass_BoxCollider,
+                         &RegisterClass_SphereCollider, &RegisterClass_CapsuleCollider,
+                         &RegisterClass_MeshCollider});
     GetMessageHandler().BuildMessageTable();
     BuildMessageHandlers();
 }

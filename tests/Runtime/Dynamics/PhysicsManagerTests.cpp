@@ -7,49 +7,29 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Utilities/Rand.h"
 #include "core-math/Vector3.h"
+#include "tests/ManagerTest.h"
 
 class Ray;
 
 namespace
 {
-void EnsureClasses()
+class PhysicsManagerTest : public ManagerTest
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_PhysicsManager, &RegisterClass_PhysicsManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_TimeManager, &RegisterClass_TimeManager, nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-}
+protected:
+    PhysicsManagerTest()
+        : ManagerTest({{CLASS_PhysicsManager, &RegisterClass_PhysicsManager},
+                       {CLASS_TimeManager, &RegisterClass_TimeManager}},
+                      ClassStage::kInitialized)
+    {
+    }
+};
 
-template <class T> T* Make(int classID)
+TEST_F(PhysicsManagerTest, SmoothedDeltaTakesTheFirstValueThenAveragesSlowly)
 {
-    EnsureClasses();
-    return static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
-}
-
-std::vector<std::string> gCalls;
-
-void Record(const char* name)
-{
-    gCalls.push_back(name);
-}
-
-TEST(PhysicsManagerTest, SmoothedDeltaTakesTheFirstValueThenAveragesSlowly)
-{
-    PhysicsManager* physics = Make<PhysicsManager>(CLASS_PhysicsManager);
+    PhysicsManager* physics = MakeManager<PhysicsManager>(CLASS_PhysicsManager);
+    ASSERT_NE(physics, nullptr);
     EXPECT_FALSE(physics->HasSmoothedFrameDelta());
     physics->SmoothFrameDelta(0.5f);
     EXPECT_FLOAT_EQ(physics->GetSmoothedFrameDelta(), 0.5f);
@@ -65,16 +45,15 @@ TEST(PhysicsManagerTest, SmoothedDeltaTakesTheFirstValueThenAveragesSlowly)
     DestroySingleObject(physics);
 }
 
-TEST(PhysicsManagerTest, HooksReachTheirStepsThroughTheManagerSlot)
+TEST_F(PhysicsManagerTest, HooksReachTheirStepsThroughTheManagerSlot)
 {
-    PhysicsManager* physics = Make<PhysicsManager>(CLASS_PhysicsManager);
-    TimeManager* time = Make<TimeManager>(CLASS_TimeManager);
-    SetManagerInTable(ManagerTable::kPhysicsManager, physics);
-    SetManagerInTable(ManagerTable::kTimeManager, time);
+    PhysicsManager* physics =
+        MakeManager<PhysicsManager>(CLASS_PhysicsManager, ManagerTable::kPhysicsManager);
+    TimeManager* time = MakeManager<TimeManager>(CLASS_TimeManager, ManagerTable::kTimeManager);
+    ASSERT_NE(time, nullptr);
     ASSERT_EQ(GetPhysicsManagerPtr(), physics);
 
-    gCalls.clear();
-    SetServiceCallObserver(&Record);
+    ServiceCallRecorder calls;
     GameManager* manager = GetGameManager(ManagerTable::kPhysicsManager);
     manager->RefreshScene();
     manager->WriteBodyPosesToTransforms();
@@ -86,10 +65,10 @@ TEST(PhysicsManagerTest, HooksReachTheirStepsThroughTheManagerSlot)
     alignas(16) unsigned char rayStorage[64] = {};
     const Ray& ray = *reinterpret_cast<const Ray*>(rayStorage);
     const bool hit = manager->RaycastAny(ray, std::numeric_limits<float>::max(), -1);
-    SetServiceCallObserver(nullptr);
+    const std::vector<std::string> called = calls.Stop();
 
     EXPECT_FALSE(hit);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{
+    EXPECT_EQ(called, (std::vector<std::string>{
                           "PhysicsManager::RefreshScene", "PhysicsManager::WriteBodyPosesToTransforms",
                           "PhysicsManager::SimulateFixedStep", "PhysicsManager::InterpolateBodies",
                           "PhysicsManager::PreRenderUpdate", "PhysicsManager::RecreateScene",
@@ -103,7 +82,7 @@ TEST(PhysicsManagerTest, HooksReachTheirStepsThroughTheManagerSlot)
     EXPECT_EQ(GetPhysicsManagerPtr(), nullptr);
 }
 
-TEST(PhysicsManagerTest, ColliderGeneratorIsReseededWithOne)
+TEST_F(PhysicsManagerTest, ColliderGeneratorIsReseededWithOne)
 {
     Rand& random = GetColliderRandomGenerator();
     const uint32_t first = Rand(1).Get();

@@ -14,6 +14,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "tests/LogCapture.h"
+#include "tests/ManagerTest.h"
 #include "tests/Runtime/Export/TestWWW.h"
 #include "tools/WebStreamWriter/WebStreamWriter.h"
 
@@ -345,31 +346,25 @@ void CleanWaiter(void* userData)
     ++static_cast<Waiter*>(userData)->cleaned;
 }
 
-class WWWWait : public testing::Test
+class WWWWait : public ManagerTest
 {
 public:
+    WWWWait()
+        : ManagerTest(
+              {&RegisterClass_EditorExtension, &RegisterClass_TimeManager, &RegisterClass_DelayedCallManager})
+    {
+    }
+
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterClass_EditorExtension();
-            RegisterClass_TimeManager();
-            RegisterClass_DelayedCallManager();
-            Object::InitializeAllClasses();
-        }
-        InitializeManagerTable();
+        ManagerTest::SetUp();
         m_LiveAtStart = Object::GetLoadedObjectCount();
-        m_Time = static_cast<TimeManager*>(
-            Object::CreateByClassID(CLASS_TimeManager, 0, kMemBaseObject, CreateAndRegister));
-        m_Calls = static_cast<DelayedCallManager*>(
-            Object::CreateByClassID(CLASS_DelayedCallManager, 0, kMemBaseObject, CreateAndRegister));
+        m_Time = MakeManager<TimeManager>(CLASS_TimeManager, ManagerTable::kTimeManager);
+        m_Calls =
+            MakeManager<DelayedCallManager>(CLASS_DelayedCallManager, ManagerTable::kDelayedCallManager);
         m_Behaviour = Object::CreateByClassID(CLASS_EditorExtension, 0, kMemBaseObject, CreateAndRegister);
         ASSERT_NE(nullptr, m_Time);
         ASSERT_NE(nullptr, m_Calls);
-        SetManagerInTable(ManagerTable::kTimeManager, m_Time);
-        SetManagerInTable(ManagerTable::kDelayedCallManager, m_Calls);
         m_Time->SetTime(10.0);
     }
 
@@ -384,6 +379,7 @@ public:
             DestroySingleObject(m_Behaviour);
         EXPECT_EQ(m_LiveAtStart, Object::GetLoadedObjectCount());
         EXPECT_EQ(0, TestWWW::GetLiveCount()) << "downloads leaked";
+        ManagerTest::TearDown();
     }
 
     // One frame's passes after Update and after LateUpdate, then the next frame begins.

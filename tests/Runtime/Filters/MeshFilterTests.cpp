@@ -8,21 +8,14 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "core-math/Vector3.h"
+#include "tests/ClassRegistration.h"
 
 namespace
 {
 void EnsureMeshClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    RegisterClass_Object();
-    RegisterClass_GameObject();
-    RegisterClass_Mesh();
-    RegisterClass_MeshFilter();
-    Object::InitializeAllClasses();
+    RegisterTestClasses(
+        {&RegisterClass_Object, &RegisterClass_GameObject, &RegisterClass_Mesh, &RegisterClass_MeshFilter});
 }
 
 template <class T> T* Make()

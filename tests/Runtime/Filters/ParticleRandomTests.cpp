@@ -7,18 +7,11 @@
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleRandom.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
-#include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Utilities/Rand.h"
+#include "tests/ServiceCallRecorder.h"
 
 namespace
 {
-std::vector<std::string> gCalls;
-
-void Record(const char* name)
-{
-    gCalls.push_back(name);
-}
-
 TEST(ParticleRandomTest, ResetSeedsEachGeneratorWithItsOwnSeed)
 {
     Rand* generators[] = {&GetParticleAnimatorRandom(), &GetEllipsoidParticleEmitterRandom(0),
@@ -43,14 +36,12 @@ TEST(ParticleRandomTest, ResetSeedsEachGeneratorWithItsOwnSeed)
 
 TEST(ParticleRandomTest, FrameUpdatesReportThemselves)
 {
-    gCalls.clear();
-    SetServiceCallObserver(&Record);
+    ServiceCallRecorder calls;
     ParticleSystem::BeginUpdateAll();
     ParticleSystem::EndUpdateAll();
     ParticleEmitter::UpdateAllEmitters();
     SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1);
-    SetServiceCallObserver(nullptr);
-    EXPECT_EQ(gCalls,
+    EXPECT_EQ(calls.Stop(),
               (std::vector<std::string>{"ParticleSystem::BeginUpdateAll", "ParticleSystem::EndUpdateAll",
                                         "ParticleEmitter::UpdateAllEmitters",
                                         "SkinnedMeshRenderer::UpdateAllSkinnedMeshes"}));

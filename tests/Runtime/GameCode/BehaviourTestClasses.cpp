@@ -1,6 +1,7 @@
 #include "tests/Runtime/GameCode/BehaviourTestClasses.h"
 
 #include "Runtime/BaseClasses/EditorExtension.h"
+#include "tests/ClassRegistration.h"
 
 namespace
 {
@@ -66,22 +67,14 @@ void TestBehaviour::RemoveFromManager()
 
 void EnsureBehaviourTestClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_EditorExtension, &RegisterClass_EditorExtension, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameObject, &RegisterClass_GameObject, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Component, &RegisterClass_Component, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass,
-                                   nullptr, &Behaviour::CleanupClass);
-    Object::RegisterClassCallbacks(kTestBehaviourClassID, &RegisterClass_TestBehaviour, nullptr, nullptr,
-                                   nullptr);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
+    RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
+                         {CLASS_EditorExtension, &RegisterClass_EditorExtension},
+                         {CLASS_GameObject, &RegisterClass_GameObject},
+                         {CLASS_Component, &RegisterClass_Component},
+                         {CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass, nullptr,
+                          &Behaviour::CleanupClass},
+                         {kTestBehaviourClassID, &RegisterClass_TestBehaviour}},
+                        ClassStage::kInitialized);
 }
 
 void BehaviourTest::SetUp()

@@ -13,6 +13,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
 #include "tests/LogCapture.h"
+#include "tests/ManagerTest.h"
 
 namespace
 {
@@ -63,34 +64,28 @@ int MatchTag(void* callUserData, void* matchData)
     return callUserData == matchData;
 }
 
-class DelayedCallTest : public testing::Test
+class DelayedCallTest : public ManagerTest
 {
 protected:
+    DelayedCallTest()
+        : ManagerTest(
+              {&RegisterClass_EditorExtension, &RegisterClass_TimeManager, &RegisterClass_DelayedCallManager})
+    {
+    }
+
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterClass_EditorExtension();
-            RegisterClass_TimeManager();
-            RegisterClass_DelayedCallManager();
-            Object::InitializeAllClasses();
-        }
-        InitializeManagerTable();
+        ManagerTest::SetUp();
         SetMachTickSourceOverride(&FixedTicks);
         gEvents.clear();
         m_LiveAtStart = Object::GetLoadedObjectCount();
-        m_Time = static_cast<TimeManager*>(
-            Object::CreateByClassID(CLASS_TimeManager, 0, kMemBaseObject, CreateAndRegister));
-        m_Calls = static_cast<DelayedCallManager*>(
-            Object::CreateByClassID(CLASS_DelayedCallManager, 0, kMemBaseObject, CreateAndRegister));
+        m_Time = MakeManager<TimeManager>(CLASS_TimeManager, ManagerTable::kTimeManager);
+        m_Calls =
+            MakeManager<DelayedCallManager>(CLASS_DelayedCallManager, ManagerTable::kDelayedCallManager);
         m_Object = Object::CreateByClassID(CLASS_EditorExtension, 0, kMemBaseObject, CreateAndRegister);
         m_Other = Object::CreateByClassID(CLASS_EditorExtension, 0, kMemBaseObject, CreateAndRegister);
         ASSERT_NE(m_Time, nullptr);
         ASSERT_NE(m_Calls, nullptr);
-        SetManagerInTable(ManagerTable::kTimeManager, m_Time);
-        SetManagerInTable(ManagerTable::kDelayedCallManager, m_Calls);
         m_Time->SetTime(10.0);
     }
 
@@ -107,6 +102,7 @@ protected:
         DestroySingleObject(m_Other);
         SetMachTickSourceOverride(nullptr);
         EXPECT_EQ(Object::GetLoadedObjectCount(), m_LiveAtStart) << "objects leaked";
+        ManagerTest::TearDown();
     }
 
     // A new frame at game time t.

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/PersistentPointer.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -190,10 +191,7 @@ protected:
         if (!registered)
         {
             registered = true;
-            RegisterMaximumClassID(221);
-            Object::RegisterClassCallbacks(CLASS_Object, &RegisterCloneTestClasses, nullptr, nullptr,
-                                           nullptr);
-            Object::InitializeAllClasses();
+            RegisterTestClasses({{CLASS_Object, &RegisterCloneTestClasses}});
             GetMessageHandler().BuildMessageTable();
             BuildMessageHandlers();
         }

@@ -14,6 +14,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "tests/LogCapture.h"
+#include "tests/ManagerTest.h"
 
 namespace
 {
@@ -61,31 +62,26 @@ void RegisterDestroyTestClasses()
                           &ProduceObject<PlainAsset>, false);
 }
 
-class DestroyDelayedTest : public testing::Test
+class DestroyDelayedTest : public ManagerTest
 {
 protected:
+    DestroyDelayedTest() : ManagerTest({&RegisterDestroyTestClasses}) {}
+
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
+        static bool messagesBuilt = false;
+        if (!messagesBuilt)
         {
-            registered = true;
-            RegisterMaximumClassID(221);
-            Object::RegisterClassCallbacks(CLASS_Object, &RegisterDestroyTestClasses, nullptr, nullptr,
-                                           nullptr);
-            Object::InitializeAllClasses();
+            messagesBuilt = true;
             GetMessageHandler().BuildMessageTable();
             BuildMessageHandlers();
         }
-        InitializeManagerTable();
+        ManagerTest::SetUp();
         SetMachTickSourceOverride(&FixedTicks);
         m_LiveAtStart = Object::GetLoadedObjectCount();
-        m_Time = static_cast<TimeManager*>(
-            Object::CreateByClassID(CLASS_TimeManager, 0, kMemBaseObject, CreateAndRegister));
-        m_Calls = static_cast<DelayedCallManager*>(
-            Object::CreateByClassID(CLASS_DelayedCallManager, 0, kMemBaseObject, CreateAndRegister));
-        SetManagerInTable(ManagerTable::kTimeManager, m_Time);
-        SetManagerInTable(ManagerTable::kDelayedCallManager, m_Calls);
+        m_Time = MakeManager<TimeManager>(CLASS_TimeManager, ManagerTable::kTimeManager);
+        m_Calls =
+            MakeManager<DelayedCallManager>(CLASS_DelayedCallManager, ManagerTable::kDelayedCallManager);
         m_Time->SetTime(10.0);
     }
 
@@ -111,6 +107,7 @@ protected:
         DestroySingleObject(m_Time);
         SetMachTickSourceOverride(nullptr);
         EXPECT_EQ(Object::GetLoadedObjectCount(), m_LiveAtStart) << "objects leaked";
+        ManagerTest::TearDown();
     }
 
     GameObject& NewGameObject(const char* name)

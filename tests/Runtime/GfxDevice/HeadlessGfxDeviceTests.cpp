@@ -4,19 +4,12 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
-#include "Runtime/Misc/ServiceCallTrace.h"
 #include "core-math/Color.h"
 #include "tests/LogCapture.h"
+#include "tests/ServiceCallRecorder.h"
 
 namespace
 {
-std::vector<std::string> gCalls;
-
-void Record(const char* name)
-{
-    gCalls.push_back(name);
-}
-
 TEST(HeadlessGfxDeviceTest, ReadbackCopiesRowsBottomUp)
 {
     HeadlessGfxDevice device(4, 3);
@@ -84,8 +77,7 @@ TEST(HeadlessGfxDeviceTest, FrameStateValidityAndTrace)
     SetGraphicsDevice(&device);
     EXPECT_EQ(GetGraphicsDevice(), &device);
 
-    gCalls.clear();
-    SetServiceCallObserver(&Record);
+    ServiceCallRecorder calls;
     GfxDevice* gfx = GetGraphicsDevice();
     EXPECT_EQ(gfx->GetFrameStatsPolicy(), 1);
     EXPECT_FALSE(gfx->IsInsideFrame());
@@ -95,9 +87,9 @@ TEST(HeadlessGfxDeviceTest, FrameStateValidityAndTrace)
     EXPECT_FALSE(gfx->IsInsideFrame());
     gfx->PresentFrame();
     gfx->InvalidateState();
-    SetServiceCallObserver(nullptr);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"GfxDevice::BeginFrame", "GfxDevice::EndFrame",
-                                                "GfxDevice::PresentFrame", "GfxDevice::InvalidateState"}));
+    EXPECT_EQ(calls.Stop(),
+              (std::vector<std::string>{"GfxDevice::BeginFrame", "GfxDevice::EndFrame",
+                                        "GfxDevice::PresentFrame", "GfxDevice::InvalidateState"}));
     EXPECT_EQ(device.GetPresentCount(), 1);
 
     EXPECT_TRUE(gfx->IsValidState());

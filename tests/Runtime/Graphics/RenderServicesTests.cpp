@@ -11,31 +11,22 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
 namespace
 {
 void EnsureClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_EditorExtension, &RegisterClass_EditorExtension, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_NamedObject, &RegisterClass_NamedObject, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Texture, &RegisterClass_Texture, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_RenderTexture, &RegisterClass_RenderTexture, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_LevelGameManager, &RegisterClass_LevelGameManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_LightmapSettings, &RegisterClass_LightmapSettings, nullptr, nullptr,
-                                   nullptr);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
+    RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
+                         {CLASS_EditorExtension, &RegisterClass_EditorExtension},
+                         {CLASS_NamedObject, &RegisterClass_NamedObject},
+                         {CLASS_Texture, &RegisterClass_Texture},
+                         {CLASS_RenderTexture, &RegisterClass_RenderTexture},
+                         {CLASS_GameManager, &RegisterClass_GameManager},
+                         {CLASS_LevelGameManager, &RegisterClass_LevelGameManager},
+                         {CLASS_LightmapSettings, &RegisterClass_LightmapSettings}},
+                        ClassStage::kInitialized);
 }
 
 template <class T> T* Make(int classID)

@@ -8,33 +8,22 @@
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "tests/ManagerTest.h"
 
 namespace
 {
-void EnsureClasses()
+class GUIManagersTest : public ManagerTest
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_InputManager, &RegisterClass_InputManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_TimeManager, &RegisterClass_TimeManager, nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-}
-
-template <class T> T* Make(int classID)
-{
-    EnsureClasses();
-    return static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
-}
+protected:
+    GUIManagersTest()
+        : ManagerTest({{CLASS_InputManager, &RegisterClass_InputManager},
+                       {CLASS_TimeManager, &RegisterClass_TimeManager}},
+                      ClassStage::kInitialized)
+    {
+    }
+};
+using GUIManagerTest = GUIManagersTest;
+using TextMeshGenerator2Test = GUIManagersTest;
 
 std::vector<std::string> gJournal;
 
@@ -52,10 +41,10 @@ void SecondScript()
                                                                             : "second:clear");
 }
 
-TEST(GUIManagerTest, RepaintClearsTextFieldInputThenRunsTheScripts)
+TEST_F(GUIManagerTest, RepaintClearsTextFieldInputThenRunsTheScripts)
 {
-    InputManager* input = Make<InputManager>(CLASS_InputManager);
-    SetManagerInTable(ManagerTable::kInputManager, input);
+    InputManager* input = MakeManager<InputManager>(CLASS_InputManager, ManagerTable::kInputManager);
+    ASSERT_NE(input, nullptr);
     input->SetTextFieldInput(true);
 
     // Without a GUI manager nothing happens.
@@ -84,10 +73,10 @@ TEST(GUIManagerTest, RepaintClearsTextFieldInputThenRunsTheScripts)
     DestroySingleObject(input);
 }
 
-TEST(TextMeshGenerator2Test, DropsMeshesUnusedForSixRenderFrames)
+TEST_F(TextMeshGenerator2Test, DropsMeshesUnusedForSixRenderFrames)
 {
-    TimeManager* time = Make<TimeManager>(CLASS_TimeManager);
-    SetManagerInTable(ManagerTable::kTimeManager, time);
+    TimeManager* time = MakeManager<TimeManager>(CLASS_TimeManager, ManagerTable::kTimeManager);
+    ASSERT_NE(time, nullptr);
 
     TextMeshGenerator2& old = TextMeshGenerator2::Get("old");
     TextMeshGenerator2::Get("kept");

@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/LogCapture.h"
+#include "tests/ManagerTest.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 namespace
@@ -73,39 +74,22 @@ std::vector<uint8_t> ToVector(const dynamic_array<uint8_t>& data)
     return std::vector<uint8_t>(data.begin(), data.end());
 }
 
-class InputManagerTest : public testing::Test
+class InputManagerTest : public ManagerTest
 {
 protected:
+    InputManagerTest() : ManagerTest({&RegisterClass_InputManager, &RegisterClass_TimeManager}) {}
+
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterClass_InputManager();
-            RegisterClass_TimeManager();
-            Object::InitializeAllClasses();
-        }
-        InitializeManagerTable();
-        m_Input = static_cast<InputManager*>(
-            Object::CreateByClassID(CLASS_InputManager, 0, kMemBaseObject, CreateAndRegister));
+        ManagerTest::SetUp();
+        m_Input = MakeManager<InputManager>(CLASS_InputManager, ManagerTable::kInputManager);
         ASSERT_NE(m_Input, nullptr);
-        SetManagerInTable(ManagerTable::kInputManager, m_Input);
-    }
-
-    void TearDown() override
-    {
-        DestroySingleObject(m_Input);
-        if (m_Time != nullptr)
-            DestroySingleObject(m_Time);
     }
 
     void CreateTimeManager()
     {
-        m_Time = static_cast<TimeManager*>(
-            Object::CreateByClassID(CLASS_TimeManager, 0, kMemBaseObject, CreateAndRegister));
+        m_Time = MakeManager<TimeManager>(CLASS_TimeManager, ManagerTable::kTimeManager);
         ASSERT_NE(m_Time, nullptr);
-        SetManagerInTable(ManagerTable::kTimeManager, m_Time);
     }
 
     // Drives the game clock so that the current frame lasts exactly deltaTime seconds.
@@ -129,13 +113,7 @@ protected:
 
 TEST_F(InputManagerTest, RegisteredInSlotOneAndStartsAtRest)
 {
-    const ClassRecord* record = Object::ClassIDToRecord(CLASS_InputManager);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->className, "InputManager");
-    EXPECT_EQ(Object::GetSuperClassID(CLASS_InputManager), CLASS_GlobalGameManager);
-    EXPECT_FALSE(record->isAbstract);
-    EXPECT_EQ(m_Input->GetClassID(), 13);
-    EXPECT_STREQ(m_Input->GetName(), "InputManager");
+    ExpectRegisteredManager(*m_Input, 13, "InputManager", CLASS_GlobalGameManager);
     EXPECT_EQ(GetInputManager(), m_Input);
 
     EXPECT_EQ(m_Input->GetAxes().size(), 15u);

@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/LogCapture.h"
+#include "tests/ManagerTest.h"
 
 namespace
 {
@@ -26,33 +27,27 @@ uint64_t FakeTicks()
 
 const float kOneThird = 1.0f / 3.0f;
 
-class TimeManagerTest : public testing::Test
+class TimeManagerTest : public ManagerTest
 {
 protected:
+    TimeManagerTest() : ManagerTest({&RegisterClass_TimeManager}) {}
+
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterClass_TimeManager();
-            Object::InitializeAllClasses();
-        }
-        InitializeManagerTable();
+        ManagerTest::SetUp();
         SetMachTimebaseOverride(1, 1);
         SetMachTickSourceOverride(&FakeTicks);
         gTicks = kStartTicks;
         ResetTimeSinceStartup();
         // The first reading fixes real time 0 at kStartTicks.
         GetTimeSinceStartup();
-        m_Time = static_cast<TimeManager*>(
-            Object::CreateByClassID(CLASS_TimeManager, 0, kMemBaseObject, CreateAndRegister));
+        m_Time = MakeManager<TimeManager>(CLASS_TimeManager);
         ASSERT_NE(m_Time, nullptr);
     }
 
     void TearDown() override
     {
-        DestroySingleObject(m_Time);
+        ManagerTest::TearDown();
         SetIsWorldPlaying(true);
         SetMachTickSourceOverride(nullptr);
         ClearMachTimebaseOverride();
@@ -85,13 +80,7 @@ protected:
 
 TEST_F(TimeManagerTest, RegisteredManagerStartsReset)
 {
-    const ClassRecord* record = Object::ClassIDToRecord(CLASS_TimeManager);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->className, "TimeManager");
-    EXPECT_EQ(Object::GetSuperClassID(CLASS_TimeManager), CLASS_GlobalGameManager);
-    EXPECT_FALSE(record->isAbstract);
-    EXPECT_EQ(m_Time->GetClassID(), CLASS_TimeManager);
-    EXPECT_STREQ(m_Time->GetName(), "TimeManager");
+    ExpectRegisteredManager(*m_Time, CLASS_TimeManager, "TimeManager", CLASS_GlobalGameManager);
 
     SetManagerInTable(ManagerTable::kTimeManager, m_Time);
     EXPECT_EQ(GetTimeManager(), m_Time);

@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "tests/ClassRegistration.h"
 
 namespace
 {
@@ -48,17 +49,15 @@ public:
     int GetClassID() const override { return CLASS_MonoBehaviour; }
 };
 
-void EnsureClasses()
+void RegisterClass_TestOwner()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
     Object::RegisterClass(CLASS_MonoBehaviour, CLASS_Object, "MonoBehaviour",
                           static_cast<int>(sizeof(TestOwner)), &ProduceObject<TestOwner>, false);
-    Object::InitializeAllClasses();
+}
+
+void EnsureClasses()
+{
+    RegisterTestClasses({&RegisterClass_Object, &RegisterClass_TestOwner});
 }
 
 // The user data of a continuation: the journal, and a tag naming the continuation.

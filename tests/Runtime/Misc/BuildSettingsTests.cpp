@@ -11,24 +11,11 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/Word.h"
 #include "tests/LogCapture.h"
+#include "tests/ManagerTest.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 namespace
 {
-void EnsureBuildSettingsClasses()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_BuildSettings, &RegisterClass_BuildSettings, nullptr, nullptr,
-                                   nullptr);
-    Object::InitializeAllClasses();
-    InitializeManagerTable();
-}
-
 // The stored fields of a build, written with the project's data writer in the stored order.
 struct StoredSettings
 {
@@ -68,17 +55,17 @@ struct StoredSettings
     }
 };
 
-class BuildSettingsTest : public testing::Test
+class BuildSettingsTest : public ManagerTest
 {
 protected:
+    BuildSettingsTest() : ManagerTest({{CLASS_BuildSettings, &RegisterClass_BuildSettings}}) {}
+
     void SetUp() override
     {
-        EnsureBuildSettingsClasses();
-        m_Settings = static_cast<BuildSettings*>(
-            Object::CreateByClassID(CLASS_BuildSettings, 0, kMemBaseObject, CreateAndRegister));
+        ManagerTest::SetUp();
+        m_Settings = MakeManager<BuildSettings>(CLASS_BuildSettings);
         ASSERT_NE(m_Settings, nullptr);
     }
-    void TearDown() override { DestroySingleObject(m_Settings); }
 
     // Reads the stored form and wakes the object as a load from disk does.
     void Load(const StoredSettings& stored)
@@ -92,13 +79,7 @@ protected:
 
 TEST_F(BuildSettingsTest, RegisteredInSlotElevenWithItsDefaults)
 {
-    const ClassRecord* record = Object::ClassIDToRecord(141);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->className, "BuildSettings");
-    EXPECT_FALSE(record->isAbstract);
-    EXPECT_EQ(Object::GetSuperClassID(CLASS_BuildSettings), CLASS_GlobalGameManager);
-    EXPECT_EQ(m_Settings->GetClassID(), 141);
-    EXPECT_STREQ(m_Settings->GetName(), "BuildSettings");
+    ExpectRegisteredManager(*m_Settings, 141, "BuildSettings", CLASS_GlobalGameManager);
 
     SetManagerInTable(11, m_Settings);
     EXPECT_EQ(GetBuildSettings(), m_Settings);

@@ -17,6 +17,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Graphics/PNGTestDecoder.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
@@ -57,24 +58,20 @@ struct RenderRecord
 class CaptureScreenshotTest;
 CaptureScreenshotTest* gTest = nullptr;
 
+// A test texture under the 3D texture's id.
+void RegisterClass_TestTexture3D()
+{
+    Object::RegisterClass(CLASS_Texture3D, CLASS_Texture, "Texture3D", static_cast<int>(sizeof(TestTexture)),
+                          &ProduceObject<TestTexture>, false);
+}
+
 class CaptureScreenshotTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterMaximumClassID(221);
-            RegisterClass_Object();
-            RegisterClass_Camera();
-            RegisterClass_RenderManager();
-            RegisterClass_Texture2D();
-            Object::RegisterClass(CLASS_Texture3D, CLASS_Texture, "Texture3D",
-                                  static_cast<int>(sizeof(TestTexture)), &ProduceObject<TestTexture>, false);
-            Object::InitializeAllClasses();
-        }
+        RegisterTestClasses({&RegisterClass_Object, &RegisterClass_Camera, &RegisterClass_RenderManager,
+                             &RegisterClass_Texture2D, &RegisterClass_TestTexture3D});
         gTest = this;
         InitializeManagerTable();
         m_RenderManager = static_cast<RenderManager*>(

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/ComponentRequirement.h"
+#include "tests/ClassRegistration.h"
 
 namespace
 {
@@ -55,17 +56,7 @@ void RegisterRequirementTestClasses()
 class ComponentRequirementTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        RegisterMaximumClassID(221);
-        Object::RegisterClassCallbacks(CLASS_Object, &RegisterRequirementTestClasses, nullptr, nullptr,
-                                       nullptr);
-        Object::InitializeAllClasses();
-    }
+    static void SetUpTestSuite() { RegisterTestClasses({{CLASS_Object, &RegisterRequirementTestClasses}}); }
 };
 
 struct RequiredCase

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/ClassRegistration.h"
 
 namespace
 {
@@ -84,9 +85,7 @@ void EnsureUtilityTestClasses()
     if (done)
         return;
     done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterUtilityTestClasses, nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
+    RegisterTestClasses({{CLASS_Object, &RegisterUtilityTestClasses}});
     GetMessageHandler().BuildMessageTable();
     RegisterMessageCallback(CLASS_MeshFilter, kLayersChanged, &RecordMessage, 0);
     BuildMessageHandlers();

@@ -11,6 +11,7 @@
 #include "Runtime/Misc/DefaultCursor.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tools/SerializedFileWriter/JsonDescription.h"
@@ -62,16 +63,7 @@ class DefaultCursorTest : public testing::Test
 protected:
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterMaximumClassID(221);
-            RegisterClass_Object();
-            RegisterClass_Texture2D();
-            RegisterClass_InputManager();
-            Object::InitializeAllClasses();
-        }
+        RegisterTestClasses({&RegisterClass_Object, &RegisterClass_Texture2D, &RegisterClass_InputManager});
         InitializeManagerTable();
         m_Input = static_cast<InputManager*>(
             Object::CreateByClassID(CLASS_InputManager, 0, kMemBaseObject, CreateAndRegister));

@@ -23,6 +23,7 @@
 #include "Runtime/Serialize/PersistentPointer.h"
 #include "Runtime/Threads/Clock.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
@@ -87,20 +88,9 @@ public:
     PPtr<Object> m_Ref;
 };
 
-void EnsureClasses()
+// Stand-ins under the engine ids of the assets, renderers, scripts and the resource manager.
+void RegisterClass_TestAssets()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    RegisterClass_Object();
-    RegisterClass_EditorExtension();
-    RegisterClass_GameObject();
-    RegisterClass_Component();
-    RegisterClass_Transform();
-    RegisterClass_GameManager();
-    RegisterClass_GlobalGameManager();
     Object::RegisterClass(CLASS_Texture2D, CLASS_Object, "Texture2D", sizeof(TestTexture),
                           &ProduceObject<TestTexture>, false);
     Object::RegisterClass(CLASS_Material, CLASS_Object, "Material", sizeof(TestMaterial),
@@ -115,7 +105,17 @@ void EnsureClasses()
                           &ProduceObject<TestScript>, false);
     Object::RegisterClass(CLASS_ResourceManager, CLASS_GlobalGameManager, "ResourceManager",
                           sizeof(TestManager), &ProduceObject<TestManager>, false);
-    Object::InitializeAllClasses();
+}
+
+void EnsureClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterTestClasses({&RegisterClass_Object, &RegisterClass_EditorExtension, &RegisterClass_GameObject,
+                         &RegisterClass_Component, &RegisterClass_Transform, &RegisterClass_GameManager,
+                         &RegisterClass_GlobalGameManager, &RegisterClass_TestAssets});
     GetMessageHandler().BuildMessageTable();
     BuildMessageHandlers();
 }

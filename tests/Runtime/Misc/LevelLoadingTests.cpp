@@ -38,6 +38,7 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/Rand.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
@@ -112,36 +113,30 @@ public:
     std::set<std::string> terrainOwners;
 };
 
-void EnsureClasses()
+// Recorder components and a script asset under the engine ids of the mesh filter and the scripts.
+void RegisterClass_Recorders()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    RegisterClass_Object();
-    RegisterClass_EditorExtension();
-    RegisterClass_NamedObject();
-    RegisterClass_GameObject();
-    RegisterClass_Component();
-    RegisterClass_Transform();
-    RegisterClass_GameManager();
-    RegisterClass_GlobalGameManager();
-    RegisterClass_LevelGameManager();
-    RegisterClass_BuildSettings();
-    RegisterClass_PreloadData();
-    RegisterClass_TextAsset();
-    RegisterClass_Renderer();
-    RegisterClass_MeshRenderer();
-    RegisterClass_LightmapSettings();
-    RegisterClass_PhysicsManager();
     Object::RegisterClass(CLASS_MeshFilter, CLASS_Component, "MeshFilter", sizeof(RecorderComponent),
                           &ProduceRecorder<CLASS_MeshFilter>, false);
     Object::RegisterClass(CLASS_MonoBehaviour, CLASS_Component, "MonoBehaviour", sizeof(RecorderComponent),
                           &ProduceRecorder<CLASS_MonoBehaviour>, false);
     Object::RegisterClass(CLASS_MonoScript, CLASS_TextAsset, "MonoScript", sizeof(TestMonoScript),
                           &ProduceObject<TestMonoScript>, false);
-    Object::InitializeAllClasses();
+}
+
+void EnsureClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterTestClasses({&RegisterClass_Object, &RegisterClass_EditorExtension, &RegisterClass_NamedObject,
+                         &RegisterClass_GameObject, &RegisterClass_Component, &RegisterClass_Transform,
+                         &RegisterClass_GameManager, &RegisterClass_GlobalGameManager,
+                         &RegisterClass_LevelGameManager, &RegisterClass_BuildSettings,
+                         &RegisterClass_PreloadData, &RegisterClass_TextAsset, &RegisterClass_Renderer,
+                         &RegisterClass_MeshRenderer, &RegisterClass_LightmapSettings,
+                         &RegisterClass_PhysicsManager, &RegisterClass_Recorders});
     InitializeManagerTable();
     GetMessageHandler().BuildMessageTable();
     RegisterMessageCallback(CLASS_MeshFilter, kLevelWasLoaded, &RecordMessage, ParameterTypeInt);

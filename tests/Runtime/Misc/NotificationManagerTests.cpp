@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Misc/NotificationManager.h"
 #include "Runtime/Utilities/LinkedList.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -76,7 +77,7 @@ void OnUserMessage(Object* receiver, int, MessageData& data)
     }
 }
 
-void RegisterTestClasses()
+void RegisterNotificationTestClasses()
 {
     Object::RegisterClass(kUserID, CLASS_Object, "NotificationTestUser", static_cast<int>(sizeof(TestUser)),
                           &ProduceObject<TestUser>, false);
@@ -93,11 +94,9 @@ void EnsureClasses()
     if (done)
         return;
     done = true;
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_NotificationManager, &RegisterClass_NotificationManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(kUserID, &RegisterTestClasses, nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
+    RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
+                         {CLASS_NotificationManager, &RegisterClass_NotificationManager},
+                         {kUserID, &RegisterNotificationTestClasses}});
     InitializeManagerTable();
 }
 

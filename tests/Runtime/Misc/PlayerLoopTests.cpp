@@ -31,6 +31,7 @@
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Network/MasterServerInterface.h"
 #include "core-math/ModuleInterfaces.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/GameCode/BehaviourTestClasses.h"
 
@@ -131,27 +132,19 @@ void EnsurePlayerLoopClasses()
     if (done)
         return;
     done = true;
-    Object::RegisterClassCallbacks(CLASS_TimeManager, &RegisterClass_TimeManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_AudioManager, &RegisterClass_AudioManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_InputManager, &RegisterClass_InputManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_DelayedCallManager, &RegisterClass_DelayedCallManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_PhysicsManager, &RegisterClass_PhysicsManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_AnimationManager, &RegisterClass_AnimationManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_BuildSettings, &RegisterClass_BuildSettings, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_RenderManager, &RegisterClass_RenderManager, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(kPauseReceiverClassID, &RegisterClass_PauseReceiver, nullptr, nullptr,
-                                   nullptr);
-    // Registers the object model, the behaviours and the test behaviour, then initialises every class.
+    // Registers the object model, the behaviours and the test behaviour, and initialises them;
+    // the receiver below derives from the component registered there.
     EnsureBehaviourTestClasses();
+    RegisterTestClasses({{CLASS_TimeManager, &RegisterClass_TimeManager},
+                         {CLASS_AudioManager, &RegisterClass_AudioManager},
+                         {CLASS_InputManager, &RegisterClass_InputManager},
+                         {CLASS_DelayedCallManager, &RegisterClass_DelayedCallManager},
+                         {CLASS_PhysicsManager, &RegisterClass_PhysicsManager},
+                         {CLASS_AnimationManager, &RegisterClass_AnimationManager},
+                         {CLASS_BuildSettings, &RegisterClass_BuildSettings},
+                         {CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface},
+                         {CLASS_RenderManager, &RegisterClass_RenderManager},
+                         {kPauseReceiverClassID, &RegisterClass_PauseReceiver}});
     InitializeManagerTable();
     GetMessageHandler().BuildMessageTable();
     RegisterMessageCallback(kPauseReceiverClassID, kApplicationPause, &RecordPause, ParameterTypeBool);

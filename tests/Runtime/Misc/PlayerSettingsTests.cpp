@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "core-math/ColorSpace.h"
 #include "tests/LogCapture.h"
+#include "tests/ManagerTest.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 namespace
@@ -100,33 +101,29 @@ bool AnswerSRGB()
     return gSRGB;
 }
 
-class PlayerSettingsTest : public testing::Test
+class PlayerSettingsTest : public ManagerTest
 {
 protected:
+    PlayerSettingsTest()
+        : ManagerTest({&RegisterClassCallbacks_PlayerSettings, &RegisterClass_Texture2D},
+                      ClassStage::kInitialized)
+    {
+    }
+
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterClassCallbacks_PlayerSettings();
-            RegisterClass_Texture2D();
-            Object::InitializeAllClasses();
-            Object::CallClassInitializers();
-        }
-        InitializeManagerTable();
+        ManagerTest::SetUp();
         SetActiveColorSpace(kUninitializedColorSpace);
         gSRGB = false;
         CleanupCursorState();
         SetSRGBSupportFunction(&AnswerSRGB);
-        m_Settings = static_cast<PlayerSettings*>(
-            Object::CreateByClassID(CLASS_PlayerSettings, 0, kMemBaseObject, CreateAndRegister));
+        m_Settings = MakeManager<PlayerSettings>(CLASS_PlayerSettings);
         ASSERT_NE(m_Settings, nullptr);
     }
 
     void TearDown() override
     {
-        DestroySingleObject(m_Settings);
+        ManagerTest::TearDown();
         SetSRGBSupportFunction(nullptr);
         CleanupCursorState();
         SetActiveColorSpace(kUninitializedColorSpace);
@@ -137,12 +134,7 @@ protected:
 
 TEST_F(PlayerSettingsTest, RegisteredWithDefaultsAndNameConversions)
 {
-    const ClassRecord* record = Object::ClassIDToRecord(129);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->className, "PlayerSettings");
-    EXPECT_EQ(Object::GetSuperClassID(129), CLASS_GlobalGameManager);
-    EXPECT_FALSE(record->isAbstract);
-    EXPECT_EQ(m_Settings->GetClassID(), 129);
+    ExpectRegisteredManager(*m_Settings, 129, "PlayerSettings", CLASS_GlobalGameManager);
     SetManagerInTable(ManagerTable::kPlayerSettings, m_Settings);
     EXPECT_EQ(GetPlayerSettings(), m_Settings);
 

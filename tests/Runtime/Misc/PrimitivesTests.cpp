@@ -22,6 +22,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tools/SerializedFileWriter/JsonDescription.h"
@@ -37,22 +38,12 @@ void EnsurePrimitiveClasses()
     if (done)
         return;
     done = true;
-    RegisterMaximumClassID(221);
-    RegisterClass_Object();
-    RegisterClass_GameObject();
-    RegisterClass_Transform();
-    RegisterClass_MeshFilter();
-    RegisterClass_Mesh();
-    RegisterClass_Collider();
-    RegisterClass_BoxCollider();
-    RegisterClass_SphereCollider();
-    RegisterClass_CapsuleCollider();
-    RegisterClass_MeshCollider();
-    RegisterClass_Renderer();
-    RegisterClass_MeshRenderer();
-    RegisterClass_Material();
-    RegisterClass_ResourceManager();
-    Object::InitializeAllClasses();
+    RegisterTestClasses({&RegisterClass_Object, &RegisterClass_GameObject, &RegisterClass_Transform,
+                         &RegisterClass_MeshFilter, &RegisterClass_Mesh, &RegisterClass_Collider,
+                         &RegisterClass_BoxCollider, &RegisterClass_SphereCollider,
+                         &RegisterClass_CapsuleCollider, &RegisterClass_MeshCollider, &RegisterClass_Renderer,
+                         &RegisterClass_MeshRenderer, &RegisterClass_Material,
+                         &RegisterClass_ResourceManager});
     GetMessageHandler().BuildMessageTable();
     BuildMessageHandlers();
 }

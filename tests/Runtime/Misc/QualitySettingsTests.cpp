@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "tests/ManagerTest.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 namespace
@@ -130,34 +131,29 @@ void ExpectSameLevel(const QualitySetting& a, const QualitySetting& b)
     EXPECT_EQ(a.particleRaycastBudget, b.particleRaycastBudget);
 }
 
-class QualitySettingsTest : public testing::Test
+class QualitySettingsTest : public ManagerTest
 {
 protected:
+    QualitySettingsTest()
+        : ManagerTest({&RegisterClassCallbacks_QualitySettings}, ClassStage::kPostInitialized)
+    {
+    }
+
     void SetUp() override
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            RegisterClassCallbacks_QualitySettings();
-            Object::InitializeAllClasses();
-            Object::CallClassInitializers();
-            Object::CallClassPostInitializers();
-        }
-        InitializeManagerTable();
+        ManagerTest::SetUp();
         PlayerPrefs::DeleteAll();
         gRecorded = Recorded();
         const QualitySettingsServices services = {&RecordAnisotropic, &RecordMipLimit, &RecordLODBias,
                                                   &RecordMaximumLOD,  &AnswerScreen,   &RecordResolution};
         SetQualitySettingsServices(&services);
-        m_Settings = static_cast<QualitySettings*>(
-            Object::CreateByClassID(CLASS_QualitySettings, 0, kMemBaseObject, CreateAndRegister));
+        m_Settings = MakeManager<QualitySettings>(CLASS_QualitySettings);
         ASSERT_NE(m_Settings, nullptr);
     }
 
     void TearDown() override
     {
-        DestroySingleObject(m_Settings);
+        ManagerTest::TearDown();
         SetQualitySettingsServices(nullptr);
         PlayerPrefs::DeleteAll();
         SetIsWorldPlaying(true);
@@ -175,13 +171,7 @@ protected:
 
 TEST_F(QualitySettingsTest, RegisteredUnderItsIdAndSlot)
 {
-    const ClassRecord* record = Object::ClassIDToRecord(47);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->className, "QualitySettings");
-    EXPECT_EQ(Object::GetSuperClassID(47), 6);
-    EXPECT_FALSE(record->isAbstract);
-    EXPECT_EQ(m_Settings->GetClassID(), 47);
-    EXPECT_STREQ(m_Settings->GetName(), "QualitySettings");
+    ExpectRegisteredManager(*m_Settings, 47, "QualitySettings", 6);
 
     // Construction leaves the list empty.
     EXPECT_TRUE(m_Settings->GetQualitySettingsList().empty());

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tools/SerializedFileWriter/JsonDescription.h"
@@ -36,23 +37,17 @@ public:
     static int GetClassIDStatic() { return CLASS_Font; }
 };
 
-void EnsureResourceTestClasses()
+void RegisterClass_TestFont()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    RegisterClass_Object();
-    RegisterClass_GameObject();
-    RegisterClass_Transform();
-    RegisterClass_Texture2D();
-    RegisterClass_Material();
-    RegisterClass_Shader();
-    RegisterClass_ResourceManager();
     Object::RegisterClass(CLASS_Font, CLASS_NamedObject, "Font", static_cast<int>(sizeof(TestFont)),
                           &ProduceObject<TestFont>, false);
-    Object::InitializeAllClasses();
+}
+
+void EnsureResourceTestClasses()
+{
+    RegisterTestClasses({&RegisterClass_Object, &RegisterClass_GameObject, &RegisterClass_Transform,
+                         &RegisterClass_Texture2D, &RegisterClass_Material, &RegisterClass_Shader,
+                         &RegisterClass_ResourceManager, &RegisterClass_TestFont});
 }
 
 const char* const kMessageEnd = " could not be loaded from the resource file!";

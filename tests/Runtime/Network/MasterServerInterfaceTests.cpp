@@ -4,47 +4,36 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "tests/ManagerTest.h"
 
 namespace
 {
-std::vector<std::string> gCalls;
-
-void Record(const char* name)
+class MasterServerInterfaceTest : public ManagerTest
 {
-    gCalls.push_back(name);
-}
+protected:
+    MasterServerInterfaceTest()
+        : ManagerTest({{CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface}},
+                      ClassStage::kInitialized)
+    {
+    }
+};
 
-TEST(MasterServerInterfaceTest, NetworkHooksThroughTheSlot)
+TEST_F(MasterServerInterfaceTest, NetworkHooksThroughTheSlot)
 {
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface, nullptr,
-                                   nullptr, nullptr);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-
-    Object* object =
-        Object::CreateByClassID(CLASS_MasterServerInterface, 0, kMemBaseObject, CreateAndRegister);
+    Object* object = MakeManager<Object>(CLASS_MasterServerInterface);
     MasterServerInterface* server = DynamicObjectCast<MasterServerInterface>(object);
     ASSERT_NE(server, nullptr);
     EXPECT_TRUE(Object::IsDerivedFrom(CLASS_MasterServerInterface, CLASS_GlobalGameManager));
     SetManagerInTable(ManagerTable::kMasterServerInterface, server);
     ASSERT_EQ(GetMasterServerInterfacePtr(), server);
 
-    gCalls.clear();
-    SetServiceCallObserver(&Record);
+    ServiceCallRecorder calls;
     GameManager* manager = GetGameManager(ManagerTable::kMasterServerInterface);
     manager->NetworkUpdate();
     manager->ResetNetworkState();
-    SetServiceCallObserver(nullptr);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"MasterServerInterface::NetworkUpdate",
-                                                "MasterServerInterface::ResetNetworkState"}));
+    EXPECT_EQ(calls.Stop(), (std::vector<std::string>{"MasterServerInterface::NetworkUpdate",
+                                                      "MasterServerInterface::ResetNetworkState"}));
     DestroySingleObject(server);
     EXPECT_EQ(GetMasterServerInterfacePtr(), nullptr);
 }

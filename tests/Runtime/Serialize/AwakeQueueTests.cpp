@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/Serialize/AwakeQueue.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -83,47 +84,23 @@ typedef Sleeper<EditorExtension, CLASS_MonoBehaviour> ScriptSleeper;
 
 void EnsureAwakeQueueTestClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(
-        CLASS_GameObject, &RegisterSleeper<GameObjectSleeper, CLASS_GameObject, CLASS_EditorExtension, false>,
-        nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(
-        CLASS_Component, &RegisterSleeper<ComponentSleeper, CLASS_Component, CLASS_EditorExtension, true>,
-        nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(
-        CLASS_Transform, &RegisterSleeper<TransformSleeper, CLASS_Transform, CLASS_Component, false>, nullptr,
-        nullptr, nullptr);
-    Object::RegisterClassCallbacks(
-        CLASS_TimeManager,
-        &RegisterSleeper<TimeManagerSleeper, CLASS_TimeManager, CLASS_GlobalGameManager, false>, nullptr,
-        nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager, nullptr,
-                                   nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_Behaviour,
-                                   &RegisterSleeper<BehaviourSleeper, CLASS_Behaviour, CLASS_Component, true>,
-                                   nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_GameManager, &RegisterClass_GameManager, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_EditorExtension, &RegisterClass_EditorExtension, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(
-        CLASS_Texture2D, &RegisterSleeper<TextureSleeper, CLASS_Texture2D, CLASS_NamedObject, false>, nullptr,
-        nullptr, nullptr);
-    Object::RegisterClassCallbacks(
-        CLASS_Rigidbody, &RegisterSleeper<RigidbodySleeper, CLASS_Rigidbody, CLASS_Component, false>, nullptr,
-        nullptr, nullptr);
-    Object::RegisterClassCallbacks(
-        CLASS_MonoBehaviour, &RegisterSleeper<ScriptSleeper, CLASS_MonoBehaviour, CLASS_Behaviour, false>,
-        nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_NamedObject, &RegisterClass_NamedObject, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(kClass156,
-                                   &RegisterSleeper<Class156Sleeper, kClass156, CLASS_NamedObject, false>,
-                                   nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
+    RegisterTestClasses(
+        {{CLASS_Object, &RegisterClass_Object},
+         {CLASS_GameObject,
+          &RegisterSleeper<GameObjectSleeper, CLASS_GameObject, CLASS_EditorExtension, false>},
+         {CLASS_Component, &RegisterSleeper<ComponentSleeper, CLASS_Component, CLASS_EditorExtension, true>},
+         {CLASS_Transform, &RegisterSleeper<TransformSleeper, CLASS_Transform, CLASS_Component, false>},
+         {CLASS_TimeManager,
+          &RegisterSleeper<TimeManagerSleeper, CLASS_TimeManager, CLASS_GlobalGameManager, false>},
+         {CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager},
+         {CLASS_Behaviour, &RegisterSleeper<BehaviourSleeper, CLASS_Behaviour, CLASS_Component, true>},
+         {CLASS_GameManager, &RegisterClass_GameManager},
+         {CLASS_EditorExtension, &RegisterClass_EditorExtension},
+         {CLASS_Texture2D, &RegisterSleeper<TextureSleeper, CLASS_Texture2D, CLASS_NamedObject, false>},
+         {CLASS_Rigidbody, &RegisterSleeper<RigidbodySleeper, CLASS_Rigidbody, CLASS_Component, false>},
+         {CLASS_MonoBehaviour, &RegisterSleeper<ScriptSleeper, CLASS_MonoBehaviour, CLASS_Behaviour, false>},
+         {CLASS_NamedObject, &RegisterClass_NamedObject},
+         {kClass156, &RegisterSleeper<Class156Sleeper, kClass156, CLASS_NamedObject, false>}});
 }
 
 // Answers ids of objects the test made loadable; counts what it was asked.

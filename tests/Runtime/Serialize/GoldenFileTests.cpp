@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/PersistentPointer.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tools/SerializedFileWriter/JsonDescription.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -200,21 +201,16 @@ std::vector<GoldenCase> GoldenCases()
             {"version 8 type tree", ToBytes(kVersion8TypeTree), kVersion8TypeTreeJson}};
 }
 
+void RegisterClass_GoldenThing()
+{
+    Object::RegisterClass(kGoldenClassID, CLASS_Object, "Texture2D", sizeof(GoldenThing),
+                          &ProduceObject<GoldenThing>, false);
+}
+
 class GoldenFileTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static bool registered = false;
-        if (registered)
-            return;
-        registered = true;
-        RegisterMaximumClassID(221);
-        RegisterClass_Object();
-        Object::RegisterClass(kGoldenClassID, CLASS_Object, "Texture2D", sizeof(GoldenThing),
-                              &ProduceObject<GoldenThing>, false);
-        Object::InitializeAllClasses();
-    }
+    static void SetUpTestSuite() { RegisterTestClasses({&RegisterClass_Object, &RegisterClass_GoldenThing}); }
 
     void SetUp() override { SetPersistentManagerInterface(&m_Manager); }
 

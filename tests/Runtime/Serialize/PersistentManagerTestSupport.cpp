@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/ClassRegistration.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 InstanceID LocationProbe::s_ProbeID = 0;
@@ -78,21 +79,22 @@ void LocationProbe::TransferRead(BinaryReadTransfer&)
     InstanceIDToFileLocation(s_ProbeID, m_FileID, m_PathID);
 }
 
-void EnsurePersistentManagerTestClasses()
+namespace
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    RegisterClass_Object();
+void RegisterLoadedAssetClasses()
+{
     Object::RegisterClass(CLASS_Texture, CLASS_Object, "Texture", sizeof(Object), &ProduceAbstractObject,
                           true);
     Object::RegisterClass(CLASS_Texture2D, CLASS_Texture, "Texture2D", sizeof(LoadedAsset),
                           &ProduceObject<LoadedAsset>, false);
     Object::RegisterClass(CLASS_TextAsset, CLASS_Object, "TextAsset", sizeof(LocationProbe),
                           &ProduceObject<LocationProbe>, false);
-    Object::InitializeAllClasses();
+}
+} // namespace
+
+void EnsurePersistentManagerTestClasses()
+{
+    RegisterTestClasses({&RegisterClass_Object, &RegisterLoadedAssetClasses});
 }
 
 namespace

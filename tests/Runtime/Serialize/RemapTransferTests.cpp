@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/PersistentPointer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -197,16 +198,9 @@ private:
 // Live objects need the class registry; built once per process as start-up does.
 void EnsureRegistry()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    Object::RegisterClassCallbacks(CLASS_Object, &RegisterClass_Object, nullptr, nullptr, nullptr);
-    Object::RegisterClassCallbacks(CLASS_EditorExtension, &RegisterClass_EditorExtension, nullptr, nullptr,
-                                   nullptr);
-    Object::RegisterClassCallbacks(CLASS_NamedObject, &RegisterClass_NamedObject, nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
+    RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
+                         {CLASS_EditorExtension, &RegisterClass_EditorExtension},
+                         {CLASS_NamedObject, &RegisterClass_NamedObject}});
 }
 
 class IDCollector : public testing::Test

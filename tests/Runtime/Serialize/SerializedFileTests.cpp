@@ -9,6 +9,7 @@
 
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -34,17 +35,15 @@ public:
     uint8_t m_Byte = 0;
 };
 
-void EnsureGoldenClass()
+void RegisterClass_GoldenObject()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterMaximumClassID(221);
-    RegisterClass_Object();
     Object::RegisterClass(kTestClassID, CLASS_Object, "Texture2D", sizeof(GoldenObject),
                           &ProduceObject<GoldenObject>, false);
-    Object::InitializeAllClasses();
+}
+
+void EnsureGoldenClass()
+{
+    RegisterTestClasses({&RegisterClass_Object, &RegisterClass_GoldenObject});
 }
 
 // Appends values in a chosen byte order; the header is always written big-endian.

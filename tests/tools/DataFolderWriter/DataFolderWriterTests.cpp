@@ -15,6 +15,7 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
@@ -23,15 +24,8 @@ namespace
 {
 void EnsureClasses()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    RegisterClass_Object();
-    RegisterClass_TextAsset();
-    RegisterClass_PreloadData();
-    RegisterClass_BuildSettings();
-    Object::InitializeAllClasses();
+    RegisterTestClasses({&RegisterClass_Object, &RegisterClass_TextAsset, &RegisterClass_PreloadData,
+                         &RegisterClass_BuildSettings});
 }
 
 class DataFolderWriterTest : public testing::Test
