@@ -152,12 +152,14 @@ public:
     {
         return m_Component[static_cast<size_t>(index)].classID;
     }
+    // The first entry of (or derived from) the class whose object really is of that class; entries whose
+    // stored class id lies are passed over.
     Component* FindComponentOfExactClass(int classID);
     Component* FindComponentDerivedFrom(int classID);
     int CountDerivedComponents(int classID) const;
     template <class T> T* QueryComponentExactType()
     {
-        return static_cast<T*>(FindComponentOfExactClass(T::GetClassIDStatic()));
+        return DynamicObjectCast<T>(FindComponentOfExactClass(T::GetClassIDStatic()));
     }
     // The game object's transform (exact class id 4), or null.
     Transform* GetTransformPtr();
@@ -210,6 +212,9 @@ private:
     // Children before their parent, through the transforms.
     static void SetActiveFlagOfDescendants(Transform& transform, bool state);
     void ActivateChildrenFirst(int mode, AwakeQueue& queue);
+    // Drops (logged) every entry whose object's class is not the stored class id or derived from it, and
+    // detaches such a component from this game object.
+    void RemoveComponentsOfWrongClass();
 
     ComponentList m_Component;
     uint32_t m_Layer;

@@ -174,6 +174,9 @@ void MessageHandler::CallHandler(int classID, Object* receiver, int messageIndex
     if (receiver == nullptr || static_cast<uint32_t>(classID) >= m_ClassHandlers.size() ||
         static_cast<uint32_t>(messageIndex) >= static_cast<uint32_t>(m_MessageCount))
         return;
+    // The class id may come from a file's component list: a handler casts the receiver to its class.
+    if (!Object::IsDerivedFrom(receiver->GetClassID(), classID))
+        return;
     const ClassMessageHandlers& record = m_ClassHandlers[static_cast<size_t>(classID)];
     if (record.HasHandler(messageIndex))
         record.handlers[static_cast<size_t>(messageIndex)](receiver, messageIndex, data);
@@ -185,7 +188,8 @@ bool MessageHandler::WillHandleMessage(int classID, Object* receiver, const Mess
 {
     const int messageIndex = message.messageIndex;
     if (receiver == nullptr || static_cast<uint32_t>(classID) >= m_ClassHandlers.size() ||
-        static_cast<uint32_t>(messageIndex) >= static_cast<uint32_t>(m_MessageCount))
+        static_cast<uint32_t>(messageIndex) >= static_cast<uint32_t>(m_MessageCount) ||
+        !Object::IsDerivedFrom(receiver->GetClassID(), classID))
         return false;
     const ClassMessageHandlers& record = m_ClassHandlers[static_cast<size_t>(classID)];
     if (record.HasHandler(messageIndex))
