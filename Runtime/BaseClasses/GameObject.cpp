@@ -517,6 +517,11 @@ bool GameObject::SetTagByName(const char* name)
     const uint32_t tag = NameToTag(name != nullptr ? std::string(name) : std::string());
     if (tag == kUndefinedTag)
         return false;
+    if (tag > static_cast<uint32_t>(kMaxTag))
+    {
+        SetTag(tag); // logs the refusal
+        return false;
+    }
     SetTag(tag);
     return true;
 }
@@ -907,20 +912,21 @@ void GameObject::RemoveComponentsOfWrongClass()
     for (size_t i = 0; i < m_Component.size();)
     {
         const int classID = m_Component[i].classID;
-        Object* object = m_Component[i].component.Get();
-        if (object == nullptr || Object::IsDerivedFrom(object->GetClassID(), classID))
+        // Anything but a component counts as missing: lookups and sending pass it over, and the repair
+        // after loading removes it as a component that failed to load.
+        Component* component = DynamicObjectCast<Component>(m_Component[i].component.Get());
+        if (component == nullptr || Object::IsDerivedFrom(component->GetClassID(), classID))
         {
             ++i;
             continue;
         }
-        LogGameObjectError(std::string("Component (") + DescribeClassID(object->GetClassID()) +
+        LogGameObjectError(std::string("Component (") + DescribeClassID(component->GetClassID()) +
                                ") is listed as " + DescribeClassID(classID) + " on game object '" +
                                GetName() + "'. Removing it!",
                            __LINE__, GetInstanceID());
         m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
         // Detached, so that its own repair does not attach it again behind the list's back.
-        Component* component = DynamicObjectCast<Component>(object);
-        if (component != nullptr && component->GetGameObjectRef().Get() == this)
+        if (component->GetGameObjectRef().Get() == this)
             component->SetGameObjectInternal(nullptr);
     }
 }
