@@ -500,10 +500,11 @@ void GameObject::SetTag(uint32_t tag)
     // The tag is stored in 16 bits: a larger number would wrap into another tag.
     if (tag > static_cast<uint32_t>(kMaxTag))
     {
-        LogGameObjectError(FormatString("Tag number %u can not be stored on a game object. The tag needs to be "
-                                        "in the range [0...%d]",
-                                        tag, static_cast<int>(kMaxTag)),
-                           __LINE__, GetInstanceID());
+        LogGameObjectError(
+            FormatString("Tag number %u can not be stored on a game object. The tag needs to be "
+                         "in the range [0...%d]",
+                         tag, static_cast<int>(kMaxTag)),
+            __LINE__, GetInstanceID());
         return;
     }
     m_Tag = static_cast<uint16_t>(tag);

@@ -60,9 +60,10 @@ void TagManager::TransferRead(BinaryReadTransfer& transfer)
     for (size_t i = 0; i < registered; ++i)
         RegisterTag(static_cast<uint32_t>(kFirstUserTag + i), m_Tags[i]);
     if (registered < m_Tags.size())
-        LogMessageString(FormatString("The tag manager lists %zu tags; the %zu past tag number %d are ignored.",
-                                      m_Tags.size(), m_Tags.size() - registered, static_cast<int>(kMaxTag)),
-                         0, "Runtime/BaseClasses/Tags", __LINE__, kLogModeError, GetInstanceID());
+        LogMessageString(
+            FormatString("The tag manager lists %zu tags; the %zu past tag number %d are ignored.",
+                         m_Tags.size(), m_Tags.size() - registered, static_cast<int>(kMaxTag)),
+            0, "Runtime/BaseClasses/Tags", __LINE__, kLogModeError, GetInstanceID());
     // The names read for the built-in layers are dropped: the built-in names always win.
     for (int i = kFirstUserLayer; i < kNumLayers; ++i)
         RegisterLayer(static_cast<uint32_t>(i), m_Layers[i]);

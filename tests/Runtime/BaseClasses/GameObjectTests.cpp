@@ -538,9 +538,10 @@ TEST_F(GameObjectTest, CheckConsistencyDropsAnEntryWhoseComponentIsNotOfTheStore
 
     LogCapture log;
     gameObject.CheckConsistency();
-    EXPECT_EQ(ErrorMessages(log),
-              (Lines{"Component (MeshRenderer) is listed as MeshFilter on game object 'Loaded'. Removing it!",
-                     "Component (Renderer) is listed as class id 9999 on game object 'Loaded'. Removing it!"}));
+    EXPECT_EQ(
+        ErrorMessages(log),
+        (Lines{"Component (MeshRenderer) is listed as MeshFilter on game object 'Loaded'. Removing it!",
+               "Component (Renderer) is listed as class id 9999 on game object 'Loaded'. Removing it!"}));
     ASSERT_EQ(gameObject.GetComponentCount(), 3);
     EXPECT_EQ(gameObject.GetComponentAtIndex(1), &filter);
     EXPECT_EQ(gameObject.GetComponentAtIndex(2), &based);

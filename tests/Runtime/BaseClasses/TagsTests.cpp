@@ -338,9 +338,10 @@ TEST_F(TagsTest, TagNumbersPast65535AreRefused)
         LogCapture log;
         RegisterTag(65535, "Last");
         RegisterTag(65536, "Far");
-        EXPECT_EQ(log.CountMessages("Tag number 65536 of the tag 'Far' is larger than 65535, the largest tag a "
-                                    "game object can carry. The tag is not registered."),
-                  1u);
+        EXPECT_EQ(
+            log.CountMessages("Tag number 65536 of the tag 'Far' is larger than 65535, the largest tag a "
+                              "game object can carry. The tag is not registered."),
+            1u);
         EXPECT_EQ(log.Entries().size(), 1u);
     }
     EXPECT_EQ(NameToTag("Last"), 65535u);

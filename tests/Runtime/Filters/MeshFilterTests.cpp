@@ -8,9 +8,9 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/TransferUtility.h"
+#include "core-math/Vector3.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Serialize/OldFieldNameFile.h"
-#include "core-math/Vector3.h"
 
 namespace
 {

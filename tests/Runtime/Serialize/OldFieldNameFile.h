@@ -50,13 +50,15 @@ private:
     std::map<int32_t, int32_t> m_PathIDs;
 };
 
-inline TypeTreeNodeDescription Describe(const TypeTree& node, const std::string& newName, const std::string& oldName)
+inline TypeTreeNodeDescription Describe(const TypeTree& node, const std::string& newName,
+                                        const std::string& oldName)
 {
     TypeTreeNodeDescription description;
     description.type = node.m_Type;
-    description.name = node.m_Father != nullptr && node.m_Father->m_Father == nullptr && node.m_Name == newName
-                           ? oldName
-                           : node.m_Name;
+    description.name =
+        node.m_Father != nullptr && node.m_Father->m_Father == nullptr && node.m_Name == newName
+            ? oldName
+            : node.m_Name;
     description.byteSize = node.m_ByteSize;
     description.version = node.m_Version;
     description.metaFlags = node.m_MetaFlag;
