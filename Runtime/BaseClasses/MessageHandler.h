@@ -110,6 +110,9 @@ public:
     int GetClassCount() const { return m_ClassCount; }
 
 private:
+    // The handler or dispatcher of a class in range for a message in range, without any test.
+    void Dispatch(int classID, Object* receiver, int messageIndex, MessageData& data);
+
     typedef std::map<const char*, int, MessageNameLess, STLAllocator<std::pair<const char* const, int>>>
         NameToIndex;
 
