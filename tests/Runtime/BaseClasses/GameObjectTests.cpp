@@ -555,8 +555,6 @@ TEST_F(GameObjectTest, CheckConsistencyDropsAnEntryWhoseComponentIsNotOfTheStore
     renderer.CheckConsistency();
     EXPECT_TRUE(ErrorMessages(log).empty());
     EXPECT_EQ(gameObject.GetComponentCount(), 3);
-    Track(renderer);
-    Track(odd);
 }
 
 TEST_F(GameObjectTest, ComponentListedTwiceIsKeptOnce)
