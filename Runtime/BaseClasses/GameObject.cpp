@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/PersistentPointer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace Halvo
 {
@@ -69,6 +70,23 @@ void AddInvalidComponent(Component& component, const char* text)
     NotificationManager* notifications = GetNotificationManager();
     if (notifications != nullptr)
         notifications->AddObserver(kDestroyedComponent, &RemoveDestroyedInvalidComponent, &map, &component);
+}
+
+// The component behind an entry, or null when the object there is not of the asked class: a stored class
+// id read from a file may lie, and callers cast what they get to that class.
+Component* ComponentOfClass(GameObject::ComponentPair& pair, int classID)
+{
+    Object* object = pair.component.Get();
+    if (object == nullptr || !Object::IsDerivedFrom(object->GetClassID(), classID))
+        return nullptr;
+    return DynamicObjectCast<Component>(object);
+}
+
+// "Transform", or "class id 9999" for an id no class has.
+std::string DescribeClassID(int classID)
+{
+    const std::string& name = Object::ClassIDToString(classID);
+    return name.empty() ? "class id " + std::to_string(classID) : name;
 }
 
 Component* ProduceComponentForRepair(GameObject& gameObject, int classID)
@@ -254,6 +272,8 @@ GameObject::~GameObject()
 
 void GameObject::PostLoad(int)
 {
+    // A loaded list is first used here: entries that lie about their class go before anything sends to them.
+    RemoveComponentsOfWrongClass();
     RecomputeMessageMask();
     UpdateActiveListMembership();
 }
@@ -423,8 +443,11 @@ Component* GameObject::FindComponentOfExactClass(int classID)
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        if (m_Component[i].classID == classID)
-            return DynamicObjectCast<Component>(m_Component[i].component.Get());
+        if (m_Component[i].classID != classID)
+            continue;
+        Component* component = ComponentOfClass(m_Component[i], classID);
+        if (component != nullptr)
+            return component;
     }
     return nullptr;
 }
@@ -433,8 +456,11 @@ Component* GameObject::FindComponentDerivedFrom(int classID)
 {
     for (size_t i = 0; i < m_Component.size(); ++i)
     {
-        if (Object::IsDerivedFrom(m_Component[i].classID, classID))
-            return DynamicObjectCast<Component>(m_Component[i].component.Get());
+        if (!Object::IsDerivedFrom(m_Component[i].classID, classID))
+            continue;
+        Component* component = ComponentOfClass(m_Component[i], classID);
+        if (component != nullptr)
+            return component;
     }
     return nullptr;
 }
@@ -471,6 +497,16 @@ void GameObject::SetLayer(uint32_t layer)
 
 void GameObject::SetTag(uint32_t tag)
 {
+    // The tag is stored in 16 bits: a larger number would wrap into another tag.
+    if (tag > static_cast<uint32_t>(kMaxTag))
+    {
+        LogGameObjectError(
+            FormatString("Tag number %u can not be stored on a game object. The tag needs to be "
+                         "in the range [0...%d]",
+                         tag, static_cast<int>(kMaxTag)),
+            __LINE__, GetInstanceID());
+        return;
+    }
     m_Tag = static_cast<uint16_t>(tag);
     UpdateActiveListMembership();
     MessageData data;
@@ -482,6 +518,11 @@ bool GameObject::SetTagByName(const char* name)
     const uint32_t tag = NameToTag(name != nullptr ? std::string(name) : std::string());
     if (tag == kUndefinedTag)
         return false;
+    if (tag > static_cast<uint32_t>(kMaxTag))
+    {
+        SetTag(tag); // logs the refusal
+        return false;
+    }
     SetTag(tag);
     return true;
 }
@@ -814,6 +855,9 @@ void GameObject::CheckConsistency()
         m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
     }
 
+    // Entries whose object is not of the class they claim: sending and lookups cast by that claim.
+    RemoveComponentsOfWrongClass();
+
     // 3. Back references.
     for (size_t i = 0; i < m_Component.size();)
     {
@@ -862,6 +906,30 @@ void GameObject::CheckConsistency()
 
     // 5.
     RecomputeMessageMask();
+}
+
+void GameObject::RemoveComponentsOfWrongClass()
+{
+    for (size_t i = 0; i < m_Component.size();)
+    {
+        const int classID = m_Component[i].classID;
+        // Anything but a component counts as missing: lookups and sending pass it over, and the repair
+        // after loading removes it as a component that failed to load.
+        Component* component = DynamicObjectCast<Component>(m_Component[i].component.Get());
+        if (component == nullptr || Object::IsDerivedFrom(component->GetClassID(), classID))
+        {
+            ++i;
+            continue;
+        }
+        LogGameObjectError(std::string("Component (") + DescribeClassID(component->GetClassID()) +
+                               ") is listed as " + DescribeClassID(classID) + " on game object '" +
+                               GetName() + "'. Removing it!",
+                           __LINE__, GetInstanceID());
+        m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
+        // Detached, so that its own repair does not attach it again behind the list's back.
+        if (component->GetGameObjectRef().Get() == this)
+            component->SetGameObjectInternal(nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -152,12 +152,14 @@ public:
     {
         return m_Component[static_cast<size_t>(index)].classID;
     }
+    // The first entry of (or derived from) the class whose object really is of that class; entries whose
+    // stored class id lies are passed over.
     Component* FindComponentOfExactClass(int classID);
     Component* FindComponentDerivedFrom(int classID);
     int CountDerivedComponents(int classID) const;
     template <class T> T* QueryComponentExactType()
     {
-        return static_cast<T*>(FindComponentOfExactClass(T::GetClassIDStatic()));
+        return DynamicObjectCast<T>(FindComponentOfExactClass(T::GetClassIDStatic()));
     }
     // The game object's transform (exact class id 4), or null.
     Transform* GetTransformPtr();
@@ -168,6 +170,7 @@ public:
     uint32_t GetLayerMask() const { return 1u << m_Layer; }
     void SetLayer(uint32_t layer);
     uint32_t GetTag() const { return m_Tag; }
+    // A number above 65535 (kMaxTag) is refused with an error and changes nothing.
     void SetTag(uint32_t tag);
     // The scripts' tag assignment by name; false, with nothing changed, for a name that is not a
     // registered tag (the binding raises "Tag: %s is not defined!").
@@ -210,6 +213,9 @@ private:
     // Children before their parent, through the transforms.
     static void SetActiveFlagOfDescendants(Transform& transform, bool state);
     void ActivateChildrenFirst(int mode, AwakeQueue& queue);
+    // Drops (logged) every entry whose component's class is not the stored class id or derived from it,
+    // and detaches such a component from this game object.
+    void RemoveComponentsOfWrongClass();
 
     ComponentList m_Component;
     uint32_t m_Layer;

@@ -160,13 +160,24 @@ void MessageHandler::Initialize(
     }
 }
 
+namespace
+{
+// The stored class id is nearly always the receiver's own: equality first, the derivation bit after.
+inline bool IsOfClass(const Object& receiver, int classID)
+{
+    const int own = receiver.GetClassID();
+    return own == classID || Object::IsDerivedFrom(own, classID);
+}
+} // namespace
+
 void MessageHandler::HandleMessage(Object* receiver, const MessageIdentifier& message, MessageData& data)
 {
     if (receiver == nullptr)
         return;
+    // The receiver's own class: no class test needed.
     const int classID = receiver->GetClassID();
     if (HasMessageCallback(classID, message.messageIndex))
-        CallHandler(classID, receiver, message.messageIndex, data);
+        Dispatch(classID, receiver, message.messageIndex, data);
 }
 
 void MessageHandler::CallHandler(int classID, Object* receiver, int messageIndex, MessageData& data)
@@ -174,6 +185,14 @@ void MessageHandler::CallHandler(int classID, Object* receiver, int messageIndex
     if (receiver == nullptr || static_cast<uint32_t>(classID) >= m_ClassHandlers.size() ||
         static_cast<uint32_t>(messageIndex) >= static_cast<uint32_t>(m_MessageCount))
         return;
+    // The class id may come from a file's component list: a handler casts the receiver to its class.
+    if (!IsOfClass(*receiver, classID))
+        return;
+    Dispatch(classID, receiver, messageIndex, data);
+}
+
+void MessageHandler::Dispatch(int classID, Object* receiver, int messageIndex, MessageData& data)
+{
     const ClassMessageHandlers& record = m_ClassHandlers[static_cast<size_t>(classID)];
     if (record.HasHandler(messageIndex))
         record.handlers[static_cast<size_t>(messageIndex)](receiver, messageIndex, data);
@@ -185,7 +204,8 @@ bool MessageHandler::WillHandleMessage(int classID, Object* receiver, const Mess
 {
     const int messageIndex = message.messageIndex;
     if (receiver == nullptr || static_cast<uint32_t>(classID) >= m_ClassHandlers.size() ||
-        static_cast<uint32_t>(messageIndex) >= static_cast<uint32_t>(m_MessageCount))
+        static_cast<uint32_t>(messageIndex) >= static_cast<uint32_t>(m_MessageCount) ||
+        !IsOfClass(*receiver, classID))
         return false;
     const ClassMessageHandlers& record = m_ClassHandlers[static_cast<size_t>(classID)];
     if (record.HasHandler(messageIndex))

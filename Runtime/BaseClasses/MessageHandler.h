@@ -92,8 +92,10 @@ public:
     // Delivers to the receiver when its class handles the message; otherwise (or for null) nothing.
     void HandleMessage(Object* receiver, const MessageIdentifier& message, MessageData& data);
     // Calls the class's handler for the index, else its general dispatcher. Callers test the bit first.
+    // Nothing is called when the receiver is not of the class (or derived from it).
     void CallHandler(int classID, Object* receiver, int messageIndex, MessageData& data);
-    // Whether the class's handler or dispatcher would take the message for this receiver.
+    // Whether the class's handler or dispatcher would take the message for this receiver; false when the
+    // receiver is not of the class. A dispatcher registered without a test takes every message.
     bool WillHandleMessage(int classID, Object* receiver, const MessageIdentifier& message);
 
     // Entries of the message table; an index outside it answers an unnamed entry, "" and 0.
@@ -108,6 +110,9 @@ public:
     int GetClassCount() const { return m_ClassCount; }
 
 private:
+    // The handler or dispatcher of a class in range for a message in range, without any test.
+    void Dispatch(int classID, Object* receiver, int messageIndex, MessageData& data);
+
     typedef std::map<const char*, int, MessageNameLess, STLAllocator<std::pair<const char* const, int>>>
         NameToIndex;
 

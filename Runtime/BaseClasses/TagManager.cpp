@@ -4,6 +4,8 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -52,8 +54,16 @@ void TagManager::TransferRead(BinaryReadTransfer& transfer)
         return;
     }
     RegisterDefaultTagsAndLayers();
-    for (size_t i = 0; i < m_Tags.size(); ++i)
+    // Numbers past kMaxTag could not be stored on a game object: the rest of the list is refused at once.
+    const size_t usable = static_cast<size_t>(kMaxTag - kFirstUserTag + 1);
+    const size_t registered = m_Tags.size() < usable ? m_Tags.size() : usable;
+    for (size_t i = 0; i < registered; ++i)
         RegisterTag(static_cast<uint32_t>(kFirstUserTag + i), m_Tags[i]);
+    if (registered < m_Tags.size())
+        LogMessageString(
+            FormatString("The tag manager lists %zu tags; the %zu past tag number %d are ignored.",
+                         m_Tags.size(), m_Tags.size() - registered, static_cast<int>(kMaxTag)),
+            0, "Runtime/BaseClasses/Tags", __LINE__, kLogModeError, GetInstanceID());
     // The names read for the built-in layers are dropped: the built-in names always win.
     for (int i = kFirstUserLayer; i < kNumLayers; ++i)
         RegisterLayer(static_cast<uint32_t>(i), m_Layers[i]);

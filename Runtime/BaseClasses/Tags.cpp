@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -91,6 +92,14 @@ void RegisterDefaultTagsAndLayers()
 
 void RegisterTag(uint32_t tag, const std::string& name)
 {
+    if (tag > static_cast<uint32_t>(kMaxTag))
+    {
+        LogMessageString(FormatString("Tag number %u of the tag '%s' is larger than %d, the largest tag a "
+                                      "game object can carry. The tag is not registered.",
+                                      tag, name.c_str(), static_cast<int>(kMaxTag)),
+                         0, kTagsFile, __LINE__, kLogModeError, TagManagerInstanceID());
+        return;
+    }
     TagRegistries& registries = GetRegistries();
     if (!registries.tagNames.insert(std::make_pair(name, tag)).second && !name.empty())
         LogTags("Default GameObject Tag: " + name + " already registered", 55);

@@ -24,6 +24,8 @@ enum
     kFirstUserTag = 20000,
     // The last number written back with the settings.
     kLastUserTag = 30000,
+    // A game object stores its tag in 16 bits: larger numbers are refused, never wrapped.
+    kMaxTag = 65535,
     kNumLayers = 32,
     kFirstUserLayer = 8,
     kDefaultLayer = 0,
@@ -35,7 +37,8 @@ const uint32_t kUndefinedTag = 0xFFFFFFFFu;
 // Empties all registries, then registers the built-in tags and layers.
 void RegisterDefaultTagsAndLayers();
 
-// A name or number already registered keeps its first registration (logged).
+// A name or number already registered keeps its first registration (logged). A number above kMaxTag is
+// refused (logged as an error).
 void RegisterTag(uint32_t tag, const std::string& name);
 // Layers 0 to 31; another number is logged and ignored.
 void RegisterLayer(uint32_t layer, const std::string& name);

@@ -7,6 +7,7 @@
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
@@ -205,4 +206,6 @@ void RegisterClass_Camera()
         RegisterClass_Behaviour();
     Object::RegisterClass(CLASS_Camera, CLASS_Behaviour, "Camera", static_cast<int>(sizeof(Camera)),
                           &ProduceObject<Camera>, false);
+    // Old data named the projection flag differently.
+    RegisterAllowNameConversion("Camera", "is ortho graphic", "orthographic");
 }

@@ -45,7 +45,7 @@ MeshFilter* Collider::FindMeshFilter() const
     Halvo::GameObject* gameObject = GetGameObjectPtr();
     if (gameObject == nullptr)
         return nullptr;
-    return static_cast<MeshFilter*>(gameObject->FindComponentDerivedFrom(CLASS_MeshFilter));
+    return DynamicObjectCast<MeshFilter>(gameObject->FindComponentDerivedFrom(CLASS_MeshFilter));
 }
 
 void RegisterClass_Collider()

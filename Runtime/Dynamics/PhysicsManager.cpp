@@ -5,6 +5,7 @@
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/Rand.h"
@@ -120,4 +121,6 @@ void RegisterClass_PhysicsManager()
         RegisterClass_GlobalGameManager();
     Object::RegisterClass(CLASS_PhysicsManager, CLASS_GlobalGameManager, "PhysicsManager",
                           static_cast<int>(sizeof(PhysicsManager)), &ProduceObject<PhysicsManager>, false);
+    // Old settings carry the misspelt name of the bounce threshold.
+    RegisterAllowNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
 }

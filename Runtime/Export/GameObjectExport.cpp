@@ -41,16 +41,12 @@ GameObjectExportScriptingHooks WithDefaults(GameObjectExportScriptingHooks hooks
 
 GameObjectExportScriptingHooks gHooks = WithDefaults(GameObjectExportScriptingHooks());
 
-// The added component's wrapper, or the utility's refusal logged as a plain entry with the game object.
-// The id is taken before the add: script code run by the add may destroy the game object.
-ScriptingObjectWrapper* WrapOrLog(Halvo::Component* component, const std::string& error,
-                                  InstanceID gameObjectID, int line)
+// The refusal of an add that produced nothing, logged as a plain entry with the game object. The id is
+// taken before the add: script code run by the add may destroy the game object.
+void LogRefusal(const std::string& error, InstanceID gameObjectID, int line)
 {
-    if (component != nullptr)
-        return gHooks.wrapObjectForScripts(*component);
     if (!error.empty())
         LogMessageString(error, 0, kGameObjectExportSource, line, kLogModeLog, gameObjectID);
-    return nullptr;
 }
 } // namespace
 
@@ -79,8 +75,8 @@ Halvo::GameObject* CreateGameObjectForScripts(const char* name)
     return CreateGameObject(name != nullptr ? name : "New Game Object", "Transform", nullptr);
 }
 
-ScriptingObjectWrapper* AddComponentWithTypeForScripts(Halvo::GameObject& gameObject, ScriptingObject* type,
-                                                       bool alwaysCreateScript)
+Halvo::Component* AddComponentWithTypeForScripts(Halvo::GameObject& gameObject, ScriptingObject* type,
+                                                 bool alwaysCreateScript)
 {
     ScriptingClass* scriptClass = gHooks.scriptingTypeFromReflectionType(type);
     if (scriptClass == nullptr)
@@ -104,13 +100,22 @@ ScriptingObjectWrapper* AddComponentWithTypeForScripts(Halvo::GameObject& gameOb
     const InstanceID id = gameObject.GetInstanceID();
     std::string error;
     Halvo::Component* component = AddComponent(gameObject, classID, script, &error);
-    return WrapOrLog(component, error, id, 79);
+    if (component == nullptr)
+        LogRefusal(error, id, 79);
+    return component;
 }
 
-ScriptingObjectWrapper* AddComponentByNameForScripts(Halvo::GameObject& gameObject, const char* className)
+Halvo::Component* AddComponentByNameForScripts(Halvo::GameObject& gameObject, const char* className)
 {
     const InstanceID id = gameObject.GetInstanceID();
     std::string error;
     Halvo::Component* component = AddComponentByName(gameObject, className, &error);
-    return WrapOrLog(component, error, id, 38);
+    if (component == nullptr)
+        LogRefusal(error, id, 38);
+    return component;
+}
+
+ScriptingObjectWrapper* WrapObjectForScripts(Object* object)
+{
+    return object != nullptr ? gHooks.wrapObjectForScripts(*object) : nullptr;
 }

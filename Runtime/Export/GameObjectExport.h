@@ -41,12 +41,15 @@ void RegisterAllInternalCalls();
 // A game object named name ("New Game Object" for null) with a Transform; null when game objects cannot
 // be made.
 Halvo::GameObject* CreateGameObjectForScripts(const char* name);
-// The wrapper of a new component of the managed type, or null. An engine component type adds that
-// class; any other type adds a script behaviour running the type's script (a new script object when
+// The new component of the managed type, or null when nothing was added. An engine component type adds
+// that class; any other type adds a script behaviour running the type's script (a new script object when
 // alwaysCreateScript is set or none is loaded). A refusal is logged with the game object; a type without
-// a scripting class logs nothing.
-ScriptingObjectWrapper* AddComponentWithTypeForScripts(Halvo::GameObject& gameObject, ScriptingObject* type,
-                                                       bool alwaysCreateScript);
-// The wrapper of a new component of the engine or script class name (null counts as empty), or null;
-// a refusal is logged with the game object.
-ScriptingObjectWrapper* AddComponentByNameForScripts(Halvo::GameObject& gameObject, const char* className);
+// a scripting class logs nothing. The binding hands scripts WrapObjectForScripts of the answer.
+Halvo::Component* AddComponentWithTypeForScripts(Halvo::GameObject& gameObject, ScriptingObject* type,
+                                                 bool alwaysCreateScript);
+// The new component of the engine or script class name (null counts as empty), or null when nothing was
+// added; a refusal is logged with the game object.
+Halvo::Component* AddComponentByNameForScripts(Halvo::GameObject& gameObject, const char* className);
+// The object's managed wrapper through the installed hooks; null for null, and without a scripting
+// runtime for an object that has no cached wrapper.
+ScriptingObjectWrapper* WrapObjectForScripts(Object* object);

@@ -57,7 +57,8 @@ Halvo::GameObject* CreatePrimitive(int type)
         return nullptr;
 
     // The filter gets its mesh before the collider is set up, so the collider can fit itself to it.
-    if (MeshFilter* filter = static_cast<MeshFilter*>(gameObject->FindComponentDerivedFrom(CLASS_MeshFilter)))
+    if (MeshFilter* filter =
+            DynamicObjectCast<MeshFilter>(gameObject->FindComponentDerivedFrom(CLASS_MeshFilter)))
     {
         Object* resource = ResourceManager::GetResource(GetResourceManager(), CLASS_Mesh, primitive.mesh);
         filter->SetSharedMesh(PPtr<Mesh>(DynamicObjectCast<Mesh>(resource)));
@@ -74,7 +75,8 @@ Halvo::GameObject* CreatePrimitive(int type)
         ResetAndPostLoad(*collider);
     }
 
-    if (Renderer* renderer = static_cast<Renderer*>(gameObject->FindComponentDerivedFrom(CLASS_Renderer)))
+    if (Renderer* renderer =
+            DynamicObjectCast<Renderer>(gameObject->FindComponentDerivedFrom(CLASS_Renderer)))
     {
         Object* material =
             ResourceManager::GetResource(GetResourceManager(), CLASS_Material, "Default-Diffuse.mat");

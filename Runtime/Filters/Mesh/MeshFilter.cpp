@@ -4,6 +4,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
@@ -53,4 +54,6 @@ void RegisterClass_MeshFilter()
         RegisterClass_Component();
     Object::RegisterClass(CLASS_MeshFilter, CLASS_Component, "MeshFilter",
                           static_cast<int>(sizeof(MeshFilter)), &ProduceObject<MeshFilter>, false);
+    // Old data named the mesh reference differently.
+    RegisterAllowNameConversion("MeshFilter", "m_LodMesh", "m_Mesh");
 }

@@ -212,6 +212,31 @@ TEST_F(GameObjectTest, TagMovesActiveObjectsBetweenTheListsAndSendsLayersChanged
     EXPECT_EQ(CountInList(lists.untagged, active) + CountInList(lists.tagged, active), 0u);
 }
 
+TEST_F(GameObjectTest, TagsPast65535AreRefusedInsteadOfWrapping)
+{
+    Halvo::ActiveGameObjectLists& lists = Halvo::GetActiveGameObjectLists();
+    GameObject& gameObject = NewGameObject("A");
+    TestComponent& filter = AddTestComponent(gameObject, CLASS_MeshFilter);
+    gameObject.SetTag(65535);
+    EXPECT_EQ(gameObject.GetTag(), 65535u);
+    EXPECT_EQ(CountInList(lists.tagged, gameObject), 1u);
+    filter.messages.clear();
+    // 65541 would wrap to 5 ("MainCamera") in 16 bits.
+    for (uint32_t tag : {65536u, 65541u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+    {
+        LogCapture log;
+        gameObject.SetTag(tag);
+        EXPECT_EQ(gameObject.GetTag(), 65535u) << tag;
+        EXPECT_EQ(log.CountMessages("Tag number " + std::to_string(tag) +
+                                    " can not be stored on a game object. The tag needs to be in the range "
+                                    "[0...65535]"),
+                  1u)
+            << log.Console();
+        EXPECT_EQ(CountInList(lists.tagged, gameObject), 1u);
+    }
+    EXPECT_TRUE(filter.messages.empty());
+}
+
 TEST_F(GameObjectTest, TagByNameUsesTheRegistry)
 {
     RegisterDefaultTagsAndLayers();
@@ -493,6 +518,43 @@ TEST_F(GameObjectTest, CheckConsistencyDropsUnloadableEntriesRepairsReferencesAn
     EXPECT_EQ(gameObject.GetSupportedMessagesMask(), 64u | Component::kSupportsTransformChanged);
 
     DeleteObjectNow(fromFile);
+}
+
+TEST_F(GameObjectTest, CheckConsistencyDropsAnEntryWhoseComponentIsNotOfTheStoredClass)
+{
+    GameObject& gameObject = NewGameObject("Loaded", false);
+    TestComponent& filter = AddTestComponent(gameObject, CLASS_MeshFilter);
+    TestComponent& renderer = AddTestComponent(gameObject, CLASS_MeshRenderer);
+    Halvo::GameObject::ComponentList& list = gameObject.GetComponentList();
+    // A mesh renderer claiming to be a mesh filter, and one claiming a class no one has.
+    list[2].classID = CLASS_MeshFilter;
+    TestComponent& odd = AddTestComponent(gameObject, CLASS_Renderer);
+    list[3].classID = 9999;
+    // A base class is no lie: a renderer is a component.
+    TestComponent& based = AddTestComponent(NewGameObject("Other", false), CLASS_MeshRenderer);
+    based.GetGameObject()->RemoveComponentAtIndex(1);
+    gameObject.AttachComponent(based);
+    list[4].classID = CLASS_Renderer;
+
+    LogCapture log;
+    gameObject.CheckConsistency();
+    EXPECT_EQ(
+        ErrorMessages(log),
+        (Lines{"Component (MeshRenderer) is listed as MeshFilter on game object 'Loaded'. Removing it!",
+               "Component (Renderer) is listed as class id 9999 on game object 'Loaded'. Removing it!"}));
+    ASSERT_EQ(gameObject.GetComponentCount(), 3);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(1), &filter);
+    EXPECT_EQ(gameObject.GetComponentAtIndex(2), &based);
+    EXPECT_EQ(renderer.GetGameObject(), nullptr);
+    EXPECT_EQ(odd.GetGameObject(), nullptr);
+    EXPECT_EQ(gameObject.FindComponentOfExactClass(CLASS_MeshFilter), &filter);
+
+    // Once is enough.
+    log.Clear();
+    gameObject.CheckConsistency();
+    renderer.CheckConsistency();
+    EXPECT_TRUE(ErrorMessages(log).empty());
+    EXPECT_EQ(gameObject.GetComponentCount(), 3);
 }
 
 TEST_F(GameObjectTest, ComponentListedTwiceIsKeptOnce)

@@ -331,6 +331,39 @@ TEST_F(MessageHandlerTest, WillHandleMessageAsksTheDispatchersTest)
     EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(MessageHandlerTest, ADispatcherWithoutATestTakesEveryScriptMessage)
+{
+    RegisterAllMessagesHandler(kScriptID, &RecordingHandler<kDispatcherTag>, nullptr);
+    BuildMessageHandlers();
+    ReceiverBase* script = Make(kScriptID);
+    script->acceptsScriptMessages = false;
+    MessageHandler& handler = GetMessageHandler();
+    EXPECT_TRUE(handler.WillHandleMessage(kScriptID, script, kBecameVisible));
+    EXPECT_FALSE(handler.WillHandleMessage(kScriptID, script, kLayersChanged));
+    EXPECT_EQ(Send(script, kBecameVisible, MessageData()), Tags{"dispatcher"});
+}
+
+TEST_F(MessageHandlerTest, AReceiverNotOfTheClassIsNeverHandedToItsHandlers)
+{
+    RegisterMessageCallback(kDerivedID, kLayersChanged, &RecordingHandler<kBaseTag>, 0);
+    RegisterAllMessagesHandler(kScriptID, &RecordingHandler<kDispatcherTag>, &WillHandle);
+    BuildMessageHandlers();
+    ReceiverBase* base = Make(kBaseID);
+    ReceiverBase* grandchild = Make(kGrandchildID);
+    MessageHandler& handler = GetMessageHandler();
+    MessageData data;
+    // A class id stored elsewhere (a file's component list) that the receiver is not.
+    handler.CallHandler(kDerivedID, base, kLayersChanged.messageIndex, data);
+    handler.CallHandler(kScriptID, base, kBecameVisible.messageIndex, data);
+    EXPECT_FALSE(handler.WillHandleMessage(kDerivedID, base, kLayersChanged));
+    EXPECT_FALSE(handler.WillHandleMessage(kScriptID, base, kBecameVisible));
+    EXPECT_TRUE(Calls().empty());
+    // A receiver of a derived class is one of the class.
+    handler.CallHandler(kDerivedID, grandchild, kLayersChanged.messageIndex, data);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0].handler, "base");
+}
+
 TEST_F(MessageHandlerTest, MismatchedParameterTypeIsReportedAndNotDelivered)
 {
     RegisterMessageCallback(kBaseID, kCollisionEnter, &RecordingHandler<kBaseTag>, ParameterTypeFloat);

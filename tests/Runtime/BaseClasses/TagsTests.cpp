@@ -307,6 +307,40 @@ TEST_F(TagsTest, ReadingKeepsBuiltInLayerNames)
     EXPECT_EQ(NameToTag(""), 20001u);
 }
 
+TEST_F(TagsTest, TagNumbersPast65535AreRefused)
+{
+    {
+        LogCapture log;
+        RegisterTag(65535, "Last");
+        RegisterTag(65536, "Far");
+        EXPECT_EQ(
+            log.CountMessages("Tag number 65536 of the tag 'Far' is larger than 65535, the largest tag a "
+                              "game object can carry. The tag is not registered."),
+            1u);
+        EXPECT_EQ(log.Entries().size(), 1u);
+    }
+    EXPECT_EQ(NameToTag("Last"), 65535u);
+    EXPECT_EQ(NameToTag("Far"), kUndefinedTag);
+    EXPECT_EQ(TagToName(65536), "");
+
+    // Settings listing more tags than numbers up to 65535: the rest is refused with one message.
+    std::vector<std::string> tags;
+    const size_t usable = 65535 - 20000 + 1;
+    for (size_t i = 0; i < usable + 2; ++i)
+        tags.push_back("T" + std::to_string(i));
+    tags.push_back("");
+    LogCapture log;
+    ASSERT_TRUE(ReadObjectFromVector(Manager(), SettingsData(tags, {})));
+    EXPECT_EQ(log.CountMessages("The tag manager lists 45539 tags; the 3 past tag number 65535 are ignored."),
+              1u);
+    EXPECT_EQ(log.Entries().size(), 1u) << log.Console().substr(0, 2000);
+    EXPECT_EQ(NameToTag("T0"), 20000u);
+    EXPECT_EQ(NameToTag("T45535"), 65535u);
+    EXPECT_EQ(NameToTag("T45536"), kUndefinedTag);
+    EXPECT_EQ(NameToTag(""), kUndefinedTag);
+    EXPECT_EQ(NameToTag("Last"), kUndefinedTag);
+}
+
 TEST_F(TagsTest, SettingsCutShortLeaveTheRegistriesAsTheyWere)
 {
     RegisterTag(20000, "Enemy");

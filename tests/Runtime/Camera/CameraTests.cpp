@@ -12,9 +12,11 @@
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "Runtime/Graphics/Material.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
+#include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/LogCapture.h"
 #include "tests/ManagerTest.h"
+#include "tests/Runtime/Serialize/OldFieldNameFile.h"
 
 namespace
 {
@@ -328,5 +330,20 @@ TEST_F(CameraTest, RendererMaterialsAndLightmapIndex)
 
     renderer->SetLightmapIndex(-1);
     EXPECT_FALSE(renderer->HasLightmapIndex());
+}
+TEST_F(CameraTest, DataStoredUnderTheOldOrthographicNameLoads)
+{
+    EXPECT_TRUE(IsAllowedNameConversion("Camera", "is ortho graphic", "orthographic"));
+    Camera* source = Make<Camera>(CLASS_Camera);
+    Camera* loaded = Make<Camera>(CLASS_Camera);
+    ASSERT_TRUE(source && loaded);
+    source->SetOrthographic(true);
+    ASSERT_FALSE(loaded->IsOrthographic());
+    LogCapture log;
+    oldfieldname::ReadFromFileWithOldFieldName(*source, *loaded, "orthographic", "is ortho graphic");
+    EXPECT_TRUE(loaded->IsOrthographic());
+    EXPECT_FALSE(log.HasMessage("Mismatched serialization")) << log.Console();
+    DestroySingleObject(source);
+    DestroySingleObject(loaded);
 }
 } // namespace

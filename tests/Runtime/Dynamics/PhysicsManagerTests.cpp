@@ -7,6 +7,8 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/ServiceCallTrace.h"
+#include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Utilities/Rand.h"
 #include "core-math/Vector3.h"
 #include "tests/ManagerTest.h"
@@ -91,5 +93,11 @@ TEST_F(PhysicsManagerTest, ColliderGeneratorIsReseededWithOne)
     ResetColliderRandomGenerator();
     EXPECT_EQ(random.x, 1u);
     EXPECT_EQ(random.Get(), first);
+}
+// The manager has no bounce threshold field yet; the old name is accepted from registration on.
+TEST_F(PhysicsManagerTest, RegistersTheOldBounceThresholdName)
+{
+    EXPECT_TRUE(IsAllowedNameConversion("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold"));
+    EXPECT_FALSE(IsAllowedNameConversion("PhysicsManager", "m_BounceThreshold", "m_BounceTreshold"));
 }
 } // namespace

@@ -143,10 +143,11 @@ TEST_F(GameObjectExportTest, AnEngineTypeAddsThatClassWithoutAScript)
 {
     TestType meshFilter{m_Host.AddClass("MeshFilter", "MeshFilter")};
     GameObject& gameObject = NewGameObject("G");
-    ScriptingObjectWrapper* wrapper = AddComponentWithTypeForScripts(gameObject, AsType(meshFilter), false);
-    ASSERT_NE(wrapper, nullptr);
+    Component* added = AddComponentWithTypeForScripts(gameObject, AsType(meshFilter), false);
+    ASSERT_NE(added, nullptr);
     EXPECT_EQ(ComponentNames(gameObject), (Names{"Transform", "MeshFilter"}));
-    EXPECT_EQ(wrapper, WrapperOf(gameObject.GetComponentAtIndex(1)));
+    EXPECT_EQ(added, gameObject.GetComponentAtIndex(1));
+    EXPECT_EQ(WrapObjectForScripts(added), WrapperOf(added));
     EXPECT_TRUE(m_Runtime.scriptsCreatedFor.empty());
     // Even when a fresh script is asked for: engine classes have none.
     TestType boxCollider{m_Host.AddClass("BoxCollider", "BoxCollider")};
@@ -160,7 +161,7 @@ TEST_F(GameObjectExportTest, AScriptTypeCreatesItsScriptOnceAndReusesIt)
     TestType moverType{mover};
     GameObject& gameObject = NewGameObject("G");
 
-    ScriptingObjectWrapper* first = AddComponentWithTypeForScripts(gameObject, AsType(moverType), false);
+    Component* first = AddComponentWithTypeForScripts(gameObject, AsType(moverType), false);
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(m_Runtime.scriptsCreatedFor, std::vector<ScriptingClass*>{mover});
     Object* script = m_Host.FindScriptByClass(mover);
@@ -168,10 +169,10 @@ TEST_F(GameObjectExportTest, AScriptTypeCreatesItsScriptOnceAndReusesIt)
     Component& component = *gameObject.GetComponentAtIndex(0);
     EXPECT_EQ(component.GetClassID(), CLASS_MonoBehaviour);
     EXPECT_EQ(static_cast<TestBehaviour&>(component).script, script);
-    EXPECT_EQ(first, WrapperOf(&component));
+    EXPECT_EQ(first, &component);
 
     // A second add of the same type finds the loaded script.
-    ScriptingObjectWrapper* second = AddComponentWithTypeForScripts(gameObject, AsType(moverType), false);
+    Component* second = AddComponentWithTypeForScripts(gameObject, AsType(moverType), false);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(m_Runtime.scriptsCreatedFor.size(), 1u);
     EXPECT_EQ(static_cast<TestBehaviour&>(*gameObject.GetComponentAtIndex(1)).script, script);
@@ -241,19 +242,20 @@ TEST_F(GameObjectExportTest, ScriptThatDestroysTheGameObjectWhileAddedIsLoggedBy
     EXPECT_FALSE(IsAlive(id));
 }
 
-TEST_F(GameObjectExportTest, AddByNameAnswersTheWrapperOrLogsTheRefusal)
+TEST_F(GameObjectExportTest, AddByNameAnswersTheAddedComponentOrLogsTheRefusal)
 {
     ScriptingClass* mover = m_Host.AddClass("Mover");
     Object& script = m_Host.AddScript("Mover", mover);
     GameObject& gameObject = NewGameObject("G");
 
-    ScriptingObjectWrapper* filter = AddComponentByNameForScripts(gameObject, "MeshFilter");
+    Component* filter = AddComponentByNameForScripts(gameObject, "MeshFilter");
     ASSERT_NE(filter, nullptr);
-    EXPECT_EQ(filter, WrapperOf(gameObject.FindComponentOfExactClass(CLASS_MeshFilter)));
-    ScriptingObjectWrapper* behaviour = AddComponentByNameForScripts(gameObject, "Mover");
+    EXPECT_EQ(filter, gameObject.FindComponentOfExactClass(CLASS_MeshFilter));
+    EXPECT_EQ(WrapObjectForScripts(filter), WrapperOf(filter));
+    Component* behaviour = AddComponentByNameForScripts(gameObject, "Mover");
     ASSERT_NE(behaviour, nullptr);
     Component* added = gameObject.FindComponentOfExactClass(CLASS_MonoBehaviour);
-    EXPECT_EQ(behaviour, WrapperOf(added));
+    EXPECT_EQ(behaviour, added);
     EXPECT_EQ(static_cast<TestBehaviour*>(added)->script, &script);
     EXPECT_TRUE(LoggedEntries().empty());
 
@@ -278,13 +280,40 @@ TEST_F(GameObjectExportTest, AddByNameAnswersTheWrapperOrLogsTheRefusal)
     EXPECT_EQ(ComponentNames(gameObject), (Names{"Transform", "MeshFilter", "Mover (Script)"}));
 }
 
-TEST_F(GameObjectExportTest, WithoutARuntimeTheWrapperIsTheCachedOne)
+TEST_F(GameObjectExportTest, WithoutARuntimeTheAddedComponentIsStillAnswered)
 {
     SetGameObjectExportScriptingHooks(GameObjectExportScriptingHooks());
     GameObject& gameObject = NewGameObject("G");
-    // The component is added; there is no managed object to answer.
-    EXPECT_EQ(AddComponentByNameForScripts(gameObject, "MeshFilter"), nullptr);
-    EXPECT_NE(gameObject.FindComponentOfExactClass(CLASS_MeshFilter), nullptr);
+    // A component was added, so the answer is that component even though no managed object stands for it.
+    Component* added = AddComponentByNameForScripts(gameObject, "MeshFilter");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added, gameObject.FindComponentOfExactClass(CLASS_MeshFilter));
     EXPECT_TRUE(LoggedEntries().empty());
+    // Wrappers are only the cached ones.
+    EXPECT_EQ(WrapObjectForScripts(added), nullptr);
+    EXPECT_EQ(WrapObjectForScripts(nullptr), nullptr);
+}
+
+TEST_F(GameObjectExportTest, AddByNameAnswersNullOnlyWhenNothingWasAdded)
+{
+    GameObject& gameObject = NewGameObject("G");
+    // A script that destroys its own component while it is added leaves nothing to answer.
+    ScriptingClass* vanishing = m_Host.AddClass("Vanishing");
+    m_Host.AddScript("Vanishing", vanishing);
+    m_Host.onSetScript = [](Component& component) { DestroyObjectChecked(&component); };
+    EXPECT_EQ(AddComponentByNameForScripts(gameObject, "Vanishing"), nullptr);
+    m_Host.onSetScript = nullptr;
+    EXPECT_EQ(gameObject.FindComponentOfExactClass(CLASS_MonoBehaviour), nullptr);
+    // Every answer that is not null is a component now on the game object.
+    for (const char* name : {"MeshFilter", "BoxCollider", "MeshFilter", "Nope"})
+    {
+        const int before = gameObject.GetComponentCount();
+        Component* added = AddComponentByNameForScripts(gameObject, name);
+        EXPECT_EQ(added != nullptr, gameObject.GetComponentCount() > before) << name;
+        if (added != nullptr)
+        {
+            EXPECT_EQ(gameObject.GetComponentIndex(added), gameObject.GetComponentCount() - 1) << name;
+        }
+    }
 }
 } // namespace

@@ -6,9 +6,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "core-math/Vector3.h"
 #include "tests/ClassRegistration.h"
+#include "tests/LogCapture.h"
+#include "tests/Runtime/Serialize/OldFieldNameFile.h"
 
 namespace
 {
@@ -102,5 +105,21 @@ TEST(MeshFilterTest, SharedMeshIsAReferenceThatEndsWithTheMesh)
     EXPECT_EQ(filter->GetSharedMeshReference().GetInstanceID(), id);
     EXPECT_EQ(filter->GetSharedMesh(), nullptr);
     DestroySingleObject(filter);
+}
+TEST(MeshFilterTest, DataStoredUnderTheOldMeshNameLoads)
+{
+    MeshFilter* source = Make<MeshFilter>();
+    MeshFilter* loaded = Make<MeshFilter>();
+    Mesh* mesh = Make<Mesh>();
+    EXPECT_TRUE(IsAllowedNameConversion("MeshFilter", "m_LodMesh", "m_Mesh"));
+    source->SetSharedMesh(mesh);
+    LogCapture log;
+    oldfieldname::ReadFromFileWithOldFieldName(*source, *loaded, "m_Mesh", "m_LodMesh",
+                                               {{mesh->GetInstanceID(), 2}});
+    EXPECT_EQ(loaded->GetSharedMesh(), mesh);
+    EXPECT_FALSE(log.HasMessage("Mismatched serialization")) << log.Console();
+    DestroySingleObject(source);
+    DestroySingleObject(loaded);
+    DestroySingleObject(mesh);
 }
 } // namespace

@@ -238,6 +238,8 @@ TEST_F(PlayerStartupTest, MissingManagersAreMadeAndTheVersionPrintsOnce)
         EXPECT_EQ(manager->GetClassName(), GetManagerClassName(slot));
         EXPECT_FALSE(manager->IsPersistent());
     }
+    // The default tag manager is named after its class.
+    EXPECT_STREQ(GetManagerFromTable(ManagerTable::kTagManager)->GetName(), "TagManager");
     EXPECT_TRUE(GetManagerFromTable(ManagerTable::kInputManager)->IsPersistent());
     // Classes this build lacks leave their slots empty without a complaint.
     for (int slot : {ManagerTable::kScriptMapper, ManagerTable::kMonoManager, ManagerTable::kNetworkManager,
