@@ -67,17 +67,16 @@ void HeadlessGfxDevice::FillRect(int x, int y, int width, int height, const Colo
         x1 = m_Width;
     if (y1 > m_Height)
         y1 = m_Height;
-    for (int64_t row = y0; row < y1; ++row)
-    {
-        for (int64_t column = x0; column < x1; ++column)
-        {
-            uint8_t* pixel = m_BackBuffer.data() + (row * m_Width + column) * 4;
-            pixel[0] = color.r;
-            pixel[1] = color.g;
-            pixel[2] = color.b;
-            pixel[3] = color.a;
-        }
-    }
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    // One row is filled pixel by pixel, the others are copies of it: clears cover most of the screen.
+    const size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
+    uint8_t* first = m_BackBuffer.data() + (y0 * m_Width + x0) * 4;
+    const uint8_t rgba[4] = {color.r, color.g, color.b, color.a};
+    for (size_t offset = 0; offset < rowBytes; offset += 4)
+        std::memcpy(first + offset, rgba, 4);
+    for (int64_t row = y0 + 1; row < y1; ++row)
+        std::memcpy(m_BackBuffer.data() + (row * m_Width + x0) * 4, first, rowBytes);
 }
 
 ColorRGBA32 HeadlessGfxDevice::GetPixel(int x, int y) const
