@@ -43,6 +43,8 @@ public:
     bool operator==(const AABB& b) const { return m_Center == b.m_Center && m_Extent == b.m_Extent; }
     bool operator!=(const AABB& b) const { return !(*this == b); }
 
+    // Centre then extent, the memory bytes in order: binary reads copy it whole.
+    static constexpr bool kSerializedAsPlainBytes = true;
     static const char* GetTypeString() { return "AABB"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {

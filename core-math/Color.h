@@ -49,6 +49,8 @@ public:
     static ColorRGBAf black() { return ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f); }
     static ColorRGBAf clear() { return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f); }
 
+    // Persistent fields are the memory bytes in order: binary reads copy it whole.
+    static constexpr bool kSerializedAsPlainBytes = true;
     static const char* GetTypeString() { return "ColorRGBA"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
@@ -128,6 +130,8 @@ public:
     bool operator==(const ColorRGBA32& c) const { return GetUInt32() == c.GetUInt32(); }
     bool operator!=(const ColorRGBA32& c) const { return !(*this == c); }
 
+    // The word's bytes, low first, are r, g, b, a: the memory bytes on a little-endian device only.
+    static constexpr bool kSerializedAsPlainBytes = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
     // One 32-bit field "rgba".
     static const char* GetTypeString() { return "ColorRGBA"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)

@@ -76,6 +76,8 @@ public:
     static Quaternionf identity() { return Quaternionf(0.0f, 0.0f, 0.0f, 1.0f); }
     static Quaternionf zero() { return Quaternionf(0.0f, 0.0f, 0.0f, 0.0f); }
 
+    // Persistent fields are the memory bytes in order: binary reads copy it whole.
+    static constexpr bool kSerializedAsPlainBytes = true;
     static const char* GetTypeString() { return "Quaternionf"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {

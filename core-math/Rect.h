@@ -58,6 +58,8 @@ public:
     }
     bool operator!=(const Rectf& r) const { return !(*this == r); }
 
+    // Persistent fields are the memory bytes in order: binary reads copy it whole.
+    static constexpr bool kSerializedAsPlainBytes = true;
     static const char* GetTypeString() { return "Rectf"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {

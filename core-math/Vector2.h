@@ -53,6 +53,8 @@ public:
 
     static Vector2f zero() { return Vector2f(0.0f, 0.0f); }
 
+    // Persistent fields are the memory bytes in order: binary reads copy it whole.
+    static constexpr bool kSerializedAsPlainBytes = true;
     static const char* GetTypeString() { return "Vector2f"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {

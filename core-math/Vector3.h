@@ -64,6 +64,8 @@ public:
     static Vector3f yAxis() { return Vector3f(0.0f, 1.0f, 0.0f); }
     static Vector3f zAxis() { return Vector3f(0.0f, 0.0f, 1.0f); }
 
+    // Persistent fields are the memory bytes in order: binary reads copy it whole.
+    static constexpr bool kSerializedAsPlainBytes = true;
     static const char* GetTypeString() { return "Vector3f"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {

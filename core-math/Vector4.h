@@ -49,6 +49,8 @@ public:
     }
     Vector4f operator-() const { return Vector4f(-x, -y, -z, -w); }
 
+    // Persistent fields are the memory bytes in order: binary reads copy it whole.
+    static constexpr bool kSerializedAsPlainBytes = true;
     static const char* GetTypeString() { return "Vector4f"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {

@@ -36,7 +36,34 @@ public:
     {
         (void)name;
         (void)metaFlags;
-        SerializeTraits<T>::Transfer(data, *this);
+        if constexpr (SerializePlainBytes<T>::kValue)
+            TransferPlainBytes(data);
+        else
+            SerializeTraits<T>::Transfer(data, *this);
+    }
+
+    // A plain value (SerializeTraits.h) inside the locked block is one copy; anywhere else it is read
+    // field by field, so a value that crosses a block or runs past the data behaves exactly as its fields
+    // do (the same corruption message, the same zeros).
+    template <class T> void TransferPlainBytes(T& data)
+    {
+        typedef SerializePlainBytes<T> Plain;
+        T value;
+        bool read;
+        if constexpr (Plain::kNeedsConversion)
+        {
+            alignas(T) unsigned char bytes[sizeof(T)];
+            read = m_Cache.ReadInBlock(bytes, sizeof(T));
+            if (read)
+                Plain::FromSerializedBytes(bytes, &value, 1);
+        }
+        else
+            read = m_Cache.ReadInBlock(&value, sizeof(T));
+        if (read)
+            // Stored through its own type, which cannot alias the cursor (see CacheWrapReader::Read).
+            data = value;
+        else
+            SerializeTraits<T>::Transfer(data, *this);
     }
 
     template <class T> void TransferBasicData(T& data) { m_Cache.Read(data); }
@@ -74,11 +101,48 @@ public:
             m_Cache.ReadRange(static_cast<void*>(&*data.begin()), count * sizeof(Element));
             return;
         }
+        if constexpr (SerializePlainBytes<Element>::kValue)
+        {
+            // The elements that lie wholly in the readable bytes are one bounded copy; the rest (only on
+            // truncated data) are read field by field, which reports the shortfall at the same field with
+            // the same message and leaves the same zeros as an element-by-element read.
+            Element* elements = &*data.begin();
+            const size_t readable = m_Cache.GetReadableByteCount() / sizeof(Element);
+            const size_t whole = count < readable ? count : readable;
+            if (whole != 0)
+                ReadPlainElements(elements, whole);
+            for (size_t i = whole; i < count; ++i)
+                Traits::Transfer(elements[i], *this);
+            return;
+        }
         for (Element& element : data)
         {
             Traits::Transfer(element, *this);
             if (Traits::kAlignsAsArrayElement)
                 Align();
+        }
+    }
+
+    // Reads count plain values that all lie in the readable bytes.
+    template <class T> void ReadPlainElements(T* elements, size_t count)
+    {
+        typedef SerializePlainBytes<T> Plain;
+        if constexpr (!Plain::kNeedsConversion)
+            m_Cache.ReadRange(static_cast<void*>(elements), count * sizeof(T));
+        else
+        {
+            // Through a small buffer that stays in the first-level cache, so the destination is written
+            // once, already in memory order.
+            alignas(16) unsigned char buffer[4096];
+            static_assert(sizeof(T) <= sizeof(buffer), "a plain value fits the conversion buffer");
+            const size_t perChunk = sizeof(buffer) / sizeof(T);
+            for (size_t done = 0; done < count;)
+            {
+                const size_t chunk = count - done < perChunk ? count - done : perChunk;
+                m_Cache.ReadRange(buffer, chunk * sizeof(T));
+                Plain::FromSerializedBytes(buffer, elements + done, chunk);
+                done += chunk;
+            }
         }
     }
 

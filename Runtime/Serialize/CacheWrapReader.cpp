@@ -9,6 +9,31 @@ namespace
 const char* const kCacheWrapSource = "Runtime/Serialize/CacheWrap";
 const int kCorruptedMode = 0x11;
 
+// Most crossings move one 1, 2, 4 or 8-byte value: fixed-size copies instead of a library call.
+inline void CopySmall(uint8_t* destination, const uint8_t* source, size_t count)
+{
+    switch (count)
+    {
+    case 0:
+        break;
+    case 1:
+        *destination = *source;
+        break;
+    case 2:
+        std::memcpy(destination, source, 2);
+        break;
+    case 4:
+        std::memcpy(destination, source, 4);
+        break;
+    case 8:
+        std::memcpy(destination, source, 8);
+        break;
+    default:
+        std::memcpy(destination, source, count);
+        break;
+    }
+}
+
 size_t AddSaturated(size_t a, size_t b)
 {
     return b > ~size_t(0) - a ? ~size_t(0) : a + b;
@@ -164,13 +189,50 @@ void CacheWrapReader::ReadAcrossBlocks(void* destination, size_t count)
     if (count == 0)
         return;
     const size_t position = GetPosition();
-    if (!CheckBounds(position, count))
+    size_t done = 0;
+
+    // The common crossing: a full block is locked and the value ends inside the range and the data, so
+    // no bounds check can fail. The part in this block is copied and the next block is locked directly,
+    // without the general re-seek (bounds checks and a division per step).
+    if (m_Block != kNoBlock && !m_EndOfData &&
+        static_cast<size_t>(m_BlockEnd - m_BlockStart) == m_BlockSize && position >= m_RangeStart &&
+        count <= m_BlockSize)
+    {
+        const size_t fileLength = m_Reader->GetFileLength();
+        const size_t limit = fileLength < m_RangeEnd ? fileLength : m_RangeEnd;
+        if (position <= limit && count <= limit - position)
+        {
+            const size_t head = static_cast<size_t>(m_BlockEnd - m_Cursor);
+            if (count <= head)
+            {
+                CopySmall(out, m_Cursor, count);
+                m_Cursor += count;
+                return;
+            }
+            CopySmall(out, m_Cursor, head);
+            done = head;
+            const size_t next = m_Block + 1;
+            m_Reader->UnlockBlock(m_Block);
+            m_Block = kNoBlock;
+            LockBlockAt(next);
+            const size_t rest = count - done;
+            if (rest <= static_cast<size_t>(m_BlockEnd - m_BlockStart))
+            {
+                CopySmall(out + done, m_Cursor, rest);
+                m_Cursor += rest;
+                return;
+            }
+            // The reader gave the next block fewer bytes than its length promises: the checked loop
+            // below reports it from here on.
+        }
+    }
+
+    if (done == 0 && !CheckBounds(position, count))
     {
         std::memset(out, 0, count);
         return;
     }
 
-    size_t done = 0;
     while (done < count)
     {
         SetPosition(position + done);
@@ -194,6 +256,22 @@ void CacheWrapReader::ReadAcrossBlocks(void* destination, size_t count)
         m_Cursor += chunk;
         done += chunk;
     }
+}
+
+CacheWrapReader::Window CacheWrapReader::ReadAcrossBlocksWindow(void* destination, size_t count)
+{
+    ReadAcrossBlocks(destination, count);
+    return Window{m_Cursor, m_BlockEnd};
+}
+
+size_t CacheWrapReader::GetReadableByteCount() const
+{
+    if (m_EndOfData || m_Reader == nullptr)
+        return 0;
+    const size_t position = GetPosition();
+    const size_t fileLength = m_Reader->GetFileLength();
+    const size_t limit = fileLength < m_RangeEnd ? fileLength : m_RangeEnd;
+    return position < m_RangeStart || position > limit ? 0 : limit - position;
 }
 
 void CacheWrapReader::ReadRange(void* destination, size_t count)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Runtime/Serialize/ResourceImage.h"
 
@@ -35,16 +36,48 @@ public:
     size_t End();
 
     // One value at the cursor: straight from the locked block when it fits, else the block-crossing path.
+    // The value is stored through its own type, which cannot alias the cursor, and the slow path answers
+    // the new cursor and block end by value: a run of reads inlined into one transfer function carries
+    // them in registers instead of reloading them after every value (the cursor is still written back
+    // each time, for the slow path and the caller).
     template <class T> void Read(T& value)
     {
-        if (sizeof(T) <= static_cast<size_t>(m_BlockEnd - m_Cursor))
+        uint8_t* const cursor = m_Cursor;
+        if (sizeof(T) <= static_cast<size_t>(m_BlockEnd - cursor))
         {
-            std::memcpy(&value, m_Cursor, sizeof(T));
-            m_Cursor += sizeof(T);
+            m_Cursor = cursor + sizeof(T);
+            if constexpr (std::is_same<T, bool>::value)
+                std::memcpy(&value, cursor, sizeof(T));
+            else
+            {
+                T read;
+                std::memcpy(&read, cursor, sizeof(T));
+                value = read;
+            }
         }
         else
-            ReadAcrossBlocks(&value, sizeof(T));
+        {
+            const Window window = ReadAcrossBlocksWindow(&value, sizeof(T));
+            m_Cursor = window.cursor;
+            m_BlockEnd = window.end;
+        }
     }
+
+    // Copies count bytes when they lie inside the locked block and answers true; otherwise copies nothing
+    // and answers false (the caller then takes a checked path).
+    bool ReadInBlock(void* destination, size_t count)
+    {
+        uint8_t* const cursor = m_Cursor;
+        if (count > static_cast<size_t>(m_BlockEnd - cursor))
+            return false;
+        std::memcpy(destination, cursor, count);
+        m_Cursor = cursor + count;
+        return true;
+    }
+
+    // How many bytes from the cursor on can still be read without failing a bounds check: up to the
+    // range's end or the data's, whichever comes first; 0 once the end-of-data flag is set.
+    size_t GetReadableByteCount() const;
 
     size_t GetPosition() const { return m_BlockBase + static_cast<size_t>(m_Cursor - m_BlockStart); }
     void SetPosition(size_t position);
@@ -79,6 +112,14 @@ public:
     size_t GetRangeEnd() const { return m_RangeEnd; }
 
 private:
+    struct Window
+    {
+        uint8_t* cursor;
+        uint8_t* end;
+    };
+    // ReadAcrossBlocks, answering the cursor and block end it leaves.
+    Window ReadAcrossBlocksWindow(void* destination, size_t count);
+
     void LockBlockAt(size_t position);
     void ReleaseBlock();
     // Leaves no block locked with the cursor standing at position.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -134,6 +135,46 @@ template <class T> struct SerializeTraits<PPtr<T>>
     template <class TransferFunction> static void Transfer(PPtr<T>& data, TransferFunction& transfer)
     {
         transfer.TransferPPtr(data);
+    }
+};
+
+// Plain values. A compound whose persistent form is exactly its memory bytes (every field a basic value
+// of 1, 2 or 4 bytes, listed in memory order, no padding, nothing done to it after reading) declares
+//     static constexpr bool kSerializedAsPlainBytes = true;
+// and the binary read may then copy it, alone or as a run of array elements, in one bounded copy. A type
+// whose persistent order is a fixed rearrangement of its memory (a matrix stored row by row) declares
+// the flag too, with
+//     static void FromSerializedBytes(const void* serialized, T* values, size_t count);
+// which fills count values from their serialized bytes. Every other visitor keeps using the fields.
+template <class T, class Enable = void> struct SerializePlainBytes
+{
+    static constexpr bool kValue = false;
+};
+
+template <class T> struct SerializePlainBytes<T, typename std::enable_if<T::kSerializedAsPlainBytes>::type>
+{
+    static_assert(std::is_trivially_copyable<T>::value, "a plain value is copied as bytes");
+
+    template <class U, class = void> struct HasFromSerializedBytes : std::false_type
+    {
+    };
+    template <class U>
+    struct HasFromSerializedBytes<U, decltype(U::FromSerializedBytes(static_cast<const void*>(nullptr),
+                                                                     static_cast<U*>(nullptr), size_t()))>
+        : std::true_type
+    {
+    };
+
+    static constexpr bool kValue = true;
+    // The bytes must be rearranged on the way into memory.
+    static constexpr bool kNeedsConversion = HasFromSerializedBytes<T>::value;
+
+    static void FromSerializedBytes(const void* serialized, T* values, size_t count)
+    {
+        if constexpr (kNeedsConversion)
+            T::FromSerializedBytes(serialized, values, count);
+        else
+            std::memcpy(static_cast<void*>(values), serialized, count * sizeof(T));
     }
 };
 

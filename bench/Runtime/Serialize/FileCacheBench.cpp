@@ -137,8 +137,14 @@ int main(int argc, char** argv)
     reporter.PrintRatio("Whole file through FileCacherRead", "BM_FileCacherReadRange", "BM_Fread");
     reporter.PrintRatio("Whole file through FileCacherRead", "BM_FileCacherReadRange", "BM_Memcpy");
     reporter.PrintRatio("4-byte values through the cursor", "BM_FileCacherReadValues", "BM_FreadValues");
-    reporter.PrintRatio("4-byte fields through BinaryReadTransfer", "BM_ReadTransferFields",
-                        "BM_MemcpyFields");
+    reporter.PrintSpeedShare("65,536 4-byte fields through BinaryReadTransfer", "BM_ReadTransferFields",
+                             "BM_MemcpyFields", 0.3);
+    reporter.PrintSpeedShare("Vector3f array through BinaryReadTransfer", "BM_ReadTransferVector3fArray",
+                             "BM_MemcpyVector3fArray", 0.8);
+    reporter.PrintSpeedShare("Quaternionf array through BinaryReadTransfer", "BM_ReadTransferQuaternionfArray",
+                             "BM_MemcpyQuaternionfArray", 0.8);
+    reporter.PrintSpeedShare("Matrix4x4f array through BinaryReadTransfer", "BM_ReadTransferMatrix4x4fArray",
+                             "BM_MemcpyMatrix4x4fArray", 0.8);
     benchmark::Shutdown();
 
     DeleteFileOrDirectory(folder);

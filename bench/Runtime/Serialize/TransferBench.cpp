@@ -1,4 +1,6 @@
-// Reading a large object of 4-byte fields through BinaryReadTransfer against memcpy of the same bytes.
+// Reading through BinaryReadTransfer against memcpy of the same bytes out of the same kind of buffer:
+// a large object of separate 4-byte fields, and arrays of plain values (Vector3f, Quaternionf,
+// Matrix4x4f) written by the write transfer.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +10,12 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "core-math/Matrix4x4.h"
+#include "core-math/Quaternion.h"
+#include "core-math/Vector3.h"
 
 namespace
 {
@@ -69,4 +76,82 @@ void BM_ReadTransferFields(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Data().size()));
 }
 BENCHMARK(BM_ReadTransferFields);
+
+// An object holding one array of plain values, as meshes and animation clips hold theirs.
+template <class T> struct ArrayObject
+{
+    dynamic_array<T> values;
+
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(values, "values");
+    }
+};
+
+// The serialized bytes of an array of count values with distinct byte patterns, by the write transfer.
+template <class T> const dynamic_array<uint8_t>& ArrayData(size_t count)
+{
+    static dynamic_array<uint8_t> data = [count]
+    {
+        ArrayObject<T> object;
+        object.values.resize_initialized(count, T());
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(object.values.data());
+        for (size_t i = 0; i < count * sizeof(T); ++i)
+            bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+        dynamic_array<uint8_t> out;
+        MemoryCacheWriter writer(out);
+        BinaryWriteTransfer transfer;
+        transfer.GetCache().Begin(writer);
+        object.Transfer(transfer);
+        transfer.GetCache().Complete();
+        return out;
+    }();
+    return data;
+}
+
+// The baseline: the element bytes copied out of the serialized buffer into an array of the same size.
+template <class T, size_t Count> void BM_MemcpyArray(benchmark::State& state)
+{
+    const dynamic_array<uint8_t>& data = ArrayData<T>(Count);
+    dynamic_array<T> out;
+    out.resize_initialized(Count, T());
+    for (auto _ : state)
+    {
+        std::memcpy(static_cast<void*>(out.data()), data.data() + 4, Count * sizeof(T));
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Count * sizeof(T)));
+}
+
+template <class T, size_t Count> void BM_ReadTransferArray(benchmark::State& state)
+{
+    const dynamic_array<uint8_t>& data = ArrayData<T>(Count);
+    MemoryCacheReader reader(data);
+    ArrayObject<T> object;
+    for (auto _ : state)
+    {
+        BinaryReadTransfer transfer;
+        transfer.GetCache().Begin(reader, 0, data.size());
+        object.Transfer(transfer);
+        benchmark::DoNotOptimize(transfer.GetCache().End());
+        benchmark::DoNotOptimize(object.values.data());
+        benchmark::ClobberMemory();
+    }
+    if (object.values.size() != Count)
+        state.SkipWithError("the array did not read back whole");
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Count * sizeof(T)));
+}
+
+const size_t kVectorCount = 64 * 1024;
+const size_t kQuaternionCount = 64 * 1024;
+const size_t kMatrixCount = 16 * 1024;
+
+BENCHMARK_TEMPLATE(BM_MemcpyArray, Vector3f, kVectorCount)->Name("BM_MemcpyVector3fArray");
+BENCHMARK_TEMPLATE(BM_ReadTransferArray, Vector3f, kVectorCount)->Name("BM_ReadTransferVector3fArray");
+BENCHMARK_TEMPLATE(BM_MemcpyArray, Quaternionf, kQuaternionCount)->Name("BM_MemcpyQuaternionfArray");
+BENCHMARK_TEMPLATE(BM_ReadTransferArray, Quaternionf, kQuaternionCount)
+    ->Name("BM_ReadTransferQuaternionfArray");
+BENCHMARK_TEMPLATE(BM_MemcpyArray, Matrix4x4f, kMatrixCount)->Name("BM_MemcpyMatrix4x4fArray");
+BENCHMARK_TEMPLATE(BM_ReadTransferArray, Matrix4x4f, kMatrixCount)->Name("BM_ReadTransferMatrix4x4fArray");
 } // namespace
