@@ -1,10 +1,12 @@
 #include "Runtime/Allocator/StackAllocator.h"
 
 #include <cstring>
+#include <pthread.h>
 
 #include "Runtime/Allocator/AllocationMath.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/RawMemoryRead.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -17,36 +19,96 @@ inline size_t HeaderSpace(size_t alignment)
 }
 } // namespace
 
-uint64_t& StackAllocator::SizeWord(const void* ptr)
+namespace
 {
-    return *reinterpret_cast<uint64_t*>(const_cast<char*>(static_cast<const char*>(ptr)) - 24);
-}
-
-void*& StackAllocator::PreviousAlloc(const void* ptr)
-{
-    return *reinterpret_cast<void**>(const_cast<char*>(static_cast<const char*>(ptr)) - 16);
-}
-
-void*& StackAllocator::RegionStart(const void* ptr)
-{
-    return *reinterpret_cast<void**>(const_cast<char*>(static_cast<const char*>(ptr)) - 8);
-}
+// Every live stack, of every thread: a free on the wrong thread is recognised by its address.
+pthread_mutex_t s_StackListMutex = PTHREAD_MUTEX_INITIALIZER;
+StackAllocator* s_FirstStack = nullptr;
+} // namespace
 
 StackAllocator::StackAllocator(size_t stackSize, const char* name)
-    : BaseAllocator(name), m_Block(nullptr), m_Size(0), m_LastAlloc(nullptr)
+    : BaseAllocator(name), m_Block(nullptr), m_Size(0), m_LastAlloc(nullptr), m_TopEnd(nullptr),
+      m_NextStack(nullptr), m_PreviousStack(nullptr)
 {
     m_Block = LowLevelAllocator::Malloc(stackSize);
     // Without its block every request goes to the heap, and the stack reserves nothing.
     if (m_Block != nullptr)
         m_Size = stackSize;
     m_TotalReservedBytes = m_Size;
+    RefreshTopEnd();
+    pthread_mutex_lock(&s_StackListMutex);
+    m_NextStack = s_FirstStack;
+    if (s_FirstStack != nullptr)
+        s_FirstStack->m_PreviousStack = this;
+    s_FirstStack = this;
+    pthread_mutex_unlock(&s_StackListMutex);
 }
 
 StackAllocator::~StackAllocator()
 {
     while (m_LastAlloc != nullptr)
         Deallocate(m_LastAlloc);
+    pthread_mutex_lock(&s_StackListMutex);
+    if (m_PreviousStack != nullptr)
+        m_PreviousStack->m_NextStack = m_NextStack;
+    else
+        s_FirstStack = m_NextStack;
+    if (m_NextStack != nullptr)
+        m_NextStack->m_PreviousStack = m_PreviousStack;
+    pthread_mutex_unlock(&s_StackListMutex);
     LowLevelAllocator::Free(m_Block);
+}
+
+void StackAllocator::RefreshTopEnd()
+{
+    if (m_LastAlloc == nullptr)
+        m_TopEnd = static_cast<char*>(m_Block);
+    else
+        m_TopEnd = InBlock(m_LastAlloc) ? static_cast<char*>(m_LastAlloc) + GetSize(m_LastAlloc) : nullptr;
+}
+
+StackAllocator::ChainState StackAllocator::FindInChain(const void* ptr) const
+{
+    // Allocations inside the block lie below the ones above them, so the walk stops once it passes p.
+    for (void* alloc = m_LastAlloc; alloc != nullptr; alloc = PreviousAlloc(alloc))
+    {
+        if (alloc == ptr)
+            return IsFreed(alloc) ? kChainFreed : kChainLive;
+        if (InBlock(alloc) && alloc < ptr)
+            return kChainMissing;
+    }
+    return kChainMissing;
+}
+
+bool StackAllocator::HoldsHeapRegion(const void* ptr) const
+{
+    for (void* alloc = m_LastAlloc; alloc != nullptr && !InBlock(alloc); alloc = PreviousAlloc(alloc))
+        if (alloc == ptr)
+            return true;
+    return false;
+}
+
+StackAllocator* StackAllocator::FindStackHolding(const void* ptr)
+{
+    // Heap regions carry their stack in the spare bytes before the header (see AllocateInternal); the
+    // region itself must be a live block of the heap, so a stray pointer is never followed.
+    StackAllocator* regionOwner = nullptr;
+    if ((reinterpret_cast<uintptr_t>(ptr) & 15) == 0 && ptr != nullptr)
+    {
+        BaseAllocator* heap = GetMemoryManager().GetAllocator(kMemTempOverflow);
+        void* region = reinterpret_cast<void*>(ReadWordBefore(ptr, 8));
+        const uintptr_t space = reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(region);
+        if (space >= kFastHeaderSpace && space <= (uintptr_t(1) << 31) && (space & (space - 1)) == 0 &&
+            heap != nullptr && heap->Contains(region))
+            std::memcpy(&regionOwner, region, sizeof(regionOwner));
+    }
+    StackAllocator* found = nullptr;
+    pthread_mutex_lock(&s_StackListMutex);
+    for (StackAllocator* stack = s_FirstStack; stack != nullptr && found == nullptr; stack = stack->m_NextStack)
+        if (stack->InBlock(ptr) || stack == regionOwner)
+            found = stack;
+    pthread_mutex_unlock(&s_StackListMutex);
+    return found;
 }
 
 char* StackAllocator::EndOfTop() const
@@ -80,12 +142,16 @@ void* StackAllocator::AllocateInternal(size_t size, size_t alignment)
                                                             kAllocateOptionNone, kStackAllocatorFile, 56));
         if (start == nullptr)
             return nullptr;
+        // The header space holds at least 8 spare bytes: they name the stack that owns the region.
+        StackAllocator* self = this;
+        std::memcpy(start, &self, sizeof(self));
     }
     char* ptr = start + headerSpace;
     SizeWord(ptr) = static_cast<uint64_t>(size) << 1;
     PreviousAlloc(ptr) = m_LastAlloc;
     RegionStart(ptr) = start;
     m_LastAlloc = ptr;
+    RefreshTopEnd();
     UpdateAllocationStats(size, kHeaderSize);
     return ptr;
 }
@@ -99,6 +165,18 @@ void StackAllocator::Deallocate(void* ptr)
 {
     if (ptr == nullptr)
         return;
+    if (TryDeallocateFast(ptr))
+        return;
+    // Only a live allocation may be freed: a second free, or a stale pointer into the block, is refused.
+    const ChainState state = ptr == m_LastAlloc ? kChainLive : FindInChain(ptr);
+    if (state != kChainLive)
+    {
+        if (InBlock(ptr) || state == kChainFreed)
+            ReportDoubleFree(kStackAllocatorFile, __LINE__);
+        else
+            ReportForeignBlock(kStackAllocatorFile, __LINE__);
+        return;
+    }
     if (!IsFreed(ptr))
     {
         UpdateFreeStats(GetSize(ptr), kHeaderSize);
@@ -115,6 +193,7 @@ void StackAllocator::Deallocate(void* ptr)
         if (!InBlock(top))
             FreeWithLabel(RegionStart(top), kMemTempOverflow);
     }
+    RefreshTopEnd();
 }
 
 void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
@@ -139,6 +218,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
             SizeWord(ptr) = (static_cast<uint64_t>(size) << 1) | (SizeWord(ptr) & 1);
             UpdateFreeStats(oldSize, kHeaderSize);
             UpdateAllocationStats(size, kHeaderSize);
+            RefreshTopEnd();
             return ptr;
         }
     }
@@ -182,6 +262,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
         UpdateFreeStats(oldSize, kHeaderSize);
         UpdateAllocationStats(size, kHeaderSize);
     }
+    RefreshTopEnd();
     return newPtr;
 }
 

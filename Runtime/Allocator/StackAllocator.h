@@ -2,6 +2,7 @@
 // Last-in-first-out temporary memory: one block taken up front, allocations bumped from its end.
 // A request that does not fit goes to the heap under "TempOverflow", and so does every later one until
 // that request is freed. Used by its own thread only; no lock.
+// Every stack is listed process-wide, so a block freed on the wrong thread is recognised and refused.
 //
 // Header of each allocation, ending at the address p handed out:
 //   p - 24  8  bit 0: freed; bits 1-63: the requested size
@@ -35,6 +36,50 @@ public:
     // Points the link of the allocation above oldPtr at newPtr after oldPtr's heap region moved.
     void RelinkOverflowBlock(void* oldPtr, void* newPtr);
 
+    // The common temporary request: 1 byte up to the block's room at alignment 16, bumped from the block
+    // while the top lives in it. Null when the general path must serve it.
+    void* TryAllocateFast(size_t size)
+    {
+        char* end = m_TopEnd;
+        if (end == nullptr || size - 1 >= m_Size)
+            return nullptr;
+        char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(end) + 15) & ~uintptr_t(15));
+        const size_t total = (size + kFastHeaderSpace + 15) & ~size_t(15);
+        char* blockEnd = static_cast<char*>(m_Block) + m_Size;
+        if (start >= blockEnd || total >= static_cast<size_t>(blockEnd - start))
+            return nullptr;
+        char* ptr = start + kFastHeaderSpace;
+        SizeWord(ptr) = static_cast<uint64_t>(size) << 1;
+        PreviousAlloc(ptr) = m_LastAlloc;
+        RegionStart(ptr) = start;
+        m_LastAlloc = ptr;
+        m_TopEnd = ptr + size;
+        UpdateAllocationStats(size, kHeaderSize);
+        return ptr;
+    }
+    // Frees the top when it lives in the block and the allocation below it is live; false otherwise
+    // (the general path then handles it).
+    bool TryDeallocateFast(void* ptr)
+    {
+        if (ptr != m_LastAlloc || m_TopEnd == nullptr)
+            return false;
+        void* previous = PreviousAlloc(ptr);
+        if (previous != nullptr && IsFreed(previous))
+            return false;
+        const uint64_t sizeWord = SizeWord(ptr);
+        UpdateFreeStats(static_cast<size_t>(sizeWord >> 1), kHeaderSize);
+        SizeWord(ptr) = sizeWord | 1;
+        m_LastAlloc = previous;
+        // Below a top inside the block every allocation is inside it too.
+        m_TopEnd = previous == nullptr ? static_cast<char*>(m_Block)
+                                       : static_cast<char*>(previous) + GetSize(previous);
+        return true;
+    }
+
+    // The stack, of any thread, whose block holds p or whose heap regions include p; null for none.
+    // For blocks freed on the wrong thread: takes the list's lock.
+    static StackAllocator* FindStackHolding(const void* ptr);
+
     bool IsEmpty() const { return m_LastAlloc == nullptr; }
     bool InBlock(const void* ptr) const
     {
@@ -44,17 +89,45 @@ public:
     bool HasBlock() const { return m_Block != nullptr; }
 
 private:
-    static uint64_t& SizeWord(const void* ptr);
-    static void*& PreviousAlloc(const void* ptr);
-    static void*& RegionStart(const void* ptr);
+    static uint64_t& SizeWord(const void* ptr)
+    {
+        return *reinterpret_cast<uint64_t*>(const_cast<char*>(static_cast<const char*>(ptr)) - 24);
+    }
+    static void*& PreviousAlloc(const void* ptr)
+    {
+        return *reinterpret_cast<void**>(const_cast<char*>(static_cast<const char*>(ptr)) - 16);
+    }
+    static void*& RegionStart(const void* ptr)
+    {
+        return *reinterpret_cast<void**>(const_cast<char*>(static_cast<const char*>(ptr)) - 8);
+    }
     static size_t GetSize(const void* ptr) { return static_cast<size_t>(SizeWord(ptr) >> 1); }
     static bool IsFreed(const void* ptr) { return (SizeWord(ptr) & 1) != 0; }
 
+    enum
+    {
+        kFastHeaderSpace = 32, // the header rounded up to alignment 16
+    };
+
     char* EndOfTop() const;
+    // The end of the top while it lives in the block (the block start when empty), else null.
+    void RefreshTopEnd();
     // Bumps from the block, or takes a heap region when the block cannot hold the request.
     void* AllocateInternal(size_t size, size_t alignment);
+    enum ChainState
+    {
+        kChainLive,
+        kChainFreed, // freed out of order, not yet reclaimed
+        kChainMissing,
+    };
+    // Where p stands in the chain (walks from the top down to p).
+    ChainState FindInChain(const void* ptr) const;
+    bool HoldsHeapRegion(const void* ptr) const;
 
     void* m_Block;
     size_t m_Size;
     void* m_LastAlloc;
+    char* m_TopEnd;
+    StackAllocator* m_NextStack;
+    StackAllocator* m_PreviousStack;
 };
