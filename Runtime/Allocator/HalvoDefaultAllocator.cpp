@@ -389,9 +389,15 @@ template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::TryDeallocate(void
         return true;
     {
         Mutex::AutoLock lock(m_Mutex);
-        // The header is read only once the bitmap has said the block is ours.
+        // The header is read only once the bitmap has said the block is ours, or to see whether this
+        // heap released it already (a second free).
         if (!m_Bitmap.Contains(ptr))
-            return false;
+        {
+            if (!IsFreedBlock(ptr))
+                return false;
+            ReportAlreadyFreed();
+            return true;
+        }
         if (HasState(ptr, kBlockCached))
         {
             ReportAlreadyFreed();
@@ -535,7 +541,8 @@ typename HalvoDefaultAllocator<LLAlloc>::ThreadCache* HalvoDefaultAllocator<LLAl
 
 template <class LLAlloc> void* HalvoDefaultAllocator<LLAlloc>::AllocateSmall(size_t size)
 {
-    if (m_CacheSlot < 0)
+    // Forced heap failures must reach every request, cached or not.
+    if (m_CacheSlot < 0 || LowLevelAllocator::FailuresArmedForTests())
         return Allocate(size, 16);
     ThreadCache* cache = static_cast<ThreadCache*>(t_ThreadCaches[m_CacheSlot]);
     if (cache == nullptr && (cache = MakeThreadCache()) == nullptr)

@@ -28,6 +28,11 @@ void LowLevelAllocator::SetFailureCountdownForTests(int count)
     s_FailureCountdown.store(count < 0 ? 0 : count);
 }
 
+bool LowLevelAllocator::FailuresArmedForTests()
+{
+    return s_FailureCountdown.load(std::memory_order_relaxed) != 0;
+}
+
 void* LowLevelAllocator::Malloc(size_t size)
 {
     if (size > SIZE_MAX - kHeaderSize || ForcedFailure())

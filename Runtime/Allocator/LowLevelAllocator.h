@@ -22,4 +22,6 @@ public:
     // Tests force heap failures: the next count - 1 requests succeed, the count-th and every later one
     // fail until the countdown is set again (0 turns forced failures off). Process-wide.
     static void SetFailureCountdownForTests(int count);
+    // True while a countdown is set: caches above this heap then ask it for every block.
+    static bool FailuresArmedForTests();
 };
