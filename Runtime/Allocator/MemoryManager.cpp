@@ -353,20 +353,43 @@ bool MemoryManager::RefuseStaleBlock(void* ptr)
             return true;
         }
     }
+    const char* const crossThreadText =
+        "A temporary block must be freed on the thread that allocated it; the free is ignored";
+    StackAllocator* own = t_ThreadTempStack;
     StackAllocator* holder = StackAllocator::FindStackHolding(ptr);
-    if (holder == nullptr)
-        return false;
-    if (holder == m_TempAllocator->GetCurrentAllocator())
+    if (holder != nullptr)
     {
-        // The calling thread's own stack no longer holds it (freed before, or the stack is empty).
-        char text[160];
-        snprintf(text, sizeof(text), "%s cannot free a block that is already free", holder->GetName());
-        LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        if (holder == own)
+        {
+            // The calling thread's own stack no longer holds it (freed before, or the stack is empty).
+            char text[160];
+            snprintf(text, sizeof(text), "%s cannot free a block that is already free", holder->GetName());
+            LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        }
+        else
+            LogMessage(crossThreadText, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        return true;
     }
-    else
-        LogMessage("A temporary block must be freed on the thread that allocated it; the free is ignored", 0,
-                   kMemoryManagerFile, __LINE__, kLogModeError);
-    return true;
+    // A stack allocation taken from the heap: its region is a live heap block that the calling thread's
+    // stack does not hold (else it would have been freed above), so it is another thread's. No pointer
+    // into a live heap block can be a C library block either.
+    void* region = StackAllocator::OverflowRegionOf(ptr);
+    BaseAllocator* overflowHeap = m_AllocatorMap[kMemTempOverflow];
+    if (region != nullptr && overflowHeap->Contains(region))
+    {
+        LogMessage(crossThreadText, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        return true;
+    }
+    // Its region was freed already: a second free of a popped heap allocation.
+    if (region != nullptr && static_cast<DefaultAllocator*>(overflowHeap)->IsFreedBlock(region))
+    {
+        char text[160];
+        snprintf(text, sizeof(text), "%s cannot free a block that is already free",
+                 own != nullptr ? own->GetName() : "ALLOC_TEMP_THREAD");
+        LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        return true;
+    }
+    return false;
 }
 
 BaseAllocator* MemoryManager::FindAllocatorContaining(const void* ptr)

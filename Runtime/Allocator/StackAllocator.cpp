@@ -28,7 +28,7 @@ StackAllocator* s_FirstStack = nullptr;
 
 StackAllocator::StackAllocator(size_t stackSize, const char* name)
     : BaseAllocator(name), m_Block(nullptr), m_Size(0), m_LastAlloc(nullptr), m_TopEnd(nullptr),
-      m_NextStack(nullptr), m_PreviousStack(nullptr)
+      m_FreedBytes(0), m_NextStack(nullptr), m_PreviousStack(nullptr)
 {
     m_Block = LowLevelAllocator::Malloc(stackSize);
     // Without its block every request goes to the heap, and the stack reserves nothing.
@@ -80,35 +80,56 @@ StackAllocator::ChainState StackAllocator::FindInChain(const void* ptr) const
     return kChainMissing;
 }
 
-bool StackAllocator::HoldsHeapRegion(const void* ptr) const
+void StackAllocator::NoteAllocation(void* ptr)
 {
-    for (void* alloc = m_LastAlloc; alloc != nullptr && !InBlock(alloc); alloc = PreviousAlloc(alloc))
-        if (alloc == ptr)
-            return true;
-    return false;
+    void* previous = PreviousAlloc(ptr);
+    PrefixSizes(ptr) = (previous != nullptr ? PrefixSizes(previous) : 0) + GetSize(ptr);
+    const size_t allocated = AllocatedBytes();
+    if (allocated > m_PeakRequestedBytes)
+        m_PeakRequestedBytes = allocated;
+}
+
+int StackAllocator::GetNumberOfAllocations()
+{
+    int count = 0;
+    for (void* alloc = m_LastAlloc; alloc != nullptr; alloc = PreviousAlloc(alloc))
+        count += IsFreed(alloc) ? 0 : 1;
+    return count;
+}
+
+size_t StackAllocator::GetOverheadBytes()
+{
+    return static_cast<size_t>(GetNumberOfAllocations()) * kHeaderSize;
+}
+
+size_t StackAllocator::GetUsedBytesWithOverhead()
+{
+    return AllocatedBytes() + GetOverheadBytes();
 }
 
 StackAllocator* StackAllocator::FindStackHolding(const void* ptr)
 {
-    // Heap regions carry their stack in the spare bytes before the header (see AllocateInternal); the
-    // region itself must be a live block of the heap, so a stray pointer is never followed.
-    StackAllocator* regionOwner = nullptr;
-    if ((reinterpret_cast<uintptr_t>(ptr) & 15) == 0 && ptr != nullptr)
-    {
-        BaseAllocator* heap = GetMemoryManager().GetAllocator(kMemTempOverflow);
-        void* region = reinterpret_cast<void*>(ReadWordBefore(ptr, 8));
-        const uintptr_t space = reinterpret_cast<uintptr_t>(ptr) - reinterpret_cast<uintptr_t>(region);
-        if (space >= kFastHeaderSpace && space <= (uintptr_t(1) << 31) && (space & (space - 1)) == 0 &&
-            heap != nullptr && heap->Contains(region))
-            std::memcpy(&regionOwner, region, sizeof(regionOwner));
-    }
     StackAllocator* found = nullptr;
     pthread_mutex_lock(&s_StackListMutex);
     for (StackAllocator* stack = s_FirstStack; stack != nullptr && found == nullptr; stack = stack->m_NextStack)
-        if (stack->InBlock(ptr) || stack == regionOwner)
+        if (stack->InBlock(ptr))
             found = stack;
     pthread_mutex_unlock(&s_StackListMutex);
     return found;
+}
+
+void* StackAllocator::OverflowRegionOf(const void* ptr)
+{
+    // The word before p names its region, which starts a power-of-two header space (32 or more) before
+    // p. Whether that region really is a heap block is for the caller to ask the heap.
+    if (ptr == nullptr || (reinterpret_cast<uintptr_t>(ptr) & 15) != 0)
+        return nullptr;
+    const uintptr_t region = ReadWordBefore(ptr, 8);
+    const uintptr_t space = reinterpret_cast<uintptr_t>(ptr) - region;
+    if (region > reinterpret_cast<uintptr_t>(ptr) || space < kFastHeaderSpace || space > (uintptr_t(1) << 31) ||
+        (space & (space - 1)) != 0)
+        return nullptr;
+    return reinterpret_cast<void*>(region);
 }
 
 char* StackAllocator::EndOfTop() const
@@ -142,9 +163,6 @@ void* StackAllocator::AllocateInternal(size_t size, size_t alignment)
                                                             kAllocateOptionNone, kStackAllocatorFile, 56));
         if (start == nullptr)
             return nullptr;
-        // The header space holds at least 8 spare bytes: they name the stack that owns the region.
-        StackAllocator* self = this;
-        std::memcpy(start, &self, sizeof(self));
     }
     char* ptr = start + headerSpace;
     SizeWord(ptr) = static_cast<uint64_t>(size) << 1;
@@ -152,7 +170,7 @@ void* StackAllocator::AllocateInternal(size_t size, size_t alignment)
     RegionStart(ptr) = start;
     m_LastAlloc = ptr;
     RefreshTopEnd();
-    UpdateAllocationStats(size, kHeaderSize);
+    NoteAllocation(ptr);
     return ptr;
 }
 
@@ -179,7 +197,7 @@ void StackAllocator::Deallocate(void* ptr)
     }
     if (!IsFreed(ptr))
     {
-        UpdateFreeStats(GetSize(ptr), kHeaderSize);
+        m_FreedBytes += GetSize(ptr);
         SizeWord(ptr) |= 1;
     }
     if (ptr != m_LastAlloc)
@@ -189,6 +207,7 @@ void StackAllocator::Deallocate(void* ptr)
     while (m_LastAlloc != nullptr && IsFreed(m_LastAlloc))
     {
         void* top = m_LastAlloc;
+        m_FreedBytes -= GetSize(top);
         m_LastAlloc = PreviousAlloc(top);
         if (!InBlock(top))
             FreeWithLabel(RegionStart(top), kMemTempOverflow);
@@ -215,9 +234,11 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
         const uintptr_t endOfTop = AlignUp(reinterpret_cast<uintptr_t>(ptr) + oldSize, alignment);
         if (endOfTop <= blockEnd && size < blockEnd - endOfTop + oldSize)
         {
-            SizeWord(ptr) = (static_cast<uint64_t>(size) << 1) | (SizeWord(ptr) & 1);
-            UpdateFreeStats(oldSize, kHeaderSize);
-            UpdateAllocationStats(size, kHeaderSize);
+            const bool freed = IsFreed(ptr);
+            SizeWord(ptr) = (static_cast<uint64_t>(size) << 1) | (freed ? 1 : 0);
+            if (freed)
+                m_FreedBytes = m_FreedBytes - oldSize + size;
+            NoteAllocation(ptr);
             RefreshTopEnd();
             return ptr;
         }
@@ -253,15 +274,18 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
     SizeWord(newPtr) = (static_cast<uint64_t>(size) << 1) | (sizeWord & 1);
     PreviousAlloc(newPtr) = previous;
     RegionStart(newPtr) = region;
-    if (ptr == m_LastAlloc)
+    const bool wasTop = ptr == m_LastAlloc;
+    if (wasTop)
         m_LastAlloc = newPtr;
     else if (newPtr != ptr)
         RelinkOverflowBlock(ptr, newPtr);
-    if ((sizeWord & 1) == 0)
-    {
-        UpdateFreeStats(oldSize, kHeaderSize);
-        UpdateAllocationStats(size, kHeaderSize);
-    }
+    // The running sums of the allocations above move by the change in size.
+    const uint64_t delta = static_cast<uint64_t>(size) - static_cast<uint64_t>(oldSize);
+    for (void* alloc = m_LastAlloc; alloc != nullptr && alloc != newPtr; alloc = PreviousAlloc(alloc))
+        PrefixSizes(alloc) += delta;
+    if ((sizeWord & 1) != 0)
+        m_FreedBytes = m_FreedBytes - oldSize + size;
+    NoteAllocation(newPtr);
     RefreshTopEnd();
     return newPtr;
 }

@@ -8,6 +8,9 @@
 //   p - 24  8  bit 0: freed; bits 1-63: the requested size
 //   p - 16  8  the previous allocation (the top before this one), or null
 //   p - 8   8  the start of the region holding header and data: inside the block, or a heap block
+// The header space before p is at least 32 bytes; its spare word at p - 32 holds the sum of the sizes of
+// this allocation and every one below it, so the allocated bytes follow from the top alone and a pop
+// needs no bookkeeping.
 
 #include <cstdint>
 
@@ -32,6 +35,10 @@ public:
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) override;
     bool IsSharedBetweenThreads() override { return false; }
+    size_t GetAllocatedBytes() override { return AllocatedBytes(); }
+    size_t GetUsedBytesWithOverhead() override;
+    size_t GetOverheadBytes() override;
+    int GetNumberOfAllocations() override;
 
     // Points the link of the allocation above oldPtr at newPtr after oldPtr's heap region moved.
     void RelinkOverflowBlock(void* oldPtr, void* newPtr);
@@ -49,12 +56,16 @@ public:
         if (start >= blockEnd || total >= static_cast<size_t>(blockEnd - start))
             return nullptr;
         char* ptr = start + kFastHeaderSpace;
+        void* previous = m_LastAlloc;
+        const uint64_t sizes = (previous != nullptr ? PrefixSizes(previous) : 0) + size;
         SizeWord(ptr) = static_cast<uint64_t>(size) << 1;
-        PreviousAlloc(ptr) = m_LastAlloc;
+        PreviousAlloc(ptr) = previous;
         RegionStart(ptr) = start;
+        PrefixSizes(ptr) = sizes;
         m_LastAlloc = ptr;
         m_TopEnd = ptr + size;
-        UpdateAllocationStats(size, kHeaderSize);
+        if (sizes - m_FreedBytes > m_PeakRequestedBytes)
+            m_PeakRequestedBytes = sizes - m_FreedBytes;
         return ptr;
     }
     // Frees the top when it lives in the block and the allocation below it is live; false otherwise
@@ -64,21 +75,27 @@ public:
         if (ptr != m_LastAlloc || m_TopEnd == nullptr)
             return false;
         void* previous = PreviousAlloc(ptr);
-        if (previous != nullptr && IsFreed(previous))
+        if (previous == nullptr)
+        {
+            m_LastAlloc = nullptr;
+            m_TopEnd = static_cast<char*>(m_Block);
+            return true;
+        }
+        const uint64_t below = SizeWord(previous);
+        if ((below & 1) != 0)
             return false;
-        const uint64_t sizeWord = SizeWord(ptr);
-        UpdateFreeStats(static_cast<size_t>(sizeWord >> 1), kHeaderSize);
-        SizeWord(ptr) = sizeWord | 1;
         m_LastAlloc = previous;
         // Below a top inside the block every allocation is inside it too.
-        m_TopEnd = previous == nullptr ? static_cast<char*>(m_Block)
-                                       : static_cast<char*>(previous) + GetSize(previous);
+        m_TopEnd = static_cast<char*>(previous) + (below >> 1);
         return true;
     }
 
-    // The stack, of any thread, whose block holds p or whose heap regions include p; null for none.
-    // For blocks freed on the wrong thread: takes the list's lock.
+    // The stack, of any thread, whose block holds p; null for none. For blocks freed on the wrong
+    // thread: takes the list's lock.
     static StackAllocator* FindStackHolding(const void* ptr);
+    // The heap region p would lie in if it were a stack allocation taken from the heap, from p's header
+    // (read without trusting it); null when the header cannot be one.
+    static void* OverflowRegionOf(const void* ptr);
 
     bool IsEmpty() const { return m_LastAlloc == nullptr; }
     bool InBlock(const void* ptr) const
@@ -101,6 +118,16 @@ private:
     {
         return *reinterpret_cast<void**>(const_cast<char*>(static_cast<const char*>(ptr)) - 8);
     }
+    static uint64_t& PrefixSizes(const void* ptr)
+    {
+        return *reinterpret_cast<uint64_t*>(const_cast<char*>(static_cast<const char*>(ptr)) - 32);
+    }
+    size_t AllocatedBytes() const
+    {
+        return m_LastAlloc != nullptr ? static_cast<size_t>(PrefixSizes(m_LastAlloc)) - m_FreedBytes : 0;
+    }
+    // Records p's running size sum (its previous link must be set) and raises the peak.
+    void NoteAllocation(void* ptr);
     static size_t GetSize(const void* ptr) { return static_cast<size_t>(SizeWord(ptr) >> 1); }
     static bool IsFreed(const void* ptr) { return (SizeWord(ptr) & 1) != 0; }
 
@@ -122,12 +149,12 @@ private:
     };
     // Where p stands in the chain (walks from the top down to p).
     ChainState FindInChain(const void* ptr) const;
-    bool HoldsHeapRegion(const void* ptr) const;
 
     void* m_Block;
     size_t m_Size;
     void* m_LastAlloc;
     char* m_TopEnd;
+    size_t m_FreedBytes; // sizes of allocations freed out of order and not yet reclaimed
     StackAllocator* m_NextStack;
     StackAllocator* m_PreviousStack;
 };

@@ -183,6 +183,30 @@ TEST(BadFreeTest, StackSecondFreeIsRefused)
     }
 }
 
+// A popped allocation that had overflowed to the heap, freed again on its own thread.
+TEST(BadFreeTest, SecondFreeOfAnOverflowAllocationIsRefused)
+{
+    LogCapture capture;
+    std::thread worker(
+        []
+        {
+            GetMemoryManager().ThreadInitialize(64);
+            StackAllocator* stack = GetMemoryManager().GetTempAllocator()->GetCurrentAllocator();
+            void* first = AllocateWithLabel(100, kMemDefaultTemp, __FILE__, __LINE__);
+            void* second = AllocateWithLabel(100, kMemDefaultTemp, __FILE__, __LINE__);
+            EXPECT_FALSE(stack->InBlock(first));
+            FreeWithLabel(second, kMemDefaultTemp);
+            FreeWithLabel(second, kMemDefaultTemp); // below the top's region now
+            FreeWithLabel(first, kMemDefaultTemp);
+            FreeWithLabel(first, kMemDefaultTemp); // the stack is empty
+            EXPECT_TRUE(stack->IsEmpty());
+            EXPECT_EQ(size_t(0), stack->GetAllocatedBytes());
+            GetMemoryManager().ThreadCleanup();
+        });
+    worker.join();
+    EXPECT_EQ(2u, capture.CountMessages("ALLOC_TEMP_THREAD cannot free a block that is already free"));
+}
+
 // A block in a thread's cache is free: nothing claims it, and the statistics leave it out.
 TEST(ThreadCacheTest, CachedBlocksAreFreeButStayRegistered)
 {
