@@ -116,14 +116,14 @@ template <class LLAlloc> struct HalvoDefaultAllocator<LLAlloc>::ThreadCache
     HalvoDefaultAllocator* owner;
     ThreadCache* next;
     // Statistics this thread moved since its last fold, read by other threads under the owner's mutex.
+    // Every cached block moves alignment 16 + 19 bytes of overhead with it, so the overhead follows
+    // from the count.
     std::atomic<int64_t> requested;
-    std::atomic<int64_t> overhead;
     std::atomic<int64_t> count;
     // The requested delta this thread may reach before the peak must be checked under the mutex;
     // lowered by other threads (under the mutex) when they need the room for a new peak.
     std::atomic<int64_t> limit;
-    std::atomic<size_t> cachedBlocks;
-    uint32_t binCount[kCacheClassCount];
+    std::atomic<uint32_t> binCount[kCacheClassCount];
     void* bins[kCacheClassCount][kCacheBinCapacity];
 };
 
@@ -207,10 +207,10 @@ template <class LLAlloc> void HalvoDefaultAllocator<LLAlloc>::FoldCacheLocked(Th
     // Only the owning thread changes its deltas, and it is the one folding them.
     const int64_t requested = cache->requested.load(std::memory_order_relaxed);
     m_TotalRequestedBytes += static_cast<size_t>(requested);
-    m_BookKeepingMemoryUsage += static_cast<size_t>(cache->overhead.load(std::memory_order_relaxed));
-    m_NumAllocations += static_cast<int>(cache->count.load(std::memory_order_relaxed));
+    const int64_t count = cache->count.load(std::memory_order_relaxed);
+    m_BookKeepingMemoryUsage += static_cast<size_t>(count * int64_t(kSmallBlockOverhead));
+    m_NumAllocations += static_cast<int>(count);
     cache->requested.store(0, std::memory_order_relaxed);
-    cache->overhead.store(0, std::memory_order_relaxed);
     cache->count.store(0, std::memory_order_relaxed);
     cache->limit.store(cache->limit.load(std::memory_order_relaxed) - requested, std::memory_order_relaxed);
 }
@@ -450,7 +450,7 @@ template <class LLAlloc> size_t HalvoDefaultAllocator<LLAlloc>::GetOverheadBytes
     Mutex::AutoLock lock(m_Mutex);
     int64_t total = static_cast<int64_t>(m_BookKeepingMemoryUsage);
     for (ThreadCache* cache = m_Caches; cache != nullptr; cache = cache->next)
-        total += cache->overhead.load(std::memory_order_relaxed);
+        total += cache->count.load(std::memory_order_relaxed) * int64_t(kSmallBlockOverhead);
     return static_cast<size_t>(total);
 }
 
@@ -480,7 +480,8 @@ template <class LLAlloc> size_t HalvoDefaultAllocator<LLAlloc>::GetCachedBlockCo
     Mutex::AutoLock lock(m_Mutex);
     size_t total = 0;
     for (ThreadCache* cache = m_Caches; cache != nullptr; cache = cache->next)
-        total += cache->cachedBlocks.load(std::memory_order_relaxed);
+        for (const std::atomic<uint32_t>& count : cache->binCount)
+            total += count.load(std::memory_order_relaxed);
     return total;
 }
 
@@ -524,10 +525,10 @@ typename HalvoDefaultAllocator<LLAlloc>::ThreadCache* HalvoDefaultAllocator<LLAl
     ThreadCache* cache = new (memory) ThreadCache();
     cache->owner = this;
     cache->requested.store(0, std::memory_order_relaxed);
-    cache->overhead.store(0, std::memory_order_relaxed);
     cache->count.store(0, std::memory_order_relaxed);
     cache->limit.store(0, std::memory_order_relaxed);
-    cache->cachedBlocks.store(0, std::memory_order_relaxed);
+    for (std::atomic<uint32_t>& count : cache->binCount)
+        count.store(0, std::memory_order_relaxed);
     {
         Mutex::AutoLock lock(m_Mutex);
         cache->next = m_Caches;
@@ -539,6 +540,15 @@ typename HalvoDefaultAllocator<LLAlloc>::ThreadCache* HalvoDefaultAllocator<LLAl
     return cache;
 }
 
+namespace
+{
+// Only the owning thread writes its cache's counters; others read them under the heap's mutex.
+template <class T> inline void AddOwned(std::atomic<T>& counter, T delta)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+} // namespace
+
 template <class LLAlloc> void* HalvoDefaultAllocator<LLAlloc>::AllocateSmall(size_t size)
 {
     // Forced heap failures must reach every request, cached or not.
@@ -549,20 +559,19 @@ template <class LLAlloc> void* HalvoDefaultAllocator<LLAlloc>::AllocateSmall(siz
         return Allocate(size, 16);
     const size_t sizeClass = CacheClassOf(size);
     const int64_t requested = cache->requested.load(std::memory_order_relaxed) + static_cast<int64_t>(size);
-    uint32_t& count = cache->binCount[sizeClass];
+    std::atomic<uint32_t>& binCount = cache->binCount[sizeClass];
+    const uint32_t count = binCount.load(std::memory_order_relaxed);
     if (count == 0 || requested > cache->limit.load(std::memory_order_relaxed))
         return AllocateSmallSlow(cache, size);
-    char* ptr = static_cast<char*>(cache->bins[sizeClass][--count]);
-    cache->cachedBlocks.store(cache->cachedBlocks.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    char* ptr = static_cast<char*>(cache->bins[sizeClass][count - 1]);
+    binCount.store(count - 1, std::memory_order_relaxed);
     // A cached block already carries this heap's id and the alignment-16 tag.
     SizeWord(ptr) = static_cast<uint64_t>(size) << 1;
     SetState(ptr, kBlockLive);
     const uint32_t guard = kGuardWord;
     std::memcpy(ptr + size, &guard, sizeof(guard));
     cache->requested.store(requested, std::memory_order_relaxed);
-    cache->overhead.store(cache->overhead.load(std::memory_order_relaxed) + int64_t(kSmallBlockOverhead),
-                          std::memory_order_relaxed);
-    cache->count.store(cache->count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    AddOwned<int64_t>(cache->count, 1);
     return ptr;
 }
 
@@ -570,7 +579,8 @@ template <class LLAlloc>
 void* HalvoDefaultAllocator<LLAlloc>::AllocateSmallSlow(ThreadCache* cache, size_t size)
 {
     const size_t sizeClass = CacheClassOf(size);
-    uint32_t& count = cache->binCount[sizeClass];
+    std::atomic<uint32_t>& binCount = cache->binCount[sizeClass];
+    uint32_t count = binCount.load(std::memory_order_relaxed);
     // A refill takes its blocks from the heap outside the lock and registers them in one go.
     char* fresh[kCacheRefillCount];
     unsigned freshCount = 0;
@@ -591,19 +601,17 @@ void* HalvoDefaultAllocator<LLAlloc>::AllocateSmallSlow(ThreadCache* cache, size
             return nullptr;
     }
     char* ptr = nullptr;
-    unsigned unregistered = freshCount;
+    unsigned refused = 0;
     {
         Mutex::AutoLock lock(m_Mutex);
         const size_t bytesBefore = m_Bitmap.GetNodeBytes();
-        unsigned kept = 0;
         for (unsigned i = 0; i < freshCount; ++i)
         {
             if (m_Bitmap.Register(fresh[i]))
                 cache->bins[sizeClass][count++] = fresh[i];
             else
-                fresh[kept++] = fresh[i]; // the bitmap had no room for it: back to the heap below
+                fresh[refused++] = fresh[i]; // the bitmap had no room for it: back to the heap below
         }
-        unregistered = kept;
         AddBitmapOverhead(bytesBefore);
         if (count != 0)
         {
@@ -614,11 +622,9 @@ void* HalvoDefaultAllocator<LLAlloc>::AllocateSmallSlow(ThreadCache* cache, size
             ++m_NumAllocations;
             RaisePeakLocked(cache);
         }
-        cache->cachedBlocks.store(cache->cachedBlocks.load(std::memory_order_relaxed) + freshCount - unregistered -
-                                      (ptr != nullptr ? 1 : 0),
-                                  std::memory_order_relaxed);
+        binCount.store(count, std::memory_order_relaxed);
     }
-    for (unsigned i = 0; i < unregistered; ++i)
+    for (unsigned i = 0; i < refused; ++i)
         LLAlloc::Free(fresh[i] - kFixedHeaderSize);
     if (ptr != nullptr)
         WriteHeader(ptr, size, 16, 0);
@@ -640,29 +646,29 @@ template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::TryDeallocateSmall
     // Blocks of the class's full size only (one made by a heap without a cache may be shorter).
     const size_t sizeClass = CacheClassOf(size);
     char* lowLevel = static_cast<char*>(ptr) - kFixedHeaderSize;
-    if (*reinterpret_cast<size_t*>(lowLevel - LowLevelAllocator::kHeaderSize) < CachedLowLevelSize<LLAlloc>(sizeClass))
+    if (*reinterpret_cast<size_t*>(lowLevel - LowLevelAllocator::kHeaderSize) <
+        CachedLowLevelSize<LLAlloc>(sizeClass))
         return false;
     ThreadCache* cache = static_cast<ThreadCache*>(t_ThreadCaches[m_CacheSlot]);
     if (cache == nullptr && (cache = MakeThreadCache()) == nullptr)
         return false;
-    uint32_t& count = cache->binCount[sizeClass];
-    if (count == kCacheBinCapacity)
+    std::atomic<uint32_t>& binCount = cache->binCount[sizeClass];
+    if (binCount.load(std::memory_order_relaxed) == kCacheBinCapacity)
         FlushBin(cache, static_cast<unsigned>(sizeClass), kCacheBinCapacity / 2);
+    const uint32_t count = binCount.load(std::memory_order_relaxed);
     SetState(ptr, kBlockCached);
-    cache->bins[sizeClass][count++] = ptr;
-    cache->cachedBlocks.store(cache->cachedBlocks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    cache->requested.store(cache->requested.load(std::memory_order_relaxed) - static_cast<int64_t>(size),
-                           std::memory_order_relaxed);
-    cache->overhead.store(cache->overhead.load(std::memory_order_relaxed) - int64_t(kSmallBlockOverhead),
-                          std::memory_order_relaxed);
-    cache->count.store(cache->count.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    cache->bins[sizeClass][count] = ptr;
+    binCount.store(count + 1, std::memory_order_relaxed);
+    AddOwned<int64_t>(cache->requested, -static_cast<int64_t>(size));
+    AddOwned<int64_t>(cache->count, -1);
     return true;
 }
 
 template <class LLAlloc>
 void HalvoDefaultAllocator<LLAlloc>::FlushBin(ThreadCache* cache, unsigned sizeClass, unsigned keep)
 {
-    uint32_t& count = cache->binCount[sizeClass];
+    std::atomic<uint32_t>& binCount = cache->binCount[sizeClass];
+    const uint32_t count = binCount.load(std::memory_order_relaxed);
     if (count <= keep)
         return;
     void** released = &cache->bins[sizeClass][keep];
@@ -675,15 +681,13 @@ void HalvoDefaultAllocator<LLAlloc>::FlushBin(ThreadCache* cache, unsigned sizeC
         AddBitmapOverhead(bytesBefore);
         FoldCacheLocked(cache);
         RaisePeakLocked(cache);
-        cache->cachedBlocks.store(cache->cachedBlocks.load(std::memory_order_relaxed) - releasedCount,
-                                  std::memory_order_relaxed);
+        binCount.store(keep, std::memory_order_relaxed);
     }
     for (unsigned i = 0; i < releasedCount; ++i)
     {
         SetState(released[i], kBlockReleased);
         LLAlloc::Free(static_cast<char*>(released[i]) - kFixedHeaderSize);
     }
-    count = keep;
 }
 
 template <class LLAlloc> void HalvoDefaultAllocator<LLAlloc>::ReleaseThreadCache(ThreadCache* cache)

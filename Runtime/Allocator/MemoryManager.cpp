@@ -255,6 +255,21 @@ void MemoryManager::UnregisterCustomLabelAllocator(MemoryLabel label)
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
                               int line)
 {
+    // The common request: a small block of a heap, from the thread's cache (temporary labels of a thread
+    // with a stack go to the stack).
+    if (size - 1 < DefaultAllocator::kCacheMaxSize && alignment <= kDefaultMemoryAlignment && label >= 0 &&
+        label < kMemLabelCount && m_HeapMap[label] != nullptr &&
+        !(IsTemporaryMemoryLabel(label) && t_ThreadTempStack != nullptr))
+    {
+        if (void* ptr = m_HeapMap[label]->AllocateSmall(size))
+            return ptr;
+    }
+    return AllocateSlow(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void* MemoryManager::AllocateSlow(size_t size, size_t alignment, MemoryLabel label,
+                                                            int options, const char* file, int line)
+{
     if (size == 0)
         return nullptr;
     const size_t raised = NormalizeAlignment(alignment);
@@ -308,6 +323,15 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
         return;
+    // The common case: a small block of the label's heap goes to the thread's cache without a lock.
+    if (label >= 0 && label < kMemLabelCount && m_HeapMap[label] != nullptr &&
+        !(IsTemporaryMemoryLabel(label) && t_ThreadTempStack != nullptr) && m_HeapMap[label]->TryDeallocateSmall(ptr))
+        return;
+    DeallocateSlow(ptr, label);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateSlow(void* ptr, MemoryLabel label)
+{
     StackAllocator* stack;
     if (IsTemporaryMemoryLabel(label) && (stack = t_ThreadTempStack) != nullptr &&
         stack->StackAllocator::Contains(ptr))
@@ -315,7 +339,6 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
         stack->StackAllocator::Deallocate(ptr);
         return;
     }
-    // The common case: a small block of the label's heap goes to the thread's cache without a lock.
     DefaultAllocator* heap = label >= 0 && label < kMemLabelCount ? m_HeapMap[label] : nullptr;
     if (heap != nullptr && heap->TryDeallocateSmall(ptr))
         return;

@@ -151,6 +151,8 @@ private:
     // Only GetMemoryManager builds the manager: its allocators live in one static buffer.
     MemoryManager();
 
+    void* AllocateSlow(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line);
+    void DeallocateSlow(void* ptr, MemoryLabel label);
     // Label 155 and unregistered custom labels fall back to "ALLOC_DEFAULT" after an error.
     BaseAllocator* GetAllocatorOrDefault(MemoryLabel label);
     size_t AppendMemoryOverview(char* buffer, size_t capacity, size_t length);
