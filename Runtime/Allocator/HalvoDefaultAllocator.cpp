@@ -46,8 +46,7 @@ inline size_t PaddingFor(uintptr_t lowLevel, size_t alignment)
 // not pass for one of our headers.
 inline uint32_t StateCheck(const void* ptr, uint32_t state)
 {
-    const uint64_t address = reinterpret_cast<uintptr_t>(ptr) >> 4;
-    return static_cast<uint32_t>((address * 0x9E3779B97F4A7C15ull) >> 32) ^ state;
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(ptr) >> 4) ^ state;
 }
 
 // Other threads may read a block's state (Contains) while its owner caches or takes it.
@@ -73,11 +72,15 @@ struct RawHeader
 
 HALVO_RAW_MEMORY_READ inline RawHeader ReadRawHeader(const void* ptr)
 {
+    // Two words: the size, then state, id and tag together (the state word is also read atomically by
+    // Contains on other threads; a whole-word relaxed read sees the same value).
     RawHeader header;
     header.sizeWord = SizeWord(ptr);
-    header.state = __atomic_load_n(StateWord(ptr), __ATOMIC_RELAXED);
-    header.id = IdWords(ptr)[0];
-    header.magic = IdWords(ptr)[1];
+    const uint64_t tail = __atomic_load_n(reinterpret_cast<const AliasU64*>(static_cast<const char*>(ptr) - 8),
+                                          __ATOMIC_RELAXED);
+    header.state = static_cast<uint32_t>(tail);
+    header.id = static_cast<uint16_t>(tail >> 32);
+    header.magic = static_cast<uint16_t>(tail >> 48);
     return header;
 }
 
@@ -515,7 +518,8 @@ template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::EnableThreadCache(
 }
 
 template <class LLAlloc>
-typename HalvoDefaultAllocator<LLAlloc>::ThreadCache* HalvoDefaultAllocator<LLAlloc>::MakeThreadCache()
+__attribute__((noinline)) typename HalvoDefaultAllocator<LLAlloc>::ThreadCache*
+HalvoDefaultAllocator<LLAlloc>::MakeThreadCache()
 {
     if (t_ThreadCachesClosed)
         return nullptr;
@@ -555,13 +559,13 @@ template <class LLAlloc> void* HalvoDefaultAllocator<LLAlloc>::AllocateSmall(siz
     if (m_CacheSlot < 0 || LowLevelAllocator::FailuresArmedForTests())
         return Allocate(size, 16);
     ThreadCache* cache = static_cast<ThreadCache*>(t_ThreadCaches[m_CacheSlot]);
-    if (cache == nullptr && (cache = MakeThreadCache()) == nullptr)
+    if (__builtin_expect(cache == nullptr, 0) && (cache = MakeThreadCache()) == nullptr)
         return Allocate(size, 16);
     const size_t sizeClass = CacheClassOf(size);
     const int64_t requested = cache->requested.load(std::memory_order_relaxed) + static_cast<int64_t>(size);
     std::atomic<uint32_t>& binCount = cache->binCount[sizeClass];
     const uint32_t count = binCount.load(std::memory_order_relaxed);
-    if (count == 0 || requested > cache->limit.load(std::memory_order_relaxed))
+    if (__builtin_expect(count == 0 || requested > cache->limit.load(std::memory_order_relaxed), 0))
         return AllocateSmallSlow(cache, size);
     char* ptr = static_cast<char*>(cache->bins[sizeClass][count - 1]);
     binCount.store(count - 1, std::memory_order_relaxed);
@@ -576,7 +580,7 @@ template <class LLAlloc> void* HalvoDefaultAllocator<LLAlloc>::AllocateSmall(siz
 }
 
 template <class LLAlloc>
-void* HalvoDefaultAllocator<LLAlloc>::AllocateSmallSlow(ThreadCache* cache, size_t size)
+__attribute__((noinline)) void* HalvoDefaultAllocator<LLAlloc>::AllocateSmallSlow(ThreadCache* cache, size_t size)
 {
     const size_t sizeClass = CacheClassOf(size);
     std::atomic<uint32_t>& binCount = cache->binCount[sizeClass];
@@ -641,21 +645,22 @@ template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::TryDeallocateSmall
         (header.sizeWord & 1) != 0 || header.state != StateCheck(ptr, kBlockLive))
         return false;
     const size_t size = static_cast<size_t>(header.sizeWord >> 1);
-    if (size == 0 || size > kCacheMaxSize || t_ThreadCachesClosed)
+    if (size - 1 >= kCacheMaxSize)
         return false;
-    // Blocks of the class's full size only (one made by a heap without a cache may be shorter).
+    // A caching heap gives every such block its class's full size (Allocate, Reallocate, refills), so
+    // any of them can serve the class again.
     const size_t sizeClass = CacheClassOf(size);
-    char* lowLevel = static_cast<char*>(ptr) - kFixedHeaderSize;
-    if (*reinterpret_cast<size_t*>(lowLevel - LowLevelAllocator::kHeaderSize) <
-        CachedLowLevelSize<LLAlloc>(sizeClass))
-        return false;
+    // A closed thread (after its cleanup) has no caches and makes none.
     ThreadCache* cache = static_cast<ThreadCache*>(t_ThreadCaches[m_CacheSlot]);
-    if (cache == nullptr && (cache = MakeThreadCache()) == nullptr)
+    if (__builtin_expect(cache == nullptr, 0) && (cache = MakeThreadCache()) == nullptr)
         return false;
     std::atomic<uint32_t>& binCount = cache->binCount[sizeClass];
-    if (binCount.load(std::memory_order_relaxed) == kCacheBinCapacity)
+    uint32_t count = binCount.load(std::memory_order_relaxed);
+    if (__builtin_expect(count == kCacheBinCapacity, 0))
+    {
         FlushBin(cache, static_cast<unsigned>(sizeClass), kCacheBinCapacity / 2);
-    const uint32_t count = binCount.load(std::memory_order_relaxed);
+        count = binCount.load(std::memory_order_relaxed);
+    }
     SetState(ptr, kBlockCached);
     cache->bins[sizeClass][count] = ptr;
     binCount.store(count + 1, std::memory_order_relaxed);
@@ -665,7 +670,8 @@ template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::TryDeallocateSmall
 }
 
 template <class LLAlloc>
-void HalvoDefaultAllocator<LLAlloc>::FlushBin(ThreadCache* cache, unsigned sizeClass, unsigned keep)
+__attribute__((noinline)) void HalvoDefaultAllocator<LLAlloc>::FlushBin(ThreadCache* cache, unsigned sizeClass,
+                                                                        unsigned keep)
 {
     std::atomic<uint32_t>& binCount = cache->binCount[sizeClass];
     const uint32_t count = binCount.load(std::memory_order_relaxed);

@@ -28,12 +28,13 @@ StackAllocator* s_FirstStack = nullptr;
 
 StackAllocator::StackAllocator(size_t stackSize, const char* name)
     : BaseAllocator(name), m_Block(nullptr), m_Size(0), m_LastAlloc(nullptr), m_TopEnd(nullptr),
-      m_FreedBytes(0), m_NextStack(nullptr), m_PreviousStack(nullptr)
+      m_BlockEnd(nullptr), m_FreedBytes(0), m_PeakSizes(0), m_NextStack(nullptr), m_PreviousStack(nullptr)
 {
     m_Block = LowLevelAllocator::Malloc(stackSize);
     // Without its block every request goes to the heap, and the stack reserves nothing.
     if (m_Block != nullptr)
         m_Size = stackSize;
+    m_BlockEnd = static_cast<char*>(m_Block) + m_Size;
     m_TotalReservedBytes = m_Size;
     RefreshTopEnd();
     pthread_mutex_lock(&s_StackListMutex);
@@ -86,7 +87,10 @@ void StackAllocator::NoteAllocation(void* ptr)
     PrefixSizes(ptr) = (previous != nullptr ? PrefixSizes(previous) : 0) + GetSize(ptr);
     const size_t allocated = AllocatedBytes();
     if (allocated > m_PeakRequestedBytes)
+    {
         m_PeakRequestedBytes = allocated;
+        m_PeakSizes = allocated + m_FreedBytes;
+    }
 }
 
 int StackAllocator::GetNumberOfAllocations()
@@ -197,7 +201,7 @@ void StackAllocator::Deallocate(void* ptr)
     }
     if (!IsFreed(ptr))
     {
-        m_FreedBytes += GetSize(ptr);
+        SetFreedBytes(m_FreedBytes + GetSize(ptr));
         SizeWord(ptr) |= 1;
     }
     if (ptr != m_LastAlloc)
@@ -207,7 +211,7 @@ void StackAllocator::Deallocate(void* ptr)
     while (m_LastAlloc != nullptr && IsFreed(m_LastAlloc))
     {
         void* top = m_LastAlloc;
-        m_FreedBytes -= GetSize(top);
+        SetFreedBytes(m_FreedBytes - GetSize(top));
         m_LastAlloc = PreviousAlloc(top);
         if (!InBlock(top))
             FreeWithLabel(RegionStart(top), kMemTempOverflow);
@@ -237,7 +241,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
             const bool freed = IsFreed(ptr);
             SizeWord(ptr) = (static_cast<uint64_t>(size) << 1) | (freed ? 1 : 0);
             if (freed)
-                m_FreedBytes = m_FreedBytes - oldSize + size;
+                SetFreedBytes(m_FreedBytes - oldSize + size);
             NoteAllocation(ptr);
             RefreshTopEnd();
             return ptr;
@@ -284,7 +288,7 @@ void* StackAllocator::Reallocate(void* ptr, size_t size, size_t alignment)
     for (void* alloc = m_LastAlloc; alloc != nullptr && alloc != newPtr; alloc = PreviousAlloc(alloc))
         PrefixSizes(alloc) += delta;
     if ((sizeWord & 1) != 0)
-        m_FreedBytes = m_FreedBytes - oldSize + size;
+        SetFreedBytes(m_FreedBytes - oldSize + size);
     NoteAllocation(newPtr);
     RefreshTopEnd();
     return newPtr;

@@ -48,24 +48,30 @@ public:
     void* TryAllocateFast(size_t size)
     {
         char* end = m_TopEnd;
-        if (end == nullptr || size - 1 >= m_Size)
+        // Larger requests (which no thread's stack holds anyway) take the general path, so the sums
+        // below cannot wrap.
+        if (end == nullptr || size - 1 >= kFastMaxSize)
             return nullptr;
         char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(end) + 15) & ~uintptr_t(15));
         const size_t total = (size + kFastHeaderSpace + 15) & ~size_t(15);
-        char* blockEnd = static_cast<char*>(m_Block) + m_Size;
-        if (start >= blockEnd || total >= static_cast<size_t>(blockEnd - start))
+        if (start >= m_BlockEnd || total >= static_cast<size_t>(m_BlockEnd - start))
             return nullptr;
         char* ptr = start + kFastHeaderSpace;
         void* previous = m_LastAlloc;
         const uint64_t sizes = (previous != nullptr ? PrefixSizes(previous) : 0) + size;
         SizeWord(ptr) = static_cast<uint64_t>(size) << 1;
         PreviousAlloc(ptr) = previous;
+        // Plain word stores: merged into vector stores they cost more and forward worse to the pop.
+        asm("" ::: "memory");
         RegionStart(ptr) = start;
         PrefixSizes(ptr) = sizes;
         m_LastAlloc = ptr;
         m_TopEnd = ptr + size;
-        if (sizes - m_FreedBytes > m_PeakRequestedBytes)
+        if (sizes > m_PeakSizes)
+        {
             m_PeakRequestedBytes = sizes - m_FreedBytes;
+            m_PeakSizes = sizes;
+        }
         return ptr;
     }
     // Frees the top when it lives in the block and the allocation below it is live; false otherwise
@@ -85,6 +91,7 @@ public:
         if ((below & 1) != 0)
             return false;
         m_LastAlloc = previous;
+        asm("" ::: "memory");
         // Below a top inside the block every allocation is inside it too.
         m_TopEnd = static_cast<char*>(previous) + (below >> 1);
         return true;
@@ -128,12 +135,18 @@ private:
     }
     // Records p's running size sum (its previous link must be set) and raises the peak.
     void NoteAllocation(void* ptr);
+    void SetFreedBytes(size_t bytes)
+    {
+        m_FreedBytes = bytes;
+        m_PeakSizes = m_PeakRequestedBytes + bytes;
+    }
     static size_t GetSize(const void* ptr) { return static_cast<size_t>(SizeWord(ptr) >> 1); }
     static bool IsFreed(const void* ptr) { return (SizeWord(ptr) & 1) != 0; }
 
     enum
     {
         kFastHeaderSpace = 32, // the header rounded up to alignment 16
+        kFastMaxSize = 1 << 30,
     };
 
     char* EndOfTop() const;
@@ -154,7 +167,9 @@ private:
     size_t m_Size;
     void* m_LastAlloc;
     char* m_TopEnd;
+    char* m_BlockEnd;
     size_t m_FreedBytes; // sizes of allocations freed out of order and not yet reclaimed
+    size_t m_PeakSizes;  // the peak plus m_FreedBytes: a running sum above it is a new peak
     StackAllocator* m_NextStack;
     StackAllocator* m_PreviousStack;
 };
