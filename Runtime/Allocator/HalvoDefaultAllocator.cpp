@@ -640,27 +640,37 @@ template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::TryDeallocateSmall
     if (!LooksAligned(ptr))
         return false;
     const RawHeader header = ReadRawHeader(ptr);
-    // Only a live block of this heap, without padding, at alignment 16, of a size a cache holds.
-    if (header.magic != (kHeaderMagic | 4) || header.id != static_cast<uint16_t>(m_AllocatorIdentifier) ||
-        (header.sizeWord & 1) != 0 || header.state != StateCheck(ptr, kBlockLive))
+    // Only a live block of this heap, at alignment 16, without padding, of a size a cache holds: the
+    // state, id and tag words compare as one.
+    const uint64_t liveTail = (uint64_t(kHeaderMagic | 4) << 48) |
+                              (uint64_t(static_cast<uint16_t>(m_AllocatorIdentifier)) << 32) |
+                              StateCheck(ptr, kBlockLive);
+    const uint64_t tail = (uint64_t(header.magic) << 48) | (uint64_t(header.id) << 32) | header.state;
+    if (tail != liveTail || (header.sizeWord & 1) != 0 || (header.sizeWord >> 1) - 1 >= kCacheMaxSize)
         return false;
     const size_t size = static_cast<size_t>(header.sizeWord >> 1);
-    if (size - 1 >= kCacheMaxSize)
-        return false;
     // A caching heap gives every such block its class's full size (Allocate, Reallocate, refills), so
     // any of them can serve the class again.
     const size_t sizeClass = CacheClassOf(size);
-    // A closed thread (after its cleanup) has no caches and makes none.
+    // The cache is made or flushed off the common path, which then needs no saved registers.
     ThreadCache* cache = static_cast<ThreadCache*>(t_ThreadCaches[m_CacheSlot]);
-    if (__builtin_expect(cache == nullptr, 0) && (cache = MakeThreadCache()) == nullptr)
-        return false;
-    std::atomic<uint32_t>& binCount = cache->binCount[sizeClass];
-    uint32_t count = binCount.load(std::memory_order_relaxed);
-    if (__builtin_expect(count == kCacheBinCapacity, 0))
+    uint32_t count = cache != nullptr ? cache->binCount[sizeClass].load(std::memory_order_relaxed) : 0;
+    if (__builtin_expect(cache == nullptr || count == kCacheBinCapacity, 0))
     {
-        FlushBin(cache, static_cast<unsigned>(sizeClass), kCacheBinCapacity / 2);
-        count = binCount.load(std::memory_order_relaxed);
+        auto makeRoom = [this, &cache, &count, sizeClass]() __attribute__((noinline))
+        {
+            // A closed thread (after its cleanup) has no caches and makes none.
+            if (cache == nullptr && (cache = MakeThreadCache()) == nullptr)
+                return false;
+            if (cache->binCount[sizeClass].load(std::memory_order_relaxed) == kCacheBinCapacity)
+                FlushBin(cache, static_cast<unsigned>(sizeClass), kCacheBinCapacity / 2);
+            count = cache->binCount[sizeClass].load(std::memory_order_relaxed);
+            return true;
+        };
+        if (!makeRoom())
+            return false;
     }
+    std::atomic<uint32_t>& binCount = cache->binCount[sizeClass];
     SetState(ptr, kBlockCached);
     cache->bins[sizeClass][count] = ptr;
     binCount.store(count + 1, std::memory_order_relaxed);
