@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/AllocationMath.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/HalvoDefaultAllocator.h"
+#include "Runtime/Allocator/HalvoDefaultAllocatorCache.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"

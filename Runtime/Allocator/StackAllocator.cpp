@@ -34,7 +34,7 @@ StackAllocator::StackAllocator(size_t stackSize, const char* name)
     // Without its block every request goes to the heap, and the stack reserves nothing.
     if (m_Block != nullptr)
         m_Size = stackSize;
-    m_BlockEnd = static_cast<char*>(m_Block) + m_Size;
+    m_BlockEnd = m_Block != nullptr ? static_cast<char*>(m_Block) + m_Size : nullptr;
     m_TotalReservedBytes = m_Size;
     RefreshTopEnd();
     pthread_mutex_lock(&s_StackListMutex);
@@ -65,7 +65,7 @@ void StackAllocator::RefreshTopEnd()
     if (m_LastAlloc == nullptr)
         m_TopEnd = static_cast<char*>(m_Block);
     else
-        m_TopEnd = InBlock(m_LastAlloc) ? static_cast<char*>(m_LastAlloc) + GetSize(m_LastAlloc) : nullptr;
+        m_TopEnd = InBlock(m_LastAlloc) ? static_cast<char*>(m_LastAlloc) + GetSize(m_LastAlloc) : m_BlockEnd;
 }
 
 StackAllocator::ChainState StackAllocator::FindInChain(const void* ptr) const

@@ -12,6 +12,7 @@
 // this allocation and every one below it, so the allocated bytes follow from the top alone and a pop
 // needs no bookkeeping.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Allocator/BaseAllocator.h"
@@ -47,14 +48,14 @@ public:
     // while the top lives in it. Null when the general path must serve it.
     void* TryAllocateFast(size_t size)
     {
-        char* end = m_TopEnd;
         // Larger requests (which no thread's stack holds anyway) take the general path, so the sums
         // below cannot wrap.
-        if (end == nullptr || size - 1 >= kFastMaxSize)
+        if (size - 1 >= kFastMaxSize)
             return nullptr;
-        char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(end) + 15) & ~uintptr_t(15));
-        const size_t total = (size + kFastHeaderSpace + 15) & ~size_t(15);
-        if (start >= m_BlockEnd || total >= static_cast<size_t>(m_BlockEnd - start))
+        // While the top lives on the heap m_TopEnd is the block end, so nothing fits.
+        char* start = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(m_TopEnd) + 15) & ~uintptr_t(15));
+        const ptrdiff_t total = static_cast<ptrdiff_t>((size + kFastHeaderSpace + 15) & ~size_t(15));
+        if (total >= m_BlockEnd - start)
             return nullptr;
         char* ptr = start + kFastHeaderSpace;
         void* previous = m_LastAlloc;
@@ -78,7 +79,7 @@ public:
     // (the general path then handles it).
     bool TryDeallocateFast(void* ptr)
     {
-        if (ptr != m_LastAlloc || m_TopEnd == nullptr)
+        if (ptr != m_LastAlloc || m_TopEnd == m_BlockEnd)
             return false;
         void* previous = PreviousAlloc(ptr);
         if (previous == nullptr)
@@ -150,7 +151,7 @@ private:
     };
 
     char* EndOfTop() const;
-    // The end of the top while it lives in the block (the block start when empty), else null.
+    // The end of the top while it lives in the block (the block start when empty), else the block end.
     void RefreshTopEnd();
     // Bumps from the block, or takes a heap region when the block cannot hold the request.
     void* AllocateInternal(size_t size, size_t alignment);
