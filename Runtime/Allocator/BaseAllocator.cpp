@@ -32,25 +32,16 @@ bool BaseAllocator::TryDeallocate(void* ptr)
     return true;
 }
 
-void BaseAllocator::UpdateAllocationStats(size_t size, size_t overhead)
-{
-    m_TotalRequestedBytes += size;
-    m_BookKeepingMemoryUsage += overhead;
-    if (m_TotalRequestedBytes > m_PeakRequestedBytes)
-        m_PeakRequestedBytes = m_TotalRequestedBytes;
-    ++m_NumAllocations;
-}
-
-void BaseAllocator::UpdateFreeStats(size_t size, size_t overhead)
-{
-    m_TotalRequestedBytes -= size;
-    m_BookKeepingMemoryUsage -= overhead;
-    --m_NumAllocations;
-}
-
 void BaseAllocator::ReportForeignBlock(const char* file, int line) const
 {
     char text[160];
     snprintf(text, sizeof(text), "%s cannot free a block it does not own", m_Name);
+    LogMessage(text, 0, file, line, kLogModeError);
+}
+
+void BaseAllocator::ReportDoubleFree(const char* file, int line) const
+{
+    char text[160];
+    snprintf(text, sizeof(text), "%s cannot free a block that is already free", m_Name);
     LogMessage(text, 0, file, line, kLogModeError);
 }

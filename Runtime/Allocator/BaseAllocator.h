@@ -32,15 +32,31 @@ public:
     // Frees the block when this allocator owns it, in one step; answers whether it did.
     virtual bool TryDeallocate(void* ptr);
 
+    // Allocators whose statistics are partly kept per thread sum them here.
+    virtual size_t GetOverheadBytes() { return m_BookKeepingMemoryUsage; }
+    virtual int GetNumberOfAllocations() { return m_NumAllocations; }
+
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
-    size_t GetOverheadBytes() const { return m_BookKeepingMemoryUsage; }
-    int GetNumberOfAllocations() const { return m_NumAllocations; }
 
 protected:
-    void UpdateAllocationStats(size_t size, size_t overhead);
-    void UpdateFreeStats(size_t size, size_t overhead);
+    void UpdateAllocationStats(size_t size, size_t overhead)
+    {
+        m_TotalRequestedBytes += size;
+        m_BookKeepingMemoryUsage += overhead;
+        if (m_TotalRequestedBytes > m_PeakRequestedBytes)
+            m_PeakRequestedBytes = m_TotalRequestedBytes;
+        ++m_NumAllocations;
+    }
+    void UpdateFreeStats(size_t size, size_t overhead)
+    {
+        m_TotalRequestedBytes -= size;
+        m_BookKeepingMemoryUsage -= overhead;
+        --m_NumAllocations;
+    }
     // Logs that a block this allocator does not own was handed to it to free (and was left alone).
     void ReportForeignBlock(const char* file, int line) const;
+    // Logs that a block was freed again (and the second free was ignored).
+    void ReportDoubleFree(const char* file, int line) const;
 
     const char* m_Name;
     int m_AllocatorIdentifier;

@@ -6,11 +6,16 @@
 // Block layout around the address p handed out (all sizes in bytes):
 //   p - 20  4  padding length, present only when the padding is not 0
 //   p - 16  8  bit 0: padding present; bits 1-63: the requested size
-//   p - 8   4  unused (0)
+//   p - 8   4  block state: a check word of p saying live, cached (freed into a thread's cache, still
+//              registered) or released (given back to LLAlloc), so bad frees are recognised
 //   p - 4   2  the allocator's id (low 16 bits)
 //   p - 2   2  0xDFA0 | log2(alignment)
 //   p       size  the caller's data, then the guard word 0xFDFDFDFD
 // The LLAlloc block starts padding + 16 bytes before p.
+//
+// Heaps of the memory manager also keep a per-thread cache of freed small blocks (up to 256 bytes,
+// alignment 16): they stay registered, so the common allocate/free takes no lock. Statistics moved by a
+// cache are kept per thread and summed by the getters; the lock is taken once per refill or flush.
 
 #include <cstdint>
 
@@ -32,8 +37,43 @@ public:
     // Recorded per block on top of its alignment (fixed header + guard word - 1).
     static const size_t kBlockOverhead = kFixedHeaderSize + kGuardSize - 1;
 
+    enum
+    {
+        kCacheClassBytes = 16,
+        kCacheMaxSize = 256,
+        kCacheClassCount = kCacheMaxSize / kCacheClassBytes,
+        kCacheBinCapacity = 32,
+        kCacheRefillCount = 8,
+        kMaxCachingAllocators = 8,
+    };
+    enum BlockState : uint32_t
+    {
+        kBlockLive = 0x4C495645u,
+        kBlockCached = 0x43414348u,
+        kBlockReleased = 0x46524545u,
+    };
+
     explicit HalvoDefaultAllocator(const char* name);
     ~HalvoDefaultAllocator() override;
+
+    // Gives this allocator a slot in every thread's block cache; false when all slots are taken. Called
+    // for the memory manager's heaps while they are built (before a second thread exists).
+    bool EnableThreadCache();
+    bool HasThreadCache() const { return m_CacheSlot >= 0; }
+    // Gives the calling thread's cached blocks of every caching allocator back (thread end, cleanup).
+    static void FlushThreadCaches();
+    // Flushes and stops caching on the calling thread (its cleanup); Open starts again.
+    static void CloseThreadCaches();
+    static void OpenThreadCaches();
+    // Blocks held by the caches of all threads.
+    size_t GetCachedBlockCount();
+
+    // The memory manager's path for 1 to 256 bytes at alignment 16: from the thread's cache when it can.
+    void* AllocateSmall(size_t size);
+    // Frees through the thread's cache when the header shows a live small block of this allocator.
+    bool TryDeallocateSmall(void* ptr);
+    // True when p's header says this allocator released it or holds it in a cache (a stale free).
+    bool IsFreedBlock(const void* ptr) const;
 
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* ptr, size_t size, size_t alignment) override;
@@ -53,13 +93,33 @@ public:
 
     size_t GetBitmapBytes() const { return m_Bitmap.GetNodeBytes(); }
 
+    size_t GetAllocatedBytes() override;
+    size_t GetUsedBytesWithOverhead() override;
+    size_t GetPeakAllocatedBytes() override;
+    size_t GetOverheadBytes() override;
+    int GetNumberOfAllocations() override;
+
+    struct ThreadCache;
+
 private:
     void WriteHeader(char* ptr, size_t size, size_t alignment, size_t padding);
     // Under the mutex; false when the bitmap cannot take the block (nothing changed then).
     bool RegisterAllocationLocked(void* ptr, size_t size, size_t alignment);
     bool UnregisterAllocationLocked(void* ptr, size_t size, size_t alignment);
     void AddBitmapOverhead(size_t bytesBefore);
+    // Statistics changes under the mutex; with caches the peak also counts what the caches moved.
+    void AddStatsLocked(size_t size, size_t overhead);
+    void RemoveStatsLocked(size_t size, size_t overhead);
+    void RaisePeakLocked(ThreadCache* self);
+    void FoldCacheLocked(ThreadCache* cache);
+    ThreadCache* MakeThreadCache();
+    void* AllocateSmallSlow(ThreadCache* cache, size_t size);
+    void FlushBin(ThreadCache* cache, unsigned sizeClass, unsigned keep);
+    void ReleaseThreadCache(ThreadCache* cache);
+    void ReportAlreadyFreed() const;
 
     OwnershipBitmap m_Bitmap;
     Mutex m_Mutex;
+    int m_CacheSlot;
+    ThreadCache* m_Caches; // every thread's cache of this allocator, under the mutex
 };

@@ -5,20 +5,21 @@
 #include <cstdlib>
 #include <cstring>
 
+std::atomic<int> LowLevelAllocator::s_FailureCountdown(0);
+
 namespace
 {
-std::atomic<int> s_FailureCountdown(0);
 
 // True when a forced failure applies to this request.
 bool ForcedFailure()
 {
-    int count = s_FailureCountdown.load(std::memory_order_relaxed);
+    int count = LowLevelAllocator::s_FailureCountdown.load(std::memory_order_relaxed);
     if (count == 0)
         return false;
     if (count == 1)
         return true;
     // Several threads may race on the countdown; only the exact count matters to single-threaded tests.
-    s_FailureCountdown.compare_exchange_strong(count, count - 1, std::memory_order_relaxed);
+    LowLevelAllocator::s_FailureCountdown.compare_exchange_strong(count, count - 1, std::memory_order_relaxed);
     return false;
 }
 } // namespace

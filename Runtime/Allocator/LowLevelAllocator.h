@@ -2,6 +2,7 @@
 // The raw system heap below the default and stack allocators. Every block carries a 16-byte header
 // (its size in the first word), so blocks stay 16-byte aligned. Thread-safe like the C library heap.
 
+#include <atomic>
 #include <cstddef>
 
 class LowLevelAllocator
@@ -22,4 +23,8 @@ public:
     // Tests force heap failures: the next count - 1 requests succeed, the count-th and every later one
     // fail until the countdown is set again (0 turns forced failures off). Process-wide.
     static void SetFailureCountdownForTests(int count);
+    // True while a countdown is set: caches above this heap then ask it for every block.
+    static bool FailuresArmedForTests() { return s_FailureCountdown.load(std::memory_order_relaxed) != 0; }
+    // The countdown itself (0: off).
+    static std::atomic<int> s_FailureCountdown;
 };

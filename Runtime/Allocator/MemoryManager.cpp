@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/AllocationMath.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/HalvoDefaultAllocator.h"
+#include "Runtime/Allocator/HalvoDefaultAllocatorCache.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -88,6 +89,8 @@ size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* fo
 }
 } // namespace
 
+__thread StackAllocator* t_ThreadTempStack = nullptr;
+
 MemoryManager& GetMemoryManager()
 {
     if (s_MemoryManager == nullptr)
@@ -100,7 +103,10 @@ MemoryManager::MemoryManager() : m_TempAllocator(nullptr), m_NumAllocators(0)
     for (int i = 0; i < kMaxAllocators; ++i)
         m_Allocators[i] = nullptr;
     for (int i = 0; i < kMemLabelCount; ++i)
+    {
         m_AllocatorMap[i] = nullptr;
+        m_HeapMap[i] = nullptr;
+    }
 
     m_TempAllocator = new (s_Storage.temp) TempAllocator("ALLOC_TEMP_THREAD");
     m_Allocators[m_NumAllocators++] = m_TempAllocator;
@@ -131,6 +137,24 @@ MemoryManager::MemoryManager() : m_TempAllocator(nullptr), m_NumAllocators(0)
     m_AllocatorMap[kMemProfiler] = profiler;
     m_AllocatorMap[kMemMemoryProfiler] = profiler;
     m_AllocatorMap[kMemMemoryProfilerString] = profiler;
+
+    // The four heaps keep per-thread caches of small blocks; every label they serve reaches them
+    // directly, temporary labels included (for threads without a stack).
+    DefaultAllocator* heaps[4] = {static_cast<DefaultAllocator*>(defaultAllocator),
+                                  static_cast<DefaultAllocator*>(gameObject), static_cast<DefaultAllocator*>(gfx),
+                                  static_cast<DefaultAllocator*>(profiler)};
+    for (int i = 0; i < 4; ++i)
+    {
+        m_Heaps[i] = heaps[i];
+        m_Heaps[i]->EnableThreadCache();
+    }
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        BaseAllocator* allocator = label < kMemNamedLabelCount ? m_AllocatorMap[label] : defaultAllocator;
+        for (DefaultAllocator* heap : heaps)
+            if (allocator == heap)
+                m_HeapMap[label] = heap;
+    }
 }
 
 BaseAllocator* MemoryManager::GetAllocatorAt(int index) const
@@ -232,6 +256,21 @@ void MemoryManager::UnregisterCustomLabelAllocator(MemoryLabel label)
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, int options, const char* file,
                               int line)
 {
+    // The common request: a small block of a heap, from the thread's cache (temporary labels of a thread
+    // with a stack go to the stack).
+    if (size - 1 < DefaultAllocator::kCacheMaxSize && alignment <= kDefaultMemoryAlignment && label >= 0 &&
+        label < kMemLabelCount && m_HeapMap[label] != nullptr &&
+        !(IsTemporaryMemoryLabel(label) && t_ThreadTempStack != nullptr))
+    {
+        if (void* ptr = m_HeapMap[label]->AllocateSmall(size))
+            return ptr;
+    }
+    return AllocateSlow(size, alignment, label, options, file, line);
+}
+
+__attribute__((noinline)) void* MemoryManager::AllocateSlow(size_t size, size_t alignment, MemoryLabel label,
+                                                            int options, const char* file, int line)
+{
     if (size == 0)
         return nullptr;
     const size_t raised = NormalizeAlignment(alignment);
@@ -241,6 +280,9 @@ void* MemoryManager::Allocate(size_t size, size_t alignment, MemoryLabel label, 
     if (IsTemporaryMemoryLabel(label) && (stack = m_TempAllocator->GetCurrentAllocator()) != nullptr &&
         stack->HasBlock())
         ptr = raised != 0 ? stack->StackAllocator::Allocate(size, raised) : nullptr;
+    else if (raised == kDefaultMemoryAlignment && size <= DefaultAllocator::kCacheMaxSize && label >= 0 &&
+             label < kMemLabelCount && m_HeapMap[label] != nullptr)
+        ptr = m_HeapMap[label]->AllocateSmall(size);
     else
     {
         BaseAllocator* allocator = GetAllocatorOrDefault(label);
@@ -268,7 +310,7 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, Memory
     {
         allocator = FindAllocatorContaining(ptr);
         if (allocator == nullptr)
-            return realloc(ptr, size);
+            return RefuseStaleBlock(ptr) ? nullptr : realloc(ptr, size);
     }
     const size_t raised = NormalizeAlignment(alignment);
     void* result = raised != 0 ? allocator->Reallocate(ptr, size, raised) : nullptr;
@@ -282,13 +324,25 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
 {
     if (ptr == nullptr)
         return;
+    // The common case: a small block of the label's heap goes to the thread's cache without a lock.
+    if (label >= 0 && label < kMemLabelCount && m_HeapMap[label] != nullptr &&
+        !(IsTemporaryMemoryLabel(label) && t_ThreadTempStack != nullptr) && m_HeapMap[label]->TryDeallocateSmall(ptr))
+        return;
+    DeallocateSlow(ptr, label);
+}
+
+__attribute__((noinline)) void MemoryManager::DeallocateSlow(void* ptr, MemoryLabel label)
+{
     StackAllocator* stack;
-    if (IsTemporaryMemoryLabel(label) && (stack = m_TempAllocator->GetCurrentAllocator()) != nullptr &&
+    if (IsTemporaryMemoryLabel(label) && (stack = t_ThreadTempStack) != nullptr &&
         stack->StackAllocator::Contains(ptr))
     {
         stack->StackAllocator::Deallocate(ptr);
         return;
     }
+    DefaultAllocator* heap = label >= 0 && label < kMemLabelCount ? m_HeapMap[label] : nullptr;
+    if (heap != nullptr && heap->TryDeallocateSmall(ptr))
+        return;
     BaseAllocator* labelAllocator = GetAllocator(label);
     if (labelAllocator != nullptr && labelAllocator->TryDeallocate(ptr))
         return;
@@ -305,8 +359,61 @@ void MemoryManager::Deallocate(void* ptr, MemoryLabel label)
         if (entries[i].allocator != labelAllocator && entries[i].allocator->TryDeallocate(ptr))
             return;
     }
-    // No allocator owns it: it came from the C library.
+    if (RefuseStaleBlock(ptr))
+        return;
+    // No allocator owns it and it never was ours: it came from the C library.
     free(ptr);
+}
+
+bool MemoryManager::RefuseStaleBlock(void* ptr)
+{
+    for (DefaultAllocator* heap : m_Heaps)
+    {
+        if (heap->IsFreedBlock(ptr))
+        {
+            char text[160];
+            snprintf(text, sizeof(text), "%s cannot free a block that is already free", heap->GetName());
+            LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+            return true;
+        }
+    }
+    const char* const crossThreadText =
+        "A temporary block must be freed on the thread that allocated it; the free is ignored";
+    StackAllocator* own = t_ThreadTempStack;
+    StackAllocator* holder = StackAllocator::FindStackHolding(ptr);
+    if (holder != nullptr)
+    {
+        if (holder == own)
+        {
+            // The calling thread's own stack no longer holds it (freed before, or the stack is empty).
+            char text[160];
+            snprintf(text, sizeof(text), "%s cannot free a block that is already free", holder->GetName());
+            LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        }
+        else
+            LogMessage(crossThreadText, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        return true;
+    }
+    // A stack allocation taken from the heap: its region is a live heap block that the calling thread's
+    // stack does not hold (else it would have been freed above), so it is another thread's. No pointer
+    // into a live heap block can be a C library block either.
+    void* region = StackAllocator::OverflowRegionOf(ptr);
+    BaseAllocator* overflowHeap = m_AllocatorMap[kMemTempOverflow];
+    if (region != nullptr && overflowHeap->Contains(region))
+    {
+        LogMessage(crossThreadText, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        return true;
+    }
+    // Its region was freed already: a second free of a popped heap allocation.
+    if (region != nullptr && static_cast<DefaultAllocator*>(overflowHeap)->IsFreedBlock(region))
+    {
+        char text[160];
+        snprintf(text, sizeof(text), "%s cannot free a block that is already free",
+                 own != nullptr ? own->GetName() : "ALLOC_TEMP_THREAD");
+        LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        return true;
+    }
+    return false;
 }
 
 BaseAllocator* MemoryManager::FindAllocatorContaining(const void* ptr)
@@ -347,6 +454,8 @@ void MemoryManager::ThreadInitialize(size_t stackSize)
     }
     StackAllocator* previous = m_TempAllocator->GetCurrentAllocator();
     m_TempAllocator->SetCurrentAllocator(stack);
+    t_ThreadTempStack = stack;
+    DefaultAllocator::OpenThreadCaches();
     delete previous;
 }
 
@@ -354,7 +463,10 @@ void MemoryManager::ThreadCleanup()
 {
     StackAllocator* stack = m_TempAllocator->GetCurrentAllocator();
     m_TempAllocator->SetCurrentAllocator(nullptr);
+    t_ThreadTempStack = nullptr;
     delete stack;
+    // The thread's cached blocks go back now; what it frees after this takes the locked path.
+    DefaultAllocator::CloseThreadCaches();
 }
 
 size_t MemoryManager::AppendMemoryOverview(char* buffer, size_t capacity, size_t length)
@@ -408,13 +520,8 @@ void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemoryLabel
     t_ReportingOutOfMemory = false;
 }
 
-void* AllocateWithLabel(size_t size, MemoryLabel label, const char* file, int line)
-{
-    return GetMemoryManager().Allocate(size, kDefaultMemoryAlignment, label, kAllocateOptionNone, file, line);
-}
-
-void* AllocateAlignedWithLabel(size_t size, size_t alignment, MemoryLabel label, int options,
-                               const char* file, int line)
+void* AllocateAlignedWithLabelSlow(size_t size, size_t alignment, MemoryLabel label, int options,
+                                   const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
@@ -425,10 +532,8 @@ void* ReallocateAlignedWithLabel(void* ptr, size_t size, size_t alignment, Memor
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeWithLabel(void* ptr, MemoryLabel label)
+void FreeWithLabelSlow(void* ptr, MemoryLabel label)
 {
-    if (ptr == nullptr)
-        return;
     GetMemoryManager().Deallocate(ptr, label);
 }
 

@@ -10,8 +10,15 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/StackAllocator.h"
 
 class BaseAllocator;
+template <class LLAlloc> class HalvoDefaultAllocator;
+class LowLevelAllocator;
+
+// The calling thread's temporary stack as the memory manager gave it (null before ThreadInitialize):
+// temporary requests bump and pop it inline.
+extern __thread StackAllocator* t_ThreadTempStack;
 
 enum AllocateOptions
 {
@@ -26,15 +33,49 @@ enum
     kWorkerThreadTempStackSize = 128 * 1024,
 };
 
+void* AllocateAlignedWithLabelSlow(size_t size, size_t alignment, MemoryLabel label, int options,
+                                   const char* file, int line);
+void FreeWithLabelSlow(void* ptr, MemoryLabel label);
+
 // Alignment 16; never answers null for a non-zero size (out of memory is reported, then aborts).
 // Size 0 answers null.
-void* AllocateWithLabel(size_t size, MemoryLabel label, const char* file, int line);
-void* AllocateAlignedWithLabel(size_t size, size_t alignment, MemoryLabel label, int options,
-                               const char* file, int line);
+inline void* AllocateWithLabel(size_t size, MemoryLabel label, const char* file, int line)
+{
+    StackAllocator* stack;
+    if (IsTemporaryMemoryLabel(label) && (stack = t_ThreadTempStack) != nullptr)
+    {
+        if (void* ptr = stack->TryAllocateFast(size))
+            return ptr;
+    }
+    return AllocateAlignedWithLabelSlow(size, kDefaultMemoryAlignment, label, kAllocateOptionNone, file, line);
+}
+
+inline void* AllocateAlignedWithLabel(size_t size, size_t alignment, MemoryLabel label, int options,
+                                      const char* file, int line)
+{
+    StackAllocator* stack;
+    if (alignment <= kDefaultMemoryAlignment && IsTemporaryMemoryLabel(label) &&
+        (stack = t_ThreadTempStack) != nullptr)
+    {
+        if (void* ptr = stack->TryAllocateFast(size))
+            return ptr;
+    }
+    return AllocateAlignedWithLabelSlow(size, alignment, label, options, file, line);
+}
+
 void* ReallocateAlignedWithLabel(void* ptr, size_t size, size_t alignment, MemoryLabel label, int options,
                                  const char* file, int line);
-// Frees through whichever allocator owns the block, whatever label is given; null is ignored.
-void FreeWithLabel(void* ptr, MemoryLabel label);
+
+// Frees through whichever allocator owns the block, whatever label is given; null is ignored. A block
+// that was already freed, or a temporary block of another thread, is refused with an error.
+inline void FreeWithLabel(void* ptr, MemoryLabel label)
+{
+    StackAllocator* stack;
+    if (IsTemporaryMemoryLabel(label) && (stack = t_ThreadTempStack) != nullptr && stack->TryDeallocateFast(ptr))
+        return;
+    if (ptr != nullptr)
+        FreeWithLabelSlow(ptr, label);
+}
 
 #define HALVO_MALLOC(label, size) AllocateWithLabel((size), (label), __FILE__, __LINE__)
 #define HALVO_MALLOC_ALIGNED(label, size, align)                                                             \
@@ -110,14 +151,23 @@ private:
     // Only GetMemoryManager builds the manager: its allocators live in one static buffer.
     MemoryManager();
 
+    void* AllocateSlow(size_t size, size_t alignment, MemoryLabel label, int options, const char* file, int line);
+    void DeallocateSlow(void* ptr, MemoryLabel label);
     // Label 155 and unregistered custom labels fall back to "ALLOC_DEFAULT" after an error.
     BaseAllocator* GetAllocatorOrDefault(MemoryLabel label);
     size_t AppendMemoryOverview(char* buffer, size_t capacity, size_t length);
+    // A block no allocator owns: true (after an error) when it was ours and is already free, or is a
+    // temporary block of another thread's stack; false for a foreign block (the C library's).
+    bool RefuseStaleBlock(void* ptr);
 
     TLSAllocator<StackAllocator>* m_TempAllocator;
     BaseAllocator* m_Allocators[kMaxAllocators];
     int m_NumAllocators;
     BaseAllocator* m_AllocatorMap[kMemLabelCount];
+    // The default heap behind each label when it has a thread cache (temporary labels: "ALLOC_DEFAULT",
+    // for threads without a stack).
+    HalvoDefaultAllocator<LowLevelAllocator>* m_HeapMap[kMemLabelCount];
+    HalvoDefaultAllocator<LowLevelAllocator>* m_Heaps[4];
 };
 
 // Builds the manager on first use; safe to call during static initialisation (no lock: the first call

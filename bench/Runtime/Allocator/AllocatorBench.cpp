@@ -1,4 +1,5 @@
 // Labelled allocation against the C library heap, measured in the same run; the ratios are printed last.
+// The baselines call glibc's own entry points, so no routing of malloc or new can stand in front of them.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "bench/RatioReporter.h"
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void __libc_free(void* ptr);
 
 namespace
 {
@@ -30,9 +34,9 @@ void BM_MallocFreePair(benchmark::State& state)
     int index = 0;
     for (auto _ : state)
     {
-        void* ptr = malloc(BatchSize(index++ & 63));
+        void* ptr = __libc_malloc(BatchSize(index++ & 63));
         benchmark::DoNotOptimize(ptr);
-        free(ptr);
+        __libc_free(ptr);
     }
 }
 BENCHMARK(BM_MallocFreePair);
@@ -55,10 +59,10 @@ void BM_MallocFreeBatch(benchmark::State& state)
     for (auto _ : state)
     {
         for (int i = 0; i < kBatch; ++i)
-            blocks[i] = malloc(BatchSize(i));
+            blocks[i] = __libc_malloc(BatchSize(i));
         benchmark::DoNotOptimize(blocks);
         for (int i = 0; i < kBatch; ++i)
-            free(blocks[i]);
+            __libc_free(blocks[i]);
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
@@ -136,12 +140,11 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");
-    reporter.PrintRatio("Label-routed alloc/free pair", "BM_LabelAllocFreePair", "BM_MallocFreePair", 2.0);
-    reporter.PrintRatio("Label-routed alloc/free batch", "BM_LabelAllocFreeBatch", "BM_MallocFreeBatch", 2.0);
-    reporter.PrintRatio("Temporary stack alloc/free pair", "BM_TempAllocFreePair", "BM_MallocFreePair", 1.0);
-    reporter.PrintRatio("Temporary stack alloc/free batch", "BM_TempAllocFreeBatch", "BM_MallocFreeBatch",
-                        1.0);
-    reporter.PrintRatio("StackAllocator alone, batch", "BM_StackAllocatorBatch", "BM_MallocFreeBatch", 1.0);
+    reporter.PrintRatio("Label-routed alloc/free pair", "BM_LabelAllocFreePair", "BM_MallocFreePair", 1.5);
+    reporter.PrintRatio("Label-routed alloc/free batch", "BM_LabelAllocFreeBatch", "BM_MallocFreeBatch", 1.5);
+    reporter.PrintRatio("Temporary stack alloc/free pair", "BM_TempAllocFreePair", "BM_MallocFreePair", 0.333);
+    reporter.PrintRatio("Temporary stack alloc/free batch", "BM_TempAllocFreeBatch", "BM_MallocFreeBatch");
+    reporter.PrintRatio("StackAllocator alone, batch", "BM_StackAllocatorBatch", "BM_MallocFreeBatch");
     benchmark::Shutdown();
     FreeWithLabel(resident, kMemDefault);
     GetMemoryManager().ThreadCleanup();
