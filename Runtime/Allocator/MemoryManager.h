@@ -70,11 +70,13 @@ void* ReallocateAlignedWithLabel(void* ptr, size_t size, size_t alignment, Memor
 // that was already freed, or a temporary block of another thread, is refused with an error.
 inline void FreeWithLabel(void* ptr, MemoryLabel label)
 {
+    // Null first: an empty stack's top is null too.
+    if (ptr == nullptr)
+        return;
     StackAllocator* stack;
     if (IsTemporaryMemoryLabel(label) && (stack = t_ThreadTempStack) != nullptr && stack->TryDeallocateFast(ptr))
         return;
-    if (ptr != nullptr)
-        FreeWithLabelSlow(ptr, label);
+    FreeWithLabelSlow(ptr, label);
 }
 
 #define HALVO_MALLOC(label, size) AllocateWithLabel((size), (label), __FILE__, __LINE__)

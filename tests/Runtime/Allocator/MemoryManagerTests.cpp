@@ -150,6 +150,11 @@ TEST(MemoryManagerTest, SizeZeroAnswersNullAndTouchesNothing)
     EXPECT_EQ(used, gfx->GetUsedBytesWithOverhead());
     FreeWithLabel(nullptr, kMemTexture);
     EXPECT_EQ(used, gfx->GetUsedBytesWithOverhead());
+    // A temporary label on a thread whose stack is empty: the stack's top is null as well.
+    FreeWithLabel(nullptr, kMemDefaultTemp);
+    void* temp = AllocateWithLabel(16, kMemDefaultTemp, __FILE__, __LINE__);
+    FreeWithLabel(temp, kMemDefaultTemp);
+    FreeWithLabel(nullptr, kMemDefaultTemp);
 }
 
 TEST(MemoryManagerTest, FreeingWithAnotherLabelFreesThroughTheOwner)
