@@ -3,8 +3,11 @@
 // the parent, the ordered child list, the parent reference and a cached local-to-world matrix. Every
 // scene game object carries exactly one (its component of exact class id 4). Changes of local state end
 // in NotifyTransformChanged, which clears the caches of the whole subtree and sends "OnTransformChanged"
-// to listening components. The queries built on this state (conversions, further matrices, hierarchy
-// queries, path lookup) are members too.
+// to listening components. Only the parts of the subtree that hold listeners are walked: a part known to
+// hold none has its top stamped with a change tick instead, and a world matrix below a stamp computed
+// before it reads as stale. Local matrices are cached too and rebuilt only after the local state
+// changed. The queries built on this state (conversions, further matrices, hierarchy queries, path
+// lookup) are members too.
 //
 // Threading: main thread only; nothing is locked. Resolving a child or the parent may load it through
 // the persistent manager. Returned transform pointers are valid until that transform is destroyed.
