@@ -106,8 +106,9 @@ Transform::Transform(MemoryLabel label)
     : Halvo::Component(label), m_LocalRotation(Quaternionf::identity()), m_CachedTransformType(0),
       m_HasCachedTransformMatrix(0), m_InternalTransformType(0), m_HasChangeListeners(0),
       m_HasCachedLocalMatrix(0), m_WorldMatrixTick(0), m_SubtreeChangeTick(0), m_ChainChangeTick(0),
-      m_ChainTickStamp(0), m_CheckedFatherValue(0), m_CheckedFather(nullptr), m_LocalPosition(0.0f, 0.0f, 0.0f),
-      m_LocalScale(0.0f, 0.0f, 0.0f), m_AcyclicMark(0), m_QuietEpoch(0), m_Children(kMemTransform)
+      m_ChainTickStamp(0), m_CheckedFatherValue(0), m_CheckedFather(nullptr),
+      m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f), m_AcyclicMark(0), m_QuietEpoch(0),
+      m_Children(kMemTransform)
 {
 }
 

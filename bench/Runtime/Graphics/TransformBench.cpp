@@ -277,10 +277,10 @@ int main(int argc, char** argv)
     reporter.PrintRatio("World position walk", "BM_WorldPositionWalk", "BM_PlainMatrixChain", kGoal);
     reporter.PrintRatio("10000 world matrices after a root change",
                         "BM_HierarchyWorldMatricesAfterRootChange", "BM_PlainHierarchyFromLocalState", kGoal);
-    reporter.PrintRatio("Change notification of 10000 nodes", "BM_HierarchyChangeNotification",
+    reporter.PrintRatio("Change notification, 10000 nodes, no listeners", "BM_HierarchyChangeNotification",
                         "BM_PlainHierarchyFromLocalState", kGoal);
-    // Without a goal: how far the engine is from the bare products.
-    reporter.PrintRatio("10000 world matrices, against the products alone",
+    // For comparison only, without a goal: how far the engine is from the bare products.
+    reporter.PrintRatio("10000 world matrices, products alone (no goal)",
                         "BM_HierarchyWorldMatricesAfterRootChange", "BM_PlainProductsOfHierarchy");
     benchmark::Shutdown();
     for (Transform* transform : gChain)

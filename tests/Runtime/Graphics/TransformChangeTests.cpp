@@ -184,54 +184,95 @@ TEST_F(TransformChangeTest, EveryListenerHearsEveryChangeAndEveryCacheBelowIsDro
         std::vector<Walk> walks;
     };
     const Case cases[] = {
-        {"local position of the root", nullptr, [&] { T("R").SetLocalPosition(Vector3f(1, 2, 3)); }, {{"R", 0x01}}},
-        {"local rotation of the root", nullptr, [&] { T("R").SetLocalRotation(AxisAngle(0, 0, 1, 0.4f)); },
+        {"local position of the root",
+         nullptr,
+         [&] { T("R").SetLocalPosition(Vector3f(1, 2, 3)); },
+         {{"R", 0x01}}},
+        {"local rotation of the root",
+         nullptr,
+         [&] { T("R").SetLocalRotation(AxisAngle(0, 0, 1, 0.4f)); },
          {{"R", 0x02}}},
         {"local scale of the root", nullptr, [&] { T("R").SetLocalScale(Vector3f(2, 2, 2)); }, {{"R", 0x0b}}},
-        {"local position of the root again", nullptr, [&] { T("R").SetLocalPosition(Vector3f(-1, 0, 2)); },
+        {"local position of the root again",
+         nullptr,
+         [&] { T("R").SetLocalPosition(Vector3f(-1, 0, 2)); },
          {{"R", 0x01}}},
-        {"world position inside a quiet subtree", nullptr, [&] { T("B1").SetPosition(Vector3f(4, 4, 0)); },
+        {"world position inside a quiet subtree",
+         nullptr,
+         [&] { T("B1").SetPosition(Vector3f(4, 4, 0)); },
          {{"B1", 0x01}}},
-        {"world rotation of a middle transform", nullptr, [&] { T("A").SetRotation(AxisAngle(1, 0, 0, 0.7f)); },
+        {"world rotation of a middle transform",
+         nullptr,
+         [&] { T("A").SetRotation(AxisAngle(1, 0, 0, 0.7f)); },
          {{"A", 0x02}}},
-        {"unnormalized world rotation", nullptr,
-         [&] { T("C").SetRotationUnnormalized(AxisAngle(0, 1, 0, -0.3f)); }, {{"C", 0x02}}},
-        {"world position and rotation", nullptr,
-         [&] { T("R").SetPositionAndRotation(Vector3f(0, 1, 0), AxisAngle(1, 1, 0, 0.2f)); }, {{"R", 0x03}}},
-        {"unnormalized world position and rotation", nullptr,
+        {"unnormalized world rotation",
+         nullptr,
+         [&] { T("C").SetRotationUnnormalized(AxisAngle(0, 1, 0, -0.3f)); },
+         {{"C", 0x02}}},
+        {"world position and rotation",
+         nullptr,
+         [&] { T("R").SetPositionAndRotation(Vector3f(0, 1, 0), AxisAngle(1, 1, 0, 0.2f)); },
+         {{"R", 0x03}}},
+        {"unnormalized world position and rotation",
+         nullptr,
          [&] { T("B").SetPositionAndRotationUnnormalized(Vector3f(2, 0, 1), AxisAngle(0, 0, 1, 1.1f)); },
          {{"B", 0x03}}},
-        {"world rotation and scale", nullptr, [&] { T("C").SetWorldRotationAndScale(rotationAndScale); },
+        {"world rotation and scale",
+         nullptr,
+         [&] { T("C").SetWorldRotationAndScale(rotationAndScale); },
          {{"C", 0x0b}}},
         {"euler angles", nullptr, [&] { T("A1").SetLocalEulerAngles(Vector3f(10, 20, 30)); }, {{"A1", 0x02}}},
-        {"rotation about a world axis", nullptr, [&] { T("R").RotateAround(Vector3f(0, 1, 0), 0.5f); },
+        {"rotation about a world axis",
+         nullptr,
+         [&] { T("R").RotateAround(Vector3f(0, 1, 0), 0.5f); },
          {{"R", 0x02}}},
-        {"a listener joins a quiet subtree", [&] { Listen("B11"); },
-         [&] { T("R").SetLocalPosition(Vector3f(0, 0, 1)); }, {{"R", 0x01}}},
-        {"a listener joins the bottom of a quiet hierarchy", [&] { Listen("Q2"); },
-         [&] { T("Q").SetLocalRotation(AxisAngle(1, 0, 0, 0.1f)); }, {{"Q", 0x02}}},
-        {"a listening subtree moves under a quiet one", nullptr, [&] { T("C").SetParent(&T("B12"), 0); },
+        {"a listener joins a quiet subtree",
+         [&] { Listen("B11"); },
+         [&] { T("R").SetLocalPosition(Vector3f(0, 0, 1)); },
+         {{"R", 0x01}}},
+        {"a listener joins the bottom of a quiet hierarchy",
+         [&] { Listen("Q2"); },
+         [&] { T("Q").SetLocalRotation(AxisAngle(1, 0, 0, 0.1f)); },
+         {{"Q", 0x02}}},
+        {"a listening subtree moves under a quiet one",
+         nullptr,
+         [&] { T("C").SetParent(&T("B12"), 0); },
          {{"C", 0x2b}}},
-        {"the root after that move", nullptr, [&] { T("R").SetLocalPosition(Vector3f(1, 1, 1)); }, {{"R", 0x01}}},
-        {"a listener moves keeping its world pose", nullptr,
+        {"the root after that move",
+         nullptr,
+         [&] { T("R").SetLocalPosition(Vector3f(1, 1, 1)); },
+         {{"R", 0x01}}},
+        {"a listener moves keeping its world pose",
+         nullptr,
          [&] { T("A2").SetParent(&T("Q1"), Transform::kWorldPositionStays); },
          {{"A2", 0x02}, {"A2", 0x01}, {"A2", 0x0b}, {"A2", 0x20}}},
         {"the new parent's root", nullptr, [&] { T("Q").SetLocalScale(Vector3f(1, 2, 1)); }, {{"Q", 0x0b}}},
         {"the old parent", nullptr, [&] { T("A").SetLocalPosition(Vector3f(0, 3, 0)); }, {{"A", 0x01}}},
-        {"a quiet subtree moves under a listener", nullptr, [&] { T("A1").SetParent(&T("C11"), 0); },
+        {"a quiet subtree moves under a listener",
+         nullptr,
+         [&] { T("A1").SetParent(&T("C11"), 0); },
          {{"A1", 0x2b}}},
-        {"the root after the quiet move", nullptr, [&] { T("R").SetLocalRotation(AxisAngle(0, 1, 0, 0.9f)); },
+        {"the root after the quiet move",
+         nullptr,
+         [&] { T("R").SetLocalRotation(AxisAngle(0, 1, 0, 0.9f)); },
          {{"R", 0x02}}},
-        {"a listener stops listening", [&] { StopListening("C11"); },
-         [&] { T("R").SetLocalPosition(Vector3f(2, 0, 0)); }, {{"R", 0x01}}},
+        {"a listener stops listening",
+         [&] { StopListening("C11"); },
+         [&] { T("R").SetLocalPosition(Vector3f(2, 0, 0)); },
+         {{"R", 0x01}}},
         {"a subtree becomes a root", nullptr, [&] { T("B1").SetParent(nullptr, 0); }, {{"B1", 0x2b}}},
         {"the new root", nullptr, [&] { T("B1").SetLocalPosition(Vector3f(0, -2, 0)); }, {{"B1", 0x01}}},
         {"the old root", nullptr, [&] { T("R").SetLocalPosition(Vector3f(0, 0, -3)); }, {{"R", 0x01}}},
         {"reset", nullptr, [&] { T("R").Reset(); }, {{"R", 0x2b}}},
         {"post-load", nullptr, [&] { T("B1").PostLoad(0); }, {{"B1", kCachesOnly}, {"B1", 0x0b}}},
-        {"a cache drop without messages", nullptr, [&] { T("B1").ClearWorldMatrixCacheRecursively(); },
+        {"a cache drop without messages",
+         nullptr,
+         [&] { T("B1").ClearWorldMatrixCacheRecursively(); },
          {{"B1", kCachesOnly}}},
-        {"the quiet root once more", nullptr, [&] { T("Q").SetLocalPosition(Vector3f(5, 0, 0)); }, {{"Q", 0x01}}},
+        {"the quiet root once more",
+         nullptr,
+         [&] { T("Q").SetLocalPosition(Vector3f(5, 0, 0)); },
+         {{"Q", 0x01}}},
     };
     for (const Case& c : cases)
     {
@@ -283,9 +324,9 @@ TEST_F(TransformChangeTest, ListenersThatAppearDuringAWalkHearTheRestOfIt)
     };
     TestJournal().clear();
     T("R").SetLocalPosition(Vector3f(3, 0, 0));
-    EXPECT_EQ(TransformMessages(), (Lines{"OnTransformChanged 0x01 A/Renderer",
-                                          "OnTransformChanged 0x01 B11/Renderer",
-                                          "OnTransformChanged 0x01 C/Renderer"}));
+    EXPECT_EQ(TransformMessages(),
+              (Lines{"OnTransformChanged 0x01 A/Renderer", "OnTransformChanged 0x01 B11/Renderer",
+                     "OnTransformChanged 0x01 C/Renderer"}));
 
     // Then it moves a listening transform into the quiet part still to come: it hears its own move,
     // then the walk that reaches it at the end of B1's children.
@@ -358,13 +399,15 @@ TEST_F(TransformChangeTest, EveryWriterOfTheLocalStateRebuildsTheLocalMatrix)
     Transform& parent = Add("P", nullptr, false);
     Transform& child = Add("C", "P", false);
     Transform& grandchild = Add("G", "C", false);
-    const Matrix3x3f stretch = [] {
+    const Matrix3x3f stretch = []
+    {
         Matrix3x3f m;
         QuaternionToMatrix(AxisAngle(1, 0, 1, 0.3f), m);
         m.Scale(Vector3f(1.0f, 3.0f, 1.0f));
         return m;
     }();
-    const Bytes pose = [&] {
+    const Bytes pose = [&]
+    {
         // A pose read from memory the way cloning copies it.
         Transform& source = Add("S", nullptr, false);
         source.SetLocalPosition(Vector3f(7, 8, 9));
