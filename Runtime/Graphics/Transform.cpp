@@ -678,6 +678,10 @@ uint64_t Transform::ComputeChainChangeTick() const
 
 int Transform::GetLocalToWorldMatrix(Matrix4x4f& output)
 {
+    // The matrices sit on the lines after the flags: asked for now, they arrive while the flags are
+    // checked instead of after.
+    __builtin_prefetch(&m_CachedWorldMatrix, 1);
+    __builtin_prefetch(&m_CachedLocalMatrix, 0);
     if (IsWorldMatrixCacheValid())
     {
         output = m_CachedWorldMatrix;
