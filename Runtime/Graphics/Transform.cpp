@@ -688,6 +688,22 @@ int Transform::GetLocalToWorldMatrix(Matrix4x4f& output)
         return m_CachedTransformType;
     }
 
+    // The common case, a parent whose cache is valid, is the chain below with one entry.
+    Transform* const parent = GetParent();
+    if (parent != nullptr && parent->IsWorldMatrixCacheValid())
+    {
+        MultiplyMatrices4x4(&parent->m_CachedWorldMatrix, &GetCachedLocalMatrix(), &m_CachedWorldMatrix);
+        const int bits = m_InternalTransformType | parent->m_CachedTransformType;
+        m_CachedTransformType = static_cast<uint8_t>(CombineTransformType(bits, *this));
+        m_HasCachedTransformMatrix = 1;
+        const uint64_t tick = ms_ChangeTick;
+        m_WorldMatrixTick = tick;
+        m_ChainChangeTick = std::max(parent->GetChainChangeTick(), m_SubtreeChangeTick);
+        m_ChainTickStamp = tick;
+        output = m_CachedWorldMatrix;
+        return m_CachedTransformType;
+    }
+
     // This transform, then ancestors up to a root (closed by null) or to one whose cache is valid.
     Transform* chain[kMaxChainEntries];
     int count = 0;
