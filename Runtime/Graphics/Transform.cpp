@@ -82,6 +82,8 @@ struct InvalidationWalkEntry
 // Quiet-subtree records are valid only in the epoch they were made in: anything that edits child
 // lists or parent references wholesale (reading, remapping, repairing) starts a new epoch.
 uint64_t gListenerEpoch = 1;
+// Raised whenever some quiet records are dropped; a walk that sees it change records nothing more.
+uint64_t gQuietRecordsDropped = 0;
 
 void ForgetAllQuietSubtrees()
 {
@@ -930,6 +932,7 @@ void Transform::MarkSubtreeChanged()
 
 void Transform::ForgetQuietSubtrees()
 {
+    ++gQuietRecordsDropped;
     // Every quiet record above a quiet one is quiet too, so the climb ends at the first that is not.
     for (Transform* level = this; level->IsQuietSubtree();)
     {
@@ -961,8 +964,10 @@ void Transform::InvalidateDescendants(int childMask, bool notify)
     }
 
     // Depth first in child order. Listeners may change the hierarchy: each list is re-read on every
-    // step. Subtrees found quiet on the way are recorded, unless something started a new epoch.
+    // step. Subtrees found quiet on the way are recorded, unless records were dropped meanwhile (a
+    // transform still on this walk may have gained a listener) or something started a new epoch.
     const uint64_t epoch = gListenerEpoch;
+    const uint64_t dropped = gQuietRecordsDropped;
     HierarchyWalkStack<InvalidationWalkEntry> walk(kMemTransform);
     walk.push(InvalidationWalkEntry{this, 0, m_HasChangeListeners == 0});
     while (!walk.empty())
@@ -973,7 +978,8 @@ void Transform::InvalidateDescendants(int childMask, bool notify)
         {
             const bool quiet = entry.quiet;
             walk.pop();
-            if (quiet && skipQuiet && epoch == gListenerEpoch)
+            if (quiet && skipQuiet && epoch == gListenerEpoch && dropped == gQuietRecordsDropped &&
+                level.m_HasChangeListeners == 0)
                 level.m_QuietEpoch = epoch;
             if (!quiet && !walk.empty())
                 walk.top().quiet = false;

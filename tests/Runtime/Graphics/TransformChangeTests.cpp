@@ -496,3 +496,42 @@ TEST_F(TransformChangeTest, ChildListsThatDisagreeWithTheParentsAreStillWalked)
     }
     listing.GetChildrenInternal().pop_back();
 }
+
+TEST_F(TransformChangeTest, AListenerGainedWhileAWalkLoadsAChildIsHeardByTheNextWalk)
+{
+    // Reading an object may run code that gives a transform still on the walk a listener.
+    struct LoadingManager : TestPersistentManager
+    {
+        std::function<void()> onRead;
+        Object* ReadObject(int32_t id) override
+        {
+            if (onRead)
+                onRead();
+            return TestPersistentManager::ReadObject(id);
+        }
+    } manager;
+    Transform& root = Add("R", nullptr, false);
+    Transform& parent = Add("P", "R", false);
+    Transform& child = Add("C", "P", false);
+    // P names C by an id that is not loaded yet.
+    const InstanceID unloaded = 0x7ff000;
+    manager.loadable[unloaded] = &child;
+    parent.GetChildrenInternal()[0].SetInstanceID(unloaded);
+    bool listening = false;
+    manager.onRead = [&]
+    {
+        if (!listening)
+            Listen("P");
+        listening = true;
+    };
+
+    root.SetLocalPosition(Vector3f(1, 0, 0));
+    ASSERT_TRUE(listening);
+    EXPECT_EQ(parent.GetChild(0), &child);
+    for (int round = 0; round < 2; ++round)
+    {
+        TestJournal().clear();
+        root.SetLocalPosition(Vector3f(2, static_cast<float>(round), 0));
+        EXPECT_EQ(TransformMessages(), Lines{"OnTransformChanged 0x01 P/Renderer"});
+    }
+}
