@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -70,27 +71,23 @@ struct ChildWalkEntry
     size_t nextChild;
 };
 
-// Depth first in child order without recursion; each child list is re-read on every step because the
-// visitor may change the hierarchy.
-template <class Visitor> void VisitDescendants(Transform& root, Visitor visit)
+struct InvalidationWalkEntry
 {
-    HierarchyWalkStack<ChildWalkEntry> walk(kMemTransform);
-    walk.push(ChildWalkEntry{&root, 0});
-    while (!walk.empty())
-    {
-        ChildWalkEntry& entry = walk.top();
-        Transform::TransformList& children = entry.transform->GetChildrenInternal();
-        if (entry.nextChild >= children.size())
-        {
-            walk.pop();
-            continue;
-        }
-        Transform* child = ResolveTransform(children[entry.nextChild++]);
-        if (child == nullptr)
-            continue;
-        visit(*child);
-        walk.push(ChildWalkEntry{child, 0});
-    }
+    Transform* transform;
+    size_t nextChild;
+    // No listener so far in this subtree, and every child listed names this transform as its parent.
+    bool quiet;
+};
+
+// Quiet-subtree records are valid only in the epoch they were made in: anything that edits child
+// lists or parent references wholesale (reading, remapping, repairing) starts a new epoch.
+uint64_t gListenerEpoch = 1;
+// Raised whenever some quiet records are dropped; a walk that sees it change records nothing more.
+uint64_t gQuietRecordsDropped = 0;
+
+void ForgetAllQuietSubtrees()
+{
+    ++gListenerEpoch;
 }
 
 // Raised by every read of a transform, which may change a parent: chains found to end at a root are
@@ -105,11 +102,38 @@ Object* ProduceTransform(MemoryLabel label, ObjectCreationMode)
 }
 } // namespace
 
+uint64_t Transform::ms_ChangeTick = 1;
+
 Transform::Transform(MemoryLabel label)
-    : Halvo::Component(label), m_LocalRotation(Quaternionf::identity()), m_LocalPosition(0.0f, 0.0f, 0.0f),
-      m_LocalScale(0.0f, 0.0f, 0.0f), m_CachedTransformType(0), m_HasCachedTransformMatrix(0),
-      m_InternalTransformType(0), m_HasChangeListeners(0), m_AcyclicMark(0), m_Children(kMemTransform)
+    : Halvo::Component(label), m_LocalRotation(Quaternionf::identity()), m_CachedTransformType(0),
+      m_HasCachedTransformMatrix(0), m_InternalTransformType(0), m_HasChangeListeners(0),
+      m_HasCachedLocalMatrix(0), m_WorldMatrixTick(0), m_SubtreeChangeTick(0), m_ChainChangeTick(0),
+      m_ChainTickStamp(0), m_CheckedFatherValue(0), m_CheckedFather(nullptr),
+      m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f), m_AcyclicMark(0), m_QuietEpoch(0),
+      m_Children(kMemTransform)
 {
+}
+
+template <class Visitor> void Transform::VisitDescendants(Transform& root, Visitor visit)
+{
+    // Each child list is re-read on every step because the visitor may change the hierarchy.
+    HierarchyWalkStack<ChildWalkEntry> walk(kMemTransform);
+    walk.push(ChildWalkEntry{&root, 0});
+    while (!walk.empty())
+    {
+        ChildWalkEntry& entry = walk.top();
+        TransformList& children = entry.transform->m_Children;
+        if (entry.nextChild >= children.size())
+        {
+            walk.pop();
+            continue;
+        }
+        Transform* child = ResolveTransform(children[entry.nextChild++]);
+        if (child == nullptr)
+            continue;
+        visit(*child);
+        walk.push(ChildWalkEntry{child, 0});
+    }
 }
 
 Transform::~Transform() {}
@@ -138,6 +162,9 @@ void Transform::CheckConsistency()
     for (float* value : values)
         *value = ZeroIfNotFinite(*value);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    LocalStateChanged();
+    // The repairs below edit child lists and may cut a parent link.
+    ForgetAllQuietSubtrees();
 
     // A damaged file can make a transform its own ancestor; every walk of the hierarchy would then
     // run forever. Cutting the link here makes the transform a root and leaves no cycle.
@@ -147,6 +174,7 @@ void Transform::CheckConsistency()
                    kTransformFile, __LINE__, kLogModeError, GetInstanceID());
         RemoveFromParent();
         m_Father = nullptr;
+        ParentReferenceChanged();
     }
 
     Transform* parent = GetParent();
@@ -268,6 +296,8 @@ void Transform::TransferRead(BinaryReadTransfer& transfer)
         for (size_t i = 0; i < count; ++i)
             Halvo::TransferObjectReference(transfer, m_Children[i], "data", "PPtr<Transform>", 0);
         Halvo::TransferObjectReference(transfer, m_Father, "m_Father", "PPtr<Transform>", 0x10001);
+        ForgetAllQuietSubtrees();
+        ParentReferenceChanged();
     }
     RecalculateTransformType();
 }
@@ -280,6 +310,8 @@ void Transform::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
     for (size_t i = 0; i < m_Children.size(); ++i)
         Halvo::TransferObjectReference(transfer, m_Children[i], "data", "PPtr<Transform>", 0x10041);
     Halvo::TransferObjectReference(transfer, m_Father, "m_Father", "PPtr<Transform>", 0x10001);
+    ForgetAllQuietSubtrees();
+    ParentReferenceChanged();
 }
 
 void Transform::TransferTypeTree(TypeTreeTransfer& transfer)
@@ -331,6 +363,8 @@ uint32_t Transform::GetSupportedMessagesMask()
 void Transform::SupportedMessagesDidChange(uint32_t mask)
 {
     m_HasChangeListeners = static_cast<uint8_t>(mask & kSupportsTransformChanged);
+    if (m_HasChangeListeners != 0)
+        ForgetQuietSubtrees();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -339,12 +373,14 @@ void Transform::SupportedMessagesDidChange(uint32_t mask)
 void Transform::SetLocalPosition(const Vector3f& position)
 {
     m_LocalPosition = position;
+    LocalStateChanged();
     NotifyTransformChanged(kPositionChanged);
 }
 
 void Transform::SetLocalRotation(const Quaternionf& rotation)
 {
     m_LocalRotation = NormalizeSafe(rotation);
+    LocalStateChanged();
     NotifyTransformChanged(kRotationChanged);
 }
 
@@ -371,6 +407,8 @@ void Transform::RecalculateTransformType()
         type = sx * sy * sz < 0.0f ? (kTransformTypeNonUniformScale | kTransformTypeOddNegativeScale)
                                    : kTransformTypeNonUniformScale;
     m_InternalTransformType = static_cast<uint8_t>(type);
+    // The type chooses between TR and TRS, and every caller has just written the scale.
+    LocalStateChanged();
 }
 
 int CombineTransformType(int bits, const Transform& transform)
@@ -397,6 +435,25 @@ void Transform::GetLocalMatrix(Matrix4x4f& output) const
         output.SetTRS(m_LocalPosition, m_LocalRotation, m_LocalScale);
     else
         output.SetTR(m_LocalPosition, m_LocalRotation);
+}
+
+const Matrix4x4f& Transform::GetCachedLocalMatrix()
+{
+    if (m_HasCachedLocalMatrix == 0)
+    {
+        GetLocalMatrix(m_CachedLocalMatrix);
+        m_HasCachedLocalMatrix = 1;
+    }
+#if HALVO_VALIDATION
+    else
+    {
+        // A write of the local state that forgot to drop the cache shows here.
+        Matrix4x4f fresh;
+        GetLocalMatrix(fresh);
+        HalvoAssert(std::memcmp(&fresh, &m_CachedLocalMatrix, sizeof(fresh)) == 0);
+    }
+#endif
+    return m_CachedLocalMatrix;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -468,6 +525,7 @@ void Transform::SetPosition(const Vector3f& position)
 {
     Transform* parent = GetParent();
     m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    LocalStateChanged();
     NotifyTransformChanged(kPositionChanged);
 }
 
@@ -476,6 +534,7 @@ void Transform::RecordWorldRotation(const Quaternionf& rotation, bool normalize)
     Transform* parent = GetParent();
     const Quaternionf local = parent != nullptr ? Inverse(parent->GetRotation()) * rotation : rotation;
     m_LocalRotation = normalize ? NormalizeSafe(local) : local;
+    LocalStateChanged();
 }
 
 void Transform::SetRotation(const Quaternionf& rotation)
@@ -494,6 +553,7 @@ void Transform::SetPositionAndRotation(const Vector3f& position, const Quaternio
 {
     Transform* parent = GetParent();
     m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    LocalStateChanged();
     RecordWorldRotation(rotation, true);
     NotifyTransformChanged(kPositionChanged | kRotationChanged);
 }
@@ -502,6 +562,7 @@ void Transform::SetPositionAndRotationUnnormalized(const Vector3f& position, con
 {
     Transform* parent = GetParent();
     m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    LocalStateChanged();
     RecordWorldRotation(rotation, false);
     NotifyTransformChanged(kPositionChanged | kRotationChanged);
 }
@@ -510,6 +571,7 @@ void Transform::SetPositionAndRotationSilently(const Vector3f& position, const Q
 {
     Transform* parent = GetParent();
     m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    LocalStateChanged();
     RecordWorldRotation(rotation, true);
 }
 
@@ -543,31 +605,103 @@ void Transform::SetWorldRotationAndScale(const Matrix3x3f& worldRotationAndScale
 
 void Transform::ComputeWorldMatrixRecursively()
 {
-    Matrix4x4f world;
-    GetLocalMatrix(world);
+    Matrix4x4f world = GetCachedLocalMatrix();
     int bits = m_InternalTransformType;
     for (Transform* parent = GetParent(); parent != nullptr; parent = parent->GetParent())
     {
-        if (parent->m_HasCachedTransformMatrix)
+        if (parent->IsWorldMatrixCacheValid())
         {
             world = parent->m_CachedWorldMatrix * world;
             bits |= parent->m_CachedTransformType;
             break;
         }
-        Matrix4x4f local;
-        parent->GetLocalMatrix(local);
-        world = local * world;
+        world = parent->GetCachedLocalMatrix() * world;
         bits |= parent->m_InternalTransformType;
     }
     m_CachedWorldMatrix = world;
     m_CachedTransformType = static_cast<uint8_t>(CombineTransformType(bits, *this));
     m_HasCachedTransformMatrix = 1;
+    m_WorldMatrixTick = ms_ChangeTick;
+}
+
+uint64_t Transform::ComputeChainChangeTick() const
+{
+    const uint64_t tick = ms_ChangeTick;
+    const Transform* parent = GetParent();
+    if (parent == nullptr || parent->m_ChainTickStamp == tick)
+    {
+        const uint64_t above = parent != nullptr ? parent->m_ChainChangeTick : 0;
+        m_ChainChangeTick = std::max(above, m_SubtreeChangeTick);
+        m_ChainTickStamp = tick;
+        return m_ChainChangeTick;
+    }
+
+    // Up to the root or to an ancestor already worked out in this tick, then back down remembering
+    // each level, so a deep chain costs one walk and no recursion. Brent's search ends a damaged cycle.
+    HierarchyWalkStack<const Transform*> path(kMemTransform);
+    path.push(this);
+    const Transform* tortoise = this;
+    size_t power = 1;
+    size_t length = 1;
+    uint64_t above = 0;
+    for (const Transform* level = parent;;)
+    {
+        // In a cycle no tick is meaningful: the flag alone decides, as before any check.
+        if (level == tortoise)
+            return 0;
+        path.push(level);
+        const Transform* next = level->GetParent();
+        if (next == nullptr)
+            break;
+        if (next->m_ChainTickStamp == tick)
+        {
+            above = next->m_ChainChangeTick;
+            break;
+        }
+        if (power == length)
+        {
+            tortoise = level;
+            power *= 2;
+            length = 0;
+        }
+        level = next;
+        ++length;
+    }
+    while (!path.empty())
+    {
+        const Transform& level = *path.top();
+        path.pop();
+        above = std::max(above, level.m_SubtreeChangeTick);
+        level.m_ChainChangeTick = above;
+        level.m_ChainTickStamp = tick;
+    }
+    return above;
 }
 
 int Transform::GetLocalToWorldMatrix(Matrix4x4f& output)
 {
-    if (m_HasCachedTransformMatrix)
+    // The matrices sit on the lines after the flags: asked for now, they arrive while the flags are
+    // checked instead of after.
+    __builtin_prefetch(&m_CachedWorldMatrix, 1);
+    __builtin_prefetch(&m_CachedLocalMatrix, 0);
+    if (IsWorldMatrixCacheValid())
     {
+        output = m_CachedWorldMatrix;
+        return m_CachedTransformType;
+    }
+
+    // The common case, a parent whose cache is valid, is the chain below with one entry.
+    Transform* const parent = GetParent();
+    if (parent != nullptr && parent->IsWorldMatrixCacheValid())
+    {
+        MultiplyMatrices4x4(&parent->m_CachedWorldMatrix, &GetCachedLocalMatrix(), &m_CachedWorldMatrix);
+        const int bits = m_InternalTransformType | parent->m_CachedTransformType;
+        m_CachedTransformType = static_cast<uint8_t>(CombineTransformType(bits, *this));
+        m_HasCachedTransformMatrix = 1;
+        const uint64_t tick = ms_ChangeTick;
+        m_WorldMatrixTick = tick;
+        m_ChainChangeTick = std::max(parent->GetChainChangeTick(), m_SubtreeChangeTick);
+        m_ChainTickStamp = tick;
         output = m_CachedWorldMatrix;
         return m_CachedTransformType;
     }
@@ -579,7 +713,7 @@ int Transform::GetLocalToWorldMatrix(Matrix4x4f& output)
     for (Transform* current = this;;)
     {
         Transform* parent = current->GetParent();
-        if (parent == nullptr || parent->m_HasCachedTransformMatrix)
+        if (parent == nullptr || parent->IsWorldMatrixCacheValid())
         {
             chain[count++] = parent;
             break;
@@ -594,13 +728,16 @@ int Transform::GetLocalToWorldMatrix(Matrix4x4f& output)
         current = parent;
     }
 
+    // Every entry is computed after all changes so far: its chain's largest tick is known on the way
+    // down and remembered for this tick.
+    const uint64_t tick = ms_ChangeTick;
+    uint64_t chainTick = chain[count - 1] != nullptr ? chain[count - 1]->GetChainChangeTick() : 0;
     int bits = 0;
     for (int i = count - 2; i >= 0; --i)
     {
         Transform& entry = *chain[i];
         const Transform* above = chain[i + 1];
-        Matrix4x4f local;
-        entry.GetLocalMatrix(local);
+        const Matrix4x4f& local = entry.GetCachedLocalMatrix();
         bits |= entry.m_InternalTransformType;
         if (above == nullptr)
             entry.m_CachedWorldMatrix = local;
@@ -611,6 +748,10 @@ int Transform::GetLocalToWorldMatrix(Matrix4x4f& output)
         }
         entry.m_CachedTransformType = static_cast<uint8_t>(CombineTransformType(bits, entry));
         entry.m_HasCachedTransformMatrix = 1;
+        entry.m_WorldMatrixTick = tick;
+        chainTick = std::max(chainTick, entry.m_SubtreeChangeTick);
+        entry.m_ChainChangeTick = chainTick;
+        entry.m_ChainTickStamp = tick;
     }
 
     output = m_CachedWorldMatrix;
@@ -627,9 +768,26 @@ Matrix4x4f Transform::GetLocalToWorldMatrix()
 // ---------------------------------------------------------------------------------------------------
 // Hierarchy
 
-Transform* Transform::GetParent() const
+Transform* Transform::ResolveParent() const
 {
-    return DynamicObjectCast<Transform>(m_Father.Get());
+    Transform* parent = DynamicObjectCast<Transform>(m_Father.Get());
+    m_CheckedFatherValue = m_Father.GetRawValue();
+    m_CheckedFather = parent;
+    return parent;
+}
+
+void Transform::ParentReferenceChanged()
+{
+    // The reference is checked again on its next read, and every remembered chain tick is dropped.
+    m_CheckedFatherValue = ~m_Father.GetRawValue();
+    m_CheckedFather = nullptr;
+    ++ms_ChangeTick;
+}
+
+Transform::TransformList& Transform::GetChildrenInternal()
+{
+    ForgetAllQuietSubtrees();
+    return m_Children;
 }
 
 Transform& Transform::GetRoot()
@@ -708,8 +866,12 @@ bool Transform::SetParent(Transform* parent, int options)
 
     RemoveFromParent();
     if (parent != nullptr)
+    {
         parent->m_Children.push_back(DirectObjectRef(this));
+        parent->ForgetQuietSubtrees();
+    }
     m_Father = parent;
+    ParentReferenceChanged();
 
     if ((options & kWorldPositionStays) != 0)
     {
@@ -747,29 +909,101 @@ void Transform::NotifyTransformChanged(int mask)
     NotifyTransformChangedSelf(mask);
     if (m_Children.empty())
         return;
-    // Depth first in child order. Listeners may change the hierarchy: each list is re-read on every
-    // step.
-    const int childMask = mask | kPositionChanged;
-    VisitDescendants(*this, [childMask](Transform& child) { child.NotifyTransformChangedSelf(childMask); });
+    InvalidateDescendants(mask | kPositionChanged, true);
 }
 
 void Transform::ClearWorldMatrixCacheRecursively()
 {
     m_HasCachedTransformMatrix = 0;
-    HierarchyWalkStack<Transform*> walk(kMemTransform);
-    walk.push(this);
+    if (!m_Children.empty())
+        InvalidateDescendants(0, false);
+}
+
+bool Transform::IsQuietSubtree() const
+{
+    return m_QuietEpoch == gListenerEpoch;
+}
+
+void Transform::MarkSubtreeChanged()
+{
+    m_HasCachedTransformMatrix = 0;
+    m_SubtreeChangeTick = ++ms_ChangeTick;
+}
+
+void Transform::ForgetQuietSubtrees()
+{
+    ++gQuietRecordsDropped;
+    // Every quiet record above a quiet one is quiet too, so the climb ends at the first that is not.
+    for (Transform* level = this; level->IsQuietSubtree();)
+    {
+        level->m_QuietEpoch = 0;
+        // Never loads a parent only to drop a record: all records go instead.
+        if (!level->m_Father.IsResolved())
+        {
+            ForgetAllQuietSubtrees();
+            return;
+        }
+        level = level->GetParent();
+        if (level == nullptr)
+            return;
+    }
+}
+
+void Transform::InvalidateDescendants(int childMask, bool notify)
+{
+    // A descendant needs a message only when it listens, and the activation update reaches every
+    // descendant of a re-parenting; all of them need their cache dropped. A subtree known to hold no
+    // listener is not walked: its top transform is stamped, which makes every world matrix computed
+    // below it before now stale (its parent references agree with the child lists, so the stamp
+    // covers exactly the transforms the walk would have reached).
+    const bool skipQuiet = !notify || (childMask & kParentingChanged) == 0;
+    if (skipQuiet && IsQuietSubtree())
+    {
+        MarkSubtreeChanged();
+        return;
+    }
+
+    // Depth first in child order. Listeners may change the hierarchy: each list is re-read on every
+    // step. Subtrees found quiet on the way are recorded, unless records were dropped meanwhile (a
+    // transform still on this walk may have gained a listener) or something started a new epoch.
+    const uint64_t epoch = gListenerEpoch;
+    const uint64_t dropped = gQuietRecordsDropped;
+    HierarchyWalkStack<InvalidationWalkEntry> walk(kMemTransform);
+    walk.push(InvalidationWalkEntry{this, 0, m_HasChangeListeners == 0});
     while (!walk.empty())
     {
-        Transform* transform = walk.top();
-        walk.pop();
-        for (size_t i = 0; i < transform->m_Children.size(); ++i)
+        InvalidationWalkEntry& entry = walk.top();
+        Transform& level = *entry.transform;
+        if (entry.nextChild >= level.m_Children.size())
         {
-            Transform* child = ResolveTransform(transform->m_Children[i]);
-            if (child == nullptr)
-                continue;
-            child->m_HasCachedTransformMatrix = 0;
-            walk.push(child);
+            const bool quiet = entry.quiet;
+            walk.pop();
+            if (quiet && skipQuiet && epoch == gListenerEpoch && dropped == gQuietRecordsDropped &&
+                level.m_HasChangeListeners == 0)
+                level.m_QuietEpoch = epoch;
+            if (!quiet && !walk.empty())
+                walk.top().quiet = false;
+            continue;
         }
+        Transform* child = ResolveTransform(level.m_Children[entry.nextChild++]);
+        if (child == nullptr)
+            continue;
+        // Unresolved means not seen as agreeing: no parent is loaded only for this test.
+        if (!child->m_Father.IsResolved() || child->GetParent() != &level)
+            entry.quiet = false;
+        if (skipQuiet && child->IsQuietSubtree())
+        {
+            if (child->m_Children.empty())
+                child->m_HasCachedTransformMatrix = 0;
+            else
+                child->MarkSubtreeChanged();
+            continue;
+        }
+        if (notify)
+            child->NotifyTransformChangedSelf(childMask);
+        else
+            child->m_HasCachedTransformMatrix = 0;
+        walk.push(InvalidationWalkEntry{child, 0, child->m_HasChangeListeners == 0});
     }
 }
 
@@ -794,6 +1028,7 @@ void Transform::RotateAroundLocal(const Vector3f& localAxis, float angle)
     const float halfSin = std::sin(angle * 0.5f);
     const Quaternionf turn(axis.x * halfSin, axis.y * halfSin, axis.z * halfSin, std::cos(angle * 0.5f));
     m_LocalRotation = NormalizeSafe(m_LocalRotation * turn);
+    LocalStateChanged();
     NotifyTransformChanged(kRotationChanged);
 }
 

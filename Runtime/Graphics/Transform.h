@@ -3,8 +3,11 @@
 // the parent, the ordered child list, the parent reference and a cached local-to-world matrix. Every
 // scene game object carries exactly one (its component of exact class id 4). Changes of local state end
 // in NotifyTransformChanged, which clears the caches of the whole subtree and sends "OnTransformChanged"
-// to listening components. The queries built on this state (conversions, further matrices, hierarchy
-// queries, path lookup) are members too.
+// to listening components. Only the parts of the subtree that hold listeners are walked: a part known to
+// hold none has its top stamped with a change tick instead, and a world matrix below a stamp computed
+// before it reads as stale. Local matrices are cached too and rebuilt only after the local state
+// changed. The queries built on this state (conversions, further matrices, hierarchy queries, path
+// lookup) are members too.
 //
 // Threading: main thread only; nothing is locked. Resolving a child or the parent may load it through
 // the persistent manager. Returned transform pointers are valid until that transform is destroyed.
@@ -93,17 +96,30 @@ public:
     // The cached local-to-world matrix; answers its combined transform type.
     int GetLocalToWorldMatrix(Matrix4x4f& output);
     Matrix4x4f GetLocalToWorldMatrix();
-    bool IsWorldMatrixCacheValid() const { return m_HasCachedTransformMatrix != 0; }
+    // False once this transform or an ancestor changed after the cache was computed.
+    bool IsWorldMatrixCacheValid() const
+    {
+        if (m_HasCachedTransformMatrix == 0)
+            return false;
+        return GetChainChangeTick() <= m_WorldMatrixTick;
+    }
 
     // Hierarchy.
     // False when refused (see the log for the two refusals that are reported).
     bool SetParent(Transform* parent, int options = kWorldPositionStays);
-    Transform* GetParent() const;
+    Transform* GetParent() const
+    {
+        // The type is checked once per value of the reference, not on every read.
+        if (m_Father.GetRawValue() == m_CheckedFatherValue)
+            return m_CheckedFather;
+        return ResolveParent();
+    }
     Transform& GetRoot();
     int GetChildrenCount() const { return static_cast<int>(m_Children.size()); }
     // Null for an index outside the list or a child that does not resolve.
     Transform* GetChild(int index) const;
-    TransformList& GetChildrenInternal() { return m_Children; }
+    // For callers that edit the list themselves: the hierarchy's listener records start over.
+    TransformList& GetChildrenInternal();
     // Takes this transform out of the parent's list; the parent reference stays.
     void RemoveFromParent();
     void NotifyTransformChanged(int mask);
@@ -143,25 +159,68 @@ public:
 
 private:
     void GetLocalMatrix(Matrix4x4f& output) const;
+    // The local matrix, rebuilt only after the local state changed.
+    const Matrix4x4f& GetCachedLocalMatrix();
+    void LocalStateChanged() { m_HasCachedLocalMatrix = 0; }
+    Transform* ResolveParent() const;
+    // After every write of m_Father.
+    void ParentReferenceChanged();
     // One level of NotifyTransformChanged: the cache, the listeners and the activation.
     void NotifyTransformChangedSelf(int mask);
+    // Clears the caches below this transform; with notify, also tells every descendant as
+    // NotifyTransformChangedSelf with childMask does.
+    void InvalidateDescendants(int childMask, bool notify);
+    // Drops the caches of this transform's whole subtree at once (see the change ticks below).
+    void MarkSubtreeChanged();
+    bool IsQuietSubtree() const;
+    // This transform and its ancestors may have listeners below them again.
+    void ForgetQuietSubtrees();
+    uint64_t GetChainChangeTick() const
+    {
+        if (m_ChainTickStamp == ms_ChangeTick)
+            return m_ChainChangeTick;
+        return ComputeChainChangeTick();
+    }
+    uint64_t ComputeChainChangeTick() const;
+    // Depth first in child order without recursion, each child list re-read on every step.
+    template <class Visitor> static void VisitDescendants(Transform& root, Visitor visit);
+
+    // Raised by every subtree stamp and every change of a parent reference; never 0.
+    static uint64_t ms_ChangeTick;
     // True when the parent chain leads back to this transform (damaged data only).
     bool IsOwnAncestor();
     void ComputeWorldMatrixRecursively();
     void RecordWorldRotation(const Quaternionf& rotation, bool normalize);
 
     Quaternionf m_LocalRotation;
-    Vector3f m_LocalPosition;
-    Vector3f m_LocalScale;
-    Matrix4x4f m_CachedWorldMatrix;
-    uint8_t m_CachedTransformType;
+    // Everything a world-matrix read looks at sits on one cache line, followed by the two matrices, so a
+    // walk over many transforms touches as few lines as it can.
+    alignas(64) uint8_t m_CachedTransformType;
     uint8_t m_HasCachedTransformMatrix;
     uint8_t m_InternalTransformType;
     uint8_t m_HasChangeListeners;
+    uint8_t m_HasCachedLocalMatrix;
+    // Change ticks. A change whose subtree is not walked stamps its top transform with a new tick; a
+    // world matrix is valid while its flag is set and no transform of its parent chain carries a
+    // tick above the one it was computed at. The chain's largest tick is remembered per current tick.
+    uint64_t m_WorldMatrixTick;
+    uint64_t m_SubtreeChangeTick;
+    mutable uint64_t m_ChainChangeTick;
+    mutable uint64_t m_ChainTickStamp;
+    // The value of m_Father whose type was last checked, and the transform it names (null when none).
+    mutable uintptr_t m_CheckedFatherValue;
+    mutable Transform* m_CheckedFather;
+    mutable DirectObjectRef m_Father;
+    Matrix4x4f m_CachedWorldMatrix;
+    Matrix4x4f m_CachedLocalMatrix;
+    Vector3f m_LocalPosition;
+    Vector3f m_LocalScale;
     // The read generation in which the parent chain was last found to end at a root.
     uint32_t m_AcyclicMark;
+    // The listener epoch in which this subtree was found to hold no listener and to agree with its
+    // parent references; such a subtree is not walked to notify it.
+    uint64_t m_QuietEpoch;
     mutable TransformList m_Children;
-    mutable DirectObjectRef m_Father;
 };
 
 // The combined type of a chain: bits 0 and 1 by OR of the levels, bit 2 by their parity (walked from

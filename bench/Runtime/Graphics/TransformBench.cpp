@@ -1,8 +1,10 @@
 // World matrices of a chain of eight transforms: from the cache, after a change at the leaf and after a
-// change at the root, against building the same chain of TRS matrices in a plain loop; and the world
+// change at the root, against building the same chain of local matrices in a plain loop; and the world
 // position walk against the same loop. Then a 10,000-node hierarchy (a root, 99 children, 100 grandchildren
 // each): every world matrix after a root change, and the change notification of the whole subtree alone,
-// against 10,000 plain 4x4 products. The ratios are printed last.
+// against the plain loop that builds every local matrix from position, rotation and scale and takes one
+// 4x4 product with its parent's world matrix per node. The baselines build a local matrix as the engine
+// does: TRS, or TR when the scale is one. The ratios are printed last, each against its goal.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,30 @@ enum
 {
     kDepth = 8,
 };
+const double kGoal = 1.3;
+
+// The local matrix the way the engine builds it from the local state.
+struct LocalPose
+{
+    Vector3f position;
+    Quaternionf rotation;
+    Vector3f scale;
+    bool scaled;
+};
+
+LocalPose PoseOf(const Transform& transform)
+{
+    return LocalPose{transform.GetLocalPosition(), transform.GetLocalRotation(), transform.GetLocalScale(),
+                     transform.GetLocalTransformType() != 0};
+}
+
+inline void BuildLocalMatrix(const LocalPose& pose, Matrix4x4f& output)
+{
+    if (pose.scaled)
+        output.SetTRS(pose.position, pose.rotation, pose.scale);
+    else
+        output.SetTR(pose.position, pose.rotation);
+}
 
 std::vector<Transform*> gChain;
 
@@ -123,25 +149,20 @@ void BM_WorldPositionWalk(benchmark::State& state)
 }
 BENCHMARK(BM_WorldPositionWalk);
 
-// The baseline: the same eight TRS matrices built and multiplied in a plain loop.
+// The baseline: the same eight local matrices built and multiplied in a plain loop.
 void BM_PlainMatrixChain(benchmark::State& state)
 {
-    std::vector<Vector3f> positions, scales;
-    std::vector<Quaternionf> rotations;
+    std::vector<LocalPose> poses;
     for (Transform* transform : gChain)
-    {
-        positions.push_back(transform->GetLocalPosition());
-        rotations.push_back(transform->GetLocalRotation());
-        scales.push_back(transform->GetLocalScale());
-    }
+        poses.push_back(PoseOf(*transform));
     for (auto _ : state)
     {
         Matrix4x4f world;
-        world.SetTRS(positions[0], rotations[0], scales[0]);
+        BuildLocalMatrix(poses[0], world);
         for (int i = 1; i < kDepth; ++i)
         {
             Matrix4x4f local, product;
-            local.SetTRS(positions[i], rotations[i], scales[i]);
+            BuildLocalMatrix(poses[i], local);
             MultiplyMatrices4x4(&world, &local, &product);
             world = product;
         }
@@ -177,14 +198,12 @@ void BM_HierarchyChangeNotification(benchmark::State& state)
 }
 BENCHMARK(BM_HierarchyChangeNotification);
 
-// The baseline: one 4x4 product per node of the hierarchy (parent world x local), in a plain loop.
-void BM_PlainProductsOfHierarchy(benchmark::State& state)
+// The parent index of every node of the hierarchy (0 for the root, whose entry is not used).
+std::vector<size_t> HierarchyParents()
 {
-    std::vector<Matrix4x4f> locals(gHierarchy.size()), worlds(gHierarchy.size());
     std::vector<size_t> parents(gHierarchy.size(), 0);
     for (size_t i = 0; i < gHierarchy.size(); ++i)
     {
-        locals[i].SetTR(gHierarchy[i]->GetLocalPosition(), gHierarchy[i]->GetLocalRotation());
         Transform* parent = gHierarchy[i]->GetParent();
         for (size_t j = 0; j < i && parent != nullptr; ++j)
         {
@@ -195,6 +214,40 @@ void BM_PlainProductsOfHierarchy(benchmark::State& state)
             }
         }
     }
+    return parents;
+}
+
+// The like-for-like baseline: every local matrix built from the local state, then one 4x4 product with
+// the parent's world matrix per node, parents first, in a plain loop over the same hierarchy.
+void BM_PlainHierarchyFromLocalState(benchmark::State& state)
+{
+    std::vector<LocalPose> poses;
+    for (Transform* transform : gHierarchy)
+        poses.push_back(PoseOf(*transform));
+    const std::vector<size_t> parents = HierarchyParents();
+    std::vector<Matrix4x4f> worlds(gHierarchy.size());
+    for (auto _ : state)
+    {
+        BuildLocalMatrix(poses[0], worlds[0]);
+        for (size_t i = 1; i < poses.size(); ++i)
+        {
+            Matrix4x4f local;
+            BuildLocalMatrix(poses[i], local);
+            MultiplyMatrices4x4(&worlds[parents[i]], &local, &worlds[i]);
+        }
+        benchmark::DoNotOptimize(worlds.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainHierarchyFromLocalState);
+
+// For comparison only: the products alone, with the local matrices built once beforehand.
+void BM_PlainProductsOfHierarchy(benchmark::State& state)
+{
+    std::vector<Matrix4x4f> locals(gHierarchy.size()), worlds(gHierarchy.size());
+    for (size_t i = 0; i < gHierarchy.size(); ++i)
+        BuildLocalMatrix(PoseOf(*gHierarchy[i]), locals[i]);
+    const std::vector<size_t> parents = HierarchyParents();
     for (auto _ : state)
     {
         worlds[0] = locals[0];
@@ -216,16 +269,19 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");
-    reporter.PrintRatio("Cached world matrix", "BM_WorldMatrixCached", "BM_PlainMatrixChain");
+    reporter.PrintRatio("Cached world matrix", "BM_WorldMatrixCached", "BM_PlainMatrixChain", kGoal);
     reporter.PrintRatio("World matrix after a leaf change", "BM_WorldMatrixAfterLeafChange",
-                        "BM_PlainMatrixChain");
+                        "BM_PlainMatrixChain", kGoal);
     reporter.PrintRatio("World matrix after a root change", "BM_WorldMatrixAfterRootChange",
-                        "BM_PlainMatrixChain");
-    reporter.PrintRatio("World position walk", "BM_WorldPositionWalk", "BM_PlainMatrixChain");
+                        "BM_PlainMatrixChain", kGoal);
+    reporter.PrintRatio("World position walk", "BM_WorldPositionWalk", "BM_PlainMatrixChain", kGoal);
     reporter.PrintRatio("10000 world matrices after a root change",
+                        "BM_HierarchyWorldMatricesAfterRootChange", "BM_PlainHierarchyFromLocalState", kGoal);
+    reporter.PrintRatio("Change notification, 10000 nodes, no listeners", "BM_HierarchyChangeNotification",
+                        "BM_PlainHierarchyFromLocalState", kGoal);
+    // For comparison only, without a goal: how far the engine is from the bare products.
+    reporter.PrintRatio("10000 world matrices, products alone (no goal)",
                         "BM_HierarchyWorldMatricesAfterRootChange", "BM_PlainProductsOfHierarchy");
-    reporter.PrintRatio("Change notification of 10000 nodes", "BM_HierarchyChangeNotification",
-                        "BM_PlainProductsOfHierarchy");
     benchmark::Shutdown();
     for (Transform* transform : gChain)
         DestroySingleObject(transform);

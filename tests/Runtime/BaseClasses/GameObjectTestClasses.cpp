@@ -49,6 +49,8 @@ void RecordMessage(Object* receiver, int messageIndex, MessageData& data)
     }
     component.messages.push_back(text);
     TestJournal().push_back(text + " " + component.Label());
+    if (messageIndex == kTransformChanged.messageIndex && component.onTransformChanged)
+        component.onTransformChanged(component, data.GetInt());
 }
 } // namespace
 

@@ -43,6 +43,8 @@ public:
     std::vector<std::string> messages;
     int willDestroyCalls = 0;
     std::function<void(TestComponent&)> onDeactivate;
+    // Runs after an "OnTransformChanged" is recorded, with its mask.
+    std::function<void(TestComponent&, int)> onTransformChanged;
 
 private:
     int m_TestClassID;
