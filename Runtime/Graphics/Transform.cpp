@@ -86,7 +86,9 @@ template <class Visitor> void VisitDescendants(Transform& root, Visitor visit)
             continue;
         }
         Transform* child = ResolveTransform(children[entry.nextChild++]);
-        if (child == nullptr)
+        // Only children that name this transform as their parent: a damaged file may list others (even
+        // an ancestor) until each transform's repair has run.
+        if (child == nullptr || child->GetParent() != entry.transform)
             continue;
         visit(*child);
         walk.push(ChildWalkEntry{child, 0});
@@ -120,6 +122,10 @@ Transform::~Transform() {}
 void Transform::PostLoad(int mode)
 {
     Component::PostLoad(mode);
+    // Read from a file: destroying a hierarchy follows the parent and child links as pointers, so they
+    // are made to agree before anything walks them.
+    if ((mode & 1) != 0)
+        RepairHierarchyLinks();
     ClearWorldMatrixCacheRecursively();
     if ((mode & 1) == 0)
     {
@@ -138,7 +144,11 @@ void Transform::CheckConsistency()
     for (float* value : values)
         *value = ZeroIfNotFinite(*value);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
+    RepairHierarchyLinks();
+}
 
+void Transform::RepairHierarchyLinks()
+{
     // A damaged file can make a transform its own ancestor; every walk of the hierarchy would then
     // run forever. Cutting the link here makes the transform a root and leaves no cycle.
     if (IsOwnAncestor())
@@ -150,6 +160,10 @@ void Transform::CheckConsistency()
     }
 
     Transform* parent = GetParent();
+    // A parent reference to something other than a transform reads as none; kept, it would outlive
+    // its target.
+    if (parent == nullptr)
+        m_Father = nullptr;
     if (parent != nullptr)
     {
         bool listed = false;

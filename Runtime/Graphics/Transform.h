@@ -54,6 +54,9 @@ public:
 
     void PostLoad(int mode) override;
     void CheckConsistency() override;
+    // The hierarchy part of the repair: no parent cycle, a parent that is a transform and lists this
+    // one, and only children that name this transform as their parent.
+    void RepairHierarchyLinks();
     void Reset() override;
     int GetClassID() const override;
     void TransferWrite(BinaryWriteTransfer& transfer) override;

@@ -36,7 +36,8 @@ public:
         for (const Run& run : runs)
         {
             if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1)
-                m_Seconds[run.run_name.str()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                m_Seconds[run.run_name.str()] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
         }
         ConsoleReporter::ReportRuns(runs);
     }
