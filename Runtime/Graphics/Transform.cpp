@@ -74,6 +74,7 @@ struct ChildWalkEntry
 // visitor may change the hierarchy.
 template <class Visitor> void VisitDescendants(Transform& root, Visitor visit)
 {
+    const uint32_t mark = Transform::NextWalkMark();
     HierarchyWalkStack<ChildWalkEntry> walk(kMemTransform);
     walk.push(ChildWalkEntry{&root, 0});
     while (!walk.empty())
@@ -86,9 +87,7 @@ template <class Visitor> void VisitDescendants(Transform& root, Visitor visit)
             continue;
         }
         Transform* child = ResolveTransform(children[entry.nextChild++]);
-        // Only children that name this transform as their parent: a damaged file may list others (even
-        // an ancestor) until each transform's repair has run.
-        if (child == nullptr || child->GetParent() != entry.transform)
+        if (child == nullptr || !child->IsWalkChild(*entry.transform, root, mark))
             continue;
         visit(*child);
         walk.push(ChildWalkEntry{child, 0});
@@ -110,7 +109,8 @@ Object* ProduceTransform(MemoryLabel label, ObjectCreationMode)
 Transform::Transform(MemoryLabel label)
     : Halvo::Component(label), m_LocalRotation(Quaternionf::identity()), m_LocalPosition(0.0f, 0.0f, 0.0f),
       m_LocalScale(0.0f, 0.0f, 0.0f), m_CachedTransformType(0), m_HasCachedTransformMatrix(0),
-      m_InternalTransformType(0), m_HasChangeListeners(0), m_AcyclicMark(0), m_Children(kMemTransform)
+      m_InternalTransformType(0), m_HasChangeListeners(0), m_AcyclicMark(0), m_WalkMark(0),
+      m_Children(kMemTransform)
 {
 }
 
@@ -767,9 +767,30 @@ void Transform::NotifyTransformChanged(int mask)
     VisitDescendants(*this, [childMask](Transform& child) { child.NotifyTransformChangedSelf(childMask); });
 }
 
+uint32_t Transform::NextWalkMark()
+{
+    static uint32_t s_WalkMark = 0;
+    if (++s_WalkMark == 0)
+        ++s_WalkMark;
+    return s_WalkMark;
+}
+
+bool Transform::IsWalkChild(const Transform& parent, const Transform& root, uint32_t mark)
+{
+    // A damaged file may list a transform under another parent, under an ancestor, or twice, until each
+    // transform's repair has run; a walk enters each child once, from its own parent.
+    if (this == &root || m_WalkMark == mark)
+        return false;
+    if (m_Father.GetRawValue() != reinterpret_cast<uintptr_t>(&parent) && GetParent() != &parent)
+        return false;
+    m_WalkMark = mark;
+    return true;
+}
+
 void Transform::ClearWorldMatrixCacheRecursively()
 {
     m_HasCachedTransformMatrix = 0;
+    const uint32_t mark = NextWalkMark();
     HierarchyWalkStack<Transform*> walk(kMemTransform);
     walk.push(this);
     while (!walk.empty())
@@ -779,7 +800,7 @@ void Transform::ClearWorldMatrixCacheRecursively()
         for (size_t i = 0; i < transform->m_Children.size(); ++i)
         {
             Transform* child = ResolveTransform(transform->m_Children[i]);
-            if (child == nullptr)
+            if (child == nullptr || !child->IsWalkChild(*transform, *this, mark))
                 continue;
             child->m_HasCachedTransformMatrix = 0;
             walk.push(child);

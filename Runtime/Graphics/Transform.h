@@ -57,6 +57,10 @@ public:
     // The hierarchy part of the repair: no parent cycle, a parent that is a transform and lists this
     // one, and only children that name this transform as their parent.
     void RepairHierarchyLinks();
+    // A child a descendant walk from root may enter from parent: it names parent as its parent, is not
+    // the root and was not reached yet by this walk (mark). Keeps every walk finite on damaged links.
+    bool IsWalkChild(const Transform& parent, const Transform& root, uint32_t mark);
+    static uint32_t NextWalkMark();
     void Reset() override;
     int GetClassID() const override;
     void TransferWrite(BinaryWriteTransfer& transfer) override;
@@ -163,6 +167,8 @@ private:
     uint8_t m_HasChangeListeners;
     // The read generation in which the parent chain was last found to end at a root.
     uint32_t m_AcyclicMark;
+    // The descendant walk that last reached this transform (see IsWalkChild).
+    uint32_t m_WalkMark;
     mutable TransformList m_Children;
     mutable DirectObjectRef m_Father;
 };
