@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -75,6 +76,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         folder = mkdtemp(tmpPattern);
     if (folder == nullptr)
         std::abort();
+    // No job-scheduler workers: nothing here uses them, and every leak check stops all threads.
+    SetProcessorCountOverride(1);
     const std::string dataFolder = AppendPathName(folder, "Data");
     if (!WriteSampleDataFolder(dataFolder) || !PlayerInitEngineNoGraphics(dataFolder, folder) ||
         !PlayerInitEngineGraphics())
