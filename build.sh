@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Halvo's one entry point: installs what is missing, configures, builds, then runs.
 #   ./build.sh run     Release build, then the player on the sample data
-#   ./build.sh test    sanitizer build of everything and the clang fuzz build, then the whole suite
-#                      (with a bounded fuzz run) through ctest
+#   ./build.sh test    sanitizer build of everything, the clang fuzz build and the ThreadSanitizer build
+#                      of the threaded suites, then the whole suite (with a bounded fuzz run) through ctest
 #   ./build.sh bench   Release build of the benchmarks, then runs them
 #   ./build.sh clang   builds the test configuration with clang (no run)
 set -euo pipefail
@@ -47,13 +47,19 @@ run)
 test)
     configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
         -DHALVO_BUILD_TESTS=ON -DHALVO_BUILD_BENCH=ON -DHALVO_SANITIZE=ON -DHALVO_WERROR=ON \
-        -DHALVO_FUZZ_BUILD_DIR="$ROOT/build/fuzz"
+        -DHALVO_FUZZ_BUILD_DIR="$ROOT/build/fuzz" -DHALVO_TSAN_BUILD_DIR="$ROOT/build/tsan"
     cmake --build build/test -j "$JOBS"
+    # ThreadSanitizer cannot share a build with AddressSanitizer: a third configuration builds only the
+    # threaded suites and the player, which the test suite runs as its tsan.* tests.
+    configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+        -DHALVO_BUILD_TESTS=ON -DHALVO_TSAN=ON -DHALVO_WERROR=ON
+    cmake --build build/tsan -j "$JOBS" --target halvo_tsan_suites
     # The fuzzers need clang's libFuzzer: a second configuration that builds only them and what they use.
     # The test suite runs them for a bounded time as its fuzz_* tests.
     configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DHALVO_BUILD_FUZZ=ON
-    cmake --build build/fuzz -j "$JOBS" --target fuzz_serialized_file --target fuzz_web_stream
+    cmake --build build/fuzz -j "$JOBS" --target fuzz_serialized_file --target fuzz_web_stream \
+        --target fuzz_engine_file --target fuzz_download_cache
     ctest --test-dir build/test --output-on-failure -j "$JOBS" "$@"
     ;;
 bench)

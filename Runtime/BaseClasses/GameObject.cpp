@@ -161,18 +161,33 @@ void Component::PostLoad(int) {}
 
 void Component::CheckConsistency()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && gameObject->GetComponentIndex(this) == -1)
-    {
-        LogGameObjectError(std::string("CheckConsistency: GameObject does not reference component ") +
-                               GetClassName() + ". Fixing.",
-                           __LINE__, gameObject->GetInstanceID());
-        gameObject->AttachComponent(*this);
-    }
+    RepairGameObjectLink();
     if (Object::IsDerivedFrom(GetClassID(), CLASS_Behaviour))
         return;
     if (m_GameObject.IsNull())
         AddInvalidComponent(*this, "GameObject pointer is invalid");
+}
+
+void Component::RepairGameObjectLink()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    // A reference to something other than a game object reads as none; kept, it would outlive its target.
+    if (gameObject == nullptr)
+        m_GameObject = nullptr;
+    if (gameObject == nullptr || gameObject->GetComponentIndex(this) != -1)
+        return;
+    // A second transform would go as a plain component while its children still point at it.
+    if (GetClassID() == CLASS_Transform && gameObject->FindComponentOfExactClass(CLASS_Transform) != nullptr)
+    {
+        LogGameObjectError("CheckConsistency: GameObject already has a Transform. Detaching this one.",
+                           __LINE__, gameObject->GetInstanceID());
+        m_GameObject = nullptr;
+        return;
+    }
+    LogGameObjectError(std::string("CheckConsistency: GameObject does not reference component ") +
+                           GetClassName() + ". Fixing.",
+                       __LINE__, gameObject->GetInstanceID());
+    gameObject->AttachComponent(*this);
 }
 
 const char* Component::GetName() const
@@ -814,6 +829,25 @@ bool GameObject::WillHandleMessage(const MessageIdentifier& message)
 void GameObject::CheckConsistency()
 {
     EditorExtension::CheckConsistency();
+    RepairComponentLinks();
+
+    // 4. Every scene node carries a transform.
+    bool hasTransform = false;
+    for (size_t i = 0; i < m_Component.size(); ++i)
+        hasTransform = hasTransform || m_Component[i].classID == CLASS_Transform;
+    if (!hasTransform)
+    {
+        LogGameObjectError("Transform component could not be found on game object. Adding one!", __LINE__,
+                           GetInstanceID());
+        AddComponentForRepair(*this, CLASS_Transform);
+    }
+
+    // 5.
+    RecomputeMessageMask();
+}
+
+void GameObject::RepairComponentLinks()
+{
     const InstanceID selfID = GetInstanceID();
 
     // 1. Entries whose component can be had neither from memory nor from a file.
@@ -871,6 +905,8 @@ void GameObject::CheckConsistency()
             m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
             continue;
         }
+        // The stored class id picks the transform and the message handlers: it must be the component's.
+        m_Component[i].classID = component->GetClassID();
         Object* owner = component->GetGameObjectRef().Get();
         if (owner == this)
         {
@@ -893,19 +929,25 @@ void GameObject::CheckConsistency()
         m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
     }
 
-    // 4. Every scene node carries a transform.
-    bool hasTransform = false;
-    for (size_t i = 0; i < m_Component.size(); ++i)
-        hasTransform = hasTransform || m_Component[i].classID == CLASS_Transform;
-    if (!hasTransform)
+    // One transform per game object: an extra one would be destroyed as a plain component while its
+    // children still point at it. It is let go like a component of another game object.
+    bool transformKept = false;
+    for (size_t i = 0; i < m_Component.size();)
     {
-        LogGameObjectError("Transform component could not be found on game object. Adding one!", __LINE__,
-                           selfID);
-        AddComponentForRepair(*this, CLASS_Transform);
+        Component* component = DynamicObjectCast<Component>(m_Component[i].component.Get());
+        const bool isTransform = component != nullptr && component->GetClassID() == CLASS_Transform;
+        if (isTransform && transformKept)
+        {
+            LogGameObjectError("Game object has more than one Transform. Removing the extra one!", __LINE__,
+                               selfID);
+            component->SetGameObjectInternal(nullptr);
+            component->SetHideFlags(13);
+            m_Component.erase(m_Component.begin() + static_cast<ptrdiff_t>(i));
+            continue;
+        }
+        transformKept = transformKept || isTransform;
+        ++i;
     }
-
-    // 5.
-    RecomputeMessageMask();
 }
 
 void GameObject::RemoveComponentsOfWrongClass()
@@ -965,6 +1007,16 @@ const char* FindInvalidComponentText(InstanceID instanceID)
 }
 
 } // namespace Halvo
+
+void RepairLinksAfterLoad(Object& object)
+{
+    // By the C++ type, not the class id: a class registered under another class's id must not be
+    // taken for a game object or a component.
+    if (GameObject* gameObject = dynamic_cast<GameObject*>(&object))
+        gameObject->RepairComponentLinks();
+    else if (Component* component = dynamic_cast<Component*>(&object))
+        component->RepairGameObjectLink();
+}
 
 void RegisterClass_Component()
 {

@@ -90,6 +90,9 @@ public:
     void SetGameObjectInternal(GameObject* gameObject);
     // The raw reference (for transfers and the consistency repair).
     DirectObjectRef& GetGameObjectRef() { return m_GameObject; }
+    // The part of the consistency repair that pointers depend on: a game object that names this
+    // component lists it (a second transform is detached instead), and anything else reads as none.
+    void RepairGameObjectLink();
     // True when attached to a game object that is active in the hierarchy.
     bool IsActive() const;
 
@@ -139,6 +142,10 @@ public:
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     // Root "Base" of type "GameObject", version 4.
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
+
+    // The first three steps of the consistency repair (and no second transform): every entry names a
+    // loadable component that names this game object. Nothing is added.
+    void RepairComponentLinks();
 
     // Components.
     void AttachComponent(Component& component);
@@ -265,3 +272,8 @@ using Halvo::GameObject;
 
 void RegisterClass_Component();
 void RegisterClass_GameObject();
+
+// For an object just read from a file, before it is woken: the repairs of the links between game
+// objects and components that destruction follows as pointers (RepairComponentLinks,
+// RepairGameObjectLink). Transforms repair their hierarchy links when woken from a file.
+void RepairLinksAfterLoad(Object& object);

@@ -110,13 +110,14 @@ Transform::Transform(MemoryLabel label)
       m_HasCachedLocalMatrix(0), m_WorldMatrixTick(0), m_SubtreeChangeTick(0), m_ChainChangeTick(0),
       m_ChainTickStamp(0), m_CheckedFatherValue(0), m_CheckedFather(nullptr),
       m_LocalPosition(0.0f, 0.0f, 0.0f), m_LocalScale(0.0f, 0.0f, 0.0f), m_AcyclicMark(0), m_QuietEpoch(0),
-      m_Children(kMemTransform)
+      m_WalkMark(0), m_Children(kMemTransform)
 {
 }
 
 template <class Visitor> void Transform::VisitDescendants(Transform& root, Visitor visit)
 {
     // Each child list is re-read on every step because the visitor may change the hierarchy.
+    const uint32_t mark = NextWalkMark();
     HierarchyWalkStack<ChildWalkEntry> walk(kMemTransform);
     walk.push(ChildWalkEntry{&root, 0});
     while (!walk.empty())
@@ -129,7 +130,7 @@ template <class Visitor> void Transform::VisitDescendants(Transform& root, Visit
             continue;
         }
         Transform* child = ResolveTransform(children[entry.nextChild++]);
-        if (child == nullptr)
+        if (child == nullptr || !child->IsWalkChild(*entry.transform, root, mark))
             continue;
         visit(*child);
         walk.push(ChildWalkEntry{child, 0});
@@ -144,6 +145,10 @@ Transform::~Transform() {}
 void Transform::PostLoad(int mode)
 {
     Component::PostLoad(mode);
+    // Read from a file: destroying a hierarchy follows the parent and child links as pointers, so they
+    // are made to agree before anything walks them.
+    if ((mode & 1) != 0)
+        RepairHierarchyLinks();
     ClearWorldMatrixCacheRecursively();
     if ((mode & 1) == 0)
     {
@@ -163,6 +168,11 @@ void Transform::CheckConsistency()
         *value = ZeroIfNotFinite(*value);
     m_LocalRotation = NormalizeSafe(m_LocalRotation);
     LocalStateChanged();
+    RepairHierarchyLinks();
+}
+
+void Transform::RepairHierarchyLinks()
+{
     // The repairs below edit child lists and may cut a parent link.
     ForgetAllQuietSubtrees();
 
@@ -178,6 +188,13 @@ void Transform::CheckConsistency()
     }
 
     Transform* parent = GetParent();
+    // A parent reference to something other than a transform reads as none; kept, it would outlive
+    // its target.
+    if (parent == nullptr && m_Father.GetRawValue() != 0)
+    {
+        m_Father = nullptr;
+        ParentReferenceChanged();
+    }
     if (parent != nullptr)
     {
         bool listed = false;
@@ -912,6 +929,26 @@ void Transform::NotifyTransformChanged(int mask)
     InvalidateDescendants(mask | kPositionChanged, true);
 }
 
+uint32_t Transform::NextWalkMark()
+{
+    static uint32_t s_WalkMark = 0;
+    if (++s_WalkMark == 0)
+        ++s_WalkMark;
+    return s_WalkMark;
+}
+
+bool Transform::IsWalkChild(const Transform& parent, const Transform& root, uint32_t mark)
+{
+    // A damaged file may list a transform under another parent, under an ancestor, or twice, until each
+    // transform's repair has run; a walk enters each child once, from its own parent.
+    if (this == &root || m_WalkMark == mark)
+        return false;
+    if (m_Father.GetRawValue() != reinterpret_cast<uintptr_t>(&parent) && GetParent() != &parent)
+        return false;
+    m_WalkMark = mark;
+    return true;
+}
+
 void Transform::ClearWorldMatrixCacheRecursively()
 {
     m_HasCachedTransformMatrix = 0;
@@ -968,6 +1005,7 @@ void Transform::InvalidateDescendants(int childMask, bool notify)
     // transform still on this walk may have gained a listener) or something started a new epoch.
     const uint64_t epoch = gListenerEpoch;
     const uint64_t dropped = gQuietRecordsDropped;
+    const uint32_t mark = NextWalkMark();
     HierarchyWalkStack<InvalidationWalkEntry> walk(kMemTransform);
     walk.push(InvalidationWalkEntry{this, 0, m_HasChangeListeners == 0});
     while (!walk.empty())
@@ -991,6 +1029,11 @@ void Transform::InvalidateDescendants(int childMask, bool notify)
         // Unresolved means not seen as agreeing: no parent is loaded only for this test.
         if (!child->m_Father.IsResolved() || child->GetParent() != &level)
             entry.quiet = false;
+        if (!child->IsWalkChild(level, *this, mark))
+        {
+            entry.quiet = false;
+            continue;
+        }
         if (skipQuiet && child->IsQuietSubtree())
         {
             if (child->m_Children.empty())

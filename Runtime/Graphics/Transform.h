@@ -57,6 +57,13 @@ public:
 
     void PostLoad(int mode) override;
     void CheckConsistency() override;
+    // The hierarchy part of the repair: no parent cycle, a parent that is a transform and lists this
+    // one, and only children that name this transform as their parent.
+    void RepairHierarchyLinks();
+    // A child a descendant walk from root may enter from parent: it names parent as its parent, is not
+    // the root and was not reached yet by this walk (mark). Keeps every walk finite on damaged links.
+    bool IsWalkChild(const Transform& parent, const Transform& root, uint32_t mark);
+    static uint32_t NextWalkMark();
     void Reset() override;
     int GetClassID() const override;
     void TransferWrite(BinaryWriteTransfer& transfer) override;
@@ -220,6 +227,8 @@ private:
     // The listener epoch in which this subtree was found to hold no listener and to agree with its
     // parent references; such a subtree is not walked to notify it.
     uint64_t m_QuietEpoch;
+    // The descendant walk that last reached this transform (see IsWalkChild).
+    uint32_t m_WalkMark;
     mutable TransformList m_Children;
 };
 

@@ -476,6 +476,11 @@ void DestroyAllObjects()
     DeleteObjectNow(GetSharedHiddenTransform());
     gSharedTransformID = 0;
 
+    // Loading takes the persistent manager's lock before the object lock; detaching the managers below
+    // needs both, so they are taken in that one order here too.
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    if (persistentManager != nullptr)
+        persistentManager->Lock();
     LockObjectMutex();
     TextMeshGenerator2::Flush();
     RenderBufferManager::Cleanup();
@@ -487,7 +492,6 @@ void DestroyAllObjects()
     DeleteLoadedObjects([](const Object& object) { return IsGameManagerObject(object); });
 
     ManagerTable& table = GetManagerTable();
-    PersistentManager* persistentManager = GetPersistentManagerPtr();
     for (int slot = ManagerTable::kManagerCount - 1; slot >= 1; --slot)
     {
         Object* manager = table.managers[slot];
@@ -503,6 +507,8 @@ void DestroyAllObjects()
 
     WaitForScreenshotThread();
     UnlockObjectMutex();
+    if (persistentManager != nullptr)
+        persistentManager->Unlock();
 
     GetMemoryManager().ThreadCleanup();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -148,7 +149,11 @@ void AwakeQueue::WakeList(int kind, int mode)
         if (id == 0)
             continue;
         Object* object = FindQueuedObject(id);
-        if (object != nullptr)
-            object->PostLoad(mode);
+        if (object == nullptr)
+            continue;
+        // Mode bit 0: read from a file, whose references are only the file's word.
+        if ((mode & 1) != 0)
+            RepairLinksAfterLoad(*object);
+        object->PostLoad(mode);
     }
 }

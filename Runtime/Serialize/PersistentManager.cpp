@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -613,6 +614,7 @@ Object* PersistentManager::ReadAndActivateObject(InstanceID instanceID)
         object = ActivateThreadedObject(instanceID);
         return object != nullptr ? object : Object::FindLoadedObjectByIDLocked(instanceID);
     }
+    RepairLinksAfterLoad(*object);
     object->PostLoad(1);
     return object;
 }
@@ -643,6 +645,7 @@ bool PersistentManager::ReloadObjectFromDisk(Object* object)
         file->ReadObject(pathID, instanceID, CreateAndRegister, !m_Remapper->IsPreallocatedID(instanceID),
                          target);
     }
+    RepairLinksAfterLoad(*object);
     object->PostLoad(1);
     return true;
 }

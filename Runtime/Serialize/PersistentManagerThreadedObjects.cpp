@@ -5,6 +5,7 @@
 #include <new>
 
 #include "PlatformDependent/Linux/PlatformServices.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Serialize/AwakeQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/Thread.h"
@@ -152,6 +153,8 @@ Object* PersistentManager::IntegrateOne(InstanceID instanceID, Object* object)
     m_IntegrationMutex.Unlock();
     if (!registered)
         return nullptr;
+    // Links between objects are the file's word: they are repaired before anything follows them.
+    RepairLinksAfterLoad(*object);
     object->PostLoad(3);
     return object;
 }

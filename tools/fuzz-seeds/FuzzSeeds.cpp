@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/fuzz-seeds/EngineSeeds.h"
 #include "tools/fuzz-seeds/FuzzSeedClasses.h"
 
 using namespace FuzzSeedClasses;
@@ -258,15 +259,28 @@ int Run(const std::string& folder)
 }
 } // namespace
 
+// halvo-fuzz-seeds OUTPUT_FOLDER               the serialized-file fuzzer's seeds
+// halvo-fuzz-seeds --engine OUTPUT_FOLDER      files of the player's real classes
+// halvo-fuzz-seeds --download-cache OUTPUT_FOLDER
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool engine = argc == 3 && std::string(argv[1]) == "--engine";
+    const bool downloadCache = argc == 3 && std::string(argv[1]) == "--download-cache";
+    if (argc != 2 && !engine && !downloadCache)
     {
-        ConsolePrintf("usage: halvo-fuzz-seeds OUTPUT_FOLDER\n");
+        ConsolePrintf("usage: halvo-fuzz-seeds [--engine|--download-cache] OUTPUT_FOLDER\n");
         return 2;
     }
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    const int result = Run(argv[1]);
+    int result;
+    if (engine)
+        result = WriteEngineSeeds(argv[2]) ? 0 : 1;
+    else if (downloadCache)
+        result = WriteDownloadCacheSeeds(argv[2]) ? 0 : 1;
+    else
+        result = Run(argv[1]);
+    if (result == 1 && argc == 3)
+        ErrorString(std::string("halvo-fuzz-seeds: the seeds of ") + argv[1] + " could not be written");
     GetMemoryManager().ThreadCleanup();
     return result;
 }

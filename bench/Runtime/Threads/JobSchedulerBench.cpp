@@ -1,5 +1,8 @@
 // Job scheduler costs: the overhead of one empty job, and how a compute load scales over the workers
-// compared with the same load run as a plain loop on one thread.
+// compared with the same load run as a plain loop on one thread. Processor counts run only up to what
+// the machine really has (1, 2, 4, 8 ... and that count itself), so no run measures oversubscription.
+// These runs time the wall clock (the work is on other threads); the printed ratios use the median of
+// the repetitions.
 
 #include <benchmark/benchmark.h>
 
@@ -7,6 +10,9 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <sched.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "PlatformDependent/Linux/PlatformServices.h"
@@ -19,10 +25,59 @@ const int kEmptyJobs = 100000;
 const int kChunks = 64;
 const int kChunkSize = 1 << 14;
 
-// Seconds per iteration of the last measured run, by benchmark and processor count.
-std::map<int, double> s_EmptySeconds;
-std::map<int, double> s_ComputeSeconds;
-double s_PlainLoopSeconds = 0.0;
+// Remembers the wall-clock time per iteration of each run (the median of the repetitions when they
+// are aggregated): the scheduler's work happens on other threads, so the main thread's CPU time says
+// nothing about it.
+class WallClockReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+        {
+            if (run.run_type == Run::RT_Aggregate ? run.aggregate_name == "median" : run.repetitions <= 1)
+                m_Seconds[run.run_name.str()] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Seconds per iteration, or a negative value when the benchmark did not run.
+    double Seconds(const std::string& name) const
+    {
+        auto it = m_Seconds.find(name);
+        return it == m_Seconds.end() ? -1.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> m_Seconds;
+};
+
+// The processors this process may run on: the online ones, narrowed by its affinity mask.
+int MachineProcessorCount()
+{
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    int count = online > 0 ? static_cast<int>(online) : 1;
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+    {
+        const int allowed = CPU_COUNT(&set);
+        if (allowed > 0 && allowed < count)
+            count = allowed;
+    }
+    return count;
+}
+
+// 1, 2, 4 ... below the machine's count, then the count itself.
+std::vector<int> ProcessorCounts()
+{
+    const int machine = MachineProcessorCount();
+    std::vector<int> counts;
+    for (int n = 1; n < machine; n *= 2)
+        counts.push_back(n);
+    counts.push_back(machine);
+    return counts;
+}
 
 JobScheduler& CreateFor(int processors)
 {
@@ -87,20 +142,19 @@ void BM_EmptyJobs(benchmark::State& state)
         for (int i = 0; i < kEmptyJobs; ++i)
             scheduler.SubmitJob(group, EmptyJob, nullptr, nullptr);
         scheduler.WaitForGroup(group);
-        elapsed += std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double> iteration = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(iteration.count());
+        elapsed += iteration;
     }
     double perIteration = elapsed.count() / static_cast<double>(state.iterations());
-    s_EmptySeconds[processors] = perIteration;
     state.counters["ns/job"] = perIteration * 1e9 / kEmptyJobs;
     state.counters["workers"] = scheduler.GetWorkerCount();
     Destroy();
 }
-BENCHMARK(BM_EmptyJobs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 
 void BM_PlainLoop(benchmark::State& state)
 {
     const float* input = Input().data();
-    std::chrono::duration<double> elapsed(0.0);
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
@@ -108,11 +162,11 @@ void BM_PlainLoop(benchmark::State& state)
         for (int c = 0; c < kChunks; ++c)
             total += SumChunk(input + static_cast<size_t>(c) * kChunkSize);
         benchmark::DoNotOptimize(total);
-        elapsed += std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double> iteration = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(iteration.count());
     }
-    s_PlainLoopSeconds = elapsed.count() / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ComputeJobs(benchmark::State& state)
 {
@@ -120,7 +174,6 @@ void BM_ComputeJobs(benchmark::State& state)
     JobScheduler& scheduler = CreateFor(processors);
     const float* input = Input().data();
     std::vector<Chunk> chunks(kChunks);
-    std::chrono::duration<double> elapsed(0.0);
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
@@ -135,13 +188,25 @@ void BM_ComputeJobs(benchmark::State& state)
         for (const Chunk& chunk : chunks)
             total += chunk.sum;
         benchmark::DoNotOptimize(total);
-        elapsed += std::chrono::steady_clock::now() - start;
+        const std::chrono::duration<double> iteration = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(iteration.count());
     }
-    s_ComputeSeconds[processors] = elapsed.count() / static_cast<double>(state.iterations());
     state.counters["workers"] = scheduler.GetWorkerCount();
     Destroy();
 }
-BENCHMARK(BM_ComputeJobs)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void RegisterScalingBenchmarks()
+{
+    benchmark::internal::Benchmark* empty = benchmark::RegisterBenchmark("BM_EmptyJobs", BM_EmptyJobs);
+    benchmark::internal::Benchmark* compute = benchmark::RegisterBenchmark("BM_ComputeJobs", BM_ComputeJobs);
+    for (int processors : ProcessorCounts())
+    {
+        empty->Arg(processors);
+        compute->Arg(processors);
+    }
+    empty->Unit(benchmark::kMillisecond)->UseManualTime();
+    compute->Unit(benchmark::kMillisecond)->UseManualTime();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -149,15 +214,33 @@ int main(int argc, char** argv)
     InitializeBenchmarks(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    RegisterScalingBenchmarks();
+    WallClockReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    for (const auto& entry : s_EmptySeconds)
-        printf("empty jobs, %d processors: %.1f ns/job (goal: under 1000)\n", entry.first,
-               entry.second * 1e9 / kEmptyJobs);
-    if (s_PlainLoopSeconds > 0.0)
-        for (const auto& entry : s_ComputeSeconds)
-            printf("compute load, %d processors: %.2fx the speed of the plain loop\n", entry.first,
-                   s_PlainLoopSeconds / entry.second);
+    const std::vector<int> counts = ProcessorCounts();
+    printf("processor counts measured up to the machine's %d\n", MachineProcessorCount());
+    const double plain = reporter.Seconds("BM_PlainLoop/manual_time");
+    const double single = reporter.Seconds("BM_ComputeJobs/1/manual_time");
+    for (int processors : counts)
+    {
+        const std::string suffix = "/" + std::to_string(processors) + "/manual_time";
+        const double empty = reporter.Seconds("BM_EmptyJobs" + suffix);
+        if (empty > 0.0)
+        {
+            const double nsPerJob = empty * 1e9 / kEmptyJobs;
+            printf("empty jobs, %d processors: %.1f ns/job (goal: under 1000) %s\n", processors, nsPerJob,
+                   nsPerJob < 1000.0 ? "met" : "MISSED");
+        }
+        const double compute = reporter.Seconds("BM_ComputeJobs" + suffix);
+        if (compute <= 0.0 || plain <= 0.0)
+            continue;
+        printf("compute load, %d processors: %.2fx the speed of the plain loop", processors, plain / compute);
+        if (single > 0.0)
+            printf(", %.2fx of 1 processor (%.0f%% of linear)", single / compute,
+                   100.0 * single / compute / processors);
+        printf("\n");
+    }
     return 0;
 }

@@ -159,6 +159,37 @@ TEST(HalvoWebStream, BrokenContainersFailWithTheirTexts)
     }
 }
 
+// The range coder's first byte is always 0: any other value is a decoder error, whatever piece it
+// arrives in, and the stream fails with the decoder's text rather than a length or CRC complaint.
+TEST(HalvoWebStream, CorruptLzmaDataFailsWithTheDecompressionFailureText)
+{
+    const std::vector<WebStreamWriterEntry> entries = MakeWebStreamTestEntries(3, 300, 29);
+    WebStreamLayout layout;
+    std::vector<uint8_t> container = WriteContainer(entries, WebStreamWriterOptions(), &layout);
+    ASSERT_GT(container.size(), layout.headerSize + 14u);
+    ASSERT_EQ(0, container[layout.headerSize + 13]);
+    container[layout.headerSize + 13] = 0x80;
+    const std::string expected = "Invalid Halvo Web File (Decompression Failure).";
+
+    for (size_t piece : {size_t(0), size_t(1), size_t(14)})
+    {
+        SCOPED_TRACE(piece);
+        const DecodedContainer decoded = DecodeContainer(container, piece, layout.entriesCRC);
+        ASSERT_EQ(kWebStreamHeaderComplete, decoded.headerResult);
+        EXPECT_EQ(expected, decoded.error);
+        EXPECT_EQ(0, decoded.fileStream->GetProcessedSize());
+    }
+    for (uint32_t crc : {0u, layout.entriesCRC})
+    {
+        StreamRef stream(nullptr, crc);
+        FeedAll(*stream, container, 0);
+        EXPECT_EQ(expected, stream->GetError());
+        EXPECT_TRUE(stream->IsFailed());
+        EXPECT_TRUE(stream->IsDone());
+        EXPECT_FALSE(stream->IsReady());
+    }
+}
+
 TEST(HalvoWebStream, StoredVersionOneStreamsLogEveryPieceAndEndWithABadLength)
 {
     WebStreamWriterOptions options;

@@ -590,6 +590,47 @@ TEST_F(GameObjectTest, ComponentListedTwiceIsKeptOnce)
     EXPECT_EQ(filter.willDestroyCalls, 1);
 }
 
+// Destroying a hierarchy goes through the one transform its stored class id names; a damaged file must
+// not leave a second transform for it to free as a plain component (entries whose class id lies are
+// dropped by the same repair, see the scene-file tests).
+TEST_F(GameObjectTest, LinkRepairAfterLoadKeepsOneTransform)
+{
+    GameObject& gameObject = NewGameObject("Loaded");
+    Transform& first = TransformOf(gameObject);
+    Transform* extra = static_cast<Transform*>(
+        Object::CreateByClassID(CLASS_Transform, 0, kMemBaseObject, CreateAndRegister));
+    extra->SetGameObjectInternal(&gameObject);
+    Halvo::GameObject::ComponentList& list = gameObject.GetComponentList();
+    GameObject::ComponentPair pair;
+    pair.classID = CLASS_Transform;
+    pair.component.SetInstanceID(extra->GetInstanceID());
+    list.push_back(pair);
+
+    {
+        LogCapture log;
+        RepairLinksAfterLoad(gameObject);
+        EXPECT_EQ(ErrorMessages(log),
+                  Lines{"Game object has more than one Transform. Removing the extra one!"});
+    }
+    ASSERT_EQ(gameObject.GetComponentCount(), 1);
+    EXPECT_EQ(list[0].classID, CLASS_Transform);
+    EXPECT_EQ(gameObject.GetTransformPtr(), &first);
+    EXPECT_EQ(extra->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(extra->GetHideFlags(), 13);
+
+    // Naming the game object without being listed: refused too, since it already has its transform.
+    extra->SetGameObjectInternal(&gameObject);
+    {
+        LogCapture log;
+        RepairLinksAfterLoad(*extra);
+        EXPECT_EQ(ErrorMessages(log),
+                  Lines{"CheckConsistency: GameObject already has a Transform. Detaching this one."});
+    }
+    EXPECT_EQ(extra->GetGameObjectPtr(), nullptr);
+    EXPECT_EQ(gameObject.GetComponentCount(), 1);
+    DestroySingleObject(extra);
+}
+
 TEST_F(GameObjectTest, ComponentCheckConsistencyRelinksOrRecordsAnInvalidComponent)
 {
     GameObject& gameObject = NewGameObject("A");

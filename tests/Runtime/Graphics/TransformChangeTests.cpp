@@ -473,7 +473,7 @@ TEST_F(TransformChangeTest, EveryWriterOfTheLocalStateRebuildsTheLocalMatrix)
     EXPECT_EQ(child.GetLocalPosition().x, 0.0f);
 }
 
-TEST_F(TransformChangeTest, ChildListsThatDisagreeWithTheParentsAreStillWalked)
+TEST_F(TransformChangeTest, ChildListsThatDisagreeWithTheParentsAreNotEntered)
 {
     // P lists C, whose parent is Q: a hierarchy as damaged data leaves it before the repair.
     Transform& root = Add("R", nullptr, false);
@@ -490,8 +490,9 @@ TEST_F(TransformChangeTest, ChildListsThatDisagreeWithTheParentsAreStillWalked)
         SCOPED_TRACE(round);
         ComputeEveryWorldMatrix();
         root.SetLocalPosition(Vector3f(static_cast<float>(round), 0, 0));
-        // The walk follows the lists, as it always has.
-        EXPECT_FALSE(child.IsWorldMatrixCacheValid());
+        // A walk enters a child only from its own parent: C's matrix, computed under Q, stays valid, and
+        // a cycle of child lists in damaged data cannot keep a walk going.
+        EXPECT_TRUE(child.IsWorldMatrixCacheValid());
         EXPECT_TRUE(T("Q").IsWorldMatrixCacheValid());
     }
     listing.GetChildrenInternal().pop_back();

@@ -1,0 +1,183 @@
+#include "tools/fuzz-seeds/EngineSeeds.h"
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/DownloadCache.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/SampleData/SampleDataWriter.h"
+
+namespace
+{
+const char* const kPhysicsFile = "physics";
+
+void AddWithComponents(DataFolderWriter& writer, Halvo::GameObject& gameObject, std::vector<Object*>& made)
+{
+    made.push_back(&gameObject);
+    writer.AddObject(kPhysicsFile, gameObject);
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (Halvo::Component* component = gameObject.GetComponentAtIndex(i))
+            writer.AddObject(kPhysicsFile, *component);
+}
+
+template <class T> T* ComponentOf(Halvo::GameObject& gameObject)
+{
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        if (T* component = DynamicObjectCast<T>(gameObject.GetComponentAtIndex(i)))
+            return component;
+    return nullptr;
+}
+
+// A file of meshes and colliders beside the sample scene: a mesh asset, game objects with each collider
+// kind, a mesh filter and a mesh collider pointing at the mesh, and a small transform hierarchy.
+void AddPhysicsObjects(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    Mesh* mesh =
+        static_cast<Mesh*>(Object::CreateByClassID(CLASS_Mesh, 0, kMemBaseObject, CreateAndRegister));
+    if (mesh == nullptr)
+        return;
+    made.push_back(mesh);
+    mesh->Reset();
+    mesh->ApplyReset();
+    const Vector3f corners[] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                                {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    mesh->SetVertices(corners, 8);
+    writer.AddObject(kPhysicsFile, *mesh);
+
+    Halvo::GameObject* box =
+        CreateGameObject("Box", "Transform", "MeshFilter", "MeshRenderer", "BoxCollider", nullptr);
+    Halvo::GameObject* ball = CreateGameObject("Ball", "Transform", "SphereCollider", nullptr);
+    Halvo::GameObject* pill = CreateGameObject("Pill", "Transform", "CapsuleCollider", nullptr);
+    Halvo::GameObject* rock = CreateGameObject("Rock", "Transform", "MeshCollider", nullptr);
+    for (Halvo::GameObject* gameObject : {box, ball, pill, rock})
+        if (gameObject == nullptr)
+            return;
+    if (MeshFilter* filter = ComponentOf<MeshFilter>(*box))
+        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    if (MeshCollider* collider = ComponentOf<MeshCollider>(*rock))
+    {
+        collider->SetSharedMesh(PPtr<Mesh>(mesh));
+        collider->SetConvex(true);
+    }
+    Transform* root = ComponentOf<Transform>(*box);
+    for (Halvo::GameObject* child : {ball, pill})
+        if (Transform* transform = ComponentOf<Transform>(*child))
+            transform->SetParent(root);
+    for (Halvo::GameObject* gameObject : {box, ball, pill, rock})
+        AddWithComponents(writer, *gameObject, made);
+}
+
+bool CopyFolderFiles(const std::string& from, const std::string& prefix, const std::string& to)
+{
+    std::set<std::string> paths;
+    if (!GetFolderContents(from, paths))
+        return false;
+    for (const std::string& path : paths)
+    {
+        if (IsDirectoryCreated(path))
+        {
+            if (!CopyFolderFiles(path, prefix + GetLastPathNameComponent(path) + "-", to))
+                return false;
+            continue;
+        }
+        std::string bytes;
+        if (!ReadStringFromFile(&bytes, path))
+            return false;
+        std::string name = prefix + GetLastPathNameComponent(path);
+        for (char& c : name)
+            if (c == ' ')
+                c = '-';
+        if (!WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(to, name)))
+            return false;
+    }
+    return true;
+}
+
+std::string MakeTempFolder()
+{
+    char pattern[] = "/tmp/halvo-fuzz-seeds-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    return made != nullptr ? std::string(made) : std::string();
+}
+} // namespace
+
+bool WriteEngineSeeds(const std::string& folder)
+{
+    const std::string temp = MakeTempFolder();
+    if (temp.empty())
+        return false;
+    const std::string data = AppendPathName(temp, "Data");
+    SampleDataOptions options;
+    options.addObjects = &AddPhysicsObjects;
+    bool ok = WriteSampleDataFolder(data, options) && CopyFolderFiles(data, "engine-", folder);
+    DeleteFileOrDirectoryRecursive(temp);
+    return ok;
+}
+
+std::string DownloadCacheSeed(const std::string& folderName, const std::string& entryInfo,
+                              const std::string& cacheInfo)
+{
+    std::string seed = folderName;
+    seed.push_back('\0');
+    seed += entryInfo;
+    seed.push_back('\0');
+    seed += cacheInfo;
+    return seed;
+}
+
+bool WriteDownloadCacheSeeds(const std::string& folder)
+{
+    const std::string temp = MakeTempFolder();
+    if (temp.empty())
+        return false;
+    // Entry info files as the cache itself writes them; the clock is fixed so seeds stay the same.
+    SetCacheClock([]() -> int64_t { return 1700000000; });
+    struct Entry
+    {
+        const char* name;
+        std::vector<std::string> files;
+    };
+    const Entry entries[] = {
+        {"0123456789abcdef0123456789abcdef01234567", {"CAB-scene", "CAB-scene.resS"}},
+        {"f00dcafe@3", {"level0"}},
+        {"plain", {}},
+    };
+    bool ok = true;
+    int index = 0;
+    for (const Entry& entry : entries)
+    {
+        const std::string entryFolder = AppendPathName(temp, entry.name);
+        CreateDirectoryRecursive(entryFolder);
+        std::string info;
+        ok = ok && WriteEntryInfo(entryFolder, entry.files) > 0 &&
+             ReadStringFromFile(&info, AppendPathName(entryFolder, kCacheInfoFileName));
+        const std::string seed = DownloadCacheSeed(entry.name, info, "1712960000\n1\n1700000000\n");
+        ok = ok && WriteBytesToFile(seed.data(), seed.size(),
+                                    AppendPathName(folder, "cache-" + std::to_string(index++)));
+    }
+    // Broken ones: an expired entry, a count beyond the names, a marker that is not negative, no cache info.
+    const std::string broken[] = {
+        DownloadCacheSeed("old@12", "-1\n5\n1\nfile\n", "0\n1\n5\n"),
+        DownloadCacheSeed("short@-4", "-1\n1700000000\n9\na\nb\n", "not a number\n"),
+        DownloadCacheSeed("unmarked", "7\n1700000000\n1\nx\n", ""),
+        DownloadCacheSeed("http://host/path/file.halvo3d?x=1@@7", "-1\n", "18446744073709551615\n"),
+    };
+    for (const std::string& seed : broken)
+        ok = ok && WriteBytesToFile(seed.data(), seed.size(),
+                                    AppendPathName(folder, "cache-" + std::to_string(index++)));
+    SetCacheClock(nullptr);
+    DeleteFileOrDirectoryRecursive(temp);
+    return ok;
+}
