@@ -16,13 +16,13 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "tests/fuzz/FuzzerSetup.h"
 
 namespace
 {
 const char* const kCacheName = "Shared";
 std::string gRoot;
 
-void DiscardConsole(const char*, void*) {}
 
 int64_t FixedClock()
 {
@@ -67,19 +67,9 @@ bool IsHexDigest(const std::string& text)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    const char* keepLog = std::getenv("HALVO_FUZZ_LOG");
-    if (keepLog == nullptr || std::strcmp(keepLog, "1") != 0)
-        SetConsoleSink(&DiscardConsole, nullptr);
-    // Memory-backed when there is such a folder: every input makes and deletes folders.
-    char shmPattern[] = "/dev/shm/halvo-fuzz-cache-XXXXXX";
-    char tmpPattern[] = "/tmp/halvo-fuzz-cache-XXXXXX";
-    const char* root = mkdtemp(shmPattern);
-    if (root == nullptr)
-        root = mkdtemp(tmpPattern);
-    if (root == nullptr)
-        std::abort();
-    gRoot = root;
+    fuzzsetup::InitializeFuzzerThread();
+    // Every input makes and deletes folders.
+    gRoot = fuzzsetup::MakeFuzzFolder("cache");
     std::atexit([] { DeleteFileOrDirectoryRecursive(gRoot); });
     SetCacheRootPath(gRoot);
     SetCacheClock(&FixedClock);

@@ -20,6 +20,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "tests/fuzz/FuzzerSetup.h"
 #include "tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -28,7 +29,6 @@ std::string gFolder;
 std::string gInputPath;
 std::set<InstanceID> gEngineObjects;
 
-void DiscardConsole(const char*, void*) {}
 
 std::set<InstanceID> LoadedObjectIDs()
 {
@@ -63,19 +63,9 @@ void DestroyInputObjects()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    const char* keepLog = std::getenv("HALVO_FUZZ_LOG");
-    if (keepLog == nullptr || std::strcmp(keepLog, "1") != 0)
-        SetConsoleSink(&DiscardConsole, nullptr);
-
-    // Memory-backed when there is such a folder: every input is written to a file.
-    char shmPattern[] = "/dev/shm/halvo-fuzz-engine-XXXXXX";
-    char tmpPattern[] = "/tmp/halvo-fuzz-engine-XXXXXX";
-    const char* folder = mkdtemp(shmPattern);
-    if (folder == nullptr)
-        folder = mkdtemp(tmpPattern);
-    if (folder == nullptr)
-        std::abort();
+    fuzzsetup::InitializeFuzzerThread();
+    // Every input is written to a file.
+    const std::string folder = fuzzsetup::MakeFuzzFolder("engine");
     // No job-scheduler workers: nothing here uses them, and every leak check stops all threads.
     SetProcessorCountOverride(1);
     const std::string dataFolder = AppendPathName(folder, "Data");

@@ -16,6 +16,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/fuzz/FuzzerSetup.h"
 #include "tools/fuzz-seeds/FuzzSeedClasses.h"
 
 using namespace FuzzSeedClasses;
@@ -149,7 +150,6 @@ public:
 
 FuzzPersistentManager gManager;
 
-void DiscardConsole(const char*, void*) {}
 
 void RegisterFuzzClasses()
 {
@@ -196,12 +196,7 @@ struct InputBlocks
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    // Corrupted files are the common case; printing each report would dominate the run. HALVO_FUZZ_LOG=1
-    // keeps the reports, to see what one input does.
-    const char* keepLog = std::getenv("HALVO_FUZZ_LOG");
-    if (keepLog == nullptr || std::strcmp(keepLog, "1") != 0)
-        SetConsoleSink(&DiscardConsole, nullptr);
+    fuzzsetup::InitializeFuzzerThread();
     RegisterFuzzClasses();
     SetPersistentManagerInterface(&gManager);
     return 0;

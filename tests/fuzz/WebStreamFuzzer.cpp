@@ -15,10 +15,10 @@
 #include "PlatformDependent/CommonWebPlugin/HalvoWebStream.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "tests/fuzz/FuzzerSetup.h"
 
 namespace
 {
-void DiscardConsole(const char*, void*) {}
 
 void DiscardLog(const std::string&, const std::string&, LogType) {}
 
@@ -50,14 +50,8 @@ private:
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    // HALVO_FUZZ_LOG=1 keeps the reports, to see what one input does.
-    const char* keepLog = std::getenv("HALVO_FUZZ_LOG");
-    if (keepLog == nullptr || std::strcmp(keepLog, "1") != 0)
-    {
-        SetConsoleSink(&DiscardConsole, nullptr);
+    if (fuzzsetup::InitializeFuzzerThread())
         SetLogCallback(&DiscardLog, true);
-    }
     return 0;
 }
 
