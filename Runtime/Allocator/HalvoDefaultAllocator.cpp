@@ -322,9 +322,9 @@ template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::Contains(const voi
 
 template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::IsFreedBlock(const void* ptr) const
 {
-    if (!LooksAligned(ptr))
+    RawHeader header;
+    if (!LooksAligned(ptr) || !ReadStaleHeader(ptr, header))
         return false;
-    const RawHeader header = ReadRawHeader(ptr);
     if ((header.magic & 0xFFE0) != kHeaderMagic ||
         header.id != static_cast<uint16_t>(m_AllocatorIdentifier))
         return false;

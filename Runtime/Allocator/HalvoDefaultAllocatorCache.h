@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/HalvoDefaultAllocator.h"
+#include "Runtime/Allocator/HeldPages.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/RawMemoryRead.h"
 
@@ -81,6 +82,38 @@ HALVO_RAW_MEMORY_READ inline RawHeader ReadRawHeader(const void* ptr)
     header.id = static_cast<uint16_t>(tail >> 32);
     header.magic = static_cast<uint16_t>(tail >> 48);
     return header;
+}
+
+// The same header for a pointer whose page may have been given back to the system: read by the kernel,
+// false when it is not mapped.
+inline bool ReadRawHeaderSafely(const void* ptr, RawHeader& header)
+{
+    uint64_t words[2];
+    if (!HeldPages::ReadSafely(static_cast<const char*>(ptr) - 16, words, sizeof(words)))
+        return false;
+    header.sizeWord = words[0];
+    header.state = static_cast<uint32_t>(words[1]);
+    header.id = static_cast<uint16_t>(words[1] >> 32);
+    header.magic = static_cast<uint16_t>(words[1] >> 48);
+    return true;
+}
+
+// The header before a pointer no allocator owns, when it can be the engine's: false for a page that
+// never held an engine block (a C library block) or one no longer mapped. The 16 bytes before a
+// 16-aligned pointer share one page.
+inline bool ReadStaleHeader(const void* ptr, RawHeader& header)
+{
+    switch (HeldPages::Query(static_cast<const char*>(ptr) - 16))
+    {
+    case HeldPages::kHeld:
+        header = ReadRawHeader(ptr);
+        return true;
+    case HeldPages::kHeldBefore:
+        return ReadRawHeaderSafely(ptr, header);
+    case HeldPages::kNeverHeld:
+        break;
+    }
+    return false;
 }
 
 inline bool LooksAligned(const void* ptr)
@@ -160,7 +193,9 @@ template <class LLAlloc> inline void* HalvoDefaultAllocator<LLAlloc>::AllocateSm
 template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryDeallocateSmall(void* ptr)
 {
     using namespace HeapBlockDetail;
-    if (!LooksAligned(ptr))
+    // The header is read only where a live block keeps the page mapped: a stale pointer into a block
+    // the system took back takes the slow path.
+    if (!LooksAligned(ptr) || !HeldPages::IsHeld(static_cast<const char*>(ptr) - 16))
         return false;
     const RawHeader header = ReadRawHeader(ptr);
     // Only a live block of this heap, at alignment 16, without padding, of a size a cache holds: the

@@ -1,6 +1,9 @@
 #pragma once
-// The raw system heap below the default and stack allocators. Every block carries a 16-byte header
-// (its size in the first word), so blocks stay 16-byte aligned. Thread-safe like the C library heap.
+// The raw system heap below the default and stack allocators. Every block carries a 32-byte header (its
+// size in the first word), so blocks stay 16-byte aligned and what the allocators above write right
+// before their data lies past the words the C library writes into a chunk it takes back (up to 32
+// bytes into it for its large free lists). Every block's pages are counted in HeldPages while it lives.
+// Thread-safe like the C library heap.
 
 #include <atomic>
 #include <cstddef>
@@ -8,7 +11,7 @@
 class LowLevelAllocator
 {
 public:
-    // Null when the heap fails or size + 16 does not fit in size_t.
+    // Null when the heap fails or size + kHeaderSize does not fit in size_t.
     static void* Malloc(size_t size);
     // On failure the old block stays valid and null is answered.
     static void* Realloc(void* ptr, size_t size);
@@ -17,7 +20,7 @@ public:
 
     enum
     {
-        kHeaderSize = 16
+        kHeaderSize = 32
     };
 
     // Tests force heap failures: the next count - 1 requests succeed, the count-th and every later one

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <new>
 #include <pthread.h>
+#include <unistd.h>
 
 #include "Runtime/Allocator/AllocationMath.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/HalvoDefaultAllocator.h"
 #include "Runtime/Allocator/HalvoDefaultAllocatorCache.h"
+#include "Runtime/Allocator/HeldPages.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -86,6 +88,42 @@ size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* fo
         return length;
     length += static_cast<size_t>(written);
     return length < capacity ? length : capacity - 1;
+}
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define HALVO_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define HALVO_SANITIZER_HEAP 1
+#endif
+#endif
+
+// Whether the two words before ptr (prev_size, size) can be the C library heap's header of a block in
+// use, by the checks its free makes before it trusts them. A sanitizer's heap has its own headers and
+// checks its frees itself.
+bool LooksLikeCLibraryBlock(const void* ptr, const uint64_t header[2])
+{
+#ifdef HALVO_SANITIZER_HEAP
+    (void)ptr;
+    (void)header;
+    return true;
+#else
+    const uintptr_t chunk = reinterpret_cast<uintptr_t>(ptr) - 16;
+    const uint64_t size = header[1] & ~uint64_t(7);
+    if ((reinterpret_cast<uintptr_t>(ptr) & 15) != 0 || size < 32 || (size & 15) != 0 ||
+        size >= (uint64_t(1) << 47) || chunk + size < chunk)
+        return false;
+    if ((header[1] & 2) != 0)
+    {
+        // Mapped on its own: the mapping starts prev_size bytes before and spans whole pages.
+        const uint64_t pageMask = static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) - 1;
+        return header[0] <= chunk && (((chunk - header[0]) | (header[0] + size)) & pageMask) == 0;
+    }
+    // The next chunk must see this one in use.
+    uint64_t nextSize = 0;
+    if (!HeldPages::ReadSafely(reinterpret_cast<const void*>(chunk + size + 8), &nextSize, sizeof(nextSize)))
+        return false;
+    return (nextSize & 1) != 0 && (nextSize & ~uint64_t(7)) >= 16;
+#endif
 }
 } // namespace
 
@@ -411,6 +449,20 @@ bool MemoryManager::RefuseStaleBlock(void* ptr)
         snprintf(text, sizeof(text), "%s cannot free a block that is already free",
                  own != nullptr ? own->GetName() : "ALLOC_TEMP_THREAD");
         LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        return true;
+    }
+    // A page that never held an engine block: the C library's block.
+    const char* before = static_cast<const char*>(ptr) - 16;
+    if (HeldPages::Query(before) == HeldPages::kNeverHeld)
+        return false;
+    // Its page held engine blocks. Not mapped any more: the block went back to the system (a large block
+    // is unmapped when freed). Mapped, but without the C library's header of a block in use: an engine
+    // block whose header was overwritten once its memory was reused. Neither may reach the C library.
+    uint64_t header[2];
+    if (!HeldPages::ReadSafely(before, header, sizeof(header)) || !LooksLikeCLibraryBlock(ptr, header))
+    {
+        LogMessage("The memory manager cannot free a block that is no longer allocated; the free is ignored", 0,
+                   kMemoryManagerFile, __LINE__, kLogModeError);
         return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include "Runtime/Allocator/AllocationMath.h"
+#include "Runtime/Allocator/HeldPages.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/RawMemoryRead.h"
@@ -128,7 +129,21 @@ void* StackAllocator::OverflowRegionOf(const void* ptr)
     // p. Whether that region really is a heap block is for the caller to ask the heap.
     if (ptr == nullptr || (reinterpret_cast<uintptr_t>(ptr) & 15) != 0)
         return nullptr;
-    const uintptr_t region = ReadWordBefore(ptr, 8);
+    // Read only where it cannot fault: the page may have held a heap block the system took back.
+    uintptr_t region = 0;
+    const char* word = static_cast<const char*>(ptr) - 8;
+    switch (HeldPages::Query(word))
+    {
+    case HeldPages::kHeld:
+        region = ReadWordBefore(ptr, 8);
+        break;
+    case HeldPages::kHeldBefore:
+        if (!HeldPages::ReadSafely(word, &region, sizeof(region)))
+            return nullptr;
+        break;
+    case HeldPages::kNeverHeld:
+        return nullptr; // never an engine block
+    }
     const uintptr_t space = reinterpret_cast<uintptr_t>(ptr) - region;
     if (region > reinterpret_cast<uintptr_t>(ptr) || space < kFastHeaderSpace || space > (uintptr_t(1) << 31) ||
         (space & (space - 1)) != 0)

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/HalvoDefaultAllocator.h"
+#include "Runtime/Allocator/HeldPages.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/StackAllocator.h"
@@ -42,6 +44,30 @@ void FreeTwiceWithLabel(void* ptr)
 {
     FreeWithLabel(ptr, kMemDefault);
 }
+
+const char* const kAlreadyFreeText = "ALLOC_DEFAULT cannot free a block that is already free";
+const char* const kNoLongerAllocatedText =
+    "The memory manager cannot free a block that is no longer allocated; the free is ignored";
+
+// False once the system took the page holding the header before ptr back.
+bool HeaderIsMapped(const void* ptr)
+{
+    const uintptr_t page = (reinterpret_cast<uintptr_t>(ptr) - 16) & ~uintptr_t(4095);
+    unsigned char resident;
+    return mincore(reinterpret_cast<void*>(page), 4096, &resident) == 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+const bool kSanitizerHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+const bool kSanitizerHeap = true;
+#else
+const bool kSanitizerHeap = false;
+#endif
+#else
+const bool kSanitizerHeap = false;
+#endif
 } // namespace
 
 // A second free of a heap block, small (cached) or not, padded or not, through either entry point, is
@@ -78,6 +104,118 @@ TEST(BadFreeTest, SecondFreeOfAHeapBlockIsRefused)
     void* again = AllocateWithLabel(64, kMemDefault, __FILE__, __LINE__);
     std::memset(again, 1, 64);
     FreeWithLabel(again, kMemDefault);
+}
+
+// Past the small sizes the C library writes its free-list words further into a chunk it takes back
+// (large chunks) or unmaps the block (the largest): a second free still never reads an unmapped header
+// nor reaches the C library. The heap is named while the header can be read; once the block's memory
+// is gone only the manager's own text can be given.
+TEST(BadFreeTest, SecondFreeOfABlockOfAnySizeIsRefused)
+{
+    const size_t sizes[] = {16, 300, 1000, 1024, 4096, 100 * 1024, 1024 * 1024, 8 * 1024 * 1024, 40 * 1024 * 1024};
+    DefaultAllocator* heap = Heap(kMemDefault);
+    for (size_t size : sizes)
+    {
+        for (void (*secondFree)(void*) : {FreeTwiceWithLabel, FreeTwiceWithDelete})
+        {
+            void* ptr = AllocateWithLabel(size, kMemDefault, __FILE__, __LINE__);
+            std::memset(ptr, 0x5A, size);
+            EXPECT_EQ(HeldPages::kHeld, HeldPages::Query(ptr));
+            FreeWithLabel(ptr, kMemDefault);
+            const bool mapped = HeaderIsMapped(ptr);
+            // Beyond the C library's largest heap request every block is mapped on its own.
+            if (size == 40 * 1024 * 1024 && !kSanitizerHeap)
+            {
+                EXPECT_FALSE(mapped);
+            }
+            const size_t allocated = heap->GetAllocatedBytes();
+            const int count = heap->GetNumberOfAllocations();
+            LogCapture capture;
+            secondFree(ptr);
+            EXPECT_EQ(mapped ? 1u : 0u, capture.CountMessages(kAlreadyFreeText)) << size;
+            EXPECT_EQ(mapped ? 0u : 1u, capture.CountMessages(kNoLongerAllocatedText)) << size;
+            EXPECT_EQ(allocated, heap->GetAllocatedBytes());
+            EXPECT_EQ(count, heap->GetNumberOfAllocations());
+        }
+    }
+}
+
+// A resize of a freed block answers null with the error, for a large block too.
+TEST(BadFreeTest, ReallocateOfAFreedBlockIsRefused)
+{
+    for (size_t size : {size_t(64), size_t(5000), size_t(40 * 1024 * 1024)})
+    {
+        void* ptr = AllocateWithLabel(size, kMemDefault, __FILE__, __LINE__);
+        FreeWithLabel(ptr, kMemDefault);
+        const bool mapped = HeaderIsMapped(ptr);
+        LogCapture capture;
+        EXPECT_EQ(nullptr, ReallocateAlignedWithLabel(ptr, 2 * size, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__)) << size;
+        EXPECT_EQ(1u, capture.CountMessages(mapped ? kAlreadyFreeText : kNoLongerAllocatedText)) << size;
+    }
+}
+
+// Other blocks take the freed memory between the two frees: the stale free is refused, or when its
+// header was overwritten it is ignored (never handed to the C library); the new blocks stay sound.
+TEST(BadFreeTest, SecondFreeAfterTheMemoryWasReusedIsIgnored)
+{
+    const size_t sizes[] = {48, 300, 1024, 4096, 70 * 1024};
+    for (size_t size : sizes)
+    {
+        void* stale = AllocateWithLabel(size, kMemDefault, __FILE__, __LINE__);
+        FreeWithLabel(stale, kMemDefault);
+        // Churn: blocks of other sizes and foreign blocks over the freed memory, written through, freed.
+        std::vector<void*> churn;
+        for (int i = 0; i < 64; ++i)
+        {
+            const size_t bytes = 16 + (size_t(i) * 97 + size / 3) % (2 * size);
+            void* block = (i % 4 == 3) ? malloc(bytes) : AllocateWithLabel(bytes, kMemDefault, __FILE__, __LINE__);
+            std::memset(block, 0xA5 + i, bytes);
+            churn.push_back(block);
+        }
+        for (size_t i = 0; i < churn.size(); ++i)
+        {
+            if (i % 4 == 3)
+                free(churn[i]);
+            else
+                FreeWithLabel(churn[i], kMemDefault);
+        }
+        LogCapture capture;
+        FreeWithLabel(stale, kMemDefault);
+        EXPECT_EQ(1u, capture.CountMessages(kAlreadyFreeText) + capture.CountMessages(kNoLongerAllocatedText))
+            << size;
+    }
+    // The heap and the C library still work.
+    void* check = AllocateWithLabel(4096, kMemDefault, __FILE__, __LINE__);
+    std::memset(check, 1, 4096);
+    FreeWithLabel(check, kMemDefault);
+    void* foreign = malloc(4096);
+    std::memset(foreign, 1, 4096);
+    free(foreign);
+}
+
+// Blocks of the C library, beside engine blocks or not, small or mapped on their own, are still its to
+// resize and free through the manager.
+TEST(BadFreeTest, ForeignBlocksStillReachTheCLibrary)
+{
+    std::vector<void*> engine;
+    for (int i = 0; i < 32; ++i)
+        engine.push_back(AllocateWithLabel(32 + i * 16, kMemDefault, __FILE__, __LINE__));
+    LogCapture capture;
+    for (size_t size : {size_t(24), size_t(300), size_t(2000), size_t(200 * 1024), size_t(40 * 1024 * 1024)})
+    {
+        void* foreign = malloc(size);
+        ASSERT_NE(nullptr, foreign);
+        std::memset(foreign, 3, size);
+        EXPECT_EQ(nullptr, GetMemoryManager().FindAllocatorContaining(foreign));
+        foreign = ReallocateAlignedWithLabel(foreign, size + 100, 16, kMemDefault, kAllocateOptionNone, __FILE__,
+                                             __LINE__);
+        ASSERT_NE(nullptr, foreign);
+        EXPECT_EQ(3, static_cast<char*>(foreign)[size - 1]);
+        FreeWithLabel(foreign, kMemDefault);
+    }
+    EXPECT_EQ(0u, capture.Entries().size());
+    for (void* ptr : engine)
+        FreeWithLabel(ptr, kMemDefault);
 }
 
 TEST(BadFreeTest, AHeapAloneRecognisesItsReleasedBlocks)
