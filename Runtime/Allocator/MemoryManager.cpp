@@ -89,23 +89,37 @@ size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* fo
     length += static_cast<size_t>(written);
     return length < capacity ? length : capacity - 1;
 }
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__)
+#define HALVO_SANITIZER_HEAP 2
+#elif defined(__SANITIZE_ADDRESS__)
 #define HALVO_SANITIZER_HEAP 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#if __has_feature(thread_sanitizer)
+#define HALVO_SANITIZER_HEAP 2
+#elif __has_feature(address_sanitizer)
 #define HALVO_SANITIZER_HEAP 1
 #endif
 #endif
 
+#ifdef HALVO_SANITIZER_HEAP
+extern "C" int __sanitizer_get_ownership(const volatile void* ptr);
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void* ptr);
+#endif
+
 // Whether the two words before ptr (prev_size, size) can be the C library heap's header of a block in
-// use, by the checks its free makes before it trusts them. A sanitizer's heap has its own headers and
-// checks its frees itself.
+// use, by the checks its free makes before it trusts them. A sanitizer's heap has headers of its own
+// and answers the question itself.
 bool LooksLikeCLibraryBlock(const void* ptr, const uint64_t header[2])
 {
 #ifdef HALVO_SANITIZER_HEAP
-    (void)ptr;
     (void)header;
-    return true;
+#if HALVO_SANITIZER_HEAP == 2
+    // ThreadSanitizer's ownership answer covers any address inside its regions; its size is only
+    // known for a live block's start.
+    return __sanitizer_get_allocated_size(ptr) != 0;
+#else
+    return __sanitizer_get_ownership(ptr) != 0;
+#endif
 #else
     const uintptr_t chunk = reinterpret_cast<uintptr_t>(ptr) - 16;
     const uint64_t size = header[1] & ~uint64_t(7);

@@ -20,7 +20,9 @@ const void* At(uintptr_t address)
 // numbers here: nothing is mapped there.
 TEST(HeldPagesTest, CountsBlocksPerPageAndRemembersPagesThatHeldOne)
 {
-    const uintptr_t leafEdge = (uintptr_t(0x5A5) << 30); // far from any heap of the test
+    // Far from any heap of the test; the pages stay marked, so a repeated run takes fresh ones.
+    static uintptr_t s_Run = 0;
+    const uintptr_t leafEdge = (uintptr_t(0x5A5) + 2 * s_Run++) << 30;
     const void* below = At(leafEdge - 4096 - 100);
     EXPECT_EQ(HeldPages::kNeverHeld, HeldPages::Query(below));
     ASSERT_TRUE(HeldPages::Take(below, 4096 + 200)); // three pages, the last in the next leaf
