@@ -89,6 +89,7 @@ size_t AppendFormat(char* buffer, size_t capacity, size_t length, const char* fo
     length += static_cast<size_t>(written);
     return length < capacity ? length : capacity - 1;
 }
+
 #if defined(__SANITIZE_THREAD__)
 #define HALVO_SANITIZER_HEAP 2
 #elif defined(__SANITIZE_ADDRESS__)
