@@ -185,7 +185,7 @@ TEST(MemoryManagerTest, FreeingWithAnotherLabelFreesThroughTheOwner)
 TEST(MemoryManagerTest, BlocksNoAllocatorOwnsGoToTheCLibrary)
 {
     // Memory straight from the C library (as foreign code hands it over) is released by it.
-    void* foreign = malloc(32);
+    void* foreign = calloc(1, 32);
     EXPECT_EQ("none", OwnerName(foreign));
     foreign =
         ReallocateAlignedWithLabel(foreign, 64, 16, kMemDefault, kAllocateOptionNone, __FILE__, __LINE__);
