@@ -1,5 +1,7 @@
 #include "core-math/Matrix4x4.h"
 
+#include <immintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -437,4 +439,87 @@ TransformType ClassifyMatrixScale(const Matrix4x4f& matrix, float& uniformScale,
         return kUniformScaleTransform;
     }
     return kNonUniformScaleTransform;
+}
+
+namespace
+{
+// One matrix: its 16 floats row by row in, column-major out (in place when rows == columns).
+inline void TransposeOneFromRows(const float* rows, float* columns)
+{
+#if defined(__SSE__)
+    __m128 r0 = _mm_loadu_ps(rows);
+    __m128 r1 = _mm_loadu_ps(rows + 4);
+    __m128 r2 = _mm_loadu_ps(rows + 8);
+    __m128 r3 = _mm_loadu_ps(rows + 12);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    _mm_storeu_ps(columns, r0);
+    _mm_storeu_ps(columns + 4, r1);
+    _mm_storeu_ps(columns + 8, r2);
+    _mm_storeu_ps(columns + 12, r3);
+#else
+    // rows and columns may be the same memory.
+    float copy[16];
+    std::memcpy(copy, rows, sizeof(copy));
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            columns[row + column * 4] = copy[row * 4 + column];
+#endif
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Two matrices at a time, one in each half of the 256-bit registers: the transpose then costs half the
+// shuffles per matrix, which is what bounds the plain version.
+__attribute__((target("avx"))) void TransposeFromRowsAVX(const float* rows, float* columns, size_t count)
+{
+    size_t i = 0;
+    for (; i + 2 <= count; i += 2, rows += 32, columns += 32)
+    {
+        __m256 r0 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(rows)), _mm_loadu_ps(rows + 16), 1);
+        __m256 r1 =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(rows + 4)), _mm_loadu_ps(rows + 20), 1);
+        __m256 r2 =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(rows + 8)), _mm_loadu_ps(rows + 24), 1);
+        __m256 r3 =
+            _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(rows + 12)), _mm_loadu_ps(rows + 28), 1);
+        const __m256 t0 = _mm256_unpacklo_ps(r0, r1);
+        const __m256 t1 = _mm256_unpacklo_ps(r2, r3);
+        const __m256 t2 = _mm256_unpackhi_ps(r0, r1);
+        const __m256 t3 = _mm256_unpackhi_ps(r2, r3);
+        r0 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(1, 0, 1, 0));
+        r1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
+        r2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
+        r3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
+        _mm_storeu_ps(columns, _mm256_castps256_ps128(r0));
+        _mm_storeu_ps(columns + 4, _mm256_castps256_ps128(r1));
+        _mm_storeu_ps(columns + 8, _mm256_castps256_ps128(r2));
+        _mm_storeu_ps(columns + 12, _mm256_castps256_ps128(r3));
+        _mm_storeu_ps(columns + 16, _mm256_extractf128_ps(r0, 1));
+        _mm_storeu_ps(columns + 20, _mm256_extractf128_ps(r1, 1));
+        _mm_storeu_ps(columns + 24, _mm256_extractf128_ps(r2, 1));
+        _mm_storeu_ps(columns + 28, _mm256_extractf128_ps(r3, 1));
+    }
+    if (i < count)
+        TransposeOneFromRows(rows, columns);
+}
+
+bool HasAVX()
+{
+    static const bool has = __builtin_cpu_supports("avx");
+    return has;
+}
+#endif
+} // namespace
+
+void Matrix4x4f::FromSerializedBytes(const void* serialized, Matrix4x4f* values, size_t count)
+{
+    const float* rows = static_cast<const float*>(serialized);
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (count >= 2 && HasAVX())
+    {
+        TransposeFromRowsAVX(rows, values[0].m_Data, count);
+        return;
+    }
+#endif
+    for (size_t i = 0; i < count; ++i)
+        TransposeOneFromRows(rows + i * 16, values[i].m_Data);
 }

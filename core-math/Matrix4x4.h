@@ -118,30 +118,8 @@ public:
     // Persistent fields are row by row, the memory column-major: binary reads copy the 16 floats whole and
     // transpose them on the way into memory.
     static constexpr bool kSerializedAsPlainBytes = true;
-    static void FromSerializedBytes(const void* serialized, Matrix4x4f* values, size_t count)
-    {
-        const unsigned char* bytes = static_cast<const unsigned char*>(serialized);
-        for (size_t i = 0; i < count; ++i, bytes += sizeof(float) * 16)
-        {
-#if defined(__SSE__)
-            __m128 r0 = _mm_loadu_ps(reinterpret_cast<const float*>(bytes));
-            __m128 r1 = _mm_loadu_ps(reinterpret_cast<const float*>(bytes) + 4);
-            __m128 r2 = _mm_loadu_ps(reinterpret_cast<const float*>(bytes) + 8);
-            __m128 r3 = _mm_loadu_ps(reinterpret_cast<const float*>(bytes) + 12);
-            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-            _mm_storeu_ps(values[i].m_Data, r0);
-            _mm_storeu_ps(values[i].m_Data + 4, r1);
-            _mm_storeu_ps(values[i].m_Data + 8, r2);
-            _mm_storeu_ps(values[i].m_Data + 12, r3);
-#else
-            float rows[16];
-            std::memcpy(rows, bytes, sizeof(rows));
-            for (int row = 0; row < 4; ++row)
-                for (int column = 0; column < 4; ++column)
-                    values[i].m_Data[row + column * 4] = rows[row * 4 + column];
-#endif
-        }
-    }
+    // serialized may be the memory of values itself (the conversion then happens in place).
+    static void FromSerializedBytes(const void* serialized, Matrix4x4f* values, size_t count);
 
     // Fields e00 ... e33 row by row (eRC is row R, column C): the transpose of the memory order.
     static const char* GetTypeString() { return "Matrix4x4f"; }

@@ -131,16 +131,13 @@ public:
             m_Cache.ReadRange(static_cast<void*>(elements), count * sizeof(T));
         else
         {
-            // Through a small buffer that stays in the first-level cache, so the destination is written
-            // once, already in memory order.
-            alignas(16) unsigned char buffer[4096];
-            static_assert(sizeof(T) <= sizeof(buffer), "a plain value fits the conversion buffer");
-            const size_t perChunk = sizeof(buffer) / sizeof(T);
+            // A chunk at a time, converted in place while it is still in the first-level cache.
+            const size_t perChunk = 16384 / sizeof(T) > 0 ? 16384 / sizeof(T) : 1;
             for (size_t done = 0; done < count;)
             {
                 const size_t chunk = count - done < perChunk ? count - done : perChunk;
-                m_Cache.ReadRange(buffer, chunk * sizeof(T));
-                Plain::FromSerializedBytes(buffer, elements + done, chunk);
+                m_Cache.ReadRange(static_cast<void*>(elements + done), chunk * sizeof(T));
+                Plain::FromSerializedBytes(elements + done, elements + done, chunk);
                 done += chunk;
             }
         }

@@ -145,7 +145,7 @@ template <class T> struct SerializeTraits<PPtr<T>>
 // whose persistent order is a fixed rearrangement of its memory (a matrix stored row by row) declares
 // the flag too, with
 //     static void FromSerializedBytes(const void* serialized, T* values, size_t count);
-// which fills count values from their serialized bytes. Every other visitor keeps using the fields.
+// which fills count values from their serialized bytes, also in place (serialized the memory of values). Every other visitor keeps using the fields.
 template <class T, class Enable = void> struct SerializePlainBytes
 {
     static constexpr bool kValue = false;

@@ -259,6 +259,30 @@ TEST(PlainValueRead, MatrixReadsRowByRowIntoColumnMajorMemory)
             EXPECT_EQ(static_cast<float>(row * 4 + column), matrix.Get(row, column)) << row << column;
 }
 
+TEST(PlainValueRead, MatrixConversionIsTheSameInPlaceAndBetweenBuffers)
+{
+    // Runs of matrices are converted two at a time where the processor allows it, with a single one left
+    // over for odd counts; arrays are converted in place.
+    for (size_t count : {size_t(1), size_t(2), size_t(3), size_t(6), size_t(7)})
+    {
+        std::vector<float> rows(count * 16);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<float>(i);
+        std::vector<Matrix4x4f> copied(count), inPlace(count);
+        Matrix4x4f::FromSerializedBytes(rows.data(), copied.data(), count);
+        std::memcpy(static_cast<void*>(inPlace.data()), rows.data(), rows.size() * sizeof(float));
+        Matrix4x4f::FromSerializedBytes(inPlace.data(), inPlace.data(), count);
+        for (size_t m = 0; m < count; ++m)
+            for (int row = 0; row < 4; ++row)
+                for (int column = 0; column < 4; ++column)
+                {
+                    const float expected = static_cast<float>(m * 16 + row * 4 + column);
+                    EXPECT_EQ(expected, copied[m].Get(row, column)) << count << " " << m;
+                    EXPECT_EQ(expected, inPlace[m].Get(row, column)) << count << " " << m;
+                }
+    }
+}
+
 TEST(PlainValueRead, ArrayCountsAreStillCheckedAgainstTheBytesLeft)
 {
     // A count beyond the bytes left is rejected before anything is sized by it, as for any compound.
