@@ -1,6 +1,8 @@
 #include "core-math/Matrix4x4.h"
 
+#if defined(__x86_64__)
 #include <immintrin.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -443,29 +445,6 @@ TransformType ClassifyMatrixScale(const Matrix4x4f& matrix, float& uniformScale,
 
 namespace
 {
-// One matrix: its 16 floats row by row in, column-major out (in place when rows == columns).
-inline void TransposeOneFromRows(const float* rows, float* columns)
-{
-#if defined(__SSE__)
-    __m128 r0 = _mm_loadu_ps(rows);
-    __m128 r1 = _mm_loadu_ps(rows + 4);
-    __m128 r2 = _mm_loadu_ps(rows + 8);
-    __m128 r3 = _mm_loadu_ps(rows + 12);
-    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-    _mm_storeu_ps(columns, r0);
-    _mm_storeu_ps(columns + 4, r1);
-    _mm_storeu_ps(columns + 8, r2);
-    _mm_storeu_ps(columns + 12, r3);
-#else
-    // rows and columns may be the same memory.
-    float copy[16];
-    std::memcpy(copy, rows, sizeof(copy));
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 4; ++column)
-            columns[row + column * 4] = copy[row * 4 + column];
-#endif
-}
-
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Two matrices at a time, one in each half of the 256-bit registers: the transpose then costs half the
 // shuffles per matrix, which is what bounds the plain version.
@@ -499,7 +478,7 @@ __attribute__((target("avx"))) void TransposeFromRowsAVX(const float* rows, floa
         _mm_storeu_ps(columns + 28, _mm256_extractf128_ps(r3, 1));
     }
     if (i < count)
-        TransposeOneFromRows(rows, columns);
+        TransposeMatrix4x4(rows, columns);
 }
 
 bool HasAVX()
@@ -521,5 +500,5 @@ void Matrix4x4f::FromSerializedBytes(const void* serialized, Matrix4x4f* values,
     }
 #endif
     for (size_t i = 0; i < count; ++i)
-        TransposeOneFromRows(rows + i * 16, values[i].m_Data);
+        TransposeMatrix4x4(rows + i * 16, values[i].m_Data);
 }
