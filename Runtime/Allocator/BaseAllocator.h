@@ -38,6 +38,11 @@ public:
 
     int GetAllocatorIdentifier() const { return m_AllocatorIdentifier; }
 
+    // Logs that a block this allocator does not own was handed to it to free (and was left alone).
+    void ReportForeignBlock(const char* file, int line) const;
+    // Logs that a block of this allocator was freed again (and the second free was ignored).
+    void ReportDoubleFree(const char* file, int line) const;
+
 protected:
     void UpdateAllocationStats(size_t size, size_t overhead)
     {
@@ -53,11 +58,6 @@ protected:
         m_BookKeepingMemoryUsage -= overhead;
         --m_NumAllocations;
     }
-    // Logs that a block this allocator does not own was handed to it to free (and was left alone).
-    void ReportForeignBlock(const char* file, int line) const;
-    // Logs that a block was freed again (and the second free was ignored).
-    void ReportDoubleFree(const char* file, int line) const;
-
     const char* m_Name;
     int m_AllocatorIdentifier;
     size_t m_TotalRequestedBytes;

@@ -424,9 +424,7 @@ bool MemoryManager::RefuseStaleBlock(void* ptr)
     {
         if (heap->IsFreedBlock(ptr))
         {
-            char text[160];
-            snprintf(text, sizeof(text), "%s cannot free a block that is already free", heap->GetName());
-            LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+            heap->ReportDoubleFree(kMemoryManagerFile, __LINE__);
             return true;
         }
     }
@@ -436,13 +434,9 @@ bool MemoryManager::RefuseStaleBlock(void* ptr)
     StackAllocator* holder = StackAllocator::FindStackHolding(ptr);
     if (holder != nullptr)
     {
+        // The calling thread's own stack no longer holds it (freed before, or the stack is empty).
         if (holder == own)
-        {
-            // The calling thread's own stack no longer holds it (freed before, or the stack is empty).
-            char text[160];
-            snprintf(text, sizeof(text), "%s cannot free a block that is already free", holder->GetName());
-            LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
-        }
+            holder->ReportDoubleFree(kMemoryManagerFile, __LINE__);
         else
             LogMessage(crossThreadText, 0, kMemoryManagerFile, __LINE__, kLogModeError);
         return true;
@@ -460,10 +454,10 @@ bool MemoryManager::RefuseStaleBlock(void* ptr)
     // Its region was freed already: a second free of a popped heap allocation.
     if (region != nullptr && static_cast<DefaultAllocator*>(overflowHeap)->IsFreedBlock(region))
     {
-        char text[160];
-        snprintf(text, sizeof(text), "%s cannot free a block that is already free",
-                 own != nullptr ? own->GetName() : "ALLOC_TEMP_THREAD");
-        LogMessage(text, 0, kMemoryManagerFile, __LINE__, kLogModeError);
+        if (own != nullptr)
+            own->ReportDoubleFree(kMemoryManagerFile, __LINE__);
+        else
+            m_TempAllocator->ReportDoubleFree(kMemoryManagerFile, __LINE__);
         return true;
     }
     // A page that never held an engine block: the C library's block.
