@@ -533,13 +533,9 @@ bool GameObject::SetTagByName(const char* name)
     const uint32_t tag = NameToTag(name != nullptr ? std::string(name) : std::string());
     if (tag == kUndefinedTag)
         return false;
-    if (tag > static_cast<uint32_t>(kMaxTag))
-    {
-        SetTag(tag); // logs the refusal
-        return false;
-    }
+    // A number SetTag cannot store is refused (and logged) there.
     SetTag(tag);
-    return true;
+    return tag <= static_cast<uint32_t>(kMaxTag);
 }
 
 bool GameObject::IsActive()

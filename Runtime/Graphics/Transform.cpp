@@ -1026,14 +1026,16 @@ void Transform::InvalidateDescendants(int childMask, bool notify)
         Transform* child = ResolveTransform(level.m_Children[entry.nextChild++]);
         if (child == nullptr)
             continue;
-        // Unresolved means not seen as agreeing: no parent is loaded only for this test.
-        if (!child->m_Father.IsResolved() || child->GetParent() != &level)
-            entry.quiet = false;
+        // Only a child that names this transform is entered (once); one whose reference had to be
+        // resolved for that test was not seen agreeing, so the subtree is not recorded quiet.
+        const bool seenResolved = child->m_Father.IsResolved();
         if (!child->IsWalkChild(level, *this, mark))
         {
             entry.quiet = false;
             continue;
         }
+        if (!seenResolved)
+            entry.quiet = false;
         if (skipQuiet && child->IsQuietSubtree())
         {
             if (child->m_Children.empty())

@@ -194,13 +194,10 @@ void CacheWrapReader::ReadAcrossBlocks(void* destination, size_t count)
     // The common crossing: a full block is locked and the value ends inside the range and the data, so
     // no bounds check can fail. The part in this block is copied and the next block is locked directly,
     // without the general re-seek (bounds checks and a division per step).
-    if (m_Block != kNoBlock && !m_EndOfData &&
-        static_cast<size_t>(m_BlockEnd - m_BlockStart) == m_BlockSize && position >= m_RangeStart &&
+    if (m_Block != kNoBlock && static_cast<size_t>(m_BlockEnd - m_BlockStart) == m_BlockSize &&
         count <= m_BlockSize)
     {
-        const size_t fileLength = m_Reader->GetFileLength();
-        const size_t limit = fileLength < m_RangeEnd ? fileLength : m_RangeEnd;
-        if (position <= limit && count <= limit - position)
+        if (count <= GetReadableByteCount())
         {
             const size_t head = static_cast<size_t>(m_BlockEnd - m_Cursor);
             if (count <= head)
