@@ -64,3 +64,16 @@ function(halvo_add_bench name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE halvo_options ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# halvo_add_gl_test(NAME SOURCES... [DEPS targets...]): a GoogleTest executable over a real OpenGL ES
+# context (tests/Runtime/GfxDevice/GLTestSupport.h). The shader cache is off and llvmpipe's thread count
+# pinned, so machines with different core counts run the same way.
+function(halvo_add_gl_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE halvo_options ${ARG_DEPS} halvo_gl_test halvo_test_main GTest::gtest
+                                          GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS gl ENVIRONMENT
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1;MESA_SHADER_CACHE_DISABLE=true;LP_NUM_THREADS=2")
+endfunction()
