@@ -4,6 +4,7 @@
 // as (v, 0); A·B applies B first. Projections follow the OpenGL clip conventions (clip z in [-1, 1]).
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -151,11 +152,14 @@ bool InvertAffineMatrix4x4(const Matrix4x4f& source, Matrix4x4f& destination);
 // True when every element differs by less than epsilon.
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon = 0.00001f);
 
-enum TransformType
+// Bits 0-1 the scale kind, bit 2 an odd number of negative scale axes; a bit set, so any combination
+// is a valid value.
+enum TransformType : uint32_t
 {
     kNoScaleTransform = 0,
     kUniformScaleTransform = 1,
-    kNonUniformScaleTransform = 2
+    kNonUniformScaleTransform = 2,
+    kOddNegativeScaleTransform = 4
 };
 // Scale class of the upper 3x3 from its column lengths; uniformScale is the scale for class 1, else 1.
 TransformType ClassifyMatrixScale(const Matrix4x4f& matrix, float& uniformScale, float tolerance);

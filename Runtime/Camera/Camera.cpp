@@ -192,7 +192,13 @@ void Camera::Render()
     const int y = static_cast<int>(std::floor(rect.y + 0.5f));
     const int right = static_cast<int>(std::floor(rect.x + rect.width + 0.5f));
     const int top = static_cast<int>(std::floor(rect.y + rect.height + 0.5f));
-    device->FillRect(x, y, right - x, top - y, ColorRGBA32(m_BackGroundColor));
+    // The clear is limited to the camera's rectangle by the scissor, so cameras sharing the screen
+    // keep each other's pixels.
+    device->SetViewport(x, y, right - x, top - y);
+    device->SetScissorRect(x, y, right - x, top - y);
+    const float color[4] = {m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};
+    device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+    device->DisableScissor();
 }
 
 void SetCameraRenderCallback(CameraRenderCallback callback)

@@ -10,10 +10,38 @@
 namespace
 {
 const char* const kHeadlessDeviceFile = "Runtime/GfxDevice/HeadlessGfxDevice";
+
+uint8_t ToByte(float value)
+{
+    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return static_cast<uint8_t>(clamped * 255.0f + 0.5f);
+}
+} // namespace
+
+template <class Desc, class Object>
+bool HeadlessGfxDevice::StateCache<Desc, Object>::Less::operator()(const Desc& a, const Desc& b) const
+{
+    return std::memcmp(&a, &b, sizeof(Desc)) < 0;
+}
+
+template <class Desc, class Object> Object* HeadlessGfxDevice::StateCache<Desc, Object>::Get(const Desc& desc)
+{
+    auto found = objects.find(desc);
+    if (found != objects.end())
+        return found->second.get();
+    std::unique_ptr<Object> object(new Object());
+    object->sourceState = desc;
+    Object* result = object.get();
+    objects.emplace(desc, std::move(object));
+    return result;
 }
 
 HeadlessGfxDevice::HeadlessGfxDevice(int width, int height)
-    : m_Width(width), m_Height(height), m_ValidState(true)
+    : m_Width(width), m_Height(height), m_ValidState(true), m_PresentCount(0), m_InvalidateCount(0),
+      m_ClearCount(0), m_Viewport{0, 0, 0, 0}, m_Scissor{0, 0, 0, 0}, m_ScissorEnabled(false),
+      m_Normalization(kNormalizationDisabled), m_Backface(false), m_UserBackface(false), m_Color{1, 1, 1, 1},
+      m_AlphaRef(-1.0f), m_StencilRef(-1), m_BlendState(nullptr), m_DepthState(nullptr), m_StencilState(nullptr),
+      m_RasterState(nullptr)
 {
     if (m_Width < 1 || m_Height < 1)
     {
@@ -25,13 +53,196 @@ HeadlessGfxDevice::HeadlessGfxDevice(int width, int height)
             m_Height = 1;
     }
     m_BackBuffer.assign(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height) * 4, 0);
+    m_Viewport[2] = m_Width;
+    m_Viewport[3] = m_Height;
 }
 
 HeadlessGfxDevice::~HeadlessGfxDevice() = default;
 
-bool HeadlessGfxDevice::IsValidState()
+void HeadlessGfxDevice::InvalidateState()
 {
-    return m_ValidState;
+    TraceServiceCall("GfxDevice::InvalidateState");
+    ++m_InvalidateCount;
+    m_FogParams.mode = kFogUnknown;
+    m_FogParams.color = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
+    m_FogParams.start = -1.0f;
+    m_FogParams.end = -1.0f;
+    m_FogParams.density = -1.0f;
+    m_AlphaRef = -1.0f;
+    m_StencilRef = -1;
+}
+
+void HeadlessGfxDevice::Clear(uint32_t clearFlags, const float color[4], float, int)
+{
+    ++m_ClearCount;
+    if ((clearFlags & kGfxClearColor) == 0 || color == nullptr)
+        return;
+    const ColorRGBA32 rgba(ToByte(color[0]), ToByte(color[1]), ToByte(color[2]), ToByte(color[3]));
+    if (m_ScissorEnabled)
+        FillPixels(m_Scissor[0], m_Scissor[1], m_Scissor[2], m_Scissor[3], rgba);
+    else
+        FillPixels(0, 0, m_Width, m_Height, rgba);
+}
+
+DeviceBlendState* HeadlessGfxDevice::CreateBlendState(const GfxBlendState& state)
+{
+    return m_BlendCache.Get(state);
+}
+
+DeviceDepthState* HeadlessGfxDevice::CreateDepthState(const GfxDepthState& state)
+{
+    DeviceDepthState* object = m_DepthCache.Get(state);
+    object->depthFunc = static_cast<uint32_t>(state.depthFunc);
+    return object;
+}
+
+DeviceStencilState* HeadlessGfxDevice::CreateStencilState(const GfxStencilState& state)
+{
+    return m_StencilCache.Get(state);
+}
+
+DeviceRasterState* HeadlessGfxDevice::CreateRasterState(const GfxRasterState& state)
+{
+    return m_RasterCache.Get(state);
+}
+
+void HeadlessGfxDevice::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    if (state == nullptr)
+        return;
+    m_BlendState = state;
+    m_AlphaRef = alphaRef;
+}
+
+void HeadlessGfxDevice::SetRasterState(const DeviceRasterState* state)
+{
+    if (state != nullptr)
+        m_RasterState = state;
+}
+
+void HeadlessGfxDevice::SetDepthState(const DeviceDepthState* state)
+{
+    if (state != nullptr)
+        m_DepthState = state;
+}
+
+void HeadlessGfxDevice::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (state == nullptr)
+        return;
+    m_StencilState = state;
+    m_StencilRef = stencilRef;
+}
+
+void HeadlessGfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, matrix);
+    Matrix4x4f viewProj;
+    MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), &matrix, &viewProj);
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatViewProj, viewProj);
+    m_World.SetIdentity();
+}
+
+void HeadlessGfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Projection = matrix;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
+}
+
+Matrix4x4f HeadlessGfxDevice::GetWorldViewMatrix()
+{
+    Matrix4x4f worldView;
+    MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatView), &m_World, &worldView);
+    return worldView;
+}
+
+const Matrix4x4f& HeadlessGfxDevice::GetViewMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
+}
+
+void HeadlessGfxDevice::SetNormalizationBackface(NormalizationMode mode, bool backface)
+{
+    m_Normalization = mode;
+    m_Backface = backface;
+}
+
+void HeadlessGfxDevice::SetColor(const float color[4])
+{
+    std::memcpy(m_Color, color, sizeof(m_Color));
+}
+
+void HeadlessGfxDevice::SetViewport(int x, int y, int width, int height)
+{
+    m_Viewport[0] = x;
+    m_Viewport[1] = y;
+    m_Viewport[2] = width;
+    m_Viewport[3] = height;
+}
+
+void HeadlessGfxDevice::GetViewport(int values[4]) const
+{
+    std::memcpy(values, m_Viewport, sizeof(m_Viewport));
+}
+
+void HeadlessGfxDevice::SetScissorRect(int x, int y, int width, int height)
+{
+    m_ScissorEnabled = true;
+    m_Scissor[0] = x;
+    m_Scissor[1] = y;
+    m_Scissor[2] = width;
+    m_Scissor[3] = height;
+}
+
+void HeadlessGfxDevice::GetScissorRect(int values[4]) const
+{
+    std::memcpy(values, m_Scissor, sizeof(m_Scissor));
+}
+
+void HeadlessGfxDevice::DisableFog()
+{
+    if (m_FogParams.mode != kFogDisabled)
+    {
+        m_FogParams.mode = kFogDisabled;
+        m_FogParams.density = 0.0f;
+    }
+}
+
+void HeadlessGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    if (!surface.IsValid())
+        return;
+    surface.object = nullptr;
+    InvalidateState();
+}
+
+void HeadlessGfxDevice::BeginFrame()
+{
+    TraceServiceCall("GfxDevice::BeginFrame");
+    m_InsideFrame = true;
+}
+
+void HeadlessGfxDevice::EndFrame()
+{
+    TraceServiceCall("GfxDevice::EndFrame");
+    m_InsideFrame = false;
+}
+
+void HeadlessGfxDevice::PresentFrame()
+{
+    TraceServiceCall("GfxDevice::PresentFrame");
+    ++m_PresentCount;
+}
+
+void HeadlessGfxDevice::FinishRendering()
+{
+    TraceServiceCall("GfxDevice::FinishRendering");
+}
+
+void HeadlessGfxDevice::ReleaseAllResources()
+{
+    ReleaseGraphicsResources(kReleaseTextures | kReleaseShaders | kReleaseRenderTextures);
+    InvalidateState();
 }
 
 bool HeadlessGfxDevice::ReadbackPixels(int x, int y, int width, int height, uint8_t* rgba)
@@ -57,7 +268,7 @@ bool HeadlessGfxDevice::ReadbackPixels(int x, int y, int width, int height, uint
     return true;
 }
 
-void HeadlessGfxDevice::FillRect(int x, int y, int width, int height, const ColorRGBA32& color)
+void HeadlessGfxDevice::FillPixels(int x, int y, int width, int height, const ColorRGBA32& color)
 {
     int64_t x0 = x < 0 ? 0 : x;
     int64_t y0 = y < 0 ? 0 : y;

@@ -14,10 +14,10 @@ TEST(HeadlessGfxDeviceTest, ReadbackCopiesRowsBottomUp)
 {
     HeadlessGfxDevice device(4, 3);
     // Row 0 is the bottom: paint rows 0, 1, 2 in different colours, and one pixel of row 1 apart.
-    device.FillRect(0, 0, 4, 1, ColorRGBA32(1, 0, 0, 255));
-    device.FillRect(0, 1, 4, 1, ColorRGBA32(2, 0, 0, 255));
-    device.FillRect(0, 2, 4, 1, ColorRGBA32(3, 0, 0, 255));
-    device.FillRect(2, 1, 1, 1, ColorRGBA32(9, 8, 7, 6));
+    device.FillPixels(0, 0, 4, 1, ColorRGBA32(1, 0, 0, 255));
+    device.FillPixels(0, 1, 4, 1, ColorRGBA32(2, 0, 0, 255));
+    device.FillPixels(0, 2, 4, 1, ColorRGBA32(3, 0, 0, 255));
+    device.FillPixels(2, 1, 1, 1, ColorRGBA32(9, 8, 7, 6));
 
     uint8_t pixels[2 * 2 * 4] = {};
     ASSERT_TRUE(device.ReadbackPixels(1, 1, 2, 2, pixels));
@@ -59,7 +59,7 @@ TEST(HeadlessGfxDeviceTest, FillRectIsClippedToTheBuffer)
 {
     HeadlessGfxDevice device(3, 3);
     const ColorRGBA32 white(255, 255, 255, 255);
-    device.FillRect(-5, 2, 100, 100, white);
+    device.FillPixels(-5, 2, 100, 100, white);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(device.GetPixel(x, y) == white, y == 2) << x << "," << y;
