@@ -1,0 +1,258 @@
+#pragma once
+// The OpenGL ES 2.0 device. It keeps a shadow copy of the GL state it has set and skips calls that
+// would change nothing: state objects are compared by pointer first, then each cached field; -1 (or
+// -1.0, -1000.0 for the polygon offset) in a cache field means "send on next use", which is what
+// InvalidateState puts everywhere. Made by CreateGfxDeviceGLES20 with the context current; every call
+// runs on the main thread with that context current. GL goes through gGL (GLFunctions.h).
+
+#include <cstring>
+#include <map>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+enum
+{
+    kMaxSupportedTextureUnitsGLES = 8,
+};
+
+// Cached per texture unit.
+struct TextureUnitStateGLES
+{
+    TextureID texID; // -1: unknown
+    int texDim;
+    int rgbCombiner;
+    int alphaCombiner;
+    float envColor[4];
+    int texGen; // TexGenMode; -1: unknown
+    Matrix4x4f textureMatrix;
+    float bias;
+    bool identityMatrix;
+    bool texGenLinear;
+    bool texGenSphere;
+
+    void Invalidate();
+};
+
+// The API state cache of the device.
+struct DeviceStateGLES20
+{
+    int depthFunc; // GL compare function, 0 for "test off", -1 unknown
+    int depthWrite;
+    int blending;
+    int srcBlend, destBlend, srcBlendAlpha, destBlendAlpha;
+    int blendOp, blendOpAlpha;
+    int alphaFunc;
+    float alphaValue;
+    int culling;
+    float offsetFactor, offsetUnits;
+    int colorWriteMask;
+    uint8_t appBackfaceMode;
+    uint8_t userBackfaceMode;
+    int normalization;
+    int scissor;
+    int stencilRef;
+    int activeTextureUnit;
+    int textureUnitCount;
+    TextureUnitStateGLES textures[kMaxSupportedTextureUnitsGLES];
+    uint32_t texGenLinearMask;
+    uint32_t texGenSphereMask;
+    int activeGLProgram;
+
+    // Fixed-function emulation state, turned into uniforms before a draw.
+    bool lighting;
+    bool separateSpecular;
+    int colorMaterial;
+    float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
+    float matShininess;
+    float ambient[4];
+    float color[4];
+    int lightCount;
+    int lightType[8];
+    bool vertexColorsExpected;
+
+    int viewport[4];
+    int scissorRect[4];
+
+    void Invalidate();
+};
+
+class GfxDeviceGLES20 : public GfxDevice
+{
+public:
+    // Logs "Creating OpenGLES2.0 graphics device\n"; the capability record must be filled already.
+    GfxDeviceGLES20();
+    ~GfxDeviceGLES20() override;
+
+    void InvalidateState() override;
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
+    void SetDeviceFlagB(bool flag) override;
+    bool GetDeviceFlagB() const override;
+
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetDeviceFlagC(int value) override;
+    int GetDeviceFlagC() const override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetDeviceFlagD(int value) override;
+    int GetDeviceFlagD() const override;
+
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    Matrix4x4f GetWorldViewMatrix() override;
+    const Matrix4x4f& GetWorldMatrix() const override;
+    const Matrix4x4f& GetViewMatrix() const override;
+    const Matrix4x4f& GetProjectionMatrix() const override;
+    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
+    void SetNormalizationBackface(NormalizationMode mode, bool backface) override;
+
+    void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
+    void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
+                     const float emissive[4], float shininess) override;
+    void SetColor(const float color[4]) override;
+
+    void SetViewport(int x, int y, int width, int height) override;
+    void GetViewport(int values[4]) const override;
+    void SetScissorRect(int x, int y, int width, int height) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() const override;
+    void GetScissorRect(int values[4]) const override;
+
+    TextureCombinersHandle CreateTextureCombiners(int count, const Glazework::TextureBinding* bindings,
+                                                  const Glazework::PropertySheet* props) override;
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
+    void SetTextureCombiners(TextureCombinersHandle combiners,
+                             const Glazework::PropertySheet* props) override;
+    // A unit outside 0 to 7 is logged and ignored.
+    void SetTexture(ShaderType shaderType, int unit, int samplerUnit, TextureID texture, TextureDimension dim,
+                    float bias) override;
+    void SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter,
+                          TextureWrapMode wrap, int anisoLevel, bool hasMipMap, int colorSpace) override;
+    void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity,
+                             const float matrix[16]) override;
+    void SetGpuProgramParameterBlock(const uint8_t* parameterBlock) override;
+    void SetShaders(GpuProgram* const programs[kShaderTypeCount],
+                    const Glazework::PropertySheet* props) override;
+    bool IsShaderActive(ShaderType type) const override;
+    void DestroySubProgram(GpuProgram* subprogram) override;
+
+    void DisableLights(int startLight) override;
+    void SetLight(int light, const GfxVertexLight& data) override;
+    void SetAmbient(const float ambient[4]) override;
+    void EnableFog(const GfxFogParams& fog) override;
+    void DisableFog() override;
+
+    VBO* CreateVBO() override;
+    void DeleteVBO(VBO* vbo) override;
+    DynamicVBO* GetDynamicVBO() override;
+
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height,
+                                                 TextureDimension dim, uint32_t createFlags,
+                                                 int renderTextureFormat) override;
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height,
+                                                 int depthFormat) override;
+    void DestroyRenderSurface(RenderSurfaceHandle& surface) override;
+    bool SetRenderTargets(RenderSurfaceHandle color, RenderSurfaceHandle depth, int mipLevel,
+                          int face) override;
+    void MarkSurfaceForDiscard(RenderSurfaceHandle surface) override;
+    RenderSurfaceHandle GetActiveRenderColorSurface() const override;
+    RenderSurfaceHandle GetActiveRenderDepthSurface() const override;
+    void NoOpSurfaceHook2() override;
+
+    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
+                         int width, int height, int format, int mipCount, uint32_t uploadFlags,
+                         int skipMipLevels, int usageMode, int colorSpace) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format, int colorSpace) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize, int size,
+                           int format, int mipCount, uint32_t uploadFlags, int colorSpace) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t uploadFlags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    int GetFrameStatsPolicy() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    bool IsValidState() override;
+    void FinishRendering() override;
+
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type) override;
+    void ImmediateEnd() override;
+
+    // False (logged, nothing written) for a null destination or a rectangle that is not a size.
+    bool ReadbackPixels(int x, int y, int width, int height, uint8_t* rgba) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
+                               int height) override;
+    void SetTexGenAndFixedFunctionState(int fromImmediate) override;
+    bool IsTexGenObjectOrEyeLinear(int unit) const override;
+    bool IsTexGenSphereMap(int unit) const override;
+    bool HasTexGenLinearUnits() const override;
+    bool HasTexGenSphereUnits() const override;
+
+    void ReleaseAllResources() override;
+    int GetDefaultRTFormat() const override;
+    int GetDefaultHDRRTFormat() const override;
+    int GetNativeTextureFormat(int format) const override;
+
+    // For tests and the draw code: the cache as it stands.
+    const DeviceStateGLES20& GetState() const { return m_State; }
+    const DeviceBlendState* GetCurrentBlendState() const { return m_CurrBlendState; }
+    const DeviceDepthState* GetCurrentDepthState() const { return m_CurrDepthState; }
+    const DeviceStencilState* GetCurrentStencilState() const { return m_CurrStencilState; }
+    const DeviceRasterState* GetCurrentRasterState() const { return m_CurrRasterState; }
+    // The framebuffer render targets and grabs use; 0 until first needed.
+    unsigned GetUtilityFramebuffer() const { return m_UtilityFramebuffer; }
+
+private:
+    template <typename T> struct MemcmpLess
+    {
+        bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
+    };
+
+    void ApplyFrontFace();
+    void EnsureUtilityFramebuffer();
+    void EnsureDefaultFramebuffer();
+    // Render-texture formats 1 (depth) and 3 (shadow map) take no colour.
+    bool IsColorTargetDepthOnly() const;
+    void ForgetStateObjects();
+
+    DeviceStateGLES20 m_State;
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ProjectionMatrix;
+    Matrix4x4f m_WorldViewMatrix;
+    // Bit 0 world changed, bit 1 view changed, bit 2 projection changed.
+    uint32_t m_MatrixDirty;
+
+    const DeviceBlendState* m_CurrBlendState;
+    const DeviceDepthState* m_CurrDepthState;
+    const DeviceStencilState* m_CurrStencilState;
+    const DeviceRasterState* m_CurrRasterState;
+    std::map<GfxBlendState, DeviceBlendState*, MemcmpLess<GfxBlendState>> m_CachedBlendStates;
+    std::map<GfxDepthState, DeviceDepthState*, MemcmpLess<GfxDepthState>> m_CachedDepthStates;
+    std::map<GfxStencilState, DeviceStencilState*, MemcmpLess<GfxStencilState>> m_CachedStencilStates;
+    std::map<GfxRasterState, DeviceRasterState*, MemcmpLess<GfxRasterState>> m_CachedRasterStates;
+
+    unsigned m_UtilityFramebuffer;
+    // The framebuffer that stands for the screen, queried once; -1 until then.
+    int m_DefaultFramebuffer;
+    // Render-texture format of the bound colour surface; -1 for the back buffer.
+    int m_ActiveColorFormat;
+};
+
+// Fills the capability record from the current context, then makes the device; called by the platform's
+// CreatePlatformGfxDevice for an OpenGL ES 2.0 context. Null only when allocation fails.
+GfxDevice* CreateGfxDeviceGLES20();

@@ -1,0 +1,637 @@
+#include "PlatformDependent/Linux/GlesSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+// State objects, matrices, rectangles, clear, texture binding and sampler state, and invalidation.
+
+namespace
+{
+const GLenum kBlendModeGLES2[kBlendModeCount] = {GL_ZERO,
+                                                 GL_ONE,
+                                                 GL_DST_COLOR,
+                                                 GL_SRC_COLOR,
+                                                 GL_ONE_MINUS_DST_COLOR,
+                                                 GL_SRC_ALPHA,
+                                                 GL_ONE_MINUS_SRC_COLOR,
+                                                 GL_DST_ALPHA,
+                                                 GL_ONE_MINUS_DST_ALPHA,
+                                                 GL_SRC_ALPHA_SATURATE,
+                                                 GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kBlendOpGLES2[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
+                                             GL_MIN_EXT, GL_MAX_EXT};
+// Id 0 is "no test"; it has no function of its own.
+const GLenum kCmpFuncGLES2[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOpGLES2[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                                 GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+const GLenum kWrapModeGLES2[] = {GL_REPEAT, GL_CLAMP_TO_EDGE};
+const GLenum kMinFilterMipGLES2[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                                     GL_LINEAR_MIPMAP_LINEAR};
+
+// The depth-function cache value for "test off"; no GL compare function is 0.
+const int kDepthTestOff = 0;
+
+bool InRange(int value, int count)
+{
+    return value >= 0 && value < count;
+}
+
+// A description id from data: the id when it is valid, else the fallback, with the field named in the log.
+int CheckedId(int id, int count, int fallback, const char* what)
+{
+    if (InRange(id, count))
+        return id;
+    ErrorString(FormatString("Invalid %s %d in a render state; using %d", what, id, fallback));
+    return fallback;
+}
+
+GLenum TextureTarget(int dimension)
+{
+    if (dimension == kTexDim2D)
+        return GL_TEXTURE_2D;
+    if (dimension == kTexDimCUBE)
+        return GL_TEXTURE_CUBE_MAP;
+    return 0;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// State objects: one per distinct description, owned by the device. Ids are checked once here, so the
+// setters can index their tables directly.
+
+DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
+{
+    auto found = m_CachedBlendStates.find(state);
+    if (found != m_CachedBlendStates.end())
+        return found->second;
+    DeviceBlendState* object = new DeviceBlendState();
+    GfxBlendState& checked = object->sourceState;
+    checked = state;
+    checked.srcBlend = CheckedId(state.srcBlend, kBlendModeCount, kBlendOne, "blend factor");
+    checked.dstBlend = CheckedId(state.dstBlend, kBlendModeCount, kBlendZero, "blend factor");
+    checked.srcBlendAlpha = CheckedId(state.srcBlendAlpha, kBlendModeCount, kBlendOne, "blend factor");
+    checked.dstBlendAlpha = CheckedId(state.dstBlendAlpha, kBlendModeCount, kBlendZero, "blend factor");
+    checked.blendOp = CheckedId(state.blendOp, kBlendOpCount, kBlendOpAdd, "blend operation");
+    checked.blendOpAlpha = CheckedId(state.blendOpAlpha, kBlendOpCount, kBlendOpAdd, "blend operation");
+    checked.alphaTest = CheckedId(state.alphaTest, kFuncCount, kFuncDisabled, "alpha-test function");
+    checked.renderTargetWriteMask = state.renderTargetWriteMask & kColorWriteAll;
+    m_CachedBlendStates.insert(std::make_pair(state, object));
+    return object;
+}
+
+DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
+{
+    auto found = m_CachedDepthStates.find(state);
+    if (found != m_CachedDepthStates.end())
+        return found->second;
+    DeviceDepthState* object = new DeviceDepthState();
+    object->sourceState = state;
+    object->sourceState.depthFunc = CheckedId(state.depthFunc, kFuncCount, kFuncDisabled, "depth function");
+    object->depthFunc = kCmpFuncGLES2[object->sourceState.depthFunc];
+    m_CachedDepthStates.insert(std::make_pair(state, object));
+    return object;
+}
+
+DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
+{
+    auto found = m_CachedStencilStates.find(state);
+    if (found != m_CachedStencilStates.end())
+        return found->second;
+    DeviceStencilState* object = new DeviceStencilState();
+    GfxStencilState& checked = object->sourceState;
+    checked = state;
+    checked.stencilFuncFront = CheckedId(state.stencilFuncFront, kFuncCount, kFuncAlways, "stencil function");
+    checked.stencilFuncBack = CheckedId(state.stencilFuncBack, kFuncCount, kFuncAlways, "stencil function");
+    checked.stencilFailOpFront = CheckedId(state.stencilFailOpFront, kStencilOpCount, 0, "stencil operation");
+    checked.depthFailOpFront = CheckedId(state.depthFailOpFront, kStencilOpCount, 0, "stencil operation");
+    checked.passOpFront = CheckedId(state.passOpFront, kStencilOpCount, 0, "stencil operation");
+    checked.stencilFailOpBack = CheckedId(state.stencilFailOpBack, kStencilOpCount, 0, "stencil operation");
+    checked.depthFailOpBack = CheckedId(state.depthFailOpBack, kStencilOpCount, 0, "stencil operation");
+    checked.passOpBack = CheckedId(state.passOpBack, kStencilOpCount, 0, "stencil operation");
+    object->stencilFuncFront = kCmpFuncGLES2[checked.stencilFuncFront];
+    object->stencilFailOpFront = kStencilOpGLES2[checked.stencilFailOpFront];
+    object->depthFailOpFront = kStencilOpGLES2[checked.depthFailOpFront];
+    object->depthPassOpFront = kStencilOpGLES2[checked.passOpFront];
+    object->stencilFuncBack = kCmpFuncGLES2[checked.stencilFuncBack];
+    object->stencilFailOpBack = kStencilOpGLES2[checked.stencilFailOpBack];
+    object->depthFailOpBack = kStencilOpGLES2[checked.depthFailOpBack];
+    object->depthPassOpBack = kStencilOpGLES2[checked.passOpBack];
+    m_CachedStencilStates.insert(std::make_pair(state, object));
+    return object;
+}
+
+DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
+{
+    auto found = m_CachedRasterStates.find(state);
+    if (found != m_CachedRasterStates.end())
+        return found->second;
+    DeviceRasterState* object = new DeviceRasterState();
+    object->sourceState = state;
+    object->sourceState.cullMode = CheckedId(state.cullMode, 3, kCullOff, "cull mode");
+    m_CachedRasterStates.insert(std::make_pair(state, object));
+    return object;
+}
+
+void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    if (state == m_CurrBlendState && alphaRef == m_State.alphaValue)
+        return;
+    m_CurrBlendState = state;
+    if (state == nullptr)
+        return;
+    const GfxBlendState& desc = state->sourceState;
+    const GLenum src = kBlendModeGLES2[desc.srcBlend];
+    const GLenum dst = kBlendModeGLES2[desc.dstBlend];
+    const GLenum srcAlpha = kBlendModeGLES2[desc.srcBlendAlpha];
+    const GLenum dstAlpha = kBlendModeGLES2[desc.dstBlendAlpha];
+    const GLenum op = kBlendOpGLES2[desc.blendOp];
+    const GLenum opAlpha = kBlendOpGLES2[desc.blendOpAlpha];
+    const bool blendOff = desc.srcBlend == kBlendOne && desc.dstBlend == kBlendZero &&
+                          desc.srcBlendAlpha == kBlendOne && desc.dstBlendAlpha == kBlendZero;
+
+    int mask = IsColorTargetDepthOnly() ? 0 : static_cast<int>(desc.renderTargetWriteMask);
+    if (gGraphicsCaps.needsColorMaskWorkaround && !blendOff && mask != 0 && mask != kColorWriteAll &&
+        MainMsaaNeedsResolve(m_UtilityFramebuffer))
+        mask = kColorWriteAll;
+    if (mask != m_State.colorWriteMask)
+    {
+        gGL.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
+                        (mask & kColorWriteA) != 0);
+        m_State.colorWriteMask = mask;
+    }
+
+    if (!blendOff)
+    {
+        if (static_cast<int>(src) != m_State.srcBlend || static_cast<int>(dst) != m_State.destBlend ||
+            static_cast<int>(srcAlpha) != m_State.srcBlendAlpha ||
+            static_cast<int>(dstAlpha) != m_State.destBlendAlpha)
+        {
+            gGL.glBlendFuncSeparate(src, dst, srcAlpha, dstAlpha);
+            m_State.srcBlend = static_cast<int>(src);
+            m_State.destBlend = static_cast<int>(dst);
+            m_State.srcBlendAlpha = static_cast<int>(srcAlpha);
+            m_State.destBlendAlpha = static_cast<int>(dstAlpha);
+        }
+        if (static_cast<int>(op) != m_State.blendOp || static_cast<int>(opAlpha) != m_State.blendOpAlpha)
+        {
+            const bool minMax = desc.blendOp >= kBlendOpMin || desc.blendOpAlpha >= kBlendOpMin;
+            if (!minMax || gGraphicsCaps.hasBlendMinMax)
+            {
+                gGL.glBlendEquationSeparate(op, opAlpha);
+                m_State.blendOp = static_cast<int>(op);
+                m_State.blendOpAlpha = static_cast<int>(opAlpha);
+            }
+        }
+        if (m_State.blending != 1)
+        {
+            gGL.glEnable(GL_BLEND);
+            m_State.blending = 1;
+        }
+    }
+    else if (m_State.blending != 0)
+    {
+        gGL.glDisable(GL_BLEND);
+        m_State.blending = 0;
+    }
+
+    // Some tile renderers treat "greater than almost nothing" as a costly test for no gain.
+    int alphaFunc = desc.alphaTest;
+    if (gGraphicsCaps.isPowerVROrAdreno && alphaFunc == kFuncGreater && alphaRef <= 0.01f)
+        alphaFunc = kFuncDisabled;
+    m_State.alphaFunc = alphaFunc;
+    m_State.alphaValue = alphaRef;
+}
+
+void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
+{
+    if (state == m_CurrDepthState)
+        return;
+    m_CurrDepthState = state;
+    if (state == nullptr)
+        return;
+    // Only id 0 turns the test off; "never" is a real test that rejects every fragment.
+    const int func =
+        state->sourceState.depthFunc == kFuncDisabled ? kDepthTestOff : static_cast<int>(state->depthFunc);
+    if (func != m_State.depthFunc)
+    {
+        if (func == kDepthTestOff)
+            gGL.glDisable(GL_DEPTH_TEST);
+        else
+        {
+            gGL.glDepthFunc(static_cast<GLenum>(func));
+            gGL.glEnable(GL_DEPTH_TEST);
+        }
+        m_State.depthFunc = func;
+    }
+    const int write = state->sourceState.depthWrite ? 1 : 0;
+    if (write != m_State.depthWrite)
+    {
+        gGL.glDepthMask(write ? GL_TRUE : GL_FALSE);
+        m_State.depthWrite = write;
+    }
+}
+
+void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (state == m_CurrStencilState && stencilRef == m_State.stencilRef)
+        return;
+    m_CurrStencilState = state;
+    if (state == nullptr)
+        return;
+    const GfxStencilState& desc = state->sourceState;
+    if (desc.stencilEnable)
+        gGL.glEnable(GL_STENCIL_TEST);
+    else
+        gGL.glDisable(GL_STENCIL_TEST);
+    if (gGraphicsCaps.hasTwoSidedStencil)
+    {
+        gGL.glStencilFuncSeparate(GL_FRONT, state->stencilFuncFront, stencilRef, desc.readMask);
+        gGL.glStencilOpSeparate(GL_FRONT, state->stencilFailOpFront, state->depthFailOpFront,
+                                state->depthPassOpFront);
+        gGL.glStencilFuncSeparate(GL_BACK, state->stencilFuncBack, stencilRef, desc.readMask);
+        gGL.glStencilOpSeparate(GL_BACK, state->stencilFailOpBack, state->depthFailOpBack,
+                                state->depthPassOpBack);
+    }
+    else
+    {
+        gGL.glStencilFunc(state->stencilFuncFront, stencilRef, desc.readMask);
+        gGL.glStencilOp(state->stencilFailOpFront, state->depthFailOpFront, state->depthPassOpFront);
+    }
+    gGL.glStencilMask(desc.writeMask);
+    m_State.stencilRef = stencilRef;
+}
+
+void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
+{
+    m_CurrRasterState = state;
+    if (state == nullptr)
+        return;
+    const GfxRasterState& desc = state->sourceState;
+    if (desc.cullMode != m_State.culling)
+    {
+        if (desc.cullMode == kCullBack || desc.cullMode == kCullFront)
+        {
+            gGL.glCullFace(desc.cullMode == kCullBack ? GL_BACK : GL_FRONT);
+            gGL.glEnable(GL_CULL_FACE);
+        }
+        else
+            gGL.glDisable(GL_CULL_FACE);
+        m_State.culling = desc.cullMode;
+    }
+    if (desc.slopeScaledDepthBias != m_State.offsetFactor || desc.depthBias != m_State.offsetUnits)
+    {
+        gGL.glPolygonOffset(desc.slopeScaledDepthBias, desc.depthBias);
+        if (desc.slopeScaledDepthBias == 0.0f && desc.depthBias == 0.0f)
+            gGL.glDisable(GL_POLYGON_OFFSET_FILL);
+        else
+            gGL.glEnable(GL_POLYGON_OFFSET_FILL);
+        m_State.offsetFactor = desc.slopeScaledDepthBias;
+        m_State.offsetUnits = desc.depthBias;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Winding and matrices
+
+void GfxDeviceGLES20::ApplyFrontFace()
+{
+    gGL.glFrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW);
+}
+
+void GfxDeviceGLES20::SetNormalizationBackface(NormalizationMode mode, bool backface)
+{
+    m_State.normalization = mode;
+    const uint8_t flag = backface ? 1 : 0;
+    if (m_State.appBackfaceMode != flag)
+    {
+        m_State.appBackfaceMode = flag;
+        ApplyFrontFace();
+    }
+}
+
+void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
+{
+    const uint8_t flag = enable ? 1 : 0;
+    if (m_State.userBackfaceMode != flag)
+    {
+        m_State.userBackfaceMode = flag;
+        ApplyFrontFace();
+    }
+}
+
+void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldMatrix = matrix;
+    m_MatrixDirty |= 1;
+}
+
+void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_MatrixDirty |= 3;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, matrix);
+    MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), &matrix,
+                        &m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj));
+    m_WorldMatrix.SetIdentity();
+}
+
+void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_ProjectionMatrix = matrix;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
+    m_MatrixDirty |= 4;
+}
+
+Matrix4x4f GfxDeviceGLES20::GetWorldViewMatrix()
+{
+    if (m_MatrixDirty & 3)
+    {
+        MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatView), &m_WorldMatrix,
+                            &m_WorldViewMatrix);
+        m_MatrixDirty &= ~3u;
+    }
+    return m_WorldViewMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES20::GetWorldMatrix() const
+{
+    return m_WorldMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES20::GetViewMatrix() const
+{
+    return m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
+}
+
+const Matrix4x4f& GfxDeviceGLES20::GetProjectionMatrix() const
+{
+    return m_ProjectionMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES20::GetDeviceProjectionMatrix() const
+{
+    return GetProjectionMatrix();
+}
+
+// Until draw preparation of programs is here, only the transform reaches the program: world-view, and the
+// per-object matrices the active built-in table asks for.
+void GfxDeviceGLES20::SetTexGenAndFixedFunctionState(int)
+{
+    const Matrix4x4f worldView = GetWorldViewMatrix();
+    const BuiltinShaderParamIndices* indices = GetBuiltinParamIndices(1);
+    if (indices == nullptr)
+        return;
+    const Matrix4x4f& projection = m_BuiltinParamValues.GetMatrixParam(kShaderMatProj);
+    const float scale = m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).w;
+    // Under rescaling, the 3x3 of a matrix that inverts is scaled by the inverse uniform scale first.
+    auto scaled3x3 = [&](Matrix4x4f matrix)
+    {
+        if (m_State.normalization == kNormalizationScale)
+            for (int column = 0; column < 3; ++column)
+                for (int row = 0; row < 3; ++row)
+                    matrix.Get(row, column) *= scale;
+        return matrix;
+    };
+    auto send = [&](int param, const Matrix4x4f& matrix)
+    {
+        const int location = indices->mat[param].gpuIndex;
+        if (location >= 0)
+            gGL.glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
+    };
+    if (indices->HasMatrix(kShaderInstanceMatMVP))
+    {
+        Matrix4x4f mvp;
+        MultiplyMatrices4x4(&projection, &worldView, &mvp);
+        send(kShaderInstanceMatMVP, mvp);
+    }
+    send(kShaderInstanceMatMV, worldView);
+    if (indices->HasMatrix(kShaderInstanceMatTransMV))
+    {
+        Matrix4x4f transposed = worldView;
+        send(kShaderInstanceMatTransMV, transposed.Transpose());
+    }
+    if (indices->HasMatrix(kShaderInstanceMatInvTransMV))
+    {
+        Matrix4x4f inverse;
+        InvertAffineMatrix4x4(scaled3x3(worldView), inverse);
+        send(kShaderInstanceMatInvTransMV, inverse.Transpose());
+    }
+    send(kShaderInstanceMatM, m_WorldMatrix);
+    if (indices->HasMatrix(kShaderInstanceMatInvM))
+    {
+        Matrix4x4f inverse;
+        InvertAffineMatrix4x4(scaled3x3(m_WorldMatrix), inverse);
+        send(kShaderInstanceMatInvM, inverse);
+    }
+    if (indices->HasMatrix(kShaderInstanceMatNormalMatrix))
+    {
+        Matrix4x4f normal = scaled3x3(worldView);
+        const float* m = normal.GetPtr();
+        const float normal3x3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+        gGL.glUniformMatrix3fv(indices->mat[kShaderInstanceMatNormalMatrix].gpuIndex, 1, GL_FALSE, normal3x3);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Rectangles and clear
+
+void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
+{
+    m_State.viewport[0] = x;
+    m_State.viewport[1] = y;
+    m_State.viewport[2] = width;
+    m_State.viewport[3] = height;
+    gGL.glViewport(x, y, width, height);
+}
+
+void GfxDeviceGLES20::GetViewport(int values[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        values[i] = m_State.viewport[i];
+}
+
+void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
+{
+    if (m_State.scissor != 1)
+    {
+        gGL.glEnable(GL_SCISSOR_TEST);
+        m_State.scissor = 1;
+    }
+    m_State.scissorRect[0] = x;
+    m_State.scissorRect[1] = y;
+    m_State.scissorRect[2] = width;
+    m_State.scissorRect[3] = height;
+    gGL.glScissor(x, y, width, height);
+}
+
+void GfxDeviceGLES20::DisableScissor()
+{
+    if (m_State.scissor != 0)
+    {
+        gGL.glDisable(GL_SCISSOR_TEST);
+        m_State.scissor = 0;
+    }
+}
+
+bool GfxDeviceGLES20::IsScissorEnabled() const
+{
+    return m_State.scissor == 1;
+}
+
+void GfxDeviceGLES20::GetScissorRect(int values[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        values[i] = m_State.scissorRect[i];
+}
+
+void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    EnsureDefaultFramebuffer();
+    GLbitfield bits = 0;
+    if ((clearFlags & kGfxClearColor) != 0 && !IsColorTargetDepthOnly())
+    {
+        if (m_State.colorWriteMask != kColorWriteAll)
+        {
+            gGL.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            m_State.colorWriteMask = kColorWriteAll;
+            m_CurrBlendState = nullptr;
+        }
+        gGL.glClearColor(color[0], color[1], color[2], color[3]);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((clearFlags & kGfxClearDepth) != 0)
+    {
+        gGL.glDepthMask(GL_TRUE);
+        m_State.depthWrite = 1;
+        m_CurrDepthState = nullptr;
+        gGL.glClearDepthf(depth);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((clearFlags & kGfxClearStencil) != 0)
+    {
+        gGL.glClearStencil(stencil);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    gGL.glClear(bits);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Textures
+
+void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, TextureDimension dim, float)
+{
+    if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
+    {
+        ErrorString(FormatString("Texture unit %d is outside the %d units of the device", unit,
+                                 static_cast<int>(kMaxSupportedTextureUnitsGLES)));
+        return;
+    }
+    TextureUnitStateGLES& state = m_State.textures[unit];
+    if (unit < m_State.textureUnitCount && state.texID == texture)
+        return;
+    if (m_State.activeTextureUnit != unit)
+    {
+        gGL.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        m_State.activeTextureUnit = unit;
+    }
+    const GLenum target = TextureTarget(dim);
+    if (target != 0)
+        gGL.glBindTexture(target, static_cast<GLuint>(texture));
+    if (m_State.textureUnitCount < unit + 1)
+        m_State.textureUnitCount = unit + 1;
+    state.texID = texture;
+    state.texDim = dim;
+    if (state.texGen == kTexGenUnknown)
+        state.texGen = kTexGenDisabled;
+    const uint32_t bit = 1u << unit;
+    m_State.texGenLinearMask =
+        state.texGenLinear ? (m_State.texGenLinearMask | bit) : (m_State.texGenLinearMask & ~bit);
+    m_State.texGenSphereMask =
+        state.texGenSphere ? (m_State.texGenSphereMask | bit) : (m_State.texGenSphereMask & ~bit);
+}
+
+void GfxDeviceGLES20::SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter,
+                                       TextureWrapMode wrap, int anisoLevel, bool hasMipMap, int)
+{
+    SetTexture(kShaderFragment, 0, 0, texture, dim, 0.0f);
+    const GLenum target = TextureTarget(dim);
+    if (target == 0)
+        return;
+    if (gGraphicsCaps.hasAnisoFilter)
+    {
+        const int level = anisoLevel < gGraphicsCaps.maxAnisoLevel ? anisoLevel : gGraphicsCaps.maxAnisoLevel;
+        gGL.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, level < 1 ? 1 : level);
+    }
+    const GLenum wrapMode = kWrapModeGLES2[wrap == kTexWrapClamp ? 1 : 0];
+    gGL.glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapMode));
+    gGL.glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapMode));
+    int mode = InRange(filter, 3) ? static_cast<int>(filter) : kTexFilterBilinear;
+    if (!hasMipMap && mode == kTexFilterTrilinear)
+        mode = kTexFilterBilinear;
+    const GLenum magFilter = mode == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
+    const GLenum minFilter = hasMipMap ? kMinFilterMipGLES2[mode] : magFilter;
+    gGL.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
+    gGL.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+}
+
+void GfxDeviceGLES20::DeleteTexture(TextureID texture)
+{
+    const GLuint name = static_cast<GLuint>(texture);
+    gGL.glDeleteTextures(1, &name);
+    const int units = gGraphicsCaps.maxTexImageUnits < kMaxSupportedTextureUnitsGLES
+                          ? gGraphicsCaps.maxTexImageUnits
+                          : kMaxSupportedTextureUnitsGLES;
+    for (int unit = 0; unit < units; ++unit)
+        if (m_State.textures[unit].texID == texture)
+            m_State.textures[unit].Invalidate();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Invalidation
+
+void GfxDeviceGLES20::InvalidateState()
+{
+    m_FogParams.mode = kFogUnknown;
+    m_FogParams.color = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
+    m_FogParams.start = -1.0f;
+    m_FogParams.end = -1.0f;
+    m_FogParams.density = -1.0f;
+
+    m_WorldViewMatrix.SetIdentity();
+    m_WorldMatrix.SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView).SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj).SetIdentity();
+    m_ProjectionMatrix.SetIdentity();
+    m_MatrixDirty = 7;
+
+    m_State.Invalidate();
+    ApplyFrontFace();
+
+    // No vertex array stays enabled from before, whoever enabled it.
+    const int attributes = gGraphicsCaps.maxVertexAttribs;
+    for (int i = 0; i < attributes; ++i)
+        gGL.glDisableVertexAttribArray(static_cast<GLuint>(i));
+    if (gGraphicsCaps.hasVertexArrayObject && gGL.glBindVertexArrayOES != nullptr)
+        gGL.glBindVertexArrayOES(0);
+
+    const Vector4f one(1.0f, 1.0f, 1.0f, 1.0f);
+    const Vector4f zero(0.0f, 0.0f, 0.0f, 0.0f);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFMatEmission, one);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFMatAmbient, one);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFMatDiffuse, one);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFMatSpecular, one);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFMatShininess, one);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFAlphaTestRef, zero);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFFogColor, zero);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFFogParams, zero);
+    m_BuiltinParamValues.SetVectorParam(kShaderVecFFColor, one);
+    for (int i = 0; i < kMaxSupportedTextureUnitsGLES; ++i)
+        m_BuiltinParamValues.SetVectorParam(kShaderVecFFTextureEnvColor0 + i, zero);
+
+    // After invalidation every state object must reach GL again, even an unchanged one: after a context
+    // loss the GL state it stands for is gone.
+    ForgetStateObjects();
+}
