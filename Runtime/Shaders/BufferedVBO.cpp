@@ -166,3 +166,37 @@ bool BufferedVBO::HasStreamWithMode(StreamMode mode) const
             return true;
     return false;
 }
+
+bool BufferedVBO::CheckDrawRange(uint32_t firstIndexByte, uint32_t indexCount, uint32_t availableIndices,
+                                 uint32_t firstVertex, uint32_t vertexCount) const
+{
+    if ((firstIndexByte & 1) != 0 || static_cast<uint64_t>(firstIndexByte / 2) + indexCount > availableIndices)
+    {
+        ErrorString(FormatString("Index range of %u indices from byte %u is outside the %u indices of the vertex "
+                                 "buffer",
+                                 indexCount, firstIndexByte, availableIndices));
+        return false;
+    }
+    if (static_cast<uint64_t>(firstVertex) + vertexCount > m_VertexCount)
+    {
+        ErrorString(FormatString("Vertex range of %u vertices from vertex %u is outside the %u vertices of the "
+                                 "vertex buffer",
+                                 vertexCount, firstVertex, m_VertexCount));
+        return false;
+    }
+    return true;
+}
+
+bool BufferedVBO::CheckCustomIndexRange(const void* indices, uint32_t indexCount, uint32_t vertexRangeBegin,
+                                        uint32_t vertexRangeEnd) const
+{
+    if (indices == nullptr || vertexRangeBegin > vertexRangeEnd || vertexRangeEnd >= m_VertexCount ||
+        indexCount > 0x3fffffffu)
+    {
+        ErrorString(FormatString("Custom indices of vertices %u to %u are outside the %u vertices of the vertex "
+                                 "buffer",
+                                 vertexRangeBegin, vertexRangeEnd, m_VertexCount));
+        return false;
+    }
+    return true;
+}

@@ -44,6 +44,14 @@ public:
     uint32_t GetAllocatedSize() const { return m_AllocatedSize; }
 
 protected:
+    // Checks of a draw's arguments before GL reads anything: the index range (whole 16-bit indices) against
+    // the indices available and the vertex range against the buffered vertices; a custom draw's vertex range
+    // against the buffered vertices. Both log an error and answer false when a range falls outside.
+    bool CheckDrawRange(uint32_t firstIndexByte, uint32_t indexCount, uint32_t availableIndices,
+                        uint32_t firstVertex, uint32_t vertexCount) const;
+    bool CheckCustomIndexRange(const void* indices, uint32_t indexCount, uint32_t vertexRangeBegin,
+                               uint32_t vertexRangeEnd) const;
+
     ChannelInfo m_Channels[kShaderChannelCount];
     StreamInfo m_BufferedStreams[kMaxVertexStreams];
     uint8_t* m_Buffer;

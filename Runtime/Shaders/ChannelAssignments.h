@@ -18,7 +18,7 @@ enum VertexComponent
     kVertexCompCount = 29,
 };
 
-class ChannelAssignments
+struct ChannelAssignments
 {
 public:
     ChannelAssignments() { Reset(); }

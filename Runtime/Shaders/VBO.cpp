@@ -35,7 +35,7 @@ bool CopyVertexStream(const VertexBufferData& buffer, void* dest, int stream)
     return true;
 }
 
-VBO::VBO() : m_ListNode(this), m_IndicesDynamic(false)
+VBO::VBO() : m_IndicesDynamic(false)
 {
     std::memset(m_Streams, 0, sizeof(m_Streams));
     std::memset(m_StreamModes, 0, sizeof(m_StreamModes));
@@ -44,7 +44,7 @@ VBO::VBO() : m_ListNode(this), m_IndicesDynamic(false)
 
 VBO::~VBO()
 {
-    m_ListNode.RemoveFromList();
+    m_DeviceListNode.RemoveFromList();
 }
 
 bool VBO::IsVertexStreamMapped(unsigned stream) const

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Shaders/VertexChannels.h"
-#include "Runtime/Utilities/LinkedList.h"
 
-class ChannelAssignments;
+struct ChannelAssignments;
 
 // What a mesh hands to VBO::UpdateVertexData. data may be null: only the layout changes then.
 struct VertexBufferData
@@ -47,7 +47,7 @@ bool IsVertexStreamInside(const VertexBufferData& buffer, int stream);
 // the block's size is refused with an error and nothing is copied (answers false).
 bool CopyVertexStream(const VertexBufferData& buffer, void* dest, int stream);
 
-class VBO
+class VBO : public GfxRecreatableBuffer
 {
 public:
     // How a stream may be written after its upload.
@@ -61,8 +61,6 @@ public:
     VBO();
     // Leaves the device registry when still linked.
     virtual ~VBO();
-    VBO(const VBO&) = delete;
-    VBO& operator=(const VBO&) = delete;
 
     // Replaces vertex data and layout.
     virtual void UpdateVertexData(const VertexBufferData& buffer) = 0;
@@ -76,8 +74,8 @@ public:
     virtual void DrawCustomIndexed(const ChannelAssignments& channels, const void* indices, uint32_t indexCount,
                                    int topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
                                    uint32_t drawVertexCount) = 0;
-    // Rebuilds device buffers from retained data after the context was lost.
-    virtual void Recreate() {}
+    // Rebuilds device buffers from retained data after the context was lost; nothing in the base.
+    void Recreate() override {}
     // False for a static stream or when nothing can be mapped; the caller then skips its write.
     virtual bool MapVertexStream(VertexStreamData& outData, unsigned stream) = 0;
     virtual void UnmapVertexStream(unsigned stream) = 0;
@@ -101,11 +99,7 @@ public:
     bool AreIndicesDynamic() const { return m_IndicesDynamic; }
     const StreamInfo& GetStream(unsigned stream) const { return m_Streams[stream]; }
 
-    // The device registry links VBOs through this node; its data is the VBO.
-    ListNode<VBO>& GetListNode() { return m_ListNode; }
-
 protected:
-    ListNode<VBO> m_ListNode;
     StreamInfo m_Streams[kMaxVertexStreams];
     uint8_t m_StreamModes[kMaxVertexStreams];
     bool m_IsStreamMapped[kMaxVertexStreams];
@@ -114,7 +108,7 @@ protected:
 
 // The device's streaming buffer. Protocol: GetChunk, write at most the bounds, ReleaseChunk with the counts
 // written, DrawChunk. One chunk at a time; the next GetChunk may reuse the memory of the last.
-class DynamicVBO
+class DynamicVBO : public GfxRecreatableBuffer
 {
 public:
     enum RenderMode
@@ -134,9 +128,7 @@ public:
     };
 
     DynamicVBO();
-    virtual ~DynamicVBO() {}
-    DynamicVBO(const DynamicVBO&) = delete;
-    DynamicVBO& operator=(const DynamicVBO&) = delete;
+    ~DynamicVBO() override {}
 
     // Vertex memory for maxVertices interleaved vertices of the mask's channels (ascending channel order)
     // and, unless the mode has no indices or maxIndices is 0, index memory for maxIndices 16-bit indices.
@@ -147,8 +139,8 @@ public:
     virtual void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) = 0;
     // Draws the last released chunk and adds it to the frame statistics; nothing for an empty chunk.
     virtual void DrawChunk(const ChannelAssignments& channels) = 0;
-    // Drops device resources after a context change.
-    virtual void Recreate() {}
+    // Drops device resources after a context change; nothing in the base.
+    void Recreate() override {}
 
     bool IsLendingChunk() const { return m_LendsChunk; }
     uint32_t GetChunkChannelMask() const { return m_LastChunkChannelMask; }

@@ -25,27 +25,6 @@ uint32_t GetDefaultVertexStride(uint32_t channelMask)
     return stride;
 }
 
-int GetPrimitiveCount(int indexCount, int topology)
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles:
-        return indexCount / 3;
-    case kPrimitiveTriangleStripDeprecated:
-        return indexCount - 2;
-    case kPrimitiveQuads:
-        return (indexCount / 4) * 2;
-    case kPrimitiveLines:
-        return indexCount / 2;
-    case kPrimitiveLineStrip:
-        return indexCount - 1;
-    case kPrimitivePoints:
-        return indexCount;
-    default:
-        return 0;
-    }
-}
-
 void ConvertQuadsToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* source,
                              int quadCount)
 {

@@ -1,10 +1,12 @@
 #pragma once
 // Vertex channels as meshes lay them out and vertex buffers read them: the per-channel and per-stream
-// descriptors, the default sizes of chunk vertices, primitive counts and the quad-to-triangle conversion
+// descriptors, the default sizes of chunk vertices and the quad-to-triangle conversion
 // the devices share.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 enum ShaderChannel
 {
@@ -32,19 +34,6 @@ enum VertexChannelFormat
     kChannelFormatByte = 3,
 };
 
-#ifndef HALVO_GFX_PRIMITIVE_TYPE_DEFINED
-#define HALVO_GFX_PRIMITIVE_TYPE_DEFINED
-// Topology of a draw.
-enum GfxPrimitiveType
-{
-    kPrimitiveTriangles = 0,
-    kPrimitiveTriangleStripDeprecated = 1,
-    kPrimitiveQuads = 2,
-    kPrimitiveLines = 3,
-    kPrimitiveLineStrip = 4,
-    kPrimitivePoints = 5,
-};
-#endif
 
 // One channel of a vertex layout; present when its dimension is non-zero.
 struct ChannelInfo
@@ -73,9 +62,6 @@ int GetDefaultVertexChannelSize(int channel);
 int GetChannelFormatSize(int format);
 // Sum of the default sizes over the channels of a mask (the stride of interleaved chunk vertices).
 uint32_t GetDefaultVertexStride(uint32_t channelMask);
-
-// Primitives that count indices (or vertices) of a topology draw; 0 for an unknown topology.
-int GetPrimitiveCount(int indexCount, int topology);
 
 // Writes (a, b, c, a, c, d) for each quad (a, b, c, d): min(destinationBytes / 12, quadCount) quads.
 void ConvertQuadsToTriangles(uint16_t* destination, size_t destinationBytes, const uint16_t* source,

@@ -292,11 +292,11 @@ TEST(BufferedVBOTest, DestroyingALinkedVBOLeavesTheRegistry)
     LinkedList registry;
     auto* first = new TestBufferedVBO;
     TestBufferedVBO second;
-    registry.PushFront(first->GetListNode());
-    registry.PushFront(second.GetListNode());
-    EXPECT_EQ(static_cast<ListNode<VBO>*>(registry.back())->GetData(), first);
+    registry.PushFront(first->m_DeviceListNode);
+    registry.PushFront(second.m_DeviceListNode);
+    EXPECT_EQ(static_cast<ListNode<GfxRecreatableBuffer>*>(registry.back())->GetData(), first);
     delete first;
     EXPECT_EQ(registry.Size(), 1u);
-    EXPECT_EQ(static_cast<ListNode<VBO>*>(registry.back())->GetData(), &second);
+    EXPECT_EQ(static_cast<ListNode<GfxRecreatableBuffer>*>(registry.back())->GetData(), &second);
 }
 } // namespace

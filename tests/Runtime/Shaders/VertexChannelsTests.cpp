@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 #include "Runtime/Shaders/VertexChannels.h"
 #include "Runtime/Shaders/WindZoneList.h"
@@ -32,12 +33,12 @@ TEST(VertexChannelsTest, PrimitiveCountsPerTopology)
         int primitives;
     };
     const Case cases[] = {{kPrimitiveTriangles, 12, 4}, {kPrimitiveTriangles, 13, 4},
-                          {kPrimitiveTriangleStripDeprecated, 6, 4}, {kPrimitiveQuads, 8, 4},
+                          {kPrimitiveTriangleStrip, 6, 4}, {kPrimitiveQuads, 8, 4},
                           {kPrimitiveQuads, 7, 2},       {kPrimitiveLines, 9, 4},
                           {kPrimitiveLineStrip, 5, 4},    {kPrimitivePoints, 5, 5},
                           {6, 12, 0},                     {-1, 12, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(GetPrimitiveCount(c.count, c.topology), c.primitives) << c.topology << " " << c.count;
+        EXPECT_EQ(GetPrimitiveCount(c.count, static_cast<GfxPrimitiveType>(c.topology)), c.primitives) << c.topology << " " << c.count;
 }
 
 TEST(VertexChannelsTest, QuadsBecomeTwoTrianglesAsFarAsTheyFit)
