@@ -3,7 +3,7 @@
 // RGBA32 image in memory, rows stored bottom-up as a GL read-back returns them (row 0 is the bottom of
 // the screen). It keeps the state it is given (matrices, rectangles, state objects, fog) so callers can
 // read it back; a colour Clear fills the scissor rectangle when the scissor is on, else the whole
-// buffer. Drawing calls only count statistics. Main thread only.
+// buffer. It makes no vertex buffers, programs or surfaces, so nothing is drawn. Main thread only.
 
 #include <cstdint>
 #include <map>

@@ -55,7 +55,7 @@ TEST(HeadlessGfxDeviceTest, ReadbackOutsideTheBufferFailsWithoutWriting)
     EXPECT_TRUE(device.ReadbackPixels(0, 0, 4, 3, all.data()));
 }
 
-TEST(HeadlessGfxDeviceTest, FillRectIsClippedToTheBuffer)
+TEST(HeadlessGfxDeviceTest, FillPixelsIsClippedToTheBuffer)
 {
     HeadlessGfxDevice device(3, 3);
     const ColorRGBA32 white(255, 255, 255, 255);
@@ -64,6 +64,27 @@ TEST(HeadlessGfxDeviceTest, FillRectIsClippedToTheBuffer)
         for (int x = 0; x < 3; ++x)
             EXPECT_EQ(device.GetPixel(x, y) == white, y == 2) << x << "," << y;
     EXPECT_EQ(device.GetPixel(3, 0), ColorRGBA32());
+}
+
+TEST(HeadlessGfxDeviceTest, ColorClearFillsTheScissorRectangleOrTheWholeBuffer)
+{
+    HeadlessGfxDevice device(4, 4);
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    device.Clear(kGfxClearColor | kGfxClearDepth, blue, 1.0f, 0);
+    device.SetScissorRect(1, 2, 2, 1);
+    device.Clear(kGfxClearColor, red, 1.0f, 0);
+    // Depth alone changes no pixel.
+    device.Clear(kGfxClearDepth, blue, 1.0f, 0);
+    device.DisableScissor();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const bool inside = x >= 1 && x < 3 && y == 2;
+            EXPECT_EQ(device.GetPixel(x, y), inside ? ColorRGBA32(255, 0, 0, 255) : ColorRGBA32(0, 0, 255, 255))
+                << x << "," << y;
+        }
+    EXPECT_EQ(device.GetClearCount(), 3);
 }
 
 TEST(HeadlessGfxDeviceTest, FrameStateValidityAndTrace)
