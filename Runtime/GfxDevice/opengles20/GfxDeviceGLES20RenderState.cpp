@@ -440,11 +440,20 @@ void GfxDeviceGLES20::SetTexGenAndFixedFunctionState(int)
         const float* value = &m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).x;
         switch (scaleParam.dim)
         {
-        case 1: gGL.glUniform1fv(scaleParam.gpuIndex, 1, value); break;
-        case 2: gGL.glUniform2fv(scaleParam.gpuIndex, 1, value); break;
-        case 3: gGL.glUniform3fv(scaleParam.gpuIndex, 1, value); break;
-        case 4: gGL.glUniform4fv(scaleParam.gpuIndex, 1, value); break;
-        default: break;
+        case 1:
+            gGL.glUniform1fv(scaleParam.gpuIndex, 1, value);
+            break;
+        case 2:
+            gGL.glUniform2fv(scaleParam.gpuIndex, 1, value);
+            break;
+        case 3:
+            gGL.glUniform3fv(scaleParam.gpuIndex, 1, value);
+            break;
+        case 4:
+            gGL.glUniform4fv(scaleParam.gpuIndex, 1, value);
+            break;
+        default:
+            break;
         }
     }
     for (int unit = 0; unit < kMaxSupportedTextureUnitsGLES; ++unit)

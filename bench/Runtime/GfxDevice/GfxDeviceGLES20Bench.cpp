@@ -33,9 +33,7 @@ BenchContext gBench;
 
 const float kTriangle[9] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
 
-void SilentConsole(const char*, void*)
-{
-}
+void SilentConsole(const char*, void*) {}
 
 GLuint Compile(GLenum type, const char* source)
 {
@@ -52,11 +50,13 @@ bool SetUpContext()
     gBench.device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
     if (gBench.device == nullptr)
         return false;
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, "attribute vec3 a_position;\n"
-                                                    "uniform mat4 u_mvp;\n"
-                                                    "void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }\n");
-    const GLuint fragment = Compile(GL_FRAGMENT_SHADER, "precision mediump float;\n"
-                                                        "void main() { gl_FragColor = vec4(1.0, 0.5, 0.25, 0.5); }\n");
+    const GLuint vertex =
+        Compile(GL_VERTEX_SHADER, "attribute vec3 a_position;\n"
+                                  "uniform mat4 u_mvp;\n"
+                                  "void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }\n");
+    const GLuint fragment =
+        Compile(GL_FRAGMENT_SHADER, "precision mediump float;\n"
+                                    "void main() { gl_FragColor = vec4(1.0, 0.5, 0.25, 0.5); }\n");
     gBench.program = gGL.glCreateProgram();
     gGL.glAttachShader(gBench.program, vertex);
     gGL.glAttachShader(gBench.program, fragment);
@@ -195,7 +195,8 @@ void BM_IdenticalStateDrawsCounted(benchmark::State& state)
     FinishDraws();
     state.counters["gl_calls_per_draw"] = static_cast<double>(perDraw);
     state.counters["redundant_per_draw"] =
-        static_cast<double>(redundant) / static_cast<double>(state.iterations() * (draws > 1 ? draws - 1 : 1));
+        static_cast<double>(redundant) /
+        static_cast<double>(state.iterations() * (draws > 1 ? draws - 1 : 1));
     if (redundant != 0)
         state.SkipWithError("redundant GL calls with identical state");
 }
@@ -239,8 +240,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");
-    reporter.PrintRatio("Draw submission through the device", "BM_DeviceDrawSubmission", "BM_RawDrawSubmission",
-                        1.3);
+    reporter.PrintRatio("Draw submission through the device", "BM_DeviceDrawSubmission",
+                        "BM_RawDrawSubmission", 1.3);
     printf("%-48s %s\n", "Same GL calls in both arms", sameCalls ? "yes" : "NO");
     benchmark::Shutdown();
     delete gBench.device;
