@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -30,6 +33,10 @@ struct BenchContext
     Matrix4x4f world[2];
 };
 BenchContext gBench;
+// What the counted runs saw, for the summary: the largest figures of any run.
+uint64_t gMostCallsPerDraw = 0;
+double gMostRedundantPerDraw = 0.0;
+bool gCountedRunsDone = false;
 
 const float kTriangle[9] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
 
@@ -193,14 +200,30 @@ void BM_IdenticalStateDrawsCounted(benchmark::State& state)
     }
     GLCallLayer::Disable();
     FinishDraws();
+    const double redundantPerDraw = static_cast<double>(redundant) /
+                                    static_cast<double>(state.iterations() * (draws > 1 ? draws - 1 : 1));
     state.counters["gl_calls_per_draw"] = static_cast<double>(perDraw);
-    state.counters["redundant_per_draw"] =
-        static_cast<double>(redundant) /
-        static_cast<double>(state.iterations() * (draws > 1 ? draws - 1 : 1));
+    state.counters["redundant_per_draw"] = redundantPerDraw;
+    gMostCallsPerDraw = perDraw > gMostCallsPerDraw ? perDraw : gMostCallsPerDraw;
+    gMostRedundantPerDraw =
+        redundantPerDraw > gMostRedundantPerDraw ? redundantPerDraw : gMostRedundantPerDraw;
+    gCountedRunsDone = true;
     if (redundant != 0)
         state.SkipWithError("redundant GL calls with identical state");
 }
 BENCHMARK(BM_IdenticalStateDrawsCounted)->Arg(10)->Arg(1000);
+
+// The driver builds its code for each state combination on first use; both arms pay that before timing.
+void WarmUp()
+{
+    PrepareDraws();
+    for (int i = 0; i < 2000; ++i)
+    {
+        DeviceDraw(i & 1);
+        RawDraw(i & 1);
+    }
+    FinishDraws();
+}
 
 // One round of each arm through the call layer: the raw arm must make exactly the calls the device makes.
 bool CheckSameCalls()
@@ -227,6 +250,10 @@ bool CheckSameCalls()
 int main(int argc, char** argv)
 {
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+    // The driver's work stays on the measured thread, so CPU time sees all of it in both arms and the
+    // ratio does not depend on how busy the machine's other cores are.
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     SetConsoleSink(&SilentConsole, nullptr);
     const bool ready = SetUpContext();
     SetConsoleSink(nullptr, nullptr);
@@ -236,13 +263,29 @@ int main(int argc, char** argv)
         return 1;
     }
     const bool sameCalls = CheckSameCalls();
-    InitializeBenchmarks(&argc, argv);
+    WarmUp();
+    // Both arms wait on the same driver; interleaving their repetitions lets a busy machine hit both alike.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool hasInterleave = false;
+    for (int i = 1; i < argc; ++i)
+        hasInterleave |= std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!hasInterleave)
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    InitializeBenchmarks(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");
     reporter.PrintRatio("Draw submission through the device", "BM_DeviceDrawSubmission",
                         "BM_RawDrawSubmission", 1.3);
     printf("%-48s %s\n", "Same GL calls in both arms", sameCalls ? "yes" : "NO");
+    if (gCountedRunsDone)
+        printf("%-48s %6.2f redundant, %llu in all: matrix and draw (goal: 0 redundant) %s\n",
+               "GL calls per draw with identical state", gMostRedundantPerDraw,
+               static_cast<unsigned long long>(gMostCallsPerDraw),
+               gMostRedundantPerDraw == 0.0 ? "met" : "MISSED");
     benchmark::Shutdown();
     delete gBench.device;
     DestroyContextAndSurface();
