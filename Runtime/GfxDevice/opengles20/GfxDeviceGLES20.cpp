@@ -4,6 +4,8 @@
 
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
+#include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -75,7 +77,8 @@ void DeviceStateGLES20::Invalidate()
 
 GfxDeviceGLES20::GfxDeviceGLES20()
     : m_MatrixDirty(0), m_CurrBlendState(nullptr), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr),
-      m_CurrRasterState(nullptr), m_UtilityFramebuffer(0), m_DefaultFramebuffer(-1), m_ActiveColorFormat(-1)
+      m_CurrRasterState(nullptr), m_UtilityFramebuffer(0), m_DynamicVBO(nullptr), m_DefaultFramebuffer(-1),
+      m_ActiveColorFormat(-1)
 {
     // The alpha blend factors are cached across invalidation; start them unknown.
     m_State.srcBlendAlpha = -1;
@@ -94,6 +97,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
+    delete m_DynamicVBO;
     for (auto& entry : m_CachedBlendStates)
         delete entry.second;
     for (auto& entry : m_CachedDepthStates)
@@ -298,19 +302,29 @@ bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
 void GfxDeviceGLES20::DestroySubProgram(GpuProgram*) {}
 
 // ---------------------------------------------------------------------------------------------------------
-// Vertex buffers, render surfaces and texture uploads live with their own classes; until they are here
-// the device makes none of them.
+// Render surfaces and texture uploads live with their own classes; until they are here the device makes
+// none of them.
 
 VBO* GfxDeviceGLES20::CreateVBO()
 {
-    return nullptr;
+    VBO* vbo = new GLES2VBO();
+    RegisterVBO(vbo);
+    return vbo;
 }
 
-void GfxDeviceGLES20::DeleteVBO(VBO*) {}
+void GfxDeviceGLES20::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnregisterVBO(vbo);
+    delete vbo;
+}
 
 DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
 {
-    return nullptr;
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = new DynamicGLES2VBO();
+    return m_DynamicVBO;
 }
 
 RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID, int, int, TextureDimension, uint32_t,
@@ -443,9 +457,7 @@ bool GfxDeviceGLES20::ReadbackPixels(int x, int y, int width, int height, uint8_
 
 void GfxDeviceGLES20::ReleaseAllResources()
 {
-    // No dynamic buffer exists yet, so only the registered buffers are made again.
-    for (int i = 0; i < GetRegisteredVBOCount(); ++i)
-        GetRegisteredVBO(i)->Recreate();
+    RecreateAllVBOs(*GetDynamicVBO());
     ReleaseGraphicsResources(kReleaseTextures | kReleaseShaders | kReleaseRenderTextures);
     m_UtilityFramebuffer = 0;
     InvalidateState();

@@ -76,6 +76,8 @@ struct DeviceStateGLES20
     void Invalidate();
 };
 
+class DynamicGLES2VBO;
+
 class GfxDeviceGLES20 : public GfxDevice
 {
 public:
@@ -249,6 +251,8 @@ private:
     std::map<GfxRasterState, DeviceRasterState*, MemcmpLess<GfxRasterState>> m_CachedRasterStates;
 
     unsigned m_UtilityFramebuffer;
+    // The streaming vertex buffer, made on first use.
+    DynamicGLES2VBO* m_DynamicVBO;
     // The framebuffer that stands for the screen, queried once; -1 until then.
     int m_DefaultFramebuffer;
     // Render-texture format of the bound colour surface; -1 for the back buffer.

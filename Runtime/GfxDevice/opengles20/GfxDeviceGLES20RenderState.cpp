@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -691,6 +692,7 @@ void GfxDeviceGLES20::InvalidateState()
         gGL.glDisableVertexAttribArray(static_cast<GLuint>(i));
     if (gGraphicsCaps.hasVertexArrayObject && gGL.glBindVertexArrayOES != nullptr)
         gGL.glBindVertexArrayOES(0);
+    ResetVertexAttribStateGLES20();
 
     const Vector4f one(1.0f, 1.0f, 1.0f, 1.0f);
     const Vector4f zero(0.0f, 0.0f, 0.0f, 0.0f);

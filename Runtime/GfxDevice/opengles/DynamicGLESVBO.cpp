@@ -1,0 +1,155 @@
+#include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
+
+#include <cstring>
+
+#include "PlatformDependent/Linux/MachTime.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLESVBO.h"
+#include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
+#include "Runtime/GfxDevice/opengles20/GLESChannels.h"
+#include "Runtime/Shaders/ChannelAssignments.h"
+
+namespace
+{
+const uint32_t kInitialVertexBytes = 32768;
+const uint32_t kInitialIndexBytes = 8096;
+
+// Keeps the contents; null (the old block kept) when the memory cannot be had.
+uint8_t* Grow(uint8_t* block, uint32_t* capacity, uint32_t bytes, size_t alignment)
+{
+    if (*capacity >= bytes)
+        return block;
+    void* grown = ReallocateAlignedWithLabel(block, bytes, alignment, kMemDynamicGeometry,
+                                             kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (grown == nullptr)
+        return nullptr;
+    *capacity = bytes;
+    return static_cast<uint8_t*>(grown);
+}
+} // namespace
+
+DynamicGLESVBO::DynamicGLESVBO()
+    : m_QuadIndices(nullptr), m_Vertices(nullptr), m_VertexCapacity(0), m_Indices(nullptr), m_IndexCapacity(0),
+      m_RenderMode(kDrawIndexedTriangles)
+{
+    std::memset(m_ChannelOffsets, 0, sizeof(m_ChannelOffsets));
+    m_Vertices = static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemDynamicGeometry, kInitialVertexBytes, 32));
+    m_VertexCapacity = kInitialVertexBytes;
+    m_Indices = static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemDynamicGeometry, kInitialIndexBytes, 4));
+    m_IndexCapacity = kInitialIndexBytes;
+}
+
+DynamicGLESVBO::~DynamicGLESVBO()
+{
+    HALVO_FREE(kMemDynamicGeometry, m_Vertices);
+    HALVO_FREE(kMemDynamicGeometry, m_Indices);
+}
+
+bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
+                              void** outVertices, void** outIndices)
+{
+    *outVertices = nullptr;
+    *outIndices = nullptr;
+    if (!BeginChunk(channelMask, maxVertices, maxIndices, mode))
+        return false;
+    m_RenderMode = mode;
+    uint32_t vertexBytes = m_LastChunkStride * (maxVertices != 0 ? maxVertices : 8);
+    if (vertexBytes % 8 != 0)
+        vertexBytes += 4;
+    uint8_t* vertices = Grow(m_Vertices, &m_VertexCapacity, vertexBytes, 32);
+    if (vertices == nullptr)
+    {
+        AbandonChunk();
+        return false;
+    }
+    m_Vertices = vertices;
+    *outVertices = m_Vertices;
+    if (maxIndices == 0 || !ModeHasIndices(mode))
+        return true;
+    uint8_t* indices = Grow(m_Indices, &m_IndexCapacity, maxIndices * 2, 4);
+    if (indices == nullptr)
+    {
+        AbandonChunk();
+        return false;
+    }
+    m_Indices = indices;
+    *outIndices = m_Indices;
+    return true;
+}
+
+void DynamicGLESVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
+{
+    std::memset(m_ChannelOffsets, 0, sizeof(m_ChannelOffsets));
+    if (!EndChunk(actualVertices, actualIndices, m_RenderMode))
+        return;
+    uintptr_t offset = reinterpret_cast<uintptr_t>(m_Vertices);
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        if (!(m_LastChunkChannelMask & (1u << channel)))
+            continue;
+        m_ChannelOffsets[channel] = offset;
+        offset += GetDefaultVertexChannelSize(channel);
+    }
+}
+
+void DynamicGLESVBO::DrawChunk(const ChannelAssignments& channels)
+{
+    if (m_LastChunkChannelMask == 0)
+        return;
+    const void* indices = m_Indices;
+    if (m_RenderMode == kDrawQuads)
+    {
+        if (m_QuadIndices == nullptr)
+            m_QuadIndices = GetSharedQuadIndices();
+        indices = m_QuadIndices;
+    }
+    gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    GfxDevice* device = GetGraphicsDevice();
+    device->SetTexGenAndFixedFunctionState(0);
+
+    const void* pointers[kShaderChannelCount];
+    uint32_t strides[kShaderChannelCount];
+    int components[kShaderChannelCount];
+    uint32_t types[kShaderChannelCount];
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        pointers[channel] = reinterpret_cast<const void*>(m_ChannelOffsets[channel]);
+        strides[channel] = m_LastChunkStride;
+        components[channel] = GetDefaultVertexChannelComponents(channel);
+        types[channel] = GetDefaultVertexChannelGLType(channel);
+    }
+    SetupClientArraysGLES(channels, pointers, strides, components, types,
+                          channels.GetSourceMap() & ~m_LastChunkChannelMask);
+
+    const uint32_t vertices = m_LastChunkVertices;
+    const uint32_t indexCount = m_LastChunkIndices;
+    int primitives = 0;
+    const uint64_t start = mach_absolute_time();
+    switch (m_RenderMode)
+    {
+    case kDrawIndexedTriangles:
+        gGLES.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
+        primitives = static_cast<int>(indexCount / 3);
+        break;
+    case kDrawTriangleStrip:
+        gGLES.glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices));
+        primitives = static_cast<int>(vertices) - 2;
+        break;
+    case kDrawQuads:
+        gGLES.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((vertices / 2) * 3), GL_UNSIGNED_SHORT, indices);
+        primitives = static_cast<int>(vertices / 2);
+        break;
+    case kDrawIndexedTriangleStrip:
+        gGLES.glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
+        primitives = static_cast<int>(indexCount) - 2;
+        break;
+    default:
+        break;
+    }
+    const uint64_t end = mach_absolute_time();
+    GfxDeviceStats& stats = device->GetFrameStats();
+    stats.AddDrawCall(primitives, static_cast<int>(vertices));
+    stats.drawTime += end - start;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The OpenGL ES 1.1 retained vertex buffer: the CPU copy of static data is uploaded into one GL buffer,
+// dynamic data is drawn from the CPU copy, indices always from the owner's memory (which therefore stays
+// alive). Arrays are set up through the client-array calls. Main thread, context current.
+
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Shaders/BufferedVBO.h"
+
+struct ChannelAssignments;
+
+typedef std::map<uint32_t, uint32_t, std::less<uint32_t>, STLAllocator<std::pair<const uint32_t, uint32_t>>>
+    VAOCacheGLES;
+
+class GLESVBO : public BufferedVBO
+{
+public:
+    GLESVBO();
+    ~GLESVBO() override;
+
+    void UpdateVertexData(const VertexBufferData& buffer) override;
+    // Keeps the index record; the indices stay in the owner's memory.
+    void UpdateIndexData(const IndexBufferData& buffer) override;
+    void DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                 uint32_t firstVertex, uint32_t vertexCount) override;
+    void DrawCustomIndexed(const ChannelAssignments& channels, const void* indices, uint32_t indexCount,
+                           int topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
+                           uint32_t drawVertexCount) override;
+    void Recreate() override;
+    // Writes land in the CPU copy, which is uploaded again on unmap.
+    void UnmapVertexStream(unsigned stream) override;
+    bool IsVertexBufferLost() const override;
+    bool IsUsingSourceIndices() const override { return true; }
+
+    uint32_t GetVertexBufferName() const { return m_VertexBuffer; }
+    size_t GetVAOCount() const { return m_VAOCache.size(); }
+
+private:
+    void UploadVertexBuffer();
+    void EmptyVAOCache(bool deleteNames);
+    void Draw(const ChannelAssignments& channels, const void* indices, uint32_t indexCount, int topology,
+              uint32_t vertexCount);
+
+    IndexBufferData m_IndexRecord;
+    uint32_t m_VertexBuffer;
+    VAOCacheGLES m_VAOCache;
+};
+
+// Enables exactly the client arrays the assignments feed (less the missing channels) and points them at
+// the channels; then the texture-coordinate arrays texture generation feeds from position or normal.
+void SetupClientArraysGLES(const ChannelAssignments& channels, const void* const pointers[kShaderChannelCount],
+                           const uint32_t strides[kShaderChannelCount], const int components[kShaderChannelCount],
+                           const uint32_t types[kShaderChannelCount], uint32_t missingChannels);
+// Forgets which client arrays are enabled: the next setup sends every enable and disable.
+void ResetClientArrayStateGLES();
+// Bits: 0 vertex, 1 colour, 2 normal, 3 + i texture coordinates of unit i.
+uint32_t GetEnabledClientArraysGLES();
+
+// The ES 1.1 device's vertex-array-object support (GL_OES_vertex_array_object), set when it is created.
+void SetVertexArrayObjectSupportGLES(bool supported);
+bool HasVertexArrayObjectSupportGLES();

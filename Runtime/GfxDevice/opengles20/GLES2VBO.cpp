@@ -1,0 +1,557 @@
+#include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
+
+#include <cstring>
+
+#include "PlatformDependent/Linux/MachTime.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GLESChannels.h"
+#include "Runtime/Shaders/ChannelAssignments.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+// Attribute arrays this code manages: position 0, colour 1, normal 2, texture units 0 to 7 at 3 to 10.
+const int kManagedAttribCount = 11;
+
+uint32_t s_EnabledAttribs = 0;
+bool s_EnabledAttribsKnown = false;
+bool s_VertexColorsPresent = false;
+
+int AttribLocationOfTarget(int target)
+{
+    if (target == kVertexCompVertex)
+        return 0;
+    if (target == kVertexCompColor)
+        return 1;
+    if (target == kVertexCompNormal)
+        return 2;
+    if (target >= kVertexCompTexCoord0 && target <= kVertexCompTexCoord7)
+        return 3 + (target - kVertexCompTexCoord0);
+    return -1;
+}
+
+// The target a channel feeds in the standard mapping.
+int DefaultTargetOfChannel(int channel)
+{
+    static const int kTargets[kShaderChannelCount] = {kVertexCompVertex,    kVertexCompNormal,
+                                                      kVertexCompColor,     kVertexCompTexCoord0,
+                                                      kVertexCompTexCoord1, kVertexCompTexCoord2};
+    return kTargets[channel];
+}
+
+void ApplyEnabledAttribs(uint32_t wanted)
+{
+    const uint32_t changed = s_EnabledAttribsKnown ? (wanted ^ s_EnabledAttribs) : ((1u << kManagedAttribCount) - 1);
+    for (int location = 0; location < kManagedAttribCount; ++location)
+    {
+        if (!(changed & (1u << location)))
+            continue;
+        if (wanted & (1u << location))
+            gGL.glEnableVertexAttribArray(location);
+        else
+            gGL.glDisableVertexAttribArray(location);
+    }
+    s_EnabledAttribs = wanted;
+    s_EnabledAttribsKnown = true;
+}
+
+void AddDrawStats(int topology, uint32_t indexCount, uint32_t vertexCount, uint64_t ticks)
+{
+    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
+    stats.AddDrawCall(GetPrimitiveCount(static_cast<int>(indexCount), static_cast<GfxPrimitiveType>(topology)), static_cast<int>(vertexCount));
+    stats.drawTime += ticks;
+}
+
+bool CheckTopology(int topology)
+{
+    if (topology >= kPrimitiveTriangles && topology <= kPrimitivePoints)
+        return true;
+    ErrorString(FormatString("Vertex buffer draw has unknown topology %d", topology));
+    return false;
+}
+} // namespace
+
+void ResetVertexAttribStateGLES20()
+{
+    s_EnabledAttribsKnown = false;
+}
+
+uint32_t GetEnabledVertexAttribsGLES20()
+{
+    return s_EnabledAttribs;
+}
+
+bool GetVertexColorsPresentGLES20()
+{
+    return s_VertexColorsPresent;
+}
+
+void SetVertexColorsPresentGLES20(bool present)
+{
+    s_VertexColorsPresent = present;
+}
+
+void SetupVertexAttribsGLES20(const ChannelAssignments& channels, const void* const pointers[kShaderChannelCount],
+                              const uint32_t strides[kShaderChannelCount],
+                              const int components[kShaderChannelCount], const uint32_t types[kShaderChannelCount],
+                              uint32_t missingChannels)
+{
+    uint32_t targets = channels.GetTargetMap();
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+        if (missingChannels & (1u << channel))
+            targets &= ~(1u << DefaultTargetOfChannel(channel));
+
+    uint32_t wanted = 0;
+    for (int target = 0; target < kVertexCompCount; ++target)
+    {
+        if (!(targets & (1u << target)))
+            continue;
+        const int location = AttribLocationOfTarget(target);
+        const int source = channels.GetSourceForTarget(target);
+        // A target fed from a channel the buffer lacks would read from nowhere.
+        if (location < 0 || source < 0 || (missingChannels & (1u << source)))
+            continue;
+        wanted |= 1u << location;
+        const bool normalized = location == 1 || types[source] == kGLTypeByte;
+        gGL.glVertexAttribPointer(location, components[source], types[source], normalized ? GL_TRUE : GL_FALSE,
+                                  strides[source], pointers[source]);
+    }
+
+    GfxDevice* device = GetGraphicsDevice();
+    const uint32_t sources = channels.GetSourceMap();
+    const bool linear = device->HasTexGenLinearUnits() && (sources & (1u << kShaderChannelVertex));
+    const bool sphere = device->HasTexGenSphereUnits() && (sources & (1u << kShaderChannelNormal));
+    if (linear || sphere)
+    {
+        int units = gGraphicsCaps.maxTexImageUnits;
+        if (units > 8)
+            units = 8;
+        for (int unit = 0; unit < units; ++unit)
+        {
+            int channel = -1;
+            if (linear && device->IsTexGenObjectOrEyeLinear(unit))
+                channel = kShaderChannelVertex;
+            else if (sphere && device->IsTexGenSphereMap(unit))
+                channel = kShaderChannelNormal;
+            if (channel < 0)
+                continue;
+            wanted |= 1u << (3 + unit);
+            gGL.glVertexAttribPointer(3 + unit, components[channel], types[channel], GL_FALSE, strides[channel],
+                                      pointers[channel]);
+        }
+    }
+    ApplyEnabledAttribs(wanted);
+}
+
+void DrawVBOInternalGLES20(const BufferedVBO& vbo, uint32_t vertexBuffer, uint32_t indexBuffer,
+                           const ChannelAssignments& channels, const void* indices, uint32_t indexCount,
+                           int topology, uint32_t vertexCount, VAOCacheGLES20* cache)
+{
+    uint32_t present = 0;
+    for (int stream = 0; stream < kMaxVertexStreams; ++stream)
+        present |= vbo.GetStream(stream).channelMask;
+    const uint32_t missing = channels.GetSourceMap() & ~present;
+    const uint32_t savedAttribs = s_EnabledAttribs;
+    const bool savedKnown = s_EnabledAttribsKnown;
+
+    GfxDevice* device = GetGraphicsDevice();
+    bool fullSetup = true;
+    bool vaoBound = false;
+    if (gGraphicsCaps.hasVertexArrayObject && cache != nullptr && vertexBuffer != 0)
+    {
+        if (device->HasTexGenLinearUnits() || device->HasTexGenSphereUnits() || !channels.IsDirectlyWired())
+            gGL.glBindVertexArrayOES(0);
+        else
+        {
+            VAOCacheGLES20::iterator found = cache->find(channels.GetSourceMap());
+            if (found != cache->end())
+            {
+                gGL.glBindVertexArrayOES(found->second);
+                fullSetup = false;
+            }
+            else
+            {
+                gGL.glBindVertexArrayOES(0);
+                GLuint vao = 0;
+                gGL.glGenVertexArraysOES(1, &vao);
+                cache->insert(std::make_pair(channels.GetSourceMap(), vao));
+                // A new array object starts with every array disabled.
+                s_EnabledAttribs = 0;
+                s_EnabledAttribsKnown = true;
+                gGL.glBindVertexArrayOES(vao);
+            }
+            vaoBound = true;
+        }
+    }
+
+    s_VertexColorsPresent = channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor;
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+
+    if (fullSetup)
+    {
+        gGL.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        const void* pointers[kShaderChannelCount];
+        uint32_t strides[kShaderChannelCount];
+        if (vertexBuffer != 0)
+        {
+            uint32_t offsets[kShaderChannelCount];
+            vbo.GetChannelOffsetsAndStrides(offsets, strides);
+            for (int channel = 0; channel < kShaderChannelCount; ++channel)
+                pointers[channel] = reinterpret_cast<const void*>(static_cast<uintptr_t>(offsets[channel]));
+        }
+        else
+            vbo.GetChannelDataAndStrides(const_cast<void**>(pointers), strides);
+        uint32_t types[kShaderChannelCount];
+        int components[kShaderChannelCount];
+        for (int channel = 0; channel < kShaderChannelCount; ++channel)
+            VertexChannelFormatToGL(vbo.GetChannel(channel), &types[channel], &components[channel]);
+        SetupVertexAttribsGLES20(channels, pointers, strides, components, types, missing);
+    }
+
+    device->SetTexGenAndFixedFunctionState(0);
+
+    const uint64_t start = mach_absolute_time();
+    gGL.glDrawElements(GetGLPrimitiveMode(topology), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
+    const uint64_t end = mach_absolute_time();
+    AddDrawStats(topology, indexCount, vertexCount, end - start);
+
+    if (vaoBound)
+    {
+        gGL.glBindVertexArrayOES(0);
+        s_EnabledAttribs = savedAttribs;
+        s_EnabledAttribsKnown = savedKnown;
+    }
+}
+
+GLES2VBO::GLES2VBO()
+    : m_ClientIndices(nullptr), m_IndexCount(0), m_CurrentVertexBuffer(0), m_IndexBuffer(0),
+      m_VertexBufferUsage(GL_STATIC_DRAW), m_IndexBufferSize(0),
+      m_VAOCacheIndexed(std::less<uint32_t>(), STLAllocator<std::pair<const uint32_t, uint32_t>>(kMemVertexData)),
+      m_VAOCacheClient(std::less<uint32_t>(), STLAllocator<std::pair<const uint32_t, uint32_t>>(kMemVertexData)),
+      m_UseVAO(true), m_SourceIndices(nullptr), m_MappedGL(false)
+{
+    m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
+}
+
+GLES2VBO::~GLES2VBO()
+{
+    ReleaseGLBuffers();
+}
+
+void GLES2VBO::ReleaseGLBuffers()
+{
+    DeleteVertexBuffers();
+    if (m_IndexBuffer != 0)
+    {
+        gGL.glDeleteBuffers(1, &m_IndexBuffer);
+        m_IndexBuffer = 0;
+    }
+    EmptyVAOCaches(true);
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void GLES2VBO::DeleteVertexBuffers()
+{
+    const int count = m_VertexBuffers[1] != 0 ? 3 : 1;
+    if (m_VertexBuffers[0] != 0 || m_VertexBuffers[1] != 0)
+        gGL.glDeleteBuffers(count, m_VertexBuffers);
+    m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
+    m_MappedGL = false;
+}
+
+void GLES2VBO::EmptyVAOCaches(bool deleteNames)
+{
+    VAOCacheGLES20* caches[2] = {&m_VAOCacheIndexed, &m_VAOCacheClient};
+    for (VAOCacheGLES20* cache : caches)
+    {
+        if (deleteNames)
+        {
+            for (VAOCacheGLES20::iterator it = cache->begin(); it != cache->end(); ++it)
+            {
+                GLuint vao = it->second;
+                gGL.glBindVertexArrayOES(vao);
+                gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+                gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+                gGL.glBindVertexArrayOES(0);
+                gGL.glDeleteVertexArraysOES(1, &vao);
+            }
+        }
+        cache->clear();
+    }
+}
+
+void GLES2VBO::UploadVertexBuffers(bool respecify)
+{
+    const bool dynamic = IsDynamic();
+    const int count = dynamic ? 3 : 1;
+    if (m_VertexBuffers[0] == 0)
+    {
+        gGL.glGenBuffers(count, m_VertexBuffers);
+        respecify = true;
+    }
+    if (dynamic && m_VertexBuffers[1] == 0)
+    {
+        gGL.glGenBuffers(2, m_VertexBuffers + 1);
+        respecify = true;
+    }
+    if (!dynamic && m_VertexBuffers[1] != 0)
+    {
+        gGL.glDeleteBuffers(2, m_VertexBuffers + 1);
+        m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
+    }
+    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
+    for (int i = 0; i < count; ++i)
+    {
+        gGL.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
+        if (respecify)
+            gGL.glBufferData(GL_ARRAY_BUFFER, m_BufferedDataSize, m_Buffer, m_VertexBufferUsage);
+        else
+            gGL.glBufferSubData(GL_ARRAY_BUFFER, 0, m_BufferedDataSize, m_Buffer);
+        ++stats.vertexBufferUploads;
+        stats.vertexBufferUploadBytes += static_cast<int32_t>(m_BufferedDataSize);
+    }
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GLES2VBO::UpdateVertexData(const VertexBufferData& buffer)
+{
+    const uint32_t previousSize = m_BufferedDataSize;
+    if (!BufferAllVertexData(buffer))
+        return;
+    std::memcpy(m_Streams, m_BufferedStreams, sizeof(m_Streams));
+    const bool dynamic = IsDynamic();
+    m_VertexBufferUsage = dynamic ? GL_STREAM_DRAW : GL_STATIC_DRAW;
+    const bool respecify = previousSize != m_BufferedDataSize;
+    if (dynamic && gGraphicsCaps.useClientMemoryDynamicData)
+        DeleteVertexBuffers();
+    else
+    {
+        if (m_MappedGL)
+        {
+            // A stream still mapped through GL: finish it before the buffer is respecified.
+            gGL.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[m_CurrentVertexBuffer]);
+            gGL.glUnmapBufferOES(GL_ARRAY_BUFFER);
+            m_MappedGL = false;
+        }
+        UploadVertexBuffers(respecify);
+    }
+    m_CurrentVertexBuffer = 0;
+    EmptyVAOCaches(true);
+}
+
+void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
+{
+    if (buffer.count > 0x7fffffffu / 2)
+    {
+        ErrorString(FormatString("Index data of %u indices is larger than an index buffer holds", buffer.count));
+        return;
+    }
+    if (m_IndicesDynamic && gGraphicsCaps.useClientMemoryDynamicData)
+    {
+        if (m_IndexBuffer != 0)
+        {
+            gGL.glDeleteBuffers(1, &m_IndexBuffer);
+            m_IndexBuffer = 0;
+        }
+        m_IndexBufferSize = 0;
+        m_ClientIndices = static_cast<const uint16_t*>(buffer.indices);
+    }
+    else
+    {
+        if (m_IndexBuffer == 0)
+            gGL.glGenBuffers(1, &m_IndexBuffer);
+        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+        const uint32_t bytes = buffer.indices != nullptr ? buffer.count * 2 : 0;
+        gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, buffer.indices, GL_STATIC_DRAW);
+        GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
+        ++stats.indexBufferUploads;
+        stats.indexBufferUploadBytes += static_cast<int32_t>(bytes);
+        m_IndexBufferSize = bytes;
+        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        m_ClientIndices = nullptr;
+    }
+    m_IndexCount = buffer.count;
+    m_SourceIndices = static_cast<const uint16_t*>(buffer.indices);
+}
+
+uint32_t GLES2VBO::GetAvailableIndexCount() const
+{
+    if (m_IndexBuffer != 0)
+        return m_IndexBufferSize / 2;
+    return m_ClientIndices != nullptr ? m_IndexCount : 0;
+}
+
+void GLES2VBO::DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount,
+                       int topology, uint32_t firstVertex, uint32_t vertexCount)
+{
+    if (!CheckTopology(topology))
+        return;
+    const uint32_t firstIndex = firstIndexByte / 2;
+    // Quads are converted from the CPU indices, so those must exist.
+    const uint32_t available = topology == kPrimitiveQuads && m_SourceIndices == nullptr ? 0 : GetAvailableIndexCount();
+    if (!CheckDrawRange(firstIndexByte, indexCount, available, firstVertex, vertexCount))
+        return;
+    if (indexCount == 0)
+        return;
+
+    const bool clientArrays = gGraphicsCaps.useClientMemoryDynamicData;
+    uint32_t indexBuffer = m_IndexBuffer;
+    const void* indices = nullptr;
+    uint16_t* tempIndices = nullptr;
+    uint32_t drawCount = indexCount;
+    if (topology == kPrimitiveQuads)
+    {
+        const uint32_t quads = indexCount / 4;
+        const uint32_t bytes = quads * 12;
+        drawCount = quads * 6;
+        const uint16_t* source = m_SourceIndices + firstIndex;
+        if (clientArrays)
+        {
+            tempIndices = static_cast<uint16_t*>(HALVO_MALLOC_ALIGNED(kMemVertexDataTemp, bytes, 16));
+            ConvertQuadsToTriangles(tempIndices, bytes, source, static_cast<int>(quads));
+            indexBuffer = 0;
+            indices = tempIndices;
+        }
+        else
+        {
+            void* scratch = AcquireSharedBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, bytes);
+            if (scratch == nullptr)
+                return;
+            ConvertQuadsToTriangles(static_cast<uint16_t*>(scratch), bytes, source, static_cast<int>(quads));
+            indexBuffer = ReleaseSharedBufferGLES20(bytes);
+            indices = indexBuffer != 0 ? nullptr : scratch;
+        }
+    }
+    else if (indexBuffer != 0)
+        indices = reinterpret_cast<const void*>(static_cast<uintptr_t>(firstIndexByte));
+    else
+        indices = reinterpret_cast<const uint8_t*>(m_ClientIndices) + firstIndexByte;
+
+    VAOCacheGLES20* cache = nullptr;
+    if (m_UseVAO)
+        cache = indexBuffer != 0 ? &m_VAOCacheIndexed : &m_VAOCacheClient;
+    // Converted quads draw (and count) as triangles: 6 indices, 2 triangles per quad.
+    const int drawTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
+    DrawVBOInternalGLES20(*this, m_VertexBuffers[m_CurrentVertexBuffer], indexBuffer, channels, indices, drawCount,
+                          drawTopology, vertexCount, cache);
+    HALVO_FREE(kMemVertexDataTemp, tempIndices);
+}
+
+void GLES2VBO::DrawCustomIndexed(const ChannelAssignments& channels, const void* indices, uint32_t indexCount,
+                                 int topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
+                                 uint32_t drawVertexCount)
+{
+    if (!CheckTopology(topology) || indexCount == 0)
+        return;
+    if (!CheckCustomIndexRange(indices, indexCount, vertexRangeBegin, vertexRangeEnd))
+        return;
+    uint32_t indexBuffer = 0;
+    const void* drawIndices = indices;
+    if (!gGraphicsCaps.useClientMemoryDynamicData)
+    {
+        const uint32_t bytes = indexCount * 2;
+        void* scratch = AcquireSharedBufferGLES20(GL_ELEMENT_ARRAY_BUFFER, bytes);
+        if (scratch == nullptr)
+            return;
+        std::memcpy(scratch, indices, bytes);
+        indexBuffer = ReleaseSharedBufferGLES20(bytes);
+        drawIndices = indexBuffer != 0 ? nullptr : scratch;
+    }
+    DrawVBOInternalGLES20(*this, m_VertexBuffers[m_CurrentVertexBuffer], indexBuffer, channels, drawIndices,
+                          indexCount, topology, drawVertexCount, m_UseVAO ? &m_VAOCacheClient : nullptr);
+}
+
+void GLES2VBO::Recreate()
+{
+    // The names belong to the lost context.
+    m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
+    m_IndexBuffer = 0;
+    m_MappedGL = false;
+    EmptyVAOCaches(false);
+    m_CurrentVertexBuffer = 0;
+    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
+    if (m_Buffer != nullptr)
+    {
+        if (!(IsDynamic() && gGraphicsCaps.useClientMemoryDynamicData))
+            UploadVertexBuffers(true);
+    }
+    if (m_IndexBufferSize != 0 && m_SourceIndices != nullptr)
+    {
+        gGL.glGenBuffers(1, &m_IndexBuffer);
+        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+        gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferSize, m_SourceIndices, GL_STATIC_DRAW);
+        ++stats.indexBufferUploads;
+        stats.indexBufferUploadBytes += static_cast<int32_t>(m_IndexBufferSize);
+        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
+bool GLES2VBO::MapVertexStream(VertexStreamData& outData, unsigned stream)
+{
+    if (stream >= kMaxVertexStreams || m_StreamModes[stream] == kStreamModeNoAccess)
+        return false;
+    if (IsDynamic() && !gGraphicsCaps.useClientMemoryDynamicData)
+    {
+        m_CurrentVertexBuffer = (m_CurrentVertexBuffer + 1) % 3;
+        // Three rotating buffers do not fit one captured array setup.
+        if (m_UseVAO)
+        {
+            m_UseVAO = false;
+            EmptyVAOCaches(true);
+        }
+    }
+    else
+        m_CurrentVertexBuffer = 0;
+    const uint32_t name = m_VertexBuffers[m_CurrentVertexBuffer];
+    if (name == 0 || !gGraphicsCaps.hasMapBuffer)
+        return BufferedVBO::MapVertexStream(outData, stream);
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, name);
+    uint8_t* memory = static_cast<uint8_t*>(gGL.glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES));
+    if (memory == nullptr)
+        return false;
+    m_MappedGL = true;
+    outData.buffer = memory + m_Streams[stream].offset;
+    outData.channelMask = m_Streams[stream].channelMask;
+    outData.stride = m_Streams[stream].stride;
+    outData.vertexCount = m_VertexCount;
+    UnbufferVertexData();
+    m_IsStreamMapped[stream] = true;
+    return true;
+}
+
+void GLES2VBO::UnmapVertexStream(unsigned stream)
+{
+    if (stream >= kMaxVertexStreams)
+        return;
+    m_IsStreamMapped[stream] = false;
+    const uint32_t name = m_VertexBuffers[m_CurrentVertexBuffer];
+    if (name == 0)
+        return;
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, name);
+    if (m_MappedGL)
+    {
+        gGL.glUnmapBufferOES(GL_ARRAY_BUFFER);
+        m_MappedGL = false;
+    }
+    else if (m_Buffer != nullptr)
+        gGL.glBufferSubData(GL_ARRAY_BUFFER, 0, m_BufferedDataSize, m_Buffer);
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+bool GLES2VBO::IsVertexBufferLost() const
+{
+    if (IsDynamic() && gGraphicsCaps.useClientMemoryDynamicData)
+        return false;
+    return m_VertexBuffers[m_CurrentVertexBuffer] == 0;
+}
+
+int GLES2VBO::GetRuntimeMemorySize() const
+{
+    return static_cast<int>(m_BufferedDataSize + m_IndexBufferSize);
+}

@@ -1,0 +1,69 @@
+#include "Runtime/GfxDevice/opengles20/GLESChannels.h"
+
+#include "Runtime/Utilities/LogAssert.h"
+
+int GetDefaultVertexChannelComponents(int channel)
+{
+    static const int kComponents[kShaderChannelCount] = {3, 3, 4, 2, 2, 4};
+    return channel >= 0 && channel < kShaderChannelCount ? kComponents[channel] : 0;
+}
+
+uint32_t GetDefaultVertexChannelGLType(int channel)
+{
+    return channel == kShaderChannelColor ? kGLTypeUnsignedByte : kGLTypeFloat;
+}
+
+void VertexChannelFormatToGL(const ChannelInfo& channel, uint32_t* outType, int* outComponents)
+{
+    *outComponents = channel.dimension;
+    switch (channel.format)
+    {
+    case kChannelFormatFloat:
+        *outType = kGLTypeFloat;
+        break;
+    case kChannelFormatFloat16:
+        *outType = kGLTypeHalfFloatOES;
+        break;
+    case kChannelFormatColor:
+        *outType = kGLTypeUnsignedByte;
+        *outComponents = 4;
+        break;
+    case kChannelFormatByte:
+        *outType = kGLTypeByte;
+        break;
+    default:
+        *outType = 0;
+        if (channel.dimension != 0)
+            ErrorString("Vertex channel has invalid type for GLES");
+        break;
+    }
+}
+
+uint32_t GetGLPrimitiveMode(int topology)
+{
+    // GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES, GL_LINES, GL_LINE_STRIP, GL_POINTS
+    static const uint32_t kModes[] = {0x0004, 0x0005, 0x0004, 0x0001, 0x0003, 0x0000};
+    return topology >= 0 && topology <= kPrimitivePoints ? kModes[topology] : 0x0004;
+}
+
+const uint16_t* GetSharedQuadIndices()
+{
+    static uint16_t* s_Indices = nullptr;
+    if (s_Indices == nullptr)
+    {
+        static uint16_t s_Storage[kQuadIndexListCount];
+        for (int quad = 0; quad < kQuadIndexListQuads; ++quad)
+        {
+            const uint16_t v = static_cast<uint16_t>(quad * 4);
+            uint16_t* out = s_Storage + quad * 6;
+            out[0] = static_cast<uint16_t>(v + 1);
+            out[1] = static_cast<uint16_t>(v + 2);
+            out[2] = v;
+            out[3] = static_cast<uint16_t>(v + 2);
+            out[4] = static_cast<uint16_t>(v + 3);
+            out[5] = v;
+        }
+        s_Indices = s_Storage;
+    }
+    return s_Indices;
+}

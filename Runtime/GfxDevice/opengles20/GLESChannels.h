@@ -1,0 +1,38 @@
+#pragma once
+// How vertex channels become GL vertex arrays on both OpenGL ES devices: the GL type and component count
+// of each channel format, the defaults of interleaved chunk vertices, and the shared list of quad indices.
+
+#include <cstdint>
+
+#include "Runtime/Shaders/VertexChannels.h"
+
+// GL enums as plain numbers, so this header needs no GL header of either API.
+enum : uint32_t
+{
+    kGLTypeByte = 0x1400,          // GL_BYTE
+    kGLTypeUnsignedByte = 0x1401,  // GL_UNSIGNED_BYTE
+    kGLTypeFloat = 0x1406,         // GL_FLOAT
+    kGLTypeHalfFloatOES = 0x8D61,  // GL_HALF_FLOAT_OES
+};
+
+// Component count and GL type of a channel in interleaved chunk vertices.
+int GetDefaultVertexChannelComponents(int channel);
+uint32_t GetDefaultVertexChannelGLType(int channel);
+
+// GL type and component count of a stored channel. Colour is always four unsigned bytes. An unknown format
+// with a non-zero dimension logs "Vertex channel has invalid type for GLES" and gives type 0.
+void VertexChannelFormatToGL(const ChannelInfo& channel, uint32_t* outType, int* outComponents);
+
+// GL primitive mode of a topology; quads draw as triangles once converted.
+uint32_t GetGLPrimitiveMode(int topology);
+
+enum
+{
+    kQuadIndexListQuads = 16380,
+    kQuadIndexListCount = kQuadIndexListQuads * 6,
+    kQuadIndexListBytes = kQuadIndexListCount * 2, // 196560
+};
+
+// Quad k (vertices 4k to 4k+3) as triangles (v+1, v+2, v) and (v+2, v+3, v). Built on the first call;
+// lives for the process. Main thread only.
+const uint16_t* GetSharedQuadIndices();

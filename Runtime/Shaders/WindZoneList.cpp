@@ -1,0 +1,7 @@
+#include "Runtime/Shaders/WindZoneList.h"
+
+LinkedList& GetWindZoneList()
+{
+    static LinkedList s_WindZones;
+    return s_WindZones;
+}
