@@ -1,6 +1,7 @@
 // Draw submission through the ES 2.0 device against the same GL calls made directly, and the GL calls
 // that N draws with identical state send, counted. The draws go into a 1 x 1 viewport so rasterising does
-// not count; vertices come from client memory through the function table in both arms.
+// not count. The device arm draws a GLES2VBO; the raw arm draws the same triangle from a vertex array
+// object of its own with the calls the VBO makes.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +16,8 @@
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Shaders/ChannelAssignments.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/RatioReporter.h"
 
@@ -31,6 +34,12 @@ struct BenchContext
     const DeviceDepthState* depth[2] = {};
     const DeviceRasterState* raster[2] = {};
     Matrix4x4f world[2];
+    // The device arm's buffer and the raw arm's objects holding the same triangle.
+    VBO* vbo = nullptr;
+    ChannelAssignments channels;
+    GLuint rawVertexArray = 0;
+    GLuint rawVertexBuffer = 0;
+    GLuint rawIndexBuffer = 0;
 };
 BenchContext gBench;
 // What the counted runs saw, for the summary: the largest figures of any run.
@@ -38,7 +47,47 @@ uint64_t gMostCallsPerDraw = 0;
 double gMostRedundantPerDraw = 0.0;
 bool gCountedRunsDone = false;
 
-const float kTriangle[9] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+float kTriangle[9] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+uint16_t kTriangleIndices[3] = {0, 1, 2};
+
+void MakeBuffers()
+{
+    VertexBufferData vertices = {};
+    vertices.channels[kShaderChannelVertex] = ChannelInfo{0, 0, kChannelFormatFloat, 3};
+    vertices.streams[0].channelMask = 1u << kShaderChannelVertex;
+    vertices.streams[0].stride = 12;
+    vertices.data = reinterpret_cast<uint8_t*>(kTriangle);
+    vertices.dataSize = sizeof(kTriangle);
+    vertices.vertexCount = 3;
+    IndexBufferData indices = {kTriangleIndices, 3, 1u << kPrimitiveTriangles};
+    gBench.vbo = gBench.device->CreateVBO();
+    gBench.vbo->UpdateVertexData(vertices);
+    gBench.vbo->UpdateIndexData(indices);
+    gBench.channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+
+    gGL.glGenBuffers(1, &gBench.rawVertexBuffer);
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, gBench.rawVertexBuffer);
+    gGL.glBufferData(GL_ARRAY_BUFFER, sizeof(kTriangle), kTriangle, GL_STATIC_DRAW);
+    gGL.glGenBuffers(1, &gBench.rawIndexBuffer);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
+    gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(kTriangleIndices), kTriangleIndices, GL_STATIC_DRAW);
+    gGL.glGenVertexArraysOES(1, &gBench.rawVertexArray);
+    gGL.glBindVertexArrayOES(gBench.rawVertexArray);
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, gBench.rawVertexBuffer);
+    gGL.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
+    gGL.glEnableVertexAttribArray(0);
+    gGL.glBindVertexArrayOES(0);
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void DeleteBuffers()
+{
+    gBench.device->DeleteVBO(gBench.vbo);
+    gGL.glDeleteVertexArraysOES(1, &gBench.rawVertexArray);
+    gGL.glDeleteBuffers(1, &gBench.rawVertexBuffer);
+    gGL.glDeleteBuffers(1, &gBench.rawIndexBuffer);
+}
 
 void SilentConsole(const char*, void*) {}
 
@@ -90,10 +139,12 @@ bool SetUpContext()
     gBench.raster[1] = device.CreateRasterState(noCull);
     gBench.world[0].SetTranslate(Vector3f(0.1f, 0.0f, 0.0f));
     gBench.world[1].SetTranslate(Vector3f(0.0f, 0.1f, 0.0f));
-    return true;
+    SetGraphicsDevice(gBench.device);
+    MakeBuffers();
+    return gGraphicsCaps.hasVertexArrayObject;
 }
 
-// What both arms share: the program, the vertex array from client memory, a 1 x 1 viewport.
+// What both arms share: the program and a 1 x 1 viewport.
 void PrepareDraws()
 {
     GfxDeviceGLES20& device = *gBench.device;
@@ -101,14 +152,10 @@ void PrepareDraws()
     device.SetViewport(0, 0, 1, 1);
     device.SetBuiltinParamIndices(1, &gBench.indices);
     gGL.glUseProgram(gBench.program);
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gGL.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, kTriangle);
-    gGL.glEnableVertexAttribArray(0);
 }
 
 void FinishDraws()
 {
-    gGL.glDisableVertexAttribArray(0);
     gBench.device->SetBuiltinParamIndices(1, &gBench.device->GetDefaultBuiltinParamIndices());
     gGL.glFinish();
 }
@@ -120,8 +167,7 @@ void DeviceDraw(int material)
     device.SetDepthState(gBench.depth[material]);
     device.SetRasterState(gBench.raster[material]);
     device.SetWorldMatrix(gBench.world[material]);
-    device.SetTexGenAndFixedFunctionState(0);
-    gGL.glDrawArrays(GL_TRIANGLES, 0, 3);
+    gBench.vbo->DrawVBO(gBench.channels, 0, 3, kPrimitiveTriangles, 0, 3);
 }
 
 // The calls the device sends for the same alternation once its caches are warm, made directly.
@@ -144,8 +190,11 @@ void RawDraw(int material)
         gGL.glDepthMask(GL_FALSE);
         gGL.glDisable(GL_CULL_FACE);
     }
+    gGL.glBindVertexArrayOES(gBench.rawVertexArray);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
     gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, gBench.world[material].GetPtr());
-    gGL.glDrawArrays(GL_TRIANGLES, 0, 3);
+    gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    gGL.glBindVertexArrayOES(0);
 }
 
 void BM_DeviceDrawSubmission(benchmark::State& state)
@@ -194,7 +243,8 @@ void BM_IdenticalStateDrawsCounted(benchmark::State& state)
         for (int i = 1; i < draws; ++i)
             DeviceDraw(0);
         const uint64_t total = GLCallLayer::TotalCount();
-        const uint64_t needed = static_cast<uint64_t>(draws - 1) * 2; // glUniformMatrix4fv, glDrawArrays
+        // The buffer's own binds (array object in and out, index buffer), the matrix and the draw.
+        const uint64_t needed = static_cast<uint64_t>(draws - 1) * 5;
         redundant += total > needed ? total - needed : 0;
         perDraw = draws > 1 ? total / static_cast<uint64_t>(draws - 1) : 0;
     }
@@ -259,7 +309,7 @@ int main(int argc, char** argv)
     SetConsoleSink(nullptr, nullptr);
     if (!ready)
     {
-        fprintf(stderr, "no OpenGL ES 2.0 context for the benchmark\n");
+        fprintf(stderr, "no OpenGL ES 2.0 context with vertex array objects for the benchmark\n");
         return 1;
     }
     const bool sameCalls = CheckSameCalls();
@@ -282,11 +332,13 @@ int main(int argc, char** argv)
                         "BM_RawDrawSubmission", 1.3);
     printf("%-48s %s\n", "Same GL calls in both arms", sameCalls ? "yes" : "NO");
     if (gCountedRunsDone)
-        printf("%-48s %6.2f redundant, %llu in all: matrix and draw (goal: 0 redundant) %s\n",
+        printf("%-48s %6.2f redundant, %llu in all: buffer binds, matrix and draw (goal: 0 redundant) %s\n",
                "GL calls per draw with identical state", gMostRedundantPerDraw,
                static_cast<unsigned long long>(gMostCallsPerDraw),
                gMostRedundantPerDraw == 0.0 ? "met" : "MISSED");
     benchmark::Shutdown();
+    DeleteBuffers();
+    SetGraphicsDevice(nullptr);
     delete gBench.device;
     DestroyContextAndSurface();
     GetMemoryManager().ThreadCleanup();
