@@ -15,7 +15,7 @@ class DynamicVBO;
 class GpuProgram;
 class GpuProgramParameters;
 class ShaderErrors;
-struct ChannelAssignments;
+class ChannelAssignments;
 struct VertexBufferData;
 struct SkinMeshInfo;
 class ImageReference;
