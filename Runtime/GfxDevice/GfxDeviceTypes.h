@@ -15,7 +15,7 @@ class DynamicVBO;
 class GpuProgram;
 class GpuProgramParameters;
 class ShaderErrors;
-class ChannelAssignments;
+struct ChannelAssignments;
 struct VertexBufferData;
 struct SkinMeshInfo;
 class ImageReference;

@@ -566,6 +566,11 @@ void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float dep
 {
     EnsureDefaultFramebuffer();
     GLbitfield bits = 0;
+    if ((clearFlags & kGfxClearColor) != 0 && color == nullptr)
+    {
+        ErrorString("Clear of the colour buffer without a colour; the colour is left as it is");
+        clearFlags &= ~static_cast<uint32_t>(kGfxClearColor);
+    }
     if ((clearFlags & kGfxClearColor) != 0 && !IsColorTargetDepthOnly())
     {
         if (m_State.colorWriteMask != kColorWriteAll)

@@ -745,6 +745,15 @@ TEST_F(GLES20StateTest, ClearFillsTheTargetAndOnlyTheScissorRectangle)
     EXPECT_EQ(bluePixel, ReadPixel(10, 19));
     EXPECT_EQ(bluePixel, ReadPixel(10, 26));
 
+    // A colour clear without a colour clears the rest and logs.
+    {
+        LogCapture log;
+        Device().Clear(kGfxClearColor | kGfxClearDepth, nullptr, 1.0f, 0);
+        EXPECT_TRUE(
+            log.HasMessage("Clear of the colour buffer without a colour; the colour is left as it is"));
+        EXPECT_EQ(redPixel, ReadPixel(10, 20));
+    }
+
     // The bits sent follow the flags; no flags clear nothing.
     struct Case
     {
@@ -867,6 +876,17 @@ TEST_F(GLES20StateTest, SamplerParametersFollowFilterWrapAndMips)
                 seen = true;
             }
         EXPECT_TRUE(seen);
+        // No anisotropy asked for is 1, which GL takes; 0 would be an error.
+        GLCallLayer::Reset();
+        Device().SetTextureParams(static_cast<TextureID>(name), kTexDim2D, kTexFilterBilinear, kTexWrapRepeat,
+                                  0, false, 0);
+        for (const GLCall& call : GLCallLayer::GetRecordedCalls("glTexParameteri"))
+        {
+            if (call.args[1].i == GL_TEXTURE_MAX_ANISOTROPY_EXT)
+            {
+                EXPECT_EQ(1, call.args[2].i);
+            }
+        }
     }
     Device().DeleteTexture(static_cast<TextureID>(name));
 }
