@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles20/GLExtensions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -138,6 +139,19 @@ TEST_F(GfxDeviceStartupTest, NoContextForTheSettingLeavesNoDevice)
     SetCreatePlatformGfxDeviceFunc(nullptr);
     EXPECT_FALSE(InitializeGraphicsDevice());
     EXPECT_FALSE(HasGraphicsDevice());
+}
+
+TEST_F(GfxDeviceStartupTest, ExtensionQueriesWithoutAContextAskAgainLater)
+{
+    ResetGLExtensionCache();
+    // No context (and, in a fresh process, no table): no extension string, so no extension.
+    EXPECT_FALSE(HasGLExtension("GL_OES_depth24"));
+    LogCapture quiet;
+    ASSERT_TRUE(InitializeGraphicsDevice());
+    const std::string extensions = LiveString(GL_EXTENSIONS);
+    EXPECT_EQ(FindExtensionToken(extensions.c_str(), "GL_OES_depth24"), HasGLExtension("GL_OES_depth24"));
+    EXPECT_TRUE(HasGLExtension(extensions.substr(0, extensions.find(' ')).c_str()));
+    ResetGLExtensionCache();
 }
 
 TEST_F(GfxDeviceStartupTest, SettingsComeFromThePlayerSettingsOrTheirDefaults)
