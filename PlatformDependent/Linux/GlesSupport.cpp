@@ -3,6 +3,7 @@
 #include <EGL/eglext.h>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -19,6 +20,7 @@ GlesSurface gSurface = {EGL_NO_DISPLAY, nullptr, EGL_NO_CONTEXT, EGL_NO_SURFACE,
                         false};
 EGLDisplay gDisplay = EGL_NO_DISPLAY;
 int gPresentedFrames = 0;
+GfxDeviceStats gPresentedStats = {};
 
 void LogEglFailure(const char* step)
 {
@@ -243,6 +245,8 @@ void PlatformPresentFrame()
 {
     if (gSurface.context == EGL_NO_CONTEXT)
         return;
+    if (GfxDevice* device = GetGraphicsDevice())
+        gPresentedStats = device->GetFrameStats();
     // The pending screenshot reads the finished frame from the main framebuffer, before the swap.
     if (IsScreenshotPending())
     {
@@ -263,6 +267,11 @@ void PlatformPresentFrame()
 int GetPresentedFrameCount()
 {
     return gPresentedFrames;
+}
+
+const GfxDeviceStats& GetPresentedFrameStats()
+{
+    return gPresentedStats;
 }
 
 bool MainMsaaNeedsResolve(unsigned)

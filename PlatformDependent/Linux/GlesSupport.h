@@ -8,6 +8,8 @@
 
 #include <EGL/egl.h>
 
+struct GfxDeviceStats;
+
 enum
 {
     kGlesApiNone = 0,
@@ -46,11 +48,14 @@ void DestroyContextAndSurface();
 const GlesSurface& GetMainGlesSurface();
 bool HasGlesContext();
 
-// Presents the main surface: serves a pending screenshot from the finished frame first (read from the
-// main framebuffer at the rendering size), then swaps. Called by both devices' PresentFrame.
+// Presents the main surface: takes the device's frame statistics, serves a pending screenshot from the
+// finished frame (read from the main framebuffer at the rendering size), then swaps. Called by both
+// devices' PresentFrame.
 void PlatformPresentFrame();
 // How many frames PlatformPresentFrame has presented since the context was made.
 int GetPresentedFrameCount();
+// The graphics device's statistics as they stood at the last present (zero before the first).
+const GfxDeviceStats& GetPresentedFrameStats();
 
 // The main surface is never multisampled here: both answer false and do nothing.
 bool MainMsaaNeedsResolve(unsigned framebuffer);

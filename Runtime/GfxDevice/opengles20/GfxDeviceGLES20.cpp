@@ -451,7 +451,6 @@ bool GfxDeviceGLES20::ReadbackPixels(int x, int y, int width, int height, uint8_
                                  rgba == nullptr ? " into no memory" : ""));
         return false;
     }
-    gGL.glPixelStorei(GL_PACK_ALIGNMENT, 4);
     gGL.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return true;
 }

@@ -226,6 +226,8 @@ private:
     };
 
     void ApplyFrontFace();
+    // The texture matrix a program gets for a unit, from its generation mode and the transform.
+    Matrix4x4f TextureMatrixForDraw(int unit, const Matrix4x4f& worldView) const;
     void EnsureUtilityFramebuffer();
     void EnsureDefaultFramebuffer();
     // Render-texture formats 1 (depth) and 3 (shadow map) take no colour.

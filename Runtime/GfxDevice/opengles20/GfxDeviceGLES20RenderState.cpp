@@ -1,4 +1,6 @@
 #include "PlatformDependent/Linux/GlesSupport.h"
+#include <cmath>
+
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
@@ -432,6 +434,79 @@ void GfxDeviceGLES20::SetTexGenAndFixedFunctionState(int)
         const float* m = normal.GetPtr();
         const float normal3x3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
         gGL.glUniformMatrix3fv(indices->mat[kShaderInstanceMatNormalMatrix].gpuIndex, 1, GL_FALSE, normal3x3);
+    }
+    const BuiltinShaderParamIndices::VectorParamData& scaleParam = indices->vec[kShaderInstanceVecScale];
+    if (scaleParam.gpuIndex >= 0)
+    {
+        const float* value = &m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).x;
+        switch (scaleParam.dim)
+        {
+        case 1:
+            gGL.glUniform1fv(scaleParam.gpuIndex, 1, value);
+            break;
+        case 2:
+            gGL.glUniform2fv(scaleParam.gpuIndex, 1, value);
+            break;
+        case 3:
+            gGL.glUniform3fv(scaleParam.gpuIndex, 1, value);
+            break;
+        case 4:
+            gGL.glUniform4fv(scaleParam.gpuIndex, 1, value);
+            break;
+        default:
+            break;
+        }
+    }
+    for (int unit = 0; unit < kMaxSupportedTextureUnitsGLES; ++unit)
+    {
+        const int param = kShaderInstanceMatTexture0 + unit;
+        if (!indices->HasMatrix(param))
+            continue;
+        send(param, TextureMatrixForDraw(unit, worldView));
+    }
+}
+
+Matrix4x4f GfxDeviceGLES20::TextureMatrixForDraw(int unit, const Matrix4x4f& worldView) const
+{
+    if (unit >= m_State.textureUnitCount)
+        return Matrix4x4f::identity();
+    const TextureUnitStateGLES& state = m_State.textures[unit];
+    switch (state.texGen)
+    {
+    case kTexGenDisabled:
+    case kTexGenObject:
+        return state.identityMatrix ? Matrix4x4f::identity() : state.textureMatrix;
+    case kTexGenEyeLinear:
+        return state.textureMatrix * worldView;
+    case kTexGenSphereMap:
+    {
+        const Vector3f column(worldView[0], worldView[1], worldView[2]);
+        const float length = std::sqrt(column.x * column.x + column.y * column.y + column.z * column.z);
+        const float s = length > 0.0f ? 0.5f / length : 0.0f;
+        Matrix4x4f scaleAndBias;
+        scaleAndBias.SetScale(Vector3f(s, s, 0.0f));
+        scaleAndBias.Get(0, 3) = 0.5f;
+        scaleAndBias.Get(1, 3) = 0.5f;
+        Matrix4x4f rotation = worldView;
+        rotation.Get(0, 3) = rotation.Get(1, 3) = rotation.Get(2, 3) = 0.0f;
+        return state.textureMatrix * (scaleAndBias * rotation);
+    }
+    case kTexGenCubeReflect:
+    case kTexGenCubeNormal:
+    {
+        const float* world = m_WorldMatrix.GetPtr();
+        const float length = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
+        const float inverse = length > 0.0f ? 1.0f / length : 0.0f;
+        Matrix4x4f matrix = worldView;
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 3; ++row)
+                matrix.Get(row, column) *= inverse;
+        matrix.Get(0, 3) = matrix.Get(1, 3) = matrix.Get(2, 3) = 0.0f;
+        return matrix;
+    }
+    default:
+        ErrorString(FormatString("Unknown TexGen mode %d", state.texGen));
+        return Matrix4x4f::identity();
     }
 }
 

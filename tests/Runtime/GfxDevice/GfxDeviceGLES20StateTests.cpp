@@ -587,6 +587,113 @@ TEST_F(GLES20StateTest, DrawPreparationPutsTheShapeWhereTheMatricesSay)
     EXPECT_EQ(outside, ReadPixel(16, 24)); // where the world matrix alone would put it
 }
 
+// The uniform values a program got, read back from GL.
+class MatrixProbeProgram
+{
+public:
+    MatrixProbeProgram()
+    {
+        const char* vertex =
+            "attribute vec4 a_position;\n"
+            "uniform mat4 u_texture0;\n"
+            "uniform mat4 u_texture1;\n"
+            "uniform vec4 u_scale;\n"
+            "void main() { gl_Position = u_texture0 * u_texture1 * a_position * u_scale; }\n";
+        const char* fragment = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+        m_Program = gGL.glCreateProgram();
+        for (int i = 0; i < 2; ++i)
+        {
+            const GLuint shader = gGL.glCreateShader(i == 0 ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+            const char* source = i == 0 ? vertex : fragment;
+            gGL.glShaderSource(shader, 1, &source, nullptr);
+            gGL.glCompileShader(shader);
+            gGL.glAttachShader(m_Program, shader);
+            gGL.glDeleteShader(shader);
+        }
+        gGL.glLinkProgram(m_Program);
+        gGL.glUseProgram(m_Program);
+        m_Indices.mat[kShaderInstanceMatTexture0].gpuIndex =
+            gGL.glGetUniformLocation(m_Program, "u_texture0");
+        m_Indices.mat[kShaderInstanceMatTexture0 + 1].gpuIndex =
+            gGL.glGetUniformLocation(m_Program, "u_texture1");
+        m_Indices.vec[kShaderInstanceVecScale].gpuIndex = gGL.glGetUniformLocation(m_Program, "u_scale");
+        m_Indices.vec[kShaderInstanceVecScale].dim = 4;
+    }
+    ~MatrixProbeProgram()
+    {
+        gGL.glUseProgram(0);
+        gGL.glDeleteProgram(m_Program);
+    }
+    const BuiltinShaderParamIndices& Indices() const { return m_Indices; }
+    Matrix4x4f Matrix(int unit) const
+    {
+        Matrix4x4f matrix;
+        gGL.glGetUniformfv(m_Program, m_Indices.mat[kShaderInstanceMatTexture0 + unit].gpuIndex,
+                           matrix.GetPtr());
+        return matrix;
+    }
+    Vector4f Scale() const
+    {
+        float value[4] = {};
+        gGL.glGetUniformfv(m_Program, m_Indices.vec[kShaderInstanceVecScale].gpuIndex, value);
+        return Vector4f(value[0], value[1], value[2], value[3]);
+    }
+
+private:
+    GLuint m_Program;
+    BuiltinShaderParamIndices m_Indices;
+};
+
+TEST_F(GLES20StateTest, DrawPreparationSendsTextureMatricesByGenerationMode)
+{
+    MatrixProbeProgram program;
+    ASSERT_GE(program.Indices().mat[kShaderInstanceMatTexture0].gpuIndex, 0);
+    Device().SetBuiltinParamIndices(1, &program.Indices());
+    const Matrix4x4f textureMatrix = Translation(0.25f, 0.5f, 0.0f);
+    const Matrix4x4f view = Translation(1.0f, 2.0f, 3.0f);
+    Device().SetViewMatrix(view);
+    Device().SetWorldMatrix(Translation(0.0f, 0.0f, 4.0f));
+    const Matrix4x4f worldView = Device().GetWorldViewMatrix();
+    Device().ResetTransformStateA(0.5f);
+
+    // Units beyond those in use get the identity.
+    Device().SetTextureTransform(0, kTexDim2D, kTexGenDisabled, false, textureMatrix.GetPtr());
+    Device().SetTexGenAndFixedFunctionState(0);
+    ExpectMatrixEq(Matrix4x4f::identity(), program.Matrix(0), "unit not in use");
+    EXPECT_FLOAT_EQ(0.5f, program.Scale().w);
+
+    Device().SetTexture(kShaderFragment, 0, 0, 0, kTexDim2D, 0.0f);
+    Device().SetTexture(kShaderFragment, 1, 1, 0, kTexDim2D, 0.0f);
+    struct Case
+    {
+        TexGenMode mode;
+        bool identity;
+        Matrix4x4f expected;
+    };
+    const Case cases[] = {{kTexGenDisabled, false, textureMatrix},
+                          {kTexGenDisabled, true, Matrix4x4f::identity()},
+                          {kTexGenObject, false, textureMatrix},
+                          {kTexGenEyeLinear, false, textureMatrix * worldView}};
+    for (const Case& c : cases)
+    {
+        Device().SetTextureTransform(1, kTexDim2D, c.mode, c.identity, textureMatrix.GetPtr());
+        Device().SetTexGenAndFixedFunctionState(0);
+        ExpectMatrixEq(c.expected, program.Matrix(1), "generation mode");
+    }
+    EXPECT_TRUE(Device().IsTexGenObjectOrEyeLinear(1));
+    EXPECT_TRUE(Device().HasTexGenLinearUnits());
+    Device().SetTextureTransform(1, kTexDim2D, kTexGenSphereMap, false, textureMatrix.GetPtr());
+    EXPECT_TRUE(Device().IsTexGenSphereMap(1));
+    EXPECT_FALSE(Device().IsTexGenObjectOrEyeLinear(1));
+
+    LogCapture log;
+    Device().SetTextureTransform(1, kTexDim2D, static_cast<TexGenMode>(9), false, textureMatrix.GetPtr());
+    Device().SetTexGenAndFixedFunctionState(0);
+    EXPECT_TRUE(log.HasMessage("Unknown TexGen mode 9"));
+    ExpectMatrixEq(Matrix4x4f::identity(), program.Matrix(1), "unknown mode");
+    Device().SetBuiltinParamIndices(1, &Device().GetDefaultBuiltinParamIndices());
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Viewport, scissor, clear
 
@@ -884,8 +991,15 @@ TEST_F(GLES20StateTest, ReadbackReturnsRowsBottomUpAndRefusesBadRectangles)
 TEST_F(GLES20StateTest, PresentServesAPendingScreenshotBeforeTheSwap)
 {
     const int presented = GetPresentedFrameCount();
+    // The platform takes the frame's statistics from the device that presents.
+    SetGraphicsDevice(&Device());
+    Device().GetFrameStats().AddDrawCall(4, 12);
+    const int draws = Device().GetFrameStats().drawCalls;
     Device().PresentFrame();
     EXPECT_EQ(presented + 1, GetPresentedFrameCount());
+    EXPECT_EQ(draws, GetPresentedFrameStats().drawCalls);
+    EXPECT_EQ(Device().GetFrameStats().vertices, GetPresentedFrameStats().vertices);
+    SetGraphicsDevice(nullptr);
 
     // Without a render manager the capture itself fails, but it was served: the request is gone.
     LogCapture log;

@@ -1,0 +1,294 @@
+// Draw submission through the ES 2.0 device against the same GL calls made directly, and the GL calls
+// that N draws with identical state send, counted. The draws go into a 1 x 1 viewport so rasterising does
+// not count; vertices come from client memory through the function table in both arms.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "PlatformDependent/Linux/GlesSupport.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
+#include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "bench/RatioReporter.h"
+
+namespace
+{
+struct BenchContext
+{
+    GfxDeviceGLES20* device = nullptr;
+    GLuint program = 0;
+    GLint mvpLocation = -1;
+    BuiltinShaderParamIndices indices;
+    // Two materials' worth of state, alternated so every draw changes state.
+    const DeviceBlendState* blend[2] = {};
+    const DeviceDepthState* depth[2] = {};
+    const DeviceRasterState* raster[2] = {};
+    Matrix4x4f world[2];
+};
+BenchContext gBench;
+// What the counted runs saw, for the summary: the largest figures of any run.
+uint64_t gMostCallsPerDraw = 0;
+double gMostRedundantPerDraw = 0.0;
+bool gCountedRunsDone = false;
+
+const float kTriangle[9] = {-1.0f, -1.0f, 0.0f, 3.0f, -1.0f, 0.0f, -1.0f, 3.0f, 0.0f};
+
+void SilentConsole(const char*, void*) {}
+
+GLuint Compile(GLenum type, const char* source)
+{
+    const GLuint shader = gGL.glCreateShader(type);
+    gGL.glShaderSource(shader, 1, &source, nullptr);
+    gGL.glCompileShader(shader);
+    return shader;
+}
+
+bool SetUpContext()
+{
+    if (!CreateContextAndSurface(kGlesApi20, 64, 64, true))
+        return false;
+    gBench.device = static_cast<GfxDeviceGLES20*>(CreateGfxDeviceGLES20());
+    if (gBench.device == nullptr)
+        return false;
+    const GLuint vertex =
+        Compile(GL_VERTEX_SHADER, "attribute vec3 a_position;\n"
+                                  "uniform mat4 u_mvp;\n"
+                                  "void main() { gl_Position = u_mvp * vec4(a_position, 1.0); }\n");
+    const GLuint fragment =
+        Compile(GL_FRAGMENT_SHADER, "precision mediump float;\n"
+                                    "void main() { gl_FragColor = vec4(1.0, 0.5, 0.25, 0.5); }\n");
+    gBench.program = gGL.glCreateProgram();
+    gGL.glAttachShader(gBench.program, vertex);
+    gGL.glAttachShader(gBench.program, fragment);
+    gGL.glBindAttribLocation(gBench.program, 0, "a_position");
+    gGL.glLinkProgram(gBench.program);
+    gBench.mvpLocation = gGL.glGetUniformLocation(gBench.program, "u_mvp");
+    gBench.indices.mat[kShaderInstanceMatMVP].gpuIndex = gBench.mvpLocation;
+
+    GfxDeviceGLES20& device = *gBench.device;
+    GfxBlendState alpha;
+    alpha.srcBlend = kBlendSrcAlpha;
+    alpha.dstBlend = kBlendOneMinusSrcAlpha;
+    gBench.blend[0] = device.CreateBlendState(alpha);
+    gBench.blend[1] = device.CreateBlendState(GfxBlendState());
+    GfxDepthState lequal;
+    gBench.depth[0] = device.CreateDepthState(lequal);
+    GfxDepthState always;
+    always.depthFunc = kFuncAlways;
+    always.depthWrite = 0;
+    gBench.depth[1] = device.CreateDepthState(always);
+    gBench.raster[0] = device.CreateRasterState(GfxRasterState());
+    GfxRasterState noCull;
+    noCull.cullMode = kCullOff;
+    gBench.raster[1] = device.CreateRasterState(noCull);
+    gBench.world[0].SetTranslate(Vector3f(0.1f, 0.0f, 0.0f));
+    gBench.world[1].SetTranslate(Vector3f(0.0f, 0.1f, 0.0f));
+    return true;
+}
+
+// What both arms share: the program, the vertex array from client memory, a 1 x 1 viewport.
+void PrepareDraws()
+{
+    GfxDeviceGLES20& device = *gBench.device;
+    device.InvalidateState();
+    device.SetViewport(0, 0, 1, 1);
+    device.SetBuiltinParamIndices(1, &gBench.indices);
+    gGL.glUseProgram(gBench.program);
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, kTriangle);
+    gGL.glEnableVertexAttribArray(0);
+}
+
+void FinishDraws()
+{
+    gGL.glDisableVertexAttribArray(0);
+    gBench.device->SetBuiltinParamIndices(1, &gBench.device->GetDefaultBuiltinParamIndices());
+    gGL.glFinish();
+}
+
+void DeviceDraw(int material)
+{
+    GfxDeviceGLES20& device = *gBench.device;
+    device.SetBlendState(gBench.blend[material], 0.0f);
+    device.SetDepthState(gBench.depth[material]);
+    device.SetRasterState(gBench.raster[material]);
+    device.SetWorldMatrix(gBench.world[material]);
+    device.SetTexGenAndFixedFunctionState(0);
+    gGL.glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+// The calls the device sends for the same alternation once its caches are warm, made directly.
+void RawDraw(int material)
+{
+    if (material == 0)
+    {
+        gGL.glEnable(GL_BLEND);
+        gGL.glDepthFunc(GL_LEQUAL);
+        gGL.glEnable(GL_DEPTH_TEST);
+        gGL.glDepthMask(GL_TRUE);
+        gGL.glCullFace(GL_BACK);
+        gGL.glEnable(GL_CULL_FACE);
+    }
+    else
+    {
+        gGL.glDisable(GL_BLEND);
+        gGL.glDepthFunc(GL_ALWAYS);
+        gGL.glEnable(GL_DEPTH_TEST);
+        gGL.glDepthMask(GL_FALSE);
+        gGL.glDisable(GL_CULL_FACE);
+    }
+    gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, gBench.world[material].GetPtr());
+    gGL.glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void BM_DeviceDrawSubmission(benchmark::State& state)
+{
+    PrepareDraws();
+    DeviceDraw(0);
+    DeviceDraw(1);
+    for (auto _ : state)
+    {
+        DeviceDraw(0);
+        DeviceDraw(1);
+    }
+    FinishDraws();
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_DeviceDrawSubmission);
+
+void BM_RawDrawSubmission(benchmark::State& state)
+{
+    PrepareDraws();
+    gGL.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+    for (auto _ : state)
+    {
+        RawDraw(0);
+        RawDraw(1);
+    }
+    FinishDraws();
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_RawDrawSubmission);
+
+// N draws with one state: after the first, each draw should send only its matrix and the draw itself.
+void BM_IdenticalStateDrawsCounted(benchmark::State& state)
+{
+    const int draws = static_cast<int>(state.range(0));
+    PrepareDraws();
+    GLCallLayer::Enable(false);
+    uint64_t redundant = 0;
+    uint64_t perDraw = 0;
+    for (auto _ : state)
+    {
+        gBench.device->InvalidateState();
+        gBench.device->SetViewport(0, 0, 1, 1);
+        DeviceDraw(0);
+        GLCallLayer::Reset();
+        for (int i = 1; i < draws; ++i)
+            DeviceDraw(0);
+        const uint64_t total = GLCallLayer::TotalCount();
+        const uint64_t needed = static_cast<uint64_t>(draws - 1) * 2; // glUniformMatrix4fv, glDrawArrays
+        redundant += total > needed ? total - needed : 0;
+        perDraw = draws > 1 ? total / static_cast<uint64_t>(draws - 1) : 0;
+    }
+    GLCallLayer::Disable();
+    FinishDraws();
+    const double redundantPerDraw = static_cast<double>(redundant) /
+                                    static_cast<double>(state.iterations() * (draws > 1 ? draws - 1 : 1));
+    state.counters["gl_calls_per_draw"] = static_cast<double>(perDraw);
+    state.counters["redundant_per_draw"] = redundantPerDraw;
+    gMostCallsPerDraw = perDraw > gMostCallsPerDraw ? perDraw : gMostCallsPerDraw;
+    gMostRedundantPerDraw =
+        redundantPerDraw > gMostRedundantPerDraw ? redundantPerDraw : gMostRedundantPerDraw;
+    gCountedRunsDone = true;
+    if (redundant != 0)
+        state.SkipWithError("redundant GL calls with identical state");
+}
+BENCHMARK(BM_IdenticalStateDrawsCounted)->Arg(10)->Arg(1000);
+
+// The driver builds its code for each state combination on first use; both arms pay that before timing.
+void WarmUp()
+{
+    PrepareDraws();
+    for (int i = 0; i < 2000; ++i)
+    {
+        DeviceDraw(i & 1);
+        RawDraw(i & 1);
+    }
+    FinishDraws();
+}
+
+// One round of each arm through the call layer: the raw arm must make exactly the calls the device makes.
+bool CheckSameCalls()
+{
+    PrepareDraws();
+    DeviceDraw(0);
+    DeviceDraw(1);
+    GLCallLayer::Enable(false);
+    DeviceDraw(0);
+    DeviceDraw(1);
+    const uint64_t device = GLCallLayer::TotalCount();
+    GLCallLayer::Reset();
+    RawDraw(0);
+    RawDraw(1);
+    const uint64_t raw = GLCallLayer::TotalCount();
+    GLCallLayer::Disable();
+    FinishDraws();
+    printf("GL calls per two draws: device %llu, raw %llu\n", static_cast<unsigned long long>(device),
+           static_cast<unsigned long long>(raw));
+    return device == raw;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+    // The driver's work stays on the measured thread, so CPU time sees all of it in both arms and the
+    // ratio does not depend on how busy the machine's other cores are.
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    SetConsoleSink(&SilentConsole, nullptr);
+    const bool ready = SetUpContext();
+    SetConsoleSink(nullptr, nullptr);
+    if (!ready)
+    {
+        fprintf(stderr, "no OpenGL ES 2.0 context for the benchmark\n");
+        return 1;
+    }
+    const bool sameCalls = CheckSameCalls();
+    WarmUp();
+    // Both arms wait on the same driver; interleaving their repetitions lets a busy machine hit both alike.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool hasInterleave = false;
+    for (int i = 1; i < argc; ++i)
+        hasInterleave |= std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!hasInterleave)
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    InitializeBenchmarks(&count, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printf("\n");
+    reporter.PrintRatio("Draw submission through the device", "BM_DeviceDrawSubmission",
+                        "BM_RawDrawSubmission", 1.3);
+    printf("%-48s %s\n", "Same GL calls in both arms", sameCalls ? "yes" : "NO");
+    if (gCountedRunsDone)
+        printf("%-48s %6.2f redundant, %llu in all: matrix and draw (goal: 0 redundant) %s\n",
+               "GL calls per draw with identical state", gMostRedundantPerDraw,
+               static_cast<unsigned long long>(gMostCallsPerDraw),
+               gMostRedundantPerDraw == 0.0 ? "met" : "MISSED");
+    benchmark::Shutdown();
+    delete gBench.device;
+    DestroyContextAndSurface();
+    GetMemoryManager().ThreadCleanup();
+    return sameCalls ? 0 : 1;
+}
