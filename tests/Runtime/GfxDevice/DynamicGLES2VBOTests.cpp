@@ -362,6 +362,15 @@ TEST_F(DynamicGLES2VBOTest, RingsRotateAndGrowOneBufferAtATime)
     EXPECT_EQ(GLCallLayer::Count("glBufferData"), 1u);
     EXPECT_EQ(ring.GetStorageSize(1), 300u);
     EXPECT_EQ(ring.GetStorageSize(2), 104u);
+
+    // A release of more than was acquired uploads only what was acquired.
+    ASSERT_NE(ring.Acquire(40), nullptr);
+    GLCallLayer::SetRecording(true);
+    ring.Release(5000);
+    GLCallLayer::SetRecording(false);
+    const std::vector<GLCall> uploads = GLCallLayer::GetRecordedCalls("glBufferSubData");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].args[2].i, 40);
 }
 
 TEST_F(DynamicGLES2VBOTest, ScratchRequestsServeQuadConversionAndCustomIndices)

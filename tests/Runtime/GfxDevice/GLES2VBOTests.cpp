@@ -569,6 +569,28 @@ TEST_F(GLES2VBOTest, TextureGenerationFeedsUnitsFromPositionOrNormalWithoutArray
     }
 }
 
+// A program reading a channel the buffer lacks gets no array for it, whatever target the channel feeds:
+// from client memory its pointer would be null.
+TEST_F(GLES2VBOTest, ATargetFedByAMissingChannelGetsNoArray)
+{
+    Mesh mesh({kLeft});
+    GLES2VBO vbo;
+    vbo.SetVertexStreamMode(0, VBO::kStreamModeDynamic);
+    vbo.UpdateVertexData(mesh.GetVertexData());
+    vbo.UpdateIndexData(mesh.GetIndexData(false));
+    ASSERT_EQ(vbo.GetVertexBufferName(0), 0u);
+    ChannelAssignments channels = PositionAndColor();
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord1);
+    channels.Bind(kShaderChannelTangent, kVertexCompTexCoord2);
+    GLCallLayer::SetRecording(true);
+    vbo.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    GLCallLayer::SetRecording(false);
+    for (const GLCall& call : GLCallLayer::GetRecordedCalls("glVertexAttribPointer"))
+        EXPECT_LT(call.args[0].i, 2) << "attribute " << call.args[0].i;
+    EXPECT_EQ(GetEnabledVertexAttribsGLES20(), 3u);
+    EXPECT_EQ(CentreOf(kLeft), ColorOf(kLeft));
+}
+
 TEST_F(GLES2VBOTest, DrawsTellWhetherColoursComeFromTheColourChannel)
 {
     Mesh mesh({kLeft});
