@@ -465,6 +465,9 @@ using GLES2DeviceVBOTest = GLES2VBOTest;
 
 TEST_F(GLES2DeviceVBOTest, TheDeviceMakesRegistersAndRecreatesItsBuffers)
 {
+    // The device keeps dynamic data in client memory, as these suites assume unless a test says otherwise.
+    EXPECT_TRUE(m_SavedCaps.useClientMemoryDynamicData);
+    EXPECT_FALSE(m_SavedCaps.useMappedDynamicBuffers);
     GfxDevice& device = *GetGraphicsDevice();
     const int registered = device.GetRegisteredVBOCount();
     VBO* vbo = device.CreateVBO();
