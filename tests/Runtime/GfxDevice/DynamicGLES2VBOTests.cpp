@@ -153,7 +153,8 @@ TEST_F(DynamicGLES2VBOTest, EveryModeDrawsFromEveryStorage)
             const std::vector<GLCall> draws = GLCallLayer::GetRecordedCalls("glDrawElements");
             ASSERT_EQ(draws.size(), 1u);
             EXPECT_EQ(draws[0].args[0].i, static_cast<int64_t>(m.glMode));
-            EXPECT_EQ(draws[0].args[1].i, m.mode == DynamicVBO::kDrawQuads ? 12 : static_cast<int64_t>(indexCount));
+            EXPECT_EQ(draws[0].args[1].i,
+                      m.mode == DynamicVBO::kDrawQuads ? 12 : static_cast<int64_t>(indexCount));
             EXPECT_EQ(Stats().drawCalls, 1);
             EXPECT_EQ(Stats().triangles, m.primitives);
             EXPECT_EQ(Stats().vertices, 8);
@@ -242,8 +243,8 @@ TEST_F(DynamicGLES2VBOTest, EmptyChunksDrawAndCountNothing)
         DynamicGLES2VBO vbo;
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << kStorageNames[storage] << ", mode " << c.mode << ", " << c.vertices
-                                            << " vertices, " << c.indices << " indices");
+            SCOPED_TRACE(testing::Message() << kStorageNames[storage] << ", mode " << c.mode << ", "
+                                            << c.vertices << " vertices, " << c.indices << " indices");
             void* vertices = nullptr;
             void* indices = nullptr;
             ASSERT_TRUE(vbo.GetChunk(kPositionColor, 4, 6, c.mode, &vertices, &indices));
@@ -440,8 +441,8 @@ TEST_F(DynamicGLES2VBOTest, QuadChunksBeyondTheQuadListAreRefused)
     void* vertices = nullptr;
     void* indices = nullptr;
     LogCapture log;
-    EXPECT_FALSE(vbo.GetChunk(kPositionColor, kQuadIndexListQuads * 4 + 4, 0, DynamicVBO::kDrawQuads, &vertices,
-                              &indices));
+    EXPECT_FALSE(vbo.GetChunk(kPositionColor, kQuadIndexListQuads * 4 + 4, 0, DynamicVBO::kDrawQuads,
+                              &vertices, &indices));
     EXPECT_EQ(vertices, nullptr);
     EXPECT_TRUE(log.HasMessage("exceeds the 16380 quads of the quad index list"));
     EXPECT_FALSE(vbo.IsLendingChunk());

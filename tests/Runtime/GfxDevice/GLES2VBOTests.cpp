@@ -416,7 +416,8 @@ TEST_F(GLES2VBOTest, CustomIndicesDrawWithinTheStoredVertices)
         {
             LogCapture log;
             GLCallLayer::Reset();
-            vbo.DrawCustomIndexed(PositionAndColor(), bad.indices, 6, kPrimitiveTriangles, bad.begin, bad.end, 4);
+            vbo.DrawCustomIndexed(PositionAndColor(), bad.indices, 6, kPrimitiveTriangles, bad.begin, bad.end,
+                                  4);
             EXPECT_EQ(log.CountMessages("are outside the 8 vertices of the vertex buffer"), 1u);
             EXPECT_EQ(GLCallLayer::Count("glDrawElements"), 0u);
         }
@@ -610,7 +611,8 @@ TEST_F(GLES2VBOTest, DrawsTellWhetherColoursComeFromTheColourChannel)
     DynamicGLES2VBO chunks;
     void* vertices = nullptr;
     void* indices = nullptr;
-    ASSERT_TRUE(chunks.GetChunk(1u << kShaderChannelVertex, 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
+    ASSERT_TRUE(
+        chunks.GetChunk(1u << kShaderChannelVertex, 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
     std::memset(vertices, 0, 48);
     chunks.ReleaseChunk(4, 0);
     chunks.DrawChunk(PositionAndColor());
