@@ -1,5 +1,6 @@
-// The Linux player: starts the engine from a Data folder, runs a bounded number of headless frames of
-// the player loop, takes one screenshot near the end, then quits the way a script's quit request does.
+// The Linux player: starts the engine from a Data folder, runs a bounded number of frames of the player
+// loop drawn through the OpenGL ES 2.0 device on an off-screen surface, takes one screenshot near the
+// end, then quits the way a script's quit request does.
 //
 //   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR]
 //               [--load-builtin CLASS:NAME]...
@@ -18,11 +19,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
+#include "PlatformDependent/Linux/PlatformGfxDevice.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/HeadlessGfxDevice.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles20/SolidColorProgramGLES20.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
@@ -52,21 +56,6 @@ enum ExitStatus
     kExitUsage = 2,
     kExitScreenshotNotWritten = 3,
     kExitBuiltinResourceMissing = 4,
-};
-
-// The headless device of the player: a pending screenshot is captured from the finished frame before it
-// is presented, as the platform's present does it.
-class PlayerGfxDevice : public HeadlessGfxDevice
-{
-public:
-    PlayerGfxDevice(int width, int height) : HeadlessGfxDevice(width, height) {}
-
-    void PresentFrame() override
-    {
-        if (IsScreenshotPending())
-            CaptureScreenshotNow();
-        HeadlessGfxDevice::PresentFrame();
-    }
 };
 
 struct Options
@@ -220,6 +209,14 @@ bool LoadBuiltinResources(const std::vector<std::string>& requests)
     return allLoaded;
 }
 
+// The program and the device go while their context is current; the context goes last.
+void ShutdownGraphics()
+{
+    UninstallSolidColorProgramGLES20();
+    DestroyGraphicsDevice();
+    DestroyContextAndSurface();
+}
+
 bool IsQuitRequested()
 {
     InputManager* input = GetInputManager<InputManager>();
@@ -253,15 +250,21 @@ int main(int argc, char** argv)
         ShutdownPlayer();
         return kExitStartupFailed;
     }
-    PlayerGfxDevice* device = new PlayerGfxDevice(width, height);
-    SetGraphicsDevice(device);
+    RegisterPlatformGfxDevice();
+    if (!InitializeGraphicsDevice())
+    {
+        ConsolePrintf("   gfx device intialization failed\n");
+        ShutdownPlayer();
+        return kExitStartupFailed;
+    }
+    // The cameras draw their meshes with it; without it they only clear.
+    InstallSolidColorProgramGLES20();
 
     if (!PlayerInitEngineGraphics())
     {
         ConsolePrintf("   gfx intialization failed\n");
         ShutdownPlayer();
-        SetGraphicsDevice(nullptr);
-        delete device;
+        ShutdownGraphics();
         return kExitStartupFailed;
     }
     RenderManager* renderManager = GetRenderManagerPtr();
@@ -297,8 +300,7 @@ int main(int argc, char** argv)
     }
 
     ShutdownPlayer();
-    SetGraphicsDevice(nullptr);
-    delete device;
+    ShutdownGraphics();
     // Shutdown joined the screenshot writer, so the file is complete (or known lost) by now.
     const std::string screenshotPath = AppendPathName(GetDocumentsDirectory(), options.screenshotName);
     const ScreenshotResults screenshots = GetScreenshotResults();

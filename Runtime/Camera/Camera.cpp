@@ -1,8 +1,17 @@
 #include "Runtime/Camera/Camera.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SolidColorProgram.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Shaders/ChannelAssignments.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -176,6 +185,98 @@ void Camera::ResetProjectionMatrix()
     MarkMatricesDirty();
 }
 
+namespace
+{
+// The colour of every mesh the stand-in drawing shows.
+const ColorRGBAf kStandInMeshColor(1.0f, 1.0f, 1.0f, 1.0f);
+
+SolidColorProgram* gSolidColorProgram = nullptr;
+
+// Draws one mesh's triangles through a vertex buffer made for the draw: a stand-in for the render loops.
+void DrawMeshTriangles(GfxDevice& device, const Mesh& mesh, const Matrix4x4f& localToWorld, int transformType)
+{
+    const Mesh::Vertices& vertices = mesh.GetVertices();
+    const Mesh::Indices& triangles = mesh.GetTriangles();
+    if (triangles.empty() || vertices.empty())
+        return;
+    VBO* vbo = device.CreateVBO();
+    if (vbo == nullptr)
+        return;
+    VertexBufferData vertexData;
+    std::memset(&vertexData, 0, sizeof(vertexData));
+    vertexData.channels[kShaderChannelVertex].dimension = 3;
+    vertexData.channels[kShaderChannelVertex].format = kChannelFormatFloat;
+    vertexData.streams[0].channelMask = 1u << kShaderChannelVertex;
+    vertexData.streams[0].stride = static_cast<uint8_t>(sizeof(Vector3f));
+    vertexData.data = reinterpret_cast<uint8_t*>(const_cast<Vector3f*>(vertices.data()));
+    vertexData.dataSize = static_cast<uint32_t>(vertices.size() * sizeof(Vector3f));
+    vertexData.vertexCount = static_cast<uint32_t>(vertices.size());
+    vbo->UpdateVertexData(vertexData);
+    IndexBufferData indexData;
+    indexData.indices = const_cast<uint16_t*>(triangles.data());
+    indexData.count = static_cast<uint32_t>(triangles.size());
+    indexData.hasTopologies = 1u << kPrimitiveTriangles;
+    vbo->UpdateIndexData(indexData);
+
+    device.SetWorldMatrixAndType(localToWorld, static_cast<TransformType>(transformType));
+    ChannelAssignments channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    vbo->DrawVBO(channels, 0, indexData.count, kPrimitiveTriangles, 0, vertexData.vertexCount);
+    device.DeleteVBO(vbo);
+}
+
+// Every active mesh renderer's mesh, in instance-id order, opaque and depth tested, culling nothing.
+void DrawStandInMeshes(GfxDevice& device)
+{
+    if (gSolidColorProgram == nullptr)
+        return;
+    dynamic_array<Object*> renderers(kMemDynamicArray);
+    Object::FindObjectsOfType(CLASS_MeshRenderer, &renderers, true);
+    if (renderers.empty())
+        return;
+
+    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
+    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
+    GfxRasterState raster;
+    raster.cullMode = kCullOff;
+    device.SetRasterState(device.CreateRasterState(raster));
+    if (!gSolidColorProgram->Bind(kStandInMeshColor))
+        return;
+    device.SetBuiltinParamIndices(1, &gSolidColorProgram->GetBuiltinIndices());
+    for (Object* object : renderers)
+    {
+        MeshRenderer* renderer = static_cast<MeshRenderer*>(object);
+        Halvo::GameObject* gameObject = renderer->GetGameObjectPtr();
+        if (gameObject == nullptr || !gameObject->IsActive())
+            continue;
+        MeshFilter* filter = gameObject->QueryComponentExactType<MeshFilter>();
+        Transform* transform = gameObject->QueryComponentExactType<Transform>();
+        Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+        if (mesh == nullptr || transform == nullptr)
+            continue;
+        Matrix4x4f localToWorld;
+        const int transformType = transform->GetLocalToWorldMatrix(localToWorld);
+        DrawMeshTriangles(device, *mesh, localToWorld, transformType);
+    }
+    device.SetBuiltinParamIndices(1, nullptr);
+}
+} // namespace
+
+void SetSolidColorProgram(SolidColorProgram* program)
+{
+    gSolidColorProgram = program;
+}
+
+SolidColorProgram* GetSolidColorProgram()
+{
+    return gSolidColorProgram;
+}
+
+ColorRGBAf GetStandInMeshColor()
+{
+    return kStandInMeshColor;
+}
+
 void Camera::Render()
 {
     TraceServiceCall("Camera::Render");
@@ -199,6 +300,24 @@ void Camera::Render()
     const float color[4] = {m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};
     device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
     device->DisableScissor();
+
+    device->SetProjectionMatrix(GetProjectionMatrix());
+    device->SetViewMatrix(GetWorldToCameraMatrix());
+    DrawStandInMeshes(*device);
+}
+
+Matrix4x4f Camera::GetWorldToCameraMatrix() const
+{
+    Matrix4x4f worldToCamera;
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponentExactType<Transform>() : nullptr;
+    if (transform == nullptr)
+        return worldToCamera;
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+    MultiplyMatrices4x4(&flip, &worldToLocal, &worldToCamera);
+    return worldToCamera;
 }
 
 void SetCameraRenderCallback(CameraRenderCallback callback)

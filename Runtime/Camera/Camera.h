@@ -3,8 +3,10 @@
 // list. It keeps its normalised viewport rectangle and works out its pixel rectangle from the render
 // manager's window, and its projection: automatic (perspective from the field of view, or orthographic
 // from the orthographic size, with near, far and the pixel aspect) until an explicit one is set.
-// Rendering is the least of it: the camera's pixel rectangle of the device is filled with its background
-// colour, or a callback draws instead. Main thread only.
+// Rendering is a stand-in until the render loops exist: the camera's pixel rectangle of the device is
+// cleared to its background colour and every active mesh renderer's triangles are drawn in one flat
+// colour through the installed solid-colour program (SolidColorProgram.h), or a callback draws instead.
+// Main thread only.
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "core-math/Color.h"
@@ -76,6 +78,9 @@ public:
 
     // Draws the camera's view into the graphics device (nothing without a device).
     void Render();
+    // Scale (1, 1, -1) times the transform's world-to-local matrix without scale: camera space looks
+    // down -z. Identity without a transform.
+    Matrix4x4f GetWorldToCameraMatrix() const;
 
     // Fields of the saved camera after the Behaviour fields.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
@@ -115,8 +120,11 @@ template <class TransferFunction> inline void Camera::Transfer(TransferFunction&
     transfer.Transfer(m_Depth, "m_Depth");
 }
 
-// Null restores the default (fill with the background colour).
+// Null restores the default (clear, then the flat-colour meshes).
 void SetCameraRenderCallback(CameraRenderCallback callback);
+
+// The colour the stand-in drawing gives every mesh.
+ColorRGBAf GetStandInMeshColor();
 
 // Registers Behaviour (and its bases) first when they are missing.
 void RegisterClass_Camera();

@@ -102,6 +102,24 @@ void GfxDevice::ResetCommonState()
     m_VBOList = new LinkedList();
 }
 
+void GfxDevice::InvalidateFogParams()
+{
+    m_FogParams.mode = kFogUnknown;
+    m_FogParams.color = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
+    m_FogParams.start = -1.0f;
+    m_FogParams.end = -1.0f;
+    m_FogParams.density = -1.0f;
+}
+
+bool GfxDevice::DisableFogParams()
+{
+    if (m_FogParams.mode == kFogDisabled)
+        return false;
+    m_FogParams.mode = kFogDisabled;
+    m_FogParams.density = 0.0f;
+    return true;
+}
+
 void GfxDevice::SetBuiltinParamIndices(int slot, const BuiltinShaderParamIndices* indices)
 {
     m_BuiltinParamIndices[slot] = indices != nullptr ? indices : &m_DefaultBuiltinParamIndices;

@@ -318,6 +318,10 @@ public:
     void SetMaxRenderBufferSize(int size) { m_MaxRenderBufferSize = size; }
 
     void ResetCommonState();
+    // The fog parts of InvalidateState and DisableFog every device shares: mode -1 and all seven floats
+    // -1.0; mode 0 and density 0 unless the mode is already 0 (true when it changed).
+    void InvalidateFogParams();
+    bool DisableFogParams();
     // Links a VBO into the registry (unlinking it from any list first); null is ignored.
     void RegisterVBO(GfxRecreatableBuffer* vbo);
     // Unlinks it; a no-op when it is not linked.

@@ -63,11 +63,7 @@ void HeadlessGfxDevice::InvalidateState()
 {
     TraceServiceCall("GfxDevice::InvalidateState");
     ++m_InvalidateCount;
-    m_FogParams.mode = kFogUnknown;
-    m_FogParams.color = ColorRGBAf(-1.0f, -1.0f, -1.0f, -1.0f);
-    m_FogParams.start = -1.0f;
-    m_FogParams.end = -1.0f;
-    m_FogParams.density = -1.0f;
+    InvalidateFogParams();
     m_AlphaRef = -1.0f;
     m_StencilRef = -1;
 }
@@ -201,11 +197,7 @@ void HeadlessGfxDevice::GetScissorRect(int values[4]) const
 
 void HeadlessGfxDevice::DisableFog()
 {
-    if (m_FogParams.mode != kFogDisabled)
-    {
-        m_FogParams.mode = kFogDisabled;
-        m_FogParams.density = 0.0f;
-    }
+    DisableFogParams();
 }
 
 void HeadlessGfxDevice::DestroyRenderSurface(RenderSurfaceHandle& surface)

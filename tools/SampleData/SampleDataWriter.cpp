@@ -9,6 +9,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Material.h"
 #include "Runtime/Graphics/Shader.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -21,10 +22,18 @@ namespace
 const char* const kSampleDataFile = "tools/SampleData/SampleDataWriter";
 
 const SampleCamera kSampleCameras[] = {
-    {"Main Camera", {0.0f, 0.0f, 1.0f, 1.0f}, {0.19f, 0.30f, 0.47f}},
+    // Above the floor and behind its near edge, so the cube and the floor show below the middle of the
+    // screen and every vertex lies in front of the camera.
+    {"Main Camera", {0.0f, 0.0f, 1.0f, 1.0f}, {0.19f, 0.30f, 0.47f}, {0.0f, 1.0f, -6.0f}},
     // A second camera over the top right quarter, drawn later, so a screenshot shows the order and the
-    // viewport.
-    {"Overlay Camera", {0.5f, 0.5f, 0.5f, 0.5f}, {0.9f, 0.6f, 0.1f}},
+    // viewport; it looks level at the cube's centre.
+    {"Overlay Camera", {0.5f, 0.5f, 0.5f, 0.5f}, {0.9f, 0.6f, 0.1f}, {0.0f, 0.5f, -6.0f}},
+};
+
+const SampleShape kSampleShapes[] = {
+    // Resting on the floor.
+    {"Cube", "Cube.fbx", {0.0f, 0.5f, 0.0f}},
+    {"Floor", "New-Plane.fbx", {0.0f, 0.0f, 0.0f}},
 };
 
 // Local identifiers as the engine's built-in resource table names them.
@@ -104,6 +113,41 @@ std::vector<Vector3f> PrimitiveVertices(const std::string& name)
     return vertices;
 }
 
+// Two triangles (a, b, c) and (a, c, d) for the quad (a, b, c, d).
+void AddQuad(std::vector<uint16_t>& triangles, int a, int b, int c, int d)
+{
+    const int indices[6] = {a, b, c, a, c, d};
+    for (int index : indices)
+        triangles.push_back(static_cast<uint16_t>(index));
+}
+
+// The cube's six faces over its corners (corner bits: 1 +x, 2 +y, 4 +z) and the plane's grid cells;
+// the other primitives are point sets only.
+std::vector<uint16_t> PrimitiveTriangles(const std::string& name)
+{
+    std::vector<uint16_t> triangles;
+    if (name == "Cube.fbx")
+    {
+        AddQuad(triangles, 0, 2, 6, 4);
+        AddQuad(triangles, 1, 5, 7, 3);
+        AddQuad(triangles, 0, 4, 5, 1);
+        AddQuad(triangles, 2, 3, 7, 6);
+        AddQuad(triangles, 0, 1, 3, 2);
+        AddQuad(triangles, 4, 6, 7, 5);
+    }
+    else if (name == "New-Plane.fbx")
+    {
+        const int side = 11;
+        for (int z = 0; z + 1 < side; ++z)
+            for (int x = 0; x + 1 < side; ++x)
+            {
+                const int a = z * side + x;
+                AddQuad(triangles, a, a + side, a + side + 1, a + 1);
+            }
+    }
+    return triangles;
+}
+
 template <class T> T* CreateAsset(int classID, const std::string& name, std::vector<Object*>& made)
 {
     T* asset = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
@@ -148,8 +192,12 @@ bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
         {
             Mesh* mesh = CreateAsset<Mesh>(CLASS_Mesh, resource.name, made);
             const std::vector<Vector3f> vertices = PrimitiveVertices(resource.name);
+            const std::vector<uint16_t> triangles = PrimitiveTriangles(resource.name);
             if (mesh != nullptr)
+            {
                 mesh->SetVertices(vertices.data(), vertices.size());
+                mesh->SetTriangles(triangles.data(), triangles.size());
+            }
             object = mesh;
         }
         if (object == nullptr || !writer.AddBuiltinResource(*object, resource.localIdentifier))
@@ -187,13 +235,15 @@ template <class T> T* ComponentOf(Halvo::GameObject& gameObject)
 
 // A renderer showing a built-in mesh with the default material; without the built-in resources it has
 // neither.
-Halvo::GameObject* CreateShape(const char* name, const char* meshName,
-                               const std::map<std::string, Object*>& builtins)
+Halvo::GameObject* CreateShape(const SampleShape& shape, const std::map<std::string, Object*>& builtins)
 {
+    const char* meshName = shape.meshName;
     Halvo::GameObject* gameObject =
-        CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+        CreateGameObject(shape.name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
     if (gameObject == nullptr)
         return nullptr;
+    if (Transform* transform = ComponentOf<Transform>(*gameObject))
+        transform->SetLocalPosition(Vector3f(shape.position[0], shape.position[1], shape.position[2]));
     const std::map<std::string, Object*>::const_iterator mesh = builtins.find(meshName);
     const std::map<std::string, Object*>::const_iterator material = builtins.find("Default-Diffuse.mat");
     MeshFilter* filter = ComponentOf<MeshFilter>(*gameObject);
@@ -215,6 +265,9 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
         if (gameObject == nullptr)
             continue;
         gameObjects.push_back(gameObject);
+        if (Transform* transform = ComponentOf<Transform>(*gameObject))
+            transform->SetLocalPosition(
+                Vector3f(description.position[0], description.position[1], description.position[2]));
         Camera* camera = ComponentOf<Camera>(*gameObject);
         if (camera == nullptr)
             continue;
@@ -225,8 +278,8 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
         if (gameObjects.size() > 1)
             camera->SetDepth(static_cast<float>(gameObjects.size() - 1));
     }
-    gameObjects.push_back(CreateShape("Cube", "Cube.fbx", builtins));
-    gameObjects.push_back(CreateShape("Floor", "New-Plane.fbx", builtins));
+    for (const SampleShape& shape : kSampleShapes)
+        gameObjects.push_back(CreateShape(shape, builtins));
     for (Halvo::GameObject* gameObject : gameObjects)
     {
         if (gameObject == nullptr)
@@ -314,6 +367,25 @@ const SampleCamera* GetSampleCameras(int* count)
 {
     *count = static_cast<int>(sizeof(kSampleCameras) / sizeof(kSampleCameras[0]));
     return kSampleCameras;
+}
+
+const SampleShape* GetSampleShapes(int* count)
+{
+    *count = static_cast<int>(sizeof(kSampleShapes) / sizeof(kSampleShapes[0]));
+    return kSampleShapes;
+}
+
+void GetSamplePrimitiveMesh(const std::string& meshName, std::vector<float>& positions,
+                            std::vector<uint16_t>& triangles)
+{
+    positions.clear();
+    for (const Vector3f& v : PrimitiveVertices(meshName))
+    {
+        positions.push_back(v.x);
+        positions.push_back(v.y);
+        positions.push_back(v.z);
+    }
+    triangles = PrimitiveTriangles(meshName);
 }
 
 const SampleBuiltinResource* GetSampleBuiltinResources(int* count)

@@ -8,6 +8,7 @@
 // Registers the player's class list for its own use and cleans the class callbacks up again, so the
 // engine can start afterwards in the same process. One thread, before the engine starts.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -32,15 +33,32 @@ struct SampleDataOptions
 };
 
 // One camera of the sample level: its game object's name, normalised viewport rectangle (x, y, width,
-// height from the bottom left) and clear colour. Cameras draw in the listed order.
+// height from the bottom left), clear colour and world position (no rotation: it looks along +z, with
+// the camera's default perspective). Cameras draw in the listed order.
 struct SampleCamera
 {
     const char* name;
     float viewport[4];
     float clearColor[3];
+    float position[3];
 };
 // The cameras of the sample level, in drawing order.
 const SampleCamera* GetSampleCameras(int* count);
+
+// One mesh renderer of the sample level: its game object's name, the built-in mesh its filter names and
+// its world position (no rotation, unit scale).
+struct SampleShape
+{
+    const char* name;
+    const char* meshName;
+    float position[3];
+};
+const SampleShape* GetSampleShapes(int* count);
+
+// The positions and triangles (three indices each, possibly none) of a built-in mesh of the sample
+// resources, as the folder stores them; empty for an unknown name.
+void GetSamplePrimitiveMesh(const std::string& meshName, std::vector<float>& positions,
+                            std::vector<uint16_t>& triangles);
 
 // One object of the sample built-in resources file.
 struct SampleBuiltinResource

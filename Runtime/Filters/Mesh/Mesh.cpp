@@ -7,9 +7,17 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+const char* const kMeshFile = "Runtime/Filters/Mesh/Mesh";
+}
 
 Mesh::Mesh(MemoryLabel label)
-    : NamedObject(label), m_Vertices(STLAllocator<Vector3f>(kMemGeometry)), m_BoundsCenter(Vector3f::zero()),
+    : NamedObject(label), m_Vertices(STLAllocator<Vector3f>(kMemGeometry)),
+      m_Triangles(STLAllocator<uint16_t>(kMemGeometry)), m_BoundsCenter(Vector3f::zero()),
       m_BoundsExtent(Vector3f::zero()), m_HasBounds(false)
 {
 }
@@ -28,6 +36,13 @@ void Mesh::TransferRead(BinaryReadTransfer& transfer)
 {
     Transfer(transfer);
     RecalculateBounds();
+    if (!AreTrianglesValid(m_Triangles.data(), m_Triangles.size()))
+    {
+        LogMessageString(FormatString("Mesh '%s' has triangles that do not fit its %d vertices; they are dropped.",
+                                      GetName(), static_cast<int>(m_Vertices.size())),
+                         0, kMeshFile, __LINE__, kLogModeError, GetInstanceID());
+        m_Triangles.clear();
+    }
 }
 
 void Mesh::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
@@ -46,6 +61,37 @@ void Mesh::SetVertices(const Vector3f* vertices, size_t count)
         count = 0;
     m_Vertices.assign(vertices, vertices + count);
     RecalculateBounds();
+    // Fewer vertices may leave triangles pointing past the end.
+    if (!AreTrianglesValid(m_Triangles.data(), m_Triangles.size()))
+        m_Triangles.clear();
+}
+
+bool Mesh::AreTrianglesValid(const uint16_t* indices, size_t count) const
+{
+    if (count % 3 != 0)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (indices[i] >= m_Vertices.size())
+            return false;
+    }
+    return true;
+}
+
+bool Mesh::SetTriangles(const uint16_t* indices, size_t count)
+{
+    if (indices == nullptr)
+        count = 0;
+    if (!AreTrianglesValid(indices, count))
+    {
+        LogMessageString(FormatString("Mesh '%s': %d triangle indices do not fit its %d vertices.", GetName(),
+                                      static_cast<int>(count), static_cast<int>(m_Vertices.size())),
+                         0, kMeshFile, __LINE__, kLogModeError, GetInstanceID());
+        m_Triangles.clear();
+        return false;
+    }
+    m_Triangles.assign(indices, indices + count);
+    return true;
 }
 
 void Mesh::RecalculateBounds()

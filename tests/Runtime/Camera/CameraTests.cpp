@@ -9,6 +9,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SolidColorProgram.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Shaders/ChannelAssignments.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "Runtime/Graphics/Material.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
@@ -27,6 +33,115 @@ void RecordRender(Camera& camera)
     gRendered.push_back(camera.GetName());
 }
 
+// One draw as a vertex buffer saw it, with the device state of that moment.
+struct RecordedDraw
+{
+    std::vector<Vector3f> vertices;
+    std::vector<uint16_t> indices;
+    uint32_t indexCount;
+    int topology;
+    uint32_t vertexCount;
+    int vertexSource;
+    Matrix4x4f world;
+    Matrix4x4f view;
+    Matrix4x4f projection;
+    const BuiltinShaderParamIndices* builtinIndices;
+};
+
+class RecordingDevice;
+
+// Keeps what it is given and notes each draw with the device's matrices.
+class RecordingVBO : public VBO
+{
+public:
+    explicit RecordingVBO(RecordingDevice& device) : m_Device(device) {}
+    void UpdateVertexData(const VertexBufferData& buffer) override
+    {
+        const Vector3f* positions = reinterpret_cast<const Vector3f*>(buffer.data);
+        m_Vertices.assign(positions, positions + buffer.vertexCount);
+        EXPECT_EQ(buffer.streams[0].stride, sizeof(Vector3f));
+        EXPECT_EQ(buffer.channels[kShaderChannelVertex].dimension, 3);
+    }
+    void UpdateIndexData(const IndexBufferData& buffer) override
+    {
+        const uint16_t* indices = static_cast<const uint16_t*>(buffer.indices);
+        m_Indices.assign(indices, indices + buffer.count);
+    }
+    void DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
+                 uint32_t, uint32_t vertexCount) override;
+    void DrawCustomIndexed(const ChannelAssignments&, const void*, uint32_t, int, uint32_t, uint32_t,
+                           uint32_t) override
+    {
+        ADD_FAILURE() << "the stand-in draws stored indices";
+    }
+    bool MapVertexStream(VertexStreamData&, unsigned) override { return false; }
+    void UnmapVertexStream(unsigned) override {}
+    bool IsVertexBufferLost() const override { return false; }
+    int GetRuntimeMemorySize() const override { return 0; }
+
+private:
+    RecordingDevice& m_Device;
+    std::vector<Vector3f> m_Vertices;
+    std::vector<uint16_t> m_Indices;
+};
+
+class RecordingDevice : public HeadlessGfxDevice
+{
+public:
+    RecordingDevice() : HeadlessGfxDevice(8, 8) {}
+    VBO* CreateVBO() override
+    {
+        ++created;
+        return new RecordingVBO(*this);
+    }
+    void DeleteVBO(VBO* vbo) override
+    {
+        if (vbo != nullptr)
+            ++deleted;
+        delete vbo;
+    }
+
+    int created = 0;
+    int deleted = 0;
+    std::vector<RecordedDraw> draws;
+};
+
+void RecordingVBO::DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount,
+                           int topology, uint32_t, uint32_t vertexCount)
+{
+    EXPECT_EQ(firstIndexByte, 0u);
+    RecordedDraw draw;
+    draw.vertices = m_Vertices;
+    draw.indices = m_Indices;
+    draw.indexCount = indexCount;
+    draw.topology = topology;
+    draw.vertexCount = vertexCount;
+    draw.vertexSource = channels.GetSourceForTarget(kVertexCompVertex);
+    draw.world = m_Device.GetWorldMatrix();
+    draw.view = m_Device.GetViewMatrix();
+    draw.projection = m_Device.GetProjectionMatrix();
+    draw.builtinIndices = m_Device.GetBuiltinParamIndices(1);
+    m_Device.draws.push_back(draw);
+}
+
+class RecordingProgram : public SolidColorProgram
+{
+public:
+    RecordingProgram() { m_Indices.mat[kShaderInstanceMatMVP].gpuIndex = 5; }
+    bool Bind(const ColorRGBAf& color) override
+    {
+        colors.push_back(color);
+        return bindable;
+    }
+    const BuiltinShaderParamIndices& GetBuiltinIndices() const override { return m_Indices; }
+
+    bool bindable = true;
+    std::vector<ColorRGBAf> colors;
+
+private:
+    BuiltinShaderParamIndices m_Indices;
+};
+
 template <class T> T* Make(int classID)
 {
     return static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
@@ -44,7 +159,11 @@ protected:
                        {CLASS_RenderManager, &RegisterClass_RenderManager},
                        {CLASS_Camera, &RegisterClass_Camera},
                        {CLASS_Renderer, &RegisterClass_Renderer},
-                       {CLASS_MeshRenderer, &RegisterClass_MeshRenderer}},
+                       {CLASS_MeshRenderer, &RegisterClass_MeshRenderer},
+                       {CLASS_Transform, &RegisterClass_Transform},
+                       {CLASS_MeshFilter, &RegisterClass_MeshFilter},
+                       {CLASS_NamedObject, &RegisterClass_NamedObject},
+                       {CLASS_Mesh, &RegisterClass_Mesh}},
                       ClassStage::kInitialized)
     {
     }
@@ -347,3 +466,145 @@ TEST_F(CameraTest, DataStoredUnderTheOldOrthographicNameLoads)
     DestroySingleObject(loaded);
 }
 } // namespace
+
+namespace
+{
+const Vector3f kTriangle[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+const uint16_t kTriangleIndices[] = {0, 1, 2};
+} // namespace
+
+class CameraDrawingTest : public CameraTest
+{
+protected:
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        m_Manager->SetWindowRect(Rectf(0, 0, 8, 8));
+        SetGraphicsDevice(&m_Device);
+    }
+    void TearDown() override
+    {
+        SetSolidColorProgram(nullptr);
+        SetGraphicsDevice(nullptr);
+        CameraTest::TearDown();
+    }
+
+    Halvo::GameObject* MakeObject(const char* name, const Vector3f& position)
+    {
+        Halvo::GameObject* gameObject = Make<Halvo::GameObject>(CLASS_GameObject);
+        m_GameObjects.push_back(gameObject);
+        gameObject->SetName(name);
+        Transform* transform = Make<Transform>(CLASS_Transform);
+        gameObject->AttachComponent(*transform);
+        transform->SetLocalPosition(position);
+        return gameObject;
+    }
+
+    // A mesh renderer; with triangles its mesh filter names a one-triangle mesh, else a mesh without any.
+    Halvo::GameObject* MakeShape(const char* name, const Vector3f& position, bool withFilter, bool withTriangles)
+    {
+        Halvo::GameObject* gameObject = MakeObject(name, position);
+        if (withFilter)
+        {
+            Mesh* mesh = Make<Mesh>(CLASS_Mesh);
+            m_Loose.push_back(mesh);
+            mesh->SetVertices(kTriangle, 3);
+            if (withTriangles)
+                mesh->SetTriangles(kTriangleIndices, 3);
+            MeshFilter* filter = Make<MeshFilter>(CLASS_MeshFilter);
+            gameObject->AttachComponent(*filter);
+            filter->SetSharedMesh(mesh);
+        }
+        gameObject->AttachComponent(*Make<MeshRenderer>(CLASS_MeshRenderer));
+        gameObject->Activate();
+        return gameObject;
+    }
+
+    Camera* MakePlacedCamera(const Vector3f& position)
+    {
+        Halvo::GameObject* gameObject = MakeObject("camera", position);
+        gameObject->Activate();
+        Camera* camera = Make<Camera>(CLASS_Camera);
+        gameObject->AttachComponent(*camera);
+        return camera;
+    }
+
+    RecordingDevice m_Device;
+    RecordingProgram m_Program;
+};
+
+TEST_F(CameraDrawingTest, WorldToCameraFlipsZAfterTheTransform)
+{
+    Camera* camera = MakePlacedCamera(Vector3f(1.0f, 2.0f, -5.0f));
+    const Matrix4x4f view = camera->GetWorldToCameraMatrix();
+    // A point in front of the camera lies at negative z in camera space.
+    const Vector3f inFront = view.MultiplyPoint3(Vector3f(1.0f, 2.0f, 0.0f));
+    EXPECT_NEAR(inFront.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(inFront.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(inFront.z, -5.0f, 1e-5f);
+    const Vector3f rightUp = view.MultiplyPoint3(Vector3f(2.0f, 4.0f, -5.0f));
+    EXPECT_NEAR(rightUp.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(rightUp.y, 2.0f, 1e-5f);
+    EXPECT_NEAR(rightUp.z, 0.0f, 1e-5f);
+    // Without a transform the camera stands at the origin.
+    EXPECT_EQ(MakeLooseCamera()->GetWorldToCameraMatrix().GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(CameraDrawingTest, DrawsEachActiveMeshWithTrianglesThroughTheProgram)
+{
+    Camera* camera = MakePlacedCamera(Vector3f(0.0f, 0.0f, -5.0f));
+    MakeShape("drawn", Vector3f(1.0f, 2.0f, 3.0f), true, true);
+    MakeShape("no triangles", Vector3f(), true, false);
+    MakeShape("no filter", Vector3f(), false, false);
+    Halvo::GameObject* inactive = MakeShape("inactive", Vector3f(), true, true);
+    inactive->Deactivate(0);
+    SetSolidColorProgram(&m_Program);
+
+    m_Manager->DrawCameras();
+
+    ASSERT_EQ(m_Device.draws.size(), 1u);
+    const RecordedDraw& draw = m_Device.draws[0];
+    EXPECT_EQ(draw.indices, std::vector<uint16_t>(kTriangleIndices, kTriangleIndices + 3));
+    EXPECT_EQ(draw.indexCount, 3u);
+    EXPECT_EQ(draw.vertexCount, 3u);
+    EXPECT_EQ(draw.vertices[1], kTriangle[1]);
+    EXPECT_EQ(draw.topology, kPrimitiveTriangles);
+    EXPECT_EQ(draw.vertexSource, kShaderChannelVertex);
+    EXPECT_EQ(draw.world.GetPosition(), Vector3f(1.0f, 2.0f, 3.0f));
+    ExpectMatrixNear(draw.view, camera->GetWorldToCameraMatrix());
+    ExpectMatrixNear(draw.projection, camera->GetProjectionMatrix());
+    // The device fills the program's own built-ins while it draws, and the default ones afterwards.
+    EXPECT_EQ(draw.builtinIndices, &m_Program.GetBuiltinIndices());
+    EXPECT_EQ(m_Device.GetBuiltinParamIndices(1), &m_Device.GetDefaultBuiltinParamIndices());
+    EXPECT_EQ(m_Device.created, m_Device.deleted);
+    ASSERT_EQ(m_Program.colors.size(), 1u);
+    EXPECT_EQ(m_Program.colors[0], GetStandInMeshColor());
+
+    // Opaque, depth tested and writing, culling nothing.
+    ASSERT_NE(m_Device.GetAppliedBlendState(), nullptr);
+    EXPECT_EQ(m_Device.GetAppliedBlendState()->sourceState.srcBlend, kBlendOne);
+    EXPECT_EQ(m_Device.GetAppliedBlendState()->sourceState.dstBlend, kBlendZero);
+    ASSERT_NE(m_Device.GetAppliedDepthState(), nullptr);
+    EXPECT_EQ(m_Device.GetAppliedDepthState()->sourceState.depthWrite, 1);
+    EXPECT_EQ(m_Device.GetAppliedDepthState()->sourceState.depthFunc, kFuncLEqual);
+    ASSERT_NE(m_Device.GetAppliedRasterState(), nullptr);
+    EXPECT_EQ(m_Device.GetAppliedRasterState()->sourceState.cullMode, kCullOff);
+}
+
+TEST_F(CameraDrawingTest, WithoutABindableProgramMeshesAreNotDrawn)
+{
+    MakePlacedCamera(Vector3f(0.0f, 0.0f, -5.0f));
+    MakeShape("shape", Vector3f(), true, true);
+
+    m_Manager->DrawCameras();
+    EXPECT_EQ(m_Device.created, 0);
+
+    m_Program.bindable = false;
+    SetSolidColorProgram(&m_Program);
+    m_Manager->DrawCameras();
+    EXPECT_EQ(m_Device.created, 0);
+    EXPECT_TRUE(m_Device.draws.empty());
+    EXPECT_EQ(m_Device.GetBuiltinParamIndices(1), &m_Device.GetDefaultBuiltinParamIndices());
+    // The clear still happens.
+    EXPECT_EQ(m_Device.GetClearCount(), 2);
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -87,6 +89,73 @@ TEST(MeshTest, WrittenMeshReadsBackWithItsBounds)
     EXPECT_FLOAT_EQ(loaded->GetBoundsExtent().z, 2.0f);
     DestroySingleObject(mesh);
     DestroySingleObject(loaded);
+}
+
+TEST(MeshTest, TrianglesMustFitTheVertices)
+{
+    LogCapture capture;
+    Mesh* mesh = Make<Mesh>();
+    mesh->SetName("Quad");
+    const Vector3f vertices[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(vertices, 4);
+    const uint16_t quad[] = {0, 1, 2, 0, 2, 3};
+    EXPECT_TRUE(mesh->SetTriangles(quad, 6));
+    EXPECT_EQ(mesh->GetTriangles().size(), 6u);
+    EXPECT_TRUE(capture.Entries().empty());
+
+    struct Case
+    {
+        std::vector<uint16_t> indices;
+    };
+    const Case refused[] = {{{0, 1}}, {{0, 1, 4}}, {{0, 1, 2, 3}}};
+    for (const Case& c : refused)
+    {
+        capture.Clear();
+        EXPECT_FALSE(mesh->SetTriangles(c.indices.data(), c.indices.size()));
+        EXPECT_TRUE(mesh->GetTriangles().empty());
+        EXPECT_TRUE(capture.HasMessage("triangle indices do not fit its 4 vertices")) << c.indices.size();
+    }
+
+    // Fewer vertices than the triangles use drop the triangles.
+    EXPECT_TRUE(mesh->SetTriangles(quad, 6));
+    mesh->SetVertices(vertices, 3);
+    EXPECT_TRUE(mesh->GetTriangles().empty());
+    DestroySingleObject(mesh);
+}
+
+TEST(MeshTest, TrianglesReadBackAndBadOnesAreDropped)
+{
+    Mesh* mesh = Make<Mesh>();
+    mesh->SetName("Tri");
+    const Vector3f vertices[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 1, 0)};
+    mesh->SetVertices(vertices, 3);
+    const uint16_t triangle[] = {0, 1, 2};
+    ASSERT_TRUE(mesh->SetTriangles(triangle, 3));
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteObjectToVector(*mesh, data));
+
+    Mesh* loaded = Make<Mesh>();
+    ASSERT_TRUE(ReadObjectFromVector(*loaded, data));
+    ASSERT_EQ(loaded->GetTriangles().size(), 3u);
+    EXPECT_EQ(loaded->GetTriangles()[2], 2);
+
+    // The same bytes with the last index raised past the vertices.
+    const uint8_t pattern[] = {0, 0, 1, 0, 2, 0};
+    size_t at = data.size();
+    for (size_t i = 0; i + sizeof(pattern) <= data.size(); ++i)
+        if (std::memcmp(data.data() + i, pattern, sizeof(pattern)) == 0)
+            at = i;
+    ASSERT_LT(at, data.size());
+    data[at + 4] = 7;
+    LogCapture capture;
+    Mesh* corrupt = Make<Mesh>();
+    ASSERT_TRUE(ReadObjectFromVector(*corrupt, data));
+    EXPECT_EQ(corrupt->GetVertexCount(), 3u);
+    EXPECT_TRUE(corrupt->GetTriangles().empty());
+    EXPECT_TRUE(capture.HasMessage("Mesh 'Tri' has triangles that do not fit its 3 vertices; they are dropped."));
+    DestroySingleObject(mesh);
+    DestroySingleObject(loaded);
+    DestroySingleObject(corrupt);
 }
 
 TEST(MeshFilterTest, SharedMeshIsAReferenceThatEndsWithTheMesh)

@@ -48,7 +48,7 @@ void EnsurePrimitiveClasses()
     BuildMessageHandlers();
 }
 
-// A mesh object of the built-in file: its name and the corners of a box of vertices.
+// A mesh object of the built-in file: its name, the corners of a box of vertices and no triangles.
 std::string MeshJson(int pathID, const char* name, float minY, float maxY)
 {
     std::string vertices;
@@ -62,7 +62,7 @@ std::string MeshJson(int pathID, const char* name, float minY, float maxY)
                             "}, {\"float\": " + std::to_string(z) + "}]";
             }
     return "{\"pathID\": " + std::to_string(pathID) + ", \"classID\": 43, \"fields\": [{\"string\": \"" +
-           name + "\"}, {\"align\": true}, {\"array\": [" + vertices + "]}]}";
+           name + "\"}, {\"align\": true}, {\"array\": [" + vertices + "]}, {\"array\": []}]}";
 }
 
 // Local identifiers of the rows the primitives use.

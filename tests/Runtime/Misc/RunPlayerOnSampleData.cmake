@@ -1,6 +1,7 @@
 # Runs the player on the sample Data folder for a few frames: it must end with status 0, load built-in
 # resources by name from the folder's built-in resources file, and leave a screenshot in the Documents
-# folder of a fresh user root that shows each camera's clear colour in its viewport.
+# folder of a fresh user root that shows each camera's clear colour in its viewport and the sample meshes
+# drawn where the cameras' matrices put them.
 #   cmake -DPLAYER=... -DCHECKER=... -DDATA=... -DWORK=... -DWIDTH=... -DHEIGHT=... -P RunPlayerOnSampleData.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
