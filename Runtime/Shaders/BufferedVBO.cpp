@@ -79,8 +79,9 @@ bool BufferedVBO::BufferVertexData(const VertexBufferData& buffer, const bool bu
     }
     if (runningOffset + kBufferPadding > 0x7fffffffu)
     {
-        ErrorString(FormatString("Vertex data of %u vertices needs %llu bytes, more than a vertex buffer holds",
-                                 buffer.vertexCount, static_cast<unsigned long long>(runningOffset)));
+        ErrorString(
+            FormatString("Vertex data of %u vertices needs %llu bytes, more than a vertex buffer holds",
+                         buffer.vertexCount, static_cast<unsigned long long>(runningOffset)));
         return false;
     }
 
@@ -101,7 +102,8 @@ bool BufferedVBO::BufferVertexData(const VertexBufferData& buffer, const bool bu
     {
         UnbufferVertexData();
         m_AllocatedSize = requiredSize;
-        m_Buffer = static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemVertexData, requiredSize, kBufferAlignment));
+        m_Buffer =
+            static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemVertexData, requiredSize, kBufferAlignment));
     }
     m_BufferedDataSize = static_cast<uint32_t>(runningOffset);
     m_VertexCount = buffer.vertexCount;
@@ -128,7 +130,8 @@ void BufferedVBO::UnbufferVertexData()
 
 uint8_t* BufferedVBO::GetChannelDataAndStride(int channel, uint32_t* outStride) const
 {
-    if (channel < 0 || channel >= kShaderChannelCount || !m_Channels[channel].IsValid() || m_Buffer == nullptr)
+    if (channel < 0 || channel >= kShaderChannelCount || !m_Channels[channel].IsValid() ||
+        m_Buffer == nullptr)
     {
         *outStride = 0;
         return nullptr;
@@ -170,18 +173,21 @@ bool BufferedVBO::HasStreamWithMode(StreamMode mode) const
 bool BufferedVBO::CheckDrawRange(uint32_t firstIndexByte, uint32_t indexCount, uint32_t availableIndices,
                                  uint32_t firstVertex, uint32_t vertexCount) const
 {
-    if ((firstIndexByte & 1) != 0 || static_cast<uint64_t>(firstIndexByte / 2) + indexCount > availableIndices)
+    if ((firstIndexByte & 1) != 0 ||
+        static_cast<uint64_t>(firstIndexByte / 2) + indexCount > availableIndices)
     {
-        ErrorString(FormatString("Index range of %u indices from byte %u is outside the %u indices of the vertex "
-                                 "buffer",
-                                 indexCount, firstIndexByte, availableIndices));
+        ErrorString(
+            FormatString("Index range of %u indices from byte %u is outside the %u indices of the vertex "
+                         "buffer",
+                         indexCount, firstIndexByte, availableIndices));
         return false;
     }
     if (static_cast<uint64_t>(firstVertex) + vertexCount > m_VertexCount)
     {
-        ErrorString(FormatString("Vertex range of %u vertices from vertex %u is outside the %u vertices of the "
-                                 "vertex buffer",
-                                 vertexCount, firstVertex, m_VertexCount));
+        ErrorString(
+            FormatString("Vertex range of %u vertices from vertex %u is outside the %u vertices of the "
+                         "vertex buffer",
+                         vertexCount, firstVertex, m_VertexCount));
         return false;
     }
     return true;
@@ -193,9 +199,10 @@ bool BufferedVBO::CheckCustomIndexRange(const void* indices, uint32_t indexCount
     if (indices == nullptr || vertexRangeBegin > vertexRangeEnd || vertexRangeEnd >= m_VertexCount ||
         indexCount > 0x3fffffffu)
     {
-        ErrorString(FormatString("Custom indices of vertices %u to %u are outside the %u vertices of the vertex "
-                                 "buffer",
-                                 vertexRangeBegin, vertexRangeEnd, m_VertexCount));
+        ErrorString(
+            FormatString("Custom indices of vertices %u to %u are outside the %u vertices of the vertex "
+                         "buffer",
+                         vertexRangeBegin, vertexRangeEnd, m_VertexCount));
         return false;
     }
     return true;

@@ -29,7 +29,8 @@ public:
 
     // Null and stride 0 for an absent channel.
     uint8_t* GetChannelDataAndStride(int channel, uint32_t* outStride) const;
-    void GetChannelDataAndStrides(void* outData[kShaderChannelCount], uint32_t outStrides[kShaderChannelCount]) const;
+    void GetChannelDataAndStrides(void* outData[kShaderChannelCount],
+                                  uint32_t outStrides[kShaderChannelCount]) const;
     // Offsets from the start of the block, for drawing from a device buffer holding a copy of it.
     void GetChannelOffsetsAndStrides(uint32_t outOffsets[kShaderChannelCount],
                                      uint32_t outStrides[kShaderChannelCount]) const;

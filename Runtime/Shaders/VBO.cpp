@@ -14,7 +14,8 @@ bool IsVertexStreamInside(const VertexBufferData& buffer, int stream)
 {
     if (buffer.data == nullptr)
         return true;
-    const uint64_t end = static_cast<uint64_t>(buffer.streams[stream].offset) + GetVertexStreamSize(buffer, stream);
+    const uint64_t end =
+        static_cast<uint64_t>(buffer.streams[stream].offset) + GetVertexStreamSize(buffer, stream);
     return end <= buffer.dataSize;
 }
 
@@ -24,9 +25,10 @@ bool CopyVertexStream(const VertexBufferData& buffer, void* dest, int stream)
         return true;
     if (!IsVertexStreamInside(buffer, stream))
     {
-        ErrorString(FormatString("Vertex stream %d of %llu bytes at offset %u does not fit in %u bytes of vertex data",
-                                 stream, static_cast<unsigned long long>(GetVertexStreamSize(buffer, stream)),
-                                 buffer.streams[stream].offset, buffer.dataSize));
+        ErrorString(FormatString(
+            "Vertex stream %d of %llu bytes at offset %u does not fit in %u bytes of vertex data", stream,
+            static_cast<unsigned long long>(GetVertexStreamSize(buffer, stream)),
+            buffer.streams[stream].offset, buffer.dataSize));
         return false;
     }
     const size_t size = static_cast<size_t>(GetVertexStreamSize(buffer, stream));
@@ -89,8 +91,9 @@ bool DynamicVBO::BeginChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t
     if (static_cast<uint64_t>(stride) * maxVertices > kMaxChunkBytes ||
         static_cast<uint64_t>(maxIndices) * 2 > kMaxChunkBytes)
     {
-        ErrorString(FormatString("Dynamic vertex chunk of %u vertices of %u bytes and %u indices is too large",
-                                 maxVertices, stride, maxIndices));
+        ErrorString(
+            FormatString("Dynamic vertex chunk of %u vertices of %u bytes and %u indices is too large",
+                         maxVertices, stride, maxIndices));
         return false;
     }
     m_LendsChunk = true;
@@ -111,9 +114,10 @@ bool DynamicVBO::EndChunk(uint32_t actualVertices, uint32_t actualIndices, Rende
     const bool hasIndices = ModeHasIndices(mode);
     if (actualVertices > vertexBound || (hasIndices && actualIndices > m_ChunkMaxIndices))
     {
-        ErrorString(FormatString("Dynamic vertex chunk released with %u vertices and %u indices, more than the "
-                                 "%u and %u it was given",
-                                 actualVertices, actualIndices, vertexBound, m_ChunkMaxIndices));
+        ErrorString(
+            FormatString("Dynamic vertex chunk released with %u vertices and %u indices, more than the "
+                         "%u and %u it was given",
+                         actualVertices, actualIndices, vertexBound, m_ChunkMaxIndices));
         m_LastChunkVertices = 0;
         m_LastChunkIndices = 0;
         m_LastChunkChannelMask = 0;

@@ -71,9 +71,9 @@ public:
                          int topology, uint32_t firstVertex, uint32_t vertexCount) = 0;
     // Draws the stored vertices with caller-owned indices whose values lie in [vertexRangeBegin,
     // vertexRangeEnd]; a range outside the stored vertices is refused with an error.
-    virtual void DrawCustomIndexed(const ChannelAssignments& channels, const void* indices, uint32_t indexCount,
-                                   int topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
-                                   uint32_t drawVertexCount) = 0;
+    virtual void DrawCustomIndexed(const ChannelAssignments& channels, const void* indices,
+                                   uint32_t indexCount, int topology, uint32_t vertexRangeBegin,
+                                   uint32_t vertexRangeEnd, uint32_t drawVertexCount) = 0;
     // Rebuilds device buffers from retained data after the context was lost; nothing in the base.
     void Recreate() override {}
     // False for a static stream or when nothing can be mapped; the caller then skips its write.
@@ -94,7 +94,8 @@ public:
 
     StreamMode GetVertexStreamMode(unsigned stream) const
     {
-        return stream < kMaxVertexStreams ? static_cast<StreamMode>(m_StreamModes[stream]) : kStreamModeNoAccess;
+        return stream < kMaxVertexStreams ? static_cast<StreamMode>(m_StreamModes[stream])
+                                          : kStreamModeNoAccess;
     }
     bool AreIndicesDynamic() const { return m_IndicesDynamic; }
     const StreamInfo& GetStream(unsigned stream) const { return m_Streams[stream]; }

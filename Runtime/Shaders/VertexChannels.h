@@ -34,7 +34,6 @@ enum VertexChannelFormat
     kChannelFormatByte = 3,
 };
 
-
 // One channel of a vertex layout; present when its dimension is non-zero.
 struct ChannelInfo
 {

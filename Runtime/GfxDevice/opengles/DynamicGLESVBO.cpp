@@ -30,8 +30,8 @@ uint8_t* Grow(uint8_t* block, uint32_t* capacity, uint32_t bytes, size_t alignme
 } // namespace
 
 DynamicGLESVBO::DynamicGLESVBO()
-    : m_QuadIndices(nullptr), m_Vertices(nullptr), m_VertexCapacity(0), m_Indices(nullptr), m_IndexCapacity(0),
-      m_RenderMode(kDrawIndexedTriangles)
+    : m_QuadIndices(nullptr), m_Vertices(nullptr), m_VertexCapacity(0), m_Indices(nullptr),
+      m_IndexCapacity(0), m_RenderMode(kDrawIndexedTriangles)
 {
     std::memset(m_ChannelOffsets, 0, sizeof(m_ChannelOffsets));
     m_Vertices = static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemDynamicGeometry, kInitialVertexBytes, 32));
@@ -46,8 +46,8 @@ DynamicGLESVBO::~DynamicGLESVBO()
     HALVO_FREE(kMemDynamicGeometry, m_Indices);
 }
 
-bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
-                              void** outVertices, void** outIndices)
+bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices,
+                              RenderMode mode, void** outVertices, void** outIndices)
 {
     *outVertices = nullptr;
     *outIndices = nullptr;
@@ -138,7 +138,8 @@ void DynamicGLESVBO::DrawChunk(const ChannelAssignments& channels)
         primitives = static_cast<int>(vertices) - 2;
         break;
     case kDrawQuads:
-        gGLES.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((vertices / 2) * 3), GL_UNSIGNED_SHORT, indices);
+        gGLES.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((vertices / 2) * 3), GL_UNSIGNED_SHORT,
+                             indices);
         primitives = static_cast<int>(vertices / 2);
         break;
     case kDrawIndexedTriangleStrip:

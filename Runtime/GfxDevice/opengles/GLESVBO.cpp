@@ -70,7 +70,8 @@ void SetArrayPointer(int array, const void* pointer, uint32_t stride, int compon
 
 void ApplyEnabledArrays(uint32_t wanted)
 {
-    const uint32_t changed = s_EnabledArraysKnown ? (wanted ^ s_EnabledArrays) : ((1u << kManagedArrayCount) - 1);
+    const uint32_t changed =
+        s_EnabledArraysKnown ? (wanted ^ s_EnabledArrays) : ((1u << kManagedArrayCount) - 1);
     static const GLenum kStates[3] = {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY};
     for (int array = 0; array < kManagedArrayCount; ++array)
     {
@@ -126,8 +127,10 @@ uint32_t GetEnabledClientArraysGLES()
     return s_EnabledArrays;
 }
 
-void SetupClientArraysGLES(const ChannelAssignments& channels, const void* const pointers[kShaderChannelCount],
-                           const uint32_t strides[kShaderChannelCount], const int components[kShaderChannelCount],
+void SetupClientArraysGLES(const ChannelAssignments& channels,
+                           const void* const pointers[kShaderChannelCount],
+                           const uint32_t strides[kShaderChannelCount],
+                           const int components[kShaderChannelCount],
                            const uint32_t types[kShaderChannelCount], uint32_t missingChannels)
 {
     uint32_t targets = channels.GetTargetMap();
@@ -288,7 +291,12 @@ void GLESVBO::Draw(const ChannelAssignments& channels, const void* indices, uint
                 pointers[channel] = reinterpret_cast<const void*>(static_cast<uintptr_t>(offsets[channel]));
         }
         else
-            GetChannelDataAndStrides(const_cast<void**>(pointers), strides);
+        {
+            void* addresses[kShaderChannelCount];
+            GetChannelDataAndStrides(addresses, strides);
+            for (int channel = 0; channel < kShaderChannelCount; ++channel)
+                pointers[channel] = addresses[channel];
+        }
         uint32_t types[kShaderChannelCount];
         int components[kShaderChannelCount];
         for (int channel = 0; channel < kShaderChannelCount; ++channel)
@@ -299,10 +307,13 @@ void GLESVBO::Draw(const ChannelAssignments& channels, const void* indices, uint
     device->SetTexGenAndFixedFunctionState(0);
 
     const uint64_t start = mach_absolute_time();
-    gGLES.glDrawElements(GetGLPrimitiveMode(topology), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
+    gGLES.glDrawElements(GetGLPrimitiveMode(topology), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                         indices);
     const uint64_t end = mach_absolute_time();
     GfxDeviceStats& stats = device->GetFrameStats();
-    stats.AddDrawCall(GetPrimitiveCount(static_cast<int>(indexCount), static_cast<GfxPrimitiveType>(topology)), static_cast<int>(vertexCount));
+    stats.AddDrawCall(
+        GetPrimitiveCount(static_cast<int>(indexCount), static_cast<GfxPrimitiveType>(topology)),
+        static_cast<int>(vertexCount));
     stats.drawTime += end - start;
 
     if (vaoBound)
@@ -321,8 +332,8 @@ void GLESVBO::DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByt
     if (!CheckDrawRange(firstIndexByte, indexCount, m_IndexRecord.count, firstVertex, vertexCount) ||
         indexCount == 0)
         return;
-    const uint16_t* source =
-        reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(m_IndexRecord.indices) + firstIndexByte);
+    const uint16_t* source = reinterpret_cast<const uint16_t*>(
+        static_cast<const uint8_t*>(m_IndexRecord.indices) + firstIndexByte);
     if (topology != kPrimitiveQuads)
     {
         Draw(channels, source, indexCount, topology, vertexCount);

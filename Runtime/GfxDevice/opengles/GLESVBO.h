@@ -23,8 +23,8 @@ public:
     void UpdateVertexData(const VertexBufferData& buffer) override;
     // Keeps the index record; the indices stay in the owner's memory.
     void UpdateIndexData(const IndexBufferData& buffer) override;
-    void DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
-                 uint32_t firstVertex, uint32_t vertexCount) override;
+    void DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount,
+                 int topology, uint32_t firstVertex, uint32_t vertexCount) override;
     void DrawCustomIndexed(const ChannelAssignments& channels, const void* indices, uint32_t indexCount,
                            int topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
                            uint32_t drawVertexCount) override;
@@ -50,8 +50,10 @@ private:
 
 // Enables exactly the client arrays the assignments feed (less the missing channels) and points them at
 // the channels; then the texture-coordinate arrays texture generation feeds from position or normal.
-void SetupClientArraysGLES(const ChannelAssignments& channels, const void* const pointers[kShaderChannelCount],
-                           const uint32_t strides[kShaderChannelCount], const int components[kShaderChannelCount],
+void SetupClientArraysGLES(const ChannelAssignments& channels,
+                           const void* const pointers[kShaderChannelCount],
+                           const uint32_t strides[kShaderChannelCount],
+                           const int components[kShaderChannelCount],
                            const uint32_t types[kShaderChannelCount], uint32_t missingChannels);
 // Forgets which client arrays are enabled: the next setup sends every enable and disable.
 void ResetClientArrayStateGLES();

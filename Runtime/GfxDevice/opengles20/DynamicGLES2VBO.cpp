@@ -6,9 +6,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLESChannels.h"
+#include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/StreamBufferRing.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 
@@ -37,10 +37,11 @@ DynamicGLES2VBO* GetSharedBufferOwner()
 
 DynamicGLES2VBO::DynamicGLES2VBO()
     : m_RenderMode(kDrawIndexedTriangles), m_SmallVertexRing(nullptr), m_LargeVertexRing(nullptr),
-      m_SmallIndexRing(nullptr), m_LargeIndexRing(nullptr), m_ChunkVertexRing(nullptr), m_ChunkIndexRing(nullptr),
-      m_QuadIndices(GetSharedQuadIndices()), m_QuadIndexBuffer(0), m_ClientVertices(nullptr),
-      m_ClientVertexCapacity(0), m_ClientIndices(nullptr), m_ClientIndexCapacity(0),
-      m_ClientArrays(gGraphicsCaps.useClientMemoryDynamicData), m_ScratchRing(nullptr)
+      m_SmallIndexRing(nullptr), m_LargeIndexRing(nullptr), m_ChunkVertexRing(nullptr),
+      m_ChunkIndexRing(nullptr), m_QuadIndices(GetSharedQuadIndices()), m_QuadIndexBuffer(0),
+      m_ClientVertices(nullptr), m_ClientVertexCapacity(0), m_ClientIndices(nullptr),
+      m_ClientIndexCapacity(0), m_ClientArrays(gGraphicsCaps.useClientMemoryDynamicData),
+      m_ScratchRing(nullptr)
 {
     std::memset(m_ChannelOffsets, 0, sizeof(m_ChannelOffsets));
     if (m_ClientArrays)
@@ -98,8 +99,8 @@ void* DynamicGLES2VBO::GrowClientIndices(uint32_t bytes)
     return m_ClientIndices;
 }
 
-bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode mode,
-                               void** outVertices, void** outIndices)
+bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices,
+                               RenderMode mode, void** outVertices, void** outIndices)
 {
     *outVertices = nullptr;
     *outIndices = nullptr;
@@ -220,7 +221,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssignments& channels)
         primitives = static_cast<int>(vertices) - 2;
         break;
     case kDrawQuads:
-        gGL.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((vertices / 2) * 3), GL_UNSIGNED_SHORT, nullptr);
+        gGL.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((vertices / 2) * 3), GL_UNSIGNED_SHORT,
+                           nullptr);
         primitives = static_cast<int>(vertices / 2);
         break;
     case kDrawIndexedTriangleStrip:

@@ -4,11 +4,11 @@
 
 #include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLESChannels.h"
+#include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -46,7 +46,8 @@ int DefaultTargetOfChannel(int channel)
 
 void ApplyEnabledAttribs(uint32_t wanted)
 {
-    const uint32_t changed = s_EnabledAttribsKnown ? (wanted ^ s_EnabledAttribs) : ((1u << kManagedAttribCount) - 1);
+    const uint32_t changed =
+        s_EnabledAttribsKnown ? (wanted ^ s_EnabledAttribs) : ((1u << kManagedAttribCount) - 1);
     for (int location = 0; location < kManagedAttribCount; ++location)
     {
         if (!(changed & (1u << location)))
@@ -63,7 +64,9 @@ void ApplyEnabledAttribs(uint32_t wanted)
 void AddDrawStats(int topology, uint32_t indexCount, uint32_t vertexCount, uint64_t ticks)
 {
     GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
-    stats.AddDrawCall(GetPrimitiveCount(static_cast<int>(indexCount), static_cast<GfxPrimitiveType>(topology)), static_cast<int>(vertexCount));
+    stats.AddDrawCall(
+        GetPrimitiveCount(static_cast<int>(indexCount), static_cast<GfxPrimitiveType>(topology)),
+        static_cast<int>(vertexCount));
     stats.drawTime += ticks;
 }
 
@@ -96,10 +99,11 @@ void SetVertexColorsPresentGLES20(bool present)
     s_VertexColorsPresent = present;
 }
 
-void SetupVertexAttribsGLES20(const ChannelAssignments& channels, const void* const pointers[kShaderChannelCount],
+void SetupVertexAttribsGLES20(const ChannelAssignments& channels,
+                              const void* const pointers[kShaderChannelCount],
                               const uint32_t strides[kShaderChannelCount],
-                              const int components[kShaderChannelCount], const uint32_t types[kShaderChannelCount],
-                              uint32_t missingChannels)
+                              const int components[kShaderChannelCount],
+                              const uint32_t types[kShaderChannelCount], uint32_t missingChannels)
 {
     uint32_t targets = channels.GetTargetMap();
     for (int channel = 0; channel < kShaderChannelCount; ++channel)
@@ -118,8 +122,8 @@ void SetupVertexAttribsGLES20(const ChannelAssignments& channels, const void* co
             continue;
         wanted |= 1u << location;
         const bool normalized = location == 1 || types[source] == kGLTypeByte;
-        gGL.glVertexAttribPointer(location, components[source], types[source], normalized ? GL_TRUE : GL_FALSE,
-                                  strides[source], pointers[source]);
+        gGL.glVertexAttribPointer(location, components[source], types[source],
+                                  normalized ? GL_TRUE : GL_FALSE, strides[source], pointers[source]);
     }
 
     GfxDevice* device = GetGraphicsDevice();
@@ -141,8 +145,8 @@ void SetupVertexAttribsGLES20(const ChannelAssignments& channels, const void* co
             if (channel < 0)
                 continue;
             wanted |= 1u << (3 + unit);
-            gGL.glVertexAttribPointer(3 + unit, components[channel], types[channel], GL_FALSE, strides[channel],
-                                      pointers[channel]);
+            gGL.glVertexAttribPointer(3 + unit, components[channel], types[channel], GL_FALSE,
+                                      strides[channel], pointers[channel]);
         }
     }
     ApplyEnabledAttribs(wanted);
@@ -205,7 +209,12 @@ void DrawVBOInternalGLES20(const BufferedVBO& vbo, uint32_t vertexBuffer, uint32
                 pointers[channel] = reinterpret_cast<const void*>(static_cast<uintptr_t>(offsets[channel]));
         }
         else
-            vbo.GetChannelDataAndStrides(const_cast<void**>(pointers), strides);
+        {
+            void* addresses[kShaderChannelCount];
+            vbo.GetChannelDataAndStrides(addresses, strides);
+            for (int channel = 0; channel < kShaderChannelCount; ++channel)
+                pointers[channel] = addresses[channel];
+        }
         uint32_t types[kShaderChannelCount];
         int components[kShaderChannelCount];
         for (int channel = 0; channel < kShaderChannelCount; ++channel)
@@ -216,7 +225,8 @@ void DrawVBOInternalGLES20(const BufferedVBO& vbo, uint32_t vertexBuffer, uint32
     device->SetTexGenAndFixedFunctionState(0);
 
     const uint64_t start = mach_absolute_time();
-    gGL.glDrawElements(GetGLPrimitiveMode(topology), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
+    gGL.glDrawElements(GetGLPrimitiveMode(topology), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                       indices);
     const uint64_t end = mach_absolute_time();
     AddDrawStats(topology, indexCount, vertexCount, end - start);
 
@@ -231,8 +241,10 @@ void DrawVBOInternalGLES20(const BufferedVBO& vbo, uint32_t vertexBuffer, uint32
 GLES2VBO::GLES2VBO()
     : m_ClientIndices(nullptr), m_IndexCount(0), m_CurrentVertexBuffer(0), m_IndexBuffer(0),
       m_VertexBufferUsage(GL_STATIC_DRAW), m_IndexBufferSize(0),
-      m_VAOCacheIndexed(std::less<uint32_t>(), STLAllocator<std::pair<const uint32_t, uint32_t>>(kMemVertexData)),
-      m_VAOCacheClient(std::less<uint32_t>(), STLAllocator<std::pair<const uint32_t, uint32_t>>(kMemVertexData)),
+      m_VAOCacheIndexed(std::less<uint32_t>(),
+                        STLAllocator<std::pair<const uint32_t, uint32_t>>(kMemVertexData)),
+      m_VAOCacheClient(std::less<uint32_t>(),
+                       STLAllocator<std::pair<const uint32_t, uint32_t>>(kMemVertexData)),
       m_UseVAO(true), m_SourceIndices(nullptr), m_MappedGL(false)
 {
     m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
@@ -349,7 +361,8 @@ void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
 {
     if (buffer.count > 0x7fffffffu / 2)
     {
-        ErrorString(FormatString("Index data of %u indices is larger than an index buffer holds", buffer.count));
+        ErrorString(
+            FormatString("Index data of %u indices is larger than an index buffer holds", buffer.count));
         return;
     }
     if (m_IndicesDynamic && gGraphicsCaps.useClientMemoryDynamicData)
@@ -394,7 +407,8 @@ void GLES2VBO::DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexBy
         return;
     const uint32_t firstIndex = firstIndexByte / 2;
     // Quads are converted from the CPU indices, so those must exist.
-    const uint32_t available = topology == kPrimitiveQuads && m_SourceIndices == nullptr ? 0 : GetAvailableIndexCount();
+    const uint32_t available =
+        topology == kPrimitiveQuads && m_SourceIndices == nullptr ? 0 : GetAvailableIndexCount();
     if (!CheckDrawRange(firstIndexByte, indexCount, available, firstVertex, vertexCount))
         return;
     if (indexCount == 0)
@@ -438,8 +452,8 @@ void GLES2VBO::DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexBy
         cache = indexBuffer != 0 ? &m_VAOCacheIndexed : &m_VAOCacheClient;
     // Converted quads draw (and count) as triangles: 6 indices, 2 triangles per quad.
     const int drawTopology = topology == kPrimitiveQuads ? kPrimitiveTriangles : topology;
-    DrawVBOInternalGLES20(*this, m_VertexBuffers[m_CurrentVertexBuffer], indexBuffer, channels, indices, drawCount,
-                          drawTopology, vertexCount, cache);
+    DrawVBOInternalGLES20(*this, m_VertexBuffers[m_CurrentVertexBuffer], indexBuffer, channels, indices,
+                          drawCount, drawTopology, vertexCount, cache);
     HALVO_FREE(kMemVertexDataTemp, tempIndices);
 }
 

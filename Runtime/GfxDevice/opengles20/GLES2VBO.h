@@ -24,8 +24,8 @@ public:
 
     void UpdateVertexData(const VertexBufferData& buffer) override;
     void UpdateIndexData(const IndexBufferData& buffer) override;
-    void DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
-                 uint32_t firstVertex, uint32_t vertexCount) override;
+    void DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount,
+                 int topology, uint32_t firstVertex, uint32_t vertexCount) override;
     void DrawCustomIndexed(const ChannelAssignments& channels, const void* indices, uint32_t indexCount,
                            int topology, uint32_t vertexRangeBegin, uint32_t vertexRangeEnd,
                            uint32_t drawVertexCount) override;
@@ -55,8 +55,6 @@ private:
     void EmptyVAOCaches(bool deleteNames);
     // The stored indices a draw may read: none while no index memory was given.
     uint32_t GetAvailableIndexCount() const;
-    void Draw(uint32_t vertexBuffer, uint32_t indexBuffer, const ChannelAssignments& channels,
-              const void* indices, uint32_t indexCount, int topology, uint32_t vertexCount, VAOCacheGLES20* cache);
 
     const uint16_t* m_ClientIndices;
     uint32_t m_IndexCount;
@@ -81,10 +79,11 @@ void DrawVBOInternalGLES20(const BufferedVBO& vbo, uint32_t vertexBuffer, uint32
 
 // Enables exactly the attribute arrays the assignments feed (less the missing channels) and points them
 // at the channels; then the arrays that texture generation feeds from position or normal.
-void SetupVertexAttribsGLES20(const ChannelAssignments& channels, const void* const pointers[kShaderChannelCount],
+void SetupVertexAttribsGLES20(const ChannelAssignments& channels,
+                              const void* const pointers[kShaderChannelCount],
                               const uint32_t strides[kShaderChannelCount],
-                              const int components[kShaderChannelCount], const uint32_t types[kShaderChannelCount],
-                              uint32_t missingChannels);
+                              const int components[kShaderChannelCount],
+                              const uint32_t types[kShaderChannelCount], uint32_t missingChannels);
 // Forgets which attribute arrays are enabled: the next setup sends every enable and disable.
 void ResetVertexAttribStateGLES20();
 // The mask of enabled attribute arrays as last set (bit = attribute location).

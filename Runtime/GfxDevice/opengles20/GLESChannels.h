@@ -9,10 +9,10 @@
 // GL enums as plain numbers, so this header needs no GL header of either API.
 enum : uint32_t
 {
-    kGLTypeByte = 0x1400,          // GL_BYTE
-    kGLTypeUnsignedByte = 0x1401,  // GL_UNSIGNED_BYTE
-    kGLTypeFloat = 0x1406,         // GL_FLOAT
-    kGLTypeHalfFloatOES = 0x8D61,  // GL_HALF_FLOAT_OES
+    kGLTypeByte = 0x1400,         // GL_BYTE
+    kGLTypeUnsignedByte = 0x1401, // GL_UNSIGNED_BYTE
+    kGLTypeFloat = 0x1406,        // GL_FLOAT
+    kGLTypeHalfFloatOES = 0x8D61, // GL_HALF_FLOAT_OES
 };
 
 // Component count and GL type of a channel in interleaved chunk vertices.

@@ -63,7 +63,8 @@ void* StreamBufferRing::Acquire(uint32_t bytes)
     if (m_Staging != nullptr && m_StagingCapacity < bytes)
     {
         const uint32_t capacity = RoundUp8(bytes);
-        m_Staging = static_cast<uint8_t*>(HALVO_REALLOC_ALIGNED(kMemDynamicGeometry, m_Staging, capacity, 32));
+        m_Staging =
+            static_cast<uint8_t*>(HALVO_REALLOC_ALIGNED(kMemDynamicGeometry, m_Staging, capacity, 32));
         m_StagingCapacity = capacity;
     }
     if (!m_Map)

@@ -21,7 +21,8 @@ namespace
 {
 const double kGoal = 2.0;
 // Position, colour and one texture coordinate: 24 bytes a vertex.
-const uint32_t kChannels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+const uint32_t kChannels =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 const uint32_t kStride = 24;
 
 struct Geometry
@@ -149,12 +150,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const char* extensions = reinterpret_cast<const char*>(gGL.glGetString(GL_EXTENSIONS));
-    gGraphicsCaps.hasMapBuffer = extensions != nullptr && std::strstr(extensions, "GL_OES_mapbuffer") != nullptr;
+    gGraphicsCaps.hasMapBuffer =
+        extensions != nullptr && std::strstr(extensions, "GL_OES_mapbuffer") != nullptr;
     InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("Chunk stream, client arrays, 400 vertices", "BM_ChunkClientArrays/400", "BM_Memcpy/400",
-                        kGoal);
+    reporter.PrintRatio("Chunk stream, client arrays, 400 vertices", "BM_ChunkClientArrays/400",
+                        "BM_Memcpy/400", kGoal);
     reporter.PrintRatio("Chunk stream, client arrays, 4000 vertices", "BM_ChunkClientArrays/4000",
                         "BM_Memcpy/4000", kGoal);
     reporter.PrintRatio("Chunk stream, rings, 400 vertices", "BM_ChunkRing/400", "BM_Memcpy/400", kGoal);
@@ -163,7 +165,8 @@ int main(int argc, char** argv)
     reporter.PrintRatio("Chunk stream, rings, 400 vertices", "BM_ChunkRing/400", "BM_RawRingUpload/400");
     reporter.PrintRatio("Chunk stream, rings, 4000 vertices", "BM_ChunkRing/4000", "BM_RawRingUpload/4000");
     reporter.PrintRatio("Chunk stream, mapped ring, 400 vertices", "BM_ChunkMappedRing/400", "BM_Memcpy/400");
-    reporter.PrintRatio("Chunk stream, mapped ring, 4000 vertices", "BM_ChunkMappedRing/4000", "BM_Memcpy/4000");
+    reporter.PrintRatio("Chunk stream, mapped ring, 4000 vertices", "BM_ChunkMappedRing/4000",
+                        "BM_Memcpy/4000");
     DestroyContextAndSurface();
     return 0;
 }

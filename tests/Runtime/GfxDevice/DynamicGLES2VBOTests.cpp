@@ -153,7 +153,8 @@ TEST_F(DynamicGLES2VBOTest, EveryModeDrawsFromEveryStorage)
             const std::vector<GLCall> draws = GLCallLayer::GetRecordedCalls("glDrawElements");
             ASSERT_EQ(draws.size(), 1u);
             EXPECT_EQ(draws[0].args[0].i, static_cast<int64_t>(m.glMode));
-            EXPECT_EQ(draws[0].args[1].i, m.mode == DynamicVBO::kDrawQuads ? 12 : static_cast<int64_t>(indexCount));
+            EXPECT_EQ(draws[0].args[1].i,
+                      m.mode == DynamicVBO::kDrawQuads ? 12 : static_cast<int64_t>(indexCount));
             EXPECT_EQ(Stats().drawCalls, 1);
             EXPECT_EQ(Stats().triangles, m.primitives);
             EXPECT_EQ(Stats().vertices, 8);
@@ -242,8 +243,8 @@ TEST_F(DynamicGLES2VBOTest, EmptyChunksDrawAndCountNothing)
         DynamicGLES2VBO vbo;
         for (const Case& c : cases)
         {
-            SCOPED_TRACE(testing::Message() << kStorageNames[storage] << ", mode " << c.mode << ", " << c.vertices
-                                            << " vertices, " << c.indices << " indices");
+            SCOPED_TRACE(testing::Message() << kStorageNames[storage] << ", mode " << c.mode << ", "
+                                            << c.vertices << " vertices, " << c.indices << " indices");
             void* vertices = nullptr;
             void* indices = nullptr;
             ASSERT_TRUE(vbo.GetChunk(kPositionColor, 4, 6, c.mode, &vertices, &indices));
@@ -362,6 +363,15 @@ TEST_F(DynamicGLES2VBOTest, RingsRotateAndGrowOneBufferAtATime)
     EXPECT_EQ(GLCallLayer::Count("glBufferData"), 1u);
     EXPECT_EQ(ring.GetStorageSize(1), 300u);
     EXPECT_EQ(ring.GetStorageSize(2), 104u);
+
+    // A release of more than was acquired uploads only what was acquired.
+    ASSERT_NE(ring.Acquire(40), nullptr);
+    GLCallLayer::SetRecording(true);
+    ring.Release(5000);
+    GLCallLayer::SetRecording(false);
+    const std::vector<GLCall> uploads = GLCallLayer::GetRecordedCalls("glBufferSubData");
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].args[2].i, 40);
 }
 
 TEST_F(DynamicGLES2VBOTest, ScratchRequestsServeQuadConversionAndCustomIndices)
@@ -431,8 +441,8 @@ TEST_F(DynamicGLES2VBOTest, QuadChunksBeyondTheQuadListAreRefused)
     void* vertices = nullptr;
     void* indices = nullptr;
     LogCapture log;
-    EXPECT_FALSE(vbo.GetChunk(kPositionColor, kQuadIndexListQuads * 4 + 4, 0, DynamicVBO::kDrawQuads, &vertices,
-                              &indices));
+    EXPECT_FALSE(vbo.GetChunk(kPositionColor, kQuadIndexListQuads * 4 + 4, 0, DynamicVBO::kDrawQuads,
+                              &vertices, &indices));
     EXPECT_EQ(vertices, nullptr);
     EXPECT_TRUE(log.HasMessage("exceeds the 16380 quads of the quad index list"));
     EXPECT_FALSE(vbo.IsLendingChunk());

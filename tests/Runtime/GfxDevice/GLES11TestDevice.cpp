@@ -4,9 +4,7 @@
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
 
-GLES11TestDevice::GLES11TestDevice() : HeadlessGfxDevice(GLTest::kSurfaceSize, GLTest::kSurfaceSize)
-{
-}
+GLES11TestDevice::GLES11TestDevice() : HeadlessGfxDevice(GLTest::kSurfaceSize, GLTest::kSurfaceSize) {}
 
 GLES11TestDevice::~GLES11TestDevice()
 {

@@ -16,7 +16,10 @@ public:
     void DeleteVBO(VBO* vbo) override;
     DynamicVBO* GetDynamicVBO() override;
     void SetTexGenAndFixedFunctionState(int) override { ++m_PreDrawCalls; }
-    bool IsTexGenObjectOrEyeLinear(int unit) const override { return unit >= 0 && unit < 8 && m_Linear[unit]; }
+    bool IsTexGenObjectOrEyeLinear(int unit) const override
+    {
+        return unit >= 0 && unit < 8 && m_Linear[unit];
+    }
     bool IsTexGenSphereMap(int unit) const override { return unit >= 0 && unit < 8 && m_Sphere[unit]; }
     bool HasTexGenLinearUnits() const override;
     bool HasTexGenSphereUnits() const override;

@@ -6,6 +6,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
@@ -415,7 +416,8 @@ TEST_F(GLES2VBOTest, CustomIndicesDrawWithinTheStoredVertices)
         {
             LogCapture log;
             GLCallLayer::Reset();
-            vbo.DrawCustomIndexed(PositionAndColor(), bad.indices, 6, kPrimitiveTriangles, bad.begin, bad.end, 4);
+            vbo.DrawCustomIndexed(PositionAndColor(), bad.indices, 6, kPrimitiveTriangles, bad.begin, bad.end,
+                                  4);
             EXPECT_EQ(log.CountMessages("are outside the 8 vertices of the vertex buffer"), 1u);
             EXPECT_EQ(GLCallLayer::Count("glDrawElements"), 0u);
         }
@@ -464,6 +466,9 @@ using GLES2DeviceVBOTest = GLES2VBOTest;
 
 TEST_F(GLES2DeviceVBOTest, TheDeviceMakesRegistersAndRecreatesItsBuffers)
 {
+    // The device keeps dynamic data in client memory, as these suites assume unless a test says otherwise.
+    EXPECT_TRUE(m_SavedCaps.useClientMemoryDynamicData);
+    EXPECT_FALSE(m_SavedCaps.useMappedDynamicBuffers);
     GfxDevice& device = *GetGraphicsDevice();
     const int registered = device.GetRegisteredVBOCount();
     VBO* vbo = device.CreateVBO();
@@ -493,5 +498,144 @@ TEST_F(GLES2DeviceVBOTest, TheDeviceMakesRegistersAndRecreatesItsBuffers)
     device.DeleteVBO(vbo);
     EXPECT_EQ(device.GetRegisteredVBOCount(), registered);
     device.DeleteVBO(nullptr);
+}
+} // namespace
+
+namespace
+{
+// The ES 2.0 device has no texture generation until draw preparation lands: a headless stand-in answers
+// which units generate coordinates while a draw sets up its arrays.
+class TexGenDevice : public HeadlessGfxDevice
+{
+public:
+    TexGenDevice() : HeadlessGfxDevice(1, 1) {}
+    bool IsTexGenObjectOrEyeLinear(int unit) const override { return unit == m_LinearUnit; }
+    bool IsTexGenSphereMap(int unit) const override { return unit == m_SphereUnit; }
+    bool HasTexGenLinearUnits() const override { return m_LinearUnit >= 0; }
+    bool HasTexGenSphereUnits() const override { return m_SphereUnit >= 0; }
+    int m_LinearUnit = -1;
+    int m_SphereUnit = -1;
+};
+
+TEST_F(GLES2VBOTest, TextureGenerationFeedsUnitsFromPositionOrNormalWithoutArrayObjects)
+{
+    Mesh mesh({kLeft});
+    VertexBufferData data = mesh.GetVertexData();
+    // The colour bytes stand in for a normal channel: only the pointer matters here.
+    data.channels[kShaderChannelNormal] = {0, 12, kChannelFormatByte, 3};
+    data.streams[0].channelMask |= 1u << kShaderChannelNormal;
+    GLES2VBO vbo;
+    vbo.UpdateVertexData(data);
+    vbo.UpdateIndexData(mesh.GetIndexData(false));
+    ChannelAssignments channels = PositionAndColor();
+    channels.Bind(kShaderChannelNormal, kVertexCompNormal);
+
+    TexGenDevice texGen;
+    texGen.m_LinearUnit = 1;
+    texGen.m_SphereUnit = 3;
+    GfxDevice* device = GetGraphicsDevice();
+    SetGraphicsDevice(&texGen);
+    GLCallLayer::SetRecording(true);
+    vbo.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    GLCallLayer::SetRecording(false);
+    SetGraphicsDevice(device);
+
+    EXPECT_EQ(vbo.GetVAOCount(), 0u);
+    bool unit1 = false, unit3 = false;
+    for (const GLCall& call : GLCallLayer::GetRecordedCalls("glVertexAttribPointer"))
+    {
+        if (call.args[0].i == 3 + 1)
+        {
+            unit1 = true;
+            EXPECT_EQ(call.args[1].i, 3);
+            EXPECT_EQ(call.args[2].i, GL_FLOAT);
+            EXPECT_EQ(call.args[5].i, 0); // position at offset 0
+        }
+        if (call.args[0].i == 3 + 3)
+        {
+            unit3 = true;
+            EXPECT_EQ(call.args[2].i, GL_BYTE);
+            EXPECT_EQ(call.args[3].i, GL_FALSE);
+            EXPECT_EQ(call.args[5].i, 12); // normal at offset 12
+        }
+    }
+    EXPECT_TRUE(unit1);
+    EXPECT_TRUE(unit3);
+    // Position, colour, normal and the two generated units.
+    EXPECT_EQ(GetEnabledVertexAttribsGLES20(), 0x7u | (1u << 4) | (1u << 6));
+    // The normal, stored as bytes, is normalised.
+    for (const GLCall& call : GLCallLayer::GetRecordedCalls("glVertexAttribPointer"))
+    {
+        if (call.args[0].i == 2)
+        {
+            EXPECT_EQ(call.args[3].i, GL_TRUE);
+        }
+    }
+}
+
+// A program reading a channel the buffer lacks gets no array for it, whatever target the channel feeds:
+// from client memory its pointer would be null.
+TEST_F(GLES2VBOTest, ATargetFedByAMissingChannelGetsNoArray)
+{
+    Mesh mesh({kLeft});
+    GLES2VBO vbo;
+    vbo.SetVertexStreamMode(0, VBO::kStreamModeDynamic);
+    vbo.UpdateVertexData(mesh.GetVertexData());
+    vbo.UpdateIndexData(mesh.GetIndexData(false));
+    ASSERT_EQ(vbo.GetVertexBufferName(0), 0u);
+    ChannelAssignments channels = PositionAndColor();
+    channels.Bind(kShaderChannelTexCoord0, kVertexCompTexCoord1);
+    channels.Bind(kShaderChannelTangent, kVertexCompTexCoord2);
+    GLCallLayer::SetRecording(true);
+    vbo.DrawVBO(channels, 0, 6, kPrimitiveTriangles, 0, 4);
+    GLCallLayer::SetRecording(false);
+    for (const GLCall& call : GLCallLayer::GetRecordedCalls("glVertexAttribPointer"))
+        EXPECT_LT(call.args[0].i, 2) << "attribute " << call.args[0].i;
+    EXPECT_EQ(GetEnabledVertexAttribsGLES20(), 3u);
+    EXPECT_EQ(CentreOf(kLeft), ColorOf(kLeft));
+}
+
+TEST_F(GLES2VBOTest, DrawsTellWhetherColoursComeFromTheColourChannel)
+{
+    Mesh mesh({kLeft});
+    GLES2VBO vbo;
+    vbo.UpdateVertexData(mesh.GetVertexData());
+    vbo.UpdateIndexData(mesh.GetIndexData(false));
+    vbo.DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_TRUE(GetVertexColorsPresentGLES20());
+    ChannelAssignments positionOnly;
+    positionOnly.Bind(kShaderChannelVertex, kVertexCompVertex);
+    vbo.DrawVBO(positionOnly, 0, 6, kPrimitiveTriangles, 0, 4);
+    EXPECT_FALSE(GetVertexColorsPresentGLES20());
+
+    DynamicGLES2VBO chunks;
+    void* vertices = nullptr;
+    void* indices = nullptr;
+    ASSERT_TRUE(
+        chunks.GetChunk(1u << kShaderChannelVertex, 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
+    std::memset(vertices, 0, 48);
+    chunks.ReleaseChunk(4, 0);
+    chunks.DrawChunk(PositionAndColor());
+    EXPECT_FALSE(GetVertexColorsPresentGLES20());
+}
+
+TEST_F(GLES2VBOTest, AStreamMappedThroughGLIsLostAfterRecreate)
+{
+    if (!gGraphicsCaps.hasMapBuffer)
+        GTEST_SKIP() << "no GL_OES_mapbuffer";
+    Mesh mesh({kLeft});
+    GLES2VBO vbo;
+    vbo.SetVertexStreamMode(0, VBO::kStreamModeWritePersist);
+    vbo.UpdateVertexData(mesh.GetVertexData());
+    VertexStreamData data = {};
+    ASSERT_TRUE(vbo.MapVertexStream(data, 0));
+    // Written straight into the GL buffer: no CPU copy is left to rebuild from.
+    EXPECT_EQ(vbo.GetBuffer(), nullptr);
+    vbo.UnmapVertexStream(0);
+    vbo.ReleaseGLBuffers();
+    vbo.Recreate();
+    EXPECT_TRUE(vbo.IsVertexBufferLost());
+    vbo.UpdateVertexData(mesh.GetVertexData());
+    EXPECT_FALSE(vbo.IsVertexBufferLost());
 }
 } // namespace

@@ -10,8 +10,8 @@
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "tests/LogCapture.h"
-#include "tests/Runtime/GfxDevice/GLTestSupport.h"
 #include "tests/Runtime/GfxDevice/GLES11TestDevice.h"
+#include "tests/Runtime/GfxDevice/GLTestSupport.h"
 #include "tests/Runtime/GfxDevice/VBOTestSupport.h"
 
 namespace
@@ -189,17 +189,20 @@ TEST_F(GLESVBOTest, RangesOutsideTheBufferAreRefused)
     };
     const Case cases[] = {
         {14, 6, 0, 8, "Index range of 6 indices from byte 14 is outside the 12 indices of the vertex buffer"},
-        {0, 6, 6, 4, "Vertex range of 4 vertices from vertex 6 is outside the 8 vertices of the vertex buffer"}};
+        {0, 6, 6, 4,
+         "Vertex range of 4 vertices from vertex 6 is outside the 8 vertices of the vertex buffer"}};
     for (const Case& c : cases)
     {
         LogCapture log;
-        vbo.DrawVBO(PositionAndColor(), c.firstByte, c.count, kPrimitiveTriangles, c.firstVertex, c.vertexCount);
+        vbo.DrawVBO(PositionAndColor(), c.firstByte, c.count, kPrimitiveTriangles, c.firstVertex,
+                    c.vertexCount);
         EXPECT_TRUE(log.HasMessage(c.message));
     }
     const uint16_t indices[3] = {0, 1, 9};
     LogCapture log;
     vbo.DrawCustomIndexed(PositionAndColor(), indices, 3, kPrimitiveTriangles, 0, 9, 3);
-    EXPECT_TRUE(log.HasMessage("Custom indices of vertices 0 to 9 are outside the 8 vertices of the vertex buffer"));
+    EXPECT_TRUE(
+        log.HasMessage("Custom indices of vertices 0 to 9 are outside the 8 vertices of the vertex buffer"));
     EXPECT_EQ(GLCallLayer::Count("glDrawElements"), 0u);
 
     const uint16_t right[6] = {4, 5, 6, 4, 6, 7};

@@ -280,7 +280,8 @@ TEST(BufferedVBOTest, CopyVertexStreamRefusesAStreamPastTheData)
     std::memset(dest, 0, sizeof(dest));
     LogCapture log;
     EXPECT_FALSE(CopyVertexStream(data, dest, 1));
-    EXPECT_TRUE(log.HasMessage("Vertex stream 1 of 32 bytes at offset 8 does not fit in 32 bytes of vertex data"));
+    EXPECT_TRUE(
+        log.HasMessage("Vertex stream 1 of 32 bytes at offset 8 does not fit in 32 bytes of vertex data"));
     EXPECT_EQ(dest[0], 0);
 
     data.data = nullptr;

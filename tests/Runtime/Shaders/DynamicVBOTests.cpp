@@ -23,7 +23,10 @@ public:
         *outIndices = ModeHasIndices(mode) && maxIndices != 0 ? m_Indices.data() : nullptr;
         return true;
     }
-    void ReleaseChunk(uint32_t vertices, uint32_t indices) override { m_Drawable = EndChunk(vertices, indices, m_Mode); }
+    void ReleaseChunk(uint32_t vertices, uint32_t indices) override
+    {
+        m_Drawable = EndChunk(vertices, indices, m_Mode);
+    }
     void DrawChunk(const ChannelAssignments&) override {}
 
     RenderMode m_Mode = kDrawIndexedTriangles;
@@ -125,7 +128,8 @@ TEST(DynamicVBOTest, RequestsNoDrawCanServeAreRefused)
     TestDynamicVBO vbo;
     void* vertices;
     void* indices;
-    EXPECT_TRUE(vbo.GetChunk(1, DynamicVBO::kMaxQuadVertices, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
+    EXPECT_TRUE(
+        vbo.GetChunk(1, DynamicVBO::kMaxQuadVertices, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
 }
 
 TEST(DynamicVBOTest, CountsBeyondTheBoundsAreRefused)

@@ -32,13 +32,19 @@ TEST(VertexChannelsTest, PrimitiveCountsPerTopology)
         int count;
         int primitives;
     };
-    const Case cases[] = {{kPrimitiveTriangles, 12, 4}, {kPrimitiveTriangles, 13, 4},
-                          {kPrimitiveTriangleStrip, 6, 4}, {kPrimitiveQuads, 8, 4},
-                          {kPrimitiveQuads, 7, 2},       {kPrimitiveLines, 9, 4},
-                          {kPrimitiveLineStrip, 5, 4},    {kPrimitivePoints, 5, 5},
-                          {6, 12, 0},                     {-1, 12, 0}};
+    const Case cases[] = {{kPrimitiveTriangles, 12, 4},
+                          {kPrimitiveTriangles, 13, 4},
+                          {kPrimitiveTriangleStrip, 6, 4},
+                          {kPrimitiveQuads, 8, 4},
+                          {kPrimitiveQuads, 7, 2},
+                          {kPrimitiveLines, 9, 4},
+                          {kPrimitiveLineStrip, 5, 4},
+                          {kPrimitivePoints, 5, 5},
+                          {6, 12, 0},
+                          {-1, 12, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(GetPrimitiveCount(c.count, static_cast<GfxPrimitiveType>(c.topology)), c.primitives) << c.topology << " " << c.count;
+        EXPECT_EQ(GetPrimitiveCount(c.count, static_cast<GfxPrimitiveType>(c.topology)), c.primitives)
+            << c.topology << " " << c.count;
 }
 
 TEST(VertexChannelsTest, QuadsBecomeTwoTrianglesAsFarAsTheyFit)
@@ -112,9 +118,17 @@ TEST(ChannelAssignmentsTest, ChannelNamesIgnoreCase)
         const char* name;
         int channel;
     };
-    const Case cases[] = {{"VERTEX", 0},    {"normal", 1},   {"Color", 2},         {"texcoord", 3},
-                          {"TEXCOORD1", 4}, {"tangent", 5},  {"TEXCOORD0", -1},    {"", -1},
-                          {"COLOUR", -1},   {nullptr, -1},   {"VERTEXVERTEXVERTEX", -1}};
+    const Case cases[] = {{"VERTEX", 0},
+                          {"normal", 1},
+                          {"Color", 2},
+                          {"texcoord", 3},
+                          {"TEXCOORD1", 4},
+                          {"tangent", 5},
+                          {"TEXCOORD0", -1},
+                          {"", -1},
+                          {"COLOUR", -1},
+                          {nullptr, -1},
+                          {"VERTEXVERTEXVERTEX", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(ParseChannelName(c.name), c.channel) << (c.name ? c.name : "null");
 }
