@@ -152,6 +152,19 @@ TEST_F(GLAccessTest, AnErrorIsReportedAgainstTheCallThatMadeIt)
     GLCallLayer::Reset(); // the error was meant
 }
 
+TEST_F(GLAccessTest, ThePlatformCheckPrintsAnErrorWithItsPlace)
+{
+    // Without the layer, nothing reads the error before the platform's own check does.
+    GLCallLayer::Disable();
+    LogCapture log;
+    CheckGLError("here.cpp", 12);
+    gGL.glEnable(0x7fff);
+    CheckGLError("here.cpp", 34);
+    CheckGLError("here.cpp", 56); // read once, then gone
+    EXPECT_EQ("OpenGLES error 0x0500 in here.cpp:34\n", log.Console());
+    GLCallLayer::Enable(true);
+}
+
 TEST_F(GLAccessTest, AClearReadsBackItsFlatColour)
 {
     struct Case

@@ -152,8 +152,16 @@ void GLES20DeviceTest::SetUp()
     GLES20Test::SetUp();
     if (HasFatalFailure())
         return;
+    // Buffers and the platform reach the device through the global, as in the player.
+    SetGraphicsDevice(&GLTest::GetDevice());
     GLTest::GetDevice().InvalidateState();
     GLCallLayer::Reset();
+}
+
+void GLES20DeviceTest::TearDown()
+{
+    SetGraphicsDevice(nullptr);
+    GLES20Test::TearDown();
 }
 
 void GLES11Test::SetUp()

@@ -75,12 +75,13 @@ protected:
     void TearDown() override;
 };
 
-// Base of the ES 2.0 device suites: the device's cached state is invalidated and the counts are zero
-// at the start of each test.
+// Base of the ES 2.0 device suites: the device is the global graphics device during each test, its
+// cached state is invalidated and the counts are zero at the start.
 class GLES20DeviceTest : public GLES20Test
 {
 protected:
     void SetUp() override;
+    void TearDown() override;
     GfxDeviceGLES20& Device() { return GLTest::GetDevice(); }
 };
 

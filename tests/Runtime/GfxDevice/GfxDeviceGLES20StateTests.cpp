@@ -1012,14 +1012,12 @@ TEST_F(GLES20StateTest, PresentServesAPendingScreenshotBeforeTheSwap)
 {
     const int presented = GetPresentedFrameCount();
     // The platform takes the frame's statistics from the device that presents.
-    SetGraphicsDevice(&Device());
     Device().GetFrameStats().AddDrawCall(4, 12);
     const int draws = Device().GetFrameStats().drawCalls;
     Device().PresentFrame();
     EXPECT_EQ(presented + 1, GetPresentedFrameCount());
     EXPECT_EQ(draws, GetPresentedFrameStats().drawCalls);
     EXPECT_EQ(Device().GetFrameStats().vertices, GetPresentedFrameStats().vertices);
-    SetGraphicsDevice(nullptr);
 
     // Without a render manager the capture itself fails, but it was served: the request is gone.
     LogCapture log;
