@@ -654,3 +654,47 @@ TEST_F(MonoManagerTest, PersistentFormRoundTrips)
     EXPECT_EQ(m_Manager->GetScripts().size(), 0u);
 }
 } // namespace
+
+namespace
+{
+TEST_F(MonoManagerTest, ReflectionTypesAndNewInstances)
+{
+    ASSERT_EQ(LoadEngineAndFixture(), MonoManager::kReloadSucceeded);
+    MonoClass* klass = FixtureClass("LookupBase");
+    MonoReflectionType* type = mono_type_get_object(mono_domain_get(), mono_class_get_type(klass));
+    EXPECT_EQ(ScriptingTypeFromReflectionType(type), klass);
+    EXPECT_EQ(ScriptingTypeFromReflectionType(nullptr), nullptr);
+    MonoObject* instance = m_Manager->CreateInstance(klass);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(mono_object_get_class(instance), klass);
+    EXPECT_EQ(m_Manager->CreateInstance(nullptr), nullptr);
+    EXPECT_TRUE(ScriptingClassIsSubclassOf(FixtureClass("LookupDerived"), klass));
+    EXPECT_TRUE(ScriptingClassIsSubclassOf(klass, klass));
+    EXPECT_FALSE(ScriptingClassIsSubclassOf(klass, FixtureClass("LookupDerived")));
+}
+
+// Wrappers made from the classes of a load do not survive the next one: the reload detaches them.
+TEST_F(MonoManagerTest, AReloadDetachesTheWrappersOfLiveObjects)
+{
+    ASSERT_EQ(LoadEngineAndFixture(), MonoManager::kReloadSucceeded);
+    Object* object = Object::CreateByClassID(CLASS_GameObject, 0, kMemBaseObject, CreateAndRegister);
+    ASSERT_NE(object, nullptr);
+    MonoObject* wrapper = CreateWrapperForClassID(CLASS_GameObject);
+    ASSERT_NE(wrapper, nullptr);
+    ScriptingObjectWrapper* scriptingWrapper = reinterpret_cast<ScriptingObjectWrapper*>(wrapper);
+    object->SetCachedScriptingObject(scriptingWrapper);
+    SetScriptingWrapperCachedPtr(scriptingWrapper, object);
+    EXPECT_NE(object->GetGCHandle(), 0u);
+
+    MonoManager* next = MakeManager<MonoManager>(CLASS_MonoManager, ManagerTable::kMonoManager);
+    ASSERT_NE(next, nullptr);
+    next->SetAssemblyNames({"HalvoEngine.dll"});
+    EXPECT_EQ(next->ReloadAssembly({true}), MonoManager::kReloadSucceeded);
+    EXPECT_EQ(object->GetCachedScriptingObject(), nullptr);
+    EXPECT_EQ(object->GetGCHandle(), 0u);
+    void* stored = &stored;
+    mono_field_get_value(wrapper, mono_class_get_field_from_name(EngineClass("Object"), "nativeObject"), &stored);
+    EXPECT_EQ(stored, nullptr);
+    DestroySingleObject(object);
+}
+} // namespace
