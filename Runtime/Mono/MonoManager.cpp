@@ -124,8 +124,11 @@ MonoManager::MonoManager(MemoryLabel label)
 
 MonoManager::~MonoManager()
 {
-    gClassIDToVTable = nullptr;
-    gClassIDToVTableSize = 0;
+    if (gClassIDToVTable == m_ClassIDToVTable.data())
+    {
+        gClassIDToVTable = nullptr;
+        gClassIDToVTableSize = 0;
+    }
     SetLogEntryCallback(nullptr);
     // The caches hold records and classes found through this provider.
     m_MethodRegistry.Clear();
