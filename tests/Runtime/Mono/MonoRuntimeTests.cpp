@@ -293,6 +293,20 @@ TEST(MonoRuntime, ThreadDetachesAtItsLastDetach)
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(thread.Attach(), handle);
     EXPECT_TRUE(thread.InDomain());
+    // Attached, the thread runs script code.
+    int sum = 0;
+    thread.Do(
+        [&]
+        {
+            int a = 20;
+            int b = 22;
+            void* arguments[] = {&a, &b};
+            MonoObject* exception = nullptr;
+            MonoObject* result = InvokeSmoke("Add", 2, arguments, &exception);
+            if (result != nullptr && exception == nullptr)
+                sum = *static_cast<int*>(mono_object_unbox(result));
+        });
+    EXPECT_EQ(sum, 42);
     EXPECT_TRUE(thread.Detach());
     EXPECT_TRUE(thread.InDomain());
     EXPECT_TRUE(thread.Detach());
