@@ -257,7 +257,7 @@ void DestroyMade(std::vector<Object*>& made)
 
 bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOptions& options)
 {
-    RegisterAllClasses();
+    RegisterAllEngineClasses();
     Object::InitializeAllClasses();
     InitializeManagerTable();
     Object::CallClassInitializers();
