@@ -12,6 +12,7 @@
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -120,7 +121,7 @@ void ReportAndExit(int status)
         std::exit(status);
     const std::string screenshotPath = AppendPathName(GetDocumentsDirectory(), s_Options.screenshotName);
     const ScreenshotResults screenshots = GetScreenshotResults();
-    const int frames = GetPlayerFramesRun();
+    const int frames = static_cast<int>(GetPlayerFrameCounter());
     if (s_ScreenshotRequested && (screenshots.written == 0 || screenshots.failed != 0))
     {
         std::printf("Ran %d frames; the screenshot %s was not written\n", frames, screenshotPath.c_str());
