@@ -10,6 +10,7 @@
 #include "Classes/PlayerEntryPoints.h"
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
@@ -26,6 +27,8 @@ const char* const kUsage = "usage: HalvoPlayer [--data DIR] [--frames N] [--scre
 
 // What the frames and the final report need; the process has one player.
 PlayerOptions s_Options;
+void** const* s_AotModules = nullptr;
+size_t s_AotModuleCount = 0;
 bool s_ScreenshotRequested = false;
 bool s_BuiltinsLoaded = true;
 
@@ -177,10 +180,18 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
     return true;
 }
 
+void SetPlayerAotModules(void** const* modules, size_t count)
+{
+    s_AotModules = modules;
+    s_AotModuleCount = modules != nullptr ? count : 0;
+}
+
 void PrepareScriptingRuntime()
 {
     // A crash must not wait for the runtime to attach a debugger.
     setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+    if (s_AotModuleCount > 0)
+        PrepareFullAotScripting(s_AotModules, s_AotModuleCount);
     // Scripts' "__Internal" imports resolve in the executable itself, whose symbols the build exports.
     mono_dllmap_insert(nullptr, "__Internal", nullptr, "__Internal", nullptr);
 }
@@ -196,7 +207,7 @@ int HalvoPlayerMain(int argc, char** argv)
         SetPlatformUserRoot(MakeAbsolute(options.userRoot));
 
     PrepareScriptingRuntime();
-    ConsolePrintf("-> registered mono modules %p\n", static_cast<const void*>(kUsage));
+    ConsolePrintf("-> registered mono modules %p\n", static_cast<const void*>(s_AotModules));
     SetProcessExitFunction(&ReportAndExit);
     SetPlayerFrameLimit(options.frames);
     SetBeforePlayerFrameFunction(&BeforePlayerFrame);

@@ -12,6 +12,7 @@
 // Exit status 0 after a clean shutdown, 1 when start-up fails, 2 on wrong usage, 3 when the requested
 // screenshot was not written, 4 when a requested built-in resource could not be loaded.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,13 @@ enum
 // without --data it is the Data folder beside the executable's folder.
 bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options);
 
-// Before the runtime starts: the runtime's debugger attach off for crashes, full-AOT mode in builds whose
-// script modules are linked in, and the scripts' "__Internal" imports resolved in the executable.
+// The script modules compiled ahead of time and linked into the executable (each a module's
+// mono_aot_module_<name>_info); with any, the runtime starts in full-AOT mode. None (JIT) by default. The
+// table must outlive the process's use of the runtime.
+void SetPlayerAotModules(void** const* modules, size_t count);
+
+// Before the runtime starts: the runtime's debugger attach off for crashes, the registered modules and
+// full-AOT mode when there are any, and the scripts' "__Internal" imports resolved in the executable.
 void PrepareScriptingRuntime();
 
 // The whole player; the executable installs its graphics device functions (PlayerEntryPoints.h) first.

@@ -91,8 +91,18 @@ void DestroyPlayerGraphicsDevice()
 }
 } // namespace
 
+#if HALVO_PLAYER_FULL_AOT
+// The build's table of the modules compiled ahead of time and linked in.
+size_t GetPlayerAotModules(void** const** modules);
+#endif
+
 int main(int argc, char** argv)
 {
+#if HALVO_PLAYER_FULL_AOT
+    void** const* modules = nullptr;
+    const size_t moduleCount = GetPlayerAotModules(&modules);
+    SetPlayerAotModules(modules, moduleCount);
+#endif
     SetGraphicsDeviceFunctions(&CreatePlayerGraphicsDevice, &DestroyPlayerGraphicsDevice);
     return HalvoPlayerMain(argc, argv);
 }

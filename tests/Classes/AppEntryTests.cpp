@@ -15,8 +15,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
 #include "Classes/AppController.h"
 #include "Classes/PlayerEntryPoints.h"
+#include "Classes/PlayerMain.h"
 #include "PlatformDependent/Linux/Accelerometer.h"
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
@@ -46,6 +50,12 @@
 #include "tests/ServiceCallRecorder.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SampleData/SampleDataWriter.h"
+
+// What the fixture script imports from "__Internal".
+extern "C" int HalvoEntryTestTwice(int value)
+{
+    return value * 2;
+}
 
 namespace
 {
@@ -609,6 +619,30 @@ TEST_F(AppEntryTest, TheAccelerometerIsRegisteredAgainEveryNinetyFramesUntilASam
         for (int i = 0; i < 200; ++i)
             app.Repaint();
         EXPECT_EQ(CountOf(m_Log.Console(), kLine), 1);
+    });
+}
+
+TEST_F(AppEntryTest, ScriptImportsFromInternalResolveInTheExecutable)
+{
+    InChildProcess([&] {
+        WriteData();
+        PrepareScriptingRuntime();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        MonoImage* image =
+            ScriptingTestRuntime::LoadAssembly(ScriptingTestRuntime::FixtureAssemblyPath("HalvoEntryTestScripts.dll"));
+        ASSERT_NE(image, nullptr);
+        MonoClass* imports = mono_class_from_name(image, "HalvoEntryTests", "InternalImports");
+        ASSERT_NE(imports, nullptr);
+        MonoMethod* twice = mono_class_get_method_from_name(imports, "Twice", 1);
+        ASSERT_NE(twice, nullptr);
+        int value = 21;
+        void* arguments[] = {&value};
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(twice, nullptr, arguments, &exception);
+        ASSERT_EQ(exception, nullptr) << ScriptingTestRuntime::ExceptionMessage(exception);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(*static_cast<int*>(mono_object_unbox(result)), 42);
     });
 }
 
