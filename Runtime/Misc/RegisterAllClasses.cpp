@@ -40,6 +40,9 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Network/MasterServerInterface.h"
 
+// The scripting library defines it; executables without scripting leave it unresolved.
+void RegisterClass_MonoManager() __attribute__((weak));
+
 namespace
 {
 int gRegisteredClassCount = 0;
@@ -99,6 +102,8 @@ void RegisterAllEngineClasses()
     Register(CLASS_AnimationManager, &RegisterClass_AnimationManager);
     Register(CLASS_TagManager, &RegisterClass_TagManager);
     Register(CLASS_DelayedCallManager, &RegisterClass_DelayedCallManager);
+    if (RegisterClass_MonoManager != nullptr)
+        Register(CLASS_MonoManager, &RegisterClass_MonoManager);
     RegisterClassCallbacks_PlayerSettings();
     ++gRegisteredClassCount;
     Register(CLASS_BuildSettings, &RegisterClass_BuildSettings);

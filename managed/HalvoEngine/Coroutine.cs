@@ -1,0 +1,18 @@
+using System;
+using System.Runtime.InteropServices;
+
+namespace HalvoEngine
+{
+    // Handle of a running coroutine, made only by the engine; the field is the engine's record.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class Coroutine
+    {
+#pragma warning disable 649 // written by the engine only
+        internal IntPtr nativeCoroutine;
+#pragma warning restore 649
+
+        Coroutine()
+        {
+        }
+    }
+}

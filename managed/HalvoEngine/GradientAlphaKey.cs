@@ -1,0 +1,17 @@
+using System.Runtime.InteropServices;
+
+namespace HalvoEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientAlphaKey
+    {
+        public float alpha;
+        public float time;
+
+        public GradientAlphaKey(float alpha, float time)
+        {
+            this.alpha = alpha;
+            this.time = time;
+        }
+    }
+}

@@ -1,0 +1,17 @@
+using System.Runtime.InteropServices;
+
+namespace HalvoEngine
+{
+    [StructLayout(LayoutKind.Sequential)]
+    public struct GradientColorKey
+    {
+        public Color color;
+        public float time;
+
+        public GradientColorKey(Color col, float time)
+        {
+            color = col;
+            this.time = time;
+        }
+    }
+}

@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // Script data without a game object.
+    public class ScriptableObject : Object
+    {
+    }
+}
