@@ -151,9 +151,8 @@ void PlatformStartPlayer()
 
 void PlatformUpdateInput()
 {
-    // Motion and touch input come with their own platform parts; nothing to update before them.
-    if (GetPlayerState() != kNotPaused)
-        return;
+    // Motion and touch input come with their own platform parts: until then a running player has nothing
+    // to update here.
 }
 
 void PlatformPlayerFrame()
