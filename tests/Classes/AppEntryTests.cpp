@@ -64,6 +64,8 @@ const int kQuitProbeClassID = 213;
 
 int gQuitMessages = 0;
 bool gCancelQuit = false;
+// The player state the last quit message saw.
+int gStateDuringQuit = -1;
 
 // Counts OnApplicationQuit; cancels the quit like a script's CancelQuit when asked to.
 class QuitProbe : public Behaviour
@@ -77,6 +79,7 @@ public:
     static void OnQuit(Object*, int, MessageData&)
     {
         ++gQuitMessages;
+        gStateDuringQuit = GetPlayerState();
         if (gCancelQuit)
             GetInputManager<InputManager>()->SetQuitRequested(false);
     }
@@ -219,6 +222,7 @@ protected:
         gCapture = &m_Log;
         gQuitMessages = 0;
         gCancelQuit = false;
+        gStateDuringQuit = -1;
         gRefuseDevice = false;
         gFrameTimes.clear();
         gFramesOnMainThread.clear();
@@ -538,8 +542,9 @@ TEST_F(AppEntryTest, AnUnforcedQuitThatAScriptCancelsReturnsToRunningATerminateQ
         Launch(app);
         gCancelQuit = true;
         EXPECT_FALSE(PlayerQuit(true, false));
-        // Both active probes heard it; the quit went no further.
+        // Both active probes heard it, while the player was quitting; the quit went no further.
         EXPECT_EQ(gQuitMessages, 2);
+        EXPECT_EQ(gStateDuringQuit, 2);
         EXPECT_EQ(GetPlayerState(), 0);
         EXPECT_FALSE(IsPlayerShutDown());
         EXPECT_NE(GetPersistentManagerPtr(), nullptr);
@@ -556,6 +561,26 @@ TEST_F(AppEntryTest, AnUnforcedQuitThatAScriptCancelsReturnsToRunningATerminateQ
         // Nothing runs after the quit.
         app.Repaint();
         EXPECT_EQ(GetPlayerFrameCounter(), 3u);
+    });
+}
+
+TEST_F(AppEntryTest, AForcedQuitWithoutCleanupLeavesTheEngineAndTheRuntimeStanding)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        const size_t loaded = Object::GetLoadedObjectCount();
+        gCancelQuit = true;
+        EXPECT_TRUE(PlayerQuit(false, true));
+        EXPECT_EQ(gQuitMessages, 2);
+        EXPECT_TRUE(IsPlayerShutDown());
+        EXPECT_EQ(GetPersistentManagerPtr(), nullptr);
+        EXPECT_EQ(Object::GetLoadedObjectCount(), loaded);
+        EXPECT_TRUE(IsMonoInitialized());
+        // A later quit finds the player gone.
+        EXPECT_TRUE(PlayerQuit(true, true));
+        EXPECT_EQ(gQuitMessages, 2);
     });
 }
 
