@@ -1,24 +1,84 @@
 #pragma once
-// The frame driver's pacing on Linux, modelled on a 60 Hz display link: the player's frame function runs
-// every frame interval (a whole number of 60 Hz ticks) derived from the script-visible target frame rate.
-// The player's target-frame-rate setter reconfigures it; the frame driver reads the interval or the frame
-// duration before it waits for the next frame.
+// The display link of the Linux player: a 60 Hz refresh on CLOCK_MONOTONIC (through a FrameClock) that
+// calls its target on every frame-interval-th refresh. Headless there is no vertical sync: the link waits on
+// the clock for the refresh it fires on. A target that overran its slot loses the refreshes it covered; the
+// link stays in phase with the refreshes it fires on.
 //
-// Threading: any thread may read while the main thread reconfigures (the values are atomic).
+// The frame-interval rules of the frame driver live here too: the preparation clamps the target frame rate,
+// the script-visible setter does not. The setter reaches the current link (SetCurrentDisplayLink); without
+// one it does nothing.
+//
+// Threading: a link is used by the thread that runs its target (the main thread). The current-link
+// pointer is set and read on that thread.
+
+#include <cstdint>
 
 enum
 {
     kDisplayLinkRefreshRate = 60,
 };
 
-// 30 for a rate of 0 or less, 60 for a rate above 60, the rate itself otherwise.
+// 30 for a rate below 1, 60 for a rate above 60, the rate itself otherwise.
 int GetClampedTargetFrameRate(int targetFrameRate);
-// Stores the clamped rate and the interval of integer part of 60 / clamped rate (at least 1). Until it is
-// first called the driver runs as for the initial target frame rate of -1 (30, interval 2).
+// The interval the run-loop preparation uses: integer part of 60 / clamped rate.
+int GetPreparedFrameInterval(int targetFrameRate);
+// The interval the target-frame-rate setter uses: integer part of 60 / rate (60 for a rate below 1), at
+// least 1.
+int GetFrameIntervalForTargetFrameRate(int targetFrameRate);
+
+class FrameClock;
+
+class DisplayLink
+{
+public:
+    typedef void (*Target)(void* userData);
+
+    // The target is called by WaitAndFire; the clock must outlive the link.
+    DisplayLink(FrameClock& clock, Target target, void* userData);
+    DisplayLink(const DisplayLink&) = delete;
+    DisplayLink& operator=(const DisplayLink&) = delete;
+
+    // An interval below 1 becomes 1; takes effect from the next firing.
+    void SetFrameInterval(int interval);
+    int GetFrameInterval() const { return m_FrameInterval; }
+
+    // A paused link lets its refreshes pass without calling the target.
+    void SetPaused(bool paused) { m_Paused = paused; }
+    bool IsPaused() const { return m_Paused; }
+
+    // Starts the refreshes at the clock's present time (refresh 0); the first firing is one interval later.
+    void AddToRunLoop();
+    bool IsInRunLoop() const { return m_InRunLoop; }
+
+    // The clock time of the next refresh the link fires on; valid once it is in a run loop.
+    double GetNextFireTime() const;
+    // Waits for the next firing refresh and calls the target there (unless paused). False, with nothing
+    // fired, when the link is not in a run loop or the wait ended early (a signal); call again.
+    bool WaitAndFire();
+    // Targets called so far.
+    uint64_t GetFireCount() const { return m_FireCount; }
+    // The refresh index of the last firing (0 before the first).
+    uint64_t GetLastFiredRefresh() const { return m_LastRefresh; }
+
+private:
+    double RefreshTime(uint64_t refresh) const;
+
+    FrameClock& m_Clock;
+    Target m_Target;
+    void* m_UserData;
+    int m_FrameInterval = 1;
+    bool m_Paused = false;
+    bool m_InRunLoop = false;
+    double m_Start = 0.0;
+    uint64_t m_LastRefresh = 0;
+    uint64_t m_FireCount = 0;
+};
+
+// The link the target-frame-rate setter reconfigures; null (the default) for none. Not owned.
+void SetCurrentDisplayLink(DisplayLink* link);
+DisplayLink* GetCurrentDisplayLink();
+// Called by the player's target-frame-rate setter: the current link gets the setter's interval; without a
+// link nothing happens.
 void SetDisplayLinkFrameInterval(int targetFrameRate);
-// The clamped rate last configured.
-int GetDisplayLinkFrameRate();
-// 60 Hz ticks per frame, 1 to 60.
+// The current link's interval; 0 without a link.
 int GetDisplayLinkFrameInterval();
-// Seconds between two frames: interval / 60.
-double GetDisplayLinkFrameDuration();

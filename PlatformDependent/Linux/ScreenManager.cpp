@@ -93,3 +93,11 @@ ScreenManager* GetScreenManager()
 {
     return s_ScreenManager;
 }
+
+void ScreenManager::SetOrientationEnabled(int orientationBit, bool enabled)
+{
+    if (enabled)
+        m_EnabledOrientations |= orientationBit;
+    else
+        m_EnabledOrientations &= ~orientationBit;
+}

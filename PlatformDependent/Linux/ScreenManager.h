@@ -59,6 +59,14 @@ public:
     // Once per frame at its end: applies a pending resolution request, then a pending cursor-lock change.
     void Update();
 
+    // The orientations the player may turn to, as mask bits 1, 2, 4 and 8 for portrait, portrait upside
+    // down, landscape left and landscape right; all enabled at start.
+    void SetOrientationEnabled(int orientationBit, bool enabled);
+    int GetEnabledOrientations() const { return m_EnabledOrientations; }
+    // The orientation asked for: 0 none, 1 to 4 as above, 5 automatic rotation. 0 at start.
+    void RequestOrientation(int orientation) { m_RequestedOrientation = orientation; }
+    int GetRequestedOrientation() const { return m_RequestedOrientation; }
+
     // Whether a cursor is drawn; always on this platform.
     virtual bool GetShowCursor() const { return true; }
 
@@ -85,6 +93,8 @@ private:
     bool m_CursorLockRequested;
     SurfaceRebuildCallback m_SurfaceCallback;
     void* m_SurfaceCallbackData;
+    int m_EnabledOrientations = 15;
+    int m_RequestedOrientation = 0;
 };
 
 // Makes the one instance with the surface's size in pixels; an existing one is kept (answers false).

@@ -45,6 +45,7 @@ bool s_InPlayerLoop = false;
 bool s_FrameDrawnNotPresented = false;
 bool s_FirstPresentDone = false;
 PlayerPauseLevel s_PlayerPause = kNotPaused;
+bool s_PlayerQuitting = false;
 int s_TargetFrameRate = -1;
 uint32_t s_FrameCounter = 0;
 PlayerLoopProfile s_Profile = {};
@@ -441,6 +442,16 @@ PlayerPauseLevel GetPlayerPause()
     return s_PlayerPause;
 }
 
+int GetPlayerState()
+{
+    return s_PlayerQuitting ? static_cast<int>(kPausedWhileInactive) : static_cast<int>(s_PlayerPause);
+}
+
+void SetPlayerQuitting(bool quitting)
+{
+    s_PlayerQuitting = quitting;
+}
+
 PlayerLoopProfile* GetPlayerLoopProfile()
 {
     return &s_Profile;
@@ -483,8 +494,8 @@ void ResetPlayerLoopState()
     s_FrameDrawnNotPresented = false;
     s_FirstPresentDone = false;
     s_PlayerPause = kNotPaused;
+    s_PlayerQuitting = false;
     s_TargetFrameRate = -1;
     s_FrameCounter = 0;
     s_Profile = PlayerLoopProfile();
-    SetDisplayLinkFrameInterval(-1);
 }

@@ -68,10 +68,16 @@ void ReportMouseOnScreen();
 void SetPlayerPause(PlayerPauseLevel pauseLevel);
 PlayerPauseLevel GetPlayerPause();
 
+// What the platform's frame function asks before it runs input and a frame: 0 while the player runs, the
+// pause level while it is paused, 2 while it quits (and after).
+int GetPlayerState();
+// Set by the quit sequence; cleared again when a script cancels an unforced quit.
+void SetPlayerQuitting(bool quitting);
+
 // The block itself; valid for the whole process.
 PlayerLoopProfile* GetPlayerLoopProfile();
 
-// -1 until set. Setting it reconfigures the platform's frame interval.
+// -1 until set. Setting it reconfigures the platform's display link, when there is one.
 int GetTargetFrameRate();
 void SetTargetFrameRate(int targetFrameRate);
 
@@ -88,5 +94,5 @@ typedef void (*SendMouseEventsHook)(int guiUsedLastEvent, int mouseUsed);
 void SetSendMouseEventsHook(SendMouseEventsHook hook);
 
 // Back to the state of a freshly started player: not in a frame, nothing drawn, no present done, not
-// paused, no target frame rate, a zero timing block and frame counter. For a restarted engine and tests.
+// paused or quitting, no target frame rate, a zero timing block and frame counter. For a restarted engine and tests.
 void ResetPlayerLoopState();

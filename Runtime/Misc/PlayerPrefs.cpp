@@ -6,6 +6,7 @@
 #include <map>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Misc/ServiceCallTrace.h"
 
 namespace
 {
@@ -133,6 +134,11 @@ void PlayerPrefs::DeleteKey(const std::string& key)
 void PlayerPrefs::DeleteAll()
 {
     Prefs().clear();
+}
+
+void PlayerPrefs::Sync()
+{
+    TraceServiceCall("PlayerPrefs::Sync");
 }
 
 int PlayerPrefsGetInt(const std::string& key, int defaultValue)

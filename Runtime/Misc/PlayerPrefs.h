@@ -25,6 +25,9 @@ public:
     // A string query accepts a string only.
     static std::string GetString(const std::string& key, const std::string& defaultValue = std::string());
 
+    // Writes the store to storage: there is none yet, so it only reports the call (ServiceCallTrace.h).
+    static void Sync();
+
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();

@@ -22,6 +22,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -67,6 +68,7 @@ PathNamePersistentManager* gPersistentManager = nullptr;
 bool gEngineGraphicsInitialized = false;
 bool gPlayerShutDown = false;
 InstanceID gSharedTransformID = 0;
+ScriptingRuntimeCleanupFunction gScriptingRuntimeCleanup = nullptr;
 
 int SlotClassID(int slot)
 {
@@ -240,7 +242,7 @@ bool InitializeEngine()
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     Thread::mainThreadId = Thread::GetCurrentThreadID();
 
-    RegisterAllClasses();
+    RegisterAllEngineClasses();
     Object::InitializeAllClasses();
     GetMessageHandler().BuildMessageTable();
     InitializeManagerTable();
@@ -389,17 +391,25 @@ void StartFirstLevel()
         timeManager->ResetTime();
 }
 
-bool SendQuitNotification()
+namespace
+{
+// The quit request and the quit message; false when nothing was loaded to send it to.
+bool SendQuitMessage()
 {
     if (GetManagerTable().managers[ManagerTable::kPlayerSettings] == nullptr)
-        return true;
+        return false;
     InputManager* input = GetInputManager<InputManager>();
     if (input != nullptr)
         input->SetQuitRequested(true);
 
     MessageData data;
     SendMessageToEveryone(kApplicationQuit, data);
+    return true;
+}
 
+// What follows the quit message once the quit goes on.
+void StopPlayerServices()
+{
     GameManager* network = static_cast<GameManager*>(GetManagerFromTable(ManagerTable::kNetworkManager));
     if (network != nullptr)
         network->ResetNetworkState();
@@ -418,6 +428,28 @@ bool SendQuitNotification()
     PreloadManager* preload = GetPreloadManagerPtr();
     if (preload != nullptr)
         preload->StopThread();
+}
+
+void DeletePersistentManager()
+{
+    if (gPersistentManager != nullptr)
+    {
+        HALVO_DELETE(gPersistentManager, kMemSerialization);
+        gPersistentManager = nullptr;
+    }
+}
+
+void CleanupScriptingRuntime()
+{
+    if (gScriptingRuntimeCleanup != nullptr)
+        gScriptingRuntimeCleanup();
+}
+} // namespace
+
+bool SendQuitNotification()
+{
+    if (SendQuitMessage())
+        StopPlayerServices();
     return true;
 }
 
@@ -430,15 +462,43 @@ bool ShutdownPlayer()
     SetPlayerPause(kPausedWhileInactive);
     SendQuitNotification();
     DestroyPreloadManager();
-    // The player preferences live for the run only: nothing to write to storage.
+    PlayerPrefs::Sync();
     TearDownEngine();
-
-    if (gPersistentManager != nullptr)
-    {
-        HALVO_DELETE(gPersistentManager, kMemSerialization);
-        gPersistentManager = nullptr;
-    }
+    CleanupScriptingRuntime();
+    DeletePersistentManager();
     return true;
+}
+
+bool PlayerQuit(bool cleanup, bool forced)
+{
+    if (gPlayerShutDown)
+        return true;
+    SetPlayerQuitting(true);
+    if (SendQuitMessage())
+    {
+        InputManager* input = GetInputManager<InputManager>();
+        if (!forced && input != nullptr && !input->GetQuitRequested())
+        {
+            SetPlayerQuitting(false);
+            return false;
+        }
+        StopPlayerServices();
+    }
+    gPlayerShutDown = true;
+    DestroyPreloadManager();
+    PlayerPrefs::Sync();
+    if (cleanup)
+    {
+        TearDownEngine();
+        CleanupScriptingRuntime();
+    }
+    DeletePersistentManager();
+    return true;
+}
+
+void SetScriptingRuntimeCleanup(ScriptingRuntimeCleanupFunction cleanup)
+{
+    gScriptingRuntimeCleanup = cleanup;
 }
 
 bool IsPlayerShutDown()

@@ -40,6 +40,19 @@ void StartFirstLevel();
 bool SendQuitNotification();
 // The full shutdown; a second call (quit, then the platform's terminate) does nothing. True.
 bool ShutdownPlayer();
+
+// The quit sequence of the platform: the player state becomes quitting, the quit request is set and
+// "OnApplicationQuit" goes to every active game object. Unforced, a script that cleared the request in that
+// message (CancelQuit) returns the player to running: false, nothing else happens. Otherwise the network,
+// the cursor state and the preload manager are stopped, the preferences synced and, with cleanup, the
+// engine and the scripting runtime shut down; the persistent manager is deleted either way. True. After a
+// completed quit or shutdown it does nothing (true).
+bool PlayerQuit(bool cleanup, bool forced);
+
+// The scripting runtime's shutdown, which the platform's entry installs (the runtime sits above the
+// player); the shutdown calls it after the engine is torn down. Null (the default) for none.
+typedef void (*ScriptingRuntimeCleanupFunction)();
+void SetScriptingRuntimeCleanup(ScriptingRuntimeCleanupFunction cleanup);
 bool IsPlayerShutDown();
 void TearDownEngine();
 void DestroyAllObjects();

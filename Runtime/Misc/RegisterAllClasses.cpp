@@ -55,63 +55,61 @@ void Register(int classID, ClassCallbackFunction registerClass, ClassCallbackFun
 }
 } // namespace
 
-void RegisterAllClasses()
+void RegisterAllEngineClasses()
 {
     gRegisteredClassCount = 0;
     RegisterMaximumClassID(kMaximumPlayerClassID);
 
-    // The object model.
+    // The two roots that no class lists as its own entry come first.
     Register(CLASS_Object, &RegisterClass_Object);
-    Register(CLASS_EditorExtension, &RegisterClass_EditorExtension);
-    Register(CLASS_NamedObject, &RegisterClass_NamedObject);
+    Register(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager);
+
+    // The player's classes in their registration order; classes this build does not have yet are left out.
     Register(CLASS_GameObject, &RegisterClass_GameObject);
     Register(CLASS_Component, &RegisterClass_Component);
+    Register(CLASS_LevelGameManager, &RegisterClass_LevelGameManager);
+    Register(CLASS_Transform, &RegisterClass_Transform);
     Register(CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass,
              &Behaviour::CleanupClass);
-    Register(CLASS_Transform, &RegisterClass_Transform);
-    Register(CLASS_Camera, &RegisterClass_Camera);
-    Register(CLASS_Renderer, &RegisterClass_Renderer);
-    Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer);
-    Register(CLASS_MeshFilter, &RegisterClass_MeshFilter);
-    Register(CLASS_Collider, &RegisterClass_Collider);
-    Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
-    Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
-    Register(CLASS_SphereCollider, &RegisterClass_SphereCollider);
-    Register(CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider);
-
-    // Managers.
     Register(CLASS_GameManager, &RegisterClass_GameManager);
-    Register(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager);
-    Register(CLASS_LevelGameManager, &RegisterClass_LevelGameManager);
-    RegisterClassCallbacks_PlayerSettings();
-    ++gRegisteredClassCount;
-    Register(CLASS_InputManager, &RegisterClass_InputManager);
-    Register(CLASS_TagManager, &RegisterClass_TagManager);
-    Register(CLASS_TimeManager, &RegisterClass_TimeManager);
-    Register(CLASS_DelayedCallManager, &RegisterClass_DelayedCallManager);
-    Register(CLASS_BuildSettings, &RegisterClass_BuildSettings);
-    Register(CLASS_NotificationManager, &RegisterClass_NotificationManager);
-    RegisterClassCallbacks_QualitySettings();
-    ++gRegisteredClassCount;
-    Register(CLASS_ResourceManager, &RegisterClass_ResourceManager);
-    Register(CLASS_AudioManager, &RegisterClass_AudioManager);
-    Register(CLASS_RenderManager, &RegisterClass_RenderManager);
-    Register(CLASS_AnimationManager, &RegisterClass_AnimationManager);
-    Register(CLASS_PhysicsManager, &RegisterClass_PhysicsManager);
-    Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
-    Register(CLASS_LightmapSettings, &RegisterClass_LightmapSettings);
-    if (RegisterClass_MonoManager != nullptr)
-        Register(CLASS_MonoManager, &RegisterClass_MonoManager);
-
-    // Assets.
-    Register(CLASS_TextAsset, &RegisterClass_TextAsset);
-    Register(CLASS_Shader, &RegisterClass_Shader);
+    Register(CLASS_EditorExtension, &RegisterClass_EditorExtension);
+    Register(CLASS_Camera, &RegisterClass_Camera);
+    Register(CLASS_Material, &RegisterClass_Material);
+    Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer);
+    Register(CLASS_Renderer, &RegisterClass_Renderer);
     Register(CLASS_Texture, &RegisterClass_Texture);
     Register(CLASS_Texture2D, &RegisterClass_Texture2D);
-    Register(CLASS_Material, &RegisterClass_Material);
+    Register(CLASS_MeshFilter, &RegisterClass_MeshFilter);
     Register(CLASS_Mesh, &RegisterClass_Mesh);
-    Register(CLASS_RenderTexture, &RegisterClass_RenderTexture);
+    Register(CLASS_Shader, &RegisterClass_Shader);
+    Register(CLASS_TextAsset, &RegisterClass_TextAsset);
+    Register(CLASS_Collider, &RegisterClass_Collider);
+    Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
+    Register(CLASS_NamedObject, &RegisterClass_NamedObject);
+    Register(CLASS_SphereCollider, &RegisterClass_SphereCollider);
+    Register(CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider);
+    Register(CLASS_LightmapSettings, &RegisterClass_LightmapSettings);
     Register(CLASS_PreloadData, &RegisterClass_PreloadData);
+    Register(CLASS_PhysicsManager, &RegisterClass_PhysicsManager);
+    Register(CLASS_RenderTexture, &RegisterClass_RenderTexture);
+    Register(CLASS_TimeManager, &RegisterClass_TimeManager);
+    Register(CLASS_AudioManager, &RegisterClass_AudioManager);
+    Register(CLASS_InputManager, &RegisterClass_InputManager);
+    Register(CLASS_RenderManager, &RegisterClass_RenderManager);
+    RegisterClassCallbacks_QualitySettings();
+    ++gRegisteredClassCount;
+    Register(CLASS_NotificationManager, &RegisterClass_NotificationManager);
+    Register(CLASS_AnimationManager, &RegisterClass_AnimationManager);
+    Register(CLASS_TagManager, &RegisterClass_TagManager);
+    Register(CLASS_DelayedCallManager, &RegisterClass_DelayedCallManager);
+    if (RegisterClass_MonoManager != nullptr)
+        Register(CLASS_MonoManager, &RegisterClass_MonoManager);
+    RegisterClassCallbacks_PlayerSettings();
+    ++gRegisteredClassCount;
+    Register(CLASS_BuildSettings, &RegisterClass_BuildSettings);
+    Register(CLASS_ResourceManager, &RegisterClass_ResourceManager);
+    Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
+    Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
 }
 
 int GetRegisteredPlayerClassCount()

@@ -11,7 +11,7 @@ enum
 
 // Calls RegisterMaximumClassID, then stores every class's callbacks in a fixed order; classes are
 // only registered when Object::InitializeAllClasses runs the stored callbacks.
-void RegisterAllClasses();
+void RegisterAllEngineClasses();
 
-// The number of classes RegisterAllClasses stores callbacks for.
+// The number of classes RegisterAllEngineClasses stores callbacks for.
 int GetRegisteredPlayerClassCount();

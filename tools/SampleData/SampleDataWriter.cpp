@@ -326,7 +326,7 @@ std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemb
 
 bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOptions& options)
 {
-    RegisterAllClasses();
+    RegisterAllEngineClasses();
     Object::InitializeAllClasses();
     InitializeManagerTable();
     Object::CallClassInitializers();

@@ -90,7 +90,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
         return 1;
     }
-    RegisterAllClasses();
+    RegisterAllEngineClasses();
     Object::InitializeAllClasses();
     InitializeManagerTable();
     SetProjectFolder(gDataFolder);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/DisplayLink.h"
+#include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/PlatformMessageQueue.h"
 
 namespace
@@ -171,29 +172,35 @@ TEST_F(PlatformMessageQueueTest, SocialCallbackMayQueueAgain)
 
 TEST(DisplayLinkTest, TargetFrameRateSetsTheFrameInterval)
 {
-    // Before any reconfiguration the driver runs as for the initial rate of -1.
-    EXPECT_EQ(GetDisplayLinkFrameRate(), 30);
-    EXPECT_EQ(GetDisplayLinkFrameInterval(), 2);
-
+    // The preparation clamps the rate first; the script-visible setter divides by the rate itself.
     struct Case
     {
         int target;
-        int rate;
-        int interval;
+        int clamped;
+        int prepared;
+        int set;
     };
     const Case cases[] = {
-        {-1, 30, 2}, {0, 30, 2},  {1, 1, 60},  {25, 25, 2},      {30, 30, 2},
-        {45, 45, 1}, {60, 60, 1}, {61, 60, 1}, {1000000, 60, 1}, {-2147483647 - 1, 30, 2},
+        {-1, 30, 2, 1},    {0, 30, 2, 1},  {1, 1, 60, 60},       {7, 7, 8, 8},
+        {25, 25, 2, 2},    {30, 30, 2, 2}, {45, 45, 1, 1},       {60, 60, 1, 1},
+        {61, 60, 1, 1},    {120, 60, 1, 1}, {1000000, 60, 1, 1}, {-2147483647 - 1, 30, 2, 1},
     };
+    ManualFrameClock clock;
+    DisplayLink link(clock, nullptr, nullptr);
+    // Without a current link the setter changes nothing.
+    SetDisplayLinkFrameInterval(45);
+    EXPECT_EQ(GetDisplayLinkFrameInterval(), 0);
+    EXPECT_EQ(link.GetFrameInterval(), 1);
+    SetCurrentDisplayLink(&link);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.target);
-        EXPECT_EQ(GetClampedTargetFrameRate(c.target), c.rate);
+        EXPECT_EQ(GetClampedTargetFrameRate(c.target), c.clamped);
+        EXPECT_EQ(GetPreparedFrameInterval(c.target), c.prepared);
         SetDisplayLinkFrameInterval(c.target);
-        EXPECT_EQ(GetDisplayLinkFrameRate(), c.rate);
-        EXPECT_EQ(GetDisplayLinkFrameInterval(), c.interval);
-        EXPECT_DOUBLE_EQ(GetDisplayLinkFrameDuration(), c.interval / 60.0);
+        EXPECT_EQ(GetDisplayLinkFrameInterval(), c.set);
+        EXPECT_EQ(link.GetFrameInterval(), c.set);
     }
-    SetDisplayLinkFrameInterval(-1);
+    SetCurrentDisplayLink(nullptr);
 }
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/DisplayLink.h"
+#include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/MachTime.h"
 #include "PlatformDependent/Linux/PlatformMessageQueue.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
@@ -866,20 +867,24 @@ TEST_F(PlayerLoopTest, QueuedPluginMessagesAndSocialCallbacksAreDispatchedEachFr
 TEST_F(PlayerLoopTest, TargetFrameRateReconfiguresTheFrameInterval)
 {
     EXPECT_EQ(GetTargetFrameRate(), -1);
+    ManualFrameClock clock;
+    DisplayLink link(clock, nullptr, nullptr);
+    link.SetFrameInterval(2);
+    SetCurrentDisplayLink(&link);
     struct Case
     {
         int rate;
         int interval;
     };
-    const Case cases[] = {{45, 1}, {20, 3}, {0, 2}, {120, 1}, {-1, 2}};
+    const Case cases[] = {{45, 1}, {20, 3}, {0, 1}, {120, 1}, {25, 2}, {-1, 1}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.rate);
         SetTargetFrameRate(c.rate);
         EXPECT_EQ(GetTargetFrameRate(), c.rate);
-        EXPECT_EQ(GetDisplayLinkFrameRate(), GetClampedTargetFrameRate(c.rate));
-        EXPECT_EQ(GetDisplayLinkFrameInterval(), c.interval);
+        EXPECT_EQ(link.GetFrameInterval(), c.interval);
     }
+    SetCurrentDisplayLink(nullptr);
 }
 
 TEST_F(PlayerLoopTest, FrameCounterCountsEveryFrame)

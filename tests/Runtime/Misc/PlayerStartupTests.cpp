@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "PlatformDependent/Linux/ScreenManager.h"
@@ -124,6 +125,32 @@ protected:
 
     bool StartNoGraphics() { return PlayerInitEngineNoGraphics(DataFolder(), m_Folder.Path()); }
     bool StartAll() { return StartNoGraphics() && PlayerInitEngineGraphics(); }
+
+    // The quit probes' scene from start to shutdown.
+    void QuitReachesEveryActiveGameObjectOnce()
+    {
+        WriteDataWithProbes();
+        ASSERT_TRUE(StartAll());
+        StartFirstLevel();
+        PlayerLoop();
+        PlayerLoop();
+        EXPECT_TRUE(gJournal.quitReceivers.empty());
+
+        EXPECT_TRUE(ShutdownPlayer());
+        // The handlers withdrew the request; the shutdown went on regardless.
+        EXPECT_EQ(gJournal.quitReceivers, (std::vector<std::string>{"First", "Second"}));
+        EXPECT_EQ(gJournal.destroyed, 3);
+        EXPECT_TRUE(gJournal.preloadGoneAtDestruction);
+        EXPECT_EQ(GetPreloadManagerPtr(), nullptr);
+        EXPECT_EQ(GetPersistentManagerPtr(), nullptr);
+        EXPECT_EQ(GetPlayerPause(), kPausedWhileInactive);
+        EXPECT_EQ(Object::GetLoadedObjectCount(), 0u);
+        EXPECT_TRUE(IsPlayerShutDown());
+
+        // The platform's terminate after the quit.
+        EXPECT_TRUE(ShutdownPlayer());
+        EXPECT_EQ(gJournal.quitReceivers.size(), 2u);
+    }
 
     TempFolder m_Folder;
     LogCapture m_Log;
@@ -291,27 +318,14 @@ TEST_F(PlayerStartupTest, TwoManagersOfOneKindFailTheGraphicsStart)
 
 TEST_F(PlayerStartupTest, QuitReachesEveryActiveGameObjectOnceThenEverythingGoes)
 {
-    WriteDataWithProbes();
-    ASSERT_TRUE(StartAll());
-    StartFirstLevel();
-    PlayerLoop();
-    PlayerLoop();
-    EXPECT_TRUE(gJournal.quitReceivers.empty());
-
-    EXPECT_TRUE(ShutdownPlayer());
-    // The handlers withdrew the request; the shutdown went on regardless.
-    EXPECT_EQ(gJournal.quitReceivers, (std::vector<std::string>{"First", "Second"}));
-    EXPECT_EQ(gJournal.destroyed, 3);
-    EXPECT_TRUE(gJournal.preloadGoneAtDestruction);
-    EXPECT_EQ(GetPreloadManagerPtr(), nullptr);
-    EXPECT_EQ(GetPersistentManagerPtr(), nullptr);
-    EXPECT_EQ(GetPlayerPause(), kPausedWhileInactive);
-    EXPECT_EQ(Object::GetLoadedObjectCount(), 0u);
-    EXPECT_TRUE(IsPlayerShutDown());
-
-    // The platform's terminate after the quit.
-    EXPECT_TRUE(ShutdownPlayer());
-    EXPECT_EQ(gJournal.quitReceivers.size(), 2u);
+    // An engine started and shut down before in this process took the message identifiers with it: the
+    // scene runs in a process of its own.
+    EXPECT_EXIT(
+        {
+            QuitReachesEveryActiveGameObjectOnce();
+            _exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlayerStartupTest, QuitBeforeAnythingIsLoadedIsHarmless)
@@ -447,7 +461,7 @@ TEST_F(PlayerStartupTest, QualityLevelsReachTheTextureSettingsAndTheScreen)
     EXPECT_EQ(GetQualitySettingsServices().setAnisotropicMode, nullptr);
 }
 
-TEST(RegisterAllClassesTest, RegistersThePlayersClassesUnderTheirIds)
+TEST(RegisterAllEngineClassesTest, RegistersThePlayersClassesUnderTheirIds)
 {
     LogCapture log;
     ASSERT_TRUE(InitializeEngine());

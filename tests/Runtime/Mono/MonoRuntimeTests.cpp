@@ -346,7 +346,7 @@ namespace
 // With the scripting library linked, the engine's class list has the manager of the assemblies.
 TEST(MonoRuntime, ThePlayerClassListRegistersTheMonoManager)
 {
-    RegisterAllClasses();
+    RegisterAllEngineClasses();
     Object::InitializeAllClasses();
     const ClassRecord* record = Object::ClassIDToRecord(CLASS_MonoManager);
     ASSERT_NE(record, nullptr);

@@ -1,0 +1,315 @@
+#include "Classes/AppController.h"
+
+#include <csignal>
+
+#include "Classes/PlayerEntryPoints.h"
+#include "PlatformDependent/Linux/Accelerometer.h"
+#include "PlatformDependent/Linux/DisplayLink.h"
+#include "PlatformDependent/Linux/FrameClock.h"
+#include "PlatformDependent/Linux/MainRunLoop.h"
+#include "PlatformDependent/Linux/SystemVersion.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+bool gPlayerPaused = false;
+bool gRunLoopPrepared = false;
+bool gViewChanged = false;
+int gAccelerometerRetryCountdown = 0;
+
+namespace
+{
+const char* const kAppControllerFile = "Classes/AppController";
+// The drain before a frame serves tracking-mode sources for at most this long per call.
+const double kTrackingDrainSeconds = 0.001;
+const int kAccelerometerRetryFrames = 90;
+// How long the main loop waits for a task when no display link paces it.
+const double kIdleWaitSeconds = 0.1;
+
+OSVersionFlags s_OSVersionFlags = {false, false, false};
+volatile std::sig_atomic_t s_TerminationRequested = 0;
+
+void OnTerminationSignal(int)
+{
+    s_TerminationRequested = 1;
+}
+
+int GetAccelerometerFrequencySetting()
+{
+    PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
+    return settings != nullptr ? settings->GetAccelerometerFrequency() : 0;
+}
+} // namespace
+
+const OSVersionFlags& GetOSVersionFlags()
+{
+    return s_OSVersionFlags;
+}
+
+void SetOSVersionFlagsFromSystemVersion(const std::string& systemVersion)
+{
+    s_OSVersionFlags.atLeast31 = CompareVersionsNumerically(systemVersion, "3.1") >= 0;
+    s_OSVersionFlags.atLeast50 = CompareVersionsNumerically(systemVersion, "5.0") >= 0;
+    s_OSVersionFlags.atLeast60 = CompareVersionsNumerically(systemVersion, "6.0") >= 0;
+}
+
+AppController::AppController(const AppLaunchPaths& paths, FrameClock& clock) : m_Paths(paths), m_Clock(clock)
+{
+}
+
+AppController::~AppController()
+{
+    StopRendering();
+    if (GetCurrentDisplayLink() == m_DisplayLink)
+        SetCurrentDisplayLink(nullptr);
+    delete m_DisplayLink;
+    m_DisplayLink = nullptr;
+}
+
+bool AppController::ApplicationDidFinishLaunching()
+{
+    ConsolePrintf("-> applicationDidFinishLaunching()\n");
+    // Launch notifications and device-orientation notifications come with their own platform parts.
+    StartHalvo();
+    return false;
+}
+
+void AppController::StartHalvo()
+{
+    SetOSVersionFlagsFromSystemVersion(GetSystemVersion());
+    PlatformInitApplicationWithDataFolder(m_Paths.dataPath, m_Paths.bundlePath);
+    // After the launch has returned, on the next turn of the main run loop.
+    GetMainRunLoop().Perform([this] { PrepareRunLoop(); });
+}
+
+void AppController::PrepareRunLoop()
+{
+    PlatformStartPlayer();
+    gRunLoopPrepared = true;
+
+    if (GetCurrentDisplayLink() == m_DisplayLink)
+        SetCurrentDisplayLink(nullptr);
+    delete m_DisplayLink;
+    m_DisplayLink = nullptr;
+    if (s_OSVersionFlags.atLeast31)
+    {
+        const int interval = GetPreparedFrameInterval(GetTargetFrameRate());
+        if (interval < 1)
+            LogMessage("animationFrameInterval >= 1", 0, kAppControllerFile, __LINE__, kLogModeAssert);
+        m_DisplayLink = new DisplayLink(m_Clock, &AppController::DisplayLinkTarget, this);
+        m_DisplayLink->SetFrameInterval(interval);
+        m_DisplayLink->AddToRunLoop();
+        SetCurrentDisplayLink(m_DisplayLink);
+    }
+
+    RegisterAccelerometer();
+
+    if (m_DisplayLink == nullptr && !m_RenderingThread.joinable())
+    {
+        m_StopRendering = false;
+        m_RenderingThread = std::thread([this] { StartRendering(); });
+    }
+
+    Repaint();
+    Repaint();
+}
+
+void AppController::DisplayLinkTarget(void* userData)
+{
+    static_cast<AppController*>(userData)->RepaintDisplayLink();
+}
+
+void AppController::RepaintDisplayLink()
+{
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->SetPaused(true);
+    // Events queued in the tracking mode are served before the frame, a millisecond at most per call.
+    while (GetMainRunLoop().RunInMode(kRunLoopTrackingMode, kTrackingDrainSeconds, true, m_Clock) ==
+           kRunLoopRunHandledSource)
+    {
+    }
+    if (m_DisplayLink != nullptr)
+        m_DisplayLink->SetPaused(false);
+    Repaint();
+}
+
+void AppController::Repaint()
+{
+    if (gPlayerPaused)
+        return;
+    // Headless there is no drawing surface to rebuild for a new view size.
+    gViewChanged = false;
+
+    PlatformUpdateInput();
+    PlatformPlayerFrame();
+
+    // The watchdog: before the first sample arrives, and whenever the system dropped the delegate, the
+    // accelerometer is registered again every 90 frames, the first time at once.
+    if (GetAccelerometerFrequencySetting() >= 1)
+    {
+        if (WasAccelerometerSampleSeen() && HasAccelerometerDelegate())
+            return;
+        if (gAccelerometerRetryCountdown <= 0)
+        {
+            ConsolePrintf("-> force accelerometer registration\n");
+            RegisterAccelerometer();
+            gAccelerometerRetryCountdown = kAccelerometerRetryFrames;
+        }
+        --gAccelerometerRetryCountdown;
+    }
+}
+
+void AppController::StartRendering()
+{
+    while (!m_StopRendering)
+    {
+        int rate = 0;
+        const double start = m_Clock.Now();
+        // The rate is read on the main thread, where scripts set it.
+        GetMainRunLoop().PerformAndWait(
+            [this, &rate]
+            {
+                rate = GetClampedTargetFrameRate(GetTargetFrameRate());
+                if (!m_StopRendering)
+                    Repaint();
+            });
+        double remaining = 1.0 / rate - (m_Clock.Now() - start);
+        // A frame that overran its slot by more than a millisecond is still followed by a short sleep.
+        if (remaining < -0.001)
+            remaining = 0.001;
+        if (remaining > 0.0)
+            m_Clock.SleepUntil(m_Clock.Now() + remaining);
+    }
+}
+
+void AppController::StopRendering()
+{
+    if (!m_RenderingThread.joinable())
+        return;
+    m_StopRendering = true;
+    // The thread may be waiting for the main thread to serve its last request.
+    std::atomic<bool> exited{false};
+    std::thread joiner(
+        [this, &exited]
+        {
+            m_RenderingThread.join();
+            exited = true;
+            GetMainRunLoop().Wake();
+        });
+    while (!exited)
+    {
+        GetMainRunLoop().RunOneTurn(kRunLoopCommonModes);
+        GetMainRunLoop().WaitForTask(GetSystemFrameClock().Now() + 0.01, GetSystemFrameClock());
+    }
+    joiner.join();
+}
+
+void AppController::RegisterAccelerometer()
+{
+    SetAccelerometerDelegateRegistered(false);
+    const int frequency = GetAccelerometerFrequencySetting();
+    if (frequency < 1)
+        return;
+    SetAccelerometerUpdateInterval(1.0 / frequency);
+    SetAccelerometerDelegateRegistered(true);
+}
+
+void AppController::ApplicationWillResignActive()
+{
+    ConsolePrintf("-> applicationWillResignActive()\n");
+    PlatformSetPaused(true);
+    gPlayerPaused = true;
+}
+
+void AppController::ApplicationDidBecomeActive()
+{
+    ConsolePrintf("-> applicationDidBecomeActive()\n");
+    if (gPlayerPaused)
+        PlatformSetPaused(false);
+    gPlayerPaused = false;
+}
+
+void AppController::ApplicationDidEnterBackground()
+{
+    ConsolePrintf("-> applicationDidEnterBackground()\n");
+}
+
+void AppController::ApplicationWillEnterForeground()
+{
+    ConsolePrintf("-> applicationWillEnterForeground()\n");
+}
+
+void AppController::ApplicationDidReceiveMemoryWarning()
+{
+    // Only logged: nothing is unloaded.
+    ConsolePrintf("WARNING -> applicationDidReceiveMemoryWarning()\n");
+}
+
+void AppController::ApplicationWillTerminate()
+{
+    ConsolePrintf("-> applicationWillTerminate()\n");
+    PlatformQuit();
+}
+
+bool AppController::RunLoopIteration()
+{
+    if (m_Terminated)
+        return false;
+    if (IsTerminationRequested())
+    {
+        m_Terminated = true;
+        ApplicationWillTerminate();
+        return false;
+    }
+    MainRunLoop& loop = GetMainRunLoop();
+    loop.RunOneTurn();
+    if (m_DisplayLink != nullptr && m_DisplayLink->IsInRunLoop())
+    {
+        const double due = m_DisplayLink->GetNextFireTime();
+        loop.WaitForTask(due, m_Clock);
+        if (m_Clock.Now() >= due || loop.GetPendingCount(kRunLoopDefaultMode) == 0)
+            m_DisplayLink->WaitAndFire();
+    }
+    else
+    {
+        loop.WaitForTask(m_Clock.Now() + kIdleWaitSeconds, m_Clock);
+    }
+    return true;
+}
+
+int AppController::Run()
+{
+    GetMainRunLoop().SetMainThread();
+    ApplicationDidFinishLaunching();
+    while (RunLoopIteration())
+    {
+    }
+    return 0;
+}
+
+void InstallTerminationSignalHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = &OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    // No restart: a wait in progress ends so the loop sees the flag.
+    action.sa_flags = 0;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void RequestTermination()
+{
+    s_TerminationRequested = 1;
+}
+
+bool IsTerminationRequested()
+{
+    return s_TerminationRequested != 0;
+}
+
+void ClearTerminationRequest()
+{
+    s_TerminationRequested = 0;
+}

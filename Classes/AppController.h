@@ -1,0 +1,112 @@
+#pragma once
+// The application host of the Linux player, standing in for the platform's application delegate: the
+// launch (startHalvo), the one-time preparation of the run loop, the frame function and its display-link
+// callback, the rendering thread for systems without a display link, and the life-cycle callbacks. Run is
+// the platform's application main: it launches, then turns the main run loop and fires the display link
+// until the process ends. Tests call the callbacks and step frames on a manual clock instead.
+//
+// The shell's state is process-wide, as the callbacks and the frame function share it. SIGTERM and SIGINT
+// only set a flag (InstallTerminationSignalHandlers); the loop reads it and runs
+// applicationWillTerminate.
+//
+// Threading: main thread, except the rendering thread's loop (StartRendering), which only asks the main
+// thread to run the frame function and waits for it.
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+class DisplayLink;
+class FrameClock;
+
+// Which system features exist, from the system version (SystemVersion.h); all false until the launch.
+struct OSVersionFlags
+{
+    bool atLeast31;
+    bool atLeast50;
+    bool atLeast60;
+};
+const OSVersionFlags& GetOSVersionFlags();
+// Sets each flag when the version does not compare below "3.1", "5.0" or "6.0" numerically.
+void SetOSVersionFlagsFromSystemVersion(const std::string& systemVersion);
+
+// True between applicationWillResignActive and the next applicationDidBecomeActive.
+extern bool gPlayerPaused;
+// False until the run loop is prepared.
+extern bool gRunLoopPrepared;
+// Set when the view changed size; the next frame rebuilds the surface and clears it.
+extern bool gViewChanged;
+// Frames left until the watchdog registers the accelerometer again.
+extern int gAccelerometerRetryCountdown;
+
+// Where the launch finds its data: the bundle path and its Data folder (the Linux player's --data).
+struct AppLaunchPaths
+{
+    std::string bundlePath;
+    std::string dataPath;
+};
+
+class AppController
+{
+public:
+    // The clock paces the display link and the rendering thread; it must outlive the host.
+    AppController(const AppLaunchPaths& paths, FrameClock& clock);
+    // The teardown: stops the rendering thread and drops the display link.
+    ~AppController();
+    AppController(const AppController&) = delete;
+    AppController& operator=(const AppController&) = delete;
+
+    // application:didFinishLaunchingWithOptions: prints its line, starts the engine; answers false.
+    bool ApplicationDidFinishLaunching();
+    // Version flags, engine start-up, then the run-loop preparation queued for the next turn.
+    void StartHalvo();
+    // Loads the first level, installs the display link (or starts the rendering thread), registers the
+    // accelerometer and runs the frame function twice.
+    void PrepareRunLoop();
+    // The display link's action: the tracking-mode drain, then the frame function.
+    void RepaintDisplayLink();
+    // The frame function.
+    void Repaint();
+    // The rendering thread's loop: asks the main thread to run the frame function at the target rate until
+    // StopRendering.
+    void StartRendering();
+    void StopRendering();
+    // Makes the host the shared accelerometer's delegate at the player settings' frequency (none below 1).
+    void RegisterAccelerometer();
+
+    void ApplicationWillResignActive();
+    void ApplicationDidBecomeActive();
+    void ApplicationDidEnterBackground();
+    void ApplicationWillEnterForeground();
+    void ApplicationDidReceiveMemoryWarning();
+    void ApplicationWillTerminate();
+    // The orientations the application supports: all four (30).
+    int SupportedInterfaceOrientations() const { return 30; }
+
+    // One turn of the main loop: a pending termination first, the run loop's tasks, then a wait for the
+    // next display-link firing (or a task) and the firing. False once terminated.
+    bool RunLoopIteration();
+    // Launches, then runs loop iterations until the process ends; answers 0 after a termination.
+    int Run();
+
+    // Null before the preparation and on the rendering-thread path.
+    DisplayLink* GetDisplayLink() const { return m_DisplayLink; }
+    bool IsRenderingThreadRunning() const { return m_RenderingThread.joinable(); }
+
+private:
+    static void DisplayLinkTarget(void* userData);
+
+    AppLaunchPaths m_Paths;
+    FrameClock& m_Clock;
+    DisplayLink* m_DisplayLink = nullptr;
+    std::thread m_RenderingThread;
+    std::atomic<bool> m_StopRendering{false};
+    bool m_Terminated = false;
+};
+
+// SIGTERM and SIGINT set the termination flag and nothing else.
+void InstallTerminationSignalHandlers();
+// What the handlers set; tests set it themselves.
+void RequestTermination();
+bool IsTerminationRequested();
+void ClearTerminationRequest();

@@ -1,0 +1,193 @@
+#include "Classes/PlayerEntryPoints.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "PlatformDependent/Linux/ScreenManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+CreateGraphicsDeviceFunction s_CreateDevice = nullptr;
+DestroyGraphicsDeviceFunction s_DestroyDevice = nullptr;
+bool s_DeviceCreated = false;
+ProcessExitFunction s_ExitFunction = nullptr;
+int s_FrameLimit = 0;
+int s_FramesRun = 0;
+BeforePlayerFrameFunction s_BeforeFrame = nullptr;
+
+[[noreturn]] void FailStartup(const char* line)
+{
+    ConsolePrintf("%s", line);
+    ExitPlayerProcess(1);
+}
+
+void CleanupScriptingRuntimeAtShutdown()
+{
+    CleanupMono();
+}
+
+bool IsQuitRequested()
+{
+    InputManager* input = GetInputManager<InputManager>();
+    return input != nullptr && input->GetQuitRequested();
+}
+} // namespace
+
+void SetGraphicsDeviceFunctions(CreateGraphicsDeviceFunction create, DestroyGraphicsDeviceFunction destroy)
+{
+    s_CreateDevice = create;
+    s_DestroyDevice = destroy;
+}
+
+void DestroyPlatformGraphicsDevice()
+{
+    if (!s_DeviceCreated)
+        return;
+    s_DeviceCreated = false;
+    if (s_DestroyDevice != nullptr)
+        s_DestroyDevice();
+}
+
+void SetProcessExitFunction(ProcessExitFunction exitFunction)
+{
+    s_ExitFunction = exitFunction;
+}
+
+void ExitPlayerProcess(int status)
+{
+    if (s_ExitFunction != nullptr)
+        s_ExitFunction(status);
+    std::exit(status);
+}
+
+int GetRequestedOrientationForDefault(int defaultScreenOrientation)
+{
+    switch (defaultScreenOrientation)
+    {
+    case 0:
+        return 1;
+    case 1:
+        return 2;
+    case 2:
+        return 4;
+    case 3:
+        return 3;
+    case 4:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+void ApplyOrientationSettings()
+{
+    PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
+    ScreenManager* screen = GetScreenManager();
+    if (settings == nullptr || screen == nullptr)
+        return;
+    // The flags in the order portrait, upside down, landscape right, landscape left.
+    screen->SetOrientationEnabled(1, settings->AutorotationAllowed(0));
+    screen->SetOrientationEnabled(2, settings->AutorotationAllowed(1));
+    screen->SetOrientationEnabled(8, settings->AutorotationAllowed(2));
+    screen->SetOrientationEnabled(4, settings->AutorotationAllowed(3));
+    screen->RequestOrientation(GetRequestedOrientationForDefault(settings->GetDefaultScreenOrientation()));
+}
+
+void PlatformInitApplication(const std::string& bundlePath)
+{
+    PlatformInitApplicationWithDataFolder(AppendPathName(bundlePath, "Data"), bundlePath);
+}
+
+void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const std::string& bundlePath)
+{
+    const std::string managedPath = AppendPathName(dataPath, "Managed");
+    const std::vector<std::string> paths{managedPath};
+    if (!InitializeMono(paths, managedPath))
+        FailStartup("   mono intialization failed\n");
+    SetScriptingRuntimeCleanup(&CleanupScriptingRuntimeAtShutdown);
+
+    if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
+        FailStartup("   engine intialization failed\n");
+
+    ApplyOrientationSettings();
+
+    if (s_CreateDevice == nullptr || !s_CreateDevice())
+        FailStartup("   gfx device intialization failed\n");
+    s_DeviceCreated = true;
+
+    if (!PlayerInitEngineGraphics())
+        FailStartup("   gfx intialization failed\n");
+    // No gyroscope in this build, and no touch table yet to reset.
+}
+
+void PlatformSetPaused(bool paused)
+{
+    SetPlayerPause(paused ? kPausedWhileInactive : kNotPaused);
+    PlayerPrefs::Sync();
+}
+
+void PlatformQuit()
+{
+    PlayerQuit(true, true);
+}
+
+void PlatformStartPlayer()
+{
+    StartFirstLevel();
+    // The device keeps its frame statistics per frame from now on.
+    if (GfxDevice* device = GetGraphicsDevice())
+        device->ResetFrameStats();
+}
+
+void PlatformUpdateInput()
+{
+    // Motion and touch input come with their own platform parts: until then a running player has nothing
+    // to update here.
+}
+
+void PlatformPlayerFrame()
+{
+    if (GetPlayerState() == kNotPaused)
+    {
+        if (s_BeforeFrame != nullptr)
+            s_BeforeFrame(s_FramesRun);
+        PlayerLoop();
+        ++s_FramesRun;
+        // The budget ends the player as a script's quit request does.
+        if (s_FrameLimit > 0 && s_FramesRun >= s_FrameLimit)
+        {
+            if (InputManager* input = GetInputManager<InputManager>())
+                input->SetQuitRequested(true);
+        }
+    }
+    if (IsQuitRequested())
+    {
+        PlayerQuit(true, true);
+        ExitPlayerProcess(0);
+    }
+}
+
+void SetPlayerFrameLimit(int frames)
+{
+    s_FrameLimit = frames > 0 ? frames : 0;
+}
+
+int GetPlayerFramesRun()
+{
+    return s_FramesRun;
+}
+
+void SetBeforePlayerFrameFunction(BeforePlayerFrameFunction function)
+{
+    s_BeforeFrame = function;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The player entry points the application host calls: the engine start-up of a launch
+// (PlatformInitApplication), pausing for the life cycle, the forced quit, and the three steps of a frame
+// (start of the player, input, one engine frame with the quit check). They join the scripting runtime, the
+// engine start-up of Runtime/Misc and the graphics device that the executable creates.
+//
+// A failed start-up prints its line and ends the process with status 1; a script's quit request ends it with
+// status 0 after the forced quit. The process ends through the installed exit function (std::exit unless
+// the player installs its own).
+//
+// Threading: main thread only.
+
+#include <string>
+
+// Creates the graphics device for the surface (screen size included) and installs it (SetGraphicsDevice);
+// false when there is none. The executable installs its own; without one the start-up fails at that step.
+typedef bool (*CreateGraphicsDeviceFunction)();
+// Removes and deletes the device again; called once the engine is shut down.
+typedef void (*DestroyGraphicsDeviceFunction)();
+void SetGraphicsDeviceFunctions(CreateGraphicsDeviceFunction create, DestroyGraphicsDeviceFunction destroy);
+// Calls the installed destroy function once after a successful create; nothing otherwise.
+void DestroyPlatformGraphicsDevice();
+
+// Ends the process with the status. The function installed may do its own reporting first; when it
+// returns, std::exit follows. Null restores std::exit.
+typedef void (*ProcessExitFunction)(int status);
+void SetProcessExitFunction(ProcessExitFunction exitFunction);
+[[noreturn]] void ExitPlayerProcess(int status);
+
+// The requested orientation for the player settings' defaultScreenOrientation: 0 gives 1 (portrait), 1 gives
+// 2, 2 gives 4 (landscape right), 3 gives 3 (landscape left), 4 gives 5 (automatic rotation), others 0.
+int GetRequestedOrientationForDefault(int defaultScreenOrientation);
+// The player settings' four autorotation flags into the screen manager's enabled orientations, then the
+// requested orientation from defaultScreenOrientation. Nothing without either.
+void ApplyOrientationSettings();
+
+// The start-up of a launch with the bundle's "Data" folder; returns only when everything started.
+void PlatformInitApplication(const std::string& bundlePath);
+// The same with the Data folder given (the Linux player's --data).
+void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const std::string& bundlePath);
+
+// Pauses (2, the screen released) or resumes (0) the player, then syncs the preferences.
+void PlatformSetPaused(bool paused);
+// The forced quit with cleanup: cannot be cancelled by scripts.
+void PlatformQuit();
+
+// Loads the first level and starts the frame statistics of the device.
+void PlatformStartPlayer();
+// The per-frame input update; only while the player runs (there is no motion or touch input yet).
+void PlatformUpdateInput();
+// One player-loop frame while the player runs; then, when the quit flag is set, the forced quit and the end
+// of the process with status 0.
+void PlatformPlayerFrame();
+
+// The Linux player's frame budget: after that many player-loop frames the player quits as a script's quit
+// request makes it. 0 (the default) for no budget.
+void SetPlayerFrameLimit(int frames);
+// Player-loop frames PlatformPlayerFrame ran so far.
+int GetPlayerFramesRun();
+// Called before each player-loop frame with the count of frames run before it. Null for none.
+typedef void (*BeforePlayerFrameFunction)(int framesRun);
+void SetBeforePlayerFrameFunction(BeforePlayerFrameFunction function);

@@ -1,0 +1,223 @@
+#include "Classes/PlayerMain.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <mono/metadata/loader.h>
+#include <unistd.h>
+
+#include "Classes/AppController.h"
+#include "Classes/PlayerEntryPoints.h"
+#include "PlatformDependent/Linux/FrameClock.h"
+#include "PlatformDependent/Linux/PlatformFolders.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+const char* const kUsage = "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
+                           "[--load-builtin CLASS:NAME]...\n";
+
+// What the frames and the final report need; the process has one player.
+PlayerOptions s_Options;
+void** const* s_AotModules = nullptr;
+size_t s_AotModuleCount = 0;
+bool s_ScreenshotRequested = false;
+bool s_BuiltinsLoaded = true;
+
+std::string ExecutableFolder()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    if (length <= 0)
+        return ".";
+    return DeleteLastPathNameComponent(std::string(buffer, static_cast<size_t>(length)));
+}
+
+std::string MakeAbsolute(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof(buffer)) == nullptr)
+        return path;
+    return AppendPathName(buffer, path);
+}
+
+bool ParseFrameCount(const char* text, int& frames)
+{
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < 1 || value > kMaxPlayerFrameCount)
+        return false;
+    frames = static_cast<int>(value);
+    return true;
+}
+
+// The screenshot goes to the Documents folder, which a fresh user root does not have yet.
+void EnsureDocumentsFolder()
+{
+    const std::string documents = GetDocumentsDirectory();
+    if (!documents.empty() && !IsDirectoryCreated(documents))
+        CreateDirectoryRecursive(documents);
+}
+
+// Loads each requested built-in resource by class and name; false when one is missing. The resource
+// manager logs why.
+bool LoadBuiltinResources(const std::vector<std::string>& requests)
+{
+    bool allLoaded = true;
+    for (const std::string& request : requests)
+    {
+        const size_t colon = request.find(':');
+        const std::string className = request.substr(0, colon);
+        const std::string name = request.substr(colon + 1);
+        const int classID = Object::StringToClassID(className.c_str());
+        if (classID == -1)
+        {
+            ConsolePrintf("No class '%s' for the built-in resource %s\n", className.c_str(), name.c_str());
+            allLoaded = false;
+            continue;
+        }
+        Object* object = ResourceManager::GetResource(GetResourceManager(), classID, name.c_str());
+        if (object == nullptr)
+        {
+            ConsolePrintf("Built-in resource %s %s: not loaded\n", className.c_str(), name.c_str());
+            allLoaded = false;
+            continue;
+        }
+        ConsolePrintf("Built-in resource %s %s: %s \"%s\"\n", className.c_str(), name.c_str(),
+                      object->GetClassName().c_str(), object->GetName());
+    }
+    return allLoaded;
+}
+
+void BeforePlayerFrame(int framesRun)
+{
+    if (framesRun == 0)
+    {
+        EnsureDocumentsFolder();
+        s_BuiltinsLoaded = LoadBuiltinResources(s_Options.builtinResources);
+    }
+    // The screenshot is taken by the present of the frame after the request, one before the last.
+    const int screenshotFrame = s_Options.frames >= 2 ? s_Options.frames - 2 : 0;
+    if (framesRun == screenshotFrame)
+    {
+        QueueScreenshot(s_Options.screenshotName, 0);
+        s_ScreenshotRequested = true;
+    }
+}
+
+// The end of a player that started: the quit's shutdown joined the screenshot writer, so the file is
+// complete (or known lost) by now.
+void ReportAndExit(int status)
+{
+    DestroyPlatformGraphicsDevice();
+    if (status != kExitClean)
+        std::exit(status);
+    const std::string screenshotPath = AppendPathName(GetDocumentsDirectory(), s_Options.screenshotName);
+    const ScreenshotResults screenshots = GetScreenshotResults();
+    const int frames = static_cast<int>(GetPlayerFrameCounter());
+    if (s_ScreenshotRequested && (screenshots.written == 0 || screenshots.failed != 0))
+    {
+        std::printf("Ran %d frames; the screenshot %s was not written\n", frames, screenshotPath.c_str());
+        std::fflush(stdout);
+        std::exit(kExitScreenshotNotWritten);
+    }
+    std::printf("Ran %d frames; screenshot %s\n", frames, screenshotPath.c_str());
+    std::fflush(stdout);
+    std::exit(s_BuiltinsLoaded ? kExitClean : kExitBuiltinResourceMissing);
+}
+} // namespace
+
+bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--data" && hasValue)
+            options.dataFolder = argv[++i];
+        else if (option == "--frames" && hasValue)
+        {
+            if (!ParseFrameCount(argv[++i], options.frames))
+            {
+                std::fprintf(stderr, "--frames needs a count from 1 to %d\n", kMaxPlayerFrameCount);
+                return false;
+            }
+        }
+        else if (option == "--screenshot" && hasValue)
+            options.screenshotName = argv[++i];
+        else if (option == "--user-root" && hasValue)
+            options.userRoot = argv[++i];
+        else if (option == "--load-builtin" && hasValue)
+        {
+            const std::string request = argv[++i];
+            const size_t colon = request.find(':');
+            if (colon == std::string::npos || colon == 0 || colon + 1 == request.size())
+            {
+                std::fprintf(stderr, "--load-builtin needs CLASS:NAME, got '%s'\n", request.c_str());
+                return false;
+            }
+            options.builtinResources.push_back(request);
+        }
+        else
+        {
+            std::fprintf(stderr, "%s", kUsage);
+            return false;
+        }
+    }
+    if (options.dataFolder.empty())
+        options.dataFolder = AppendPathName(DeleteLastPathNameComponent(ExecutableFolder()), "Data");
+    options.dataFolder = MakeAbsolute(options.dataFolder);
+    return true;
+}
+
+void SetPlayerAotModules(void** const* modules, size_t count)
+{
+    s_AotModules = modules;
+    s_AotModuleCount = modules != nullptr ? count : 0;
+}
+
+void PrepareScriptingRuntime()
+{
+    // A crash must not wait for the runtime to attach a debugger.
+    setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
+    if (s_AotModuleCount > 0)
+        PrepareFullAotScripting(s_AotModules, s_AotModuleCount);
+    // Scripts' "__Internal" imports resolve in the executable itself, whose symbols the build exports.
+    mono_dllmap_insert(nullptr, "__Internal", nullptr, "__Internal", nullptr);
+}
+
+int HalvoPlayerMain(int argc, char** argv)
+{
+    SetupArgv(argc, argv);
+    PlayerOptions options;
+    if (!ParsePlayerOptions(argc, argv, options))
+        return kExitUsage;
+    s_Options = options;
+    if (!options.userRoot.empty())
+        SetPlatformUserRoot(MakeAbsolute(options.userRoot));
+
+    PrepareScriptingRuntime();
+    ConsolePrintf("-> registered mono modules %p\n", static_cast<const void*>(s_AotModules));
+    SetProcessExitFunction(&ReportAndExit);
+    SetPlayerFrameLimit(options.frames);
+    SetBeforePlayerFrameFunction(&BeforePlayerFrame);
+    InstallTerminationSignalHandlers();
+
+    AppLaunchPaths paths;
+    paths.dataPath = options.dataFolder;
+    // The bundle is the folder that holds the Data folder.
+    paths.bundlePath = DeleteLastPathNameComponent(options.dataFolder);
+    AppController app(paths, GetSystemFrameClock());
+    const int status = app.Run();
+    ExitPlayerProcess(status);
+}

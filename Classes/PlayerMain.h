@@ -1,0 +1,58 @@
+#pragma once
+// The Linux player's process entry: keeps the command line, reads the player's options, prepares the
+// scripting runtime, then runs the application host over the Data folder for a bounded number of frames,
+// takes one screenshot near the end and quits the way a script's quit request does.
+//
+//   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR]
+//               [--load-builtin CLASS:NAME]...
+//
+// --load-builtin loads a built-in resource by class and name through the resource manager once the first
+// level is loaded, and prints what it got.
+//
+// Exit status 0 after a clean shutdown, 1 when start-up fails, 2 on wrong usage, 3 when the requested
+// screenshot was not written, 4 when a requested built-in resource could not be loaded.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum PlayerExitStatus
+{
+    kExitClean = 0,
+    kExitStartupFailed = 1,
+    kExitUsage = 2,
+    kExitScreenshotNotWritten = 3,
+    kExitBuiltinResourceMissing = 4,
+};
+
+struct PlayerOptions
+{
+    std::string dataFolder;
+    std::string screenshotName = "HalvoPlayer.png";
+    std::string userRoot;
+    int frames = 10;
+    // "CLASS:NAME" of each built-in resource to load.
+    std::vector<std::string> builtinResources;
+};
+
+enum
+{
+    kMaxPlayerFrameCount = 1000000,
+};
+
+// False (the reason printed on standard error) for wrong usage. A relative data folder is made absolute;
+// without --data it is the Data folder beside the executable's folder.
+bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options);
+
+// The script modules compiled ahead of time and linked into the executable (each a module's
+// mono_aot_module_<name>_info); with any, the runtime starts in full-AOT mode. None (JIT) by default. The
+// table must outlive the process's use of the runtime.
+void SetPlayerAotModules(void** const* modules, size_t count);
+
+// Before the runtime starts: the runtime's debugger attach off for crashes, the registered modules and
+// full-AOT mode when there are any, and the scripts' "__Internal" imports resolved in the executable.
+void PrepareScriptingRuntime();
+
+// The whole player; the executable installs its graphics device functions (PlayerEntryPoints.h) first.
+// Answers the exit status for wrong usage; otherwise the process ends inside.
+int HalvoPlayerMain(int argc, char** argv);

@@ -1,0 +1,749 @@
+// The player's entry and frame driving: start-up failures, the display link and the rendering thread, the
+// life-cycle callbacks, the quit check of the frame function, the accelerometer watchdog and the
+// orientation settings, over engines started on sample Data folders. A runtime and an engine start once
+// per process, so every case that starts one runs in a child process (the death tests re-run the binary).
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "Classes/AppController.h"
+#include "Classes/PlayerEntryPoints.h"
+#include "Classes/PlayerMain.h"
+#include "PlatformDependent/Linux/Accelerometer.h"
+#include "PlatformDependent/Linux/DisplayLink.h"
+#include "PlatformDependent/Linux/FrameClock.h"
+#include "PlatformDependent/Linux/MainRunLoop.h"
+#include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/SystemVersion.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/GfxDevice/HeadlessGfxDevice.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "tests/LogCapture.h"
+#include "tests/Runtime/Mono/ScriptingTestRuntime.h"
+#include "tests/Runtime/Utilities/TempFolder.h"
+#include "tests/ServiceCallRecorder.h"
+#include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/SampleData/SampleDataWriter.h"
+
+// What the fixture script imports from "__Internal".
+extern "C" int HalvoEntryTestTwice(int value)
+{
+    return value * 2;
+}
+
+namespace
+{
+// A class id the engine's table leaves free.
+const int kQuitProbeClassID = 213;
+
+int gQuitMessages = 0;
+bool gCancelQuit = false;
+// The player state the last quit message saw.
+int gStateDuringQuit = -1;
+
+// Counts OnApplicationQuit; cancels the quit like a script's CancelQuit when asked to.
+class QuitProbe : public Behaviour
+{
+public:
+    explicit QuitProbe(MemoryLabel label) : Behaviour(label) {}
+    int GetClassID() const override { return kQuitProbeClassID; }
+    void AddToManager() override {}
+    void RemoveFromManager() override {}
+
+    static void OnQuit(Object*, int, MessageData&)
+    {
+        ++gQuitMessages;
+        gStateDuringQuit = GetPlayerState();
+        if (gCancelQuit)
+            GetInputManager<InputManager>()->SetQuitRequested(false);
+    }
+    static void RegisterClassRecord()
+    {
+        RegisterClass_Behaviour();
+        Object::RegisterClass(kQuitProbeClassID, CLASS_Behaviour, "QuitProbe", sizeof(QuitProbe),
+                              &ProduceObject<QuitProbe>, false);
+    }
+    static void InitializeClass() { RegisterMessageCallback(kQuitProbeClassID, kApplicationQuit, &OnQuit, 0); }
+};
+
+HeadlessGfxDevice* gDevice = nullptr;
+bool gRefuseDevice = false;
+
+bool CreateTestDevice()
+{
+    if (gRefuseDevice)
+        return false;
+    ScreenManager* screen = GetScreenManager();
+    if (screen == nullptr || !screen->SetSurfaceSize(64, 48))
+        return false;
+    gDevice = new HeadlessGfxDevice(64, 48);
+    SetGraphicsDevice(gDevice);
+    return true;
+}
+
+void DestroyTestDevice()
+{
+    SetGraphicsDevice(nullptr);
+    delete gDevice;
+    gDevice = nullptr;
+}
+
+// What the process looks like when it ends, on standard error for the death test to match.
+LogCapture* gCapture = nullptr;
+
+std::string Escaped(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '\n' ? std::string("|") : std::string(1, c);
+    return escaped;
+}
+
+void ReportAtExit()
+{
+    int managers = 0;
+    for (int slot = 0; slot < ManagerTable::kManagerCount; ++slot)
+        managers += GetManagerTable().managers[slot] != nullptr ? 1 : 0;
+    std::fprintf(stderr, "console=<%s> frames=%u quits=%d managers=%d persistent=%d\n",
+                 gCapture != nullptr ? Escaped(gCapture->Console()).c_str() : "", GetPlayerFrameCounter(),
+                 gQuitMessages, managers, GetPersistentManagerPtr() != nullptr ? 1 : 0);
+}
+
+// A regular expression that matches the text literally.
+std::string Literally(const std::string& text)
+{
+    std::string pattern;
+    for (char c : text)
+    {
+        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos)
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern;
+}
+
+// The console text literally, with the marker standing for the runtime's line of its search path.
+std::string ConsolePattern(const std::string& console, const std::string& marker)
+{
+    const size_t at = console.find(marker);
+    if (at == std::string::npos)
+        return Literally(Escaped(console));
+    return Literally(Escaped(console.substr(0, at))) + "Mono path\\[0\\] = '[^']*/Data/Managed'\\|" +
+           Literally(Escaped(console.substr(at + marker.size())));
+}
+
+void SetQuitRequest(Object*, void*)
+{
+    GetInputManager<InputManager>()->SetQuitRequested(true);
+}
+
+void ClearQuitRequest(Object*, void*)
+{
+    GetInputManager<InputManager>()->SetQuitRequested(false);
+}
+
+std::vector<double> gFrameTimes;
+std::vector<bool> gFramesOnMainThread;
+std::thread::id gMainThread;
+FrameClock* gFrameClock = nullptr;
+
+void RecordFrame(int)
+{
+    gFrameTimes.push_back(gFrameClock->Now());
+    gFramesOnMainThread.push_back(std::this_thread::get_id() == gMainThread);
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Runs the body in a child process that must end with status 0 and no failed expectation; the child's
+// failures go to standard error, where the parent shows them.
+template <class Body> void InChildProcess(Body body)
+{
+    EXPECT_EXIT(
+        {
+            testing::TestPartResultArray results;
+            {
+                testing::ScopedFakeTestPartResultReporter reporter(
+                    testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+                body();
+            }
+            int failures = 0;
+            for (int i = 0; i < results.size(); ++i)
+            {
+                const testing::TestPartResult& result = results.GetTestPartResult(i);
+                if (!result.failed())
+                    continue;
+                ++failures;
+                std::fprintf(stderr, "%s:%d: %s\n", result.file_name() != nullptr ? result.file_name() : "?",
+                             result.line_number(), result.message());
+            }
+            _exit(failures != 0 || testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+class AppEntryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gCapture = &m_Log;
+        gQuitMessages = 0;
+        gCancelQuit = false;
+        gStateDuringQuit = -1;
+        gRefuseDevice = false;
+        gFrameTimes.clear();
+        gFramesOnMainThread.clear();
+        gMainThread = std::this_thread::get_id();
+        gFrameClock = &m_Clock;
+        SetGraphicsDeviceFunctions(&CreateTestDevice, &DestroyTestDevice);
+        GetMainRunLoop().SetMainThread();
+    }
+    void TearDown() override { gCapture = nullptr; }
+
+    std::string DataPath() const { return m_Folder / "Data"; }
+    AppLaunchPaths Paths() const { return AppLaunchPaths{m_Folder.Path(), DataPath()}; }
+
+    // The sample folder with three quit probes ("Asleep" inactive); the Managed folder is the build's.
+    void WriteData(bool managed = true, bool mainData = true)
+    {
+        ASSERT_TRUE(CreateDirectoryRecursive(DataPath()));
+        const std::string managedPath = AppendPathName(DataPath(), "Managed");
+        if (managed)
+            ASSERT_EQ(symlink(ScriptingTestRuntime::ManagedFolder().c_str(), managedPath.c_str()), 0);
+        else
+            ASSERT_TRUE(CreateDirectoryRecursive(managedPath));
+        if (!mainData)
+            return;
+        QuitProbe::RegisterClassRecord();
+        SampleDataOptions options;
+        options.addObjects = [](DataFolderWriter& writer, std::vector<Object*>& made)
+        {
+            for (const char* name : {"First", "Second", "Asleep"})
+            {
+                Halvo::GameObject* gameObject = CreateGameObject(name, "Transform", "QuitProbe", nullptr);
+                ASSERT_NE(gameObject, nullptr);
+                if (std::string(name) == "Asleep")
+                    gameObject->SetActive(false);
+                made.push_back(gameObject);
+                writer.AddSceneObject(0, *gameObject);
+                writer.AddSceneObject(0, *gameObject->GetComponentAtIndex(0));
+                writer.AddSceneObject(0, *gameObject->GetComponentAtIndex(1));
+            }
+        };
+        ASSERT_TRUE(WriteSampleDataFolder(DataPath(), options));
+        Object::RegisterClassCallbacks(kQuitProbeClassID, &QuitProbe::RegisterClassRecord,
+                                       &QuitProbe::InitializeClass, nullptr, nullptr);
+    }
+
+    // Launches and prepares the run loop (its two frames included).
+    void Launch(AppController& app)
+    {
+        EXPECT_FALSE(app.ApplicationDidFinishLaunching());
+        EXPECT_FALSE(gRunLoopPrepared) << "the preparation waits for the next turn";
+        EXPECT_EQ(GetMainRunLoop().RunOneTurn(), 1);
+        EXPECT_TRUE(gRunLoopPrepared);
+    }
+
+    static Object* FindGameObject(const char* name)
+    {
+        dynamic_array<Object*> gameObjects;
+        Object::FindObjectsOfType(CLASS_GameObject, &gameObjects, false);
+        for (Object* object : gameObjects)
+        {
+            if (std::string(object->GetName()) == name)
+                return object;
+        }
+        return nullptr;
+    }
+
+    ManualFrameClock m_Clock{100.0};
+    TempFolder m_Folder;
+    LogCapture m_Log;
+};
+
+TEST_F(AppEntryTest, StartUpFailuresPrintTheirLineAndEndWithStatusOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool managed;
+        bool mainData;
+        bool device;
+        // Everything printed through the console, and what exists when the process ends.
+        const char* console;
+        const char* state;
+    };
+    // The runtime prints its search path when it starts.
+    const char* const kMonoPath = "<mono path>";
+    const Case cases[] = {
+        {"no class library", false, true, true,
+         "-> applicationDidFinishLaunching()\n   mono intialization failed\n", "managers=0 persistent=0"},
+        {"no mainData", true, false, true,
+         "-> applicationDidFinishLaunching()\n<mono path>No mainData file was found, quitting player!\n"
+         "   engine intialization failed\n",
+         "managers=0 persistent=0"},
+        {"no graphics device", true, true, false,
+         "-> applicationDidFinishLaunching()\n<mono path>   gfx device intialization failed\n",
+         "managers=5 persistent=1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            {
+                WriteData(c.managed, c.mainData);
+                gRefuseDevice = !c.device;
+                m_Log.Clear();
+                std::atexit(&ReportAtExit);
+                AppController app(Paths(), m_Clock);
+                app.ApplicationDidFinishLaunching();
+                _exit(7);
+            },
+            testing::ExitedWithCode(1),
+            "console=<" + ConsolePattern(c.console, kMonoPath) + "> frames=0 quits=0 " + c.state);
+    }
+}
+
+TEST_F(AppEntryTest, TheFirstFramesRunAtPreparationThenOneFramePerDisplayLinkInterval)
+{
+    InChildProcess([&] {
+        WriteData();
+        SetBeforePlayerFrameFunction(&RecordFrame);
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        ASSERT_NE(app.GetDisplayLink(), nullptr);
+        EXPECT_EQ(GetCurrentDisplayLink(), app.GetDisplayLink());
+        EXPECT_EQ(app.GetDisplayLink()->GetFrameInterval(), 2);
+        EXPECT_EQ(GetPlayerFrameCounter(), 2u);
+
+        // A tracking-mode source is served before the frame of the next firing.
+        unsigned framesWhenServed = 0;
+        GetMainRunLoop().Perform([&] { framesWhenServed = GetPlayerFrameCounter(); }, kRunLoopTrackingMode);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(app.RunLoopIteration());
+        EXPECT_EQ(framesWhenServed, 2u);
+        // A script's rate reaches the link from the next firing on.
+        SetTargetFrameRate(60);
+        EXPECT_EQ(app.GetDisplayLink()->GetFrameInterval(), 1);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(app.RunLoopIteration());
+        EXPECT_EQ(GetPlayerFrameCounter(), 7u);
+
+        const double start = gFrameTimes.front();
+        std::vector<int> refreshes;
+        for (double time : gFrameTimes)
+            refreshes.push_back(static_cast<int>((time - start) * 60.0 + 0.5));
+        EXPECT_EQ(refreshes, (std::vector<int>{0, 0, 2, 4, 6, 7, 8}));
+        SetBeforePlayerFrameFunction(nullptr);
+    });
+}
+
+TEST_F(AppEntryTest, ThePreparedIntervalClampsTheTargetFrameRateAndTheSetterDoesNot)
+{
+    struct Case
+    {
+        int rate;
+        int interval;
+    };
+    const Case prepared[] = {{-1, 2}, {61, 1}, {7, 8}};
+    for (const Case& c : prepared)
+    {
+        SCOPED_TRACE(c.rate);
+        InChildProcess([&] {
+            WriteData();
+            SetTargetFrameRate(c.rate);
+            AppController app(Paths(), m_Clock);
+            Launch(app);
+            ASSERT_NE(app.GetDisplayLink(), nullptr);
+            EXPECT_EQ(app.GetDisplayLink()->GetFrameInterval(), c.interval);
+            const Case set[] = {{0, 1}, {-1, 1}, {120, 1}, {25, 2}, {45, 1}};
+            for (const Case& s : set)
+            {
+                SetTargetFrameRate(s.rate);
+                EXPECT_EQ(app.GetDisplayLink()->GetFrameInterval(), s.interval) << s.rate;
+            }
+        });
+    }
+}
+
+TEST_F(AppEntryTest, BelowSystemThreeOneARenderingThreadAsksTheMainThreadForFrames)
+{
+    InChildProcess([&] {
+        WriteData();
+        SetSystemVersion("3.0");
+        SetBeforePlayerFrameFunction(&RecordFrame);
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        EXPECT_FALSE(GetOSVersionFlags().atLeast31);
+        EXPECT_EQ(app.GetDisplayLink(), nullptr);
+        EXPECT_EQ(GetCurrentDisplayLink(), nullptr);
+        EXPECT_TRUE(app.IsRenderingThreadRunning());
+        for (int i = 0; i < 100000 && GetPlayerFrameCounter() < 6; ++i)
+            ASSERT_TRUE(app.RunLoopIteration());
+        app.StopRendering();
+        EXPECT_FALSE(app.IsRenderingThreadRunning());
+        EXPECT_GE(GetPlayerFrameCounter(), 6u);
+        EXPECT_EQ(gFramesOnMainThread, std::vector<bool>(gFramesOnMainThread.size(), true));
+        SetBeforePlayerFrameFunction(nullptr);
+        SetSystemVersion("");
+    });
+}
+
+TEST_F(AppEntryTest, EachLifeCycleCallbackPrintsItsLine)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        EXPECT_TRUE(GetOSVersionFlags().atLeast31 && GetOSVersionFlags().atLeast50 &&
+                    GetOSVersionFlags().atLeast60);
+        m_Log.Clear();
+        app.ApplicationWillResignActive();
+        app.ApplicationDidEnterBackground();
+        app.ApplicationWillEnterForeground();
+        app.ApplicationDidBecomeActive();
+        app.ApplicationDidReceiveMemoryWarning();
+        app.ApplicationWillTerminate();
+        EXPECT_EQ(m_Log.Console(), "-> applicationWillResignActive()\n"
+                                   "-> applicationDidEnterBackground()\n"
+                                   "-> applicationWillEnterForeground()\n"
+                                   "-> applicationDidBecomeActive()\n"
+                                   "WARNING -> applicationDidReceiveMemoryWarning()\n"
+                                   "-> applicationWillTerminate()\n");
+        EXPECT_EQ(app.SupportedInterfaceOrientations(), 30);
+    });
+}
+
+TEST_F(AppEntryTest, PausingStopsFramesAndOnlyAResumeAfterAPauseResumesAndSyncs)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        struct Step
+        {
+            const char* name;
+            void (AppController::*callback)();
+            PlayerPauseLevel pause;
+            bool paused;
+            bool synced;
+        };
+        // The movie player paused the player before the first activation arrived.
+        SetPlayerPause(kPausedByRequest);
+        const Step steps[] = {
+            {"first activation", &AppController::ApplicationDidBecomeActive, kPausedByRequest, false, false},
+            {"resign", &AppController::ApplicationWillResignActive, kPausedWhileInactive, true, true},
+            {"resign again", &AppController::ApplicationWillResignActive, kPausedWhileInactive, true, true},
+            {"activation", &AppController::ApplicationDidBecomeActive, kNotPaused, false, true},
+            {"background", &AppController::ApplicationDidEnterBackground, kNotPaused, false, false},
+            {"foreground", &AppController::ApplicationWillEnterForeground, kNotPaused, false, false},
+        };
+        for (const Step& step : steps)
+        {
+            SCOPED_TRACE(step.name);
+            ServiceCallRecorder recorder;
+            (app.*step.callback)();
+            const std::vector<std::string> calls = recorder.Stop();
+            EXPECT_EQ(GetPlayerPause(), step.pause);
+            EXPECT_EQ(gPlayerPaused, step.paused);
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "PlayerPrefs::Sync"), step.synced ? 1 : 0);
+        }
+
+        app.ApplicationWillResignActive();
+        const unsigned frames = GetPlayerFrameCounter();
+        for (int i = 0; i < 3; ++i)
+        {
+            app.Repaint();
+            ASSERT_TRUE(app.RunLoopIteration());
+        }
+        EXPECT_EQ(GetPlayerFrameCounter(), frames);
+        app.ApplicationDidBecomeActive();
+        app.Repaint();
+        EXPECT_EQ(GetPlayerFrameCounter(), frames + 1);
+    });
+}
+
+TEST_F(AppEntryTest, AQuitRequestSetInAFrameEndsTheProcessWithStatusZeroAfterIt)
+{
+    EXPECT_EXIT(
+        {
+            WriteData();
+            AppController app(Paths(), m_Clock);
+            Launch(app);
+            // Scripts cancelling in OnApplicationQuit do not stop this quit.
+            gCancelQuit = true;
+            ScheduleDelayedCall(&SetQuitRequest, PPtr<Object>(FindGameObject("First")), 0.0f, nullptr, 0.0f,
+                                nullptr, kRunStartupFrame);
+            std::atexit(&ReportAtExit);
+            m_Log.Clear();
+            app.Repaint();
+            _exit(7);
+        },
+        testing::ExitedWithCode(0), "console=<> frames=3 quits=2 managers=0 persistent=0");
+}
+
+TEST_F(AppEntryTest, AQuitRequestClearedInTheSameFrameKeepsThePlayerRunning)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        Object* first = FindGameObject("First");
+        ScheduleDelayedCall(&SetQuitRequest, PPtr<Object>(first), 0.0f, nullptr, 0.0f, nullptr,
+                            kRunStartupFrame);
+        ScheduleDelayedCall(&ClearQuitRequest, PPtr<Object>(first), 0.0f, nullptr, 0.0f, nullptr, kEndOfFrame);
+        app.Repaint();
+        app.Repaint();
+        EXPECT_EQ(GetPlayerFrameCounter(), 4u);
+        EXPECT_EQ(gQuitMessages, 0);
+        EXPECT_FALSE(IsPlayerShutDown());
+        EXPECT_EQ(GetPlayerState(), 0);
+    });
+}
+
+TEST_F(AppEntryTest, AnUnforcedQuitThatAScriptCancelsReturnsToRunningATerminateQuitsAnyway)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        gCancelQuit = true;
+        EXPECT_FALSE(PlayerQuit(true, false));
+        // Both active probes heard it, while the player was quitting; the quit went no further.
+        EXPECT_EQ(gQuitMessages, 2);
+        EXPECT_EQ(gStateDuringQuit, 2);
+        EXPECT_EQ(GetPlayerState(), 0);
+        EXPECT_FALSE(IsPlayerShutDown());
+        EXPECT_NE(GetPersistentManagerPtr(), nullptr);
+        app.Repaint();
+        EXPECT_EQ(GetPlayerFrameCounter(), 3u);
+
+        app.ApplicationWillTerminate();
+        EXPECT_EQ(gQuitMessages, 4);
+        EXPECT_TRUE(IsPlayerShutDown());
+        EXPECT_EQ(GetPlayerState(), 2);
+        EXPECT_EQ(GetPersistentManagerPtr(), nullptr);
+        EXPECT_EQ(Object::GetLoadedObjectCount(), 0u);
+        EXPECT_FALSE(IsMonoInitialized());
+        // Nothing runs after the quit.
+        app.Repaint();
+        EXPECT_EQ(GetPlayerFrameCounter(), 3u);
+    });
+}
+
+TEST_F(AppEntryTest, AForcedQuitWithoutCleanupLeavesTheEngineAndTheRuntimeStanding)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        const size_t loaded = Object::GetLoadedObjectCount();
+        gCancelQuit = true;
+        EXPECT_TRUE(PlayerQuit(false, true));
+        EXPECT_EQ(gQuitMessages, 2);
+        EXPECT_TRUE(IsPlayerShutDown());
+        EXPECT_EQ(GetPersistentManagerPtr(), nullptr);
+        EXPECT_EQ(Object::GetLoadedObjectCount(), loaded);
+        EXPECT_TRUE(IsMonoInitialized());
+        // A later quit finds the player gone.
+        EXPECT_TRUE(PlayerQuit(true, true));
+        EXPECT_EQ(gQuitMessages, 2);
+    });
+}
+
+TEST_F(AppEntryTest, TerminationSignalsRunTheTerminateCallbackFromTheLoop)
+{
+    for (int signalNumber : {SIGTERM, SIGINT})
+    {
+        SCOPED_TRACE(signalNumber);
+        InChildProcess([&] {
+            WriteData();
+            InstallTerminationSignalHandlers();
+            AppController app(Paths(), m_Clock);
+            Launch(app);
+            ASSERT_TRUE(app.RunLoopIteration());
+            m_Log.Clear();
+            raise(signalNumber);
+            // The handler only set the flag; the loop runs the callback.
+            EXPECT_TRUE(IsTerminationRequested());
+            EXPECT_FALSE(IsPlayerShutDown());
+            EXPECT_FALSE(app.RunLoopIteration());
+            EXPECT_EQ(m_Log.Console(), "-> applicationWillTerminate()\n");
+            EXPECT_TRUE(IsPlayerShutDown());
+            EXPECT_FALSE(app.RunLoopIteration());
+        });
+    }
+}
+
+TEST_F(AppEntryTest, TheAccelerometerIsRegisteredAgainEveryNinetyFramesUntilASampleArrives)
+{
+    InChildProcess([&] {
+        WriteData();
+        ResetAccelerometerState();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        const std::string kLine = "-> force accelerometer registration\n";
+        // The sample's 60 samples per second; the first frame already forced a registration.
+        EXPECT_EQ(CountOf(m_Log.Console(), kLine), 1);
+        EXPECT_TRUE(HasAccelerometerDelegate());
+        EXPECT_DOUBLE_EQ(GetAccelerometerUpdateInterval(), 1.0 / 60.0);
+        m_Log.Clear();
+        for (int frame = 3; frame <= 91; ++frame)
+        {
+            app.Repaint();
+            EXPECT_EQ(CountOf(m_Log.Console(), kLine), frame < 91 ? 0 : 1) << frame;
+        }
+        // A sample with the delegate in place quiets the watchdog.
+        NoteAccelerometerSampleSeen();
+        m_Log.Clear();
+        for (int i = 0; i < 200; ++i)
+            app.Repaint();
+        EXPECT_EQ(CountOf(m_Log.Console(), kLine), 0);
+        // The system dropped the delegate: repaired within 90 frames, then quiet again.
+        SetAccelerometerDelegateRegistered(false);
+        m_Log.Clear();
+        for (int i = 0; i < 89; ++i)
+            app.Repaint();
+        EXPECT_EQ(CountOf(m_Log.Console(), kLine), 0);
+        app.Repaint();
+        EXPECT_EQ(CountOf(m_Log.Console(), kLine), 1);
+        EXPECT_TRUE(HasAccelerometerDelegate());
+        for (int i = 0; i < 200; ++i)
+            app.Repaint();
+        EXPECT_EQ(CountOf(m_Log.Console(), kLine), 1);
+    });
+}
+
+TEST_F(AppEntryTest, ScriptImportsFromInternalResolveInTheExecutable)
+{
+    InChildProcess([&] {
+        WriteData();
+        PrepareScriptingRuntime();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        MonoImage* image =
+            ScriptingTestRuntime::LoadAssembly(ScriptingTestRuntime::FixtureAssemblyPath("HalvoEntryTestScripts.dll"));
+        ASSERT_NE(image, nullptr);
+        MonoClass* imports = mono_class_from_name(image, "HalvoEntryTests", "InternalImports");
+        ASSERT_NE(imports, nullptr);
+        MonoMethod* twice = mono_class_get_method_from_name(imports, "Twice", 1);
+        ASSERT_NE(twice, nullptr);
+        int value = 21;
+        void* arguments[] = {&value};
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(twice, nullptr, arguments, &exception);
+        ASSERT_EQ(exception, nullptr) << ScriptingTestRuntime::ExceptionMessage(exception);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(*static_cast<int*>(mono_object_unbox(result)), 42);
+    });
+}
+
+TEST(OrientationSettingsTest, TheDefaultOrientationBecomesTheRequestedOne)
+{
+    const int cases[][2] = {{0, 1}, {1, 2}, {2, 4}, {3, 3}, {4, 5}, {5, 0}, {-1, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetRequestedOrientationForDefault(c[0]), c[1]) << c[0];
+}
+
+TEST_F(AppEntryTest, TheStartUpAppliesThePlayerSettingsOrientations)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
+        ScreenManager* screen = GetScreenManager();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->GetRequestedOrientation(),
+                  GetRequestedOrientationForDefault(settings->GetDefaultScreenOrientation()));
+        const int expectedMask = (settings->AutorotationAllowed(0) ? 1 : 0) |
+                                 (settings->AutorotationAllowed(1) ? 2 : 0) |
+                                 (settings->AutorotationAllowed(2) ? 8 : 0) |
+                                 (settings->AutorotationAllowed(3) ? 4 : 0);
+        EXPECT_EQ(screen->GetEnabledOrientations(), expectedMask);
+    });
+}
+
+// The player executable on the build's sample Data folder.
+struct PlayerRun
+{
+    int status;
+    std::string output;
+};
+
+PlayerRun RunPlayer(const std::string& arguments)
+{
+    const std::string command = std::string(HALVO_TEST_PLAYER) + " --data " + HALVO_TEST_SAMPLE_DATA + " " +
+                                arguments + " 2>/dev/null";
+    PlayerRun run{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.output.append(buffer, read);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(PlayerExecutableTest, FramesRunsExactlyThatManyPlayerLoops)
+{
+    for (int frames : {1, 2, 5})
+    {
+        SCOPED_TRACE(frames);
+        TempFolder userRoot;
+        const PlayerRun run =
+            RunPlayer("--frames " + std::to_string(frames) + " --user-root " + userRoot.Path());
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Ran " + std::to_string(frames) + " frames; screenshot "), std::string::npos)
+            << run.output;
+        // The runtime starts before the engine, which prints its version line once.
+        EXPECT_EQ(CountOf(run.output, "Initialize engine version: 4.0.0f7\n"), 1) << run.output;
+    }
+}
+
+TEST(PlayerExecutableTest, WrongUsageEndsWithStatusTwo)
+{
+    for (const char* arguments : {"--frames 0", "--frames x", "--load-builtin Mesh", "--unknown"})
+    {
+        SCOPED_TRACE(arguments);
+        EXPECT_EQ(RunPlayer(arguments).status, 2);
+    }
+}
+} // namespace
