@@ -64,3 +64,19 @@ function(halvo_add_bench name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE halvo_options ${ARG_DEPS} benchmark::benchmark)
 endfunction()
+
+# halvo_add_scripting_test(NAME SOURCES... [DEPS targets...]): a test executable that embeds the scripting
+# runtime (one per process, shared by its cases; see docs/scripting-runtime.md). Built with the test
+# configuration only: the sanitizer settings below are those the runtime needs, and the ThreadSanitizer
+# and fuzz builds have none of these suites.
+set(HALVO_SCRIPTING_LSAN_SUPPRESSIONS ${PROJECT_SOURCE_DIR}/tests/scripting-lsan.supp CACHE INTERNAL "")
+function(halvo_add_scripting_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE halvo_options ${ARG_DEPS} halvo_scripting_test halvo_test_main
+                          GTest::gtest GTest::gmock)
+    # The sanitizer options the runtime needs are built into the suites (ScriptingTestRuntime.cpp), so a
+    # suite run by hand behaves as under ctest.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "MONO_DEBUG=no-gdb-backtrace" LABELS scripting)
+endfunction()

@@ -1,0 +1,247 @@
+#include "Runtime/Mono/MonoRuntime.h"
+
+#include <cstring>
+
+#include <mono/jit/jit.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/assembly.h>
+#include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-gc.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/threads.h>
+
+#include "Runtime/BaseClasses/ScriptingGCHandle.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+// Exported by the runtime but missing from its public headers.
+extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
+extern "C" uint32_t mono_parse_default_optimizations(const char* text);
+extern "C" void mono_security_set_core_clr_platform_callback(mono_bool (*callback)(const char* imageName));
+
+namespace
+{
+enum RuntimeState
+{
+    kNotStarted,
+    kStarted,
+    kStopped,
+};
+
+RuntimeState gRuntimeState = kNotStarted;
+bool gFullAot = false;
+std::vector<std::string> gSearchPaths;
+int gInstanceIDOffset = -1;
+int gCachedPtrOffset = -1;
+
+// The runtime keeps single-precision float arithmetic in single precision by default; the engine's
+// scripts expect the intermediate results of double precision.
+const char* const kOptimizations = "-float32";
+
+struct AttachedThread
+{
+    ThreadID thread;
+    MonoThread* handle;
+    int32_t count;
+};
+
+AttachedThread gAttachedThreads[kMaxAttachedScriptThreads];
+Mutex gAttachMutex;
+
+mono_bool PlatformAssemblyCallback(const char* imagePath)
+{
+    return IsPlatformAssembly(imagePath) ? 1 : 0;
+}
+
+// The engine's GC-handle hooks over the runtime. Strong handles pin: wrappers are also reached from
+// native memory by address while their object lives.
+class MonoScriptingRuntime : public ScriptingRuntimeInterface
+{
+public:
+    uint32_t CreateStrongHandle(ScriptingObjectWrapper* wrapper) override
+    {
+        return mono_gchandle_new(reinterpret_cast<MonoObject*>(wrapper), 1);
+    }
+    uint32_t CreateWeakHandle(ScriptingObjectWrapper* wrapper) override
+    {
+        return mono_gchandle_new_weakref(reinterpret_cast<MonoObject*>(wrapper), 1);
+    }
+    void FreeHandle(uint32_t handle) override { mono_gchandle_free(handle); }
+    ScriptingObjectWrapper* GetHandleTarget(uint32_t handle) override
+    {
+        return reinterpret_cast<ScriptingObjectWrapper*>(mono_gchandle_get_target(handle));
+    }
+    void SetWrapperCachedPtr(ScriptingObjectWrapper* wrapper, Object* object) override
+    {
+        // The field holds a native pointer, not a reference: no write barrier is needed.
+        HalvoAssert(gCachedPtrOffset > 0);
+        if (gCachedPtrOffset <= 0)
+            return;
+        std::memcpy(reinterpret_cast<char*>(wrapper) + gCachedPtrOffset, &object, sizeof(object));
+    }
+};
+
+MonoScriptingRuntime gScriptingRuntime;
+
+bool HasCoreLibrary(const std::vector<std::string>& paths)
+{
+    for (const std::string& path : paths)
+        if (IsFileCreated(AppendPathName(path, "mscorlib.dll")))
+            return true;
+    return false;
+}
+} // namespace
+
+void PrepareFullAotScripting(void** const* aotModules, size_t moduleCount)
+{
+    for (size_t i = 0; i < moduleCount; ++i)
+        mono_aot_register_module(const_cast<void**>(aotModules[i]));
+    mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
+    gFullAot = true;
+}
+
+bool IsFullAotScripting()
+{
+    return gFullAot;
+}
+
+bool InitializeMono(const std::vector<std::string>& paths, const std::string& configFolder)
+{
+    if (gRuntimeState != kNotStarted || paths.empty() || !HasCoreLibrary(paths))
+        return false;
+
+    std::string joined;
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        ConsolePrintf("Mono path[%d] = '%s'\n", static_cast<int>(i), paths[i].c_str());
+        if (i != 0)
+            joined += ":";
+        joined += paths[i];
+    }
+    mono_set_dirs(paths[0].c_str(), configFolder.c_str());
+    mono_set_assemblies_path(joined.c_str());
+    gSearchPaths = paths;
+
+    // The configuration maps the class libraries' native library names; it is read before the runtime
+    // starts so the first load already sees it.
+    mono_config_parse(nullptr);
+    mono_set_defaults(0, mono_parse_default_optimizations(kOptimizations));
+#if HALVO_SANITIZED
+    // A crash in native code goes on to the sanitizer's handler, which reports it.
+    mono_set_crash_chaining(1);
+    mono_set_signal_chaining(1);
+#endif
+    // This runtime refuses the 2.0 profile; the class libraries it ships are the 4.x ones.
+    MonoDomain* domain = mono_jit_init_version("Halvo Root Domain", "v4.0.30319");
+    if (domain == nullptr)
+        return false;
+    gRuntimeState = kStarted;
+    mono_thread_set_main(mono_thread_current());
+    // The runtime never asks without its platform security mode, which this build leaves off; the
+    // callback stays installed for builds that have it.
+    mono_security_set_core_clr_platform_callback(PlatformAssemblyCallback);
+    SetScriptingRuntimeInterface(&gScriptingRuntime);
+    return true;
+}
+
+void CleanupMono()
+{
+    if (gRuntimeState != kStarted)
+        return;
+    gRuntimeState = kStopped;
+    SetLogEntryCallback(nullptr);
+    SetScriptingRuntimeInterface(nullptr);
+    mono_runtime_set_shutting_down();
+    mono_jit_cleanup(mono_get_root_domain());
+}
+
+bool IsMonoInitialized()
+{
+    return gRuntimeState == kStarted;
+}
+
+const std::vector<std::string>& GetMonoSearchPaths()
+{
+    return gSearchPaths;
+}
+
+bool IsPlatformAssembly(const char* imagePath)
+{
+    std::string folder = imagePath != nullptr ? imagePath : "";
+    for (char& c : folder)
+        if (c == '\\')
+            c = '/';
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    bool platform = false;
+    for (const std::string& path : gSearchPaths)
+        if (folder == path)
+            platform = true;
+    ConsolePrintf(platform ? "Platform assembly: %s (this message is harmless)\n"
+                           : "Non platform assembly: %s (this message is harmless)\n",
+                  imagePath != nullptr ? imagePath : "");
+    return platform;
+}
+
+void* AttachThreadToScriptDomain(MonoDomain* domain)
+{
+    const ThreadID self = Thread::GetCurrentThreadID();
+    Mutex::AutoLock lock(gAttachMutex);
+    for (AttachedThread& entry : gAttachedThreads)
+    {
+        if (entry.count > 0 && pthread_equal(entry.thread, self))
+        {
+            ++entry.count;
+            return reinterpret_cast<void*>(entry.thread);
+        }
+    }
+    for (AttachedThread& entry : gAttachedThreads)
+    {
+        if (entry.count == 0)
+        {
+            entry.thread = self;
+            entry.handle = mono_thread_attach(domain);
+            entry.count = 1;
+            return reinterpret_cast<void*>(entry.thread);
+        }
+    }
+    return nullptr;
+}
+
+bool DetachThreadFromScriptDomain()
+{
+    const ThreadID self = Thread::GetCurrentThreadID();
+    Mutex::AutoLock lock(gAttachMutex);
+    for (AttachedThread& entry : gAttachedThreads)
+    {
+        if (entry.count > 0 && pthread_equal(entry.thread, self))
+        {
+            if (--entry.count == 0)
+            {
+                mono_thread_detach(entry.handle);
+                entry = AttachedThread();
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+void SetScriptingWrapperLayout(int instanceIDOffset, int cachedPtrOffset)
+{
+    gInstanceIDOffset = instanceIDOffset;
+    gCachedPtrOffset = cachedPtrOffset;
+}
+
+int GetScriptingWrapperInstanceIDOffset()
+{
+    return gInstanceIDOffset;
+}
+
+int GetScriptingWrapperCachedPtrOffset()
+{
+    return gCachedPtrOffset;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The embedded Mono runtime: one per process, started once on the main thread before the engine
+// initialises and stopped once at shutdown; it is never restarted. Its root domain is the script domain
+// for the whole run. While it runs, the engine's GC-handle hooks (ScriptingGCHandle.h) are backed by it.
+//
+// Rules for native code that touches managed memory: managed objects kept past a call are held through
+// GC handles (the collector moves objects); references stored into managed memory go through the
+// runtime's write barriers; every invoke passes an exception out-parameter.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+typedef struct _MonoDomain MonoDomain;
+
+// Before InitializeMono, in builds whose script modules are compiled ahead of time and linked in:
+// registers each module's AOT info with the runtime and switches it to full-AOT mode (no code
+// generation at run time). Each entry is a module's mono_aot_module_<name>_info symbol.
+void PrepareFullAotScripting(void** const* aotModules, size_t moduleCount);
+bool IsFullAotScripting();
+
+// Starts the runtime over the search paths (the first also serves as its assembly root) with its
+// configuration read below configFolder ("mono/config"). False without starting when no path holds
+// "mscorlib.dll" (the runtime would end the process by itself), when the runtime gives no domain, or
+// when the runtime was started before. The caller reports the failure.
+bool InitializeMono(const std::vector<std::string>& paths, const std::string& configFolder);
+// Stops the runtime; safe to call when it never started, and a second call does nothing.
+void CleanupMono();
+bool IsMonoInitialized();
+
+// The search paths given to InitializeMono (empty before).
+const std::vector<std::string>& GetMonoSearchPaths();
+
+// The runtime's check whether an image belongs to the platform: its folder ("\" read as "/") is one of
+// the search paths exactly. Prints which it is.
+bool IsPlatformAssembly(const char* imagePath);
+
+// Attaches the calling thread (other than the main thread) to the domain before it calls managed code:
+// a thread attached before only counts up. Answers the thread's handle, or null when the table's four
+// entries are held by other threads; then the thread must not run managed code. Any thread.
+void* AttachThreadToScriptDomain(MonoDomain* domain);
+// Counts the calling thread's attach down and detaches it from the runtime at zero. False when the
+// thread is not attached.
+bool DetachThreadFromScriptDomain();
+// The table's size.
+const int kMaxAttachedScriptThreads = 4;
+
+// Where the engine's wrapper class keeps the instance id and the cached native pointer: byte offsets
+// from the object's start, found by field name when the engine assembly loads; -1 until then.
+void SetScriptingWrapperLayout(int instanceIDOffset, int cachedPtrOffset);
+int GetScriptingWrapperInstanceIDOffset();
+int GetScriptingWrapperCachedPtrOffset();
