@@ -1,0 +1,115 @@
+using System;
+
+namespace HalvoBorderTests
+{
+    // Methods the invocation suite calls from native code.
+    public class Callee
+    {
+        public int value;
+
+        public static void Empty()
+        {
+        }
+
+        public static int Twice(int a)
+        {
+            return a * 2;
+        }
+
+        public int Value()
+        {
+            return value;
+        }
+
+        public static bool No()
+        {
+            return false;
+        }
+
+        public static bool Yes()
+        {
+            return true;
+        }
+
+        public static bool Fails()
+        {
+            throw new InvalidOperationException("callee failed");
+        }
+
+        public static string Describe(bool flag, int number, float fraction, string text, object thing, int[] list)
+        {
+            return flag + " " + number + " " + fraction.ToString(System.Globalization.CultureInfo.InvariantCulture) +
+                   " " + text + " " + (thing == null ? "null" : thing.GetType().Name) + " " +
+                   (list == null ? "null" : list.Length.ToString());
+        }
+
+        public static int Sum(int a0, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8, int a9)
+        {
+            return a0 + a1 + a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9;
+        }
+
+        public static string TakesCallee(Callee callee)
+        {
+            return callee == null ? "none" : callee.GetType().Name;
+        }
+
+        // 2^24 + 1 survives only in double precision: single precision rounds the sum back to 2^24,
+        // and the difference to 0.
+        public static float Difference(float big, float one)
+        {
+            return (big + one) - big;
+        }
+
+        // The innermost frame lies in a file outside the project folder.
+        public static void FailsOutside()
+        {
+            Outside.Fail("outside failed");
+        }
+
+        // An exception wrapping two more, each thrown so that each carries its own stack.
+        public static Exception Nested()
+        {
+            try
+            {
+                try
+                {
+                    try
+                    {
+                        throw new InvalidOperationException("innermost");
+                    }
+                    catch (Exception e)
+                    {
+                        throw new ArgumentException("middle", e);
+                    }
+                }
+                catch (Exception e)
+                {
+                    throw new Exception("outer", e);
+                }
+            }
+            catch (Exception e)
+            {
+                return e;
+            }
+        }
+
+        public static string WhereAmI(int a, string b)
+        {
+            return HalvoEngine.StackTraceUtility.ExtractStackTrace();
+        }
+
+        public static string Here()
+        {
+            return HalvoEngine.StackTraceUtility.ExtractStackTrace();
+        }
+
+        public static void FailsInside()
+        {
+            throw new ArgumentException("inside failed");
+        }
+    }
+
+    public class DerivedCallee : Callee
+    {
+    }
+}
