@@ -40,6 +40,9 @@
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Network/MasterServerInterface.h"
 
+// The scripting library defines it; executables without scripting leave it unresolved.
+void RegisterClass_MonoManager() __attribute__((weak));
+
 namespace
 {
 int gRegisteredClassCount = 0;
@@ -97,6 +100,8 @@ void RegisterAllClasses()
     Register(CLASS_PhysicsManager, &RegisterClass_PhysicsManager);
     Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
     Register(CLASS_LightmapSettings, &RegisterClass_LightmapSettings);
+    if (RegisterClass_MonoManager != nullptr)
+        Register(CLASS_MonoManager, &RegisterClass_MonoManager);
 
     // Assets.
     Register(CLASS_TextAsset, &RegisterClass_TextAsset);

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 #include <cmath>
 
@@ -255,6 +256,21 @@ void DestroyMade(std::vector<Object*>& made)
 }
 } // namespace
 
+std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemblyNames)
+{
+    ObjectDataWriter writer;
+    writer.WriteCount(0); // m_Scripts
+    writer.WriteCount(assemblyNames.size());
+    for (const std::string& name : assemblyNames)
+    {
+        writer.WriteString(name);
+        writer.Align();
+    }
+    std::vector<uint8_t> bytes;
+    writer.Finish(bytes);
+    return bytes;
+}
+
 bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOptions& options)
 {
     RegisterAllClasses();
@@ -272,6 +288,14 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
         std::map<int, int>::const_iterator replaced = options.replacedSlots.find(slot);
         const int classID =
             replaced != options.replacedSlots.end() ? replaced->second : GetManagerTable().classIDs[slot];
+        if (slot == ManagerTable::kMonoManager && replaced == options.replacedSlots.end())
+        {
+            // Written from its stored form, so the writer needs no scripting runtime.
+            ok = writer.AddGlobalManagerData(slot, CLASS_MonoManager,
+                                             WriteMonoManagerData({kEngineAssembly})) &&
+                 ok;
+            continue;
+        }
         if (classID == -1)
             continue;
         if (classID == CLASS_BuildSettings)

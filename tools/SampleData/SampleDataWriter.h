@@ -8,6 +8,7 @@
 // Registers the player's class list for its own use and cleans the class callbacks up again, so the
 // engine can start afterwards in the same process. One thread, before the engine starts.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -51,6 +52,11 @@ struct SampleBuiltinResource
 };
 // What the sample built-in resources file holds, by its built-in table names and local identifiers.
 const SampleBuiltinResource* GetSampleBuiltinResources(int* count);
+
+// The engine assembly the sample's MonoManager names (index 0 of its assembly list).
+const char* const kEngineAssembly = "HalvoEngine.dll";
+// The stored form of a MonoManager with no script references and these assembly file names.
+std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemblyNames);
 
 // False (logged) when the folder could not be written.
 bool WriteSampleDataFolder(const std::string& dataFolder,

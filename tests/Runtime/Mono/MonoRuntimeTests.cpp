@@ -1,7 +1,7 @@
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,7 +12,9 @@
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/LogCapture.h"
@@ -22,7 +24,8 @@ namespace
 {
 MonoClass* FixtureClass(const char* name)
 {
-    MonoImage* image = ScriptingTestRuntime::LoadAssembly(ScriptingTestRuntime::FixtureAssemblyPath("HalvoTestScripts.dll"));
+    MonoImage* image =
+        ScriptingTestRuntime::LoadAssembly(ScriptingTestRuntime::FixtureAssemblyPath("HalvoTestScripts.dll"));
     return image != nullptr ? mono_class_from_name(image, "HalvoTests", name) : nullptr;
 }
 
@@ -130,7 +133,8 @@ TEST(MonoRuntime, GCHandlesHoldObjectsThroughCollections)
 
     EXPECT_EQ(GetScriptingGCHandleTarget(strong), wrapper);
     EXPECT_EQ(GetScriptingGCHandleTarget(weak), wrapper);
-    EXPECT_EQ(mono_object_get_class(reinterpret_cast<MonoObject*>(GetScriptingGCHandleTarget(strong))), holder);
+    EXPECT_EQ(mono_object_get_class(reinterpret_cast<MonoObject*>(GetScriptingGCHandleTarget(strong))),
+              holder);
     FreeScriptingGCHandle(weak);
     FreeScriptingGCHandle(strong);
 }
@@ -139,7 +143,8 @@ TEST(MonoRuntime, RefusesASecondStart)
 {
     ASSERT_NE(ScriptingTestRuntime::Start(), nullptr);
     LogCapture capture;
-    EXPECT_FALSE(InitializeMono({ScriptingTestRuntime::ManagedFolder()}, ScriptingTestRuntime::ManagedFolder()));
+    EXPECT_FALSE(
+        InitializeMono({ScriptingTestRuntime::ManagedFolder()}, ScriptingTestRuntime::ManagedFolder()));
     EXPECT_EQ(capture.Console(), "");
     EXPECT_TRUE(IsMonoInitialized());
 }
@@ -165,8 +170,7 @@ TEST(MonoRuntimeDeathTest, PrintsThePathsAndStopsOnce)
             const std::string managed = ScriptingTestRuntime::ManagedFolder();
             const bool started = InitializeMono({managed, "/second"}, managed);
             const std::string console = capture.Console();
-            const bool printed =
-                console == "Mono path[0] = '" + managed + "'\nMono path[1] = '/second'\n";
+            const bool printed = console == "Mono path[0] = '" + managed + "'\nMono path[1] = '/second'\n";
             CleanupMono();
             CleanupMono();
             const bool restarted = InitializeMono({managed}, managed);
@@ -202,8 +206,8 @@ TEST(MonoRuntime, PlatformAssemblyIsAFileDirectlyInASearchPath)
         SCOPED_TRACE(c.path);
         LogCapture capture;
         EXPECT_EQ(IsPlatformAssembly(c.path.c_str()), c.platform);
-        EXPECT_EQ(capture.Console(), std::string(c.platform ? "Platform" : "Non platform") + " assembly: " +
-                                         c.path + " (this message is harmless)\n");
+        EXPECT_EQ(capture.Console(), std::string(c.platform ? "Platform" : "Non platform") +
+                                         " assembly: " + c.path + " (this message is harmless)\n");
     }
 }
 
@@ -319,5 +323,22 @@ TEST(MonoRuntime, AFifthForeignThreadIsNotAttached)
     EXPECT_FALSE(threads[1]->InDomain());
     for (int i = 2; i < kMaxAttachedScriptThreads + 1; ++i)
         EXPECT_TRUE(threads[i]->Detach()) << i;
+}
+} // namespace
+
+namespace
+{
+// With the scripting library linked, the engine's class list has the manager of the assemblies.
+TEST(MonoRuntime, ThePlayerClassListRegistersTheMonoManager)
+{
+    RegisterAllClasses();
+    Object::InitializeAllClasses();
+    const ClassRecord* record = Object::ClassIDToRecord(CLASS_MonoManager);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->className, "MonoManager");
+    ASSERT_NE(record->base, nullptr);
+    EXPECT_EQ(record->base->classID, CLASS_GlobalGameManager);
+    EXPECT_FALSE(record->isAbstract);
+    Object::CleanupAllClasses();
 }
 } // namespace
