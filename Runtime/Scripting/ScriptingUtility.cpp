@@ -12,6 +12,7 @@
 #include <mono/metadata/object.h>
 #include <mono/utils/mono-error.h>
 
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -95,9 +96,13 @@ MonoException* ExceptionFromError(MonoError* error)
     }
 }
 
-// The engine assembly, where the engine's own exception class lives.
+// The engine assembly, where the engine's own exception class lives: the manager's first assembly, or
+// before there is a manager, the loaded assembly of that name.
 MonoImage* GetScriptingEngineImage()
 {
+    MonoManager* manager = GetMonoManagerPtr();
+    if (manager != nullptr && manager->GetEngineImage() != nullptr)
+        return manager->GetEngineImage();
     MonoAssemblyName* name = mono_assembly_name_new("HalvoEngine");
     if (name == nullptr)
         return nullptr;

@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 
 namespace HalvoBorderTests
 {
@@ -36,11 +37,25 @@ namespace HalvoBorderTests
             throw new InvalidOperationException("callee failed");
         }
 
+        // Numbers are written digit by digit: the class library's formatting reads the process's locale.
         public static string Describe(bool flag, int number, float fraction, string text, object thing, int[] list)
         {
-            return flag + " " + number + " " + fraction.ToString(System.Globalization.CultureInfo.InvariantCulture) +
-                   " " + text + " " + (thing == null ? "null" : thing.GetType().Name) + " " +
-                   (list == null ? "null" : list.Length.ToString());
+            return (flag ? "True" : "False") + " " + Digits(number) + " " + Digits((int)(fraction * 100)) + "% " +
+                   text + " " + (thing == null ? "null" : thing.GetType().Name) + " " +
+                   (list == null ? "null" : Digits(list.Length));
+        }
+
+        static string Digits(int n)
+        {
+            if (n < 0)
+                return "-" + Digits(-n);
+            string digits = "";
+            do
+            {
+                digits = (char)('0' + n % 10) + digits;
+                n /= 10;
+            } while (n != 0);
+            return digits;
         }
 
         public static int Sum(int a0, int a1, int a2, int a3, int a4, int a5, int a6, int a7, int a8, int a9)
@@ -111,5 +126,39 @@ namespace HalvoBorderTests
 
     public class DerivedCallee : Callee
     {
+    }
+
+    // What the backend operations are checked against.
+    public class Constructed
+    {
+        public int value;
+        public List<int> numbers;
+
+        public Constructed()
+        {
+            value = 5;
+        }
+
+        public Constructed(int start)
+        {
+            value = start;
+        }
+
+        [Obsolete("kept for old scripts")]
+        public static void Old()
+        {
+        }
+
+        public static void Nothing(Callee first, int second)
+        {
+        }
+    }
+
+    public class ThrowingConstructor
+    {
+        public ThrowingConstructor()
+        {
+            throw new NotSupportedException("no default");
+        }
     }
 }
