@@ -109,8 +109,9 @@ protected:
         ASSERT_NE(m_Manager, nullptr);
         m_Manager->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", "HalvoBorderScripts.dll"});
         {
-            LogCapture quiet;
+            LogCapture reload;
             ASSERT_EQ(MonoManager::kReloadSucceeded, m_Manager->ReloadAssembly(m_Manager->BuildAssemblyLoadMask()));
+            m_ReloadEntries = reload.Entries();
         }
         m_Callee = mono_class_from_name(m_Manager->GetAssemblyImage(2), "HalvoBorderTests", "Callee");
         ASSERT_NE(nullptr, m_Callee);
@@ -150,8 +151,21 @@ protected:
 
     MonoManager* m_Manager = nullptr;
     MonoClass* m_Callee = nullptr;
+    std::vector<LogCapture::Entry> m_ReloadEntries;
     std::string m_SavedProjectFolder;
 };
+
+// Every class and method the common table looks up with a logged miss is in the engine assembly.
+TEST_F(ScriptingInvocationTest, EngineAssemblyServesTheCommonTable)
+{
+    for (const LogCapture::Entry& entry : m_ReloadEntries)
+        ADD_FAILURE() << entry.message;
+    const CommonScriptingClasses& common = m_Manager->GetCommonClasses();
+    EXPECT_NE(nullptr, common.extractStringFromExceptionInternal);
+    EXPECT_NE(nullptr, common.postprocessStacktrace);
+    EXPECT_NE(nullptr, common.doSendMouseEvents);
+    EXPECT_NE(nullptr, common.floatSingleArray);
+}
 
 struct CheckCase
 {
