@@ -95,7 +95,7 @@ std::string DescribeWithoutScripts(MonoObject* exception)
     MonoObject* message = mono_property_get_value(property, exception, nullptr, &inner);
     if (inner == nullptr && message != nullptr)
     {
-        std::string utf8 = ScriptingStringToUTF8(reinterpret_cast<MonoString*>(message));
+        std::string utf8 = ScriptingStringToUTF8Lossy(reinterpret_cast<MonoString*>(message));
         if (!utf8.empty())
             text += ": " + utf8;
     }
@@ -368,10 +368,11 @@ void ReportScriptException(MonoException* exception, int contextInstanceID, cons
             LogMessage(error.c_str(), 0, __FILE__, __LINE__, kLogModeError);
             return;
         }
-        text = ScriptingStringToUTF8(message);
+        // Reports run outside any internal call: nothing may be left pending on the thread here.
+        text = ScriptingStringToUTF8Lossy(message);
         if (stackTrace != nullptr)
         {
-            rawStack = ScriptingStringToUTF8(stackTrace);
+            rawStack = ScriptingStringToUTF8Lossy(stackTrace);
             hasStack = true;
         }
     }

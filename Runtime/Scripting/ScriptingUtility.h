@@ -41,6 +41,10 @@ inline std::string ScriptingStringToStdString(MonoString* string)
 // allocates nothing.
 void ScriptingStringToUTF8(MonoString* string, std::string& out);
 
+// For engine-side reading outside an internal call (exception reports, call results): never leaves an
+// exception pending; a unit that is no valid UTF-16 (a lone surrogate) becomes U+FFFD.
+std::string ScriptingStringToUTF8Lossy(MonoString* string);
+
 // Strings up to this many units that are all ASCII are copied without the runtime.
 const int kScriptingStringFastCopyLength = 256;
 

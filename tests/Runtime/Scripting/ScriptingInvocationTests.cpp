@@ -415,6 +415,20 @@ TEST_F(ScriptingInvocationTest, ReportHandlesPrefixesAndFailuresOfItsOwn)
     EXPECT_EQ(131332, gLogged[0].mode);
 }
 
+TEST_F(ScriptingInvocationTest, ReportOfAnUnconvertibleMessageLeavesNothingPending)
+{
+    ScriptingInvocation failing(Method("FailsWithLoneSurrogate"));
+    EXPECT_EQ(nullptr, failing.Invoke());
+    ASSERT_EQ(1u, gLogged.size());
+    EXPECT_EQ("InvalidOperationException: a\xEF\xBF\xBD" "b", gLogged[0].message);
+
+    // A later call that crosses internal calls is not hit by a leftover exception.
+    gLogged.clear();
+    ScriptingInvocation later(Method("Here"));
+    EXPECT_NE(nullptr, later.Invoke());
+    EXPECT_TRUE(gLogged.empty());
+}
+
 TEST_F(ScriptingInvocationTest, FloatExpressionsKeepDoublePrecision)
 {
     ScriptingInvocation invocation(Method("Difference"));

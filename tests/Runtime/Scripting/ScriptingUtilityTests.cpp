@@ -155,6 +155,22 @@ TEST_F(ScriptingUtility, ManagedToUTF8CopiesShortASCIIAndConvertsTheRest)
     EXPECT_EQ("", reused);
 }
 
+TEST_F(ScriptingUtility, LossyConversionReplacesWhatIsNoUTF16)
+{
+    const ConversionCase cases[] = {
+        {"ASCII", Units("Player"), "Player", 0},
+        {"a pair", {'a', 0xD83D, 0xDE00}, "a\xF0\x9F\x98\x80", 0},
+        {"a lone high surrogate", {'a', 0xD83D, 'b'}, "a\xEF\xBF\xBD" "b", 0},
+        {"a lone low surrogate", {0xDE00}, "\xEF\xBF\xBD", 0},
+        {"a high surrogate at the end", {'z', 0xD800}, "z\xEF\xBF\xBD", 0},
+        {"two- and three-byte units", {0xE9, 0x20AC}, "\xC3\xA9\xE2\x82\xAC", 0},
+    };
+    for (const ConversionCase& c : cases)
+        EXPECT_EQ(c.utf8, ScriptingStringToUTF8Lossy(StringFromUnits(c.units))) << c.name;
+    EXPECT_EQ("", ScriptingStringToUTF8Lossy(nullptr));
+    EXPECT_EQ(0, gRuntimeConversions);
+}
+
 TEST_F(ScriptingUtility, StringArgumentReportsItsLengthInUnits)
 {
     ScriptingStringArg arg{StringFromUnits({'a', 0x20AC, 'b'})};

@@ -118,6 +118,11 @@ namespace HalvoBorderTests
             return HalvoEngine.StackTraceUtility.ExtractStackTrace();
         }
 
+        public static void FailsWithLoneSurrogate()
+        {
+            throw new InvalidOperationException("a" + (char)0xDC00 + "b");
+        }
+
         public static void FailsInside()
         {
             throw new ArgumentException("inside failed");
