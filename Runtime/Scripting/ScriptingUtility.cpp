@@ -224,6 +224,16 @@ void ScriptingStringToUTF8(MonoString* string, std::string& out)
         out.assign(utf8);
         mono_free(utf8);
     }
+    // The runtime's text ends at the first zero unit; the string goes on, and so does the copy (as the
+    // short-string copy does). The string converted, so it is valid UTF-16 and the lossless form holds.
+    for (int i = 0; i < length; ++i)
+    {
+        if (units[i] == 0)
+        {
+            out = ScriptingStringToUTF8Lossy(string);
+            break;
+        }
+    }
 }
 
 std::string ScriptingStringToUTF8(MonoString* string)

@@ -138,6 +138,8 @@ TEST_F(ScriptingUtility, ManagedToUTF8CopiesShortASCIIAndConvertsTheRest)
         {"unit 128", {0x80}, "\xC2\x80", 1},
         {"a surrogate pair", {0xD83D, 0xDE00}, "\xF0\x9F\x98\x80", 1},
         {"256 units, the last wide", lastUnitWide, std::string(255, 'q') + "\xC3\xA9", 1},
+        {"a zero unit, short", {'a', 0, 'b'}, std::string("a\0b", 3), 0},
+        {"a zero unit, converted", {0xE9, 0, 'b'}, std::string("\xC3\xA9\0b", 4), 1},
     };
     for (const ConversionCase& c : cases)
     {
