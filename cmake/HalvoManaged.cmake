@@ -60,3 +60,28 @@ function(halvo_add_managed_assembly name)
     add_custom_target(managed_${name} ALL DEPENDS ${output})
     set_target_properties(managed_${name} PROPERTIES HALVO_MANAGED_FILE ${output})
 endfunction()
+
+# halvo_add_aot_module(NAME ASSEMBLY path DEPENDS targets... [SEARCH_PATH folders...]): compiles the
+# assembly ahead of time for full-AOT mode into a static object (${HALVO_MANAGED_BUILD_FOLDER}/aot/NAME.o)
+# whose mono_aot_module_<NAME>_info the executable registers. The assembly's own folder and the search
+# folders are where the compiler finds it and what it references. Float arithmetic keeps double
+# precision, as in JIT mode. The target aot_NAME builds it; HALVO_AOT_OBJECT names the object.
+function(halvo_add_aot_module name)
+    cmake_parse_arguments(ARG "" "ASSEMBLY" "DEPENDS;SEARCH_PATH" ${ARGN})
+    get_filename_component(assembly_folder ${ARG_ASSEMBLY} DIRECTORY)
+    set(search ${assembly_folder} ${ARG_SEARCH_PATH})
+    list(REMOVE_DUPLICATES search)
+    string(REPLACE ";" ":" search "${search}")
+    set(output ${HALVO_MANAGED_BUILD_FOLDER}/aot/${name}.o)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${HALVO_MANAGED_BUILD_FOLDER}/aot
+        COMMAND ${CMAKE_COMMAND} -E env MONO_PATH=${search}
+                ${HALVO_MONO} -O=-float32 --aot=full,static,outfile=${output} ${ARG_ASSEMBLY}
+        DEPENDS ${ARG_DEPENDS} ${ARG_ASSEMBLY}
+        COMMENT "Compiling ${name} ahead of time"
+        VERBATIM
+    )
+    add_custom_target(aot_${name} DEPENDS ${output})
+    set_target_properties(aot_${name} PROPERTIES HALVO_AOT_OBJECT ${output})
+endfunction()

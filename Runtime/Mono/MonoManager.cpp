@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoManager.h"
 
+#include "Runtime/Mono/AssemblyImageCheck.h"
+
 #include <cstdint>
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -237,9 +239,9 @@ bool MonoManager::LoadAssemblies(const std::vector<bool>& mask)
         }
         MonoImageOpenStatus status = MONO_IMAGE_IMAGE_INVALID;
         MonoImage* image = nullptr;
-        // The runtime keeps its own copy of the bytes, so the buffer goes when this returns. No bytes are
-        // no image: the runtime is not asked.
-        if (!bytes.empty() && bytes.size() <= UINT32_MAX)
+        // The runtime keeps its own copy of the bytes, so the buffer goes when this returns.
+        // The runtime reads damaged metadata past its bytes: only a well-formed image reaches it.
+        if (bytes.size() <= UINT32_MAX && IsWellFormedAssemblyImage(bytes.data(), bytes.size()))
             image = mono_image_open_from_data_with_name(&bytes[0], static_cast<uint32_t>(bytes.size()), 1,
                                                         &status, 0, absolutePath.c_str());
         if (status != MONO_IMAGE_OK || image == nullptr)

@@ -11,6 +11,7 @@
 #include <mono/metadata/threads.h>
 
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -86,6 +87,24 @@ public:
 
 MonoScriptingRuntime gScriptingRuntime;
 
+// The loading thread builds objects that may have managed parts: it runs attached to the script domain.
+void* CurrentScriptDomain()
+{
+    return mono_domain_get();
+}
+
+void AttachLoadingThread(void* domain)
+{
+    if (domain != nullptr)
+        mono_thread_attach(static_cast<MonoDomain*>(domain));
+}
+
+void DetachLoadingThread()
+{
+    if (mono_domain_get() != nullptr)
+        mono_thread_detach(mono_thread_current());
+}
+
 bool HasCoreLibrary(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
@@ -144,6 +163,11 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
     // callback stays installed for builds that have it.
     mono_security_set_core_clr_platform_callback(PlatformAssemblyCallback);
     SetScriptingRuntimeInterface(&gScriptingRuntime);
+    PreloadThreadScriptingHooks hooks;
+    hooks.currentDomain = &CurrentScriptDomain;
+    hooks.attachThread = &AttachLoadingThread;
+    hooks.detachThread = &DetachLoadingThread;
+    SetPreloadThreadScriptingHooks(hooks);
     return true;
 }
 
@@ -154,6 +178,7 @@ void CleanupMono()
     gRuntimeState = kStopped;
     SetLogEntryCallback(nullptr);
     SetScriptingRuntimeInterface(nullptr);
+    SetPreloadThreadScriptingHooks(PreloadThreadScriptingHooks());
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
 }

@@ -225,9 +225,10 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
     MonoClass* base = m_TypeCache.GetTypeByName("HalvoEngine", "Object");
     for (int id : classIDs)
     {
+        // The class named like the engine class, else its nearest ancestor's, down to Object.
         MonoClass* accepted = nullptr;
         bool own = true;
-        for (int tested = id;; tested = Object::GetSuperClassID(tested), own = false)
+        for (int tested = id;;)
         {
             MonoClass* candidate =
                 m_TypeCache.GetTypeByName("HalvoEngine", Object::ClassIDToString(tested).c_str());
@@ -236,8 +237,11 @@ void ScriptingManager::RebuildClassIDToScriptingClass()
                 accepted = candidate;
                 break;
             }
-            if (tested <= 0 || Object::ClassIDToRecord(tested) == nullptr)
+            const int parent = tested == CLASS_Object ? -1 : Object::GetSuperClassID(tested);
+            if (parent < 0 || parent == tested)
                 break;
+            tested = parent;
+            own = false;
         }
         m_ClassIDToScriptingClass[static_cast<size_t>(id)] = accepted;
         if (accepted != nullptr && own)

@@ -302,6 +302,15 @@ TEST_F(MonoManagerTest, DamagedAssemblyFilesAreRefused)
     // start of the metadata so the loader meets them whatever the exact offsets are.
     for (size_t i = 0x80; i < std::min<size_t>(flipped.size(), 0x400); i += 7)
         flipped[i] = static_cast<char>(~flipped[i]);
+    // Bytes of the metadata tables themselves, past the metadata root ("BSJB") and its stream headers.
+    std::string tables = engine;
+    const size_t root = tables.find("BSJB");
+    ASSERT_NE(root, std::string::npos);
+    for (size_t i = root + 0x60; i < std::min<size_t>(tables.size(), root + 0x800); i += 13)
+        tables[i] = static_cast<char>(tables[i] ^ 0x5A);
+    std::string streamSizes = engine;
+    for (size_t i = root + 0x20; i < std::min<size_t>(streamSizes.size(), root + 0x60); i += 4)
+        streamSizes[i + 3] = static_cast<char>(0x7F);
     struct Damaged
     {
         const char* name;
@@ -312,6 +321,8 @@ TEST_F(MonoManagerTest, DamagedAssemblyFilesAreRefused)
         {"Truncated.dll", engine.substr(0, engine.size() / 3)},
         {"Header.dll", engine.substr(0, 200)},
         {"Flipped.dll", flipped},
+        {"Tables.dll", tables},
+        {"StreamSizes.dll", streamSizes},
         {"Elf.dll", elf},
         {"Text.dll", "namespace HalvoEngine { public class Object {} }\n"},
     };
@@ -652,5 +663,113 @@ TEST_F(MonoManagerTest, PersistentFormRoundTrips)
     ASSERT_TRUE(ReadObjectFromVector(*m_Manager, data));
     EXPECT_EQ(m_Manager->GetAssemblyNames(), std::vector<std::string>{"HalvoEngine.dll"});
     EXPECT_EQ(m_Manager->GetScripts().size(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonoManagerTest, ReflectionTypesAndNewInstances)
+{
+    ASSERT_EQ(LoadEngineAndFixture(), MonoManager::kReloadSucceeded);
+    MonoClass* klass = FixtureClass("LookupBase");
+    MonoReflectionType* type = mono_type_get_object(mono_domain_get(), mono_class_get_type(klass));
+    EXPECT_EQ(ScriptingTypeFromReflectionType(type), klass);
+    EXPECT_EQ(ScriptingTypeFromReflectionType(nullptr), nullptr);
+    MonoObject* instance = m_Manager->CreateInstance(klass);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(mono_object_get_class(instance), klass);
+    EXPECT_EQ(m_Manager->CreateInstance(nullptr), nullptr);
+    EXPECT_TRUE(ScriptingClassIsSubclassOf(FixtureClass("LookupDerived"), klass));
+    EXPECT_TRUE(ScriptingClassIsSubclassOf(klass, klass));
+    EXPECT_FALSE(ScriptingClassIsSubclassOf(klass, FixtureClass("LookupDerived")));
+}
+
+// Wrappers made from the classes of a load do not survive the next one: the reload detaches them.
+TEST_F(MonoManagerTest, AReloadDetachesTheWrappersOfLiveObjects)
+{
+    ASSERT_EQ(LoadEngineAndFixture(), MonoManager::kReloadSucceeded);
+    Object* object = Object::CreateByClassID(CLASS_GameObject, 0, kMemBaseObject, CreateAndRegister);
+    ASSERT_NE(object, nullptr);
+    MonoObject* wrapper = CreateWrapperForClassID(CLASS_GameObject);
+    ASSERT_NE(wrapper, nullptr);
+    ScriptingObjectWrapper* scriptingWrapper = reinterpret_cast<ScriptingObjectWrapper*>(wrapper);
+    object->SetCachedScriptingObject(scriptingWrapper);
+    SetScriptingWrapperCachedPtr(scriptingWrapper, object);
+    EXPECT_NE(object->GetGCHandle(), 0u);
+
+    MonoManager* next = MakeManager<MonoManager>(CLASS_MonoManager, ManagerTable::kMonoManager);
+    ASSERT_NE(next, nullptr);
+    next->SetAssemblyNames({"HalvoEngine.dll"});
+    EXPECT_EQ(next->ReloadAssembly({true}), MonoManager::kReloadSucceeded);
+    EXPECT_EQ(object->GetCachedScriptingObject(), nullptr);
+    EXPECT_EQ(object->GetGCHandle(), 0u);
+    void* stored = &stored;
+    mono_field_get_value(wrapper, mono_class_get_field_from_name(EngineClass("Object"), "nativeObject"),
+                         &stored);
+    EXPECT_EQ(stored, nullptr);
+    DestroySingleObject(object);
+}
+} // namespace
+
+namespace
+{
+TEST_F(MonoManagerTest, StackTracesArePostprocessedByTheScripts)
+{
+    std::string out = "unchanged";
+    PostprocessManagedStackTrace("--- End of inner exception stack trace ---", out);
+    EXPECT_EQ(out, "unchanged"); // nothing loaded yet
+    ASSERT_EQ(LoadEngineAndFixture(), MonoManager::kReloadSucceeded);
+    LogCapture capture;
+    // The scripts drop the runtime's section lines.
+    PostprocessManagedStackTrace("--- End of inner exception stack trace ---", out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(capture.Console(), "");
+}
+} // namespace
+
+namespace
+{
+// Seeded random damage over a script assembly's headers and metadata: whatever the check lets through,
+// the reload answers 0 or 1 and the engine assembly stays usable.
+TEST_F(MonoManagerTest, RandomlyDamagedScriptAssembliesNeverBreakTheReload)
+{
+    std::string script;
+    ASSERT_TRUE(ReadStringFromFile(&script, AbsoluteManaged("HalvoTestScripts.dll")));
+    const size_t root = script.find("BSJB");
+    ASSERT_NE(root, std::string::npos);
+    uint32_t state = 12345;
+    auto next = [&state]()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int refused = 0;
+    const int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        std::string damaged = script;
+        const int flips = 1 + static_cast<int>(next() % 4);
+        for (int i = 0; i < flips; ++i)
+        {
+            // Half of the damage lands in the metadata, the rest anywhere.
+            const size_t at = (next() & 1) != 0
+                                  ? root + next() % std::min<size_t>(0x1000, script.size() - root)
+                                  : next() % script.size();
+            damaged[at] = static_cast<char>(next());
+        }
+        const std::string name = FormatString("Random%d.dll", round);
+        WriteIntoManaged(name, damaged);
+        MonoManager* manager = MakeManager<MonoManager>(CLASS_MonoManager, ManagerTable::kMonoManager);
+        ASSERT_NE(manager, nullptr);
+        m_Manager = manager;
+        LogCapture capture;
+        const int result = Reload({"HalvoEngine.dll", "Unused.dll", name});
+        EXPECT_TRUE(result == MonoManager::kReloadSucceeded || result == MonoManager::kReloadAssemblyFailed)
+            << name;
+        EXPECT_NE(manager->GetEngineImage(), nullptr);
+        if (result == MonoManager::kReloadAssemblyFailed)
+            ++refused;
+    }
+    EXPECT_GT(refused, 0);
 }
 } // namespace

@@ -14,6 +14,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
+#include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -340,5 +341,33 @@ TEST(MonoRuntime, ThePlayerClassListRegistersTheMonoManager)
     EXPECT_EQ(record->base->classID, CLASS_GlobalGameManager);
     EXPECT_FALSE(record->isAbstract);
     Object::CleanupAllClasses();
+}
+} // namespace
+
+namespace
+{
+// Records the domain the loading thread runs in.
+class DomainProbe : public PreloadManagerOperation
+{
+public:
+    void RunOnLoadingThread() override
+    {
+        domain.store(mono_domain_get());
+        m_Done.store(true);
+    }
+    std::atomic<MonoDomain*> domain{nullptr};
+};
+
+TEST(MonoRuntime, TheLoadingThreadRunsInTheScriptDomain)
+{
+    MonoDomain* domain = ScriptingTestRuntime::Start();
+    ASSERT_NE(domain, nullptr);
+    PreloadManager preload;
+    DomainProbe* probe = new DomainProbe;
+    preload.Enqueue(probe);
+    preload.WaitUntilIdle();
+    EXPECT_EQ(probe->domain.load(), domain);
+    preload.StopThread();
+    probe->Release();
 }
 } // namespace

@@ -20,7 +20,7 @@
 // fault handlers, and its never-freed memory kept out of the leak report.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_stack_use_after_return=0:allow_user_segv_handler=1";
+    return "detect_stack_use_after_return=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0";
 }
 extern "C" const char* __lsan_default_options()
 {
