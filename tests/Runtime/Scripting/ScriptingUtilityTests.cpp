@@ -4,12 +4,14 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/exception.h>
 #include <mono/metadata/object.h>
 #include <mono/utils/mono-error.h>
 
 #include <string>
 #include <vector>
 
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/LogCapture.h"
@@ -296,6 +298,38 @@ TEST_F(ScriptingUtility, RaisingAnAbsentClassLogsAndRaisesTheRootException)
     EXPECT_EQ("System.Exception", ClassFullName(mono_object_get_class(result)));
     EXPECT_EQ("xxxxx", ExceptionMessage(result));
     EXPECT_EQ(1u, capture.CountMessages("Unable to find type HalvoBorderTests.NoSuchException"));
+}
+
+int gReportedMode = 0;
+int gReportedInstanceID = 0;
+std::string gReportedFile;
+int gReportedLine = 0;
+void RecordReport(const std::string&, std::string&, std::string&, int, std::string& file, int& line, int mode,
+                  int instanceID)
+{
+    gReportedMode = mode;
+    gReportedInstanceID = instanceID;
+    gReportedFile = file;
+    gReportedLine = line;
+}
+
+// Without a script manager there is no scripts' description of the exception: class and message.
+TEST_F(ScriptingUtility, ExceptionReportWithoutTheManagerNamesClassAndMessage)
+{
+    MonoException* exception =
+        mono_exception_from_name_msg(mono_get_corlib(), "System", "InvalidOperationException", "boom");
+    LogCapture capture;
+    SetLogEntryCallback(RecordReport);
+    ReportScriptException(exception, 31, "Prefix: ");
+    ReportScriptException(nullptr, 31, "");
+    SetLogEntryCallback(nullptr);
+    ASSERT_EQ(1u, capture.Entries().size());
+    EXPECT_EQ("Prefix: InvalidOperationException: boom", capture.Entries()[0].message);
+    EXPECT_EQ(kLogTypeException, capture.Entries()[0].type);
+    EXPECT_EQ(131332, gReportedMode);
+    EXPECT_EQ(31, gReportedInstanceID);
+    EXPECT_EQ("", gReportedFile);
+    EXPECT_EQ(-1, gReportedLine);
 }
 
 TEST_F(ScriptingUtility, ArraysAreFilledThroughElementAddressesAndBarriers)
