@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,18 @@ int main(int argc, char** argv)
     }
     BuildStrings();
 
+    // The runtime's conversions take long enough for the shared machine's load to drift between two
+    // benchmarks run one after the other; interleaving their repetitions shares the drift out.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    bool hasInterleave = false;
+    for (char* arg : args)
+        hasInterleave |= strncmp(arg, "--benchmark_enable_random_interleaving", 38) == 0;
+    if (!hasInterleave)
+        args.push_back(interleave);
+    args.push_back(nullptr);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     InitializeBenchmarks(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
