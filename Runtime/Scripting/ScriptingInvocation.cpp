@@ -110,8 +110,7 @@ void ReportThroughInvocation(MonoException* exception, int contextInstanceID, co
 
 // Arguments
 
-ScriptingArguments::ScriptingArguments()
-    : count(0)
+ScriptingArguments::ScriptingArguments() : count(0)
 {
     memset(values, 0, sizeof(values));
     memset(arguments, 0, sizeof(arguments));
@@ -208,7 +207,8 @@ bool ScriptingArguments::MatchesMethod(MonoMethod* method) const
             continue;
         MonoClass* parameterClass = mono_class_from_mono_type(parameter);
         MonoClass* argumentClass = mono_object_get_class(static_cast<MonoObject*>(arguments[i]));
-        if (argumentClass != parameterClass && !mono_class_is_subclass_of(argumentClass, parameterClass, false))
+        if (argumentClass != parameterClass &&
+            !mono_class_is_subclass_of(argumentClass, parameterClass, false))
             return false;
     }
     return true;
@@ -230,21 +230,16 @@ void** ScriptingArguments::InArgs()
 // Invocation
 
 ScriptingInvocation::ScriptingInvocation()
-    : method(nullptr)
-    , object(nullptr)
-    , logContext(nullptr)
-    , logException(true)
+    : method(nullptr), object(nullptr), logContext(nullptr), logException(true)
 {
 }
 
-ScriptingInvocation::ScriptingInvocation(ScriptingMethod* method_)
-    : ScriptingInvocation()
+ScriptingInvocation::ScriptingInvocation(ScriptingMethod* method_) : ScriptingInvocation()
 {
     method = method_;
 }
 
-ScriptingInvocation::ScriptingInvocation(MonoClass* klass, const char* methodName)
-    : ScriptingInvocation()
+ScriptingInvocation::ScriptingInvocation(MonoClass* klass, const char* methodName) : ScriptingInvocation()
 {
     ScriptingMethodRegistry* registry = GetMethodRegistry();
     if (registry != nullptr && klass != nullptr && methodName != nullptr)
@@ -287,8 +282,8 @@ bool ScriptingInvocation::Check()
     }
     if (!method->isInstance && object != nullptr)
     {
-        std::string message =
-            std::string("Failed to call static function ") + MethodName(method) + " because an object was provided";
+        std::string message = std::string("Failed to call static function ") + MethodName(method) +
+                              " because an object was provided";
         ErrorStringObject(message, LogContextInstanceID());
         return false;
     }
@@ -312,7 +307,8 @@ MonoObject* ScriptingInvocation::InvokeWithException(MonoException** exception)
     if (exception != nullptr)
         *exception = reinterpret_cast<MonoException*>(thrown);
     if (logException)
-        ReportScriptException(reinterpret_cast<MonoException*>(thrown), LogContextInstanceID(), std::string());
+        ReportScriptException(reinterpret_cast<MonoException*>(thrown), LogContextInstanceID(),
+                              std::string());
     return nullptr;
 }
 
@@ -363,8 +359,9 @@ void ReportScriptException(MonoException* exception, int contextInstanceID, cons
         mono_runtime_invoke(extract->monoMethod, nullptr, args, &second);
         if (second != nullptr)
         {
-            std::string error = "Couldn't extract exception string from exception (another exception of class '" +
-                                ClassNameOf(second) + "' was thrown while processing the stack trace)";
+            std::string error =
+                "Couldn't extract exception string from exception (another exception of class '" +
+                ClassNameOf(second) + "' was thrown while processing the stack trace)";
             LogMessage(error.c_str(), 0, __FILE__, __LINE__, kLogModeError);
             return;
         }
@@ -422,24 +419,28 @@ MonoObject* CallMethodByClassName(const char* className, const char* methodName,
 {
     if (exception != nullptr)
         *exception = nullptr;
-    MonoMethod* method =
-        className != nullptr && methodName != nullptr ? FindMethodInEngineNamespaces(className, methodName) : nullptr;
+    MonoMethod* method = className != nullptr && methodName != nullptr
+                             ? FindMethodInEngineNamespaces(className, methodName)
+                             : nullptr;
     if (method == nullptr)
     {
         std::string error = std::string("Couldn't call method ") + (methodName != nullptr ? methodName : "") +
-                            " because the class " + (className != nullptr ? className : "") + " couldn't be found.";
+                            " because the class " + (className != nullptr ? className : "") +
+                            " couldn't be found.";
         ErrorString(error);
         return nullptr;
     }
     return InvokeMethodLogException(method, nullptr, arguments, exception);
 }
 
-MonoObject* CallMethodByName(MonoClass* klass, const char* methodName, void** arguments, MonoException** exception)
+MonoObject* CallMethodByName(MonoClass* klass, const char* methodName, void** arguments,
+                             MonoException** exception)
 {
     if (exception != nullptr)
         *exception = nullptr;
-    MonoMethod* method =
-        klass != nullptr && methodName != nullptr ? mono_class_get_method_from_name(klass, methodName, -1) : nullptr;
+    MonoMethod* method = klass != nullptr && methodName != nullptr
+                             ? mono_class_get_method_from_name(klass, methodName, -1)
+                             : nullptr;
     if (method == nullptr)
     {
         std::string error = std::string("Couldn't call method ") + (methodName != nullptr ? methodName : "") +

@@ -254,7 +254,8 @@ std::string ScriptingStringToUTF8Lossy(MonoString* string)
     for (int i = 0; i < length; ++i)
     {
         uint32_t code = units[i];
-        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF)
         {
             code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
             ++i;
@@ -319,7 +320,8 @@ void SetScriptingArrayObjectElement(MonoArray* array, uintptr_t index, MonoObjec
 
 void SetScriptingArrayValueElement(MonoArray* array, uintptr_t index, const void* value)
 {
-    MonoClass* elementClass = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
+    MonoClass* elementClass =
+        mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(array)));
     int size = mono_class_array_element_size(elementClass);
     void* slot = mono_array_addr_with_size(array, size, index);
     mono_gc_wbarrier_value_copy(slot, const_cast<void*>(value), 1, elementClass);
@@ -330,7 +332,8 @@ MonoArray* CreateScriptingArrayFromValues(MonoClass* elementClass, const void* v
 {
     MonoArray* array = CreateScriptingArray(elementClass, count);
     if (array != nullptr && count != 0)
-        memcpy(mono_array_addr_with_size(array, elementSize, 0), values, static_cast<size_t>(elementSize) * count);
+        memcpy(mono_array_addr_with_size(array, elementSize, 0), values,
+               static_cast<size_t>(elementSize) * count);
     return array;
 }
 
@@ -342,7 +345,8 @@ void SetPendingScriptException(MonoException* exception)
 
 void ThrowScriptNullReference()
 {
-    SetPendingScriptException(mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
+    SetPendingScriptException(
+        mono_exception_from_name_msg(mono_get_corlib(), "System", "NullReferenceException", ""));
 }
 
 void ThrowScriptException(const char* nameSpace, const char* className, const char* format, ...)

@@ -74,8 +74,7 @@ void SetScriptingArrayObjectElement(MonoArray* array, uintptr_t index, MonoObjec
 // Copies one value of the array's element class (which may hold references) into element index.
 void SetScriptingArrayValueElement(MonoArray* array, uintptr_t index, const void* value);
 
-template <class T>
-inline T* GetScriptingArrayStart(MonoArray* array)
+template <class T> inline T* GetScriptingArrayStart(MonoArray* array)
 {
     return static_cast<T*>(GetScriptingArrayElementAddress(array, sizeof(T), 0));
 }
@@ -89,7 +88,8 @@ MonoArray* CreateScriptingArrayFromValues(MonoClass* elementClass, const void* v
 void ThrowScriptNullReference();
 void ThrowScriptException(const char* nameSpace, const char* className, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
-void ThrowScriptSystemError(const char* className, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void ThrowScriptSystemError(const char* className, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 void ThrowScriptNullArgument(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ThrowScriptOutOfRange(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void ThrowScriptSecurityError(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -187,8 +187,9 @@ MonoClassField* GetListFieldForSerialization(int typeCode, MonoType* type)
 MonoClass* GetEngineClassByName(const char* name)
 {
     MonoManager* manager = GetMonoManagerPtr();
-    MonoClass* klass =
-        manager != nullptr && name != nullptr ? manager->GetScriptingTypeRegistry().GetTypeByName("HalvoEngine", name) : nullptr;
+    MonoClass* klass = manager != nullptr && name != nullptr
+                           ? manager->GetScriptingTypeRegistry().GetTypeByName("HalvoEngine", name)
+                           : nullptr;
     if (klass == nullptr)
     {
         std::string error = std::string("Unable to find type HalvoEngine.") + (name != nullptr ? name : "");

@@ -156,10 +156,12 @@ int main(int argc, char** argv)
     MonoImageOpenStatus status = MONO_IMAGE_OK;
     MonoAssembly* engine = mono_assembly_open((managed + "/HalvoEngine.dll").c_str(), &status);
     MonoClass* eventClass =
-        engine != nullptr ? mono_class_from_name(mono_assembly_get_image(engine), "HalvoEngine", "Event") : nullptr;
+        engine != nullptr ? mono_class_from_name(mono_assembly_get_image(engine), "HalvoEngine", "Event")
+                          : nullptr;
     // A static method with an empty body and no parameters.
-    gEmptyMethod = eventClass != nullptr ? mono_class_get_method_from_name(eventClass, "Internal_MakeMasterEventCurrent", 0)
-                                         : nullptr;
+    gEmptyMethod = eventClass != nullptr
+                       ? mono_class_get_method_from_name(eventClass, "Internal_MakeMasterEventCurrent", 0)
+                       : nullptr;
     if (gEmptyMethod == nullptr)
     {
         fprintf(stderr, "the engine assembly has no empty method to call\n");

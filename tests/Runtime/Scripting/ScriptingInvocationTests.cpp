@@ -61,7 +61,8 @@ void CopyIntoManaged(const std::string& source, const std::string& name)
 {
     std::string bytes;
     ASSERT_TRUE(ReadStringFromFile(&bytes, source)) << source;
-    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(ProjectFolder(), "Managed/" + name)));
+    ASSERT_TRUE(
+        WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(ProjectFolder(), "Managed/" + name)));
 }
 
 // The 1-based line of the fixture source that holds the text.
@@ -82,10 +83,7 @@ int FixtureLine(const char* file, const char* text)
 class ScriptingInvocationTest : public ManagerTest
 {
 protected:
-    ScriptingInvocationTest()
-        : ManagerTest({{CLASS_MonoManager, &RegisterClass_MonoManager}})
-    {
-    }
+    ScriptingInvocationTest() : ManagerTest({{CLASS_MonoManager, &RegisterClass_MonoManager}}) {}
 
     static void SetUpTestSuite()
     {
@@ -110,7 +108,8 @@ protected:
         m_Manager->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", "HalvoBorderScripts.dll"});
         {
             LogCapture reload;
-            ASSERT_EQ(MonoManager::kReloadSucceeded, m_Manager->ReloadAssembly(m_Manager->BuildAssemblyLoadMask()));
+            ASSERT_EQ(MonoManager::kReloadSucceeded,
+                      m_Manager->ReloadAssembly(m_Manager->BuildAssemblyLoadMask()));
             m_ReloadEntries = reload.Entries();
         }
         m_Callee = mono_class_from_name(m_Manager->GetAssemblyImage(2), "HalvoBorderTests", "Callee");
@@ -223,12 +222,14 @@ TEST_F(ScriptingInvocationTest, ArgumentsOfEveryKindReachTheMethodInOrder)
         EXPECT_EQ(expectedTypes[i], invocation.arguments.types[i]);
     ASSERT_TRUE(invocation.Check());
     MonoObject* result = invocation.Invoke();
-    EXPECT_EQ("True 42 250% t\xC3\xA9xt Callee 3", ScriptingStringToUTF8(reinterpret_cast<MonoString*>(result)));
+    EXPECT_EQ("True 42 250% t\xC3\xA9xt Callee 3",
+              ScriptingStringToUTF8(reinterpret_cast<MonoString*>(result)));
 
     // A copy of the invocation passes its own values.
     ScriptingInvocation copy = invocation;
     copy.arguments.values[1] = 7;
-    EXPECT_EQ("True 7 250% t\xC3\xA9xt Callee 3", ScriptingStringToUTF8(reinterpret_cast<MonoString*>(copy.Invoke())));
+    EXPECT_EQ("True 7 250% t\xC3\xA9xt Callee 3",
+              ScriptingStringToUTF8(reinterpret_cast<MonoString*>(copy.Invoke())));
 
     // The same by namespace and class name, with null objects.
     ScriptingInvocation byName("HalvoBorderTests", "Callee", "Describe");
@@ -240,7 +241,8 @@ TEST_F(ScriptingInvocationTest, ArgumentsOfEveryKindReachTheMethodInOrder)
     byName.AddObject(nullptr);
     byName.AddArray(nullptr);
     EXPECT_TRUE(byName.Check());
-    EXPECT_EQ("False -1 25%  null null", ScriptingStringToUTF8(reinterpret_cast<MonoString*>(byName.Invoke())));
+    EXPECT_EQ("False -1 25%  null null",
+              ScriptingStringToUTF8(reinterpret_cast<MonoString*>(byName.Invoke())));
     EXPECT_TRUE(gLogged.empty());
 }
 
@@ -402,9 +404,10 @@ TEST_F(ScriptingInvocationTest, ReportHandlesPrefixesAndFailuresOfItsOwn)
     gLogged.clear();
     ReportScriptException(reinterpret_cast<MonoException*>(ScriptingStringNew("not an exception")), 9, "");
     ASSERT_EQ(1u, gLogged.size());
-    EXPECT_EQ("Couldn't extract exception string from exception (another exception of class 'ArgumentException' "
-              "was thrown while processing the stack trace)",
-              gLogged[0].message);
+    EXPECT_EQ(
+        "Couldn't extract exception string from exception (another exception of class 'ArgumentException' "
+        "was thrown while processing the stack trace)",
+        gLogged[0].message);
     EXPECT_EQ(1, gLogged[0].mode);
     EXPECT_EQ(0, gLogged[0].instanceID);
 
@@ -420,7 +423,9 @@ TEST_F(ScriptingInvocationTest, ReportOfAnUnconvertibleMessageLeavesNothingPendi
     ScriptingInvocation failing(Method("FailsWithLoneSurrogate"));
     EXPECT_EQ(nullptr, failing.Invoke());
     ASSERT_EQ(1u, gLogged.size());
-    EXPECT_EQ("InvalidOperationException: a\xEF\xBF\xBD" "b", gLogged[0].message);
+    EXPECT_EQ("InvalidOperationException: a\xEF\xBF\xBD"
+              "b",
+              gLogged[0].message);
 
     // A later call that crosses internal calls is not hit by a leftover exception.
     gLogged.clear();
@@ -454,8 +459,10 @@ TEST_F(ScriptingInvocationTest, StaticCallsByNameReportWhatTheyCannotFind)
     EXPECT_EQ(nullptr, CallMethodByClassName("NoClass", "Nope", args));
     EXPECT_EQ(nullptr, CallMethodByClassName("StackTraceUtility", "Nope", args));
     ASSERT_EQ(3u, capture.Entries().size());
-    EXPECT_EQ("Couldn't call method Nope in class Callee because it wasn't found.", capture.Entries()[0].message);
-    EXPECT_EQ("Couldn't call method Nope because the class NoClass couldn't be found.", capture.Entries()[1].message);
+    EXPECT_EQ("Couldn't call method Nope in class Callee because it wasn't found.",
+              capture.Entries()[0].message);
+    EXPECT_EQ("Couldn't call method Nope because the class NoClass couldn't be found.",
+              capture.Entries()[1].message);
     EXPECT_EQ("Couldn't call method Nope because the class StackTraceUtility couldn't be found.",
               capture.Entries()[2].message);
 

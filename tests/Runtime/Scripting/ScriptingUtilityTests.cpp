@@ -86,7 +86,8 @@ protected:
     {
         if (Start() == nullptr)
             return;
-        mono_add_internal_call("HalvoBorderTests.StringBorder::RoundTrip", reinterpret_cast<void*>(RoundTrip));
+        mono_add_internal_call("HalvoBorderTests.StringBorder::RoundTrip",
+                               reinterpret_cast<void*>(RoundTrip));
         mono_add_internal_call("HalvoBorderTests.StringBorder::Raise", reinterpret_cast<void*>(Raise));
         LoadAssembly(AppendPathName(ManagedFolder(), "HalvoEngine.dll"));
         s_Image = LoadAssembly(FixtureAssemblyPath("HalvoBorderScripts.dll"));
@@ -164,7 +165,11 @@ TEST_F(ScriptingUtility, LossyConversionReplacesWhatIsNoUTF16)
     const ConversionCase cases[] = {
         {"ASCII", Units("Player"), "Player", 0},
         {"a pair", {'a', 0xD83D, 0xDE00}, "a\xF0\x9F\x98\x80", 0},
-        {"a lone high surrogate", {'a', 0xD83D, 'b'}, "a\xEF\xBF\xBD" "b", 0},
+        {"a lone high surrogate",
+         {'a', 0xD83D, 'b'},
+         "a\xEF\xBF\xBD"
+         "b",
+         0},
         {"a lone low surrogate", {0xDE00}, "\xEF\xBF\xBD", 0},
         {"a high surrogate at the end", {'z', 0xD800}, "z\xEF\xBF\xBD", 0},
         {"two- and three-byte units", {0xE9, 0x20AC}, "\xC3\xA9\xE2\x82\xAC", 0},
@@ -179,7 +184,9 @@ TEST_F(ScriptingUtility, StringArgumentReportsItsLengthInUnits)
 {
     ScriptingStringArg arg{StringFromUnits({'a', 0x20AC, 'b'})};
     EXPECT_EQ(3, arg.Length());
-    EXPECT_EQ("a\xE2\x82\xAC" "b", arg.ToUTF8());
+    EXPECT_EQ("a\xE2\x82\xAC"
+              "b",
+              arg.ToUTF8());
     EXPECT_FALSE(arg.IsNull());
     ScriptingStringArg none{nullptr};
     EXPECT_EQ(0, none.Length());
@@ -215,7 +222,8 @@ TEST_F(ScriptingUtility, NewStringsAreNeverNullAndRefuseInvalidUTF8)
         for (MonoString* made : {fromText, fromEngineString, fromBytes})
         {
             ASSERT_NE(nullptr, made) << c.name;
-            std::vector<uint16_t> units(mono_string_chars(made), mono_string_chars(made) + mono_string_length(made));
+            std::vector<uint16_t> units(mono_string_chars(made),
+                                        mono_string_chars(made) + mono_string_length(made));
             EXPECT_EQ(c.units, units) << c.name;
         }
     }
@@ -265,14 +273,10 @@ struct RaiseCase
 TEST_F(ScriptingUtility, RaisersLeaveTheirExceptionPendingForTheManagedCaller)
 {
     const RaiseCase cases[] = {
-        {0, 40, "System.NullReferenceException", 0},
-        {1, 12, "System.NullReferenceException", 12},
-        {2, 12, "System.IndexOutOfRangeException", 12},
-        {3, 12, "System.Security.SecurityException", 12},
-        {4, 6000, "HalvoEngine.HalvoException", 5119},
-        {4, 5119, "HalvoEngine.HalvoException", 5119},
-        {4, 30, "HalvoEngine.HalvoException", 30},
-        {5, 8, "System.InvalidOperationException", 8},
+        {0, 40, "System.NullReferenceException", 0},    {1, 12, "System.NullReferenceException", 12},
+        {2, 12, "System.IndexOutOfRangeException", 12}, {3, 12, "System.Security.SecurityException", 12},
+        {4, 6000, "HalvoEngine.HalvoException", 5119},  {4, 5119, "HalvoEngine.HalvoException", 5119},
+        {4, 30, "HalvoEngine.HalvoException", 30},      {5, 8, "System.InvalidOperationException", 8},
     };
     for (const RaiseCase& c : cases)
     {
@@ -342,15 +346,18 @@ TEST_F(ScriptingUtility, ArraysAreFilledThroughElementAddressesAndBarriers)
     ASSERT_EQ(4u, GetScriptingArraySize(ints));
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(values[i], GetScriptingArrayStart<int>(ints)[i]);
-    EXPECT_EQ(0u, GetScriptingArraySize(CreateScriptingArrayFromValues(mono_get_int32_class(), nullptr, 4, 0)));
+    EXPECT_EQ(0u,
+              GetScriptingArraySize(CreateScriptingArrayFromValues(mono_get_int32_class(), nullptr, 4, 0)));
 
     MonoArray* strings = CreateScriptingArray(mono_get_string_class(), 3);
     ASSERT_EQ(3u, GetScriptingArraySize(strings));
     SetScriptingArrayObjectElement(strings, 0, reinterpret_cast<MonoObject*>(ScriptingStringNew("zero")));
     SetScriptingArrayObjectElement(strings, 2, reinterpret_cast<MonoObject*>(ScriptingStringNew("two")));
-    EXPECT_EQ("zero", ScriptingStringToUTF8(reinterpret_cast<MonoString*>(GetScriptingArrayObjectElement(strings, 0))));
+    EXPECT_EQ("zero", ScriptingStringToUTF8(
+                          reinterpret_cast<MonoString*>(GetScriptingArrayObjectElement(strings, 0))));
     EXPECT_EQ(nullptr, GetScriptingArrayObjectElement(strings, 1));
-    EXPECT_EQ("two", ScriptingStringToUTF8(reinterpret_cast<MonoString*>(GetScriptingArrayObjectElement(strings, 2))));
+    EXPECT_EQ("two", ScriptingStringToUTF8(
+                         reinterpret_cast<MonoString*>(GetScriptingArrayObjectElement(strings, 2))));
 
     // A value element that holds a reference: the engine's cache index record (name, bytes, expiry).
     MonoImage* engine = LoadAssembly(AppendPathName(ManagedFolder(), "HalvoEngine.dll"));

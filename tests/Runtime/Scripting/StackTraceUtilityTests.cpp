@@ -35,7 +35,8 @@ protected:
         SetProjectFolder("/project/");
     }
 
-    static MonoObject* Call(MonoClass* klass, const char* name, int count, void** args, MonoObject** exception)
+    static MonoObject* Call(MonoClass* klass, const char* name, int count, void** args,
+                            MonoObject** exception)
     {
         MonoMethod* method = mono_class_get_method_from_name(klass, name, count);
         EXPECT_NE(nullptr, method) << name;
@@ -83,30 +84,36 @@ TEST_F(StackTraceUtility, PostprocessRewritesRuntimeFramesAndStripsEngineFrames)
 {
     const std::string script = "  at Game.Player.Update () [0x0001c] in /project/Assets/Player.cs:12 ";
     const std::string scriptOut = "Game.Player.Update () (at Assets/Player.cs:12)\n";
-    const std::string system1 = "  at System.Collections.Generic.List`1[T].get_Item (System.Int32 index) [0x00009] in "
-                                "<12b418a7818c4ca0893feeaaf67f1e7f>:0 ";
+    const std::string system1 =
+        "  at System.Collections.Generic.List`1[T].get_Item (System.Int32 index) [0x00009] in "
+        "<12b418a7818c4ca0893feeaaf67f1e7f>:0 ";
     const std::string system2 = "  at System.Linq.Enumerable.First (IEnumerable source) [0x00010] in <aa>:0 ";
     const PostprocessCase cases[] = {
         {"only empty lines", "\n\n  \n", true, ""},
         {"a script frame", script, true, scriptOut},
-        {"the utility's own frame stops stripping", "HalvoEngine.StackTraceUtility:ExtractStackTrace ()", true, ""},
-        {"the utility's own frame without stripping", "HalvoEngine.StackTraceUtility:ExtractStackTrace ()", false,
-         "HalvoEngine.StackTraceUtility:ExtractStackTrace ()\n"},
-        {"the runtime's section lines", script + "\n  --- End of inner exception stack trace ---\n" + script, true,
-         scriptOut + scriptOut},
+        {"the utility's own frame stops stripping", "HalvoEngine.StackTraceUtility:ExtractStackTrace ()",
+         true, ""},
+        {"the utility's own frame without stripping", "HalvoEngine.StackTraceUtility:ExtractStackTrace ()",
+         false, "HalvoEngine.StackTraceUtility:ExtractStackTrace ()\n"},
+        {"the runtime's section lines", script + "\n  --- End of inner exception stack trace ---\n" + script,
+         true, scriptOut + scriptOut},
         {"a system frame before a script frame keeps its name", system1 + "\n" + script, true,
          "System.Collections.Generic.List`1[T].get_Item (System.Int32 index)\n" + scriptOut},
         {"two system frames before a script frame", system2 + "\n" + system1 + "\n" + script, true,
          "System.Collections.Generic.List`1[T].get_Item (System.Int32 index)\n" + scriptOut},
         {"two system frames, the second last", system2 + "\n" + system1, true,
-         "System.Collections.Generic.List`1[T].get_Item (System.Int32 index) (at <12b418a7818c4ca0893feeaaf67f1e7f>:0)\n"},
+         "System.Collections.Generic.List`1[T].get_Item (System.Int32 index) (at "
+         "<12b418a7818c4ca0893feeaaf67f1e7f>:0)\n"},
         {"system frames kept without stripping", system1 + "\n" + script, false,
-         "System.Collections.Generic.List`1[T].get_Item (System.Int32 index) (at <12b418a7818c4ca0893feeaaf67f1e7f>:0)\n" +
+         "System.Collections.Generic.List`1[T].get_Item (System.Int32 index) (at "
+         "<12b418a7818c4ca0893feeaaf67f1e7f>:0)\n" +
              scriptOut},
-        {"native wrappers", "  at (wrapper managed-to-native) System.Object.GetType()\n" + script, true, scriptOut},
+        {"native wrappers", "  at (wrapper managed-to-native) System.Object.GetType()\n" + script, true,
+         scriptOut},
         {"Windows separators", "  at Game.Door.Open () [0x00000] in C:\\project\\Assets\\Door.cs:7 ", true,
          "Game.Door.Open () (at C:/project/Assets/Door.cs:7)\n"},
-        {"an unknown file", "  at Game.Door.Open () [0x00000] in <filename unknown>:0 ", false, "Game.Door.Open () \n"},
+        {"an unknown file", "  at Game.Door.Open () [0x00000] in <filename unknown>:0 ", false,
+         "Game.Door.Open () \n"},
         {"a formatted frame passes", "Game.Door:Open () (at Assets/Door.cs:7)", true,
          "Game.Door:Open () (at Assets/Door.cs:7)\n"},
     };
@@ -143,7 +150,8 @@ TEST_F(StackTraceUtility, ExceptionTextHoldsTheInnermostMessageAndEveryStack)
     // The innermost stack comes first.
     EXPECT_EQ(0u, trace.find("  at HalvoBorderTests.Callee.Nested ()")) << trace;
 
-    for (MonoObject* bad : {static_cast<MonoObject*>(nullptr), reinterpret_cast<MonoObject*>(ScriptingStringNew("x"))})
+    for (MonoObject* bad :
+         {static_cast<MonoObject*>(nullptr), reinterpret_cast<MonoObject*>(ScriptingStringNew("x"))})
     {
         void* badArgs[] = {bad, &message, &stack};
         Call(s_Utility, "ExtractStringFromExceptionInternal", 3, badArgs, &exception);
