@@ -8,6 +8,7 @@
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoClass MonoClass;
 typedef struct _MonoType MonoType;
+typedef struct _MonoClassField MonoClassField;
 typedef struct _MonoException MonoException;
 typedef struct _MonoReflectionType MonoReflectionType;
 struct ScriptingMethod;
@@ -43,7 +44,7 @@ MonoClass* ScriptingMethodGetFirstParameterClass(ScriptingMethod* method);
 
 // For a generic instance (type code 21) of the core library's List`1: that class's second declared
 // field (its element array); else null.
-struct _MonoClassField* GetListFieldForSerialization(int typeCode, MonoType* type);
+MonoClassField* GetListFieldForSerialization(int typeCode, MonoType* type);
 
 // The engine assembly's class of that name in the HalvoEngine namespace; logs
 // "Unable to find type HalvoEngine.<name>" when missing.

@@ -197,6 +197,16 @@ TEST_F(ScriptingInvocationTest, CheckRefusesCallsThatCannotBeMade)
         EXPECT_EQ(c.contextID ? m_Manager->GetInstanceID() : 0, gLogged[0].instanceID) << c.message;
     }
 
+    // Calling without a check refuses a missing method the same way instead of reaching the runtime.
+    gLogged.clear();
+    ScriptingInvocation empty;
+    MonoException* exception = nullptr;
+    EXPECT_EQ(nullptr, empty.InvokeWithException(&exception));
+    EXPECT_EQ(nullptr, exception);
+    EXPECT_FALSE(empty.InvokeReturningBool());
+    ASSERT_EQ(2u, gLogged.size());
+    EXPECT_EQ("Failed to call function because it was null", gLogged[1].message);
+
     // A call that can be made checks its arguments.
     gLogged.clear();
     ScriptingInvocation twice(Method("Twice"));
