@@ -15,6 +15,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -120,6 +121,7 @@ MonoManager::MonoManager(MemoryLabel label)
     m_ClassIDToVTable.clear();
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
     StoreInManagerTable();
+    InstallScriptExceptionReport();
 }
 
 MonoManager::~MonoManager()

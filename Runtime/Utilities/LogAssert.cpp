@@ -11,6 +11,7 @@ LogCallback s_LogCallback = nullptr;
 bool s_LogCallbackOffMainThread = false;
 LogEntryHook s_LogEntryHook = nullptr;
 thread_local bool t_InsideLog = false;
+thread_local bool t_InsideStackTraceLog = false;
 FILE* s_ConsoleStream = nullptr;
 ConsoleSink s_ConsoleSink = nullptr;
 void* s_ConsoleSinkData = nullptr;
@@ -71,6 +72,31 @@ void LogMessageString(const std::string& message, int errorNum, const char* file
                       int instanceID, int identifier)
 {
     LogMessage(message.c_str(), errorNum, file, line, mode, instanceID, identifier);
+}
+
+void LogMessageWithStackTrace(const char* message, const char* strippedStackTrace, const char* stackTrace,
+                              int errorNum, const char* file, int line, int mode, int instanceID, int identifier)
+{
+    if (t_InsideStackTraceLog)
+        return;
+    t_InsideStackTraceLog = true;
+    if (message == nullptr)
+        message = "";
+    if (strippedStackTrace == nullptr)
+        strippedStackTrace = "";
+    if (file == nullptr)
+        file = "";
+    PrintLogMessage(message, strippedStackTrace, nullptr, errorNum, file, line, mode, instanceID, identifier);
+    if (s_LogEntryHook != nullptr)
+    {
+        // The hook may rewrite its arguments; this entry has been printed already, so copies do.
+        std::string stackCopy(stackTrace != nullptr ? stackTrace : "");
+        std::string consoleCopy(strippedStackTrace);
+        std::string fileCopy(file);
+        int lineCopy = line;
+        s_LogEntryHook(message, stackCopy, consoleCopy, errorNum, fileCopy, lineCopy, mode, instanceID);
+    }
+    t_InsideStackTraceLog = false;
 }
 
 void PrintLogMessage(const char* message, const char* stackTrace, const char* consoleStackText, int errorNum,

@@ -42,6 +42,12 @@ void LogMessage(const char* message, int errorNum, const char* file, int line, i
 void LogMessageString(const std::string& message, int errorNum, const char* file, int line, int mode,
                       int instanceID = 0, int identifier = 0);
 
+// A log entry that carries a managed stack trace (exception reports): the callback sees the stripped
+// stack, the console gets the message in the single-line form, then the log-entry hook sees the entry.
+// A call made while the same thread is already inside it is dropped.
+void LogMessageWithStackTrace(const char* message, const char* strippedStackTrace, const char* stackTrace,
+                              int errorNum, const char* file, int line, int mode, int instanceID, int identifier);
+
 // consoleStackText may be null; then the single-line console forms are used.
 void PrintLogMessage(const char* message, const char* stackTrace, const char* consoleStackText, int errorNum,
                      const char* file, int line, int mode, int instanceID, int identifier);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/LogCapture.h"
@@ -117,6 +118,64 @@ TEST(LogAssert, EntryHookRewritesFileLineAndStackText)
     LogMessage("hooked", 0, "Runtime/Orig", 1, kLogModeError);
     SetLogEntryCallback(nullptr);
     EXPECT_EQ("hooked\nat Script.cs \n(Filename: Assets/Script.cs Line: 99)\n\n", capture.Console());
+}
+
+struct HookedEntry
+{
+    std::string message;
+    std::string stackTrace;
+    std::string file;
+    int line;
+    int mode;
+    int instanceID;
+};
+std::vector<HookedEntry> s_HookedEntries;
+std::string s_CallbackStack;
+
+void RecordingHook(const std::string& message, std::string& stackTrace, std::string&, int, std::string& file,
+                   int& line, int mode, int instanceID)
+{
+    s_HookedEntries.push_back(HookedEntry{message, stackTrace, file, line, mode, instanceID});
+    // A report from inside the hook must not come back in.
+    LogMessageWithStackTrace("again", "", "", 0, "F", 1, kLogModeScriptException, 0, 0);
+}
+
+void StackRecordingCallback(const std::string&, const std::string& stackTrace, LogType)
+{
+    s_CallbackStack = stackTrace;
+}
+
+TEST(LogAssert, StackTraceEntryShowsTheStrippedStackAndThenReachesTheHook)
+{
+    LogCapture capture;
+    s_HookedEntries.clear();
+    SetLogCallback(StackRecordingCallback, true);
+    SetLogEntryCallback(RecordingHook);
+    LogMessageWithStackTrace("NullReferenceException: boom", "Game.Player:Update () (at Assets/Player.cs:12)\n",
+                             "at Game.Player.Update () [0x0001] in /data/Assets/Player.cs:12", 0,
+                             "Assets/Player.cs", 12, kLogModeScriptException, 77, 0);
+    SetLogEntryCallback(nullptr);
+    SetLogCallback(nullptr, false);
+
+    EXPECT_EQ("Game.Player:Update () (at Assets/Player.cs:12)\n", s_CallbackStack);
+    EXPECT_EQ("NullReferenceException: boom (Filename: Assets/Player.cs Line: 12)\n", capture.Console());
+    ASSERT_EQ(1u, s_HookedEntries.size());
+    EXPECT_EQ("NullReferenceException: boom", s_HookedEntries[0].message);
+    EXPECT_EQ("at Game.Player.Update () [0x0001] in /data/Assets/Player.cs:12", s_HookedEntries[0].stackTrace);
+    EXPECT_EQ("Assets/Player.cs", s_HookedEntries[0].file);
+    EXPECT_EQ(12, s_HookedEntries[0].line);
+    EXPECT_EQ(131332, s_HookedEntries[0].mode);
+    EXPECT_EQ(77, s_HookedEntries[0].instanceID);
+
+}
+
+TEST(LogAssert, StackTraceEntryToleratesMissingTexts)
+{
+    LogCapture capture;
+    LogMessageWithStackTrace("Failed", nullptr, nullptr, 3, nullptr, -1, kLogModeError, 0, 0);
+    EXPECT_EQ("Failed (Error: 3 Filename:  Line: -1)\n", capture.Console());
+    ASSERT_EQ(1u, capture.Entries().size());
+    EXPECT_EQ(kLogTypeError, capture.Entries()[0].type);
 }
 
 TEST(LogAssert, PrintLinesSkipsEmptyLines)
