@@ -6,6 +6,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/assembly.h>
 #include <mono/metadata/mono-config.h>
+#include <mono/metadata/mono-debug.h>
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/threads.h>
@@ -21,7 +22,6 @@
 // Exported by the runtime but missing from its public headers.
 extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
 extern "C" uint32_t mono_parse_default_optimizations(const char* text);
-extern "C" void mono_security_set_core_clr_platform_callback(mono_bool (*callback)(const char* imageName));
 
 namespace
 {
@@ -51,11 +51,6 @@ struct AttachedThread
 
 AttachedThread gAttachedThreads[kMaxAttachedScriptThreads];
 Mutex gAttachMutex;
-
-mono_bool PlatformAssemblyCallback(const char* imagePath)
-{
-    return IsPlatformAssembly(imagePath) ? 1 : 0;
-}
 
 // The engine's GC-handle hooks over the runtime. Strong handles pin: wrappers are also reached from
 // native memory by address while their object lives.
@@ -153,15 +148,17 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
     mono_set_crash_chaining(1);
     mono_set_signal_chaining(1);
 #endif
+    // Script exceptions are reported with the file and line of their frames, which come from the debug
+    // symbols the build writes beside each assembly; the runtime reads them only when asked before it starts.
+    mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     // This runtime refuses the 2.0 profile; the class libraries it ships are the 4.x ones.
     MonoDomain* domain = mono_jit_init_version("Halvo Root Domain", "v4.0.30319");
     if (domain == nullptr)
         return false;
     gRuntimeState = kStarted;
     mono_thread_set_main(mono_thread_current());
-    // The runtime never asks without its platform security mode, which this build leaves off; the
-    // callback stays installed for builds that have it.
-    mono_security_set_core_clr_platform_callback(PlatformAssemblyCallback);
+    // No platform-assembly callback: this build runs without the runtime's platform security mode, and the
+    // runtime would still ask it (and print its lines) for every assembly it loads.
     SetScriptingRuntimeInterface(&gScriptingRuntime);
     PreloadThreadScriptingHooks hooks;
     hooks.currentDomain = &CurrentScriptDomain;

@@ -65,6 +65,20 @@ TEST(MonoRuntime, RunsAScriptMethod)
     mono_free(text);
 }
 
+TEST(MonoRuntime, ClassLibrariesReachTheirNativeHelpers)
+{
+    ASSERT_NE(ScriptingTestRuntime::Start(), nullptr);
+    double value = 2.5;
+    void* arguments[] = {&value, mono_string_new(mono_domain_get(), "/")};
+    MonoObject* exception = nullptr;
+    MonoObject* result = InvokeSmoke("FormatAndProbe", 2, arguments, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(result, nullptr);
+    char* text = mono_string_to_utf8(reinterpret_cast<MonoString*>(result));
+    EXPECT_STREQ(text, "2.50 False True");
+    mono_free(text);
+}
+
 TEST(MonoRuntime, FloatArithmeticKeepsDoublePrecision)
 {
     float a = 16777216.0f;

@@ -7,7 +7,6 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
-#include <mono/metadata/mono-debug.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -84,14 +83,6 @@ class ScriptingInvocationTest : public ManagerTest
 {
 protected:
     ScriptingInvocationTest() : ManagerTest({{CLASS_MonoManager, &RegisterClass_MonoManager}}) {}
-
-    static void SetUpTestSuite()
-    {
-        // File and line of managed frames come from the debug symbols the build writes beside each
-        // assembly; the runtime reads them only when asked before it starts.
-        if (!IsMonoInitialized())
-            mono_debug_init(MONO_DEBUG_FORMAT_MONO);
-    }
 
     void SetUp() override
     {

@@ -30,6 +30,14 @@ namespace HalvoTests
             return text.Length;
         }
 
+        // Number formatting and file queries reach the class libraries' native helper library, which the
+        // runtime finds through the configuration copied into the Managed folder.
+        public static string FormatAndProbe(double value, string path)
+        {
+            return string.Format(System.Globalization.CultureInfo.InvariantCulture, "{0:F2}", value) + " " +
+                   System.IO.File.Exists(path) + " " + System.IO.Directory.Exists(path);
+        }
+
         // Makes enough garbage for the collector to run and move objects.
         public static int Churn(int rounds)
         {
