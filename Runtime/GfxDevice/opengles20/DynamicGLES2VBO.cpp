@@ -192,46 +192,15 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssignments& channels)
     GfxDevice* device = GetGraphicsDevice();
     device->SetTexGenAndFixedFunctionState(0);
 
-    const void* pointers[kShaderChannelCount];
-    uint32_t strides[kShaderChannelCount];
-    int components[kShaderChannelCount];
-    uint32_t types[kShaderChannelCount];
-    for (int channel = 0; channel < kShaderChannelCount; ++channel)
-    {
-        pointers[channel] = reinterpret_cast<const void*>(m_ChannelOffsets[channel]);
-        strides[channel] = m_LastChunkStride;
-        components[channel] = GetDefaultVertexChannelComponents(channel);
-        types[channel] = GetDefaultVertexChannelGLType(channel);
-    }
-    SetupVertexAttribsGLES20(channels, pointers, strides, components, types,
+    ChunkVertexArrays arrays;
+    FillChunkVertexArrays(m_ChannelOffsets, m_LastChunkStride, arrays);
+    SetupVertexAttribsGLES20(channels, arrays.pointers, arrays.strides, arrays.components, arrays.types,
                              channels.GetSourceMap() & ~m_LastChunkChannelMask);
 
     const uint32_t vertices = m_LastChunkVertices;
-    const uint32_t indexCount = m_LastChunkIndices;
-    int primitives = 0;
     const uint64_t start = mach_absolute_time();
-    switch (m_RenderMode)
-    {
-    case kDrawIndexedTriangles:
-        gGL.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
-        primitives = static_cast<int>(indexCount / 3);
-        break;
-    case kDrawTriangleStrip:
-        gGL.glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(vertices));
-        primitives = static_cast<int>(vertices) - 2;
-        break;
-    case kDrawQuads:
-        gGL.glDrawElements(GL_TRIANGLES, static_cast<GLsizei>((vertices / 2) * 3), GL_UNSIGNED_SHORT,
-                           nullptr);
-        primitives = static_cast<int>(vertices / 2);
-        break;
-    case kDrawIndexedTriangleStrip:
-        gGL.glDrawElements(GL_TRIANGLE_STRIP, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
-        primitives = static_cast<int>(indexCount) - 2;
-        break;
-    default:
-        break;
-    }
+    const int primitives = DrawChunkPrimitives(gGL.glDrawElements, gGL.glDrawArrays, m_RenderMode, vertices,
+                                               m_LastChunkIndices, indices, nullptr);
     const uint64_t end = mach_absolute_time();
     GfxDeviceStats& stats = device->GetFrameStats();
     stats.AddDrawCall(primitives, static_cast<int>(vertices));

@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/opengles20/GLESChannels.h"
 
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 int GetDefaultVertexChannelComponents(int channel)
@@ -11,6 +12,43 @@ int GetDefaultVertexChannelComponents(int channel)
 uint32_t GetDefaultVertexChannelGLType(int channel)
 {
     return channel == kShaderChannelColor ? kGLTypeUnsignedByte : kGLTypeFloat;
+}
+
+void FillChunkVertexArrays(const uintptr_t offsets[kShaderChannelCount], uint32_t stride, ChunkVertexArrays& out)
+{
+    for (int channel = 0; channel < kShaderChannelCount; ++channel)
+    {
+        out.pointers[channel] = reinterpret_cast<const void*>(offsets[channel]);
+        out.strides[channel] = stride;
+        out.components[channel] = GetDefaultVertexChannelComponents(channel);
+        out.types[channel] = GetDefaultVertexChannelGLType(channel);
+    }
+}
+
+int DrawChunkPrimitives(GLDrawElementsFunction drawElements, GLDrawArraysFunction drawArrays, int renderMode,
+                        uint32_t vertices, uint32_t indexCount, const void* indices, const void* quadIndices)
+{
+    // GL_TRIANGLES, GL_TRIANGLE_STRIP and GL_UNSIGNED_SHORT, as numbers: no GL header of either API here.
+    const uint32_t kTriangles = 0x0004;
+    const uint32_t kTriangleStrip = 0x0005;
+    const uint32_t kUnsignedShort = 0x1403;
+    switch (renderMode)
+    {
+    case DynamicVBO::kDrawIndexedTriangles:
+        drawElements(kTriangles, static_cast<int>(indexCount), kUnsignedShort, indices);
+        return static_cast<int>(indexCount / 3);
+    case DynamicVBO::kDrawTriangleStrip:
+        drawArrays(kTriangleStrip, 0, static_cast<int>(vertices));
+        return static_cast<int>(vertices) - 2;
+    case DynamicVBO::kDrawQuads:
+        drawElements(kTriangles, static_cast<int>((vertices / 2) * 3), kUnsignedShort, quadIndices);
+        return static_cast<int>(vertices / 2);
+    case DynamicVBO::kDrawIndexedTriangleStrip:
+        drawElements(kTriangleStrip, static_cast<int>(indexCount), kUnsignedShort, indices);
+        return static_cast<int>(indexCount) - 2;
+    default:
+        return 0;
+    }
 }
 
 void VertexChannelFormatToGL(const ChannelInfo& channel, uint32_t* outType, int* outComponents)

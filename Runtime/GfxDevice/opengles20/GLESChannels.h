@@ -23,6 +23,25 @@ uint32_t GetDefaultVertexChannelGLType(int channel);
 // with a non-zero dimension logs "Vertex channel has invalid type for GLES" and gives type 0.
 void VertexChannelFormatToGL(const ChannelInfo& channel, uint32_t* outType, int* outComponents);
 
+// The arrays of an interleaved chunk: every channel at its offset with the chunk's stride and the default
+// components and type.
+struct ChunkVertexArrays
+{
+    const void* pointers[kShaderChannelCount];
+    uint32_t strides[kShaderChannelCount];
+    int components[kShaderChannelCount];
+    uint32_t types[kShaderChannelCount];
+};
+void FillChunkVertexArrays(const uintptr_t offsets[kShaderChannelCount], uint32_t stride, ChunkVertexArrays& out);
+
+// Draws a released chunk in a dynamic buffer's render mode (DynamicVBO::RenderMode) through the given API's
+// entry points, with 16-bit indices at indices (quad mode: quadIndices, the shared quad list or its buffer
+// offset). Answers the primitives drawn; an unknown mode draws nothing.
+typedef void (*GLDrawElementsFunction)(uint32_t mode, int count, uint32_t type, const void* indices);
+typedef void (*GLDrawArraysFunction)(uint32_t mode, int first, int count);
+int DrawChunkPrimitives(GLDrawElementsFunction drawElements, GLDrawArraysFunction drawArrays, int renderMode,
+                        uint32_t vertices, uint32_t indexCount, const void* indices, const void* quadIndices);
+
 // GL primitive mode of a topology; quads draw as triangles once converted.
 uint32_t GetGLPrimitiveMode(int topology);
 
