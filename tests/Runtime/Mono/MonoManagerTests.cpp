@@ -48,29 +48,10 @@ void RecordEntry(const std::string& message, std::string&, std::string&, int, st
     gLogged.push_back(LoggedEntry{message, mode, instanceID});
 }
 
-// The project folder of the suite: its Managed folder holds copies of the engine and fixture assemblies
-// and the damaged files the cases name. One folder per process, so every load of a file reads the same
-// path.
-const std::string& ProjectFolder()
-{
-    static const std::string folder = []
-    {
-        const std::string path =
-            AppendPathName(testing::TempDir(), FormatString("halvo-mono-manager-%d", getpid()));
-        CreateDirectory(path);
-        CreateDirectory(AppendPathName(path, "Managed"));
-        return path;
-    }();
-    return folder;
-}
-
-void CopyIntoManaged(const std::string& source, const std::string& name)
-{
-    std::string bytes;
-    ASSERT_TRUE(ReadStringFromFile(&bytes, source)) << source;
-    ASSERT_TRUE(
-        WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(ProjectFolder(), "Managed/" + name)));
-}
+// The suite's cases load the engine and fixture assemblies (and damaged files) from the shared project
+// folder's Managed folder.
+using ScriptingTestRuntime::CopyIntoManaged;
+using ScriptingTestRuntime::ProjectFolder;
 
 void WriteIntoManaged(const std::string& name, const std::string& bytes)
 {

@@ -1,6 +1,7 @@
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
 
 #include <cstdlib>
+#include <unistd.h>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,27 @@ const std::string& ManagedFolder()
 std::string FixtureAssemblyPath(const std::string& fileName)
 {
     return AppendPathName(HALVO_TEST_FIXTURE_FOLDER, fileName);
+}
+
+const std::string& ProjectFolder()
+{
+    static const std::string folder = []
+    {
+        const std::string path =
+            AppendPathName(testing::TempDir(), "halvo-scripting-project-" + std::to_string(getpid()));
+        CreateDirectory(path);
+        CreateDirectory(AppendPathName(path, "Managed"));
+        return path;
+    }();
+    return folder;
+}
+
+void CopyIntoManaged(const std::string& source, const std::string& name)
+{
+    std::string bytes;
+    ASSERT_TRUE(ReadStringFromFile(&bytes, source)) << source;
+    ASSERT_TRUE(
+        WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(ProjectFolder(), "Managed/" + name)));
 }
 
 MonoImage* LoadAssembly(const std::string& path)

@@ -21,6 +21,13 @@ const std::string& ManagedFolder();
 // A fixture script assembly built for the tests ("HalvoTestScripts.dll").
 std::string FixtureAssemblyPath(const std::string& fileName);
 
+// The executable's own project folder, made on first use in the test temporary folder, with an empty
+// Managed folder: managers under test load their script assemblies from there. One folder per process, so
+// every load of a file reads the same path.
+const std::string& ProjectFolder();
+// Copies the source file into the project's Managed folder under name; a failure fails the calling test.
+void CopyIntoManaged(const std::string& source, const std::string& name);
+
 // Loads an assembly file into the domain (once; a second call answers the same image). Null, with a
 // failed expectation, when it does not load.
 MonoImage* LoadAssembly(const std::string& path);

@@ -43,26 +43,10 @@ void RecordEntry(const std::string& message, std::string&, std::string&, int, st
     gLogged.push_back(LoggedEntry{message, file, line, mode, instanceID});
 }
 
-const std::string& ProjectFolder()
-{
-    static const std::string folder = []
-    {
-        const std::string path =
-            AppendPathName(testing::TempDir(), FormatString("halvo-invocation-%d", getpid()));
-        CreateDirectory(path);
-        CreateDirectory(AppendPathName(path, "Managed"));
-        return path;
-    }();
-    return folder;
-}
-
-void CopyIntoManaged(const std::string& source, const std::string& name)
-{
-    std::string bytes;
-    ASSERT_TRUE(ReadStringFromFile(&bytes, source)) << source;
-    ASSERT_TRUE(
-        WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(ProjectFolder(), "Managed/" + name)));
-}
+// The suite's cases load the engine and fixture assemblies (and damaged files) from the shared project
+// folder's Managed folder.
+using ScriptingTestRuntime::CopyIntoManaged;
+using ScriptingTestRuntime::ProjectFolder;
 
 // The 1-based line of the fixture source that holds the text.
 int FixtureLine(const char* file, const char* text)
