@@ -55,7 +55,7 @@ function(halvo_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE halvo_options ${ARG_DEPS} halvo_test_main GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
 endfunction()
 
 # halvo_add_bench(NAME SOURCES... [DEPS targets...])
@@ -66,16 +66,16 @@ function(halvo_add_bench name)
 endfunction()
 
 # halvo_add_gl_test(NAME SOURCES... [DEPS targets...]): a GoogleTest executable over a real OpenGL ES
-# context (tests/Runtime/GfxDevice/GLTestSupport.h). The shader cache is off and llvmpipe's thread count
-# pinned, so machines with different core counts run the same way.
+# context (tests/Runtime/GfxDevice/GLTestSupport.h), which turns Mesa's shader cache off and pins llvmpipe's
+# thread count, so machines with different core counts run the same way. (One variable only: discovered
+# tests get a list property cut at its first separator.)
 function(halvo_add_gl_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE halvo_options ${ARG_DEPS} halvo_gl_test halvo_test_main GTest::gtest
                                           GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS gl ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1;MESA_SHADER_CACHE_DISABLE=true;LP_NUM_THREADS=2")
+        PROPERTIES LABELS gl ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
 endfunction()
 
 # halvo_add_scripting_test(NAME SOURCES... [DEPS targets...]): a test executable that embeds the scripting

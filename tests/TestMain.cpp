@@ -2,6 +2,14 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 
+#if HALVO_SANITIZED
+// Built in, so a suite run by hand reports like under ctest.
+extern "C" const char* __ubsan_default_options()
+{
+    return "print_stacktrace=1";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     // The main thread has its temporary stack, as in the player.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -44,6 +45,17 @@ TEST_F(GLAccessTest, TheContextIsOpenGLES2OnAPbufferOfTheTestSize)
     GLint depth = 0;
     gGL.glGetIntegerv(GL_DEPTH_BITS, &depth);
     EXPECT_GE(depth, 16);
+}
+
+// The suites draw the same on every machine only with these in force when the display opened.
+TEST_F(GLAccessTest, TheFixturePinsMesaBeforeTheDisplayOpens)
+{
+    const char* cache = std::getenv("MESA_SHADER_CACHE_DISABLE");
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    ASSERT_NE(cache, nullptr);
+    ASSERT_NE(threads, nullptr);
+    EXPECT_STREQ("true", cache);
+    EXPECT_STREQ("2", threads);
 }
 
 TEST_F(GLAccessTest, EveryCoreEntryIsLoadedAndExtensionsFollowTheExtensionString)

@@ -1,5 +1,6 @@
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
 
+#include <cstdlib>
 #include <ostream>
 
 #include "PlatformDependent/Linux/GlesSupport.h"
@@ -9,10 +10,25 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "tests/LogCapture.h"
 
+namespace
+{
+// Mesa reads these when the first display opens: no shader cache between runs and a fixed rasteriser
+// thread count, so every machine draws the same way. A value already in the environment wins.
+bool ApplyMesaTestSettings()
+{
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    setenv("LP_NUM_THREADS", "2", 0);
+    return true;
+}
+
+const bool gMesaTestSettings = ApplyMesaTestSettings();
+} // namespace
+
 namespace GLTest
 {
 bool EnsureContext(int api)
 {
+    (void)gMesaTestSettings;
     if (!HasGlesContext())
         CreateContextAndSurface(api, kSurfaceSize, kSurfaceSize, true);
     return HasGlesContext() && GetMainGlesSurface().api == api;
