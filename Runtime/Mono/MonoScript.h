@@ -76,7 +76,8 @@ public:
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     // Root "Base" of type "MonoScript".
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
-    bool IsScriptObject() const override { return true; }
+    // A script holds no references for the unused-asset collection to follow.
+    bool IsLeafForGarbageCollection() const override { return true; }
     const ScriptString& GetScriptClassName() const override { return m_ClassName; }
 
     // Looks the class up under the stored names and installs it.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -62,18 +64,18 @@ void LogWrapperError(const std::string& message, int line)
     LogMessageString(message, 0, kMonoUtilityFile, line, kLogModeError);
 }
 
-bool IsFoundByType(Object& object)
+bool IsFoundByType(Object& object, int classID)
 {
     if ((object.GetHideFlags() & kHideFlagDontFind) != 0 || object.IsPersistent())
         return false;
-    if (object.GetClassID() == CLASS_GameObject)
+    if (classID == CLASS_GameObject)
         return static_cast<Halvo::GameObject&>(object).IsActive();
-    if (Object::IsDerivedFrom(object.GetClassID(), CLASS_Component))
+    if (Object::IsDerivedFrom(classID, CLASS_Component))
     {
         if (static_cast<Halvo::Component&>(object).IsActive())
             return true;
         // Scriptable objects have no game object and are found all the same.
-        if (object.GetClassID() == CLASS_MonoBehaviour && gBehaviourHooks.getScript != nullptr)
+        if (classID == CLASS_MonoBehaviour && gBehaviourHooks.getScript != nullptr)
         {
             MonoScript* script = gBehaviourHooks.getScript(object);
             return script != nullptr && script->GetScriptType() == kScriptTypeScriptableObjectDerived;
@@ -306,23 +308,31 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
         return nullptr;
     }
 
-    dynamic_array<InstanceID> ids(kMemScriptManagerTemp);
-    Object::FindAllDerivedObjectIDs(classID, &ids, false);
-    std::sort(ids.begin(), ids.end());
+    // Every live object is in the id map, so collecting the objects themselves (with their ids) gives
+    // what a lookup of each collected id would, without the lookups.
+    dynamic_array<Object*> live(kMemScriptManagerTemp);
+    Object::FindObjectsOfType(classID, &live, false);
+    std::vector<std::pair<InstanceID, Object*>> byID;
+    byID.reserve(live.size());
+    for (Object* object : live)
+        byID.emplace_back(object->GetInstanceID(), object);
+    std::sort(byID.begin(), byID.end(),
+              [](const std::pair<InstanceID, Object*>& a, const std::pair<InstanceID, Object*>& b)
+              { return a.first < b.first; });
 
     // Every wrapper kept here is pinned by its object's strong handle, so the array's allocation below
     // cannot move it.
     dynamic_array<ScriptingObjectWrapper*> kept(kMemScriptManagerTemp);
-    kept.reserve(ids.size());
-    for (InstanceID id : ids)
+    kept.reserve(byID.size());
+    for (const std::pair<InstanceID, Object*>& entry : byID)
     {
-        Object* object = Object::FindObjectByID(id);
-        if (object == nullptr || !IsFoundByType(*object))
+        Object* object = entry.second;
+        const int objectClassID = object->GetClassID();
+        if (!IsFoundByType(*object, objectClassID))
             continue;
         ScriptingObjectWrapper* wrapper = WrapObjectForScripts(object);
         if (wrapper == nullptr)
             continue;
-        const int objectClassID = object->GetClassID();
         if ((Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
              Object::IsDerivedFrom(objectClassID, kCubemapClassID)) &&
             !ScriptingClassIsSubclassOf(mono_object_get_class(AsManaged(wrapper)), klass))
@@ -331,10 +341,11 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
     }
 
     MonoArray* array = mono_array_new(mono_domain_get(), klass, kept.size());
-    if (array == nullptr)
-        return nullptr;
-    for (size_t i = 0; i < kept.size(); ++i)
-        mono_array_setref(array, i, AsManaged(kept[i]));
+    if (array == nullptr || kept.empty())
+        return array;
+    // One copy through the collector's barrier for the whole run of references.
+    mono_gc_wbarrier_arrayref_copy(mono_array_addr_with_size(array, sizeof(MonoObject*), 0), kept.data(),
+                                   static_cast<int>(kept.size()));
     return array;
 }
 

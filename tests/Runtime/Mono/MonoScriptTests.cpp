@@ -12,7 +12,8 @@ TEST_F(MonoScriptTest, RegisteredAsATextAssetWithItsDefaults)
 
     MonoScript& script = NewScript();
     EXPECT_EQ(script.GetClassID(), CLASS_MonoScript);
-    EXPECT_TRUE(script.IsScriptObject());
+    EXPECT_TRUE(script.IsLeafForGarbageCollection());
+    EXPECT_FALSE(script.IsScriptObject());
     EXPECT_EQ(script.GetExecutionOrder(), 0);
     EXPECT_EQ(script.GetPropertiesHash(), 0u);
     EXPECT_EQ(script.GetScriptClassName(), "");
