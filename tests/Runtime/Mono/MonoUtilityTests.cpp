@@ -2,6 +2,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -139,6 +140,47 @@ TEST_F(ManagedWrapperTest, ADestroyedObjectCountsAsNull)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareBaseObjects(c.lhs, c.rhs), c.equal) << c.label;
+}
+
+// Loads a camera under any positive id it is asked for.
+class CameraFile : public PersistentManagerInterface
+{
+public:
+    CameraFile() { SetPersistentManagerInterface(this); }
+    ~CameraFile() override { SetPersistentManagerInterface(nullptr); }
+
+    Object* ReadObject(int32_t id) override
+    {
+        if (id <= 0)
+            return nullptr;
+        ++reads;
+        return Object::CreateByClassID(CLASS_Camera, id, kMemBaseObject, CreateAndRegister);
+    }
+    Object* ReadObjectThreaded(int32_t id) override { return ReadObject(id); }
+    int32_t FileLocationToInstanceID(int32_t, int32_t) override { return 0; }
+    void InstanceIDToFileLocation(int32_t, int32_t& fileID, int32_t& pathID) override { fileID = pathID = 0; }
+    void MakeObjectUnpersistent(int32_t) override {}
+
+    int reads = 0;
+};
+
+TEST_F(ManagedWrapperTest, AnUnloadedFileObjectIsFoundAgainByItsId)
+{
+    CameraFile file;
+    const InstanceID fileID = 1000002;
+    Object* loaded = file.ReadObject(fileID);
+    ASSERT_NE(loaded, nullptr);
+    ScriptingObjectWrapper* wrapper = WrapObjectForScripts(loaded);
+    DestroySingleObject(loaded);
+    EXPECT_EQ(GetNativePointerFromWrapper(wrapper), nullptr);
+    EXPECT_EQ(GetInstanceIDFromScriptingWrapper(wrapper), fileID);
+
+    Object* reloaded = WrapperToObject(wrapper);
+    ASSERT_NE(reloaded, nullptr);
+    m_Objects.push_back(reloaded);
+    EXPECT_EQ(reloaded->GetInstanceID(), fileID);
+    EXPECT_EQ(file.reads, 2);
+    EXPECT_FALSE(CompareBaseObjects(wrapper, nullptr));
 }
 
 TEST_F(ManagedWrapperTest, AnUnboundScriptBehaviourHasNoWrapper)
