@@ -84,6 +84,47 @@ bool IsFoundByType(Object& object, int classID)
     }
     return true;
 }
+// Ascending by id. Ids are unique, so the order is fully decided; a byte-wise radix sort does it in four
+// linear passes (fewer when the ids share their upper bytes), far cheaper than comparison sorting.
+void SortByInstanceID(std::vector<std::pair<InstanceID, Object*>>& entries)
+{
+    if (entries.size() < 64)
+    {
+        std::sort(entries.begin(), entries.end(),
+                  [](const std::pair<InstanceID, Object*>& a, const std::pair<InstanceID, Object*>& b)
+                  { return a.first < b.first; });
+        return;
+    }
+    std::vector<std::pair<InstanceID, Object*>> scratch(entries.size());
+    std::vector<std::pair<InstanceID, Object*>>* from = &entries;
+    std::vector<std::pair<InstanceID, Object*>>* to = &scratch;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        size_t counts[257] = {};
+        for (const std::pair<InstanceID, Object*>& entry : *from)
+        {
+            // The sign bit flipped makes the unsigned order the signed one.
+            const uint32_t key = static_cast<uint32_t>(entry.first) ^ 0x80000000u;
+            ++counts[((key >> shift) & 0xFF) + 1];
+        }
+        bool oneBucket = false;
+        for (int b = 1; b <= 256; ++b)
+            oneBucket = oneBucket || counts[b] == from->size();
+        if (oneBucket)
+            continue;
+        for (int b = 1; b <= 256; ++b)
+            counts[b] += counts[b - 1];
+        for (const std::pair<InstanceID, Object*>& entry : *from)
+        {
+            const uint32_t key = static_cast<uint32_t>(entry.first) ^ 0x80000000u;
+            (*to)[counts[(key >> shift) & 0xFF]++] = entry;
+        }
+        std::swap(from, to);
+    }
+    if (from != &entries)
+        entries.swap(*from);
+}
+
 // A made scriptable object wakes as a created object does: reset, then post-loaded in mode 4.
 void ResetAndPostLoadCreated(Object& object)
 {
@@ -316,9 +357,7 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
     byID.reserve(live.size());
     for (Object* object : live)
         byID.emplace_back(object->GetInstanceID(), object);
-    std::sort(byID.begin(), byID.end(),
-              [](const std::pair<InstanceID, Object*>& a, const std::pair<InstanceID, Object*>& b)
-              { return a.first < b.first; });
+    SortByInstanceID(byID);
 
     // Every wrapper kept here is pinned by its object's strong handle, so the array's allocation below
     // cannot move it.

@@ -320,6 +320,33 @@ TEST_F(ManagedWrapperTest, FindObjectsOfTypeAscendsByIdAndSkipsWhatIsNotFound)
     EXPECT_EQ(mono_array_length(components), 3u);
     made[2]->SetIsPersistent(false);
 
+    // Many objects, of run-time (negative) and file (positive) ids, still come out ascending; the one
+    // no longer persistent is found again.
+    expected.push_back(made[2]->GetInstanceID());
+    for (int i = 0; i < 300; ++i)
+    {
+        Halvo::GameObject* gameObject = CreateGameObjectForScripts(nullptr);
+        gameObject->Activate();
+        m_Objects.push_back(gameObject);
+        expected.push_back(gameObject->GetInstanceID());
+    }
+    for (InstanceID id : {4000002, 2, 70000})
+    {
+        Halvo::GameObject* gameObject = static_cast<Halvo::GameObject*>(
+            Object::CreateByClassID(CLASS_GameObject, id, kMemBaseObject, CreateAndRegister));
+        ASSERT_NE(gameObject, nullptr);
+        gameObject->Activate();
+        m_Objects.push_back(gameObject);
+        expected.push_back(id);
+    }
+    std::sort(expected.begin(), expected.end());
+    found = FindAllObjectsOfType(TypeOf(EngineClass("GameObject")));
+    ASSERT_NE(found, nullptr);
+    ids.clear();
+    for (uintptr_t i = 0; i < mono_array_length(found); ++i)
+        ids.push_back(GetInstanceIDFromScriptingWrapper(mono_array_get(found, ScriptingObjectWrapper*, i)));
+    EXPECT_EQ(ids, expected);
+
     gLogged.clear();
     EXPECT_EQ(FindAllObjectsOfType(nullptr), nullptr);
     EXPECT_EQ(FindAllObjectsOfType(TypeOf(FixtureClass("PlainClass"))), nullptr);
