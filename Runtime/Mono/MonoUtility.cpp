@@ -1,0 +1,408 @@
+#include "Runtime/Mono/MonoUtility.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/object.h>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ScriptingGCHandle.h"
+#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+namespace
+{
+const char* const kMonoUtilityFile = "Runtime/Mono/MonoUtility";
+const int kCubemapClassID = 89;
+const int kHideFlagDontFind = 4;
+
+ScriptBehaviourWrapperHooks gBehaviourHooks = {nullptr, nullptr};
+
+MonoObject* AsManaged(ScriptingObjectWrapper* wrapper)
+{
+    return reinterpret_cast<MonoObject*>(wrapper);
+}
+
+ScriptingObjectWrapper* AsWrapper(MonoObject* object)
+{
+    return reinterpret_cast<ScriptingObjectWrapper*>(object);
+}
+
+// Only engine-object wrappers have the two fields; anything else must never be read as one.
+bool IsEngineWrapper(ScriptingObjectWrapper* wrapper)
+{
+    if (wrapper == nullptr || GetScriptingWrapperInstanceIDOffset() <= 0)
+        return false;
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* engineObject = manager != nullptr ? manager->GetCommonClasses().engineObject : nullptr;
+    return engineObject != nullptr && ScriptingClassIsSubclassOf(mono_object_get_class(AsManaged(wrapper)), engineObject);
+}
+
+void WriteWrapperInstanceID(ScriptingObjectWrapper* wrapper, InstanceID id)
+{
+    std::memcpy(reinterpret_cast<char*>(wrapper) + GetScriptingWrapperInstanceIDOffset(), &id, sizeof(id));
+}
+
+bool RuntimeMakesString(const char* text)
+{
+    return mono_string_new_wrapper(text) != nullptr;
+}
+
+void LogWrapperError(const std::string& message, int line)
+{
+    LogMessageString(message, 0, kMonoUtilityFile, line, kLogModeError);
+}
+
+bool IsFoundByType(Object& object, int classID)
+{
+    if ((object.GetHideFlags() & kHideFlagDontFind) != 0 || object.IsPersistent())
+        return false;
+    if (classID == CLASS_GameObject)
+        return static_cast<Halvo::GameObject&>(object).IsActive();
+    if (Object::IsDerivedFrom(classID, CLASS_Component))
+    {
+        if (static_cast<Halvo::Component&>(object).IsActive())
+            return true;
+        // Scriptable objects have no game object and are found all the same.
+        if (classID == CLASS_MonoBehaviour && gBehaviourHooks.getScript != nullptr)
+        {
+            MonoScript* script = gBehaviourHooks.getScript(object);
+            return script != nullptr && script->GetScriptType() == kScriptTypeScriptableObjectDerived;
+        }
+        return false;
+    }
+    return true;
+}
+// Ascending by id. Ids are unique, so the order is fully decided; a byte-wise radix sort does it in four
+// linear passes (fewer when the ids share their upper bytes), far cheaper than comparison sorting.
+void SortByInstanceID(std::vector<std::pair<InstanceID, Object*>>& entries)
+{
+    if (entries.size() < 64)
+    {
+        std::sort(entries.begin(), entries.end(),
+                  [](const std::pair<InstanceID, Object*>& a, const std::pair<InstanceID, Object*>& b)
+                  { return a.first < b.first; });
+        return;
+    }
+    std::vector<std::pair<InstanceID, Object*>> scratch(entries.size());
+    std::vector<std::pair<InstanceID, Object*>>* from = &entries;
+    std::vector<std::pair<InstanceID, Object*>>* to = &scratch;
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        size_t counts[257] = {};
+        for (const std::pair<InstanceID, Object*>& entry : *from)
+        {
+            // The sign bit flipped makes the unsigned order the signed one.
+            const uint32_t key = static_cast<uint32_t>(entry.first) ^ 0x80000000u;
+            ++counts[((key >> shift) & 0xFF) + 1];
+        }
+        bool oneBucket = false;
+        for (int b = 1; b <= 256; ++b)
+            oneBucket = oneBucket || counts[b] == from->size();
+        if (oneBucket)
+            continue;
+        for (int b = 1; b <= 256; ++b)
+            counts[b] += counts[b - 1];
+        for (const std::pair<InstanceID, Object*>& entry : *from)
+        {
+            const uint32_t key = static_cast<uint32_t>(entry.first) ^ 0x80000000u;
+            (*to)[counts[(key >> shift) & 0xFF]++] = entry;
+        }
+        std::swap(from, to);
+    }
+    if (from != &entries)
+        entries.swap(*from);
+}
+
+// A made scriptable object wakes as a created object does: reset, then post-loaded in mode 4.
+void ResetAndPostLoadCreated(Object& object)
+{
+    object.Reset();
+    object.ApplyReset();
+    object.PostLoad(4);
+}
+} // namespace
+
+int ScriptingClassToClassID(MonoClass* klass)
+{
+    for (MonoClass* current = klass; current != nullptr; current = mono_class_get_parent(current))
+    {
+        const char* nameSpace = mono_class_get_namespace(current);
+        if (nameSpace == nullptr || std::strcmp(nameSpace, "HalvoEngine") != 0)
+            continue;
+        const char* name = mono_class_get_name(current);
+        if (name != nullptr && std::strcmp(name, "ScriptableObject") == 0)
+            name = "MonoBehaviour";
+        const int classID = Object::StringToClassID(name);
+        if (classID != -1)
+            return classID;
+    }
+    return -1;
+}
+
+MonoClass* ClassIDToScriptingClass(int classID)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    return manager != nullptr ? manager->ClassIDToScriptingClass(classID) : nullptr;
+}
+
+bool IsEngineComponentClass(MonoClass* klass)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    if (klass == nullptr || manager == nullptr || manager->GetEngineImage() == nullptr)
+        return false;
+    return mono_class_get_image(klass) == manager->GetEngineImage() &&
+           !ScriptingClassIsSubclassOf(klass, manager->GetCommonClasses().monoBehaviour);
+}
+
+ScriptingObjectWrapper* CreateScriptingWrapperForObject(Object& object)
+{
+    if (ScriptingObjectWrapper* cached = object.GetCachedScriptingObject())
+        return cached;
+    // A weakened wrapper that is still alive is the object's one wrapper: take it back.
+    if (object.GetGCHandle() != 0 && object.RestoreScriptingObject())
+        return object.GetCachedScriptingObject();
+    // A script behaviour's wrapper is its script instance, made only when it binds.
+    if (object.GetClassID() == CLASS_MonoBehaviour)
+        return nullptr;
+    MonoObject* created = CreateWrapperForClassID(object.GetClassID());
+    if (created == nullptr)
+        return nullptr;
+    return ConnectScriptingWrapperToObject(AsWrapper(created), &object);
+}
+
+ScriptingObjectWrapper* WrapAnyObjectForScripts(Object* object)
+{
+    return WrapObjectForScripts(object);
+}
+
+ScriptingObjectWrapper* WrapObjectByInstanceID(InstanceID id, bool threadSafe)
+{
+    if (id == 0)
+        return nullptr;
+    if (!threadSafe)
+        return WrapObjectForScripts(Object::FindObjectByID(id));
+    LockObjectMutex();
+    Object* loaded = Object::FindLoadedObjectByIDLocked(id);
+    UnlockObjectMutex();
+    // FindObjectByID takes the lock itself off the main thread and loads through the persistent manager.
+    return WrapObjectForScripts(loaded != nullptr ? loaded : Object::FindObjectByID(id));
+}
+
+ScriptingObjectWrapper* ConnectScriptingWrapperToObject(ScriptingObjectWrapper* wrapper, Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    LockObjectMutex();
+    if (object->GetCachedScriptingObject() == nullptr && wrapper != nullptr && IsEngineWrapper(wrapper))
+    {
+        SetScriptingWrapperCachedPtr(wrapper, object);
+        WriteWrapperInstanceID(wrapper, object->GetInstanceID());
+        object->SetCachedScriptingObject(wrapper);
+    }
+    ScriptingObjectWrapper* attached = object->GetCachedScriptingObject();
+    UnlockObjectMutex();
+    return attached;
+}
+
+InstanceID GetInstanceIDFromScriptingWrapper(ScriptingObjectWrapper* wrapper)
+{
+    if (!IsEngineWrapper(wrapper))
+        return 0;
+    InstanceID id = 0;
+    std::memcpy(&id, reinterpret_cast<const char*>(wrapper) + GetScriptingWrapperInstanceIDOffset(), sizeof(id));
+    return id;
+}
+
+void* GetNativePointerFromWrapper(ScriptingObjectWrapper* wrapper)
+{
+    if (!IsEngineWrapper(wrapper))
+        return nullptr;
+    void* pointer = nullptr;
+    std::memcpy(&pointer, reinterpret_cast<const char*>(wrapper) + GetScriptingWrapperCachedPtrOffset(),
+                sizeof(pointer));
+    return pointer;
+}
+
+Object* WrapperToObject(ScriptingObjectWrapper* wrapper)
+{
+    if (!IsEngineWrapper(wrapper))
+        return nullptr;
+    if (void* cached = GetNativePointerFromWrapper(wrapper))
+        return static_cast<Object*>(cached);
+    const InstanceID id = GetInstanceIDFromScriptingWrapper(wrapper);
+    return id != 0 ? Object::FindObjectByID(id) : nullptr;
+}
+
+bool CompareBaseObjects(ScriptingObjectWrapper* lhs, ScriptingObjectWrapper* rhs)
+{
+    const bool lhsNull = WrapperToObject(lhs) == nullptr;
+    const bool rhsNull = WrapperToObject(rhs) == nullptr;
+    if (lhsNull || rhsNull)
+        return lhsNull == rhsNull;
+    return GetInstanceIDFromScriptingWrapper(lhs) == GetInstanceIDFromScriptingWrapper(rhs);
+}
+
+MonoObject* GetOrCreateTrackedReferenceWrapper(uint32_t* handleSlot, MonoClass* klass, void* nativePointer)
+{
+    if (handleSlot == nullptr)
+        return nullptr;
+    if (*handleSlot != 0)
+    {
+        if (ScriptingObjectWrapper* alive = GetScriptingGCHandleTarget(*handleSlot))
+            return AsManaged(alive);
+        FreeScriptingGCHandle(*handleSlot);
+        *handleSlot = 0;
+    }
+    if (klass == nullptr)
+        return nullptr;
+    MonoObject* created = mono_object_new(mono_domain_get(), klass);
+    if (created == nullptr)
+        return nullptr;
+    // The first field after the header holds the native pointer; a pointer needs no write barrier.
+    std::memcpy(reinterpret_cast<char*>(created) + 2 * sizeof(void*), &nativePointer, sizeof(nativePointer));
+    *handleSlot = CreateScriptingGCHandle(AsWrapper(created));
+    return created;
+}
+
+MonoScript* FindScriptForScriptableObject(MonoClass* klass)
+{
+    if (klass == nullptr)
+    {
+        LogWrapperError("Instance couldn't be created because type was null.", __LINE__);
+        return nullptr;
+    }
+    MonoManager* manager = GetMonoManagerPtr();
+    const char* name = mono_class_get_name(klass);
+    MonoScript* script = manager != nullptr ? manager->GetScripts().FindByClass(klass) : nullptr;
+    if (script == nullptr)
+    {
+        LogWrapperError(FormatString("Instance of %s couldn't be created because there is no script with that name.", name),
+                        __LINE__);
+        return nullptr;
+    }
+    if (script->GetScriptType() != kScriptTypeScriptableObjectDerived)
+    {
+        LogWrapperError(FormatString("Instance of %s couldn't be created. The the script class needs to derive from "
+                                     "ScriptableObject.",
+                                     name),
+                        __LINE__);
+        return nullptr;
+    }
+    if (script->GetClass() == nullptr)
+    {
+        LogWrapperError(
+            FormatString("Instance of %s couldn't be created. All script needs to successfully compile first!", name),
+            __LINE__);
+        return nullptr;
+    }
+    return script;
+}
+
+void CreateScriptableObjectFromManaged(MonoObject* instance)
+{
+    if (instance == nullptr || GetInstanceIDFromScriptingWrapper(AsWrapper(instance)) != 0)
+        return;
+    MonoClass* klass = mono_object_get_class(instance);
+    const char* nameSpace = mono_class_get_namespace(klass);
+    const char* name = mono_class_get_name(klass);
+    LogMessageString(FormatString("%s%s%s must be instantiated using the ScriptableObject.CreateInstance method "
+                                  "instead of new %s.",
+                                  nameSpace, nameSpace[0] != '\0' ? "." : "", name, name),
+                     0, kMonoUtilityFile, __LINE__, kLogModeWarning);
+    MonoScript* script = FindScriptForScriptableObject(klass);
+    if (script == nullptr || gBehaviourHooks.bindExistingInstance == nullptr)
+        return;
+    Object* behaviour = Object::CreateByClassID(CLASS_MonoBehaviour, 0, kMemBaseObject, CreateAndRegister);
+    if (behaviour == nullptr)
+        return;
+    if (!gBehaviourHooks.bindExistingInstance(*behaviour, *script, instance))
+        return;
+    ResetAndPostLoadCreated(*behaviour);
+}
+
+MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
+{
+    MonoClass* klass = ScriptingTypeFromReflectionType(type);
+    if (klass == nullptr)
+    {
+        LogWrapperError("FindAllObjectsOfType: Invalid Type", __LINE__);
+        return nullptr;
+    }
+    const int classID = ScriptingClassToClassID(klass);
+    if (classID == -1)
+    {
+        LogWrapperError(std::string("FindAllObjectsOfType: The type has to be derived from HalvoEngine.Object. Type is ") +
+                            mono_class_get_name(klass) + ".",
+                        __LINE__);
+        return nullptr;
+    }
+
+    // Every live object is in the id map, so collecting the objects themselves (with their ids) gives
+    // what a lookup of each collected id would, without the lookups.
+    dynamic_array<Object*> live(kMemScriptManagerTemp);
+    Object::FindObjectsOfType(classID, &live, false);
+    std::vector<std::pair<InstanceID, Object*>> byID;
+    byID.reserve(live.size());
+    for (Object* object : live)
+        byID.emplace_back(object->GetInstanceID(), object);
+    SortByInstanceID(byID);
+
+    // Every wrapper kept here is pinned by its object's strong handle, so the array's allocation below
+    // cannot move it.
+    dynamic_array<ScriptingObjectWrapper*> kept(kMemScriptManagerTemp);
+    kept.reserve(byID.size());
+    for (const std::pair<InstanceID, Object*>& entry : byID)
+    {
+        Object* object = entry.second;
+        const int objectClassID = object->GetClassID();
+        if (!IsFoundByType(*object, objectClassID))
+            continue;
+        ScriptingObjectWrapper* wrapper = WrapObjectForScripts(object);
+        if (wrapper == nullptr)
+            continue;
+        if ((Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
+             Object::IsDerivedFrom(objectClassID, kCubemapClassID)) &&
+            !ScriptingClassIsSubclassOf(mono_object_get_class(AsManaged(wrapper)), klass))
+            continue;
+        kept.push_back(wrapper);
+    }
+
+    MonoArray* array = mono_array_new(mono_domain_get(), klass, kept.size());
+    if (array == nullptr || kept.empty())
+        return array;
+    // One copy through the collector's barrier for the whole run of references.
+    mono_gc_wbarrier_arrayref_copy(mono_array_addr_with_size(array, sizeof(MonoObject*), 0), kept.data(),
+                                   static_cast<int>(kept.size()));
+    return array;
+}
+
+void SetScriptBehaviourWrapperHooks(const ScriptBehaviourWrapperHooks& hooks)
+{
+    gBehaviourHooks = hooks;
+}
+
+void InstallManagedWrapperHooks()
+{
+    GameObjectExportScriptingHooks hooks = GetGameObjectExportScriptingHooks();
+    hooks.wrapObjectForScripts = &CreateScriptingWrapperForObject;
+    SetGameObjectExportScriptingHooks(hooks);
+    SetTextAssetStringCheck(&RuntimeMakesString);
+}
+
+void RegisterManagedWrapperInternalCalls()
+{
+    mono_add_internal_call("HalvoEngine.ScriptableObject::Internal_CreateScriptableObject",
+                           reinterpret_cast<const void*>(&CreateScriptableObjectFromManaged));
+}

@@ -1,0 +1,102 @@
+// FindAllObjectsOfType over 10,000 live objects (textures, wrapped once before the run) against sorting
+// the same instance ids as the object registry hands them out. Goal: within 2x.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "bench/RatioReporter.h"
+
+namespace
+{
+const int kObjectCount = 10000;
+MonoReflectionType* gType = nullptr;
+dynamic_array<InstanceID> gIds(kMemScriptManagerTemp);
+size_t gFound = 0;
+
+void Discard(const char*, void*) {}
+
+void BM_FindAllObjectsOfType(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        MonoArray* found = FindAllObjectsOfType(gType);
+        benchmark::DoNotOptimize(found);
+        gFound = found != nullptr ? mono_array_length(found) : 0;
+    }
+}
+BENCHMARK(BM_FindAllObjectsOfType);
+
+// The same ids in the same order, copied and sorted.
+void BM_SortSameIds(benchmark::State& state)
+{
+    std::vector<InstanceID> ids;
+    ids.reserve(gIds.size());
+    for (auto _ : state)
+    {
+        ids.assign(gIds.begin(), gIds.end());
+        std::sort(ids.begin(), ids.end());
+        benchmark::DoNotOptimize(ids.data());
+    }
+}
+BENCHMARK(BM_SortSameIds);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+    InitializeBenchmarks(&argc, argv);
+    const std::string data = HALVO_SAMPLE_DATA_FOLDER;
+    const std::string managed = AppendPathName(data, "Managed");
+    if (!InitializeMono({managed}, managed))
+    {
+        std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
+        return 1;
+    }
+    RegisterAllEngineClasses();
+    Object::InitializeAllClasses();
+    InitializeManagerTable();
+    SetProjectFolder(data);
+    SetConsoleSink(&Discard, nullptr);
+    MonoManager* manager = static_cast<MonoManager*>(
+        Object::CreateByClassID(CLASS_MonoManager, 0, kMemBaseObject, CreateAndRegister));
+    manager->SetAssemblyNames({"HalvoEngine.dll"});
+    const int reload = manager->ReloadAssembly(manager->BuildAssemblyLoadMask());
+    SetConsoleSink(nullptr, nullptr);
+    MonoClass* texture = mono_class_from_name(manager->GetEngineImage(), "HalvoEngine", "Texture");
+    if (reload != MonoManager::kReloadSucceeded || texture == nullptr)
+    {
+        std::fprintf(stderr, "the engine assembly did not load\n");
+        return 1;
+    }
+    gType = mono_type_get_object(mono_domain_get(), mono_class_get_type(texture));
+    mono_gchandle_new(reinterpret_cast<MonoObject*>(gType), true);
+    for (int i = 0; i < kObjectCount; ++i)
+        WrapObjectForScripts(Object::CreateByClassID(CLASS_Texture2D, 0, kMemBaseObject, CreateAndRegister));
+    Object::FindAllDerivedObjectIDs(CLASS_Texture, &gIds, false);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    std::printf("%-48s %zu of %zu\n", "Objects found", gFound, static_cast<size_t>(gIds.size()));
+    reporter.PrintRatio("FindAllObjectsOfType, 10,000 objects", "BM_FindAllObjectsOfType", "BM_SortSameIds", 2.0);
+    CleanupMono();
+    return 0;
+}
