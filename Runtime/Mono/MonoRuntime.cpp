@@ -12,7 +12,11 @@
 #include <mono/metadata/threads.h>
 
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
+#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Scripting/InternalCallTable.h"
+#include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -100,6 +104,11 @@ void DetachLoadingThread()
         mono_thread_detach(mono_thread_current());
 }
 
+void ReleaseFinalizedRecords()
+{
+    RunQueuedMainThreadReleases();
+}
+
 bool HasCoreLibrary(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
@@ -165,6 +174,13 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
     hooks.attachThread = &AttachLoadingThread;
     hooks.detachThread = &DetachLoadingThread;
     SetPreloadThreadScriptingHooks(hooks);
+    SetScriptingFrameStartHook(&ReleaseFinalizedRecords);
+    // Every internal call is bound before the first assembly loads: the runtime resolves an extern when
+    // its method is first compiled.
+    GameObjectExportScriptingHooks exportHooks = GetGameObjectExportScriptingHooks();
+    exportHooks.registerAllInternalCalls = &RegisterAllScriptingInternalCalls;
+    SetGameObjectExportScriptingHooks(exportHooks);
+    RegisterAllInternalCalls();
     return true;
 }
 
@@ -176,6 +192,8 @@ void CleanupMono()
     SetLogEntryCallback(nullptr);
     SetScriptingRuntimeInterface(nullptr);
     SetPreloadThreadScriptingHooks(PreloadThreadScriptingHooks());
+    SetScriptingFrameStartHook(nullptr);
+    RunQueuedMainThreadReleases();
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
 }
