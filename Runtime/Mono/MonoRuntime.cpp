@@ -15,6 +15,7 @@
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Threads/Mutex.h"
@@ -107,6 +108,7 @@ void DetachLoadingThread()
 void ReleaseFinalizedRecords()
 {
     RunQueuedMainThreadReleases();
+    DrainReleasedCoroutines();
 }
 
 bool HasCoreLibrary(const std::vector<std::string>& paths)

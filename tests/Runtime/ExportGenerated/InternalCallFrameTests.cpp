@@ -398,6 +398,8 @@ TEST_F(InternalCallFrameTest, OwnedNativePointerIsTheFirstField)
     EXPECT_EQ(&marker, read);
     EXPECT_EQ(&marker, GetNativePointerField(handle));
     EXPECT_EQ(nullptr, GetNativePointerField(nullptr));
+    // The handle's finaliser hands its record back: it must find none.
+    SetNativePointerField(handle, nullptr);
 }
 
 TEST(ScriptingBoolTest, LowSixteenBitsDecide)
