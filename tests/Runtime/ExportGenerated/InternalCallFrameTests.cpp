@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "core-math/Matrix4x4.h"
@@ -455,5 +456,28 @@ TEST(MainThreadReleaseQueueTest, OtherThreadsQueueTheMainThreadReleases)
     EXPECT_EQ(1u, RunQueuedMainThreadReleases());
     EXPECT_EQ((std::vector<int>{1, 2, 99}), gReleased);
     EXPECT_EQ(0u, RunQueuedMainThreadReleases());
+}
+} // namespace
+
+namespace
+{
+int gFrameReleased = 0;
+
+void CountFrameRelease(void*)
+{
+    ++gFrameReleased;
+}
+
+// The runtime drains the queue at the start of every player frame.
+TEST_F(InternalCallFrameTest, EachFrameReleasesWhatWasQueued)
+{
+    RunQueuedMainThreadReleases();
+    gFrameReleased = 0;
+    std::thread finalizer([] { QueueMainThreadRelease(&CountFrameRelease, nullptr); });
+    finalizer.join();
+    EXPECT_EQ(0, gFrameReleased);
+    PlayerLoop();
+    EXPECT_EQ(1, gFrameReleased);
+    EXPECT_EQ(0u, GetQueuedMainThreadReleaseCount());
 }
 } // namespace
