@@ -8,6 +8,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
@@ -155,6 +156,8 @@ const InternalCallEntry kBehaviourInternalCalls[] = {
      reinterpret_cast<const void*>(&MonoBehaviour_InvokeRepeating)},
     {"HalvoEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&MonoBehaviour_CancelInvoke)},
     {"HalvoEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine)},
+    {"HalvoEngine.ScriptableObject::Internal_CreateScriptableObject",
+     reinterpret_cast<const void*>(&CreateScriptableObjectFromManaged)},
 };
 } // namespace
 

@@ -20,6 +20,8 @@
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -171,6 +173,7 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
     // No platform-assembly callback: this build runs without the runtime's platform security mode, and the
     // runtime would still ask it (and print its lines) for every assembly it loads.
     SetScriptingRuntimeInterface(&gScriptingRuntime);
+    InstallManagedWrapperHooks();
     PreloadThreadScriptingHooks hooks;
     hooks.currentDomain = &CurrentScriptDomain;
     hooks.attachThread = &AttachLoadingThread;
@@ -193,6 +196,7 @@ void CleanupMono()
     gRuntimeState = kStopped;
     SetLogEntryCallback(nullptr);
     SetScriptingRuntimeInterface(nullptr);
+    SetTextAssetStringCheck(nullptr);
     SetPreloadThreadScriptingHooks(PreloadThreadScriptingHooks());
     SetScriptingFrameStartHook(nullptr);
     RunQueuedMainThreadReleases();

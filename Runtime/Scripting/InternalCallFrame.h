@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 struct ScriptingObjectWrapper;
@@ -32,26 +33,13 @@ inline ScriptingBool BoolToScriptingBool(bool value)
     return value ? 1 : 0;
 }
 
-// The wrapper's instance id field; 0 for null. No lookup: for references the engine keeps by id.
-InstanceID GetInstanceIDFromScriptingWrapper(ScriptingObjectWrapper* wrapper);
-// The wrapper's cached native pointer; null for null and for an unconnected wrapper.
-Object* GetCachedPtrFromScriptingWrapper(ScriptingObjectWrapper* wrapper);
+// The conversions themselves (WrapperToObject, WrapperToObject<T>, GetInstanceIDFromScriptingWrapper) are
+// the wrapper services' (Runtime/Mono/MonoUtility.h): the cached pointer when set, else by id (the live
+// object, else one loaded through the persistent manager for a positive id), with the class test on
+// every path, the cached pointer's included.
 
-// The engine object behind the wrapper when it is of the class id or derives from it, else null:
-// null wrapper -> null; the cached pointer when set; else id 0 -> null; else the live object of the id;
-// else the object loaded through the persistent manager (positive ids only). The class test runs on
-// every path, the cached pointer's included: a connected wrapper of another class is refused. The
-// wrapper is never connected or repaired here. CLASS_Object accepts any engine object.
-Object* ScriptingWrapperToObjectOfClass(ScriptingObjectWrapper* wrapper, int classID);
-
-// Null-tolerant conversion to T (T's class id).
-template <class T> inline T* WrapperToObject(ScriptingObjectWrapper* wrapper)
-{
-    return static_cast<T*>(ScriptingWrapperToObjectOfClass(wrapper, T::GetClassIDStatic()));
-}
-
-// The same, never null: leaves System.NullReferenceException (empty message) pending instead, and the
-// native returns a default at once.
+// WrapperToObject<T>, never null: leaves System.NullReferenceException (empty message) pending instead, and
+// the native returns a default at once.
 template <class T> inline T* WrapperToObjectOrThrow(ScriptingObjectWrapper* wrapper)
 {
     T* object = WrapperToObject<T>(wrapper);

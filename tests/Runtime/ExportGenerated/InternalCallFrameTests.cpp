@@ -328,7 +328,7 @@ TEST_F(WrapperConversionTest, UnconnectedWrapperIsFoundByIdAndStaysUnconnected)
     ScriptingObjectWrapper* wrapper =
         MakeWrapper(EngineClass("Component"), transform.GetInstanceID(), nullptr);
     EXPECT_EQ(transform.GetInstanceID(), Call("TransformThis", wrapper).id);
-    EXPECT_EQ(nullptr, GetCachedPtrFromScriptingWrapper(wrapper));
+    EXPECT_EQ(nullptr, GetNativePointerFromWrapper(wrapper));
     EXPECT_TRUE(m_Files.reads.empty());
     TearDownObjects();
 }
@@ -341,7 +341,7 @@ TEST_F(WrapperConversionTest, DestroyedRuntimeObjectIsNull)
     ASSERT_LT(id, 0);
     ScriptingObjectWrapper* wrapper = Connect(transform);
     TearDownObjects();
-    ASSERT_EQ(nullptr, GetCachedPtrFromScriptingWrapper(wrapper));
+    ASSERT_EQ(nullptr, GetNativePointerFromWrapper(wrapper));
 
     ExpectNullReference(Call("TransformThis", wrapper));
     EXPECT_EQ(0, Call("AnyObject", wrapper).id);

@@ -215,7 +215,7 @@ TEST_F(MonoBehaviourBindingsTest, ReleasingTheHandleOffTheMainThreadIsQueued)
     const InternalCallEntry* entries = GetAllInternalCalls(&count);
     for (size_t i = 0; i < count; ++i)
         if (std::strcmp(entries[i].name, "HalvoEngine.Coroutine::ReleaseCoroutine") == 0)
-            release = reinterpret_cast<Release>(entries[i].function);
+            release = reinterpret_cast<Release>(const_cast<void*>(entries[i].function));
     ASSERT_NE(nullptr, release);
 
     // Handles dropped by earlier cases may be finalised at any collection; they are only queued, and

@@ -202,7 +202,8 @@ TEST_F(TimeRandomDebugBindingsTest, ScriptsDrawFromTheOneGenerator)
 TEST_F(TimeRandomDebugBindingsTest, ScriptLogLevelsAndContext)
 {
     typedef void (*InternalLog)(int, MonoString*, ScriptingObjectWrapper*);
-    InternalLog log = reinterpret_cast<InternalLog>(Native("HalvoEngine.Debug::Internal_Log"));
+    InternalLog log =
+        reinterpret_cast<InternalLog>(const_cast<void*>(Native("HalvoEngine.Debug::Internal_Log")));
     ASSERT_NE(nullptr, log);
     Halvo::GameObject* gameObject = CreateGameObject("Context", "Transform", nullptr);
     ASSERT_NE(nullptr, gameObject);
