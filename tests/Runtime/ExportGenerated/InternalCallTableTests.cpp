@@ -44,3 +44,19 @@ TEST_F(InternalCallTableTest, TableMatchesTheEngineAssemblyBothWays)
     EXPECT_EQ(managed.size(), count);
 }
 } // namespace
+
+namespace
+{
+// The scriptable object's constructor reaches its native through the table: made with new, it warns.
+TEST_F(InternalCallTableTest, ScriptableObjectConstructorIsBound)
+{
+    MonoObject* made = CallStatic("LooseData", "Make", nullptr, 0);
+    EXPECT_NE(nullptr, made);
+    bool warned = false;
+    for (const LoggedEntry& entry : Logged())
+        warned = warned || (entry.mode == 512 && entry.message ==
+                                                     "HalvoBindingTests.LooseData must be instantiated using the "
+                                                     "ScriptableObject.CreateInstance method instead of new LooseData.");
+    EXPECT_TRUE(warned);
+}
+} // namespace
