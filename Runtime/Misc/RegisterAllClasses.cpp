@@ -42,6 +42,7 @@
 
 // The scripting library defines it; executables without scripting leave it unresolved.
 void RegisterClass_MonoManager() __attribute__((weak));
+void RegisterClass_MonoBehaviour() __attribute__((weak));
 void RegisterClass_MonoScript() __attribute__((weak));
 
 namespace
@@ -107,6 +108,8 @@ void RegisterAllEngineClasses()
         Register(CLASS_MonoScript, &RegisterClass_MonoScript);
     if (RegisterClass_MonoManager != nullptr)
         Register(CLASS_MonoManager, &RegisterClass_MonoManager);
+    if (RegisterClass_MonoBehaviour != nullptr)
+        Register(CLASS_MonoBehaviour, &RegisterClass_MonoBehaviour);
     RegisterClassCallbacks_PlayerSettings();
     ++gRegisteredClassCount;
     Register(CLASS_BuildSettings, &RegisterClass_BuildSettings);

@@ -1,0 +1,243 @@
+#pragma once
+// MonoBehaviour (class id 114): the component that runs a script class. It binds a managed instance of
+// the class its script asset names, joins the phase lists for exactly the messages the script has, and
+// calls the script's messages in their fixed order: Awake once, OnEnable, Start once (possibly as a
+// coroutine), the per-frame messages, OnDisable, OnDestroy, and every engine message the script takes.
+//
+// The behaviour reads its script through MonoBehaviourScriptReader, installed by the script asset class;
+// without one every script reference counts as missing. The script's own fields are transferred through
+// the script-field seam (SetScriptFieldTransfer), which does nothing until installed.
+//
+// Threading: main thread, except the destructor's release of the instance, taken under the object lock.
+// The managed instance is held by the object's strong GC handle (the cached scripting object).
+
+#include <cstdint>
+#include <string>
+
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Serialize/PersistentPointer.h"
+#include "Runtime/Utilities/LinkedList.h"
+
+typedef struct _MonoObject MonoObject;
+typedef struct _MonoClass MonoClass;
+typedef struct _MonoException MonoException;
+struct ScriptingMethod;
+
+// The reference type of m_Script; the script asset class itself lives with the script assets.
+struct MonoScriptReference
+{
+    static int GetClassIDStatic() { return CLASS_MonoScript; }
+    static const char* GetClassStringStatic() { return "MonoScript"; }
+};
+
+// Entries of a script's method table; engine message k is at kEngineMessageBase + k.
+enum ScriptMessageEntry
+{
+    kScriptUpdate = 0,
+    kScriptLateUpdate = 1,
+    kScriptFixedUpdate = 2,
+    kScriptAwake = 3,
+    kScriptStartPlain = 4,
+    kScriptMainPlain = 5,
+    kScriptOnRenderObject = 6,
+    kScriptOnEnable = 7,
+    kScriptOnDisable = 8,
+    kScriptOnDisableINTERNAL = 9,
+    kScriptStart = 10,
+    kScriptMain = 11,
+    kScriptOnRenderImage = 12,
+    kScriptOnDrawGizmos = 13,
+    kScriptOnGUI = 14,
+    kScriptOnValidate = 15,
+    kScriptOnSerializeNetworkView = 16,
+    kScriptOnNetworkInstantiate = 17,
+    kScriptOnDestroy = 18,
+    kScriptOnAudioFilterRead = 19,
+    kEngineMessageBase = 20,
+};
+
+// What a behaviour takes from its script when it binds. The table is the script's own (never copied) and
+// stays valid while the script keeps its class.
+struct MonoBehaviourScriptView
+{
+    MonoClass* scriptClass = nullptr;
+    // -1 not initialised, 0 MonoBehaviour, 1 ScriptableObject, 2 neither, 4 not found, 5 abstract.
+    int scriptType = -1;
+    ScriptingMethod* const* methods = nullptr;
+    int methodCount = 0;
+    int executionOrder = 0;
+    // The script asset's name and the class's names.
+    std::string scriptName;
+    std::string className;
+    std::string nameSpace;
+};
+
+class MonoBehaviourScriptReader
+{
+public:
+    virtual ~MonoBehaviourScriptReader() {}
+    // False when the object is not a script asset.
+    virtual bool Read(Object& script, MonoBehaviourScriptView& view) = 0;
+    // The instance method of that name of the class or its bases (first found wins); null when none.
+    virtual ScriptingMethod* FindMethodByName(Object& script, const char* name) = 0;
+};
+
+// Null removes the reader. The reader must outlive its installation.
+void SetMonoBehaviourScriptReader(MonoBehaviourScriptReader* reader);
+MonoBehaviourScriptReader* GetMonoBehaviourScriptReader();
+
+// The script fields of a bound instance: one function per visitor, installed by the field serializer.
+class MonoBehaviour;
+struct ScriptFieldTransfer
+{
+    void (*write)(MonoBehaviour& behaviour, BinaryWriteTransfer& transfer) = nullptr;
+    void (*read)(MonoBehaviour& behaviour, BinaryReadTransfer& transfer) = nullptr;
+    void (*remap)(MonoBehaviour& behaviour, PPtrRemapTransfer& transfer) = nullptr;
+    void (*typeTree)(MonoBehaviour& behaviour, TypeTreeTransfer& transfer) = nullptr;
+};
+void SetScriptFieldTransfer(const ScriptFieldTransfer& transfer);
+
+// The camera's image filter, the GUI state and the audio filter: the subsystems that own them install
+// these; each one missing skips its step.
+struct MonoBehaviourSubsystemHooks
+{
+    void (*addImageFilter)(MonoBehaviour& behaviour, Halvo::Component& camera) = nullptr;
+    void (*removeImageFilter)(MonoBehaviour& behaviour, Halvo::Component& camera) = nullptr;
+    // Begin and end of the GUI pass around OnGUI (clip and per-object state).
+    void (*beginGUI)(MonoBehaviour& behaviour) = nullptr;
+    void (*endGUI)(MonoBehaviour& behaviour, bool fromException) = nullptr;
+    // The current GUI event was used (type 12).
+    bool (*currentEventUsed)() = nullptr;
+    // The custom audio filter's bypass; created on demand when create is set.
+    void (*setAudioFilterBypass)(MonoBehaviour& behaviour, bool bypass, bool create) = nullptr;
+};
+void SetMonoBehaviourSubsystemHooks(const MonoBehaviourSubsystemHooks& hooks);
+
+struct Coroutine;
+
+class MonoBehaviour : public Behaviour
+{
+public:
+    explicit MonoBehaviour(MemoryLabel label);
+    ~MonoBehaviour() override;
+
+    void PostLoad(int mode) override;
+    void ApplyReset() override;
+    const char* GetName() const override;
+    void SetName(const char* name) override;
+    int GetClassID() const override;
+    bool IsScriptObject() const override { return true; }
+    void TransferWrite(BinaryWriteTransfer& transfer) override;
+    void TransferRead(BinaryReadTransfer& transfer) override;
+    void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
+    void TransferTypeTree(TypeTreeTransfer& transfer) override;
+    uint32_t GetSupportedMessagesMask() override;
+    void WillDestroyComponent() override;
+    void Deactivate(int mode) override;
+    void Update() override;
+    void FixedUpdate() override;
+    void LateUpdate() override;
+    void AddToManager() override;
+    void RemoveFromManager() override;
+    // Called by the GUI pass; true when the current event was used.
+    virtual bool RunOnGUI(int firstValue, int secondValue);
+
+    // Binding.
+    void SetScript(PPtr<MonoScriptReference> script, MonoObject* existingInstance = nullptr);
+    PPtr<MonoScriptReference> GetScript() const { return m_Script; }
+    void RebuildMonoInstance(MonoObject* existingInstance = nullptr);
+    // Cancels the behaviour's delayed calls and releases the instance; for a script that goes away.
+    void ReleaseScriptInstance();
+
+    MonoObject* GetInstance() const;
+    // The instance still holds its native pointer (a script that destroyed its object disconnects it).
+    bool IsInstanceConnected() const;
+    MonoClass* GetClass() const { return m_Class; }
+    int GetScriptType() const { return m_ScriptType; }
+    ScriptingMethod* GetMethod(int entry) const
+    {
+        return entry >= 0 && entry < m_MethodCount ? m_Methods[entry] : nullptr;
+    }
+    int GetMethodCount() const { return m_MethodCount; }
+    ScriptingMethod* FindMethod(const char* name);
+    bool DidAwake() const { return m_DidAwake; }
+    bool DidStart() const { return m_DidStart; }
+    bool IsDestroying() const { return m_IsDestroying; }
+    bool GetUseGUILayout() const { return m_UseGUILayout; }
+    const std::string& GetOwnName() const { return m_Name; }
+
+    // Calls.
+    void CallOnRenderObject();
+    // The camera's call with the managed wrappers of source and destination.
+    void CallOnRenderImage(MonoObject* source, MonoObject* destination);
+    // Invokes without arguments on the instance, the behaviour as log context.
+    MonoObject* CallMethodChecked(ScriptingMethod* method);
+    // The first parameterless instance method of that name in the class or its bases; false when none.
+    bool CallMethodByNameIfExists(const char* name);
+    // The delayed Start call (and every per-frame entry): Main, then Start, once.
+    void CallDelayedStartIfNeeded();
+    // The ScriptableObject clean-up before the unused-asset collection; whether still connected.
+    bool WillUnloadScriptableObject();
+    std::string GetScriptFullClassName() const;
+    std::string GetScriptClassNameOfBehaviour() const;
+    int GetExecutionOrder() const;
+
+    LinkedList& GetCoroutines() { return m_Coroutines; }
+    BehaviourListNode& GetGUINode() { return m_GUINode; }
+    BehaviourListNode& GetRenderObjectNode() { return m_RenderObjectNode; }
+
+    template <class TransferFunction> void TransferEngineFields(TransferFunction& transfer);
+
+    static int GetClassIDStatic() { return CLASS_MonoBehaviour; }
+    static const char* GetClassStringStatic() { return "MonoBehaviour"; }
+    static void InitializeClass();
+    static void CleanupClass();
+
+private:
+    void ReleaseMonoInstance();
+    bool ResolveScript(MonoBehaviourScriptView& view) const;
+    void InvokeCachedMessage(int entry);
+    bool IsGameObjectActiveNow() const;
+
+    PPtr<MonoScriptReference> m_Script;
+    std::string m_Name;
+    MonoClass* m_Class;
+    ScriptingMethod* const* m_Methods;
+    int m_MethodCount;
+    LinkedList m_Coroutines;
+    BehaviourListNode m_UpdateNode;
+    BehaviourListNode m_FixedUpdateNode;
+    BehaviourListNode m_LateUpdateNode;
+    BehaviourListNode m_GUINode;
+    BehaviourListNode m_RenderObjectNode;
+    int32_t m_ScriptType;
+    bool m_DidAwake;
+    bool m_DidStart;
+    bool m_UseGUILayout;
+    bool m_IsDestroying;
+};
+
+// The behaviours whose OnGUI and OnRenderObject the GUI and render passes call, in joining order.
+LinkedList& GetScriptGUIList();
+LinkedList& GetScriptRenderObjectList();
+
+// Script messages by name (send-message and invoke).
+// Calls the method with zero or one argument, converting the argument to the parameter's type.
+MonoObject* CallMethodWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethod* method,
+                                           MonoObject* argument, MonoException** exception);
+bool SendMessageToGameObject(Halvo::GameObject& gameObject, const char* name, MonoObject* argument);
+bool SendMessageUpwards(Halvo::GameObject& gameObject, const char* name, MonoObject* argument);
+bool BroadcastMessage(Halvo::GameObject& gameObject, const char* name, MonoObject* argument);
+// False (with the managed exception pending) for a bad repeat rate.
+bool InvokeDelayed(MonoBehaviour& behaviour, const char* name, float time, float repeatRate);
+void CancelInvoke(MonoBehaviour& behaviour, const char* name);
+// Without a name: every invoke of the behaviour.
+void CancelAllInvokes(MonoBehaviour& behaviour);
+bool IsInvoking(MonoBehaviour& behaviour, const char* name);
+
+// Installs the behaviour's seams: the script component host, the execution order, the export hooks.
+void InstallMonoBehaviourHost();
+void UninstallMonoBehaviourHost();
+
+void RegisterClass_MonoBehaviour();
