@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -13,8 +14,6 @@
 
 namespace
 {
-const char* const kRenderManagerFile = "Runtime/Camera/RenderManager";
-bool gCullingPassRendering = false;
 } // namespace
 
 RenderManager::RenderManager(MemoryLabel label) : GlobalGameManager(label) {}
@@ -71,9 +70,9 @@ void RenderManager::RenderCameras(bool offScreen)
     }
 }
 
-void RenderManager::RenderOffScreenCameras()
+void RenderManager::RenderOffscreenCameras()
 {
-    TraceServiceCall("RenderManager::RenderOffScreenCameras");
+    TraceServiceCall("RenderManager::RenderOffscreenCameras");
     RenderCameras(true);
 }
 
@@ -86,36 +85,12 @@ void RenderManager::DrawCameras()
 void RenderManager::UpdateAllRenderers()
 {
     TraceServiceCall("RenderManager::UpdateAllRenderers");
+    Renderer::UpdatePendingRenderers();
 }
 
 RenderManager* GetRenderManagerPtr()
 {
     return GetRenderManager<RenderManager>();
-}
-
-void RollOverSceneVisibility()
-{
-    TraceServiceCall("RollOverSceneVisibility");
-}
-
-void DestroyIntermediateRenderers()
-{
-    TraceServiceCall("DestroyIntermediateRenderers");
-}
-
-void FlushCullers()
-{
-    TraceServiceCall("FlushCullers");
-    if (gCullingPassRendering)
-        LogMessage(
-            "Flushing Culler but we havent completed rendering. Are you setting material.shader inside of "
-            "a Render call?",
-            0, kRenderManagerFile, __LINE__, kLogModeError, 0);
-}
-
-void SetCullingPassRendering(bool rendering)
-{
-    gCullingPassRendering = rendering;
 }
 
 void RegisterClass_RenderManager()

@@ -33,7 +33,7 @@ public:
     void RemoveCamera(Camera& camera);
 
     // The cameras that render into a target of their own.
-    void RenderOffScreenCameras();
+    void RenderOffscreenCameras();
     // The other cameras, in list order. Cameras destroyed since are skipped.
     void DrawCameras();
 
@@ -60,15 +60,6 @@ template <class TransferFunction> inline void RenderManager::Transfer(TransferFu
 
 // The manager of slot 6, null when the slot is empty.
 RenderManager* GetRenderManagerPtr();
-
-// Start of a frame: tells renderers that turned invisible, then moves every visibility state on a frame.
-void RollOverSceneVisibility();
-// End of a frame: destroys the renderers made by immediate mesh drawing during it.
-void DestroyIntermediateRenderers();
-// Before the old scene is destroyed. Logs when a culling pass is still rendering.
-void FlushCullers();
-// Marks a culling pass as rendering (set by the render loop; tests use it to reach the log).
-void SetCullingPassRendering(bool rendering);
 
 // Registers GlobalGameManager (and its bases) first when they are missing.
 void RegisterClass_RenderManager();
