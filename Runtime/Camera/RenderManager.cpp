@@ -57,6 +57,8 @@ void RenderManager::RemoveCamera(Camera& camera)
 {
     const InstanceID id = camera.GetInstanceID();
     m_Cameras.erase(std::remove(m_Cameras.begin(), m_Cameras.end(), id), m_Cameras.end());
+    if (m_CurrentCamera == &camera)
+        m_CurrentCamera = nullptr;
 }
 
 void RenderManager::RenderCameras(bool offScreen)
@@ -66,7 +68,13 @@ void RenderManager::RenderCameras(bool offScreen)
     for (InstanceID id : cameras)
     {
         Camera* camera = DynamicObjectCast<Camera>(Object::FindLoadedObjectByID(id));
-        if (camera != nullptr && camera->IsOffScreen() == offScreen)
+        if (camera == nullptr || (camera->GetTargetTexture() != nullptr) != offScreen)
+            continue;
+        SetCurrentCamera(camera);
+        if (!camera->GetEnabled())
+            continue;
+        camera->Cull();
+        if (camera->GetEnabled())
             camera->Render();
     }
 }

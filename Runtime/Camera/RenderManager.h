@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "core-math/Rect.h"
 
 class Camera;
@@ -25,6 +26,13 @@ public:
     // The window in pixels (x, y, width, height), as the screen set it.
     void SetWindowRect(const Rectf& rect) { m_WindowRect = rect; }
     const Rectf& GetWindowRect() const { return m_WindowRect; }
+
+    // The camera being culled or drawn; left at the last camera drawn. Null when none.
+    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+    // The current camera's pixel rectangle rounded to integers.
+    const RectInt& GetCurrentViewport() const { return m_CurrentViewport; }
+    void SetCurrentViewport(const RectInt& viewport) { m_CurrentViewport = viewport; }
 
     // Instance ids of the enabled cameras; valid until the list changes.
     const std::vector<InstanceID>& GetCameras() const { return m_Cameras; }
@@ -49,7 +57,9 @@ public:
 private:
     void RenderCameras(bool offScreen);
 
+    Camera* m_CurrentCamera = nullptr;
     Rectf m_WindowRect;
+    RectInt m_CurrentViewport = RectInt(0, 0, 128, 128);
     std::vector<InstanceID> m_Cameras;
 };
 
