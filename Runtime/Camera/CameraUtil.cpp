@@ -11,11 +11,9 @@ namespace
 {
 int RoundCorner(float value)
 {
-    float v = value + 0.5f;
-    // Truncation moves towards zero; negative values must move down to act as floor.
-    if (v < 0.0f)
-        v -= 0.99999994f;
-    return static_cast<int>(v);
+    // A true floor: subtracting just under one before truncating pushes exact negative integers a whole
+    // pixel down in float.
+    return static_cast<int>(std::floor(value + 0.5f));
 }
 
 int TruncateSize(float value)

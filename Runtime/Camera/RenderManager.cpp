@@ -58,7 +58,9 @@ void RenderManager::RemoveCamera(Camera& camera)
     const InstanceID id = camera.GetInstanceID();
     m_Cameras.erase(std::remove(m_Cameras.begin(), m_Cameras.end(), id), m_Cameras.end());
     if (m_CurrentCamera == &camera)
-        m_CurrentCamera = nullptr;
+        m_CurrentCamera = m_Cameras.empty()
+                              ? nullptr
+                              : DynamicObjectCast<Camera>(Object::FindLoadedObjectByID(m_Cameras.front()));
 }
 
 void RenderManager::RenderCameras(bool offScreen)

@@ -157,7 +157,7 @@ protected:
                        {CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass, nullptr,
                         &Behaviour::CleanupClass},
                        {CLASS_RenderManager, &RegisterClass_RenderManager},
-                       {CLASS_Camera, &RegisterClass_Camera},
+                       {CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass},
                        {CLASS_Renderer, &RegisterClass_Renderer},
                        {CLASS_MeshRenderer, &RegisterClass_MeshRenderer},
                        {CLASS_Transform, &RegisterClass_Transform},
