@@ -7,6 +7,8 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -66,6 +68,51 @@ public:
     int scissorChanges = 0;
 };
 
+// A component that notes the camera messages its game object receives; it can disable the camera in
+// OnPostRender.
+const int kRenderMessageRecorderClassID = 203;
+std::vector<std::string> gMessages;
+bool gDisableInPostRender = false;
+
+class RenderMessageRecorder : public Halvo::Component
+{
+public:
+    explicit RenderMessageRecorder(MemoryLabel label) : Component(label) {}
+    int GetClassID() const override { return kRenderMessageRecorderClassID; }
+    static int GetClassIDStatic() { return kRenderMessageRecorderClassID; }
+};
+
+void RecordPreCull(Object*, int, MessageData&)
+{
+    gMessages.push_back("OnPreCull");
+}
+void RecordPreRender(Object*, int, MessageData&)
+{
+    gMessages.push_back("OnPreRender");
+}
+void RecordPostRender(Object* receiver, int, MessageData&)
+{
+    gMessages.push_back("OnPostRender");
+    if (!gDisableInPostRender)
+        return;
+    Halvo::GameObject* gameObject = static_cast<Halvo::Component*>(receiver)->GetGameObjectPtr();
+    if (Camera* camera = gameObject->QueryComponentExactType<Camera>())
+        camera->SetEnabled(false);
+}
+
+void RegisterClass_RenderMessageRecorder()
+{
+    Object::RegisterClass(kRenderMessageRecorderClassID, CLASS_Component, "RenderMessageRecorder",
+                          sizeof(RenderMessageRecorder), &ProduceObject<RenderMessageRecorder>, false);
+}
+
+void InitializeRenderMessageRecorder()
+{
+    RegisterMessageCallback(kRenderMessageRecorderClassID, kPreCull, &RecordPreCull, ParameterTypeNone);
+    RegisterMessageCallback(kRenderMessageRecorderClassID, kPreRender, &RecordPreRender, ParameterTypeNone);
+    RegisterMessageCallback(kRenderMessageRecorderClassID, kPostRender, &RecordPostRender, ParameterTypeNone);
+}
+
 struct HookCounts
 {
     int flares = 0;
@@ -109,9 +156,20 @@ protected:
                        {CLASS_Transform, &RegisterClass_Transform},
                        {CLASS_NamedObject, &RegisterClass_NamedObject},
                        {CLASS_Texture, &RegisterClass_Texture},
-                       {CLASS_RenderTexture, &RegisterClass_RenderTexture}},
+                       {CLASS_RenderTexture, &RegisterClass_RenderTexture},
+                       {kRenderMessageRecorderClassID, &RegisterClass_RenderMessageRecorder}},
                       ClassStage::kInitialized)
     {
+        // The registrations are folded into the handlers once per process.
+        static bool built = false;
+        if (!built)
+        {
+            built = true;
+            GetMessageHandler().BuildMessageTable();
+            InitializeRenderMessageRecorder();
+            Camera::InitializeClass();
+            BuildMessageHandlers();
+        }
     }
 
     void SetUp() override
@@ -122,6 +180,8 @@ protected:
         m_Manager->SetWindowRect(Rectf(0.0f, 0.0f, 8.0f, 8.0f));
         SetGraphicsDevice(&m_Device);
         gCounts = HookCounts();
+        gMessages.clear();
+        gDisableInPostRender = false;
         CameraStepHooks hooks = {};
         hooks.renderFlares = &CountFlares;
         hooks.invokeOnRenderObject = &CountRenderObject;
@@ -567,19 +627,27 @@ TEST_F(CameraStepsTest, OverlayStepsFollowTheReplacementAndTheEnabledState)
         const char* what;
         bool explicitReplacement;
         bool disableWhileDrawing;
+        bool disableInPostRender;
         int flares, renderObject, guiLayer, finalStages, prepared;
+        std::vector<std::string> messages;
     };
+    const std::vector<std::string> both = {"OnPreRender", "OnPostRender"};
     const Case cases[] = {
-        {"plain", false, false, 1, 1, 1, 1, 1},
-        {"disabled while drawing", false, true, 0, 0, 0, 0, 1},
-        {"explicit replacement", true, false, 0, 0, 0, 0, 0},
+        {"plain", false, false, false, 1, 1, 1, 1, 1, both},
+        {"disabled while drawing", false, true, false, 0, 0, 0, 0, 1, both},
+        {"disabled in OnPostRender", false, false, true, 0, 0, 0, 0, 1, both},
+        {"explicit replacement", true, false, false, 0, 0, 0, 0, 0, {}},
     };
     Shader* replacement = reinterpret_cast<Shader*>(&m_Device);
     for (const Case& c : cases)
     {
         Camera* camera = MakePlacedCamera(Vector3f(0, 0, 0));
+        camera->GetGameObjectPtr()->AttachComponent(
+            *Make<RenderMessageRecorder>(kRenderMessageRecorderClassID));
         gCounts = HookCounts();
         gCounts.disableWhileDrawing = c.disableWhileDrawing;
+        gDisableInPostRender = c.disableInPostRender;
+        gMessages.clear();
         // The replacement loop draws nothing yet and never dereferences the shader.
         camera->Render(kRenderFlagSetRenderTarget, c.explicitReplacement ? replacement : nullptr, "RenderType");
         EXPECT_EQ(gCounts.drawn, c.explicitReplacement ? 0 : 1) << c.what;
@@ -588,12 +656,27 @@ TEST_F(CameraStepsTest, OverlayStepsFollowTheReplacementAndTheEnabledState)
         EXPECT_EQ(gCounts.guiLayer, c.guiLayer) << c.what;
         EXPECT_EQ(camera->GetRenderLoopContext().GetFinalStageCount(), c.finalStages) << c.what;
         EXPECT_EQ(camera->GetRenderLoopContext().GetPreparedCount(), c.prepared) << c.what;
-        if (!c.disableWhileDrawing)
+        EXPECT_EQ(gMessages, c.messages) << c.what;
+        if (!c.disableWhileDrawing && !c.disableInPostRender)
         {
             EXPECT_EQ(m_Manager->GetCurrentCamera(), camera) << c.what;
         }
         EXPECT_EQ(GetCameraRenderingDepth(), 0) << c.what;
     }
+}
+
+TEST_F(CameraStepsTest, CullSendsOnPreCullAndSkipsInvalidCameras)
+{
+    Camera* camera = MakePlacedCamera(Vector3f(0, 0, 0));
+    camera->GetGameObjectPtr()->AttachComponent(*Make<RenderMessageRecorder>(kRenderMessageRecorderClassID));
+    camera->Cull();
+    EXPECT_EQ(gMessages, std::vector<std::string>{"OnPreCull"});
+    gMessages.clear();
+    camera->SetNormalizedViewportRect(Rectf(0, 0, 0, 1));
+    camera->Cull();
+    camera->Render();
+    EXPECT_TRUE(gMessages.empty());
+    EXPECT_EQ(gCounts.drawn, 0);
 }
 
 TEST_F(CameraStepsTest, SetupRenderSetsViewportMatricesAndTheCurrentViewport)
