@@ -665,6 +665,18 @@ TEST_F(CameraStepsTest, OverlayStepsFollowTheReplacementAndTheEnabledState)
     }
 }
 
+TEST_F(CameraStepsTest, MovingTheTransformRedoesTheViewMatrices)
+{
+    Camera* camera = MakePlacedCamera(Vector3f(0, 0, 0));
+    const Vector3f before = camera->GetWorldToClipMatrix().MultiplyPoint3(Vector3f(0, 0, 10));
+    EXPECT_FALSE(camera->IsWorldToClipMatrixDirty());
+    camera->GetGameObjectPtr()->QueryComponentExactType<Transform>()->SetLocalPosition(Vector3f(0, 0, 5));
+    EXPECT_TRUE(camera->IsWorldToClipMatrixDirty());
+    EXPECT_NEAR(camera->GetWorldToCameraMatrix().MultiplyPoint3(Vector3f(0, 0, 10)).z, -5.0f, 1e-5f);
+    EXPECT_NE(camera->GetWorldToClipMatrix().MultiplyPoint3(Vector3f(0, 0, 10)).z, before.z);
+    EXPECT_EQ(camera->GetPosition(), Vector3f(0, 0, 5));
+}
+
 TEST_F(CameraStepsTest, CullSendsOnPreCullAndSkipsInvalidCameras)
 {
     Camera* camera = MakePlacedCamera(Vector3f(0, 0, 0));
