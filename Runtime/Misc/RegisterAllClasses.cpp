@@ -74,7 +74,7 @@ void RegisterAllEngineClasses()
              &Behaviour::CleanupClass);
     Register(CLASS_GameManager, &RegisterClass_GameManager);
     Register(CLASS_EditorExtension, &RegisterClass_EditorExtension);
-    Register(CLASS_Camera, &RegisterClass_Camera);
+    Register(CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass);
     Register(CLASS_Material, &RegisterClass_Material);
     Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer);
     Register(CLASS_Renderer, &RegisterClass_Renderer, &Renderer::InitializeClass);

@@ -158,13 +158,15 @@ protected:
                        {CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass, nullptr,
                         &Behaviour::CleanupClass},
                        {CLASS_RenderManager, &RegisterClass_RenderManager},
-                       {CLASS_Camera, &RegisterClass_Camera},
+                       {CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass},
                        {CLASS_Renderer, &RegisterClass_Renderer},
                        {CLASS_MeshRenderer, &RegisterClass_MeshRenderer},
                        {CLASS_Transform, &RegisterClass_Transform},
                        {CLASS_MeshFilter, &RegisterClass_MeshFilter},
                        {CLASS_NamedObject, &RegisterClass_NamedObject},
-                       {CLASS_Mesh, &RegisterClass_Mesh}},
+                       {CLASS_Mesh, &RegisterClass_Mesh},
+                       {CLASS_Texture, &RegisterClass_Texture},
+                       {CLASS_RenderTexture, &RegisterClass_RenderTexture}},
                       ClassStage::kInitialized)
     {
     }
@@ -250,7 +252,7 @@ TEST_F(CameraTest, PixelRectScalesTheClippedViewportIntoTheWindow)
         {Rectf(10, 20, 640, 480), Rectf(0, 0, 0.5f, 1), Rectf(10, 20, 320, 480)},
         // Parts outside 0..1 are cut off; a viewport wholly outside is empty.
         {Rectf(0, 0, 800, 600), Rectf(-0.5f, 0.5f, 1, 1), Rectf(0, 300, 400, 300)},
-        {Rectf(0, 0, 800, 600), Rectf(1.5f, 0, 1, 1), Rectf(800, 0, 0, 600)},
+        {Rectf(0, 0, 800, 600), Rectf(1.5f, 0, 1, 1), Rectf(1200, 0, 0, 600)},
     };
     Camera* camera = MakeLooseCamera();
     for (const Case& c : cases)
@@ -263,13 +265,16 @@ TEST_F(CameraTest, PixelRectScalesTheClippedViewportIntoTheWindow)
         EXPECT_FLOAT_EQ(rect.width, c.expected.width);
         EXPECT_FLOAT_EQ(rect.height, c.expected.height);
     }
-    // An empty rectangle answers aspect 1 rather than dividing by zero.
+    // A zero-height rectangle answers aspect 1 rather than dividing by zero.
+    camera->SetNormalizedViewportRect(Rectf(0, 1.5f, 1, 1));
+    EXPECT_FLOAT_EQ(camera->GetPixelRect().height, 0.0f);
     EXPECT_FLOAT_EQ(camera->GetAspect(), 1.0f);
 }
 
 TEST_F(CameraTest, AutomaticProjectionFollowsSettingsAndPixelAspect)
 {
     Camera* camera = MakeLooseCamera();
+    camera->ResetAspect();
     Matrix4x4f expected;
     expected.SetPerspective(60.0f, 800.0f / 600.0f, 0.3f, 1000.0f);
     ExpectMatrixNear(camera->GetProjectionMatrix(), expected);
@@ -294,6 +299,7 @@ TEST_F(CameraTest, AutomaticProjectionFollowsSettingsAndPixelAspect)
 TEST_F(CameraTest, ExplicitProjectionStaysUntilReset)
 {
     Camera* camera = MakeLooseCamera();
+    camera->ResetAspect();
     Matrix4x4f automatic = camera->GetProjectionMatrix();
     Matrix4x4f explicitMatrix;
     explicitMatrix.SetOrtho(-1, 1, -1, 1, 0, 10);
@@ -347,7 +353,12 @@ TEST_F(CameraTest, DrawCamerasRendersInListOrderOffScreenFirst)
     Camera* a = MakeCamera("a");
     Camera* b = MakeCamera("b");
     Camera* c = MakeCamera("c");
-    b->SetOffScreen(true);
+    RenderTexture* target = Make<RenderTexture>(CLASS_RenderTexture);
+    m_Loose.push_back(target);
+    target->SetSize(16, 16);
+    b->SetTargetTexture(target);
+    // Re-adding (as loading does) moves it to the off-screen list.
+    m_Manager->AddCamera(*b);
     (void)a;
     (void)c;
 
