@@ -298,6 +298,55 @@ void HalvoScene::CullScene(CullingParameters& parameters, SceneNodeCallback call
     SendBecameVisible();
 }
 
+void HalvoScene::SwapNodes(size_t a, size_t b)
+{
+    std::swap(m_Nodes[a], m_Nodes[b]);
+    std::swap(m_Bounds[a], m_Bounds[b]);
+    std::swap(m_VisibilityStates[a], m_VisibilityStates[b]);
+    if (Renderer* renderer = Renderer::FromBaseRenderer(m_Nodes[a].renderer))
+        renderer->SetSceneHandle(static_cast<SceneHandle>(a));
+    if (Renderer* renderer = Renderer::FromBaseRenderer(m_Nodes[b].renderer))
+        renderer->SetSceneHandle(static_cast<SceneHandle>(b));
+}
+
+bool HalvoScene::PermuteToOcclusionIndices()
+{
+    // Dirty handles would name the wrong nodes after the swaps.
+    RefreshDirtyBounds();
+    const size_t count = m_Nodes.size();
+    // The indices come from level data: a duplicate or one past the nodes would make the swaps below
+    // run forever or write outside the arrays.
+    dynamic_array<uint8_t> taken(count, 0, kMemDefaultTemp);
+    bool valid = true;
+    for (const SceneNode& node : m_Nodes)
+    {
+        const int index = node.occlusionIndex;
+        if (index == -1)
+            continue;
+        if (index < 0 || static_cast<size_t>(index) >= count || taken[static_cast<size_t>(index)] != 0)
+        {
+            valid = false;
+            break;
+        }
+        taken[static_cast<size_t>(index)] = 1;
+    }
+    if (!valid)
+    {
+        LogMessage("Occlusion data does not match the scene's renderers; culling without occlusion", 0,
+                   kSceneFile, __LINE__, kLogModeError, 0);
+        for (SceneNode& node : m_Nodes)
+            node.occlusionIndex = -1;
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        // Each swap puts one node at its final place, so this ends after at most count swaps.
+        while (m_Nodes[i].occlusionIndex != -1 && static_cast<size_t>(m_Nodes[i].occlusionIndex) != i)
+            SwapNodes(i, static_cast<size_t>(m_Nodes[i].occlusionIndex));
+    }
+    return true;
+}
+
 void HalvoScene::AddIntermediateRenderer(IntermediateRenderer& renderer)
 {
     m_IntermediateRenderers.push_back(&renderer);

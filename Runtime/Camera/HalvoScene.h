@@ -60,6 +60,11 @@ public:
     IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
     void ClearIntermediateRenderers();
 
+    // Moves every node with an occlusion index to that index (with its box and state), telling moved
+    // renderers their handles. Indices out of range or given twice are refused (logged): every occlusion
+    // index becomes -1 and false is returned, so the scene culls without occlusion.
+    bool PermuteToOcclusionIndices();
+
     // Every visibility state to 0 (the last step of a culler flush-all).
     void ResetVisibilityStates();
 
@@ -74,6 +79,7 @@ public:
 private:
     void RefreshDirtyBounds();
     void RemoveNodeNow(SceneHandle handle);
+    void SwapNodes(size_t a, size_t b);
     void SendBecameVisible();
     // Indices of the nodes passing the frustum and node tests, then the callback; returns the count left.
     size_t CullNodes(CullingParameters& parameters, SceneNodeCallback callback, void* userData, int* indices);

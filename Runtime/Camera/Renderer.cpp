@@ -323,6 +323,9 @@ Renderer* Renderer::FromBaseRenderer(BaseRenderer* renderer)
 
 void Renderer::InitializeClass()
 {
+    // Tools that start the classes without a message table send no messages.
+    if (kTransformChanged.messageIndex < 0)
+        return;
     RegisterMessageCallback(CLASS_Renderer, kTransformChanged, &OnTransformChanged, ParameterTypeInt);
     RegisterMessageCallback(CLASS_Renderer, kLayersChanged, &OnLayersChanged, 0);
 }

@@ -436,6 +436,57 @@ TEST_F(HalvoSceneTest, IntermediateRenderersAreCulledAndClearedAtTheEndOfTheFram
     EXPECT_TRUE(m_Scene.GetIntermediateRenderers().empty());
 }
 
+struct PermutationCase
+{
+    const char* name;
+    std::vector<int> occlusionIndices;
+    bool accepted;
+};
+
+TEST_F(HalvoSceneTest, OcclusionIndicesPermuteNodesOrAreRefusedWhenTheyDoNotFit)
+{
+    const PermutationCase cases[] = {
+        {"a cycle", {2, 0, 1, -1}, true},
+        {"some without", {-1, 3, -1, 0}, true},
+        {"already in place", {0, 1, 2, 3}, true},
+        {"duplicate", {1, 1, -1, -1}, false},
+        {"past the nodes", {0, 4, -1, -1}, false},
+        {"negative", {-7, -1, -1, -1}, false},
+    };
+    for (const PermutationCase& c : cases)
+    {
+        HalvoScene scene;
+        std::vector<CountingRenderer*> renderers;
+        for (size_t i = 0; i < c.occlusionIndices.size(); ++i)
+        {
+            renderers.push_back(new CountingRenderer(Vector3f(static_cast<float>(i), 0, -5)));
+            const SceneHandle handle = scene.AddRenderer(*renderers.back());
+            scene.GetNode(handle).occlusionIndex = c.occlusionIndices[i];
+        }
+        LogCapture capture;
+        EXPECT_EQ(scene.PermuteToOcclusionIndices(), c.accepted) << c.name;
+        EXPECT_EQ(capture.Entries().size(), c.accepted ? 0u : 1u) << c.name;
+        for (size_t i = 0; i < c.occlusionIndices.size(); ++i)
+        {
+            const int index = c.occlusionIndices[i];
+            if (!c.accepted)
+            {
+                EXPECT_EQ(scene.GetNode(static_cast<SceneHandle>(i)).occlusionIndex, -1) << c.name;
+                EXPECT_EQ(scene.GetNode(static_cast<SceneHandle>(i)).renderer, renderers[i]) << c.name;
+            }
+            else if (index != -1)
+            {
+                // The node, its box and its index went together.
+                EXPECT_EQ(scene.GetNode(index).renderer, renderers[i]) << c.name;
+                EXPECT_EQ(scene.GetNode(index).occlusionIndex, index) << c.name;
+                EXPECT_EQ(scene.GetBounds(index).GetCenter().x, static_cast<float>(i)) << c.name;
+            }
+        }
+        for (CountingRenderer* renderer : renderers)
+            delete renderer;
+    }
+}
+
 struct LightmapCase
 {
     int set;
