@@ -1,6 +1,7 @@
 #include "Runtime/Camera/HalvoScene.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/BaseRenderer.h"
@@ -18,6 +19,40 @@ HalvoScene* gScene = nullptr;
 
 // Index lists below this size live on the stack.
 const size_t kStackIndexBytes = 2000;
+// The packed boxes against the cull planes, with the planes' absolute normals worked out once per cull:
+// the same test as IntersectAABBPlanes, kept inline for the walk over every node.
+struct PlaneSet
+{
+    Plane planes[CullingParameters::kMaxPlanes];
+    Vector3f absNormals[CullingParameters::kMaxPlanes];
+    int count;
+
+    explicit PlaneSet(const CullingParameters& p)
+    {
+        count = p.cullPlaneCount < 0 ? 0 : std::min<int>(p.cullPlaneCount, CullingParameters::kMaxPlanes);
+        for (int i = 0; i < count; ++i)
+        {
+            planes[i] = p.cullPlanes[i];
+            const Vector3f& n = planes[i].normal;
+            absNormals[i] = Vector3f(std::abs(n.x), std::abs(n.y), std::abs(n.z));
+        }
+    }
+
+    bool Intersects(const AABB& box) const
+    {
+        const Vector3f& c = box.m_Center;
+        const Vector3f& e = box.m_Extent;
+        for (int i = 0; i < count; ++i)
+        {
+            const Vector3f& n = planes[i].normal;
+            const Vector3f& a = absNormals[i];
+            if (n.x * c.x + n.y * c.y + n.z * c.z + planes[i].distance + a.x * e.x + a.y * e.y + a.z * e.z < 0.0f)
+                return false;
+        }
+        return true;
+    }
+};
+
 // Planes run left, right, bottom, top, near, far.
 const int kFarPlaneIndex = 5;
 } // namespace
@@ -135,13 +170,12 @@ void HalvoScene::RefreshDirtyBounds()
 
 void HalvoScene::BeginFrameVisibility()
 {
-    const size_t count = m_Nodes.size();
-    for (size_t i = 0; i < count; ++i)
+    // OnBecameInvisible may remove renderers: the size is read on every step.
+    for (size_t i = 0; i < m_Nodes.size(); ++i)
     {
         if (m_VisibilityStates[i] == kVisiblePreviousFrame && m_Nodes[i].renderer != nullptr)
             m_Nodes[i].renderer->RendererBecameInvisible();
     }
-    // A callback may have removed renderers: the arrays are read again.
     for (size_t i = 0; i < m_VisibilityStates.size(); ++i)
         m_VisibilityStates[i] = (m_VisibilityStates[i] & kVisibleNow) != 0 ? kVisiblePreviousFrame : 0;
 }
@@ -228,11 +262,11 @@ size_t HalvoScene::CullNodes(CullingParameters& parameters, SceneNodeCallback ca
 {
     const size_t count = m_Nodes.size();
     const AABB* bounds = m_Bounds.data();
-    const int planeCount = parameters.cullPlaneCount;
+    const PlaneSet planes(parameters);
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i)
     {
-        if (IntersectAABBPlanes(bounds[i], parameters.cullPlanes, planeCount))
+        if (planes.Intersects(bounds[i]))
             indices[kept++] = static_cast<int>(i);
     }
     size_t visible = 0;

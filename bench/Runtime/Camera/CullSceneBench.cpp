@@ -184,6 +184,9 @@ int main(int argc, char** argv)
     reporter.PrintRatio("CullScene 10000 over 1000 (linear: about 10)", "BM_CullScene/10000", "BM_CullScene/1000");
     reporter.PrintRatio("CullScene 100000 over 10000 (linear: about 10)", "BM_CullScene/100000",
                         "BM_CullScene/10000");
+    // The plain loop's own growth: what the memory of the larger scenes costs either way.
+    reporter.PrintRatio("Plain loop 10000 over 1000", "BM_PlainPlaneLoop/10000", "BM_PlainPlaneLoop/1000");
+    reporter.PrintRatio("Plain loop 100000 over 10000", "BM_PlainPlaneLoop/100000", "BM_PlainPlaneLoop/10000");
     const double t = reporter.Time("BM_CullScene/10000");
     if (t > 0)
         printf("%-48s %8.1f us (goal: under 1000 us) %s\n", "CullScene, 10000 renderers", t / 1000.0,

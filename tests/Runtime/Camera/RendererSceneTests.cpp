@@ -12,6 +12,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "tests/ClassRegistration.h"
 
 namespace
@@ -198,5 +199,31 @@ TEST_F(RendererSceneTest, ARendererRemovedInOnWillRenderObjectIsNotSeenAgainAndL
     EXPECT_EQ(m_Scene.GetNodeCount(), 1);
     EXPECT_EQ(kept->GetSceneHandle(), 0);
     EXPECT_EQ(m_Scene.GetNode(0).renderer, static_cast<BaseRenderer*>(kept));
+}
+TEST_F(RendererSceneTest, TheRendererFieldsSurviveAWriteAndRead)
+{
+    MeshRenderer* source = Make<MeshRenderer>(CLASS_MeshRenderer);
+    EXPECT_TRUE(source->GetEnabled());
+    EXPECT_TRUE(source->GetCastShadows());
+    EXPECT_TRUE(source->GetReceiveShadows());
+    EXPECT_EQ(source->GetLightmapIndex(), -1);
+    EXPECT_EQ(source->GetLightmapTilingOffset().x, 1.0f);
+    source->SetCastShadows(false);
+    source->SetLightmapIndex(12);
+    source->SetLightmapTilingOffset(Vector4f(0.5f, 0.25f, 0.125f, 2.0f));
+    source->SetMaterial(PPtr<Halvo::Material>(), 1);
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteObjectToVector(*source, data));
+
+    MeshRenderer* copy = Make<MeshRenderer>(CLASS_MeshRenderer);
+    ASSERT_TRUE(ReadObjectFromVector(*copy, data));
+    EXPECT_FALSE(copy->GetCastShadows());
+    EXPECT_TRUE(copy->GetReceiveShadows());
+    EXPECT_EQ(copy->GetLightmapIndex(), 12);
+    EXPECT_EQ(copy->GetLightmapTilingOffset().w, 2.0f);
+    EXPECT_EQ(copy->GetLightmapTilingOffset().y, 0.25f);
+    EXPECT_EQ(copy->GetMaterialCount(), 2);
+    DestroySingleObject(source);
+    DestroySingleObject(copy);
 }
 } // namespace
