@@ -75,6 +75,8 @@ public:
     void SetBounds(SceneHandle handle, const AABB& box) { m_Bounds[static_cast<size_t>(handle)] = box; }
     uint8_t GetVisibilityState(SceneHandle handle) const { return m_VisibilityStates[static_cast<size_t>(handle)]; }
     const AABB* GetBoundsArray() const { return m_Bounds.data(); }
+    // The occlusion query's view cell; 1 without occlusion data.
+    int GetViewCell() const { return m_ViewCell; }
 
 private:
     void RefreshDirtyBounds();
