@@ -1,49 +1,141 @@
 #include "Runtime/Camera/Camera.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Allocator/dynamic_array.h"
-#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/Camera/SolidColorProgram.h"
-#include "Runtime/Filters/Mesh/Mesh.h"
-#include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Shaders/ChannelAssignments.h"
-#include "Runtime/Shaders/VBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Shader.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "core-math/ColorSpace.h"
 
 namespace
 {
-CameraRenderCallback gRenderCallback = nullptr;
+const char* const kCameraFile = "Runtime/Camera/Camera";
 
-float Clamp01(float value)
+CameraRenderCallback gRenderCallback = nullptr;
+CameraStepHooks gHooks = {};
+// Pairs every raise of the rendering depth with its lower, whatever path a step leaves by.
+struct RenderingDepthScope
 {
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    RenderingDepthScope() { RaiseRenderingDepth(); }
+    ~RenderingDepthScope() { LowerRenderingDepth(); }
+    RenderingDepthScope(const RenderingDepthScope&) = delete;
+    RenderingDepthScope& operator=(const RenderingDepthScope&) = delete;
+};
+
+const QualitySetting* CurrentQuality()
+{
+    QualitySettings* settings = GetQualitySettings();
+    return settings != nullptr ? &settings->GetCurrent() : nullptr;
+}
+
+int CurrentAntiAliasing()
+{
+    const QualitySetting* quality = CurrentQuality();
+    return quality != nullptr ? quality->antiAliasing : 0;
+}
+
+bool SupportsRenderTextureFormat(int format)
+{
+    return format >= 0 && format < kRenderTextureFormatCount && gGraphicsCaps.supportsRenderTextureFormat[format];
+}
+
+float GammaToLinear(float c)
+{
+    if (c <= 0.04045f)
+        return c / 12.92f;
+    if (c < 1.0f)
+        return std::pow((c + 0.055f) / 1.055f, 2.4f);
+    return std::pow(c, 2.4f);
+}
+
+
+void OnCameraTransformChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Camera*>(receiver)->SetTransformDirty();
+}
+
+template <class T> void TypeTreeBasic(TypeTreeTransfer& transfer, T& field, const char* name, const char* type,
+                                      uint32_t flags)
+{
+    transfer.BeginTransfer(name, type, &field, flags);
+    transfer.TransferBasicData(field);
+    transfer.EndTransfer();
 }
 } // namespace
 
-Camera::Camera(MemoryLabel label)
-    : Behaviour(label), m_NormalizedViewPortRect(0.0f, 0.0f, 1.0f, 1.0f),
-      m_BackGroundColor(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f), m_NearClip(0.3f),
-      m_FarClip(1000.0f), m_FieldOfView(60.0f), m_OrthographicSize(100.0f), m_Depth(0.0f),
-      m_Orthographic(false), m_OffScreen(false), m_ImplicitProjectionMatrix(true),
-      m_DirtyProjectionMatrix(true), m_DirtyWorldToClipMatrix(true)
+namespace
 {
+float ClampDelta(float value)
+{
+    return value < 0.005f ? 0.005f : (value > 0.2f ? 0.2f : value);
+}
+} // namespace
+
+Vector4f MakeDeltaTimeParam(float deltaTime, float smoothDeltaTime)
+{
+    const float d = ClampDelta(deltaTime);
+    const float s = ClampDelta(smoothDeltaTime);
+    return Vector4f(d, 1.0f / d, s, 1.0f / s);
+}
+
+void SetCameraStepHooks(const CameraStepHooks& hooks)
+{
+    gHooks = hooks;
+}
+
+const CameraStepHooks& GetCameraStepHooks()
+{
+    return gHooks;
+}
+
+int GetCameraRenderingDepth()
+{
+    return GetRenderingDepth();
+}
+
+Camera::Camera(MemoryLabel label)
+    : Behaviour(label), m_ClearFlags(kCameraClearSkybox), m_BackGroundColor(),
+      m_NormalizedViewPortRect(0.0f, 0.0f, 0.0f, 0.0f), m_CullingMask(0xFFFFFFFFu), m_Depth(0.0f),
+      m_Velocity(0, 0, 0), m_LastPosition(0, 0, 0), m_OrthographicSize(100.0f), m_FieldOfView(60.0f),
+      m_NearClip(0.3f), m_FarClip(1000.0f), m_RenderingPath(kRenderPathPlayerSetting), m_LayerCullSpherical(false),
+      m_Aspect(1.0f), m_TransparencySortMode(0), m_RenderLoop(nullptr), m_DirtyWorldToCameraMatrix(true),
+      m_DirtyProjectionMatrix(true), m_DirtyWorldToClipMatrix(true), m_ImplicitWorldToCameraMatrix(true),
+      m_ImplicitProjectionMatrix(true), m_ImplicitAspect(true), m_Orthographic(false), m_OcclusionCulling(true),
+      m_HDR(false), m_HDRThisFrame(false), m_CurrentTargetTexture(nullptr), m_TargetCubeFace(-1),
+      m_DepthTextureMode(0), m_DepthTexture(nullptr), m_DepthNormalsTexture(nullptr)
+{
+    for (float& distance : m_LayerCullDistances)
+        distance = 0.0f;
+    m_RenderLoop = new RenderLoopContext(*this);
+    Reset();
 }
 
 Camera::~Camera()
 {
+    ReleaseDepthTextures();
     RenderManager* manager = GetRenderManagerPtr();
     if (manager != nullptr)
         manager->RemoveCamera(*this);
+    delete m_RenderLoop;
 }
 
 int Camera::GetClassID() const
@@ -63,18 +155,114 @@ void Camera::TransferRead(BinaryReadTransfer& transfer)
 
 void Camera::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
 {
-    Behaviour::TransferRemapPPtrs(transfer);
+    transfer.Transfer(m_TargetTexture, "m_TargetTexture");
 }
 
 void Camera::TransferTypeTree(TypeTreeTransfer& transfer)
 {
-    TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
+    transfer.BeginTransfer("Base", GetClassStringStatic(), this, 0);
+    transfer.SetVersion(2);
+    Behaviour::Transfer(transfer);
+    TypeTreeBasic(transfer, m_ClearFlags, "m_ClearFlags", "unsigned int", 0x800);
+    transfer.BeginTransfer("m_BackGroundColor", "ColorRGBA", &m_BackGroundColor, 0x800 | 0x200000);
+    TypeTreeBasic(transfer, m_BackGroundColor.r, "r", "float", 1);
+    TypeTreeBasic(transfer, m_BackGroundColor.g, "g", "float", 1);
+    TypeTreeBasic(transfer, m_BackGroundColor.b, "b", "float", 1);
+    TypeTreeBasic(transfer, m_BackGroundColor.a, "a", "float", 1);
+    transfer.EndTransfer();
+    transfer.BeginTransfer("m_NormalizedViewPortRect", "Rectf", &m_NormalizedViewPortRect, 0);
+    transfer.SetVersion(2);
+    TypeTreeBasic(transfer, m_NormalizedViewPortRect.x, "x", "float", 0);
+    TypeTreeBasic(transfer, m_NormalizedViewPortRect.y, "y", "float", 0);
+    TypeTreeBasic(transfer, m_NormalizedViewPortRect.width, "width", "float", 0);
+    TypeTreeBasic(transfer, m_NormalizedViewPortRect.height, "height", "float", 0);
+    transfer.EndTransfer();
+    TypeTreeBasic(transfer, m_NearClip, "near clip plane", "float", 0);
+    TypeTreeBasic(transfer, m_FarClip, "far clip plane", "float", 0);
+    TypeTreeBasic(transfer, m_FieldOfView, "field of view", "float", 0x800);
+    TypeTreeBasic(transfer, m_Orthographic, "orthographic", "bool", 0);
+    transfer.Align();
+    TypeTreeBasic(transfer, m_OrthographicSize, "orthographic size", "float", 0);
+    TypeTreeBasic(transfer, m_Depth, "m_Depth", "float", 0);
+    transfer.BeginTransfer("m_CullingMask", "BitField", &m_CullingMask, 0);
+    transfer.SetVersion(2);
+    TypeTreeBasic(transfer, m_CullingMask, "m_Bits", "UInt32", 0x400001);
+    transfer.EndTransfer();
+    TypeTreeBasic(transfer, m_RenderingPath, "m_RenderingPath", "int", 0);
+    transfer.BeginTransfer("m_TargetTexture", PPtr<RenderTexture>::GetTypeString(), &m_TargetTexture, 0);
+    transfer.TransferPPtr(m_TargetTexture);
+    transfer.EndTransfer();
+    TypeTreeBasic(transfer, m_HDR, "m_HDR", "bool", 0);
+    transfer.EndTransfer();
+}
+
+void Camera::InitializeClass()
+{
+    RegisterMessageCallback(CLASS_Camera, kTransformChanged, &OnCameraTransformChanged, ParameterTypeInt);
+}
+
+void Camera::SetTransformDirty()
+{
+    m_DirtyWorldToCameraMatrix = true;
+    m_DirtyWorldToClipMatrix = true;
 }
 
 void Camera::PostLoad(int mode)
 {
-    MarkMatricesDirty();
     Behaviour::PostLoad(mode);
+    if ((mode & 1) == 0 && IsAddedToManager())
+    {
+        RemoveFromManager();
+        AddToManager();
+    }
+    MarkAllMatricesDirty();
+    ResetAspectIfAutomatic();
+    if (m_HDR)
+    {
+        if (CurrentAntiAliasing() > 0 && GetRenderingPath() == kRenderPathForward)
+            LogMessage("HDR and MultisampleAntiAliasing (in Forward Rendering Path) is not supported. This camera "
+                       "will render without HDR buffers. Disable Antialiasing in the Quality settings if you "
+                       "want to use HDR.",
+                       0, kCameraFile, __LINE__, kLogModeWarning, GetInstanceID());
+        GfxDevice* device = GetGraphicsDevice();
+        const int hdrFormat = device != nullptr ? device->GetDefaultHDRRTFormat() : -1;
+        if (!SupportsRenderTextureFormat(hdrFormat))
+            LogMessage("HDR RenderTexture format is not supported on this platform. This camera will render "
+                       "without HDR buffers.",
+                       0, kCameraFile, __LINE__, kLogModeWarning, GetInstanceID());
+    }
+}
+
+void Camera::CheckConsistency()
+{
+    Behaviour::CheckConsistency();
+    if (m_RenderingPath < -1)
+        m_RenderingPath = -1;
+    if (m_RenderingPath > 2)
+        m_RenderingPath = 2;
+    if (!m_Orthographic && m_NearClip < 0.01f)
+        m_NearClip = 0.01f;
+    if (m_FarClip < m_NearClip + 0.01f)
+        m_FarClip = m_NearClip + 0.01f;
+}
+
+void Camera::Reset()
+{
+    Behaviour::Reset();
+    m_ClearFlags = kCameraClearSkybox;
+    m_BackGroundColor = ColorRGBAf(49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f);
+    m_NormalizedViewPortRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    m_Depth = 0.0f;
+    m_NearClip = 0.3f;
+    m_FarClip = 1000.0f;
+    m_FieldOfView = 60.0f;
+    m_OrthographicSize = 100.0f;
+    m_RenderingPath = kRenderPathPlayerSetting;
+    m_Aspect = 1.0f;
+    m_TransparencySortMode = 0;
+    m_Orthographic = false;
+    m_HDR = false;
+    MarkAllMatricesDirty();
 }
 
 void Camera::AddToManager()
@@ -82,6 +270,9 @@ void Camera::AddToManager()
     RenderManager* manager = GetRenderManagerPtr();
     if (manager != nullptr)
         manager->AddCamera(*this);
+    ResetAspectIfAutomatic();
+    m_Velocity = Vector3f(0, 0, 0);
+    m_LastPosition = GetPosition();
 }
 
 void Camera::RemoveFromManager()
@@ -91,7 +282,14 @@ void Camera::RemoveFromManager()
         manager->RemoveCamera(*this);
 }
 
-void Camera::MarkMatricesDirty()
+void Camera::MarkAllMatricesDirty()
+{
+    m_DirtyWorldToCameraMatrix = true;
+    m_DirtyProjectionMatrix = true;
+    m_DirtyWorldToClipMatrix = true;
+}
+
+void Camera::MarkProjectionDirty()
 {
     m_DirtyProjectionMatrix = true;
     m_DirtyWorldToClipMatrix = true;
@@ -100,72 +298,105 @@ void Camera::MarkMatricesDirty()
 void Camera::SetNormalizedViewportRect(const Rectf& rect)
 {
     m_NormalizedViewPortRect = rect;
-    // The aspect is always taken from the pixel rectangle, so only the cached matrices need redoing.
-    MarkMatricesDirty();
+    ResetAspectIfAutomatic();
 }
 
-Rectf Camera::GetPixelRect() const
+void Camera::SetDepth(float depth)
 {
-    const RenderManager* manager = GetRenderManagerPtr();
-    if (manager == nullptr)
-        return Rectf();
-    const Rectf& window = manager->GetWindowRect();
-    const float x0 = Clamp01(m_NormalizedViewPortRect.x);
-    const float y0 = Clamp01(m_NormalizedViewPortRect.y);
-    const float x1 = Clamp01(m_NormalizedViewPortRect.x + m_NormalizedViewPortRect.width);
-    const float y1 = Clamp01(m_NormalizedViewPortRect.y + m_NormalizedViewPortRect.height);
-    return Rectf(window.x + x0 * window.width, window.y + y0 * window.height,
-                 x1 > x0 ? (x1 - x0) * window.width : 0.0f, y1 > y0 ? (y1 - y0) * window.height : 0.0f);
-}
-
-float Camera::GetAspect() const
-{
-    const Rectf rect = GetPixelRect();
-    if (rect.width <= 0.0f || rect.height <= 0.0f)
-        return 1.0f;
-    return rect.width / rect.height;
+    m_Depth = depth;
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActive() && GetEnabled())
+    {
+        RemoveFromManager();
+        AddToManager();
+    }
 }
 
 void Camera::SetOrthographic(bool orthographic)
 {
     m_Orthographic = orthographic;
-    MarkMatricesDirty();
+    MarkProjectionDirty();
 }
 
-void Camera::SetFieldOfView(float degrees)
+void Camera::SetFov(float degrees)
 {
     m_FieldOfView = degrees;
-    MarkMatricesDirty();
+    MarkProjectionDirty();
 }
 
 void Camera::SetOrthographicSize(float size)
 {
     m_OrthographicSize = size;
-    MarkMatricesDirty();
+    MarkProjectionDirty();
 }
 
 void Camera::SetNear(float nearClip)
 {
     m_NearClip = nearClip;
-    MarkMatricesDirty();
+    MarkProjectionDirty();
 }
 
 void Camera::SetFar(float farClip)
 {
     m_FarClip = farClip;
-    MarkMatricesDirty();
+    MarkProjectionDirty();
+}
+
+void Camera::SetLayerCullDistances(const float distances[32])
+{
+    std::memcpy(m_LayerCullDistances, distances, sizeof(m_LayerCullDistances));
+}
+
+RenderTexture* Camera::GetTargetTexture() const
+{
+    return DynamicObjectCast<RenderTexture>(Object::FindLoadedObjectByID(m_TargetTexture.GetInstanceID()));
+}
+
+void Camera::SetTargetTexture(RenderTexture* texture)
+{
+    m_TargetTexture.SetInstanceID(texture != nullptr ? texture->GetInstanceID() : 0);
+}
+
+Shader* Camera::GetReplacementShader() const
+{
+    return DynamicObjectCast<Shader>(Object::FindLoadedObjectByID(m_ReplacementShader.GetInstanceID()));
+}
+
+void Camera::SetReplacementShader(Shader* shader, const std::string& tag)
+{
+    m_ReplacementShader.SetInstanceID(shader != nullptr ? shader->GetInstanceID() : 0);
+    m_ReplacementTag = tag;
+}
+
+Vector3f Camera::GetPosition() const
+{
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponentExactType<Transform>() : nullptr;
+    return transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);
+}
+
+Matrix4x4f Camera::CalculateProjectionMatrix(float nearPlane, float farPlane) const
+{
+    Matrix4x4f matrix;
+    if (m_Orthographic)
+    {
+        matrix.SetZero();
+        matrix.Get(0, 0) = 1.0f / (m_OrthographicSize * m_Aspect);
+        matrix.Get(1, 1) = 1.0f / m_OrthographicSize;
+        matrix.Get(2, 2) = -2.0f / (farPlane - nearPlane);
+        matrix.Get(2, 3) = -(farPlane + nearPlane) / (farPlane - nearPlane);
+        matrix.Get(3, 3) = 1.0f;
+    }
+    else
+        matrix.SetPerspective(m_FieldOfView, m_Aspect, nearPlane, farPlane);
+    return matrix;
 }
 
 const Matrix4x4f& Camera::GetProjectionMatrix() const
 {
-    if (m_DirtyProjectionMatrix && m_ImplicitProjectionMatrix)
+    if (m_ImplicitProjectionMatrix && m_DirtyProjectionMatrix)
     {
-        const float aspect = GetAspect();
-        if (m_Orthographic)
-            m_ProjectionMatrix.SetOrtho(-m_OrthographicSize * aspect, m_OrthographicSize * aspect,
-                                        -m_OrthographicSize, m_OrthographicSize, m_NearClip, m_FarClip);
-        else
-            m_ProjectionMatrix.SetPerspective(m_FieldOfView, aspect, m_NearClip, m_FarClip);
+        m_ProjectionMatrix = CalculateProjectionMatrix(m_NearClip, m_FarClip);
         m_DirtyProjectionMatrix = false;
     }
     return m_ProjectionMatrix;
@@ -175,154 +406,560 @@ void Camera::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
     m_ProjectionMatrix = matrix;
     m_ImplicitProjectionMatrix = false;
-    m_DirtyProjectionMatrix = false;
     m_DirtyWorldToClipMatrix = true;
 }
 
 void Camera::ResetProjectionMatrix()
 {
     m_ImplicitProjectionMatrix = true;
-    MarkMatricesDirty();
+    MarkProjectionDirty();
 }
 
-namespace
+const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
 {
-// The colour of every mesh the stand-in drawing shows.
-const ColorRGBAf kStandInMeshColor(1.0f, 1.0f, 1.0f, 1.0f);
-
-SolidColorProgram* gSolidColorProgram = nullptr;
-
-// Draws one mesh's triangles through a vertex buffer made for the draw: a stand-in for the render loops.
-void DrawMeshTriangles(GfxDevice& device, const Mesh& mesh, const Matrix4x4f& localToWorld, int transformType)
-{
-    const Mesh::Vertices& vertices = mesh.GetVertices();
-    const Mesh::Indices& triangles = mesh.GetTriangles();
-    if (triangles.empty() || vertices.empty())
-        return;
-    VBO* vbo = device.CreateVBO();
-    if (vbo == nullptr)
-        return;
-    VertexBufferData vertexData;
-    std::memset(&vertexData, 0, sizeof(vertexData));
-    vertexData.channels[kShaderChannelVertex].dimension = 3;
-    vertexData.channels[kShaderChannelVertex].format = kChannelFormatFloat;
-    vertexData.streams[0].channelMask = 1u << kShaderChannelVertex;
-    vertexData.streams[0].stride = static_cast<uint8_t>(sizeof(Vector3f));
-    vertexData.data = reinterpret_cast<uint8_t*>(const_cast<Vector3f*>(vertices.data()));
-    vertexData.dataSize = static_cast<uint32_t>(vertices.size() * sizeof(Vector3f));
-    vertexData.vertexCount = static_cast<uint32_t>(vertices.size());
-    vbo->UpdateVertexData(vertexData);
-    IndexBufferData indexData;
-    indexData.indices = const_cast<uint16_t*>(triangles.data());
-    indexData.count = static_cast<uint32_t>(triangles.size());
-    indexData.hasTopologies = 1u << kPrimitiveTriangles;
-    vbo->UpdateIndexData(indexData);
-
-    device.SetWorldMatrixAndType(localToWorld, static_cast<TransformType>(transformType));
-    ChannelAssignments channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-    vbo->DrawVBO(channels, 0, indexData.count, kPrimitiveTriangles, 0, vertexData.vertexCount);
-    device.DeleteVBO(vbo);
-}
-
-// Every active mesh renderer's mesh, in instance-id order, opaque and depth tested, culling nothing.
-void DrawStandInMeshes(GfxDevice& device)
-{
-    if (gSolidColorProgram == nullptr)
-        return;
-    dynamic_array<Object*> renderers(kMemDynamicArray);
-    Object::FindObjectsOfType(CLASS_MeshRenderer, &renderers, true);
-    if (renderers.empty())
-        return;
-
-    device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
-    device.SetDepthState(device.CreateDepthState(GfxDepthState()));
-    GfxRasterState raster;
-    raster.cullMode = kCullOff;
-    device.SetRasterState(device.CreateRasterState(raster));
-    if (!gSolidColorProgram->Bind(kStandInMeshColor))
-        return;
-    device.SetBuiltinParamIndices(1, &gSolidColorProgram->GetBuiltinIndices());
-    for (Object* object : renderers)
+    if (m_ImplicitWorldToCameraMatrix && m_DirtyWorldToCameraMatrix)
     {
-        MeshRenderer* renderer = static_cast<MeshRenderer*>(object);
-        Halvo::GameObject* gameObject = renderer->GetGameObjectPtr();
-        if (gameObject == nullptr || !gameObject->IsActive())
-            continue;
-        MeshFilter* filter = gameObject->QueryComponentExactType<MeshFilter>();
-        Transform* transform = gameObject->QueryComponentExactType<Transform>();
-        Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
-        if (mesh == nullptr || transform == nullptr)
-            continue;
-        Matrix4x4f localToWorld;
-        const int transformType = transform->GetLocalToWorldMatrix(localToWorld);
-        DrawMeshTriangles(device, *mesh, localToWorld, transformType);
+        Matrix4x4f flip;
+        flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+        Halvo::GameObject* gameObject = GetGameObjectPtr();
+        Transform* transform = gameObject != nullptr ? gameObject->QueryComponentExactType<Transform>() : nullptr;
+        if (transform != nullptr)
+        {
+            const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrixNoScale();
+            MultiplyMatrices4x4(&flip, &worldToLocal, &m_WorldToCameraMatrix);
+        }
+        else
+            m_WorldToCameraMatrix = flip;
+        m_DirtyWorldToCameraMatrix = false;
     }
-    device.SetBuiltinParamIndices(1, nullptr);
+    return m_WorldToCameraMatrix;
 }
-} // namespace
 
-void SetSolidColorProgram(SolidColorProgram* program)
+const Matrix4x4f& Camera::GetWorldToClipMatrix() const
 {
-    gSolidColorProgram = program;
+    if (m_DirtyWorldToClipMatrix || m_DirtyWorldToCameraMatrix || (m_ImplicitProjectionMatrix && m_DirtyProjectionMatrix))
+    {
+        MultiplyMatrices4x4(&GetProjectionMatrix(), &GetWorldToCameraMatrix(), &m_WorldToClipMatrix);
+        m_DirtyWorldToClipMatrix = false;
+    }
+    return m_WorldToClipMatrix;
 }
 
-SolidColorProgram* GetSolidColorProgram()
+Matrix4x4f Camera::GetCameraToWorldMatrix() const
 {
-    return gSolidColorProgram;
+    Matrix4x4f cameraToWorld;
+    InvertMatrix4x4Full(GetWorldToCameraMatrix(), cameraToWorld);
+    return cameraToWorld;
 }
 
-ColorRGBAf GetStandInMeshColor()
+float Camera::GetProjectionNear() const
 {
-    return kStandInMeshColor;
+    if (m_ImplicitProjectionMatrix)
+        return m_NearClip;
+    const Matrix4x4f& m = m_ProjectionMatrix;
+    const bool offDiagonal = m.Get(0, 1) != 0.0f || m.Get(0, 2) != 0.0f || m.Get(1, 0) != 0.0f ||
+                             m.Get(1, 2) != 0.0f || m.Get(2, 0) != 0.0f || m.Get(2, 1) != 0.0f;
+    if (offDiagonal)
+        return m_NearClip;
+    const Vector3f normal(m.Get(3, 0) + m.Get(2, 0), m.Get(3, 1) + m.Get(2, 1), m.Get(3, 2) + m.Get(2, 2));
+    return -(m.Get(3, 3) + m.Get(2, 3)) / Magnitude(normal);
 }
 
-void Camera::Render()
+float Camera::GetProjectionFar() const
+{
+    if (m_ImplicitProjectionMatrix)
+        return m_FarClip;
+    const Matrix4x4f& m = m_ProjectionMatrix;
+    const bool offDiagonal = m.Get(0, 1) != 0.0f || m.Get(0, 2) != 0.0f || m.Get(1, 0) != 0.0f ||
+                             m.Get(1, 2) != 0.0f || m.Get(2, 0) != 0.0f || m.Get(2, 1) != 0.0f;
+    if (offDiagonal)
+        return m_FarClip;
+    const Vector3f normal(m.Get(3, 0) - m.Get(2, 0), m.Get(3, 1) - m.Get(2, 1), m.Get(3, 2) - m.Get(2, 2));
+    return (m.Get(3, 3) - m.Get(2, 3)) / Magnitude(normal);
+}
+
+Rectf Camera::GetPixelRect(bool ignoreWindowOrigin) const
+{
+    Rectf base;
+    RenderTexture* target = GetTargetTexture();
+    if (target != nullptr)
+        base = Rectf(0.0f, 0.0f, static_cast<float>(target->GetDataWidth()), static_cast<float>(target->GetDataHeight()));
+    else
+    {
+        const RenderManager* manager = GetRenderManagerPtr();
+        if (manager == nullptr)
+            return Rectf();
+        base = manager->GetWindowRect();
+        if (ignoreWindowOrigin)
+            base.x = base.y = 0.0f;
+    }
+    const Rectf& v = m_NormalizedViewPortRect;
+    const float x = v.x * base.width + base.x;
+    const float y = v.y * base.height + base.y;
+    const float width = v.width * base.width;
+    const float height = v.height * base.height;
+    const float left = std::max(x, base.x);
+    const float bottom = std::max(y, base.y);
+    const float right = std::min(x + width, base.x + base.width);
+    const float top = std::min(y + height, base.y + base.height);
+    return Rectf(left, bottom, std::max(0.0f, right - left), std::max(0.0f, top - bottom));
+}
+
+Rectf Camera::GetCameraOrWindowRect(const Camera* camera)
+{
+    if (camera != nullptr)
+        return camera->GetPixelRect(true);
+    const RenderManager* manager = GetRenderManagerPtr();
+    if (manager == nullptr)
+        return Rectf();
+    const Rectf& window = manager->GetWindowRect();
+    return Rectf(0.0f, 0.0f, window.width, window.height);
+}
+
+void Camera::ResetAspect()
+{
+    const Rectf rect = GetPixelRect(true);
+    m_Aspect = rect.height != 0.0f ? rect.width / rect.height : 1.0f;
+    m_ImplicitAspect = true;
+    MarkProjectionDirty();
+}
+
+void Camera::ResetAspectIfAutomatic()
+{
+    if (m_ImplicitAspect)
+        ResetAspect();
+}
+
+bool Camera::IsValidToRender() const
+{
+    const Rectf& v = m_NormalizedViewPortRect;
+    if (v.width <= 0.00001f || v.height <= 0.00001f)
+        return false;
+    if (v.x >= 1.0f || v.x + v.width <= 0.0f)
+        return false;
+    if (v.y >= 1.0f || v.y + v.height <= 0.0f)
+        return false;
+    if (m_NearClip >= m_FarClip)
+        return false;
+    if (!m_Orthographic && m_NearClip <= 0.0f)
+        return false;
+    if (m_Orthographic ? std::fabs(m_OrthographicSize) < 0.000001f : std::fabs(m_FieldOfView) < 0.000001f)
+        return false;
+    return true;
+}
+
+int Camera::GetRenderingPath() const
+{
+    int path = m_RenderingPath;
+    if (path == kRenderPathPlayerSetting)
+    {
+        PlayerSettings* settings = GetPlayerSettings();
+        path = settings != nullptr ? settings->GetRenderingPath() : kRenderPathForward;
+    }
+    if (path == kRenderPathDeferredLighting)
+        path = kRenderPathForward;
+    if (path == kRenderPathForward && !(gGraphicsCaps.shaderCaps >= 20 && gGraphicsCaps.hasProgrammablePipeline))
+        path = kRenderPathVertexLit;
+    return path;
+}
+
+Vector3f Camera::ScreenToViewportPoint(const Vector3f& s) const
+{
+    const Rectf r = GetPixelRect(true);
+    return Vector3f((s.x - r.x) / r.width, (s.y - r.y) / r.height, s.z);
+}
+
+Vector3f Camera::ScreenToWorldPoint(const Vector3f& s) const
+{
+    const RectInt viewport = RoundRectToInt(GetPixelRect(true));
+    Matrix4x4f clipToWorld;
+    InvertMatrix4x4Full(GetWorldToClipMatrix(), clipToWorld);
+    Vector3f out;
+    CameraUnProject(s, GetCameraToWorldMatrix(), clipToWorld, viewport, out);
+    return out;
+}
+
+Vector3f Camera::WorldToScreenPoint(const Vector3f& p, bool* canProject) const
+{
+    const RectInt viewport = RoundRectToInt(GetPixelRect(true));
+    Vector3f out;
+    const bool projected = CameraProject(p, GetCameraToWorldMatrix(), GetWorldToClipMatrix(), viewport, out);
+    if (canProject != nullptr)
+        *canProject = projected;
+    return out;
+}
+
+Vector3f Camera::WorldToViewportPoint(const Vector3f& p) const
+{
+    const Rectf r = GetPixelRect(true);
+    const Vector3f s = WorldToScreenPoint(p);
+    return Vector3f((s.x - r.x) / r.width, (s.y - r.y) / r.height, s.z);
+}
+
+Ray Camera::ScreenPointToRay(const Vector3f& s) const
+{
+    const RectInt viewport = RoundRectToInt(GetPixelRect(true));
+    Matrix4x4f clipToWorld;
+    InvertMatrix4x4Full(GetWorldToClipMatrix(), clipToWorld);
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    Vector3f a;
+    Vector3f b;
+    const float nearPlane = GetNear();
+    if (CameraUnProject(Vector3f(s.x, s.y, nearPlane), cameraToWorld, clipToWorld, viewport, a) &&
+        CameraUnProject(Vector3f(s.x, s.y, nearPlane + 1.0f), cameraToWorld, clipToWorld, viewport, b))
+        return Ray(a, Normalize(b - a));
+    return Ray(GetPosition(), Vector3f(0.0f, 0.0f, 1.0f));
+}
+
+float Camera::GetFarPlaneWorldWidth() const
+{
+    const Rectf r = GetPixelRect(true);
+    const Vector3f a = ScreenToWorldPoint(Vector3f(r.x, r.y, m_FarClip));
+    const Vector3f b = ScreenToWorldPoint(Vector3f(r.x + r.width, r.y, m_FarClip));
+    return Magnitude(b - a);
+}
+
+void Camera::FillCullingParameters(CullingParameters& parameters, bool occlusion, const Plane* planes,
+                                   int planeCount) const
+{
+    parameters.position = GetPosition();
+    parameters.fieldOfView = m_FieldOfView;
+    parameters.orthographicSize = m_OrthographicSize;
+    parameters.pixelHeight = static_cast<int32_t>(GetPixelRect().height);
+    const int count = planeCount < 0 ? 0 : (planeCount > CullingParameters::kMaxPlanes ? CullingParameters::kMaxPlanes
+                                                                                       : planeCount);
+    for (int i = 0; i < count; ++i)
+        parameters.cullPlanes[i] = planes[i];
+    parameters.cullPlaneCount = count;
+    parameters.cullingMask = m_CullingMask;
+    parameters.layerCull = kLayerCullNone;
+    parameters.isOrthographic = m_Orthographic;
+    parameters.useOcclusionCulling = occlusion;
+    parameters.lodMasks = nullptr;
+    parameters.occlusionResults = nullptr;
+}
+
+void Camera::CalculateCullingParameters(CullingParameters& parameters, bool occlusion) const
+{
+    parameters.worldToClipMatrix = GetWorldToClipMatrix();
+    parameters.lodReferencePosition = GetPosition();
+    Plane planes[6];
+    ExtractProjectionPlanes(parameters.worldToClipMatrix, planes);
+    const Matrix4x4f cameraToWorld = GetCameraToWorldMatrix();
+    const Vector3f back(cameraToWorld.Get(0, 2), cameraToWorld.Get(1, 2), cameraToWorld.Get(2, 2));
+    const Vector3f position(cameraToWorld.Get(0, 3), cameraToWorld.Get(1, 3), cameraToWorld.Get(2, 3));
+    const float along = Dot(back, position);
+    planes[4] = Plane(-back, along - m_NearClip);
+    planes[5] = Plane(back, m_FarClip - along);
+    FillCullingParameters(parameters, occlusion, planes, 6);
+    const float d = -along;
+    if (m_LayerCullSpherical)
+    {
+        std::memcpy(parameters.layerFarCullDistances, m_LayerCullDistances, sizeof(m_LayerCullDistances));
+        parameters.layerCull = kLayerCullSpherical;
+    }
+    else
+    {
+        for (int i = 0; i < CullingParameters::kLayerCount; ++i)
+            parameters.layerFarCullDistances[i] =
+                (m_LayerCullDistances[i] != 0.0f ? m_LayerCullDistances[i] : m_FarClip) + d;
+        parameters.layerCull = kLayerCullPlanar;
+    }
+}
+
+void Camera::Cull()
+{
+    if (!IsValidToRender())
+        return;
+    RenderingDepthScope depth;
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        MessageData data;
+        SendMessage(kPreCull, data);
+    }
+    CullingParameters parameters;
+    CalculateCullingParameters(parameters, m_OcclusionCulling);
+    // No terrain system is built in, so there are no terrains to cull here.
+    gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr && gameObject->IsActive() && GetEnabled() && gHooks.cull != nullptr)
+        gHooks.cull(*this, parameters);
+}
+
+void Camera::Render(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
 {
     TraceServiceCall("Camera::Render");
-    if (gRenderCallback != nullptr)
-    {
-        gRenderCallback(*this);
+    if (!IsValidToRender())
         return;
+    const bool explicitReplacement = replacementShader != nullptr;
+    Shader* shader = replacementShader;
+    std::string tag = replacementTag;
+    if (!explicitReplacement)
+    {
+        shader = GetReplacementShader();
+        tag = m_ReplacementTag;
+    }
+    {
+        RenderingDepthScope depth;
+        const Vector3f position = GetPosition();
+        TimeManager* time = GetTimeManager();
+        m_Velocity = (position - m_LastPosition) * (time != nullptr ? time->GetInvDeltaTime() : 0.0f);
+        m_LastPosition = position;
+        RenderManager* manager = GetRenderManagerPtr();
+        if (manager != nullptr)
+            manager->SetCurrentCamera(this);
+
+        RenderDepthTextures();
+        SetupRender(renderFlags | (explicitReplacement ? 0 : kRenderFlagPrepareImageFilters));
+        DoRender(nullptr, explicitReplacement, shader, tag);
+        if (GetEnabled())
+        {
+            if (shader == nullptr)
+            {
+                if (gHooks.renderFlares != nullptr)
+                    gHooks.renderFlares(*this);
+                if (gHooks.invokeOnRenderObject != nullptr)
+                    gHooks.invokeOnRenderObject();
+            }
+            if (!explicitReplacement)
+                m_RenderLoop->ApplyImageEffects(GetTargetTexture(), true);
+        }
+        m_CurrentTargetTexture = GetTargetTexture();
+        if (GetEnabled() && !explicitReplacement && gHooks.renderGUILayer != nullptr)
+            gHooks.renderGUILayer(*this);
+    }
+    m_RenderLoop->ReleaseTemporaryTextures();
+    ReleaseDepthTextures();
+}
+
+void Camera::SetupRender(int renderFlags)
+{
+    m_HDRThisFrame = IsHDREnabledThisFrame();
+    const bool needs = NeedsImageEffectTarget();
+    if (renderFlags & kRenderFlagPrepareImageFilters)
+        m_RenderLoop->PrepareImageEffectTargets(needs, m_HDRThisFrame);
+    if (RendersStraightToTarget(needs))
+        m_CurrentTargetTexture = nullptr;
+    else
+    {
+        m_CurrentTargetTexture = m_RenderLoop->GetFirstImageEffectTexture();
+        if (m_CurrentTargetTexture == nullptr)
+            m_CurrentTargetTexture = GetTargetTexture();
+    }
+    RenderManager* manager = GetRenderManagerPtr();
+    const RectInt viewport = RoundRectToInt(GetPixelRect(false));
+    if (manager != nullptr)
+        manager->SetCurrentViewport(viewport);
+    GfxDevice* device = GetGraphicsDevice();
+    if (device == nullptr)
+        return;
+    if (renderFlags & kRenderFlagSetRenderTarget)
+    {
+        RectInt rect = viewport;
+        if (m_CurrentTargetTexture == nullptr)
+            RenderTexture::SetActive(nullptr);
+        else
+        {
+            RenderTexture::SetActive(m_CurrentTargetTexture);
+            rect = RoundRectToInt(GetRenderRectangle());
+        }
+        FlipRectForRenderTarget(*device, rect);
+        device->SetViewport(rect.x, rect.y, rect.width, rect.height);
+    }
+    device->SetProjectionMatrix(GetProjectionMatrix());
+    device->SetViewMatrix(GetWorldToCameraMatrix());
+    SetCameraShaderProps();
+}
+
+Rectf Camera::GetRenderRectangle() const
+{
+    if (m_CurrentTargetTexture != nullptr && m_CurrentTargetTexture != GetTargetTexture())
+        return Rectf(0.0f, 0.0f, static_cast<float>(m_CurrentTargetTexture->GetDataWidth()),
+                     static_cast<float>(m_CurrentTargetTexture->GetDataHeight()));
+    return GetPixelRect(false);
+}
+
+bool Camera::IsHDREnabledThisFrame() const
+{
+    GfxDevice* device = GetGraphicsDevice();
+    return m_HDR && device != nullptr && SupportsRenderTextureFormat(device->GetDefaultHDRRTFormat()) &&
+           CurrentAntiAliasing() == 0;
+}
+
+bool Camera::NeedsImageEffectTarget() const
+{
+    if (gGraphicsCaps.hasMultiSampleRT && CurrentAntiAliasing() > 1)
+        return false;
+    // No image filter marked as drawing between the opaque and transparent queues exists yet.
+    return false;
+}
+
+bool Camera::RendersStraightToTarget(bool needsImageEffectTarget) const
+{
+    if (needsImageEffectTarget || GetTargetTexture() != nullptr)
+        return false;
+    if (CurrentAntiAliasing() >= 2 && gGraphicsCaps.hasMultiSampleRT)
+        return true;
+    return m_ClearFlags != kCameraClearSkybox && m_ClearFlags != kCameraClearSolidColor;
+}
+
+void Camera::DoRender(CameraRenderCallback callback, bool noCallbacks, Shader* replacementShader,
+                      const std::string& replacementTag)
+{
+    if (!IsValidToRender())
+        return;
+    if (!noCallbacks && GetGameObjectPtr() != nullptr)
+    {
+        MessageData data;
+        SendMessage(kPreRender, data);
+    }
+    GfxDevice* device = GetGraphicsDevice();
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    if (device != nullptr)
+    {
+        RenderTexture* active = RenderTexture::GetActive();
+        // Render textures carry no sRGB flag yet: only the back buffer of a linear project is sRGB.
+        device->SetDeviceFlagC(active == nullptr && linear ? 1 : 0);
+    }
+    ColorRGBAf color = m_BackGroundColor;
+    if (linear)
+    {
+        color.r = GammaToLinear(color.r);
+        color.g = GammaToLinear(color.g);
+        color.b = GammaToLinear(color.b);
+    }
+    const bool hasSkybox = replacementShader == nullptr && GetSkyboxMaterial() != nullptr;
+    ClearTarget(m_ClearFlags, GetRenderRectangle(), color, hasSkybox);
+    if (device != nullptr)
+        device->SetDeviceFlagC(0);
+
+    if (callback != nullptr)
+        callback(*this);
+    else if (replacementShader != nullptr)
+        RenderWithReplacementShader(*this, replacementShader, replacementTag.c_str());
+    else
+        DoRenderLoop(*m_RenderLoop, GetRenderingPath(), *this);
+
+    device = GetGraphicsDevice();
+    if (device != nullptr)
+        device->SetNormalizationBackface(kNormalizationDisabled, false);
+    if (!noCallbacks && GetGameObjectPtr() != nullptr)
+    {
+        MessageData data;
+        SendMessage(kPostRender, data);
+    }
+}
+
+void Camera::ClearTarget(uint32_t clearFlags, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox)
+{
+    uint32_t bits = kGfxClearAll;
+    switch (clearFlags)
+    {
+    case kCameraClearSkybox:
+        bits = hasSkybox ? (kGfxClearDepth | kGfxClearStencil) : kGfxClearAll;
+        break;
+    case kCameraClearDepthOnly:
+        bits = kGfxClearDepth | kGfxClearStencil;
+        break;
+    case kCameraClearNothing:
+        return;
+    default:
+        break;
     }
     GfxDevice* device = GetGraphicsDevice();
     if (device == nullptr)
         return;
-    const Rectf rect = GetPixelRect();
-    const int x = static_cast<int>(std::floor(rect.x + 0.5f));
-    const int y = static_cast<int>(std::floor(rect.y + 0.5f));
-    const int right = static_cast<int>(std::floor(rect.x + rect.width + 0.5f));
-    const int top = static_cast<int>(std::floor(rect.y + rect.height + 0.5f));
-    // The clear is limited to the camera's rectangle by the scissor, so cameras sharing the screen
-    // keep each other's pixels.
-    device->SetViewport(x, y, right - x, top - y);
-    device->SetScissorRect(x, y, right - x, top - y);
-    const float color[4] = {m_BackGroundColor.r, m_BackGroundColor.g, m_BackGroundColor.b, m_BackGroundColor.a};
-    device->Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+    RectInt scissor = RoundRectToInt(rect);
+    FlipRectForRenderTarget(*device, scissor);
+    device->SetScissorRect(scissor.x, scissor.y, scissor.width, scissor.height);
+    const float values[4] = {color.r, color.g, color.b, color.a};
+    const auto start = std::chrono::steady_clock::now();
+    device->Clear(bits, values, 1.0f, 0);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    device->GetFrameStats().clearTime +=
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
     device->DisableScissor();
-
-    device->SetProjectionMatrix(GetProjectionMatrix());
-    device->SetViewMatrix(GetWorldToCameraMatrix());
-    DrawStandInMeshes(*device);
 }
 
-Matrix4x4f Camera::GetWorldToCameraMatrix() const
+Halvo::Material* Camera::GetSkyboxMaterial() const
 {
-    Matrix4x4f worldToCamera;
+    return gHooks.skyboxMaterial != nullptr ? gHooks.skyboxMaterial(*this) : nullptr;
+}
+
+void Camera::RenderDepthTextures()
+{
+    // Depth passes need the depth shaders, which this engine does not carry yet; only the request is read.
+    if (m_DepthTextureMode == 0)
+        return;
+}
+
+void Camera::ReleaseDepthTextures()
+{
+    m_DepthTexture = nullptr;
+    m_DepthNormalsTexture = nullptr;
+}
+
+void Camera::SetCameraShaderProps()
+{
+    GfxDevice* device = GetGraphicsDevice();
+    if (device == nullptr)
+        return;
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    const Vector3f position = GetPosition();
+    values.SetVectorParam(kShaderVecWorldSpaceCameraPos, Vector4f(position.x, position.y, position.z, 0.0f));
+
     Halvo::GameObject* gameObject = GetGameObjectPtr();
     Transform* transform = gameObject != nullptr ? gameObject->QueryComponentExactType<Transform>() : nullptr;
-    if (transform == nullptr)
-        return worldToCamera;
-    Matrix4x4f flip;
-    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
-    const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrixNoScale();
-    MultiplyMatrices4x4(&flip, &worldToLocal, &worldToCamera);
-    return worldToCamera;
+    Matrix4x4f worldToCamera;
+    Matrix4x4f cameraToWorld;
+    if (transform != nullptr)
+    {
+        worldToCamera = transform->GetWorldToLocalMatrixNoScale();
+        cameraToWorld = transform->GetLocalToWorldMatrixNoScale();
+    }
+    values.SetMatrixParam(kShaderMatWorldToCamera, worldToCamera);
+    values.SetMatrixParam(kShaderMatCameraToWorld, cameraToWorld);
+    // The "_Reflection" global matrix belongs to the shader property sheets, which do not exist yet.
+    SetCameraWorldClipPlanes();
+
+    TimeManager* time = GetTimeManager();
+    const float t = time != nullptr ? static_cast<float>(time->GetCurTime()) : 0.0f;
+    const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    const float sdt = time != nullptr ? time->GetSmoothDeltaTime() : 0.0f;
+    values.SetVectorParam(kShaderVecTime, Vector4f(t / 20.0f, t, t * 2.0f, t * 3.0f));
+    values.SetVectorParam(kShaderVecSinTime,
+                          Vector4f(std::sin(t / 8.0f), std::sin(t / 4.0f), std::sin(t / 2.0f), std::sin(t)));
+    values.SetVectorParam(kShaderVecCosTime,
+                          Vector4f(std::cos(t / 8.0f), std::cos(t / 4.0f), std::cos(t / 2.0f), std::cos(t)));
+    const float pi = 3.14159265358979f;
+    values.SetVectorParam(kShaderVecPiTime, Vector4f(std::fmod(t, pi), std::fmod(2.0f * t, pi),
+                                                     std::fmod(3.0f * t, pi), std::fmod(4.0f * t, pi)));
+    values.SetVectorParam(kShaderVecDeltaTime, MakeDeltaTimeParam(dt, sdt));
+
+    const float nearPlane = GetProjectionNear();
+    const float farPlane = GetProjectionFar();
+    values.SetVectorParam(kShaderVecProjectionParams,
+                          Vector4f(device->GetDeviceFlagB() ? -1.0f : 1.0f, nearPlane, farPlane, 1.0f / farPlane));
+    const Rectf pixels = GetPixelRect(true);
+    values.SetVectorParam(kShaderVecScreenParams, Vector4f(pixels.width, pixels.height, 1.0f + 1.0f / pixels.width,
+                                                           1.0f + 1.0f / pixels.height));
+    const double farOverNear = static_cast<double>(farPlane) / static_cast<double>(nearPlane);
+    const float farNear = farPlane / nearPlane;
+    values.SetVectorParam(kShaderVecZBufferParams,
+                          Vector4f(static_cast<float>(1.0 - farOverNear), farNear,
+                                   static_cast<float>((1.0 - farOverNear) / farPlane), farNear / farPlane));
+    const float grey = GetActiveColorSpace() == kLinearColorSpace ? std::pow(0.526066f, 2.4f) : 0.5f;
+    values.SetVectorParam(kShaderVecColorSpaceGrey, Vector4f(grey, grey, grey, 0.5f));
 }
 
 void SetCameraRenderCallback(CameraRenderCallback callback)
 {
     gRenderCallback = callback;
+}
+
+CameraRenderCallback GetCameraRenderCallback()
+{
+    return gRenderCallback;
 }
 
 void RegisterClass_Camera()

@@ -1,26 +1,83 @@
 #pragma once
-// A camera: a behaviour that, while enabled on an active game object, is in the render manager's camera
-// list. It keeps its normalised viewport rectangle and works out its pixel rectangle from the render
-// manager's window, and its projection: automatic (perspective from the field of view, or orthographic
-// from the orthographic size, with near, far and the pixel aspect) until an explicit one is set.
-// Rendering is a stand-in until the render loops exist: the camera's pixel rectangle of the device is
-// cleared to its background colour and every active mesh renderer's triangles are drawn in one flat
-// colour through the installed solid-colour program (SolidColorProgram.h), or a callback draws instead.
-// Main thread only.
+// A camera: a behaviour that, while enabled on an active game object, is in the render manager's lists.
+// It owns the viewing parameters, keeps its matrices lazily (world-to-camera from the transform, the
+// projection from its parameters until an explicit one is set, world-to-clip as their product), converts
+// between screen, viewport and world points, fills the culling input of each cull, and runs its own cull
+// and render steps: target and viewport setup, clear, the render loop (RenderLoops/RenderLoop.h) and the
+// overlay passes. Main thread only.
 
+#include <string>
+
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Serialize/PersistentPointer.h"
 #include "core-math/Color.h"
 #include "core-math/Matrix4x4.h"
+#include "core-math/Ray.h"
 #include "core-math/Rect.h"
+#include "core-math/Vector4.h"
 
 class Camera;
+class RenderLoopContext;
+class Shader;
+namespace Halvo
+{
+class Material;
+}
+
+// Draws instead of the render loop (tests, tools); null restores the loop.
 typedef void (*CameraRenderCallback)(Camera& camera);
+
+enum CameraClearFlags
+{
+    kCameraClearSkybox = 1,
+    kCameraClearSolidColor = 2,
+    kCameraClearDepthOnly = 3,
+    kCameraClearNothing = 4
+};
+
+enum RenderingPath
+{
+    kRenderPathPlayerSetting = -1,
+    kRenderPathVertexLit = 0,
+    kRenderPathForward = 1,
+    kRenderPathDeferredLighting = 2
+};
+
+enum CameraRenderFlags
+{
+    kRenderFlagSetRenderTarget = 2,
+    kRenderFlagPrepareImageFilters = 4
+};
+
+// The subsystems a camera hands work to that are not here yet; each entry may be null (skipped). Cull
+// fills the camera's visible list; the others draw after the scene.
+struct CameraStepHooks
+{
+    void (*cull)(Camera& camera, const CullingParameters& parameters);
+    void (*renderFlares)(Camera& camera);
+    void (*invokeOnRenderObject)();
+    void (*renderGUILayer)(Camera& camera);
+    // The camera's skybox material (its Skybox component's, else the render settings'), or null.
+    Halvo::Material* (*skyboxMaterial)(const Camera& camera);
+};
+// Copies the hooks; the default has none.
+void SetCameraStepHooks(const CameraStepHooks& hooks);
+const CameraStepHooks& GetCameraStepHooks();
+
+// (d, 1/d, s, 1/s) with both times clamped to 0.005..0.2, so shaders never divide by a frame of zero.
+Vector4f MakeDeltaTimeParam(float deltaTime, float smoothDeltaTime);
+
+// The depth of nested camera cull and render steps; the culler tells flushes during rendering by it.
+int GetCameraRenderingDepth();
 
 class Camera : public Behaviour
 {
 public:
     explicit Camera(MemoryLabel label);
-    // Leaves the render manager's list.
+    // Releases the depth textures and leaves the render manager's lists.
     ~Camera() override;
 
     int GetClassID() const override;
@@ -28,87 +85,177 @@ public:
     void TransferRead(BinaryReadTransfer& transfer) override;
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
-    // Loaded values make the matrices dirty.
     void PostLoad(int mode) override;
+    void CheckConsistency() override;
+    void Reset() override;
 
-    // Join and leave the render manager's camera list (nothing without a render manager).
     void AddToManager() override;
     void RemoveFromManager() override;
 
+    // Parameters. Each setter marks what it invalidates.
+    uint32_t GetClearFlags() const { return m_ClearFlags; }
+    void SetClearFlags(uint32_t flags) { m_ClearFlags = flags; }
+    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
+    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    uint32_t GetCullingMask() const { return m_CullingMask; }
+    void SetCullingMask(uint32_t mask) { m_CullingMask = mask; }
     const Rectf& GetNormalizedViewportRect() const { return m_NormalizedViewPortRect; }
-    // With the automatic aspect, the aspect follows the new pixel rectangle; the matrices become dirty.
     void SetNormalizedViewportRect(const Rectf& rect);
-    // The viewport (clipped to 0..1) scaled into the render manager's window; empty without a manager.
-    Rectf GetPixelRect() const;
-    // Pixel width over height; 1 for an empty rectangle.
-    float GetAspect() const;
-
+    float GetDepth() const { return m_Depth; }
+    // An enabled camera on an active game object is re-sorted in the render manager at once.
+    void SetDepth(float depth);
     bool IsOrthographic() const { return m_Orthographic; }
     void SetOrthographic(bool orthographic);
+    float GetFov() const { return m_FieldOfView; }
+    void SetFov(float degrees);
     float GetFieldOfView() const { return m_FieldOfView; }
-    void SetFieldOfView(float degrees);
+    void SetFieldOfView(float degrees) { SetFov(degrees); }
     float GetOrthographicSize() const { return m_OrthographicSize; }
     void SetOrthographicSize(float size);
     float GetNear() const { return m_NearClip; }
     void SetNear(float nearClip);
     float GetFar() const { return m_FarClip; }
     void SetFar(float farClip);
-    float GetDepth() const { return m_Depth; }
-    void SetDepth(float depth) { m_Depth = depth; }
-    const ColorRGBAf& GetBackgroundColor() const { return m_BackGroundColor; }
-    void SetBackgroundColor(const ColorRGBAf& color) { m_BackGroundColor = color; }
+    int GetRenderingPathSetting() const { return m_RenderingPath; }
+    void SetRenderingPath(int path) { m_RenderingPath = path; }
+    bool GetHDR() const { return m_HDR; }
+    void SetHDR(bool hdr) { m_HDR = hdr; }
+    uint32_t GetDepthTextureMode() const { return m_DepthTextureMode; }
+    void SetDepthTextureMode(uint32_t mode) { m_DepthTextureMode = mode; }
+    const float* GetLayerCullDistances() const { return m_LayerCullDistances; }
+    void SetLayerCullDistances(const float distances[32]);
+    bool GetLayerCullSpherical() const { return m_LayerCullSpherical; }
+    void SetLayerCullSpherical(bool spherical) { m_LayerCullSpherical = spherical; }
+    bool GetOcclusionCulling() const { return m_OcclusionCulling; }
+    void SetOcclusionCulling(bool occlusion) { m_OcclusionCulling = occlusion; }
+    int GetTransparencySortMode() const { return m_TransparencySortMode; }
 
-    // Recomputed first when dirty and automatic.
+    // The target texture, or null when the camera draws to the screen.
+    RenderTexture* GetTargetTexture() const;
+    void SetTargetTexture(RenderTexture* texture);
+    // The texture the render in progress draws into; null is the back buffer.
+    RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    Shader* GetReplacementShader() const;
+    void SetReplacementShader(Shader* shader, const std::string& tag);
+
+    // The world position of the transform; the origin without one.
+    Vector3f GetPosition() const;
+    const Vector3f& GetVelocity() const { return m_Velocity; }
+
     const Matrix4x4f& GetProjectionMatrix() const;
-    // An explicit projection: the automatic one is off until ResetProjectionMatrix.
+    // An explicit projection: stays for the camera's lifetime.
     void SetProjectionMatrix(const Matrix4x4f& matrix);
-    // Back to the automatic projection; the matrices become dirty.
+    // Back to the projection from the parameters (tools; no script reaches it).
     void ResetProjectionMatrix();
     bool IsImplicitProjectionMatrix() const { return m_ImplicitProjectionMatrix; }
-    void SetImplicitProjectionMatrix(bool implicit) { m_ImplicitProjectionMatrix = implicit; }
-    // The two cached-matrix dirty flags: the projection and the world-to-clip product.
     bool IsProjectionMatrixDirty() const { return m_DirtyProjectionMatrix; }
-    void SetProjectionMatrixDirty(bool dirty) { m_DirtyProjectionMatrix = dirty; }
     bool IsWorldToClipMatrixDirty() const { return m_DirtyWorldToClipMatrix; }
-    void SetWorldToClipMatrixDirty(bool dirty) { m_DirtyWorldToClipMatrix = dirty; }
+    const Matrix4x4f& GetWorldToCameraMatrix() const;
+    const Matrix4x4f& GetWorldToClipMatrix() const;
+    Matrix4x4f GetCameraToWorldMatrix() const;
+    // Projection matrices of the camera's kind with other planes; the cache is untouched.
+    Matrix4x4f CalculateProjectionMatrix(float nearPlane, float farPlane) const;
+    float GetProjectionNear() const;
+    float GetProjectionFar() const;
 
-    // Cameras with a target of their own render before the others.
-    bool IsOffScreen() const { return m_OffScreen; }
-    void SetOffScreen(bool offScreen) { m_OffScreen = offScreen; }
+    // The pixel rectangle within the target or the render manager's window (Rectf() without either).
+    Rectf GetPixelRect(bool ignoreWindowOrigin = false) const;
+    static Rectf GetCameraOrWindowRect(const Camera* camera);
+    float GetAspect() const { return m_Aspect; }
+    void ResetAspect();
+    void ResetAspectIfAutomatic();
 
-    // Draws the camera's view into the graphics device (nothing without a device).
-    void Render();
-    // Scale (1, 1, -1) times the transform's world-to-local matrix without scale: camera space looks
-    // down -z. Identity without a transform.
-    Matrix4x4f GetWorldToCameraMatrix() const;
+    bool IsValidToRender() const;
+    // The path actually drawn: the player setting for -1, forward for deferred, vertex lit without shaders.
+    int GetRenderingPath() const;
 
-    // Fields of the saved camera after the Behaviour fields.
+    Vector3f ScreenToViewportPoint(const Vector3f& s) const;
+    Vector3f ScreenToWorldPoint(const Vector3f& s) const;
+    Vector3f WorldToScreenPoint(const Vector3f& p, bool* canProject = nullptr) const;
+    Vector3f WorldToViewportPoint(const Vector3f& p) const;
+    Ray ScreenPointToRay(const Vector3f& s) const;
+    float GetFarPlaneWorldWidth() const;
+
+    void CalculateCullingParameters(CullingParameters& parameters, bool occlusion) const;
+    void FillCullingParameters(CullingParameters& parameters, bool occlusion, const Plane* planes,
+                               int planeCount) const;
+
+    // The frame steps.
+    void Cull();
+    void Render(int renderFlags, Shader* replacementShader, const std::string& replacementTag);
+    // The render of the render manager's passes: flags 2, no replacement.
+    void Render() { Render(kRenderFlagSetRenderTarget, nullptr, std::string()); }
+    void SetupRender(int renderFlags);
+    void DoRender(CameraRenderCallback callback, bool noCallbacks, Shader* replacementShader,
+                  const std::string& replacementTag);
+    Rectf GetRenderRectangle() const;
+    static void ClearTarget(uint32_t clearFlags, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox);
+    Halvo::Material* GetSkyboxMaterial() const;
+    void RenderDepthTextures();
+    void ReleaseDepthTextures();
+    void SetCameraShaderProps();
+    bool IsHDREnabledThisFrame() const;
+    bool NeedsImageEffectTarget() const;
+    bool RendersStraightToTarget(bool needsImageEffectTarget) const;
+
+    RenderLoopContext& GetRenderLoopContext() const { return *m_RenderLoop; }
+
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     static int GetClassIDStatic() { return CLASS_Camera; }
     static const char* GetClassStringStatic() { return "Camera"; }
+    static void InitializeClass();
+    // The transform moved: world-to-camera and world-to-clip are redone on next use.
+    void SetTransformDirty();
 
 private:
-    void MarkMatricesDirty();
+    void MarkAllMatricesDirty();
+    void MarkProjectionDirty();
 
-    Rectf m_NormalizedViewPortRect;
+    uint32_t m_ClearFlags;
     ColorRGBAf m_BackGroundColor;
+    Rectf m_NormalizedViewPortRect;
+    uint32_t m_CullingMask;
+    float m_Depth;
+    Vector3f m_Velocity;
+    Vector3f m_LastPosition;
+    float m_OrthographicSize;
+    float m_FieldOfView;
     float m_NearClip;
     float m_FarClip;
-    float m_FieldOfView;
-    float m_OrthographicSize;
-    float m_Depth;
-    bool m_Orthographic;
-    bool m_OffScreen;
-    bool m_ImplicitProjectionMatrix;
-    mutable bool m_DirtyProjectionMatrix;
-    bool m_DirtyWorldToClipMatrix;
+    int m_RenderingPath;
+    float m_LayerCullDistances[32];
+    bool m_LayerCullSpherical;
+    float m_Aspect;
+    int m_TransparencySortMode;
+    RenderLoopContext* m_RenderLoop;
+    mutable Matrix4x4f m_WorldToCameraMatrix;
     mutable Matrix4x4f m_ProjectionMatrix;
+    mutable Matrix4x4f m_WorldToClipMatrix;
+    mutable bool m_DirtyWorldToCameraMatrix;
+    mutable bool m_DirtyProjectionMatrix;
+    mutable bool m_DirtyWorldToClipMatrix;
+    bool m_ImplicitWorldToCameraMatrix;
+    bool m_ImplicitProjectionMatrix;
+    bool m_ImplicitAspect;
+    bool m_Orthographic;
+    bool m_OcclusionCulling;
+    PPtr<RenderTexture> m_TargetTexture;
+    bool m_HDR;
+    bool m_HDRThisFrame;
+    RenderTexture* m_CurrentTargetTexture;
+    int m_TargetCubeFace;
+    PPtr<Shader> m_ReplacementShader;
+    std::string m_ReplacementTag;
+    uint32_t m_DepthTextureMode;
+    RenderTexture* m_DepthTexture;
+    RenderTexture* m_DepthNormalsTexture;
 };
 
 template <class TransferFunction> inline void Camera::Transfer(TransferFunction& transfer)
 {
     Behaviour::Transfer(transfer);
+    transfer.Transfer(m_ClearFlags, "m_ClearFlags");
     transfer.Transfer(m_BackGroundColor, "m_BackGroundColor");
     transfer.Transfer(m_NormalizedViewPortRect, "m_NormalizedViewPortRect");
     transfer.Transfer(m_NearClip, "near clip plane");
@@ -118,13 +265,16 @@ template <class TransferFunction> inline void Camera::Transfer(TransferFunction&
     transfer.Align();
     transfer.Transfer(m_OrthographicSize, "orthographic size");
     transfer.Transfer(m_Depth, "m_Depth");
+    transfer.Transfer(m_CullingMask, "m_Bits");
+    transfer.Transfer(m_RenderingPath, "m_RenderingPath");
+    transfer.Transfer(m_TargetTexture, "m_TargetTexture");
+    transfer.Transfer(m_HDR, "m_HDR");
 }
-
-// Null restores the default (clear, then the flat-colour meshes).
-void SetCameraRenderCallback(CameraRenderCallback callback);
 
 // The colour the stand-in drawing gives every mesh.
 ColorRGBAf GetStandInMeshColor();
+void SetCameraRenderCallback(CameraRenderCallback callback);
+CameraRenderCallback GetCameraRenderCallback();
 
 // Registers Behaviour (and its bases) first when they are missing.
 void RegisterClass_Camera();

@@ -272,6 +272,7 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
         Camera* camera = ComponentOf<Camera>(*gameObject);
         if (camera == nullptr)
             continue;
+        camera->SetClearFlags(kCameraClearSolidColor);
         camera->SetBackgroundColor(
             ColorRGBAf(description.clearColor[0], description.clearColor[1], description.clearColor[2]));
         camera->SetNormalizedViewportRect(Rectf(description.viewport[0], description.viewport[1],

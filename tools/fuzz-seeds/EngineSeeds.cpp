@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -22,6 +23,7 @@
 namespace
 {
 const char* const kPhysicsFile = "physics";
+const char* const kCamerasFile = "cameras";
 
 void AddWithComponents(DataFolderWriter& writer, Halvo::GameObject& gameObject, std::vector<Object*>& made)
 {
@@ -79,6 +81,75 @@ void AddPhysicsObjects(DataFolderWriter& writer, std::vector<Object*>& made)
         AddWithComponents(writer, *gameObject, made);
 }
 
+// Cameras of every clear flag and rendering path, values outside the valid ranges among them, so the
+// loader's consistency checks and the camera's post-load step see them.
+void AddCameraObjects(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    struct Setting
+    {
+        uint32_t clearFlags;
+        int renderingPath;
+        bool orthographic;
+        float nearPlane;
+        float farPlane;
+    };
+    const Setting settings[] = {
+        {1, -1, false, 0.3f, 1000.0f}, {2, 0, true, -2.0f, 50.0f}, {3, 1, false, 0.0f, 0.0f},
+        {4, 2, false, 5.0f, 1.0f},     {9, -7, true, 1.0f, 1.0f},  {0, 12, false, -1.0f, -1.0f},
+    };
+    int index = 0;
+    for (const Setting& setting : settings)
+    {
+        const std::string name = "Camera " + std::to_string(index++);
+        Halvo::GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", "Camera", nullptr);
+        if (gameObject == nullptr)
+            return;
+        if (Camera* camera = ComponentOf<Camera>(*gameObject))
+        {
+            camera->SetClearFlags(setting.clearFlags);
+            camera->SetRenderingPath(setting.renderingPath);
+            camera->SetOrthographic(setting.orthographic);
+            camera->SetNear(setting.nearPlane);
+            camera->SetFar(setting.farPlane);
+            camera->SetHDR(index % 2 == 0);
+            camera->SetNormalizedViewportRect(Rectf(0.1f * index, 0.0f, 1.0f - 0.1f * index, 0.5f));
+            camera->SetDepth(static_cast<float>(-index));
+        }
+        made.push_back(gameObject);
+        writer.AddObject(kCamerasFile, *gameObject);
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (Halvo::Component* component = gameObject->GetComponentAtIndex(i))
+                writer.AddObject(kCamerasFile, *component);
+    }
+}
+
+void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    AddPhysicsObjects(writer, made);
+    AddCameraObjects(writer, made);
+}
+
+// Copies of the camera file cut short at several points, so the reader meets object data that ends
+// inside a camera.
+bool WriteTruncatedCopies(const std::string& path, const std::string& folder)
+{
+    std::string bytes;
+    if (!ReadStringFromFile(&bytes, path))
+        return false;
+    const size_t cuts[] = {bytes.size() - 1, bytes.size() - 9, bytes.size() - 40, bytes.size() * 3 / 4,
+                           bytes.size() / 2};
+    int index = 0;
+    for (size_t cut : cuts)
+    {
+        if (cut == 0 || cut >= bytes.size())
+            continue;
+        const std::string name = "engine-cameras-truncated-" + std::to_string(index++);
+        if (!WriteBytesToFile(bytes.data(), cut, AppendPathName(folder, name)))
+            return false;
+    }
+    return true;
+}
+
 bool CopyFolderFiles(const std::string& from, const std::string& prefix, const std::string& to)
 {
     std::set<std::string> paths;
@@ -120,8 +191,9 @@ bool WriteEngineSeeds(const std::string& folder)
         return false;
     const std::string data = AppendPathName(temp, "Data");
     SampleDataOptions options;
-    options.addObjects = &AddPhysicsObjects;
-    bool ok = WriteSampleDataFolder(data, options) && CopyFolderFiles(data, "engine-", folder);
+    options.addObjects = &AddSeedObjects;
+    bool ok = WriteSampleDataFolder(data, options) && CopyFolderFiles(data, "engine-", folder) &&
+              WriteTruncatedCopies(AppendPathName(data, kCamerasFile), folder);
     DeleteFileOrDirectoryRecursive(temp);
     return ok;
 }

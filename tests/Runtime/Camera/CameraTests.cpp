@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SolidColorProgram.h"
@@ -157,13 +158,15 @@ protected:
                        {CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass, nullptr,
                         &Behaviour::CleanupClass},
                        {CLASS_RenderManager, &RegisterClass_RenderManager},
-                       {CLASS_Camera, &RegisterClass_Camera},
+                       {CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass},
                        {CLASS_Renderer, &RegisterClass_Renderer},
                        {CLASS_MeshRenderer, &RegisterClass_MeshRenderer},
                        {CLASS_Transform, &RegisterClass_Transform},
                        {CLASS_MeshFilter, &RegisterClass_MeshFilter},
                        {CLASS_NamedObject, &RegisterClass_NamedObject},
-                       {CLASS_Mesh, &RegisterClass_Mesh}},
+                       {CLASS_Mesh, &RegisterClass_Mesh},
+                       {CLASS_Texture, &RegisterClass_Texture},
+                       {CLASS_RenderTexture, &RegisterClass_RenderTexture}},
                       ClassStage::kInitialized)
     {
     }
@@ -249,7 +252,7 @@ TEST_F(CameraTest, PixelRectScalesTheClippedViewportIntoTheWindow)
         {Rectf(10, 20, 640, 480), Rectf(0, 0, 0.5f, 1), Rectf(10, 20, 320, 480)},
         // Parts outside 0..1 are cut off; a viewport wholly outside is empty.
         {Rectf(0, 0, 800, 600), Rectf(-0.5f, 0.5f, 1, 1), Rectf(0, 300, 400, 300)},
-        {Rectf(0, 0, 800, 600), Rectf(1.5f, 0, 1, 1), Rectf(800, 0, 0, 600)},
+        {Rectf(0, 0, 800, 600), Rectf(1.5f, 0, 1, 1), Rectf(1200, 0, 0, 600)},
     };
     Camera* camera = MakeLooseCamera();
     for (const Case& c : cases)
@@ -262,13 +265,16 @@ TEST_F(CameraTest, PixelRectScalesTheClippedViewportIntoTheWindow)
         EXPECT_FLOAT_EQ(rect.width, c.expected.width);
         EXPECT_FLOAT_EQ(rect.height, c.expected.height);
     }
-    // An empty rectangle answers aspect 1 rather than dividing by zero.
+    // A zero-height rectangle answers aspect 1 rather than dividing by zero.
+    camera->SetNormalizedViewportRect(Rectf(0, 1.5f, 1, 1));
+    EXPECT_FLOAT_EQ(camera->GetPixelRect().height, 0.0f);
     EXPECT_FLOAT_EQ(camera->GetAspect(), 1.0f);
 }
 
 TEST_F(CameraTest, AutomaticProjectionFollowsSettingsAndPixelAspect)
 {
     Camera* camera = MakeLooseCamera();
+    camera->ResetAspect();
     Matrix4x4f expected;
     expected.SetPerspective(60.0f, 800.0f / 600.0f, 0.3f, 1000.0f);
     ExpectMatrixNear(camera->GetProjectionMatrix(), expected);
@@ -293,6 +299,7 @@ TEST_F(CameraTest, AutomaticProjectionFollowsSettingsAndPixelAspect)
 TEST_F(CameraTest, ExplicitProjectionStaysUntilReset)
 {
     Camera* camera = MakeLooseCamera();
+    camera->ResetAspect();
     Matrix4x4f automatic = camera->GetProjectionMatrix();
     Matrix4x4f explicitMatrix;
     explicitMatrix.SetOrtho(-1, 1, -1, 1, 0, 10);
@@ -346,11 +353,16 @@ TEST_F(CameraTest, DrawCamerasRendersInListOrderOffScreenFirst)
     Camera* a = MakeCamera("a");
     Camera* b = MakeCamera("b");
     Camera* c = MakeCamera("c");
-    b->SetOffScreen(true);
+    RenderTexture* target = Make<RenderTexture>(CLASS_RenderTexture);
+    m_Loose.push_back(target);
+    target->SetSize(16, 16);
+    b->SetTargetTexture(target);
+    // Re-adding (as loading does) moves it to the off-screen list.
+    m_Manager->AddCamera(*b);
     (void)a;
     (void)c;
 
-    m_Manager->RenderOffScreenCameras();
+    m_Manager->RenderOffscreenCameras();
     m_Manager->DrawCameras();
     EXPECT_EQ(gRendered, (std::vector<std::string>{"b", "a", "c"}));
 }
@@ -376,11 +388,11 @@ TEST_F(CameraTest, DefaultRenderFillsThePixelRectOfTheDevice)
 TEST_F(CameraTest, FlushCullersLogsOnlyWhileACullingPassRenders)
 {
     LogCapture capture;
-    FlushCullers();
+    Culler::FlushAll();
     EXPECT_TRUE(capture.Entries().empty());
-    SetCullingPassRendering(true);
-    FlushCullers();
-    SetCullingPassRendering(false);
+    RaiseRenderingDepth();
+    Culler::FlushAll();
+    LowerRenderingDepth();
     EXPECT_TRUE(capture.HasMessage("Flushing Culler but we havent completed rendering. Are you setting "
                                    "material.shader inside of a Render call?"));
 }
@@ -435,8 +447,10 @@ TEST_F(CameraTest, RendererMaterialsAndLightmapIndex)
         renderer->SetLightmapIndex(300);
         EXPECT_EQ(capture.Entries().size(), 2u);
     }
-    EXPECT_EQ(renderer->GetLightmapIndex(), 3);
+    // A refused lightmap index leaves none.
+    EXPECT_EQ(renderer->GetLightmapIndex(), -1);
     EXPECT_EQ(renderer->GetMaterialCount(), 3);
+    renderer->SetLightmapIndex(3);
 
     dynamic_array<uint8_t> data;
     ASSERT_TRUE(WriteObjectToVector(*renderer, data));
