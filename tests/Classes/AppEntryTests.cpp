@@ -22,6 +22,7 @@
 #include "Classes/PlayerEntryPoints.h"
 #include "Classes/PlayerMain.h"
 #include "PlatformDependent/Linux/Accelerometer.h"
+#include "PlatformDependent/Linux/PlatformFolders.h"
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
@@ -230,8 +231,14 @@ protected:
         gFrameClock = &m_Clock;
         SetGraphicsDeviceFunctions(&CreateTestDevice, &DestroyTestDevice);
         GetMainRunLoop().SetMainThread();
+        // The preferences file of a launch lies in the test's own folder.
+        SetPlatformUserRoot(m_Folder / "User");
     }
-    void TearDown() override { gCapture = nullptr; }
+    void TearDown() override
+    {
+        gCapture = nullptr;
+        SetPlatformUserRoot("");
+    }
 
     std::string DataPath() const { return m_Folder / "Data"; }
     AppLaunchPaths Paths() const { return AppLaunchPaths{m_Folder.Path(), DataPath()}; }
@@ -626,14 +633,15 @@ TEST_F(AppEntryTest, TheAccelerometerIsRegisteredAgainEveryNinetyFramesUntilASam
             app.Repaint();
             EXPECT_EQ(CountOf(m_Log.Console(), kLine), frame < 91 ? 0 : 1) << frame;
         }
-        // A sample with the delegate in place quiets the watchdog.
-        NoteAccelerometerSampleSeen();
+        // A sample through the delegate quiets the watchdog.
+        PlatformAccelerometerSample(0.0, 0.0, -1.0, 1.0);
+        EXPECT_TRUE(WasAccelerometerSampleSeen());
         m_Log.Clear();
         for (int i = 0; i < 200; ++i)
             app.Repaint();
         EXPECT_EQ(CountOf(m_Log.Console(), kLine), 0);
         // The system dropped the delegate: repaired within 90 frames, then quiet again.
-        SetAccelerometerDelegateRegistered(false);
+        DropAccelerometerDelegate();
         m_Log.Clear();
         for (int i = 0; i < 89; ++i)
             app.Repaint();

@@ -248,6 +248,9 @@ void InitInputState()
     s_FrameCounter = 1;
     ResetTouchTable();
     ClearAccelerometerState();
+    // No sample came before the engine started: the first one after it has no time gap.
+    s_LastAccelerationTimestamp = 0.0;
+    s_LastAccelerationFrame = 0;
 }
 
 void CleanupInputState()
