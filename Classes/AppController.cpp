@@ -8,6 +8,7 @@
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
+#include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Misc/Player.h"
@@ -107,6 +108,7 @@ void AppController::PrepareRunLoop()
     }
 
     RegisterAccelerometer();
+    CreateKeyboardDelegate();
 
     if (m_DisplayLink == nullptr && !m_RenderingThread.joinable())
     {

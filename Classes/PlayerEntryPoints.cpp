@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -118,6 +120,7 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
         FailStartup("   mono intialization failed\n");
     SetScriptingRuntimeCleanup(&CleanupScriptingRuntimeAtShutdown);
     SetInputStateCleanup(&CleanupInputState);
+    SetBeforeLevelReplaceFunction(&CloseKeyboardIfOpen);
     // The preferences are there before the engine's settings read them.
     PlayerPrefs::SetStoreFile(PlayerPrefs::GetDefaultStoreFile());
 
