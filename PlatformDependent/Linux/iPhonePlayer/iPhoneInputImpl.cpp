@@ -14,6 +14,7 @@ const char* const kInputImplFile = "PlatformDependent/Linux/iPhonePlayer/iPhoneI
 TouchRecord s_Touches[kMaxTouches] = {};
 uint32_t s_FrameCounter = 0;
 Vector2f s_ViewSize;
+bool s_MultiTouchEnabled = true;
 
 Vector3f s_Acceleration;
 AccelerationEvent s_AccelerationEvents[kMaxAccelerationEvents];
@@ -241,6 +242,16 @@ uint32_t GetTouchFrameCounter()
 void SetTouchViewSize(float width, float height)
 {
     s_ViewSize = width > 0.0f && height > 0.0f ? Vector2f(width, height) : Vector2f();
+}
+
+void SetMultiTouchEnabled(bool enabled)
+{
+    s_MultiTouchEnabled = enabled;
+}
+
+bool IsMultiTouchEnabled()
+{
+    return s_MultiTouchEnabled;
 }
 
 void InitInputState()

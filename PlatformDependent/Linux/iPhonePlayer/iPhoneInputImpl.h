@@ -63,6 +63,9 @@ struct TouchRecord
     int32_t deferredPhase;
 };
 
+// Scripts receive the value as one block of this size.
+static_assert(sizeof(Touch) == 32, "the managed touch value is 32 bytes");
+
 enum
 {
     kMaxTouches = 16,
@@ -87,6 +90,10 @@ uint32_t GetTouchFrameCounter();
 // The view's size in points, against which touch locations are read. Until set (or after 0, 0) the current
 // resolution in pixels, so one view point is one pixel.
 void SetTouchViewSize(float width, float height);
+
+// Whether the game view takes more than one finger; the platform's view reads it (on by default).
+void SetMultiTouchEnabled(bool enabled);
+bool IsMultiTouchEnabled();
 
 // At engine start: frame counter 1, the table reset, the accelerometer state cleared.
 void InitInputState();
