@@ -1,6 +1,7 @@
 // Touch events and the per-frame touch step (with the mouse made from the touches and its GUI events) with
-// 16 fingers down and moving. The goal is no memory allocation on either path: the run counts the memory
-// manager's allocations across many events and steps and prints the cost of each.
+// 16 fingers down and moving. The goal is no memory allocation on either path: the run counts the blocks
+// the memory manager's allocators hold across many events and steps, after checking with a probe block that
+// the count sees one (global new's label keeps no count), and prints the cost of each.
 
 #include <benchmark/benchmark.h>
 
@@ -132,10 +133,10 @@ void PrintAllocations()
         delete block;
     }
     const AllocationCount probeBefore = CountAllocations();
-    // Kept out of the optimizer's reach: a new paired with a delete may be left out.
-    int* volatile probe = new int(1);
+    // Through the manager itself: a new paired with a delete may be left out by the optimizer.
+    void* probe = GetMemoryManager().Allocate(16, 16, kMemNewDelete);
     const AllocationCount probeAfter = CountAllocations();
-    delete probe;
+    GetMemoryManager().Deallocate(probe, kMemNewDelete);
     const bool countSeesBlocks = probeAfter.blocks == probeBefore.blocks + 1;
 
     const int kSteps = 10000;
@@ -149,9 +150,11 @@ void PrintAllocations()
     const AllocationCount after = CountAllocations();
     const long long blocks = after.blocks - before.blocks;
     const long long bytes = after.bytes - before.bytes;
-    printf("%-48s %lld blocks, %lld bytes (goal: none) %s%s\n", "Held after 20000 events and 10000 steps",
-           blocks, bytes, blocks == 0 && bytes == 0 && countSeesBlocks ? "met" : "MISSED",
-           countSeesBlocks ? "" : " (the count does not see blocks)");
+    const char* verdict = !countSeesBlocks ? "UNVERIFIED (the count did not register a probe block)"
+                          : blocks == 0 && bytes == 0 ? "met"
+                                                      : "MISSED";
+    printf("%-48s %lld blocks, %lld bytes (goal: none) %s\n", "Held after 20000 events and 10000 steps",
+           blocks, bytes, verdict);
 }
 
 void PrintCost(const RatioReporter& reporter, const char* label, const char* name)
