@@ -8,6 +8,8 @@
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
+#include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
+#include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -65,6 +67,8 @@ AppController::~AppController()
         SetCurrentDisplayLink(nullptr);
     delete m_DisplayLink;
     m_DisplayLink = nullptr;
+    // The delegate's handler points at this host.
+    DropAccelerometerDelegate();
 }
 
 bool AppController::ApplicationDidFinishLaunching()
@@ -104,6 +108,7 @@ void AppController::PrepareRunLoop()
     }
 
     RegisterAccelerometer();
+    CreateKeyboardDelegate();
 
     if (m_DisplayLink == nullptr && !m_RenderingThread.joinable())
     {
@@ -207,12 +212,24 @@ void AppController::StopRendering()
 
 void AppController::RegisterAccelerometer()
 {
-    SetAccelerometerDelegateRegistered(false);
+    SetAccelerometerDelegate(nullptr, nullptr);
     const int frequency = GetAccelerometerFrequencySetting();
     if (frequency < 1)
         return;
     SetAccelerometerUpdateInterval(1.0 / frequency);
-    SetAccelerometerDelegateRegistered(true);
+    SetAccelerometerDelegate(&AppController::AccelerometerDelegateTarget, this);
+}
+
+void AppController::AccelerometerDelegateTarget(void* userData, double x, double y, double z,
+                                                double timestamp)
+{
+    static_cast<AppController*>(userData)->AccelerometerDidAccelerate(x, y, z, timestamp);
+}
+
+void AppController::AccelerometerDidAccelerate(double x, double y, double z, double timestamp)
+{
+    AccelerometerSampleReceived(x, y, z, timestamp);
+    NoteAccelerometerSampleSeen();
 }
 
 void AppController::ApplicationWillResignActive()

@@ -73,6 +73,9 @@ public:
     void StopRendering();
     // Makes the host the shared accelerometer's delegate at the player settings' frequency (none below 1).
     void RegisterAccelerometer();
+    // The accelerometer delegate's handler: the sample is stored (re-expressed in the screen orientation) and
+    // the watchdog learns that samples arrive.
+    void AccelerometerDidAccelerate(double x, double y, double z, double timestamp);
 
     void ApplicationWillResignActive();
     void ApplicationDidBecomeActive();
@@ -95,6 +98,7 @@ public:
 
 private:
     static void DisplayLinkTarget(void* userData);
+    static void AccelerometerDelegateTarget(void* userData, double x, double y, double z, double timestamp);
 
     AppLaunchPaths m_Paths;
     FrameClock& m_Clock;

@@ -4,9 +4,13 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
+#include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
+#include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -115,6 +119,10 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     if (!InitializeMono(paths, managedPath))
         FailStartup("   mono intialization failed\n");
     SetScriptingRuntimeCleanup(&CleanupScriptingRuntimeAtShutdown);
+    SetInputStateCleanup(&CleanupInputState);
+    SetBeforeLevelReplaceFunction(&CloseKeyboardIfOpen);
+    // The preferences are there before the engine's settings read them.
+    PlayerPrefs::SetStoreFile(PlayerPrefs::GetDefaultStoreFile());
 
     if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
         FailStartup("   engine intialization failed\n");
@@ -127,7 +135,8 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
 
     if (!PlayerInitEngineGraphics())
         FailStartup("   gfx intialization failed\n");
-    // No gyroscope in this build, and no touch table yet to reset.
+    // The gyroscope switch is off in this build: no motion manager is started.
+    InitInputState();
 }
 
 void PlatformSetPaused(bool paused)
@@ -151,8 +160,11 @@ void PlatformStartPlayer()
 
 void PlatformUpdateInput()
 {
-    // Motion and touch input come with their own platform parts: until then a running player has nothing
-    // to update here.
+    if (GetPlayerState() != kNotPaused)
+        return;
+    UpdateMotionState();
+    // Closes the touch frame and makes the mouse from it.
+    EndTouchFrame();
 }
 
 void PlatformPlayerFrame()

@@ -46,7 +46,8 @@ void PlatformQuit();
 
 // Loads the first level and starts the frame statistics of the device.
 void PlatformStartPlayer();
-// The per-frame input update; only while the player runs (there is no motion or touch input yet).
+// The per-frame input update, only while the player runs: the motion state, then the touch frame's end
+// with the mouse made from the touches.
 void PlatformUpdateInput();
 // One player-loop frame while the player runs; then, when the quit flag is set, the forced quit and the end
 // of the process with status 0.

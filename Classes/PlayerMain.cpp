@@ -10,11 +10,11 @@
 #include "Classes/PlayerEntryPoints.h"
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
-#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -22,8 +22,9 @@
 
 namespace
 {
-const char* const kUsage = "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
-                           "[--load-builtin CLASS:NAME]...\n";
+const char* const kUsage =
+    "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
+    "[--load-builtin CLASS:NAME]...\n";
 
 // What the frames and the final report need; the process has one player.
 PlayerOptions s_Options;

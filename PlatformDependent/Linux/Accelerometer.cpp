@@ -2,19 +2,26 @@
 
 namespace
 {
-bool s_DelegateRegistered = false;
+AccelerometerDelegate s_Delegate = nullptr;
+void* s_DelegateData = nullptr;
 double s_UpdateInterval = 0.0;
 bool s_SampleSeen = false;
 } // namespace
 
-void SetAccelerometerDelegateRegistered(bool registered)
+void SetAccelerometerDelegate(AccelerometerDelegate handler, void* userData)
 {
-    s_DelegateRegistered = registered;
+    s_Delegate = handler;
+    s_DelegateData = handler != nullptr ? userData : nullptr;
 }
 
 bool HasAccelerometerDelegate()
 {
-    return s_DelegateRegistered;
+    return s_Delegate != nullptr;
+}
+
+void DropAccelerometerDelegate()
+{
+    SetAccelerometerDelegate(nullptr, nullptr);
 }
 
 void SetAccelerometerUpdateInterval(double seconds)
@@ -25,6 +32,12 @@ void SetAccelerometerUpdateInterval(double seconds)
 double GetAccelerometerUpdateInterval()
 {
     return s_UpdateInterval;
+}
+
+void PlatformAccelerometerSample(double x, double y, double z, double timestamp)
+{
+    if (s_Delegate != nullptr)
+        s_Delegate(s_DelegateData, x, y, z, timestamp);
 }
 
 void NoteAccelerometerSampleSeen()
@@ -39,7 +52,7 @@ bool WasAccelerometerSampleSeen()
 
 void ResetAccelerometerState()
 {
-    s_DelegateRegistered = false;
+    DropAccelerometerDelegate();
     s_UpdateInterval = 0.0;
     s_SampleSeen = false;
 }

@@ -1,17 +1,23 @@
 #pragma once
-// The shared accelerometer of the Linux player: whether the application's delegate is registered with it,
-// its update interval, and whether a sample has ever reached the delegate. Nothing produces samples
-// headless; the flag and the delegate are what the frame driver's watchdog looks at, and tests (or a later
-// sensor source) set them.
+// The shared accelerometer of the Linux player: the delegate that samples go to, its update interval, and
+// whether a sample has ever reached the delegate. Samples come from PlatformAccelerometerSample (tests, or a
+// sensor source), which hands them to the delegate's handler: the one path a sample takes.
 //
 // Threading: main thread only.
 
-// Registration of the delegate; the system may drop it again (false).
-void SetAccelerometerDelegateRegistered(bool registered);
+// The delegate's handler: acceleration in device axes (g) and the sample's timestamp in seconds.
+typedef void (*AccelerometerDelegate)(void* userData, double x, double y, double z, double timestamp);
+// A null handler removes the delegate (the accelerometer is off).
+void SetAccelerometerDelegate(AccelerometerDelegate handler, void* userData);
 bool HasAccelerometerDelegate();
+// What the system does when it drops the delegate.
+void DropAccelerometerDelegate();
 // Seconds between samples; 0 until registered.
 void SetAccelerometerUpdateInterval(double seconds);
 double GetAccelerometerUpdateInterval();
+
+// One sample of the device: reaches the delegate's handler, or nothing without a delegate.
+void PlatformAccelerometerSample(double x, double y, double z, double timestamp);
 
 // Set by the delegate whenever a sample arrives; never cleared while the player runs.
 void NoteAccelerometerSampleSeen();

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -12,15 +13,57 @@ namespace
 GUIManager* gGUIManager = nullptr;
 }
 
-GUIManager::GUIManager() : m_DidGUIUseLastEvent(false) {}
+namespace
+{
+// Room for the events of a busy frame, so queueing between frames does not allocate.
+const size_t kReservedEvents = 64;
+} // namespace
+
+GUIManager::GUIManager() : m_DidGUIUseLastEvent(false)
+{
+    m_Events.reserve(kReservedEvents);
+}
 
 GUIManager::~GUIManager() = default;
+
+void GUIManager::QueueEvent(const InputEvent& event)
+{
+    if (gGUIManager != nullptr)
+        gGUIManager->m_Events.push_back(event);
+}
+
+size_t GUIManager::GetQueuedEventCount()
+{
+    return gGUIManager != nullptr ? gGUIManager->m_Events.size() : 0;
+}
+
+const InputEvent* GUIManager::GetQueuedEvent(size_t index)
+{
+    if (gGUIManager == nullptr || index >= gGUIManager->m_Events.size())
+        return nullptr;
+    return &gGUIManager->m_Events[index];
+}
 
 void GUIManager::DoGUIEvents()
 {
     TraceServiceCall("GUIManager::DoGUIEvents");
-    if (gGUIManager != nullptr)
-        gGUIManager->m_DidGUIUseLastEvent = false;
+    if (gGUIManager == nullptr)
+        return;
+    gGUIManager->m_DidGUIUseLastEvent = false;
+    // A callback may queue events (kept for the next dispatch) or change the callbacks: run over what was
+    // there at the start, each event copied out as the queue may move.
+    const size_t count = gGUIManager->m_Events.size();
+    const std::vector<GUIEventCallback> callbacks = gGUIManager->m_EventCallbacks;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const InputEvent event(gGUIManager->m_Events[i]);
+        bool used = false;
+        for (GUIEventCallback callback : callbacks)
+            used = callback(event) || used;
+        gGUIManager->m_DidGUIUseLastEvent = used;
+    }
+    std::vector<InputEvent>& events = gGUIManager->m_Events;
+    events.erase(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 bool GUIManager::GetDidGUIUseLastEvent()
@@ -56,6 +99,23 @@ void GUIManager::RemoveRepaintCallback(GUIRepaintCallback callback)
     if (gGUIManager == nullptr)
         return;
     std::vector<GUIRepaintCallback>& callbacks = gGUIManager->m_RepaintCallbacks;
+    callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), callback), callbacks.end());
+}
+
+void GUIManager::AddEventCallback(GUIEventCallback callback)
+{
+    if (gGUIManager == nullptr || callback == nullptr)
+        return;
+    std::vector<GUIEventCallback>& callbacks = gGUIManager->m_EventCallbacks;
+    if (std::find(callbacks.begin(), callbacks.end(), callback) == callbacks.end())
+        callbacks.push_back(callback);
+}
+
+void GUIManager::RemoveEventCallback(GUIEventCallback callback)
+{
+    if (gGUIManager == nullptr)
+        return;
+    std::vector<GUIEventCallback>& callbacks = gGUIManager->m_EventCallbacks;
     callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), callback), callbacks.end());
 }
 

@@ -1,11 +1,17 @@
 #pragma once
-// The immediate-mode GUI's native side: dispatches queued input events to the GUI scripts and repaints
-// them. No GUI script exists yet: the repaint runs the callbacks registered here instead. One instance,
-// made at engine start-up; the static entry points act on it and do nothing without it. Main thread only.
+// The immediate-mode GUI's native side: a queue of input events that the platform fills between frames
+// and the player loop hands to the GUI, and the repaint. No GUI script exists yet: events and repaints go
+// to the callbacks registered here instead. One instance, made at engine start-up; the static entry points
+// act on it and do nothing without it. Main thread only.
 
+#include <cstddef>
 #include <vector>
 
+#include "Runtime/Misc/InputEvent.h"
+
 typedef void (*GUIRepaintCallback)();
+// Answers whether the GUI used the event.
+typedef bool (*GUIEventCallback)(const InputEvent& event);
 
 class GUIManager
 {
@@ -13,7 +19,12 @@ public:
     GUIManager();
     ~GUIManager();
 
-    // Dispatches every queued input event to the GUI scripts (none queue yet).
+    // Keeps a copy of the event for the next DoGUIEvents; dropped when there is no GUI manager.
+    static void QueueEvent(const InputEvent& event);
+    // The events waiting, oldest first; the reference is valid until the queue changes.
+    static size_t GetQueuedEventCount();
+    static const InputEvent* GetQueuedEvent(size_t index);
+    // Hands every queued event, oldest first, to the event callbacks, then empties the queue.
     static void DoGUIEvents();
     // Whether the GUI used the last event it was given.
     static bool GetDidGUIUseLastEvent();
@@ -23,9 +34,14 @@ public:
     // A callback is run once per repaint, in the order added; adding one twice adds it once.
     static void AddRepaintCallback(GUIRepaintCallback callback);
     static void RemoveRepaintCallback(GUIRepaintCallback callback);
+    // The same for the callbacks that take each dispatched event.
+    static void AddEventCallback(GUIEventCallback callback);
+    static void RemoveEventCallback(GUIEventCallback callback);
 
 private:
     std::vector<GUIRepaintCallback> m_RepaintCallbacks;
+    std::vector<GUIEventCallback> m_EventCallbacks;
+    std::vector<InputEvent> m_Events;
     bool m_DidGUIUseLastEvent;
 };
 

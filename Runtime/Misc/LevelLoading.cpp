@@ -475,8 +475,22 @@ void ResetModuleRandomGenerators()
     ResetParticleRandomGenerators();
 }
 
+namespace
+{
+LevelReplaceFunction gBeforeLevelReplace = nullptr;
+}
+
+void SetBeforeLevelReplaceFunction(LevelReplaceFunction function)
+{
+    gBeforeLevelReplace = function;
+}
+
 void LoadLevelReplace(const std::string& levelPath, int levelIndex, AwakeQueue& queue)
 {
+    // The platform closes what the old level opened (the on-screen keyboard) before its objects go.
+    if (gBeforeLevelReplace != nullptr)
+        gBeforeLevelReplace();
+
     // What DontDestroyOnLoad keeps: the listed objects and everything they reference.
     dynamic_array<InstanceID>& kept = DontDestroyOnLoadList();
     InstanceIDSet keep;

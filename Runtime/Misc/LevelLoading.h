@@ -109,6 +109,10 @@ void RebuildManagerTable(AwakeQueue& queue);
 
 // The steps of the level modes, run by the level operation's main-thread step.
 void LoadLevelReplace(const std::string& levelPath, int levelIndex, AwakeQueue& queue);
+// What the platform runs at the start of every LoadLevelReplace, before the previous level is destroyed;
+// null (the default) for nothing.
+typedef void (*LevelReplaceFunction)();
+void SetBeforeLevelReplaceFunction(LevelReplaceFunction function);
 void DestroyPreviousLevel();
 void FinishLoadLevel(const std::string& levelPath, AwakeQueue& queue);
 void AwakeLevelObjects(const std::string& levelPath, AwakeQueue& queue);

@@ -69,6 +69,7 @@ bool gEngineGraphicsInitialized = false;
 bool gPlayerShutDown = false;
 InstanceID gSharedTransformID = 0;
 ScriptingRuntimeCleanupFunction gScriptingRuntimeCleanup = nullptr;
+InputStateCleanupFunction gInputStateCleanup = nullptr;
 
 int SlotClassID(int slot)
 {
@@ -492,8 +493,15 @@ bool PlayerQuit(bool cleanup, bool forced)
         TearDownEngine();
         CleanupScriptingRuntime();
     }
+    if (gInputStateCleanup != nullptr)
+        gInputStateCleanup();
     DeletePersistentManager();
     return true;
+}
+
+void SetInputStateCleanup(InputStateCleanupFunction cleanup)
+{
+    gInputStateCleanup = cleanup;
 }
 
 void SetScriptingRuntimeCleanup(ScriptingRuntimeCleanupFunction cleanup)

@@ -53,6 +53,10 @@ bool PlayerQuit(bool cleanup, bool forced);
 // player); the shutdown calls it after the engine is torn down. Null (the default) for none.
 typedef void (*ScriptingRuntimeCleanupFunction)();
 void SetScriptingRuntimeCleanup(ScriptingRuntimeCleanupFunction cleanup);
+// The platform's reset of its input state, which the quit sequence runs before the persistent manager goes.
+// Null (the default) for none.
+typedef void (*InputStateCleanupFunction)();
+void SetInputStateCleanup(InputStateCleanupFunction cleanup);
 bool IsPlayerShutDown();
 void TearDownEngine();
 void DestroyAllObjects();

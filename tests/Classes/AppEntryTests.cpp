@@ -22,11 +22,15 @@
 #include "Classes/PlayerEntryPoints.h"
 #include "Classes/PlayerMain.h"
 #include "PlatformDependent/Linux/Accelerometer.h"
+#include "PlatformDependent/Linux/PlatformFolders.h"
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
+#include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
+#include "PlatformDependent/Linux/iPhonePlayer/PointerTouch.h"
+#include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -38,6 +42,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Mono/MonoRuntime.h"
@@ -230,8 +235,14 @@ protected:
         gFrameClock = &m_Clock;
         SetGraphicsDeviceFunctions(&CreateTestDevice, &DestroyTestDevice);
         GetMainRunLoop().SetMainThread();
+        // The preferences file of a launch lies in the test's own folder.
+        SetPlatformUserRoot(m_Folder / "User");
     }
-    void TearDown() override { gCapture = nullptr; }
+    void TearDown() override
+    {
+        gCapture = nullptr;
+        SetPlatformUserRoot("");
+    }
 
     std::string DataPath() const { return m_Folder / "Data"; }
     AppLaunchPaths Paths() const { return AppLaunchPaths{m_Folder.Path(), DataPath()}; }
@@ -626,14 +637,16 @@ TEST_F(AppEntryTest, TheAccelerometerIsRegisteredAgainEveryNinetyFramesUntilASam
             app.Repaint();
             EXPECT_EQ(CountOf(m_Log.Console(), kLine), frame < 91 ? 0 : 1) << frame;
         }
-        // A sample with the delegate in place quiets the watchdog.
-        NoteAccelerometerSampleSeen();
+        // A sample through the delegate quiets the watchdog.
+        PlatformAccelerometerSample(0.0, 0.0, -1.0, 1.0);
+        EXPECT_TRUE(WasAccelerometerSampleSeen());
+        EXPECT_EQ(GetAcceleration(), Vector3f(0.0f, 0.0f, -1.0f));
         m_Log.Clear();
         for (int i = 0; i < 200; ++i)
             app.Repaint();
         EXPECT_EQ(CountOf(m_Log.Console(), kLine), 0);
         // The system dropped the delegate: repaired within 90 frames, then quiet again.
-        SetAccelerometerDelegateRegistered(false);
+        DropAccelerometerDelegate();
         m_Log.Clear();
         for (int i = 0; i < 89; ++i)
             app.Repaint();
@@ -644,6 +657,52 @@ TEST_F(AppEntryTest, TheAccelerometerIsRegisteredAgainEveryNinetyFramesUntilASam
         for (int i = 0; i < 200; ++i)
             app.Repaint();
         EXPECT_EQ(CountOf(m_Log.Console(), kLine), 1);
+    });
+}
+
+TEST_F(AppEntryTest, FramesReadTheTouchesAndTheQuitResetsThem)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        ASSERT_NE(GetKeyboardDelegate(), nullptr);
+        InputManager* input = GetInputManager<InputManager>();
+        ASSERT_NE(input, nullptr);
+        PlatformPointerDown(10.0f, 10.0f, 1.0);
+        app.Repaint();
+        EXPECT_EQ(GetTouchCount(), 1u);
+        EXPECT_TRUE(input->GetMouseButton(0));
+        // Paused, the touch frame stands still.
+        const uint32_t frame = GetTouchFrameCounter();
+        app.ApplicationWillResignActive();
+        app.Repaint();
+        EXPECT_EQ(GetTouchFrameCounter(), frame);
+        app.ApplicationDidBecomeActive();
+        PlatformPointerUp(10.0f, 10.0f, 1.1);
+        app.Repaint();
+        EXPECT_FALSE(input->GetMouseButton(0));
+        EXPECT_TRUE(PlayerQuit(true, true));
+        EXPECT_EQ(GetTouchRecord(0)->touch, nullptr);
+        EXPECT_EQ(GetTouchCount(), 0u);
+    });
+}
+
+TEST_F(AppEntryTest, ThePreferencesAreLoadedAtStartAndSyncedOnPause)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        const std::string file = PlayerPrefs::GetStoreFile();
+        EXPECT_EQ(file, PlayerPrefs::GetDefaultStoreFile());
+        EXPECT_EQ(file.rfind(m_Folder / "User", 0), 0u);
+        PlayerPrefs::SetString("name", "Ada");
+        app.ApplicationWillResignActive();
+        PlayerPrefs::SetStoreFile("");
+        EXPECT_FALSE(PlayerPrefs::HasKey("name"));
+        PlayerPrefs::SetStoreFile(file);
+        EXPECT_EQ(PlayerPrefs::GetString("name"), "Ada");
     });
 }
 

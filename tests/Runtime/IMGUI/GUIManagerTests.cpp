@@ -73,6 +73,58 @@ TEST_F(GUIManagerTest, RepaintClearsTextFieldInputThenRunsTheScripts)
     DestroySingleObject(input);
 }
 
+std::vector<int> gEventTypes;
+bool UseMouseDowns(const InputEvent& event)
+{
+    gEventTypes.push_back(event.type);
+    // An event queued while the queue is dispatched waits for the next dispatch.
+    if (event.type == 1)
+    {
+        InputEvent later;
+        later.type = 2;
+        GUIManager::QueueEvent(later);
+    }
+    return event.type == 0;
+}
+
+TEST(GUIEventQueueTest, QueuedEventsReachTheGUIInOrderOnce)
+{
+    InputEvent event;
+    event.type = 0;
+    // Without a GUI manager the event is dropped.
+    GUIManager::QueueEvent(event);
+    EXPECT_EQ(GUIManager::GetQueuedEventCount(), 0u);
+
+    InitGUIManager();
+    gEventTypes.clear();
+    GUIManager::AddEventCallback(&UseMouseDowns);
+    event.SetCommandName("Copy");
+    GUIManager::QueueEvent(event);
+    event.type = 1;
+    GUIManager::QueueEvent(event);
+    // The queue keeps its own copies.
+    event.SetCommandName("Paste");
+    ASSERT_EQ(GUIManager::GetQueuedEventCount(), 2u);
+    EXPECT_STREQ(GUIManager::GetQueuedEvent(0)->commandName, "Copy");
+    EXPECT_EQ(GUIManager::GetQueuedEvent(2), nullptr);
+
+    GUIManager::DoGUIEvents();
+    EXPECT_EQ(gEventTypes, (std::vector<int>{0, 1}));
+    EXPECT_FALSE(GUIManager::GetDidGUIUseLastEvent());
+    ASSERT_EQ(GUIManager::GetQueuedEventCount(), 1u);
+    EXPECT_EQ(GUIManager::GetQueuedEvent(0)->type, 2);
+
+    GUIManager::DoGUIEvents();
+    EXPECT_EQ(gEventTypes, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(GUIManager::GetQueuedEventCount(), 0u);
+    GUIManager::RemoveEventCallback(&UseMouseDowns);
+    event.type = 0;
+    GUIManager::QueueEvent(event);
+    GUIManager::DoGUIEvents();
+    EXPECT_EQ(gEventTypes.size(), 3u);
+    CleanupGUIManager();
+}
+
 TEST_F(TextMeshGenerator2Test, DropsMeshesUnusedForSixRenderFrames)
 {
     TimeManager* time = MakeManager<TimeManager>(CLASS_TimeManager, ManagerTable::kTimeManager);

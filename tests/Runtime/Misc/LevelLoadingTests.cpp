@@ -496,6 +496,29 @@ TEST_F(LevelLoadingTest, ReplacingLoadDestroysTheOldSceneButKeepsWhatDontDestroy
     EXPECT_EQ(Count(CLASS_GameObject), 3);
 }
 
+InstanceID gOldRootID = 0;
+int gBeforeReplaceCalls = 0;
+bool gOldSceneStoodBeforeReplace = false;
+void NoteBeforeReplace()
+{
+    ++gBeforeReplaceCalls;
+    gOldSceneStoodBeforeReplace = Object::FindLoadedObjectByID(gOldRootID) != nullptr;
+}
+
+TEST_F(LevelLoadingTest, ThePlatformClosesItsViewsBeforeTheOldSceneGoes)
+{
+    AddToLevel(1, MakeGameObject("ForestRoot"));
+    WriteDataFolder();
+    gOldRootID = MakeGameObject("OldRoot").GetInstanceID();
+    gBeforeReplaceCalls = 0;
+    SetBeforeLevelReplaceFunction(&NoteBeforeReplace);
+    ASSERT_NE(Load("Forest", -1, false), nullptr);
+    SetBeforeLevelReplaceFunction(nullptr);
+    EXPECT_EQ(gBeforeReplaceCalls, 1);
+    EXPECT_TRUE(gOldSceneStoodBeforeReplace);
+    EXPECT_EQ(Find("OldRoot"), nullptr);
+}
+
 TEST_F(LevelLoadingTest, AdditiveLoadKeepsTheSceneTheManagersAndTheLevelIndex)
 {
     AddToLevel(1, MakeGameObject("ForestRoot"));
