@@ -33,27 +33,6 @@ void RecordEntry(const std::string& message, std::string&, std::string&, int, st
     gLogged.push_back(LoggedEntry{message, file, mode, instanceID});
 }
 
-const std::string& ProjectFolder()
-{
-    static const std::string folder = []
-    {
-        const std::string path =
-            AppendPathName(testing::TempDir(), FormatString("halvo-bindings-%d", getpid()));
-        CreateDirectory(path);
-        CreateDirectory(AppendPathName(path, "Managed"));
-        return path;
-    }();
-    return folder;
-}
-
-void CopyIntoManaged(const std::string& source, const std::string& name)
-{
-    std::string bytes;
-    ASSERT_TRUE(ReadStringFromFile(&bytes, source)) << source;
-    ASSERT_TRUE(
-        WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(ProjectFolder(), "Managed/" + name)));
-}
-
 std::string gSavedProjectFolder;
 } // namespace
 

@@ -52,26 +52,8 @@ inline void RecordEntry(const std::string& message, std::string&, std::string&, 
     gLogged.push_back(LoggedEntry{message, mode, instanceID});
 }
 
-inline const std::string& ProjectFolder()
-{
-    static const std::string folder = []
-    {
-        const std::string path =
-            AppendPathName(testing::TempDir(), FormatString("halvo-mono-script-%d", getpid()));
-        CreateDirectory(path);
-        CreateDirectory(AppendPathName(path, "Managed"));
-        return path;
-    }();
-    return folder;
-}
-
-inline void CopyIntoManaged(const std::string& source, const std::string& name)
-{
-    std::string bytes;
-    ASSERT_TRUE(ReadStringFromFile(&bytes, source)) << source;
-    ASSERT_TRUE(
-        WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(ProjectFolder(), "Managed/" + name)));
-}
+using ScriptingTestRuntime::CopyIntoManaged;
+using ScriptingTestRuntime::ProjectFolder;
 
 typedef std::vector<uint8_t> Bytes;
 
