@@ -43,6 +43,7 @@
 // The scripting library defines it; executables without scripting leave it unresolved.
 void RegisterClass_MonoManager() __attribute__((weak));
 void RegisterClass_MonoBehaviour() __attribute__((weak));
+void RegisterClass_MonoScript() __attribute__((weak));
 
 namespace
 {
@@ -103,6 +104,8 @@ void RegisterAllEngineClasses()
     Register(CLASS_AnimationManager, &RegisterClass_AnimationManager);
     Register(CLASS_TagManager, &RegisterClass_TagManager);
     Register(CLASS_DelayedCallManager, &RegisterClass_DelayedCallManager);
+    if (RegisterClass_MonoScript != nullptr)
+        Register(CLASS_MonoScript, &RegisterClass_MonoScript);
     if (RegisterClass_MonoManager != nullptr)
         Register(CLASS_MonoManager, &RegisterClass_MonoManager);
     if (RegisterClass_MonoBehaviour != nullptr)

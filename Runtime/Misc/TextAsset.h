@@ -21,7 +21,13 @@ public:
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
     const ScriptString& GetScript() const { return m_Script; }
-    void SetScriptText(const ScriptString& text) { m_Script = text; }
+    // Stores the text; unless keepEverything is set, a text that is not UTF-8 up to its first zero byte
+    // keeps only its bytes of 126 and below. Always true.
+    virtual bool SetScriptText(const ScriptString& text, bool keepEverything = true);
+    // SetScriptText without keeping everything.
+    virtual void SetScript(const ScriptString& text);
+    // The class a script asset names; a plain text asset names none (the empty string).
+    virtual const ScriptString& GetScriptClassName() const;
     const ScriptString& GetPathName() const { return m_PathName; }
 
     // m_Script, then m_PathName, each a string padded to 4 bytes, after NamedObject's fields.
@@ -43,6 +49,11 @@ template <class TransferFunction> inline void TextAsset::Transfer(TransferFuncti
     transfer.Transfer(m_PathName, "m_PathName");
     transfer.Align();
 }
+
+// How the text check asks whether a text (up to its first zero byte) makes a managed string; the
+// scripting runtime installs its own answer. Without one the engine's UTF-8 decoder answers.
+typedef bool (*TextAssetStringCheck)(const char* text);
+void SetTextAssetStringCheck(TextAssetStringCheck check);
 
 // Registers NamedObject first when it is missing.
 void RegisterClass_TextAsset();

@@ -15,6 +15,8 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -160,6 +162,7 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
     // No platform-assembly callback: this build runs without the runtime's platform security mode, and the
     // runtime would still ask it (and print its lines) for every assembly it loads.
     SetScriptingRuntimeInterface(&gScriptingRuntime);
+    InstallManagedWrapperHooks();
     PreloadThreadScriptingHooks hooks;
     hooks.currentDomain = &CurrentScriptDomain;
     hooks.attachThread = &AttachLoadingThread;
@@ -175,6 +178,7 @@ void CleanupMono()
     gRuntimeState = kStopped;
     SetLogEntryCallback(nullptr);
     SetScriptingRuntimeInterface(nullptr);
+    SetTextAssetStringCheck(nullptr);
     SetPreloadThreadScriptingHooks(PreloadThreadScriptingHooks());
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());

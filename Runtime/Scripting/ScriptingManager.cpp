@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScript.h"
 
 bool MethodMatchesSearchFlags(int searchFlags, bool isInstance, int parameterCount)
 {
@@ -298,4 +299,38 @@ bool ScriptingClassIsSubclassOf(MonoClass* klass, MonoClass* parent)
     if (klass == nullptr || parent == nullptr)
         return false;
     return mono_class_is_subclass_of(klass, parent, 1) != 0;
+}
+
+namespace
+{
+template <class Matches> MonoScript* FindScript(std::set<InstanceID>& scripts, Matches matches)
+{
+    for (std::set<InstanceID>::iterator it = scripts.begin(); it != scripts.end();)
+    {
+        MonoScript* script = DynamicObjectCast<MonoScript>(Object::FindObjectByID(*it));
+        if (script == nullptr)
+        {
+            it = scripts.erase(it);
+            continue;
+        }
+        if (matches(*script))
+            return script;
+        ++it;
+    }
+    return nullptr;
+}
+} // namespace
+
+MonoScript* MonoScriptCache::FindByClass(MonoClass* klass)
+{
+    if (klass == nullptr)
+        return nullptr;
+    return FindScript(m_Scripts, [klass](MonoScript& script) { return script.GetClass() == klass; });
+}
+
+MonoScript* MonoScriptCache::FindByClassName(const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    return FindScript(m_Scripts, [name](MonoScript& script) { return script.GetScriptClassName() == name; });
 }

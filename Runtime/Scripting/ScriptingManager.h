@@ -20,6 +20,7 @@ typedef struct _MonoClass MonoClass;
 typedef struct _MonoMethod MonoMethod;
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoReflectionType MonoReflectionType;
+class MonoScript;
 
 // Answers classes by name for the type cache; MonoManager implements it over the loaded assemblies.
 class IScriptingTypeProvider
@@ -134,6 +135,11 @@ public:
     size_t size() const { return m_Scripts.size(); }
     const_iterator begin() const { return m_Scripts.begin(); }
     const_iterator end() const { return m_Scripts.end(); }
+
+    // In id order, the first script whose managed class is klass (by class name: whose class name is
+    // name); ids whose script can neither be found nor loaded are erased on the way. Null when none.
+    MonoScript* FindByClass(MonoClass* klass);
+    MonoScript* FindByClassName(const char* name);
 
 private:
     std::set<InstanceID> m_Scripts;

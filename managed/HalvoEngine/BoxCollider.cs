@@ -1,0 +1,6 @@
+namespace HalvoEngine
+{
+    public sealed class BoxCollider : Collider
+    {
+    }
+}

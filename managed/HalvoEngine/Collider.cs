@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // Base of the physics shapes.
+    public class Collider : Component
+    {
+    }
+}
