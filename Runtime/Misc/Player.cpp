@@ -50,6 +50,7 @@ int s_TargetFrameRate = -1;
 uint32_t s_FrameCounter = 0;
 PlayerLoopProfile s_Profile = {};
 SendMouseEventsHook s_SendMouseEventsHook = nullptr;
+ScriptingFrameStartHook s_ScriptingFrameStartHook = nullptr;
 
 // Adds the ticks of its scope to one field of the timing block.
 class StageTimer
@@ -196,6 +197,8 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
         TraceStep("TimeManager::Update");
         time->Update();
     }
+    if (s_ScriptingFrameStartHook != nullptr)
+        s_ScriptingFrameStartHook();
     TraceStep("UpdateHalvoWebStreams");
     UpdateHalvoWebStreams();
     if (PreloadManager* preload = GetPreloadManagerPtr())
@@ -486,6 +489,11 @@ bool IsFirstPresentDone()
 void SetSendMouseEventsHook(SendMouseEventsHook hook)
 {
     s_SendMouseEventsHook = hook;
+}
+
+void SetScriptingFrameStartHook(ScriptingFrameStartHook hook)
+{
+    s_ScriptingFrameStartHook = hook;
 }
 
 void ResetPlayerLoopState()

@@ -93,6 +93,11 @@ bool IsFirstPresentDone();
 typedef void (*SendMouseEventsHook)(int guiUsedLastEvent, int mouseUsed);
 void SetSendMouseEventsHook(SendMouseEventsHook hook);
 
+// The scripting host's start-of-frame step (it releases the records that the runtime's finaliser thread
+// handed over): called once per frame, right after the time update. Null (the default) skips it.
+typedef void (*ScriptingFrameStartHook)();
+void SetScriptingFrameStartHook(ScriptingFrameStartHook hook);
+
 // Back to the state of a freshly started player: not in a frame, nothing drawn, no present done, not
 // paused or quitting, no target frame rate, a zero timing block and frame counter. For a restarted engine and tests.
 void ResetPlayerLoopState();

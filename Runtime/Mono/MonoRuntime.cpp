@@ -12,7 +12,12 @@
 #include <mono/metadata/threads.h>
 
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
+#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Scripting/InternalCallTable.h"
+#include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -102,6 +107,12 @@ void DetachLoadingThread()
         mono_thread_detach(mono_thread_current());
 }
 
+void ReleaseFinalizedRecords()
+{
+    RunQueuedMainThreadReleases();
+    DrainReleasedCoroutines();
+}
+
 bool HasCoreLibrary(const std::vector<std::string>& paths)
 {
     for (const std::string& path : paths)
@@ -168,6 +179,13 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
     hooks.attachThread = &AttachLoadingThread;
     hooks.detachThread = &DetachLoadingThread;
     SetPreloadThreadScriptingHooks(hooks);
+    SetScriptingFrameStartHook(&ReleaseFinalizedRecords);
+    // Every internal call is bound before the first assembly loads: the runtime resolves an extern when
+    // its method is first compiled.
+    GameObjectExportScriptingHooks exportHooks = GetGameObjectExportScriptingHooks();
+    exportHooks.registerAllInternalCalls = &RegisterAllScriptingInternalCalls;
+    SetGameObjectExportScriptingHooks(exportHooks);
+    RegisterAllInternalCalls();
     return true;
 }
 
@@ -180,6 +198,8 @@ void CleanupMono()
     SetScriptingRuntimeInterface(nullptr);
     SetTextAssetStringCheck(nullptr);
     SetPreloadThreadScriptingHooks(PreloadThreadScriptingHooks());
+    SetScriptingFrameStartHook(nullptr);
+    RunQueuedMainThreadReleases();
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
 }

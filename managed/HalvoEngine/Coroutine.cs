@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace HalvoEngine
@@ -13,6 +14,15 @@ namespace HalvoEngine
 
         Coroutine()
         {
+        }
+
+        // Hands the handle's claim on the record back to the engine.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void ReleaseCoroutine();
+
+        ~Coroutine()
+        {
+            ReleaseCoroutine();
         }
     }
 }

@@ -1,0 +1,39 @@
+#include "Runtime/Scripting/InternalCallTable.h"
+
+#include <vector>
+
+#include <mono/metadata/loader.h>
+
+namespace
+{
+const std::vector<InternalCallEntry>& AllEntries()
+{
+    static const std::vector<InternalCallEntry> entries = []
+    {
+        std::vector<InternalCallEntry> all;
+        for (InternalCallGroup (*group)() : {&GetBehaviourInternalCalls, &GetTimeInternalCalls,
+                                             &GetRandomInternalCalls, &GetDebugInternalCalls})
+        {
+            const InternalCallGroup part = group();
+            all.insert(all.end(), part.entries, part.entries + part.count);
+        }
+        return all;
+    }();
+    return entries;
+}
+} // namespace
+
+const InternalCallEntry* GetAllInternalCalls(size_t* count)
+{
+    const std::vector<InternalCallEntry>& entries = AllEntries();
+    if (count != nullptr)
+        *count = entries.size();
+    return entries.data();
+}
+
+void RegisterAllScriptingInternalCalls()
+{
+    // The runtime copies each name into its own table under its loader lock.
+    for (const InternalCallEntry& entry : AllEntries())
+        mono_add_internal_call(entry.name, entry.function);
+}

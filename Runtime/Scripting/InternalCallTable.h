@@ -1,0 +1,34 @@
+#pragma once
+// The one table of the engine's internal calls: every extern method of the engine assembly is bound by
+// name ("HalvoEngine.Time::get_time") to exactly one native. The binding files (Runtime/ExportGenerated)
+// each hand over their class group's part; the table is their concatenation in a fixed order.
+//
+// Registration runs once, when the runtime has made its root domain and before any assembly loads.
+
+#include <cstddef>
+
+struct InternalCallEntry
+{
+    // "<namespace>.<class>::<member>", as the runtime looks it up.
+    const char* name;
+    const void* function;
+};
+
+// One class group's part of the table.
+struct InternalCallGroup
+{
+    const InternalCallEntry* entries;
+    size_t count;
+};
+
+// Every entry, in registration order. Valid for the process.
+const InternalCallEntry* GetAllInternalCalls(size_t* count);
+
+// Hands every entry to the runtime (mono_add_internal_call). Main thread, runtime started.
+void RegisterAllScriptingInternalCalls();
+
+// The class groups' parts, defined by their binding files.
+InternalCallGroup GetBehaviourInternalCalls();
+InternalCallGroup GetTimeInternalCalls();
+InternalCallGroup GetRandomInternalCalls();
+InternalCallGroup GetDebugInternalCalls();
