@@ -19,11 +19,7 @@ template <class T> bool ReadWrapperField(ScriptingObjectWrapper* wrapper, int of
 }
 } // namespace
 
-InstanceID GetInstanceIDFromScriptingWrapper(ScriptingObjectWrapper* wrapper)
-{
-    InstanceID id = 0;
-    return ReadWrapperField(wrapper, GetScriptingWrapperInstanceIDOffset(), id) ? id : 0;
-}
+// GetInstanceIDFromScriptingWrapper is the wrappers' own (MonoUtility.cpp), with its class test.
 
 Object* GetCachedPtrFromScriptingWrapper(ScriptingObjectWrapper* wrapper)
 {
