@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -50,6 +51,7 @@ void Run(Coroutine* coroutine);
 // The delayed call that resumes a waiting coroutine.
 void Continue(Object* object, void* userData)
 {
+    DrainReleasedCoroutines();
     Coroutine* coroutine = static_cast<Coroutine*>(userData);
     if (coroutine->behaviour != object)
     {
@@ -241,6 +243,7 @@ MonoObject* Coroutine::GetEnumerator() const
 
 Coroutine* StartCoroutine(MonoBehaviour& behaviour, MonoObject* enumerator, ScriptingMethod* method)
 {
+    DrainReleasedCoroutines();
     const CommonScriptingClasses* common = Common();
     ScriptingMethod* moveNext = nullptr;
     ScriptingMethod* current = nullptr;

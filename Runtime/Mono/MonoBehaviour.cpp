@@ -6,6 +6,8 @@
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
@@ -55,6 +57,19 @@ void SetWrapperInstanceID(MonoObject* instance, InstanceID id)
     const int offset = GetScriptingWrapperInstanceIDOffset();
     if (instance != nullptr && offset >= 0)
         *reinterpret_cast<int32_t*>(WrapperField(instance, offset)) = id;
+}
+
+// The runtime's invoke costs far more than the message itself: an argument-less void method is called
+// through its cached unmanaged entry point, with the exception reported as an invocation reports it.
+void* GetMessageThunk(ScriptingMethod* method)
+{
+    if (method == nullptr || !method->isInstance)
+        return nullptr;
+    MonoMethodSignature* signature = mono_method_signature(method->monoMethod);
+    if (signature == nullptr || mono_signature_get_param_count(signature) != 0 ||
+        mono_type_get_type(mono_signature_get_return_type(signature)) != MONO_TYPE_VOID)
+        return nullptr;
+    return mono_method_get_unmanaged_thunk(method->monoMethod);
 }
 
 void DelayedStartCall(Object* object, void*)
@@ -121,6 +136,7 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label)
       m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this),
       m_ScriptType(-1), m_DidAwake(false), m_DidStart(false), m_UseGUILayout(true), m_IsDestroying(false)
 {
+    m_Thunks[0] = m_Thunks[1] = m_Thunks[2] = nullptr;
 }
 
 MonoBehaviour::~MonoBehaviour()
@@ -201,6 +217,7 @@ void MonoBehaviour::ReleaseMonoInstance()
     m_Class = nullptr;
     m_Methods = nullptr;
     m_MethodCount = 0;
+    m_Thunks[0] = m_Thunks[1] = m_Thunks[2] = nullptr;
 }
 
 void MonoBehaviour::RebuildMonoInstance(MonoObject* existingInstance)
@@ -274,6 +291,8 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* existingInstance)
         m_Methods = view.methods;
         m_MethodCount = view.methodCount;
     }
+    for (int entry = kScriptUpdate; entry <= kScriptFixedUpdate; ++entry)
+        m_Thunks[entry] = reinterpret_cast<MessageThunk>(GetMessageThunk(GetMethod(entry)));
 }
 
 void MonoBehaviour::SetScript(PPtr<MonoScriptReference> script, MonoObject* existingInstance)
@@ -377,7 +396,7 @@ void MonoBehaviour::AddToManager()
 {
     if (GetInstance() == nullptr)
         return;
-    if (GetMethod(kScriptStart) != nullptr || GetMethod(kScriptMain) != nullptr)
+    if (GetMethod(kScriptCoroutineStart) != nullptr || GetMethod(kScriptCoroutineMain) != nullptr)
         ScheduleDelayedCall(DelayedStartCall, PPtr<Object>(this), kDueAtOnce, nullptr, 0.0f, nullptr,
                             kDelayedStartMode);
     const int order = GetExecutionOrder();
@@ -387,7 +406,7 @@ void MonoBehaviour::AddToManager()
         GetFixedBehaviourManager().AddBehaviour(m_FixedUpdateNode, order);
     if (GetMethod(kScriptLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
-    if (GetMethod(kScriptOnRenderObject) != nullptr)
+    if (GetMethod(kScriptRenderObject) != nullptr)
         GetScriptRenderObjectList().PushFront(m_RenderObjectNode);
     if (GetMethod(kScriptOnGUI) != nullptr)
         GetScriptGUIList().PushFront(m_GUINode);
@@ -406,13 +425,13 @@ void MonoBehaviour::AddToManager()
             return;
     }
     Halvo::GameObject* gameObject = GetGameObjectPtr();
-    if (GetMethod(kScriptOnRenderImage) != nullptr && gameObject != nullptr && gSubsystemHooks.addImageFilter)
+    if (GetMethod(kScriptRenderImageFilter) != nullptr && gameObject != nullptr && gSubsystemHooks.addImageFilter)
     {
         Halvo::Component* camera = gameObject->FindComponentOfExactClass(CLASS_Camera);
         if (camera != nullptr)
             gSubsystemHooks.addImageFilter(*this, *camera);
     }
-    if (gSubsystemHooks.setAudioFilterBypass != nullptr && GetMethod(kScriptOnAudioFilterRead) != nullptr &&
+    if (gSubsystemHooks.setAudioFilterBypass != nullptr && GetMethod(kScriptAudioFilterRead) != nullptr &&
         IsGameObjectActiveNow())
         gSubsystemHooks.setAudioFilterBypass(*this, false, true);
 }
@@ -426,7 +445,7 @@ void MonoBehaviour::RemoveFromManager()
     m_RenderObjectNode.RemoveFromList();
 
     Halvo::GameObject* gameObject = GetGameObjectPtr();
-    if (GetInstance() != nullptr && GetMethod(kScriptOnRenderImage) != nullptr && gameObject != nullptr &&
+    if (GetInstance() != nullptr && GetMethod(kScriptRenderImageFilter) != nullptr && gameObject != nullptr &&
         gSubsystemHooks.removeImageFilter != nullptr)
     {
         Halvo::Component* camera = gameObject->FindComponentOfExactClass(CLASS_Camera);
@@ -438,9 +457,9 @@ void MonoBehaviour::RemoveFromManager()
         CallMethodChecked(GetMethod(kScriptOnDisable));
         if (!IsInstanceConnected())
             return;
-        CallMethodChecked(GetMethod(kScriptOnDisableINTERNAL));
+        CallMethodChecked(GetMethod(kScriptOnDisableInternal));
     }
-    if (GetMethod(kScriptStart) != nullptr || GetMethod(kScriptMain) != nullptr)
+    if (GetMethod(kScriptCoroutineStart) != nullptr || GetMethod(kScriptCoroutineMain) != nullptr)
     {
         DelayedCallManager* manager = GetDelayedCallManager();
         if (manager != nullptr)
@@ -466,7 +485,7 @@ void MonoBehaviour::WillDestroyComponent()
     {
         CallMethodChecked(GetMethod(kScriptOnDisable));
         if (IsInstanceConnected())
-            CallMethodChecked(GetMethod(kScriptOnDisableINTERNAL));
+            CallMethodChecked(GetMethod(kScriptOnDisableInternal));
     }
     if (IsInstanceConnected())
         CallMethodChecked(GetMethod(kScriptOnDestroy));
@@ -480,7 +499,7 @@ bool MonoBehaviour::WillUnloadScriptableObject()
     {
         CallMethodChecked(GetMethod(kScriptOnDisable));
         if (IsInstanceConnected())
-            CallMethodChecked(GetMethod(kScriptOnDisableINTERNAL));
+            CallMethodChecked(GetMethod(kScriptOnDisableInternal));
     }
     return IsInstanceConnected();
 }
@@ -497,10 +516,10 @@ void MonoBehaviour::CallDelayedStartIfNeeded()
     if (m_DidStart)
         return;
     m_DidStart = true;
-    CallMethodAndStartCoroutine(*this, GetMethod(kScriptMain), nullptr);
+    CallMethodAndStartCoroutine(*this, GetMethod(kScriptCoroutineMain), nullptr);
     if (!IsInstanceConnected())
         return;
-    CallMethodAndStartCoroutine(*this, GetMethod(kScriptStart), nullptr);
+    CallMethodAndStartCoroutine(*this, GetMethod(kScriptCoroutineStart), nullptr);
 }
 
 void MonoBehaviour::InvokeCachedMessage(int entry)
@@ -513,6 +532,15 @@ void MonoBehaviour::InvokeCachedMessage(int entry)
     ScriptingMethod* method = GetMethod(entry);
     if (method == nullptr || !IsInstanceConnected() || !IsGameObjectActiveNow())
         return;
+    MessageThunk thunk = entry <= kScriptFixedUpdate ? m_Thunks[entry] : nullptr;
+    if (thunk != nullptr)
+    {
+        MonoException* exception = nullptr;
+        thunk(instance, &exception);
+        if (exception != nullptr)
+            ReportScriptException(exception, GetInstanceID(), std::string());
+        return;
+    }
     ScriptingInvocation invocation(method);
     invocation.object = instance;
     invocation.logContext = this;
@@ -539,8 +567,8 @@ void MonoBehaviour::CallOnRenderObject()
     if (GetInstance() == nullptr)
         return;
     CallDelayedStartIfNeeded();
-    if (GetMethod(kScriptOnRenderObject) != nullptr && IsInstanceConnected() && IsGameObjectActiveNow())
-        CallMethodChecked(GetMethod(kScriptOnRenderObject));
+    if (GetMethod(kScriptRenderObject) != nullptr && IsInstanceConnected() && IsGameObjectActiveNow())
+        CallMethodChecked(GetMethod(kScriptRenderObject));
 }
 
 void MonoBehaviour::CallOnRenderImage(MonoObject* source, MonoObject* destination)
@@ -548,7 +576,7 @@ void MonoBehaviour::CallOnRenderImage(MonoObject* source, MonoObject* destinatio
     if (GetInstance() == nullptr)
         return;
     CallDelayedStartIfNeeded();
-    ScriptingMethod* method = GetMethod(kScriptOnRenderImage);
+    ScriptingMethod* method = GetMethod(kScriptRenderImageFilter);
     if (method == nullptr || !IsInstanceConnected())
         return;
     ScriptingInvocation invocation(method);
@@ -822,14 +850,6 @@ void MonoBehaviour::CleanupClass()
     gRenderObjectList = nullptr;
 }
 
-void RegisterClass_MonoBehaviour()
-{
-    if (Object::ClassIDToRecord(CLASS_Behaviour) == nullptr)
-        RegisterClass_Behaviour();
-    Object::RegisterClass(CLASS_MonoBehaviour, CLASS_Behaviour, "MonoBehaviour",
-                          static_cast<int>(sizeof(MonoBehaviour)), &ProduceObject<MonoBehaviour>, false);
-    MonoBehaviour::InitializeClass();
-}
 
 namespace
 {
@@ -932,14 +952,79 @@ private:
 
 MonoBehaviourHost gHost;
 
+// The script asset class as the behaviours read it.
+class MonoScriptReader : public MonoBehaviourScriptReader
+{
+public:
+    bool Read(Object& object, MonoBehaviourScriptView& view) override
+    {
+        MonoScript* script = DynamicObjectCast<MonoScript>(&object);
+        if (script == nullptr)
+            return false;
+        view.scriptClass = script->GetClass();
+        view.scriptType = script->GetScriptType();
+        const ScriptingMethodCache& cache = script->GetMethodCache();
+        view.methods = cache.empty() ? nullptr : cache.data();
+        view.methodCount = static_cast<int>(cache.size());
+        view.executionOrder = script->GetExecutionOrder();
+        view.scriptName = script->GetName();
+        view.className = script->GetScriptClassName().c_str();
+        view.nameSpace = script->GetNameSpace().c_str();
+        return true;
+    }
+    ScriptingMethod* FindMethodByName(Object& object, const char* name) override
+    {
+        MonoScript* script = DynamicObjectCast<MonoScript>(&object);
+        return script != nullptr ? script->FindMethodByName(name) : nullptr;
+    }
+};
+
+MonoScriptReader gMonoScriptReader;
+
+InstanceID ScriptOfBehaviour(Object& behaviour)
+{
+    return static_cast<MonoBehaviour&>(behaviour).GetScript().GetInstanceID();
+}
+
+void ReleaseBehaviourOfScript(Object& behaviour)
+{
+    static_cast<MonoBehaviour&>(behaviour).ReleaseScriptInstance();
+}
+
 int ScriptExecutionOrderOf(Object& object)
 {
     return static_cast<MonoBehaviour&>(object).GetExecutionOrder();
 }
+
+
+ScriptingClass* ScriptingTypeFromReflectionType(ScriptingObject* type)
+{
+    return type != nullptr ? reinterpret_cast<ScriptingClass*>(
+                                 ScriptingClassFromReflectionType(reinterpret_cast<MonoReflectionType*>(type)))
+                           : nullptr;
+}
 } // namespace
+
+void ReleaseBehavioursOfScript(InstanceID scriptID)
+{
+    if (Object::ClassIDToRecord(CLASS_MonoBehaviour) == nullptr)
+        return;
+    dynamic_array<Object*> behaviours;
+    Object::FindObjectsOfType(CLASS_MonoBehaviour, &behaviours, false);
+    for (Object* object : behaviours)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(object);
+        if (behaviour->GetScript().GetInstanceID() == scriptID)
+            behaviour->ReleaseScriptInstance();
+    }
+}
 
 void InstallMonoBehaviourHost()
 {
+    SetMonoScriptBehaviourHooks(&ScriptOfBehaviour, &ReleaseBehaviourOfScript);
+    GameObjectExportScriptingHooks hooks = GetGameObjectExportScriptingHooks();
+    hooks.scriptingTypeFromReflectionType = &ScriptingTypeFromReflectionType;
+    SetGameObjectExportScriptingHooks(hooks);
     SetScriptComponentHost(&gHost);
     SetScriptExecutionOrderFunction(&ScriptExecutionOrderOf);
 }
@@ -950,4 +1035,17 @@ void UninstallMonoBehaviourHost()
         SetScriptComponentHost(nullptr);
     if (GetScriptExecutionOrderFunction() == &ScriptExecutionOrderOf)
         SetScriptExecutionOrderFunction(nullptr);
+}
+
+void RegisterClass_MonoBehaviour()
+{
+    if (Object::ClassIDToRecord(CLASS_Behaviour) == nullptr)
+        RegisterClass_Behaviour();
+    Object::RegisterClass(CLASS_MonoBehaviour, CLASS_Behaviour, "MonoBehaviour",
+                          static_cast<int>(sizeof(MonoBehaviour)), &ProduceObject<MonoBehaviour>, false);
+    MonoBehaviour::InitializeClass();
+    // Script components bind through this host wherever the class exists.
+    InstallMonoBehaviourHost();
+    if (GetMonoBehaviourScriptReader() == nullptr)
+        SetMonoBehaviourScriptReader(&gMonoScriptReader);
 }

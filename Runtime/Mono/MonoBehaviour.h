@@ -16,6 +16,7 @@
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/PersistentPointer.h"
 #include "Runtime/Utilities/LinkedList.h"
 
@@ -31,31 +32,8 @@ struct MonoScriptReference
     static const char* GetClassStringStatic() { return "MonoScript"; }
 };
 
-// Entries of a script's method table; engine message k is at kEngineMessageBase + k.
-enum ScriptMessageEntry
-{
-    kScriptUpdate = 0,
-    kScriptLateUpdate = 1,
-    kScriptFixedUpdate = 2,
-    kScriptAwake = 3,
-    kScriptStartPlain = 4,
-    kScriptMainPlain = 5,
-    kScriptOnRenderObject = 6,
-    kScriptOnEnable = 7,
-    kScriptOnDisable = 8,
-    kScriptOnDisableINTERNAL = 9,
-    kScriptStart = 10,
-    kScriptMain = 11,
-    kScriptOnRenderImage = 12,
-    kScriptOnDrawGizmos = 13,
-    kScriptOnGUI = 14,
-    kScriptOnValidate = 15,
-    kScriptOnSerializeNetworkView = 16,
-    kScriptOnNetworkInstantiate = 17,
-    kScriptOnDestroy = 18,
-    kScriptOnAudioFilterRead = 19,
-    kEngineMessageBase = 20,
-};
+// Entries of a script's method table (MonoScript.h); engine message k is at kEngineMessageBase + k.
+const int kEngineMessageBase = kScriptMessageCount;
 
 // What a behaviour takes from its script when it binds. The table is the script's own (never copied) and
 // stays valid while the script keeps its class.
@@ -200,6 +178,10 @@ private:
     void InvokeCachedMessage(int entry);
     bool IsGameObjectActiveNow() const;
 
+    // Direct entry points of argument-less void Update, LateUpdate and FixedUpdate; null: invoke instead.
+    typedef void (*MessageThunk)(MonoObject* instance, MonoException** exception);
+    MessageThunk m_Thunks[3];
+
     PPtr<MonoScriptReference> m_Script;
     std::string m_Name;
     MonoClass* m_Class;
@@ -235,6 +217,10 @@ void CancelInvoke(MonoBehaviour& behaviour, const char* name);
 // Without a name: every invoke of the behaviour.
 void CancelAllInvokes(MonoBehaviour& behaviour);
 bool IsInvoking(MonoBehaviour& behaviour, const char* name);
+
+// For a script asset being destroyed: every live script behaviour that references it cancels its delayed
+// calls and releases its instance.
+void ReleaseBehavioursOfScript(InstanceID scriptID);
 
 // Installs the behaviour's seams: the script component host, the execution order, the export hooks.
 void InstallMonoBehaviourHost();

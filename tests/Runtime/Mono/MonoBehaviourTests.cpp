@@ -7,15 +7,18 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -159,7 +162,10 @@ TEST_F(ScriptBehaviourTest, DestroyingTheScriptReleasesItsBehavioursAndTheirCall
     const size_t queued = m_Calls->GetQueuedCallCount();
     EXPECT_GE(queued, 2u);
 
-    behaviour->ReleaseScriptInstance();
+    // Another behaviour of another script keeps its instance.
+    MonoBehaviour* other = AddBehaviour("Receiver");
+    DestroySingleObject(Object::FindObjectByID(behaviour->GetScript().GetInstanceID()));
+    EXPECT_NE(other->GetInstance(), nullptr);
     EXPECT_EQ(behaviour->GetInstance(), nullptr);
     EXPECT_EQ(behaviour->GetClass(), nullptr);
     EXPECT_EQ(behaviour->GetMethod(kScriptUpdate), nullptr);
@@ -288,6 +294,27 @@ TEST_F(ScriptBehaviourTest, InheritedUpdateAndNoCostWithoutUpdate)
     EXPECT_EQ(GetBehaviourManager().GetBehaviourCount(0), 1u);
 }
 
+TEST_F(ScriptBehaviourTest, AnExceptionInUpdateIsReportedAgainstTheBehaviourAndOthersRun)
+{
+    MonoBehaviour* thrower = AddBehaviour("ThrowingUpdate");
+    AddBehaviour("DerivedRecorder");
+    Frame();
+    EXPECT_EQ(Journal(), "throw Base.Update");
+    bool reported = false;
+    for (const ScriptLogEntry& entry : Logged())
+    {
+        if (entry.message.find("update failed") != std::string::npos)
+        {
+            reported = true;
+            EXPECT_EQ(entry.mode, 131332);
+            EXPECT_EQ(entry.instanceID, thrower->GetInstanceID());
+        }
+    }
+    EXPECT_TRUE(reported);
+    Frame();
+    EXPECT_EQ(Journal(), "throw Base.Update");
+}
+
 TEST_F(ScriptBehaviourTest, ExecutionOrderComesFromTheScript)
 {
     GameObject& gameObject = NewGameObject("ordered");
@@ -345,10 +372,11 @@ TEST_F(CoroutineTest, WaitsResumeInTheNextFrameAfterUpdate)
 
 TEST_F(CoroutineTest, FinishedInFirstStepGivesNoCoroutine)
 {
-    const int live = GetLiveCoroutineCount();
     Start("Immediate");
     EXPECT_EQ(Journal(), "i");
     EXPECT_EQ(m_Last, nullptr);
+    const int live = GetLiveCoroutineCount();
+    EXPECT_EQ(StartCoroutineByName(*m_Behaviour, "Immediate", nullptr), nullptr);
     EXPECT_EQ(GetLiveCoroutineCount(), live);
 }
 
@@ -405,6 +433,49 @@ TEST_F(CoroutineTest, StopCoroutineByNameTouchesOnlyNameStartedDelayedWaits)
     EXPECT_EQ(Journal(), "Update");
 }
 
+namespace
+{
+class TestOperation : public AsyncOperation
+{
+public:
+    bool IsFinished() override { return finished; }
+    float ReadProgress() override { return finished ? 1.0f : 0.0f; }
+    bool finished = false;
+};
+} // namespace
+
+TEST_F(CoroutineTest, AnOperationResumesItsOneWaiterAndRefusesASecond)
+{
+    Start("Immediate");
+    Journal();
+    TestOperation* operation = new TestOperation();
+    MonoManager& manager = *GetMonoManagerPtr();
+    MonoObject* wrapper = mono_object_new(mono_domain_get(), manager.GetCommonClasses().asyncOperation);
+    AsyncOperation* pointer = operation;
+    memcpy(reinterpret_cast<char*>(wrapper) + sizeof(MonoObject), &pointer, sizeof(pointer));
+    MonoObject* instance = m_Behaviour->GetInstance();
+    mono_field_set_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "operation"),
+                         wrapper);
+
+    StartCoroutineByName(*m_Behaviour, "WaitForOperation", nullptr);
+    EXPECT_TRUE(operation->HasContinuation());
+    EXPECT_EQ(operation->GetRetainCount(), 2);
+    StartCoroutineByName(*m_Behaviour, "WaitForOperation", nullptr);
+    EXPECT_TRUE(HasLogged("This asynchronous operation is already being yielded from another coroutine. An "
+                          "asynchronous operation can only be yielded once.",
+                          kLogModeError));
+    EXPECT_EQ(Journal(), "w1 w1");
+    // The refused one goes on in the next frame; the waiter only when the operation completes.
+    Frame();
+    EXPECT_EQ(Journal(), "Update w2");
+    operation->finished = true;
+    operation->RunContinuation();
+    EXPECT_EQ(Journal(), "w2");
+    EXPECT_FALSE(operation->HasContinuation());
+    EXPECT_EQ(operation->GetRetainCount(), 1);
+    operation->Release();
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Send and invoke
 
@@ -420,6 +491,11 @@ TEST_F(ScriptBehaviourTest, SendMessageConvertsOrHandsOverToInvokeMember)
     // An int for a string parameter: reflection refuses it, and the exception is reported.
     EXPECT_TRUE(SendMessageToGameObject(*gameObject, "TakeString", boxed));
     EXPECT_EQ(Journal(), "");
+    bool throughReflection = false;
+    for (const ScriptLogEntry& entry : Logged())
+        throughReflection |= entry.message.find("MissingMethodException") != std::string::npos &&
+                             entry.instanceID == receiver->GetInstanceID();
+    EXPECT_TRUE(throughReflection);
     EXPECT_FALSE(SendMessageToGameObject(*gameObject, "NoSuchMethod", nullptr));
 
     // Wrong shape.
@@ -483,4 +559,43 @@ TEST_F(ScriptBehaviourTest, InvokeRunsOnceRepeatsAndRefusesBadRates)
         EXPECT_EQ(Journal(), "refused HalvoException Invoke repeat rate has to be larger than 0.00001F)") << rate;
     }
     EXPECT_EQ(m_Calls->GetQueuedCallCount(), queued);
+}
+
+namespace
+{
+// Starts a coroutine in a frame of its own, so no reference to its managed handle stays on this stack.
+__attribute__((noinline)) void StartAndStopForever(MonoBehaviour& behaviour)
+{
+    EXPECT_NE(StartCoroutineByName(behaviour, "Forever", nullptr), nullptr);
+    StopAllCoroutines(behaviour);
+}
+
+void CollectAndFinalize()
+{
+    MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(mono_class_get_method_from_name(gc, "Collect", 0), nullptr, nullptr, &exception);
+    mono_runtime_invoke(mono_class_get_method_from_name(gc, "WaitForPendingFinalizers", 0), nullptr, nullptr,
+                        &exception);
+}
+} // namespace
+
+// The managed handle's finaliser runs on the runtime's own thread; the record is freed on the main thread.
+TEST_F(CoroutineTest, FinalisedHandleFreesTheStoppedRecordOnTheMainThread)
+{
+    Start("Immediate");
+    const int live = GetLiveCoroutineCount();
+    for (int i = 0; i < 8; ++i)
+        StartAndStopForever(*m_Behaviour);
+    // Stopped, but each record is still pointed at by its managed handle.
+    EXPECT_EQ(GetLiveCoroutineCount(), live + 8);
+    int remaining = live + 8;
+    for (int attempt = 0; attempt < 5 && remaining > live; ++attempt)
+    {
+        CollectAndFinalize();
+        RunQueuedMainThreadReleases();
+        remaining = GetLiveCoroutineCount();
+    }
+    // The collector scans stacks conservatively: most handles are gone, a stray reference may keep one.
+    EXPECT_LE(remaining, live + 1);
 }

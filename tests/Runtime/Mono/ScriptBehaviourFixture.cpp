@@ -22,6 +22,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -66,6 +67,7 @@ class FixtureScript : public EditorExtension
 {
 public:
     explicit FixtureScript(MemoryLabel label) : EditorExtension(label) {}
+    ~FixtureScript() override { ReleaseBehavioursOfScript(GetInstanceID()); }
     int GetClassID() const override { return CLASS_MonoScript; }
 
     void Bind(MonoClass* klass, int order)
@@ -83,14 +85,14 @@ public:
             return;
         for (int i = 0; i < kEngineMessageBase; ++i)
         {
-            const int parameters = i == kScriptOnRenderImage ? 2 : 0;
+            const int parameters = i == kScriptRenderImageFilter ? 2 : 0;
             MonoMethod* method = FindInHierarchy(klass, kMessageNames[i], parameters);
             if (method == nullptr)
                 continue;
             MonoType* returnType = mono_signature_get_return_type(mono_method_signature(method));
             const bool coroutine =
                 common.iEnumerator != nullptr && mono_class_from_mono_type(returnType) == common.iEnumerator;
-            if (coroutine && (i == kScriptStartPlain || i == kScriptMainPlain))
+            if (coroutine && (i == kScriptStart || i == kScriptMain))
                 continue;
             methods[i] = manager.GetScriptingMethodRegistry().GetMethod(method);
         }
@@ -187,25 +189,8 @@ void HostInvokeRepeating(MonoObject* wrapper, MonoString* name, float time, floa
         InvokeDelayed(*behaviour, ScriptingStringToUTF8(name).c_str(), time, rate);
 }
 
-const std::string& ProjectFolder()
-{
-    static const std::string folder = []
-    {
-        const std::string path =
-            AppendPathName(testing::TempDir(), FormatString("halvo-script-behaviour-%d", getpid()));
-        CreateDirectory(path);
-        CreateDirectory(AppendPathName(path, "Managed"));
-        return path;
-    }();
-    return folder;
-}
-
-void CopyIntoManaged(const std::string& source, const std::string& name)
-{
-    std::string bytes;
-    ASSERT_TRUE(ReadStringFromFile(&bytes, source)) << source;
-    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(ProjectFolder(), "Managed/" + name)));
-}
+using ScriptingTestRuntime::CopyIntoManaged;
+using ScriptingTestRuntime::ProjectFolder;
 } // namespace
 
 ScriptBehaviourTest::ScriptBehaviourTest()
@@ -280,6 +265,7 @@ void ScriptBehaviourTest::TearDown()
     Object::FindObjectsOfType(CLASS_MonoScript, &objects, true);
     for (Object* object : objects)
         DestroySingleObject(object);
+    RunQueuedMainThreadReleases();
     DrainReleasedCoroutines();
     UninstallMonoBehaviourHost();
     SetMonoBehaviourScriptReader(nullptr);
@@ -326,6 +312,7 @@ void ScriptBehaviourTest::Frame()
     GetLateBehaviourManager().Update();
     m_Calls->Update(kRunDynamicFrameRate);
     m_Calls->Update(kEndOfFrame);
+    RunQueuedMainThreadReleases();
     DrainReleasedCoroutines();
 }
 

@@ -91,6 +91,11 @@ namespace HalvoTests
         public void Tick() { }
     }
 
+    public class ThrowingUpdate : MonoBehaviour
+    {
+        void Update() { Journal.Add("throw"); throw new System.InvalidOperationException("update failed"); }
+    }
+
     public class CountingUpdate : MonoBehaviour
     {
         public static int calls;
@@ -151,6 +156,15 @@ namespace HalvoTests
             Journal.Add("second1");
             yield return pending;
             Journal.Add("second2");
+        }
+
+        public object operation;
+
+        public IEnumerator WaitForOperation()
+        {
+            Journal.Add("w1");
+            yield return operation;
+            Journal.Add("w2");
         }
 
         public IEnumerator Forever()

@@ -1,0 +1,48 @@
+using System.Collections;
+using HalvoEngine;
+
+namespace HalvoBench
+{
+    public class CountingUpdate : MonoBehaviour
+    {
+        public int count;
+
+        public void Update()
+        {
+            ++count;
+        }
+    }
+
+    public class NoUpdate : MonoBehaviour
+    {
+        public int count;
+    }
+
+    public static class Loops
+    {
+        // The managed baseline: the same Update methods called directly.
+        public static void CallUpdates(CountingUpdate[] behaviours)
+        {
+            for (int i = 0; i < behaviours.Length; ++i)
+                behaviours[i].Update();
+        }
+
+        public static IEnumerator YieldNullForever()
+        {
+            while (true)
+                yield return null;
+        }
+
+        // The managed-only scheduler: each enumerator stepped once and its yielded value read.
+        public static int StepAll(IEnumerator[] routines)
+        {
+            int pending = 0;
+            for (int i = 0; i < routines.Length; ++i)
+            {
+                if (routines[i].MoveNext() && routines[i].Current == null)
+                    ++pending;
+            }
+            return pending;
+        }
+    }
+}
