@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/Accelerometer.h"
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
+#include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
@@ -82,6 +83,7 @@ bool AppController::ApplicationDidFinishLaunching()
 void AppController::StartHalvo()
 {
     SetOSVersionFlagsFromSystemVersion(GetSystemVersion());
+    SetGlesPlayerPausedFlag(&gPlayerPaused);
     PlatformInitApplicationWithDataFolder(m_Paths.dataPath, m_Paths.bundlePath);
     // After the launch has returned, on the next turn of the main run loop.
     GetMainRunLoop().Perform([this] { PrepareRunLoop(); });
@@ -90,6 +92,9 @@ void AppController::StartHalvo()
 void AppController::PrepareRunLoop()
 {
     PlatformStartPlayer();
+    // Multisampling follows the quality level from the first present on.
+    SetGlesPlayerStarted(true);
+    QueryGlesExtensions();
     gRunLoopPrepared = true;
 
     if (GetCurrentDisplayLink() == m_DisplayLink)

@@ -8,6 +8,8 @@
 
 #include "Classes/AppController.h"
 #include "Classes/PlayerEntryPoints.h"
+#include "PlatformDependent/Linux/BundlePath.h"
+#include "PlatformDependent/Linux/Device/DeviceProfileFile.h"
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -22,9 +24,8 @@
 
 namespace
 {
-const char* const kUsage =
-    "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
-    "[--load-builtin CLASS:NAME]...\n";
+const char* const kUsage = "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
+                           "[--profile FILE] [--bundle DIR] [--load-builtin CLASS:NAME]...\n";
 
 // What the frames and the final report need; the process has one player.
 PlayerOptions s_Options;
@@ -138,6 +139,21 @@ void ReportAndExit(int status)
 }
 } // namespace
 
+// The named profile, else the Data folder's; the defaults when neither is there or the file is damaged.
+static void LoadPlayerDeviceProfile(const PlayerOptions& options)
+{
+    std::string path = options.profile;
+    if (path.empty())
+    {
+        path = AppendPathName(options.dataFolder, "DeviceProfile.json");
+        if (access(path.c_str(), R_OK) != 0)
+            return;
+    }
+    DeviceProfile profile;
+    LoadDeviceProfileFile(path, profile);
+    SetDeviceProfile(profile);
+}
+
 bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
 {
     for (int i = 1; i < argc; ++i)
@@ -158,6 +174,10 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
             options.screenshotName = argv[++i];
         else if (option == "--user-root" && hasValue)
             options.userRoot = argv[++i];
+        else if (option == "--profile" && hasValue)
+            options.profile = argv[++i];
+        else if (option == "--bundle" && hasValue)
+            options.bundle = argv[++i];
         else if (option == "--load-builtin" && hasValue)
         {
             const std::string request = argv[++i];
@@ -206,6 +226,9 @@ int HalvoPlayerMain(int argc, char** argv)
     s_Options = options;
     if (!options.userRoot.empty())
         SetPlatformUserRoot(MakeAbsolute(options.userRoot));
+    LoadPlayerDeviceProfile(options);
+    if (!options.bundle.empty())
+        SetBundlePathOverride(MakeAbsolute(options.bundle));
 
     PrepareScriptingRuntime();
     ConsolePrintf("-> registered mono modules %p\n", static_cast<const void*>(s_AotModules));

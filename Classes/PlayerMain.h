@@ -3,8 +3,12 @@
 // scripting runtime, then runs the application host over the Data folder for a bounded number of frames,
 // takes one screenshot near the end and quits the way a script's quit request does.
 //
-//   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR]
-//               [--load-builtin CLASS:NAME]...
+//   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] [--profile FILE]
+//               [--bundle DIR] [--load-builtin CLASS:NAME]...
+//
+// --profile names the device profile (JSON) the player stands in for; without it the Data folder's
+// DeviceProfile.json is used when there is one. A damaged profile is logged and the defaults stand.
+// --bundle names the bundle folder (the executable's folder without it).
 //
 // --load-builtin loads a built-in resource by class and name through the resource manager once the first
 // level is loaded, and prints what it got.
@@ -30,6 +34,8 @@ struct PlayerOptions
     std::string dataFolder;
     std::string screenshotName = "HalvoPlayer.png";
     std::string userRoot;
+    std::string profile;
+    std::string bundle;
     int frames = 10;
     // "CLASS:NAME" of each built-in resource to load.
     std::vector<std::string> builtinResources;

@@ -10,7 +10,6 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/SolidColorProgramGLES20.h"
-#include "Runtime/Misc/PlayerSettings.h"
 
 #if HALVO_SANITIZED
 // The sanitizer settings the embedded scripting runtime needs (docs/scripting-runtime.md): no fake stack
@@ -28,36 +27,12 @@ extern "C" const char* __lsan_default_options()
 
 namespace
 {
-// The surface when the player settings ask for no size of their own.
-const int kFallbackScreenWidth = 640;
-const int kFallbackScreenHeight = 480;
-
-// The surface size the player settings ask for.
-void ChooseScreenSize(int& width, int& height)
-{
-    width = kFallbackScreenWidth;
-    height = kFallbackScreenHeight;
-    PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
-    if (settings == nullptr)
-        return;
-    const int requestedWidth = settings->GetDefaultScreenWidth();
-    const int requestedHeight = settings->GetDefaultScreenHeight();
-    if (requestedWidth > 0 && requestedHeight > 0 && requestedWidth <= ScreenManager::kMaxScreenSize &&
-        requestedHeight <= ScreenManager::kMaxScreenSize)
-    {
-        width = requestedWidth;
-        height = requestedHeight;
-    }
-}
-
 // The surface, the device on it and the cameras' window.
 bool CreatePlayerGraphicsDevice()
 {
-    int width = 0;
-    int height = 0;
-    ChooseScreenSize(width, height);
+    // The surface is the device profile's screen; it gives the screen manager the rendering size.
     ScreenManager* screen = GetScreenManager();
-    if (screen == nullptr || !screen->SetSurfaceSize(width, height))
+    if (screen == nullptr)
         return false;
     RegisterPlatformGfxDevice();
     if (!InitializeGraphicsDevice())
@@ -67,7 +42,7 @@ bool CreatePlayerGraphicsDevice()
     RenderManager* renderManager = GetRenderManagerPtr();
     if (renderManager != nullptr)
         renderManager->SetWindowRect(
-            Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+            Rectf(0.0f, 0.0f, static_cast<float>(screen->GetWidth()), static_cast<float>(screen->GetHeight())));
     return true;
 }
 

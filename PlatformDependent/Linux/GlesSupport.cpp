@@ -3,10 +3,16 @@
 #include <EGL/eglext.h>
 #include <vector>
 
+#include "PlatformDependent/Linux/DeviceServices.h"
+#include "PlatformDependent/Linux/LowerResBlit.h"
+#include "PlatformDependent/Linux/ScreenManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
+#include "Runtime/GfxDevice/opengles20/GLExtensions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -15,16 +21,109 @@ namespace
 const unsigned kColorFormatRGBA8 = 0x8058;  // GL_RGBA8_OES
 const unsigned kColorFormatRGB565 = 0x8D62; // GL_RGB565
 const unsigned kDepthFormat16 = 0x81A5;     // GL_DEPTH_COMPONENT16
+// The framebuffer enums are the same numbers in ES 2.0 and in the ES 1.1 extension.
+const GLenum kFramebuffer = 0x8D40;
+const GLenum kRenderbuffer = 0x8D41;
+const GLenum kColorAttachment0 = 0x8CE0;
+const GLenum kDepthAttachment = 0x8D00;
+const GLenum kStencilAttachment = 0x8D20;
+const GLenum kFramebufferBinding = 0x8CA6;
+const GLenum kRenderbufferBinding = 0x8CA7;
+const GLenum kReadFramebufferApple = 0x8CA8;
+const GLenum kDrawFramebufferApple = 0x8CA9;
 
-GlesSurface gSurface = {EGL_NO_DISPLAY, nullptr, EGL_NO_CONTEXT, EGL_NO_SURFACE, kGlesApiNone, 0, 0, 0, 0, 0,
-                        false};
+const GlesSurface kNoSurface = {EGL_NO_DISPLAY, nullptr, EGL_NO_CONTEXT, EGL_NO_SURFACE, kGlesApiNone, 0, 0, 0, 0, 0,
+                                false, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+GlesSurface gSurface = kNoSurface;
 EGLDisplay gDisplay = EGL_NO_DISPLAY;
+int gMainFramebuffer = -1;
 int gPresentedFrames = 0;
 GfxDeviceStats gPresentedStats = {};
+bool gHasDiscardFramebuffer = false;
+bool gHasMultisample = false;
+bool gPlayerStarted = false;
+bool gInSurfaceRecreateFrame = false;
+const bool* gPlayerPausedFlag = nullptr;
+PresentReadbackHook gReadbackHook = nullptr;
+void* gReadbackUserData = nullptr;
+int gInjectedRefusals = 0;
+unsigned gInjectedError = 0;
 
 void LogEglFailure(const char* step)
 {
     ErrorString(FormatString("EGL: %s failed (error 0x%04X)", step, static_cast<unsigned>(eglGetError())));
+}
+
+bool IsES2()
+{
+    return gSurface.api == kGlesApi20;
+}
+
+// The framebuffer calls of the current api: ES 2.0 core, or the ES 1.1 extension entries.
+void GenFramebuffer(GLuint* name)
+{
+    IsES2() ? gGL.glGenFramebuffers(1, name) : gGLES.glGenFramebuffersOES(1, name);
+}
+void BindFramebuffer(GLenum target, GLuint name)
+{
+    IsES2() ? gGL.glBindFramebuffer(target, name) : gGLES.glBindFramebufferOES(target, name);
+}
+void DeleteFramebuffer(unsigned& name)
+{
+    if (name == 0)
+        return;
+    GLuint id = name;
+    IsES2() ? gGL.glDeleteFramebuffers(1, &id) : gGLES.glDeleteFramebuffersOES(1, &id);
+    name = 0;
+}
+void GenRenderbuffer(GLuint* name)
+{
+    IsES2() ? gGL.glGenRenderbuffers(1, name) : gGLES.glGenRenderbuffersOES(1, name);
+}
+void BindRenderbuffer(GLuint name)
+{
+    IsES2() ? gGL.glBindRenderbuffer(kRenderbuffer, name) : gGLES.glBindRenderbufferOES(kRenderbuffer, name);
+}
+void DeleteRenderbuffer(unsigned& name)
+{
+    if (name == 0)
+        return;
+    GLuint id = name;
+    IsES2() ? gGL.glDeleteRenderbuffers(1, &id) : gGLES.glDeleteRenderbuffersOES(1, &id);
+    name = 0;
+}
+void RenderbufferStorage(GLenum format, GLsizei width, GLsizei height)
+{
+    IsES2() ? gGL.glRenderbufferStorage(kRenderbuffer, format, width, height)
+            : gGLES.glRenderbufferStorageOES(kRenderbuffer, format, width, height);
+}
+void AttachRenderbuffer(GLenum attachment, GLuint name)
+{
+    IsES2() ? gGL.glFramebufferRenderbuffer(kFramebuffer, attachment, kRenderbuffer, name)
+            : gGLES.glFramebufferRenderbufferOES(kFramebuffer, attachment, kRenderbuffer, name);
+}
+void AttachTexture(GLuint texture)
+{
+    IsES2() ? gGL.glFramebufferTexture2D(kFramebuffer, kColorAttachment0, GL_TEXTURE_2D, texture, 0)
+            : gGLES.glFramebufferTexture2DOES(kFramebuffer, kColorAttachment0, GL_TEXTURE_2D, texture, 0);
+}
+GLint GetInteger(GLenum name)
+{
+    GLint value = 0;
+    IsES2() ? gGL.glGetIntegerv(name, &value) : gGLES.glGetIntegerv(name, &value);
+    return value;
+}
+void DiscardFramebuffer(GLenum target, GLsizei count, const GLenum* attachments)
+{
+    if (IsES2() && gGL.glDiscardFramebufferEXT != nullptr)
+        gGL.glDiscardFramebufferEXT(target, count, attachments);
+    else if (!IsES2() && gGLES.glDiscardFramebufferEXT != nullptr)
+        gGLES.glDiscardFramebufferEXT(target, count, attachments);
+}
+void SetMainFramebuffer(unsigned framebuffer)
+{
+    gMainFramebuffer = static_cast<int>(framebuffer);
 }
 
 // The surfaceless display, initialised once for the process.
@@ -119,22 +218,269 @@ unsigned GetErrorOfCurrentApi()
     return 0;
 }
 
-int GetBoundFramebuffer()
+// Makes our context current for the scope when another one is, and restores that one after.
+class ContextScope
 {
-    GLint bound = 0;
-    if (gSurface.api == kGlesApi20)
-        gGL.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    else if (gGLES.glBindFramebufferOES != nullptr)
-        gGLES.glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
-    return bound;
+public:
+    ContextScope()
+    {
+        m_Previous = eglGetCurrentContext();
+        if (m_Previous != gSurface.context)
+        {
+            m_PreviousDraw = eglGetCurrentSurface(EGL_DRAW);
+            m_PreviousRead = eglGetCurrentSurface(EGL_READ);
+            m_PreviousDisplay = eglGetCurrentDisplay();
+            m_Switched = eglMakeCurrent(gSurface.display, gSurface.surface, gSurface.surface, gSurface.context);
+        }
+    }
+    ~ContextScope()
+    {
+        if (!m_Switched)
+            return;
+        if (m_Previous == EGL_NO_CONTEXT)
+            eglMakeCurrent(gSurface.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        else
+            eglMakeCurrent(m_PreviousDisplay, m_PreviousDraw, m_PreviousRead, m_Previous);
+    }
+    ContextScope(const ContextScope&) = delete;
+    ContextScope& operator=(const ContextScope&) = delete;
+
+private:
+    EGLContext m_Previous = EGL_NO_CONTEXT;
+    EGLSurface m_PreviousDraw = EGL_NO_SURFACE;
+    EGLSurface m_PreviousRead = EGL_NO_SURFACE;
+    EGLDisplay m_PreviousDisplay = EGL_NO_DISPLAY;
+    bool m_Switched = false;
+};
+
+void DestroyOffscreenBuffers(GlesSurface& surface)
+{
+    DeleteRenderbuffer(surface.depthRenderbuffer);
+    if (surface.targetTexture != 0)
+    {
+        GLuint id = surface.targetTexture;
+        IsES2() ? gGL.glDeleteTextures(1, &id) : gGLES.glDeleteTextures(1, &id);
+        surface.targetTexture = 0;
+    }
+    DeleteFramebuffer(surface.targetFramebuffer);
+    DeleteRenderbuffer(surface.msaaColorRenderbuffer);
+    DeleteFramebuffer(surface.msaaFramebuffer);
 }
 
-void BindFramebuffer(int framebuffer)
+void CreateOffscreenBuffers(GlesSurface& surface)
 {
-    if (gSurface.api == kGlesApi20)
-        gGL.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
-    else if (gGLES.glBindFramebufferOES != nullptr)
-        gGLES.glBindFramebufferOES(GL_FRAMEBUFFER_OES, static_cast<GLuint>(framebuffer));
+    SetMainFramebuffer(surface.systemFramebuffer);
+    BindFramebuffer(kFramebuffer, surface.systemFramebuffer);
+    BindRenderbuffer(surface.systemColorRenderbuffer);
+    DestroyOffscreenBuffers(surface);
+    BindFramebuffer(kFramebuffer, surface.systemFramebuffer);
+    BindRenderbuffer(surface.systemColorRenderbuffer);
+
+    const GLsizei width = static_cast<GLsizei>(surface.targetWidth);
+    const GLsizei height = static_cast<GLsizei>(surface.targetHeight);
+    if (surface.targetWidth * surface.targetHeight !=
+        static_cast<unsigned>(surface.width) * static_cast<unsigned>(surface.height))
+    {
+        GLuint texture = 0;
+        const GLenum format = surface.use32BitColor ? GL_RGBA : GL_RGB;
+        const GLenum type = surface.use32BitColor ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT_5_6_5;
+        if (IsES2())
+        {
+            gGL.glGenTextures(1, &texture);
+            gGL.glBindTexture(GL_TEXTURE_2D, texture);
+            gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gGL.glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, type, nullptr);
+        }
+        else
+        {
+            gGLES.glGenTextures(1, &texture);
+            gGLES.glBindTexture(GL_TEXTURE_2D, texture);
+            gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gGLES.glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, format, type, nullptr);
+        }
+        surface.targetTexture = texture;
+        GLuint framebuffer = 0;
+        GenFramebuffer(&framebuffer);
+        BindFramebuffer(kFramebuffer, framebuffer);
+        AttachTexture(texture);
+        IsES2() ? gGL.glBindTexture(GL_TEXTURE_2D, 0) : gGLES.glBindTexture(GL_TEXTURE_2D, 0);
+        surface.targetFramebuffer = framebuffer;
+        SetMainFramebuffer(framebuffer);
+    }
+
+    // The ES 1.1 table has no multisample entries: no multisampling there.
+    const auto storageMultisample = IsES2() ? gGL.glRenderbufferStorageMultisampleAPPLE : nullptr;
+    if (gHasMultisample && surface.samples > 1 && storageMultisample != nullptr)
+    {
+        GLuint renderbuffer = 0;
+        GLuint framebuffer = 0;
+        GenRenderbuffer(&renderbuffer);
+        BindRenderbuffer(renderbuffer);
+        GenFramebuffer(&framebuffer);
+        BindFramebuffer(kFramebuffer, framebuffer);
+        storageMultisample(kRenderbuffer, surface.samples, surface.colorFormat, width, height);
+        AttachRenderbuffer(kColorAttachment0, renderbuffer);
+        surface.msaaColorRenderbuffer = renderbuffer;
+        surface.msaaFramebuffer = framebuffer;
+        SetMainFramebuffer(framebuffer);
+    }
+
+    BindFramebuffer(kFramebuffer, static_cast<GLuint>(gMainFramebuffer));
+    if (surface.depthFormat != 0)
+    {
+        GLuint depth = 0;
+        GenRenderbuffer(&depth);
+        BindRenderbuffer(depth);
+        if (surface.msaaFramebuffer != 0)
+            storageMultisample(kRenderbuffer, surface.samples, surface.depthFormat, width, height);
+        else
+            RenderbufferStorage(surface.depthFormat, width, height);
+        AttachRenderbuffer(kDepthAttachment, depth);
+        surface.depthRenderbuffer = depth;
+    }
+    CheckGLError(__FILE__, __LINE__);
+}
+
+void DestroySurfaceBuffers(GlesSurface& surface)
+{
+    if (surface.systemColorRenderbuffer != 0)
+    {
+        BindRenderbuffer(0);
+        DeleteRenderbuffer(surface.systemColorRenderbuffer);
+    }
+    DeleteFramebuffer(surface.systemFramebuffer);
+    DestroyOffscreenBuffers(surface);
+    DeleteRenderbuffer(surface.depthRenderbuffer);
+    gMainFramebuffer = -1;
+}
+
+// The layer's colour storage and the framebuffer around it, then the offscreen parts.
+bool CreateSurfaceBuffers(GlesSurface& surface)
+{
+    const GLint previous = GetInteger(kRenderbufferBinding);
+    DestroySurfaceBuffers(surface);
+    GLuint color = 0;
+    GenRenderbuffer(&color);
+    BindRenderbuffer(color);
+    RenderbufferStorage(surface.colorFormat, surface.width, surface.height);
+    if (GetErrorOfCurrentApi() != 0)
+    {
+        unsigned failed = color;
+        DeleteRenderbuffer(failed);
+        BindRenderbuffer(static_cast<GLuint>(previous));
+        ConsolePrintf("FAILED allocating render buffer storage from gles context\n");
+        return false;
+    }
+    surface.systemColorRenderbuffer = color;
+    GLuint framebuffer = 0;
+    GenFramebuffer(&framebuffer);
+    BindFramebuffer(kFramebuffer, framebuffer);
+    AttachRenderbuffer(kColorAttachment0, color);
+    surface.systemFramebuffer = framebuffer;
+    SetMainFramebuffer(framebuffer);
+    CreateOffscreenBuffers(surface);
+    return true;
+}
+
+unsigned MainFramebufferOrSystem(const GlesSurface& surface)
+{
+    return surface.targetFramebuffer != 0 ? surface.targetFramebuffer : surface.systemFramebuffer;
+}
+
+void PreparePresent(GlesSurface& surface)
+{
+    if (surface.samples > 1 && gHasMultisample && surface.msaaFramebuffer != 0)
+    {
+        const auto resolve = IsES2() ? gGL.glResolveMultisampleFramebufferAPPLE : nullptr;
+        BindFramebuffer(kReadFramebufferApple, surface.msaaFramebuffer);
+        BindFramebuffer(kDrawFramebufferApple, MainFramebufferOrSystem(surface));
+        if (resolve != nullptr)
+            resolve();
+        CheckGLError(__FILE__, __LINE__);
+    }
+    // The screenshot has the rendering size, before any scaling.
+    if (IsScreenshotPending())
+    {
+        const GLint previous = GetInteger(kFramebufferBinding);
+        BindFramebuffer(kFramebuffer, MainFramebufferOrSystem(surface));
+        CaptureScreenshotNow();
+        BindFramebuffer(kFramebuffer, static_cast<GLuint>(previous));
+        CheckGLError(__FILE__, __LINE__);
+    }
+    if (surface.targetFramebuffer != 0)
+    {
+        SetMainFramebuffer(surface.systemFramebuffer);
+        BindFramebuffer(kFramebuffer, surface.systemFramebuffer);
+        BlitLowerResTexture(surface.api, surface.targetTexture, surface.targetWidth, surface.targetHeight,
+                            static_cast<unsigned>(surface.width), static_cast<unsigned>(surface.height));
+        SetMainFramebuffer(surface.msaaFramebuffer != 0 ? surface.msaaFramebuffer : surface.targetFramebuffer);
+        BindFramebuffer(kFramebuffer, static_cast<GLuint>(gMainFramebuffer));
+        CheckGLError(__FILE__, __LINE__);
+    }
+    if (gHasDiscardFramebuffer)
+    {
+        const GLenum attachments[] = {kColorAttachment0, kDepthAttachment, kStencilAttachment};
+        if (surface.msaaFramebuffer != 0)
+            DiscardFramebuffer(kReadFramebufferApple, 3, attachments);
+        if (surface.targetFramebuffer != 0)
+        {
+            BindFramebuffer(kFramebuffer, surface.targetFramebuffer);
+            DiscardFramebuffer(kFramebuffer, 3, attachments);
+        }
+        BindFramebuffer(kFramebuffer, surface.systemFramebuffer);
+        DiscardFramebuffer(kFramebuffer, 2, attachments + 1);
+        BindFramebuffer(kFramebuffer, static_cast<GLuint>(gMainFramebuffer));
+        CheckGLError(__FILE__, __LINE__);
+    }
+}
+
+bool SurfaceNeedsReconfigure(const GlesSurface& surface)
+{
+    if (ScreenManager* screen = GetScreenManager())
+    {
+        if (static_cast<unsigned>(screen->GetWidth()) != surface.targetWidth ||
+            static_cast<unsigned>(screen->GetHeight()) != surface.targetHeight)
+            return true;
+    }
+    if (gHasMultisample)
+        return GetMsaaSampleCount() != surface.samples;
+    return false;
+}
+
+void AfterPresent(GlesSurface& surface)
+{
+    if (!SurfaceNeedsReconfigure(surface))
+        return;
+    if (ScreenManager* screen = GetScreenManager())
+    {
+        surface.targetWidth = static_cast<unsigned>(screen->GetWidth());
+        surface.targetHeight = static_cast<unsigned>(screen->GetHeight());
+    }
+    surface.samples = gHasMultisample ? GetMsaaSampleCount() : 0;
+    CreateOffscreenBuffers(surface);
+}
+
+// Hands the finished layer on: headless the frame is finished and read back.
+bool PresentLayer(GlesSurface& surface)
+{
+    if (gInjectedRefusals > 0)
+    {
+        --gInjectedRefusals;
+        return false;
+    }
+    BindFramebuffer(kFramebuffer, surface.systemFramebuffer);
+    BindRenderbuffer(surface.systemColorRenderbuffer);
+    IsES2() ? gGL.glFinish() : gGLES.glFinish();
+    if (gReadbackHook != nullptr)
+        gReadbackHook(surface, gReadbackUserData);
+    BindFramebuffer(kFramebuffer, static_cast<GLuint>(gMainFramebuffer));
+    return true;
 }
 } // namespace
 
@@ -147,7 +493,42 @@ bool IsGlesApiAllowed(int api, int targetGlesGraphics)
     return false;
 }
 
-bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor)
+void ComputeTargetResolution(int targetResolution, int deviceGeneration, unsigned systemWidth,
+                             unsigned systemHeight, unsigned& targetWidth, unsigned& targetHeight)
+{
+    // Generation 8 is the iPhone 4, 7 the first iPad.
+    float factor = 0.0f;
+    switch (targetResolution)
+    {
+    case 3:
+        factor = deviceGeneration == 8 ? 0.6f : deviceGeneration == 7 ? 0.5f : 0.75f;
+        break;
+    case 4:
+        factor = deviceGeneration == 8 ? 0.8f : deviceGeneration == 7 ? 0.75f : 1.0f;
+        break;
+    case 5:
+        targetWidth = 320;
+        targetHeight = 480;
+        return;
+    case 6:
+        targetWidth = 640;
+        targetHeight = 960;
+        return;
+    case 7:
+        targetWidth = 768;
+        targetHeight = 1024;
+        return;
+    default:
+        targetWidth = systemWidth;
+        targetHeight = systemHeight;
+        return;
+    }
+    targetWidth = static_cast<unsigned>(static_cast<float>(systemWidth) * factor);
+    targetHeight = static_cast<unsigned>(static_cast<float>(systemHeight) * factor);
+}
+
+bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor, unsigned targetWidth,
+                             unsigned targetHeight)
 {
     if (api != kGlesApi20 && api != kGlesApi11)
     {
@@ -157,6 +538,12 @@ bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor)
     if (width <= 0 || height <= 0)
     {
         ErrorString(FormatString("EGL: no surface of %d x %d pixels", width, height));
+        return false;
+    }
+    if (targetWidth > static_cast<unsigned>(ScreenManager::kMaxScreenSize) ||
+        targetHeight > static_cast<unsigned>(ScreenManager::kMaxScreenSize) || (targetWidth == 0) != (targetHeight == 0))
+    {
+        ErrorString(FormatString("EGL: no rendering size of %u x %u pixels", targetWidth, targetHeight));
         return false;
     }
     if (gSurface.context != EGL_NO_CONTEXT)
@@ -186,11 +573,11 @@ bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor)
         LogEglFailure("creating the OpenGL ES context");
         return false;
     }
-    const EGLint surfaceAttributes[] = {EGL_WIDTH, width, EGL_HEIGHT, height, EGL_NONE};
+    // A 1 x 1 pbuffer only to have something current; the layer is a renderbuffer of our own.
+    const EGLint surfaceAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
     if (surface == EGL_NO_SURFACE)
     {
-        ConsolePrintf("FAILED allocating render buffer storage from gles context\n");
         LogEglFailure("creating the pbuffer");
         ReleaseEgl(display, context, EGL_NO_SURFACE);
         return false;
@@ -202,11 +589,14 @@ bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor)
         return false;
     }
     const bool loaded = api == kGlesApi20 ? LoadGLES2Functions() : LoadGLES11Functions();
-    if (!loaded)
+    if (!loaded || (api == kGlesApi11 && gGLES.glGenFramebuffersOES == nullptr))
     {
+        if (loaded)
+            ErrorString("EGL: the OpenGL ES 1.1 context has no framebuffer objects");
         ReleaseEgl(display, context, surface);
         return false;
     }
+    gSurface = kNoSurface;
     gSurface.display = display;
     gSurface.config = config;
     gSurface.context = context;
@@ -216,8 +606,20 @@ bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor)
     gSurface.height = height;
     gSurface.colorFormat = use32BitColor ? kColorFormatRGBA8 : kColorFormatRGB565;
     gSurface.depthFormat = kDepthFormat16;
-    gSurface.samples = 0;
+    gSurface.samples = gHasMultisample ? GetMsaaSampleCount() : 0;
     gSurface.use32BitColor = use32BitColor;
+    gSurface.targetWidth = targetWidth != 0 ? targetWidth : static_cast<unsigned>(width);
+    gSurface.targetHeight = targetHeight != 0 ? targetHeight : static_cast<unsigned>(height);
+    // Errors of earlier contexts' calls are not ours.
+    while (GetErrorOfCurrentApi() != 0)
+    {
+    }
+    if (!CreateSurfaceBuffers(gSurface))
+    {
+        ReleaseEgl(display, context, surface);
+        gSurface = kNoSurface;
+        return false;
+    }
     gPresentedFrames = 0;
     return true;
 }
@@ -226,9 +628,16 @@ void DestroyContextAndSurface()
 {
     if (gSurface.context == EGL_NO_CONTEXT)
         return;
+    {
+        ContextScope scope;
+        DestroySurfaceBuffers(gSurface);
+        ReleaseLowerResBlit();
+    }
     ReleaseEgl(gSurface.display, gSurface.context, gSurface.surface);
-    gSurface = GlesSurface{
-        EGL_NO_DISPLAY, nullptr, EGL_NO_CONTEXT, EGL_NO_SURFACE, kGlesApiNone, 0, 0, 0, 0, 0, false};
+    gSurface = kNoSurface;
+    gMainFramebuffer = -1;
+    gHasDiscardFramebuffer = false;
+    gHasMultisample = false;
 }
 
 const GlesSurface& GetMainGlesSurface()
@@ -241,27 +650,119 @@ bool HasGlesContext()
     return gSurface.context != EGL_NO_CONTEXT;
 }
 
+int GetMainFramebuffer()
+{
+    return gMainFramebuffer;
+}
+
+void QueryGlesExtensions()
+{
+    if (gSurface.context == EGL_NO_CONTEXT)
+        return;
+    ContextScope scope;
+    if (IsES2())
+    {
+        gHasDiscardFramebuffer = HasGLExtension("GL_EXT_discard_framebuffer");
+        gHasMultisample = HasGLExtension("GL_APPLE_framebuffer_multisample");
+    }
+    else
+    {
+        const char* extensions = reinterpret_cast<const char*>(gGLES.glGetString(GL_EXTENSIONS));
+        gHasDiscardFramebuffer = FindExtensionToken(extensions, "GL_EXT_discard_framebuffer");
+        gHasMultisample = FindExtensionToken(extensions, "GL_APPLE_framebuffer_multisample");
+    }
+}
+
+bool HasDiscardFramebuffer()
+{
+    return gHasDiscardFramebuffer;
+}
+
+bool HasMultisample()
+{
+    return gHasMultisample;
+}
+
+void SetGlesPlayerStarted(bool started)
+{
+    gPlayerStarted = started;
+}
+
+int GetMsaaSampleCount()
+{
+    if (!gPlayerStarted)
+        return 0;
+    QualitySettings* quality = GetQualitySettings();
+    if (quality == nullptr)
+        return 0;
+    return MsaaSampleCountFor(quality->GetCurrent().antiAliasing);
+}
+
+int MsaaSampleCountFor(int antiAliasing)
+{
+    return antiAliasing < 0 ? 0 : antiAliasing > 4 ? 4 : antiAliasing;
+}
+
+void SetGlesPlayerPausedFlag(const bool* paused)
+{
+    gPlayerPausedFlag = paused;
+}
+
+void RecreateSurface(int targetResolution, void (*frame)())
+{
+    if (gSurface.context == EGL_NO_CONTEXT)
+        return;
+    {
+        ContextScope scope;
+        if (GfxDevice* device = GetGraphicsDevice())
+            device->FinishRendering();
+        DestroySurfaceBuffers(gSurface);
+        unsigned width = 0;
+        unsigned height = 0;
+        if (ScreenManager* screen = GetScreenManager())
+        {
+            width = static_cast<unsigned>(screen->GetWidth());
+            height = static_cast<unsigned>(screen->GetHeight());
+        }
+        if (width == 0 || height == 0)
+            ComputeTargetResolution(targetResolution, GetDeviceGeneration(), static_cast<unsigned>(gSurface.width),
+                                    static_cast<unsigned>(gSurface.height), width, height);
+        gSurface.targetWidth = width;
+        gSurface.targetHeight = height;
+        CreateSurfaceBuffers(gSurface);
+    }
+    if (frame != nullptr)
+    {
+        gInSurfaceRecreateFrame = true;
+        frame();
+        if (GfxDevice* device = GetGraphicsDevice())
+            device->FinishRendering();
+        gInSurfaceRecreateFrame = false;
+    }
+}
+
+bool IsInSurfaceRecreateFrame()
+{
+    return gInSurfaceRecreateFrame;
+}
+
 void PlatformPresentFrame()
 {
     if (gSurface.context == EGL_NO_CONTEXT)
         return;
+    if (gInSurfaceRecreateFrame || (gPlayerPausedFlag != nullptr && *gPlayerPausedFlag))
+        return;
     if (GfxDevice* device = GetGraphicsDevice())
         gPresentedStats = device->GetFrameStats();
-    // The pending screenshot reads the finished frame from the main framebuffer, before the swap.
-    if (IsScreenshotPending())
-    {
-        const int previous = GetBoundFramebuffer();
-        BindFramebuffer(0);
-        CaptureScreenshotNow();
-        BindFramebuffer(previous);
-        CheckGLError(__FILE__, __LINE__);
-    }
-    if (!eglSwapBuffers(gSurface.display, gSurface.surface))
-    {
-        ConsolePrintf("failed to present renderbuffer (%s:%i)\n", __FILE__, __LINE__);
+    ContextScope scope;
+    if (gSurface.systemColorRenderbuffer == 0)
         return;
-    }
-    ++gPresentedFrames;
+    PreparePresent(gSurface);
+    if (PresentLayer(gSurface))
+        ++gPresentedFrames;
+    else
+        ConsolePrintf("failed to present renderbuffer (%s:%i)\n", __FILE__, __LINE__);
+    AfterPresent(gSurface);
 }
 
 int GetPresentedFrameCount()
@@ -274,19 +775,78 @@ const GfxDeviceStats& GetPresentedFrameStats()
     return gPresentedStats;
 }
 
-bool MainMsaaNeedsResolve(unsigned)
+void SetPresentReadbackHook(PresentReadbackHook hook, void* userData)
 {
-    return false;
+    gReadbackHook = hook;
+    gReadbackUserData = userData;
 }
 
-bool ResolveMainMsaaToFramebuffer(unsigned, unsigned, unsigned, unsigned, unsigned)
+void InjectPresentRefusals(int count)
 {
-    return false;
+    gInjectedRefusals = count < 0 ? 0 : count;
+}
+
+bool ReadLayerPixels(int x, int y, int width, int height, void* rgba)
+{
+    if (gSurface.context == EGL_NO_CONTEXT || rgba == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        x + width > gSurface.width || y + height > gSurface.height)
+        return false;
+    ContextScope scope;
+    const GLint previous = GetInteger(kFramebufferBinding);
+    BindFramebuffer(kFramebuffer, gSurface.systemFramebuffer);
+    IsES2() ? gGL.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba)
+            : gGLES.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    BindFramebuffer(kFramebuffer, static_cast<GLuint>(previous));
+    return true;
+}
+
+bool MainMsaaNeedsResolve(unsigned framebuffer)
+{
+    return gSurface.samples > 1 && gHasMultisample && framebuffer != gSurface.msaaFramebuffer &&
+           framebuffer != gSurface.systemFramebuffer;
+}
+
+bool ResolveMainMsaaToFramebuffer(unsigned framebuffer, unsigned colorTexture, unsigned colorRenderbuffer,
+                                  unsigned depthTexture, unsigned depthRenderbuffer)
+{
+    if (!MainMsaaNeedsResolve(framebuffer))
+        return false;
+    ContextScope scope;
+    const GLint previous = GetInteger(kFramebufferBinding);
+    BindFramebuffer(kDrawFramebufferApple, framebuffer);
+    if (IsES2())
+    {
+        if (colorTexture != 0)
+            gGL.glFramebufferTexture2D(kDrawFramebufferApple, kColorAttachment0, GL_TEXTURE_2D, colorTexture, 0);
+        else
+            gGL.glFramebufferRenderbuffer(kDrawFramebufferApple, kColorAttachment0, kRenderbuffer, colorRenderbuffer);
+        if (depthTexture != 0)
+            gGL.glFramebufferTexture2D(kDrawFramebufferApple, kDepthAttachment, GL_TEXTURE_2D, depthTexture, 0);
+        else
+            gGL.glFramebufferRenderbuffer(kDrawFramebufferApple, kDepthAttachment, kRenderbuffer, depthRenderbuffer);
+    }
+    BindFramebuffer(kReadFramebufferApple, gSurface.msaaFramebuffer);
+    const auto resolve = IsES2() ? gGL.glResolveMultisampleFramebufferAPPLE : nullptr;
+    if (resolve != nullptr)
+        resolve();
+    BindFramebuffer(kFramebuffer, static_cast<GLuint>(previous));
+    CheckGLError(__FILE__, __LINE__);
+    return true;
 }
 
 void CheckGLError(const char* file, int line)
 {
-    const unsigned error = GetErrorOfCurrentApi();
+    unsigned error = GetErrorOfCurrentApi();
+    if (gInjectedError != 0)
+    {
+        error = gInjectedError;
+        gInjectedError = 0;
+    }
     if (error != 0)
         ConsolePrintf("OpenGLES error 0x%04X in %s:%i\n", error, file, line);
+}
+
+void InjectGLError(unsigned error)
+{
+    gInjectedError = error;
 }

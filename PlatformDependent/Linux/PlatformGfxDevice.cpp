@@ -1,6 +1,11 @@
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
 
+#include <cmath>
+
+#include "PlatformDependent/Linux/Device/DeviceProfile.h"
+#include "PlatformDependent/Linux/DeviceServices.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
+#include "PlatformDependent/Linux/SurfaceGfxDeviceGLES11.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -29,25 +34,21 @@ bool DeviceSupportsSRGB()
 
 PlatformGfxDeviceSettings GetPlatformGfxDeviceSettings()
 {
-    PlatformGfxDeviceSettings settings = {1, true, kFallbackWidth, kFallbackHeight};
+    PlatformGfxDeviceSettings settings = {1, true, kFallbackWidth, kFallbackHeight, 0};
     PlayerSettings* player = GetPlayerSettings();
     if (player != nullptr)
     {
         settings.targetGlesGraphics = player->GetTargetGlesGraphics();
         settings.use32BitDisplayBuffer = player->GetUse32BitDisplayBuffer();
-        if (IsSurfaceSize(player->GetDefaultScreenWidth(), player->GetDefaultScreenHeight()))
-        {
-            settings.width = player->GetDefaultScreenWidth();
-            settings.height = player->GetDefaultScreenHeight();
-        }
+        settings.targetResolution = player->GetTargetResolution();
     }
-    if (ScreenManager* screen = GetScreenManager())
+    const DeviceProfile& profile = GetDeviceProfile();
+    const int width = static_cast<int>(std::round(profile.screenWidthPoints) * profile.scale);
+    const int height = static_cast<int>(std::round(profile.screenHeightPoints) * profile.scale);
+    if (IsSurfaceSize(width, height))
     {
-        if (IsSurfaceSize(screen->GetWidth(), screen->GetHeight()))
-        {
-            settings.width = screen->GetWidth();
-            settings.height = screen->GetHeight();
-        }
+        settings.width = width;
+        settings.height = height;
     }
     return settings;
 }
@@ -60,33 +61,42 @@ GfxDevice* CreatePlatformGfxDevice()
 GfxDevice* CreatePlatformGfxDevice(const PlatformGfxDeviceSettings& settings)
 {
     // Only the API the setting names is tried: no fallback from one to the other.
+    if (!IsSurfaceSize(settings.width, settings.height))
+        return nullptr;
+    unsigned targetWidth = 0;
+    unsigned targetHeight = 0;
+    ComputeTargetResolution(settings.targetResolution, GetDeviceGeneration(),
+                            static_cast<unsigned>(settings.width), static_cast<unsigned>(settings.height),
+                            targetWidth, targetHeight);
     int api = kGlesApiNone;
     for (int candidate : {kGlesApi20, kGlesApi11})
     {
         if (!IsGlesApiAllowed(candidate, settings.targetGlesGraphics))
             continue;
-        if (CreateContextAndSurface(candidate, settings.width, settings.height,
-                                    settings.use32BitDisplayBuffer))
+        if (CreateContextAndSurface(candidate, settings.width, settings.height, settings.use32BitDisplayBuffer,
+                                    targetWidth, targetHeight))
             api = candidate;
         break;
     }
     if (api == kGlesApiNone)
         return nullptr;
-    if (api != kGlesApi20)
-    {
-        // No OpenGL ES 1.1 device exists yet.
-        DestroyContextAndSurface();
-        return nullptr;
-    }
 
-    gGL.glViewport(0, 0, settings.width, settings.height);
+    const int width = static_cast<int>(targetWidth);
+    const int height = static_cast<int>(targetHeight);
+    if (api == kGlesApi20)
+        gGL.glViewport(0, 0, width, height);
+    else
+        gGLES.glViewport(0, 0, width, height);
     if (ScreenManager* screen = GetScreenManager())
-        screen->SetSurfaceSize(settings.width, settings.height);
+        screen->SetSurfaceSize(width, height);
     if (RenderManager* renderManager = GetRenderManagerPtr())
-        renderManager->SetWindowRect(
-            Rectf(0.0f, 0.0f, static_cast<float>(settings.width), static_cast<float>(settings.height)));
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
 
-    GfxDevice* device = CreateGfxDeviceGLES20();
+    GfxDevice* device = nullptr;
+    if (api == kGlesApi20)
+        device = CreateGfxDeviceGLES20();
+    else
+        device = new SurfaceGfxDeviceGLES11(width, height);
     if (device == nullptr)
         DestroyContextAndSurface();
     return device;

@@ -10,19 +10,21 @@ struct PlatformGfxDeviceSettings
 {
     int targetGlesGraphics; // 1: OpenGL ES 2.0, 0: OpenGL ES 1.1
     bool use32BitDisplayBuffer;
-    int width;
+    int width; // the layer's size in pixels
     int height;
+    int targetResolution = 0; // the rendering size rule (ComputeTargetResolution); 0 the layer's size
 };
 
-// The settings CreatePlatformGfxDevice uses: the version and colour-depth settings of the player settings
-// (ES 2.0 and 32-bit without them), and the screen manager's size (the player settings' default screen
-// size without one, 640 x 480 when that is not a size either).
+// The settings CreatePlatformGfxDevice uses: the version, colour-depth and rendering-size settings of the
+// player settings (ES 2.0, 32-bit and the layer's size without them), and the layer of the device
+// profile's screen: its bounds in points, each rounded, times its scale.
 PlatformGfxDeviceSettings GetPlatformGfxDeviceSettings();
 
-// Makes the context and the main surface, makes it current, sets the viewport to the surface size, gives
-// the screen manager and the render manager the surface size, and answers the device for the context's
-// API. Null, with nothing left behind, when no context can be made or no device exists for the API (the
-// OpenGL ES 1.1 device is not there yet).
+// Makes the context and the main surface at the layer's size with the rendering size the setting gives,
+// makes it current, sets the viewport to the rendering size, gives the screen manager (its native and
+// current size) and the render manager the rendering size, and answers the device for the context's API:
+// the OpenGL ES 2.0 device, or the least ES 1.1 device over the surface. Null, with nothing left behind,
+// when no context can be made.
 GfxDevice* CreatePlatformGfxDevice();
 GfxDevice* CreatePlatformGfxDevice(const PlatformGfxDeviceSettings& settings);
 

@@ -1,5 +1,7 @@
 #include "PlatformDependent/Linux/ScreenManager.h"
 
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
+
 namespace
 {
 ScreenManager* s_ScreenManager = nullptr;
@@ -79,7 +81,7 @@ bool InitScreenManager(int width, int height)
 {
     if (s_ScreenManager != nullptr)
         return false;
-    s_ScreenManager = new ScreenManager(width, height);
+    s_ScreenManager = new ScreenManagerIPhone(width, height);
     return true;
 }
 

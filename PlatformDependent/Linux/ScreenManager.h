@@ -97,7 +97,8 @@ private:
     int m_RequestedOrientation = 0;
 };
 
-// Makes the one instance with the surface's size in pixels; an existing one is kept (answers false).
+// Makes the one instance (a ScreenManagerIPhone) with the surface's size in pixels; an existing one is
+// kept (answers false).
 bool InitScreenManager(int width, int height);
 // Deletes it; nothing when there is none.
 void ReleaseScreenManager();

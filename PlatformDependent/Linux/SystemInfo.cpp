@@ -28,13 +28,3 @@ int GetPhysicalMemoryMB()
     }
     return value;
 }
-
-int GetDeviceGeneration()
-{
-    return 0;
-}
-
-bool IsSystemVersionInRange(const char*, const char*)
-{
-    return false;
-}

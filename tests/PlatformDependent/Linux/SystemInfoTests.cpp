@@ -18,11 +18,11 @@ TEST(SystemInfoTest, PhysicalMemoryIsTheMachinesTotalInMegabytes)
     EXPECT_EQ(GetPhysicalMemoryMB(), GetPhysicalMemoryMB());
 }
 
-TEST(SystemInfoTest, NoHardwareGenerationAndNoVersionRange)
+TEST(SystemInfoTest, TheDefaultDeviceHasNoGenerationAndSystemSix)
 {
     EXPECT_EQ(0, GetDeviceGeneration());
     EXPECT_FALSE(IsSystemVersionInRange("4.3", "5.0"));
-    EXPECT_FALSE(IsSystemVersionInRange("0", "999"));
+    EXPECT_TRUE(IsSystemVersionInRange("0", "999"));
     EXPECT_FALSE(IsSystemVersionInRange(nullptr, nullptr));
 }
 } // namespace

@@ -142,6 +142,12 @@ void BeginGLTest(int api)
 {
     ASSERT_TRUE(GLTest::EnsureContext(api))
         << "no OpenGL ES " << (api == kGlesApi20 ? "2.0" : "1.1") << " context for the test";
+    // Every test starts on the screen, as the devices leave it.
+    const GLuint main = static_cast<GLuint>(GetMainFramebuffer());
+    if (api == kGlesApi20)
+        gGL.glBindFramebuffer(GL_FRAMEBUFFER, main);
+    else
+        gGLES.glBindFramebufferOES(GL_FRAMEBUFFER_OES, main);
     GLCallLayer::Enable(true);
 }
 

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -125,8 +126,16 @@ TEST_F(GfxDeviceStartupTest, TheDisplaySettingChoosesTheColourDepth)
 
 TEST_F(GfxDeviceStartupTest, NoContextForTheSettingLeavesNoDevice)
 {
-    // 0 names OpenGL ES 1.1, whose device does not exist yet; 2 names nothing.
-    for (int setting : {0, 2, -1})
+    // 0 names OpenGL ES 1.1, whose least device draws on the surface; 2 names nothing.
+    {
+        gSettings.targetGlesGraphics = 0;
+        LogCapture quiet;
+        EXPECT_TRUE(InitializeGraphicsDevice());
+        EXPECT_EQ(kGlesApi11, GetMainGlesSurface().api);
+        DestroyGraphicsDevice();
+        DestroyContextAndSurface();
+    }
+    for (int setting : {2, -1})
     {
         gSettings.targetGlesGraphics = setting;
         LogCapture quiet;
@@ -156,18 +165,29 @@ TEST_F(GfxDeviceStartupTest, ExtensionQueriesWithoutAContextAskAgainLater)
 
 TEST_F(GfxDeviceStartupTest, SettingsComeFromThePlayerSettingsOrTheirDefaults)
 {
-    // No screen manager in this process: the player settings' default screen size.
+    // The layer is the device profile's screen in pixels: the default profile's 320 x 480 points at 1.
     PlatformGfxDeviceSettings settings = GetPlatformGfxDeviceSettings();
     EXPECT_EQ(m_Settings->GetTargetGlesGraphics(), settings.targetGlesGraphics);
     EXPECT_EQ(m_Settings->GetUse32BitDisplayBuffer(), settings.use32BitDisplayBuffer);
-    EXPECT_EQ(m_Settings->GetDefaultScreenWidth(), settings.width);
-    EXPECT_EQ(m_Settings->GetDefaultScreenHeight(), settings.height);
-    // Without player settings: OpenGL ES 2.0, 32-bit, 640 x 480.
+    EXPECT_EQ(m_Settings->GetTargetResolution(), settings.targetResolution);
+    EXPECT_EQ(320, settings.width);
+    EXPECT_EQ(480, settings.height);
+    DeviceProfile retina;
+    retina.screenWidthPoints = 320.4f;
+    retina.screenHeightPoints = 568.0f;
+    retina.scale = 2.0f;
+    SetDeviceProfile(retina);
+    settings = GetPlatformGfxDeviceSettings();
+    EXPECT_EQ(640, settings.width);
+    EXPECT_EQ(1136, settings.height);
+    ResetDeviceProfile();
+    // Without player settings: OpenGL ES 2.0, 32-bit, the layer's own size.
     SetManagerInTable(ManagerTable::kPlayerSettings, nullptr);
     settings = GetPlatformGfxDeviceSettings();
     EXPECT_EQ(1, settings.targetGlesGraphics);
     EXPECT_TRUE(settings.use32BitDisplayBuffer);
-    EXPECT_EQ(640, settings.width);
+    EXPECT_EQ(0, settings.targetResolution);
+    EXPECT_EQ(320, settings.width);
     EXPECT_EQ(480, settings.height);
     SetManagerInTable(ManagerTable::kPlayerSettings, m_Settings);
 }

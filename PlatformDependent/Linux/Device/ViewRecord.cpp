@@ -1,0 +1,7 @@
+#include "PlatformDependent/Linux/Device/ViewRecord.h"
+
+ViewRecord& GetGameViewRecord()
+{
+    static ViewRecord view;
+    return view;
+}
