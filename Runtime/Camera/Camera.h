@@ -135,6 +135,8 @@ public:
     void SetTargetTexture(RenderTexture* texture);
     // The texture the render in progress draws into; null is the back buffer.
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // The face drawn into when the target is a cube map; -1 otherwise.
+    int GetTargetCubeFace() const { return m_TargetCubeFace; }
     Shader* GetReplacementShader() const;
     void SetReplacementShader(Shader* shader, const std::string& tag);
 
