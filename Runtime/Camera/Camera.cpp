@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -31,13 +32,11 @@ const char* const kCameraFile = "Runtime/Camera/Camera";
 
 CameraRenderCallback gRenderCallback = nullptr;
 CameraStepHooks gHooks = {};
-int gRenderingDepth = 0;
-
 // Pairs every raise of the rendering depth with its lower, whatever path a step leaves by.
 struct RenderingDepthScope
 {
-    RenderingDepthScope() { ++gRenderingDepth; }
-    ~RenderingDepthScope() { --gRenderingDepth; }
+    RenderingDepthScope() { RaiseRenderingDepth(); }
+    ~RenderingDepthScope() { LowerRenderingDepth(); }
     RenderingDepthScope(const RenderingDepthScope&) = delete;
     RenderingDepthScope& operator=(const RenderingDepthScope&) = delete;
 };
@@ -110,7 +109,7 @@ const CameraStepHooks& GetCameraStepHooks()
 
 int GetCameraRenderingDepth()
 {
-    return gRenderingDepth;
+    return GetRenderingDepth();
 }
 
 Camera::Camera(MemoryLabel label)

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Material.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
@@ -11,6 +13,32 @@ int MeshRenderer::GetClassID() const
 void MeshRenderer::TransferTypeTree(TypeTreeTransfer& transfer)
 {
     TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
+}
+
+void MeshRenderer::Render(int, const ChannelAssignments&) {}
+
+void MeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
+{
+    m_Mesh = mesh;
+    SetBoundsDirty();
+}
+
+Mesh* MeshRenderer::GetMeshForBounds() const
+{
+    if (Mesh* mesh = m_Mesh.Get())
+        return mesh;
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    MeshFilter* filter = gameObject != nullptr ? gameObject->QueryComponentExactType<MeshFilter>() : nullptr;
+    return filter != nullptr ? filter->GetSharedMesh() : nullptr;
+}
+
+void MeshRenderer::UpdateLocalAABB()
+{
+    Mesh* mesh = GetMeshForBounds();
+    if (mesh != nullptr && mesh->HasBounds())
+        m_TransformInfo.localAABB = AABB(mesh->GetBoundsCenter(), mesh->GetBoundsExtent());
+    else
+        Renderer::UpdateLocalAABB();
 }
 
 void RegisterClass_MeshRenderer()

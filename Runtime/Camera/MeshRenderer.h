@@ -1,6 +1,6 @@
 #pragma once
-// The renderer of a game object's mesh filter; as yet the Renderer part and the mesh the filter handed
-// on. Main thread only.
+// The renderer of a game object's mesh filter: the Renderer part and the mesh the filter handed on. Its
+// bounds are the mesh's. Main thread only.
 
 #include "Runtime/Camera/Renderer.h"
 
@@ -9,7 +9,7 @@ class Mesh;
 class MeshRenderer : public Renderer
 {
 public:
-    explicit MeshRenderer(MemoryLabel label) : Renderer(label) {}
+    explicit MeshRenderer(MemoryLabel label) : Renderer(label, kRendererMesh) {}
 
     int GetClassID() const override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
@@ -20,8 +20,16 @@ public:
         Renderer::Transfer(transfer);
     }
 
-    // The mesh filter of the game object hands its mesh on; not stored, the filter holds it.
-    void SetSharedMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
+    // Drawing goes through the camera's render loop; the mesh renderer's own batch drawing comes later.
+    void Render(int subsetIndex, const ChannelAssignments& channels) override;
+    // The mesh's box, empty without a mesh.
+    void UpdateLocalAABB() override;
+
+    // The mesh filter of the game object hands its mesh on; not stored, the filter holds it. The bounds
+    // follow it.
+    void SetSharedMesh(PPtr<Mesh> mesh);
+    // The mesh handed on, else the game object's mesh filter's.
+    Mesh* GetMeshForBounds() const;
     PPtr<Mesh> GetSharedMesh() const { return m_Mesh; }
 
     static int GetClassIDStatic() { return CLASS_MeshRenderer; }

@@ -4,20 +4,48 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/HalvoScene.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-const char* const kRenderManagerFile = "Runtime/Camera/RenderManager";
-bool gCullingPassRendering = false;
+RenderObjectCallback gRenderObjectCallback = nullptr;
+
+// Not loaded yet: the persistent manager loads it; an id that resolves to nothing is none.
+Camera* ResolveCamera(InstanceID id)
+{
+    if (id == 0)
+        return nullptr;
+    return PPtr<Camera>(id).Get();
+}
+
+void EraseAll(RenderManager::CameraList& list, InstanceID id)
+{
+    list.erase(std::remove(list.begin(), list.end(), id), list.end());
+}
+
+bool IsCameraEnabled(const Camera& camera)
+{
+    return camera.GetEnabled();
+}
 } // namespace
 
-RenderManager::RenderManager(MemoryLabel label) : GlobalGameManager(label) {}
+void SetRenderObjectCallback(RenderObjectCallback callback)
+{
+    gRenderObjectCallback = callback;
+}
+
+RenderManager::RenderManager(MemoryLabel label)
+    : GlobalGameManager(label), m_CurrentCamera(nullptr), m_InsideRenderLoop(false),
+      m_WindowRect(0.0f, 0.0f, 128.0f, 128.0f), m_CurrentViewport(0, 0, 128, 128)
+{
+}
 
 RenderManager::~RenderManager() = default;
 
@@ -46,86 +74,184 @@ void RenderManager::TransferTypeTree(TypeTreeTransfer& transfer)
     TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
 }
 
+RenderManager::CameraList RenderManager::GetCameras() const
+{
+    CameraList all = m_Cameras;
+    all.insert(all.end(), m_OffscreenCameras.begin(), m_OffscreenCameras.end());
+    return all;
+}
+
 void RenderManager::AddCamera(Camera& camera)
 {
     const InstanceID id = camera.GetInstanceID();
-    if (std::find(m_Cameras.begin(), m_Cameras.end(), id) == m_Cameras.end())
-        m_Cameras.push_back(id);
+    if (m_InsideRenderLoop)
+    {
+        EraseAll(m_CamerasToRemove, id);
+        m_CamerasToAdd.push_back(id);
+        return;
+    }
+    EraseAll(m_CamerasToAdd, id);
+    EraseAll(m_CamerasToRemove, id);
+    EraseAll(m_Cameras, id);
+    EraseAll(m_OffscreenCameras, id);
+
+    CameraList& list = camera.GetTargetTexture() != nullptr ? m_OffscreenCameras : m_Cameras;
+    const float depth = camera.GetDepth();
+    CameraList::iterator position = list.end();
+    for (CameraList::iterator it = list.begin(); it != list.end(); ++it)
+    {
+        Camera* listed = ResolveCamera(*it);
+        if (listed != nullptr && listed->GetDepth() > depth)
+        {
+            position = it;
+            break;
+        }
+    }
+    list.insert(position, id);
 }
 
 void RenderManager::RemoveCamera(Camera& camera)
 {
     const InstanceID id = camera.GetInstanceID();
-    m_Cameras.erase(std::remove(m_Cameras.begin(), m_Cameras.end(), id), m_Cameras.end());
+    EraseAll(m_CamerasToAdd, id);
+    EraseAll(m_CamerasToRemove, id);
+    if (m_InsideRenderLoop)
+        m_CamerasToRemove.push_back(id);
+    else
+    {
+        EraseAll(m_Cameras, id);
+        EraseAll(m_OffscreenCameras, id);
+    }
     if (m_CurrentCamera == &camera)
-        m_CurrentCamera = m_Cameras.empty()
-                              ? nullptr
-                              : DynamicObjectCast<Camera>(Object::FindLoadedObjectByID(m_Cameras.front()));
+        m_CurrentCamera = m_Cameras.empty() ? nullptr : ResolveCamera(m_Cameras.front());
 }
 
-void RenderManager::RenderCameras(bool offScreen)
+void RenderManager::ApplyPendingChanges()
 {
-    // A camera's Render may enable or disable cameras: walk a copy.
-    const std::vector<InstanceID> cameras = m_Cameras;
-    for (InstanceID id : cameras)
+    CameraList toRemove;
+    toRemove.swap(m_CamerasToRemove);
+    for (InstanceID id : toRemove)
     {
-        Camera* camera = DynamicObjectCast<Camera>(Object::FindLoadedObjectByID(id));
-        if (camera == nullptr || (camera->GetTargetTexture() != nullptr) != offScreen)
-            continue;
-        SetCurrentCamera(camera);
-        if (!camera->GetEnabled())
-            continue;
-        camera->Cull();
-        if (camera->GetEnabled())
-            camera->Render();
+        if (Camera* camera = ResolveCamera(id))
+            RemoveCamera(*camera);
+        else
+        {
+            // A destroyed camera still leaves the lists.
+            EraseAll(m_Cameras, id);
+            EraseAll(m_OffscreenCameras, id);
+        }
+    }
+    CameraList toAdd;
+    toAdd.swap(m_CamerasToAdd);
+    for (InstanceID id : toAdd)
+    {
+        if (Camera* camera = ResolveCamera(id))
+            AddCamera(*camera);
     }
 }
 
-void RenderManager::RenderOffScreenCameras()
+void RenderManager::CullAndRender(Camera& camera)
 {
-    TraceServiceCall("RenderManager::RenderOffScreenCameras");
-    RenderCameras(true);
+    if (!IsCameraEnabled(camera))
+        return;
+    camera.Cull();
+    // A script callback of the cull may have disabled it.
+    if (IsCameraEnabled(camera))
+        camera.Render();
 }
 
 void RenderManager::DrawCameras()
 {
     TraceServiceCall("RenderManager::DrawCameras");
-    RenderCameras(false);
+    m_InsideRenderLoop = true;
+    HalvoScene* scene = GetSceneRendererList();
+    // Edits wait for the end of the pass, so the list does not change under the walk.
+    for (size_t i = 0; i < m_Cameras.size(); ++i)
+    {
+        Camera* camera = ResolveCamera(m_Cameras[i]);
+        if (scene != nullptr)
+            scene->BeginCameraCull();
+        m_CurrentCamera = camera;
+        if (camera != nullptr)
+            CullAndRender(*camera);
+        if (scene != nullptr)
+            scene->FlushPendingRemovals();
+    }
+    m_InsideRenderLoop = false;
+    ApplyPendingChanges();
+}
+
+void RenderManager::RenderOffscreenCameras()
+{
+    TraceServiceCall("RenderManager::RenderOffscreenCameras");
+    m_InsideRenderLoop = true;
+    const RectInt viewport = m_CurrentViewport;
+    for (size_t i = 0; i < m_OffscreenCameras.size(); ++i)
+    {
+        // An id of 0 makes the current camera none, as one that no longer resolves does.
+        Camera* camera = ResolveCamera(m_OffscreenCameras[i]);
+        m_CurrentCamera = camera;
+        if (camera != nullptr)
+            CullAndRender(*camera);
+    }
+    SetCurrentViewport(viewport);
+    m_InsideRenderLoop = false;
+    ApplyPendingChanges();
+}
+
+void RenderManager::SetWindowRect(const Rectf& rect)
+{
+    m_WindowRect = rect;
+    for (InstanceID id : m_Cameras)
+    {
+        if (Camera* camera = ResolveCamera(id))
+            camera->ResetAspectIfAutomatic();
+    }
+}
+
+void RenderManager::AddCameraRenderable(CameraRenderable& renderable, int queue)
+{
+    // A multimap inserts after equal keys.
+    m_Renderables.insert(std::make_pair(queue, &renderable));
+}
+
+void RenderManager::RemoveCameraRenderable(CameraRenderable& renderable)
+{
+    for (Renderables::iterator it = m_Renderables.begin(); it != m_Renderables.end();)
+    {
+        if (it->second == &renderable)
+            it = m_Renderables.erase(it);
+        else
+            ++it;
+    }
+}
+
+void RenderManager::InvokeOnRenderObject()
+{
+    if (m_RenderObjectBehaviours.empty())
+        return;
+    // The detached nodes go back one by one before their call, so a behaviour may unlink any of them.
+    LinkedList pending;
+    while (LinkedListElement* node = m_RenderObjectBehaviours.back())
+        pending.PushFront(*node);
+    while (LinkedListElement* node = pending.back())
+    {
+        m_RenderObjectBehaviours.PushFront(*node);
+        Behaviour* behaviour = static_cast<ListNode<Behaviour>*>(node)->GetData();
+        if (gRenderObjectCallback != nullptr && behaviour != nullptr)
+            gRenderObjectCallback(*behaviour);
+    }
 }
 
 void RenderManager::UpdateAllRenderers()
 {
     TraceServiceCall("RenderManager::UpdateAllRenderers");
+    Renderer::UpdatePendingRenderers();
 }
 
 RenderManager* GetRenderManagerPtr()
 {
     return GetRenderManager<RenderManager>();
-}
-
-void RollOverSceneVisibility()
-{
-    TraceServiceCall("RollOverSceneVisibility");
-}
-
-void DestroyIntermediateRenderers()
-{
-    TraceServiceCall("DestroyIntermediateRenderers");
-}
-
-void FlushCullers()
-{
-    TraceServiceCall("FlushCullers");
-    if (gCullingPassRendering)
-        LogMessage(
-            "Flushing Culler but we havent completed rendering. Are you setting material.shader inside of "
-            "a Render call?",
-            0, kRenderManagerFile, __LINE__, kLogModeError, 0);
-}
-
-void SetCullingPassRendering(bool rendering)
-{
-    gCullingPassRendering = rendering;
 }
 
 void RegisterClass_RenderManager()

@@ -1,19 +1,40 @@
 #pragma once
-// The render manager: a global game manager (manager-table slot 6) holding the window rectangle and the
-// list of enabled cameras (by instance id, in the order they were enabled). Drawing the cameras is the
-// least of a render loop: each camera's Render in list order, off-screen cameras first. Main thread only.
+// The render manager: a global game manager (manager-table slot 6) that draws every enabled camera each
+// frame. Cameras sit in two lists ordered by depth, by instance id: those drawing into a render texture
+// (drawn first) and those drawing to the screen. Edits asked for while a list is being walked wait until
+// the pass ends. It also keeps the window rectangle, the current camera and its integer viewport, the
+// camera renderables the render loops call at their render queues, and the behaviours with
+// OnRenderObject. Main thread only.
 
+#include <map>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Utilities/LinkedList.h"
 #include "core-math/Rect.h"
 
+class Behaviour;
 class Camera;
+
+// Something a render loop draws when its render queue reaches the renderable's key.
+class CameraRenderable
+{
+public:
+    virtual ~CameraRenderable() {}
+    virtual void RenderNow() = 0;
+};
+
+// Calls a behaviour's OnRenderObject; installed by the scripting side.
+typedef void (*RenderObjectCallback)(Behaviour& behaviour);
+void SetRenderObjectCallback(RenderObjectCallback callback);
 
 class RenderManager : public GlobalGameManager
 {
 public:
+    typedef std::vector<InstanceID> CameraList;
+    typedef std::multimap<int, CameraRenderable*> Renderables;
+
     explicit RenderManager(MemoryLabel label);
     ~RenderManager() override;
 
@@ -23,27 +44,44 @@ public:
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
-    // The window in pixels (x, y, width, height), as the screen set it.
-    void SetWindowRect(const Rectf& rect) { m_WindowRect = rect; }
+    // Stores the window and lets automatic-aspect on-screen cameras follow it.
+    void SetWindowRect(const Rectf& rect);
     const Rectf& GetWindowRect() const { return m_WindowRect; }
 
-    // The camera being culled or drawn; left at the last camera drawn. Null when none.
-    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
-    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
-    // The current camera's pixel rectangle rounded to integers.
+    // The current camera's pixel rectangle rounded to integers (set by camera setup).
     const RectInt& GetCurrentViewport() const { return m_CurrentViewport; }
     void SetCurrentViewport(const RectInt& viewport) { m_CurrentViewport = viewport; }
 
-    // Instance ids of the enabled cameras; valid until the list changes.
-    const std::vector<InstanceID>& GetCameras() const { return m_Cameras; }
-    // Adding a camera that is listed already, or removing one that is not, changes nothing.
+    // Puts the camera in its list by depth, after cameras of equal depth; a listed camera moves.
+    // Deferred to the end of the pass while cameras are drawn.
     void AddCamera(Camera& camera);
     void RemoveCamera(Camera& camera);
 
-    // The cameras that render into a target of their own.
-    void RenderOffScreenCameras();
-    // The other cameras, in list order. Cameras destroyed since are skipped.
+    // Culls and draws every off-screen camera; the current viewport is left as it was found.
+    void RenderOffscreenCameras();
+    // Culls and draws every on-screen camera, with the scene told about each.
     void DrawCameras();
+
+    // Null when none; left at the last camera drawn.
+    Camera* GetCurrentCamera() const { return m_CurrentCamera; }
+    void SetCurrentCamera(Camera* camera) { m_CurrentCamera = camera; }
+
+    const CameraList& GetOnscreenCameras() const { return m_Cameras; }
+    const CameraList& GetOffscreenCameras() const { return m_OffscreenCameras; }
+    // The on-screen cameras in list order, then the off-screen ones.
+    CameraList GetCameras() const;
+    bool IsInsideCameraLoop() const { return m_InsideRenderLoop; }
+
+    // After every renderable already under the same queue.
+    void AddCameraRenderable(CameraRenderable& renderable, int queue);
+    // Every entry of the renderable, whatever its queue.
+    void RemoveCameraRenderable(CameraRenderable& renderable);
+    const Renderables& GetCameraRenderables() const { return m_Renderables; }
+
+    // Behaviours link their node at the front; the node's data is the behaviour.
+    LinkedList& GetRenderObjectBehaviours() { return m_RenderObjectBehaviours; }
+    // OnRenderObject of every listed behaviour, the one linked first first; safe against unlinking.
+    void InvokeOnRenderObject();
 
     // Finishes pending renderer work (particles, then every renderer's pending update).
     static void UpdateAllRenderers();
@@ -55,12 +93,19 @@ public:
     static const char* GetClassStringStatic() { return "RenderManager"; }
 
 private:
-    void RenderCameras(bool offScreen);
+    void ApplyPendingChanges();
+    void CullAndRender(Camera& camera);
 
-    Camera* m_CurrentCamera = nullptr;
+    Camera* m_CurrentCamera;
+    CameraList m_Cameras;
+    CameraList m_OffscreenCameras;
+    CameraList m_CamerasToAdd;
+    CameraList m_CamerasToRemove;
+    bool m_InsideRenderLoop;
     Rectf m_WindowRect;
-    RectInt m_CurrentViewport = RectInt(0, 0, 128, 128);
-    std::vector<InstanceID> m_Cameras;
+    RectInt m_CurrentViewport;
+    Renderables m_Renderables;
+    LinkedList m_RenderObjectBehaviours;
 };
 
 template <class TransferFunction> inline void RenderManager::Transfer(TransferFunction& transfer)
@@ -70,15 +115,6 @@ template <class TransferFunction> inline void RenderManager::Transfer(TransferFu
 
 // The manager of slot 6, null when the slot is empty.
 RenderManager* GetRenderManagerPtr();
-
-// Start of a frame: tells renderers that turned invisible, then moves every visibility state on a frame.
-void RollOverSceneVisibility();
-// End of a frame: destroys the renderers made by immediate mesh drawing during it.
-void DestroyIntermediateRenderers();
-// Before the old scene is destroyed. Logs when a culling pass is still rendering.
-void FlushCullers();
-// Marks a culling pass as rendering (set by the render loop; tests use it to reach the log).
-void SetCullingPassRendering(bool rendering);
 
 // Registers GlobalGameManager (and its bases) first when they are missing.
 void RegisterClass_RenderManager();

@@ -1,6 +1,10 @@
 #include "Runtime/Camera/Renderer.h"
 
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/HalvoScene.h"
 #include "Runtime/Graphics/Material.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -12,11 +16,41 @@ namespace
 const char* const kRendererFile = "Runtime/Camera/Renderer";
 // More materials than any renderer draws with; keeps a wild index from growing the list without bound.
 const int kMaximumMaterialCount = 4096;
+
+LinkedList& GetPendingRenderers()
+{
+    static LinkedList list;
+    return list;
+}
+
+void OnTransformChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Renderer*>(receiver)->SetTransformDirty();
+}
+
+void OnLayersChanged(Object* receiver, int, MessageData&)
+{
+    static_cast<Renderer*>(receiver)->UpdateSceneNodeLayer();
+}
 } // namespace
 
-Renderer::Renderer(MemoryLabel label) : Component(label), m_LightmapIndex(kNoLightmap) {}
+Renderer::Renderer(MemoryLabel label, uint8_t rendererType)
+    : Component(label), BaseRenderer(rendererType), m_SceneHandle(kInvalidSceneHandle), m_PendingUpdateNode(this),
+      m_Enabled(true), m_Renderable(true), m_UseLightProbes(false)
+{
+}
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer()
+{
+    // Normally the game object's deactivation took the renderer out already; a renderer destroyed
+    // without it must not leave the scene pointing at freed memory. No messages from a destructor.
+    HalvoScene* scene = GetSceneRendererList();
+    if (m_SceneHandle != kInvalidSceneHandle && scene != nullptr && scene->RemoveRenderer(m_SceneHandle) != nullptr &&
+        m_SceneHandle < scene->GetNodeCount() && scene->GetNode(m_SceneHandle).renderer == this)
+        scene->GetNode(m_SceneHandle).renderer = nullptr;
+    m_SceneHandle = kInvalidSceneHandle;
+    m_PendingUpdateNode.RemoveFromList();
+}
 
 int Renderer::GetClassID() const
 {
@@ -43,40 +77,257 @@ void Renderer::TransferTypeTree(TypeTreeTransfer& transfer)
     TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
 }
 
+void Renderer::PostLoad(int mode)
+{
+    Component::PostLoad(mode);
+    m_TransformDirty = true;
+    m_BoundsDirty = true;
+    if ((mode & 1) == 0)
+        SetRenderable(m_Renderable);
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    SetPendingUpdate(gameObject != nullptr && gameObject->IsActive());
+}
+
+void Renderer::Deactivate(int mode)
+{
+    Component::Deactivate(mode);
+    RemoveFromScene();
+    SetPendingUpdate(false);
+}
+
+void Renderer::SupportedMessagesDidChange(uint32_t mask)
+{
+    Component::SupportedMessagesDidChange(mask);
+    HalvoScene* scene = GetSceneRendererList();
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    if (!IsInScene() || scene == nullptr || gameObject == nullptr)
+        return;
+    scene->GetNode(m_SceneHandle).needsCullCallback =
+        (gameObject->GetSupportedMessagesMask() & kSupportsWillRenderObject) != 0;
+}
+
 PPtr<Halvo::Material> Renderer::GetMaterial(int index) const
 {
     if (index < 0 || index >= GetMaterialCount())
         return PPtr<Halvo::Material>();
-    return m_Materials[index];
+    return m_Materials[static_cast<size_t>(index)];
 }
 
 void Renderer::SetMaterial(PPtr<Halvo::Material> material, int index)
 {
     if (index < 0 || index >= kMaximumMaterialCount)
     {
-        LogMessage("Material index out of range.", 0, kRendererFile, __LINE__, kLogModeError,
-                   GetInstanceID());
+        LogMessage("Material index out of range.", 0, kRendererFile, __LINE__, kLogModeError, GetInstanceID());
         return;
     }
     if (index >= GetMaterialCount())
         m_Materials.resize(static_cast<size_t>(index) + 1);
-    m_Materials[index] = material;
+    m_Materials[static_cast<size_t>(index)] = material;
 }
 
-void Renderer::SetLightmapIndex(int index)
+int Renderer::GetSubsetIndex(int index) const
 {
-    if (index == -1 || index == kNoLightmap)
+    if (m_SubsetIndices.empty() || index < 0 || static_cast<size_t>(index) >= m_SubsetIndices.size())
+        return index;
+    return static_cast<int>(m_SubsetIndices[static_cast<size_t>(index)]);
+}
+
+void Renderer::RendererBecameVisible()
+{
+    m_IsVisible = true;
+    MessageData data;
+    SendMessage(kBecameVisible, data);
+}
+
+void Renderer::RendererBecameInvisible()
+{
+    m_IsVisible = false;
+    MessageData data;
+    SendMessage(kBecameInvisible, data);
+}
+
+int Renderer::GetLayer() const
+{
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? static_cast<int>(gameObject->GetLayer()) : 0;
+}
+
+Transform* Renderer::GetRenderTransform() const
+{
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    return gameObject != nullptr ? gameObject->QueryComponentExactType<Transform>() : nullptr;
+}
+
+void Renderer::UpdateLocalAABB()
+{
+    const Vector3f zero(0.0f, 0.0f, 0.0f);
+    m_TransformInfo.localAABB = AABB(zero, zero);
+}
+
+void Renderer::UpdateTransformInfo()
+{
+    Transform* transform = GetRenderTransform();
+    if (m_TransformDirty)
     {
-        m_LightmapIndex = kNoLightmap;
+        m_TransformInfo.invScale = 1.0f;
+        if (transform != nullptr)
+            m_TransformInfo.transformType = transform->GetLocalToWorldMatrix(m_TransformInfo.worldMatrix);
+        else
+        {
+            m_TransformInfo.worldMatrix.SetIdentity();
+            m_TransformInfo.transformType = 0;
+        }
+    }
+    if (m_BoundsDirty)
+        UpdateLocalAABB();
+    TransformAABB(m_TransformInfo.localAABB, m_TransformInfo.worldMatrix, m_TransformInfo.worldAABB);
+    if (m_TransformInfo.transformType != 0 && transform != nullptr)
+    {
+        Matrix4x4f scaleMatrix;
+        float uniformScale = 1.0f;
+        const int type =
+            transform->GetLocalToWorldMatrixAndScale(m_TransformInfo.worldMatrix, scaleMatrix, uniformScale);
+        m_TransformInfo.invScale = uniformScale != 0.0f ? 1.0f / uniformScale : 1.0f;
+        if ((type & 2) != 0)
+        {
+            // Drawn with an unscaled matrix over bounds that carry the scale.
+            UpdateLocalAABB();
+            AABB scaled;
+            TransformAABB(m_TransformInfo.localAABB, scaleMatrix, scaled);
+            m_TransformInfo.localAABB = scaled;
+        }
+    }
+}
+
+void Renderer::SetEnabled(bool enabled)
+{
+    m_Enabled = enabled;
+    SetRenderable(m_Renderable);
+}
+
+bool Renderer::ShouldBeInScene() const
+{
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    return m_Enabled && m_Renderable && gameObject != nullptr && gameObject->IsActive();
+}
+
+void Renderer::SetRenderable(bool renderable)
+{
+    m_Renderable = renderable;
+    const bool want = ShouldBeInScene();
+    if (want == IsInScene())
+        return;
+    if (want)
+        SetPendingUpdate(true);
+    else
+    {
+        RemoveFromScene();
+        SetPendingUpdate(false);
+    }
+}
+
+void Renderer::SetPendingUpdate(bool add)
+{
+    if (add == IsPendingUpdate())
+        return;
+    if (add)
+        GetPendingRenderers().PushFront(m_PendingUpdateNode);
+    else
+        m_PendingUpdateNode.RemoveFromList();
+}
+
+void Renderer::UpdatePendingRenderers()
+{
+    LinkedList& list = GetPendingRenderers();
+    while (!list.empty())
+    {
+        ListNode<Renderer>* node = static_cast<ListNode<Renderer>*>(list.front());
+        node->RemoveFromList();
+        node->GetData()->UpdateRenderer();
+    }
+}
+
+void Renderer::UpdateRenderer()
+{
+    if (!ShouldBeInScene())
+    {
+        RemoveFromScene();
         return;
     }
-    if (index < 0 || index > 254)
-    {
-        LogMessage("Lightmap index out of range.", 0, kRendererFile, __LINE__, kLogModeError,
-                   GetInstanceID());
+    HalvoScene* scene = GetSceneRendererList();
+    if (scene == nullptr)
         return;
-    }
-    m_LightmapIndex = static_cast<uint8_t>(index);
+    if (m_SceneHandle == kInvalidSceneHandle)
+        m_SceneHandle = scene->AddRenderer(*this);
+    UpdateSceneNode();
+}
+
+void Renderer::UpdateSceneNode()
+{
+    HalvoScene* scene = GetSceneRendererList();
+    if (!IsInScene() || scene == nullptr)
+        return;
+    AABB box;
+    GetWorldAABB(box);
+    scene->SetBounds(m_SceneHandle, box);
+    SceneNode& node = scene->GetNode(m_SceneHandle);
+    node.dirtyAABB = false;
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    node.needsCullCallback =
+        gameObject != nullptr && (gameObject->GetSupportedMessagesMask() & kSupportsWillRenderObject) != 0;
+    node.layer = GetLayer();
+    // No LOD groups claim renderers yet.
+    node.lodGroup = 0;
+    node.lodIndexMask = 0;
+}
+
+void Renderer::RemoveFromScene()
+{
+    if (m_SceneHandle == kInvalidSceneHandle)
+        return;
+    const bool wasVisible = m_IsVisible;
+    if (HalvoScene* scene = GetSceneRendererList())
+        scene->RemoveRenderer(m_SceneHandle);
+    m_SceneHandle = kInvalidSceneHandle;
+    if (wasVisible)
+        RendererBecameInvisible();
+}
+
+void Renderer::UpdateSceneNodeLayer()
+{
+    HalvoScene* scene = GetSceneRendererList();
+    if (IsInScene() && scene != nullptr)
+        scene->GetNode(m_SceneHandle).layer = GetLayer();
+}
+
+void Renderer::SetTransformDirty()
+{
+    m_TransformDirty = true;
+    SetBoundsDirty();
+}
+
+void Renderer::SetBoundsDirty()
+{
+    m_BoundsDirty = true;
+    HalvoScene* scene = GetSceneRendererList();
+    if (IsInScene() && scene != nullptr)
+        scene->SetRendererBoundsDirty(m_SceneHandle);
+}
+
+Renderer* Renderer::FromBaseRenderer(BaseRenderer* renderer)
+{
+    if (renderer == nullptr || renderer->GetRendererType() == kRendererIntermediate)
+        return nullptr;
+    return static_cast<Renderer*>(renderer);
+}
+
+void Renderer::InitializeClass()
+{
+    // Tools that start the classes without a message table send no messages.
+    if (kTransformChanged.messageIndex < 0)
+        return;
+    RegisterMessageCallback(CLASS_Renderer, kTransformChanged, &OnTransformChanged, ParameterTypeInt);
+    RegisterMessageCallback(CLASS_Renderer, kLayersChanged, &OnLayersChanged, 0);
 }
 
 void RegisterClass_Renderer()

@@ -1,22 +1,29 @@
 #pragma once
-// The base of every component that draws: its list of materials and its lightmap index. Abstract; mesh
-// renderers and the other kinds derive. Main thread only.
+// The base of every component that draws: its materials, lightmap and shadow settings, and its node in the
+// renderer scene. A renderer is in the scene while it is enabled, renderable and on an active game object;
+// joining waits on a pending list that the frame processes before culling, and transform changes only mark
+// the renderer dirty. Abstract; mesh renderers and the other kinds derive. Main thread only.
 
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/PersistentPointer.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 namespace Halvo
 {
 class Material;
 }
 
-class Renderer : public Halvo::Component
+class Renderer : public Halvo::Component, public BaseRenderer
 {
 public:
-    explicit Renderer(MemoryLabel label);
+    Renderer(MemoryLabel label, uint8_t rendererType = kRendererMesh);
+    // Leaves the scene and the pending list.
     ~Renderer() override;
 
     int GetClassID() const override;
@@ -24,40 +31,94 @@ public:
     void TransferRead(BinaryReadTransfer& transfer) override;
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
+    // Re-applies the enabled state against the game object's; queues the scene update when active.
+    void PostLoad(int mode) override;
+    void SupportedMessagesDidChange(uint32_t mask) override;
+    // The game object left the active hierarchy: out of the scene at once.
+    void Deactivate(int mode) override;
 
-    int GetMaterialCount() const { return static_cast<int>(m_Materials.size()); }
+    int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
     // The material at index; an empty reference outside the list.
-    PPtr<Halvo::Material> GetMaterial(int index) const;
+    PPtr<Halvo::Material> GetMaterial(int index) const override;
     // Stores the material at index, growing the list as needed; a negative index is refused (logged).
     void SetMaterial(PPtr<Halvo::Material> material, int index);
     const std::vector<PPtr<Halvo::Material>>& GetMaterials() const { return m_Materials; }
+    int GetSubsetIndex(int index) const override;
 
-    // -1 when the renderer uses no lightmap.
-    int GetLightmapIndex() const { return m_LightmapIndex == kNoLightmap ? -1 : m_LightmapIndex; }
-    // -1 (or 255) clears; any other value outside 0 to 254 is refused (logged).
-    void SetLightmapIndex(int index);
-    bool HasLightmapIndex() const { return m_LightmapIndex != kNoLightmap; }
+    void RendererBecameVisible() override;
+    void RendererBecameInvisible() override;
+    int GetLayer() const override;
+    void UpdateTransformInfo() override;
+    // Subclasses compute m_TransformInfo.localAABB; a plain renderer has an empty box.
+    virtual void UpdateLocalAABB();
+    // Brings the scene node in line with the renderer's state.
+    virtual void UpdateRenderer();
 
-    // Component fields, then m_Materials and m_LightmapIndex.
+    bool GetEnabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    void SetRenderable(bool renderable);
+    bool ShouldBeInScene() const;
+    bool GetIsVisible() const { return m_IsVisible; }
+
+    SceneHandle GetSceneHandle() const { return m_SceneHandle; }
+    // Only the scene calls it, when it moves the node.
+    void SetSceneHandle(SceneHandle handle) { m_SceneHandle = handle; }
+    bool IsInScene() const { return m_SceneHandle != kInvalidSceneHandle; }
+    void RemoveFromScene();
+    // The node's layer follows the game object's.
+    void UpdateSceneNodeLayer();
+
+    void SetTransformDirty();
+    void SetBoundsDirty();
+    void SetPendingUpdate(bool add);
+    bool IsPendingUpdate() const { return m_PendingUpdateNode.IsInList(); }
+    // Registers, refreshes or removes every queued renderer (once per frame, before culling).
+    static void UpdatePendingRenderers();
+
+    // The Renderer of a scene renderer, null for other kinds.
+    static Renderer* FromBaseRenderer(BaseRenderer* renderer);
+
+    // The transform the renderer is drawn with, or null.
+    Transform* GetRenderTransform() const;
+
+    // Component fields, then the fields in their saved order.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
+
+    // Message handlers of the class; registered before the handler table is built.
+    static void InitializeClass();
 
     static int GetClassIDStatic() { return CLASS_Renderer; }
     static const char* GetClassStringStatic() { return "Renderer"; }
 
-    // The stored index of "no lightmap".
-    static const uint8_t kNoLightmap = 255;
+protected:
+    SceneHandle m_SceneHandle;
+    ListNode<Renderer> m_PendingUpdateNode;
+    std::vector<PPtr<Halvo::Material>> m_Materials;
+    std::vector<uint32_t> m_SubsetIndices;
+    PPtr<Transform> m_StaticBatchRoot;
+    bool m_Enabled;
+    bool m_Renderable;
+    bool m_UseLightProbes;
+    PPtr<Transform> m_LightProbeAnchor;
 
 private:
-    std::vector<PPtr<Halvo::Material>> m_Materials;
-    uint8_t m_LightmapIndex;
+    void UpdateSceneNode();
 };
 
 template <class TransferFunction> inline void Renderer::Transfer(TransferFunction& transfer)
 {
     Component::Transfer(transfer);
-    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex");
-    transfer.Align();
+    transfer.Transfer(m_Enabled, "m_Enabled", 1);
+    transfer.Transfer(m_CastShadows, "m_CastShadows");
+    transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows");
+    transfer.Transfer(m_LightmapIndex, "m_LightmapIndex", 1);
+    transfer.Transfer(m_LightmapTilingOffset, "m_LightmapTilingOffset", 1);
     transfer.Transfer(m_Materials, "m_Materials");
+    transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", 1);
+    transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", 1);
+    transfer.Transfer(m_UseLightProbes, "m_UseLightProbes");
+    transfer.Align();
+    transfer.Transfer(m_LightProbeAnchor, "m_LightProbeAnchor");
 }
 
 // Abstract: its factory yields no object. Registers Component (and its bases) first when missing.

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
@@ -410,7 +411,7 @@ void AwakeLevelObjects(const std::string& levelPath, AwakeQueue& queue)
 
 void DestroyPreviousLevel()
 {
-    FlushCullers();
+    Culler::FlushAll();
 
     dynamic_array<Object*> gameObjects(kMemDynamicArray);
     Object::FindObjectsOfType(CLASS_GameObject, &gameObjects, true);

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/HalvoScene.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
@@ -203,7 +204,9 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
         TraceStep("PreloadManager::FrameUpdate");
         preload->FrameUpdate();
     }
-    RollOverSceneVisibility();
+    TraceStep("HalvoScene::BeginFrameVisibility");
+    if (HalvoScene* scene = GetSceneRendererList())
+        scene->BeginFrameVisibility();
     RenderBufferManager::GarbageCollect(kRenderBufferFramesDelay);
     TextMeshGenerator2::GarbageCollectUnused();
 
@@ -319,7 +322,9 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
     }
 
     // End-of-frame bookkeeping.
-    DestroyIntermediateRenderers();
+    TraceStep("HalvoScene::ClearIntermediateRenderers");
+    if (HalvoScene* scene = GetSceneRendererList())
+        scene->ClearIntermediateRenderers();
     if (ScreenManager* screen = GetScreenManager())
     {
         TraceStep("ScreenManager::Update");
@@ -367,7 +372,7 @@ void PlayerDrawFrame(bool presentNow)
     }
     if (RenderManager* renderManager = GetRenderManagerPtr())
     {
-        renderManager->RenderOffScreenCameras();
+        renderManager->RenderOffscreenCameras();
         renderManager->DrawCameras();
     }
     GUIManager::Repaint();

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -76,7 +77,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass);
     Register(CLASS_Material, &RegisterClass_Material);
     Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer);
-    Register(CLASS_Renderer, &RegisterClass_Renderer);
+    Register(CLASS_Renderer, &RegisterClass_Renderer, &Renderer::InitializeClass);
     Register(CLASS_Texture, &RegisterClass_Texture);
     Register(CLASS_Texture2D, &RegisterClass_Texture2D);
     Register(CLASS_MeshFilter, &RegisterClass_MeshFilter);
@@ -96,6 +97,8 @@ void RegisterAllEngineClasses()
     Register(CLASS_AudioManager, &RegisterClass_AudioManager);
     Register(CLASS_InputManager, &RegisterClass_InputManager);
     Register(CLASS_RenderManager, &RegisterClass_RenderManager);
+    Register(CLASS_SceneSettings, &RegisterClass_SceneSettings, &SceneSettings::InitializeClass,
+             &SceneSettings::CleanupClass);
     RegisterClassCallbacks_QualitySettings();
     ++gRegisteredClassCount;
     Register(CLASS_NotificationManager, &RegisterClass_NotificationManager);

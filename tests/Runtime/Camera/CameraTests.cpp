@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SolidColorProgram.h"
@@ -356,10 +357,12 @@ TEST_F(CameraTest, DrawCamerasRendersInListOrderOffScreenFirst)
     m_Loose.push_back(target);
     target->SetSize(16, 16);
     b->SetTargetTexture(target);
+    // Re-adding (as loading does) moves it to the off-screen list.
+    m_Manager->AddCamera(*b);
     (void)a;
     (void)c;
 
-    m_Manager->RenderOffScreenCameras();
+    m_Manager->RenderOffscreenCameras();
     m_Manager->DrawCameras();
     EXPECT_EQ(gRendered, (std::vector<std::string>{"b", "a", "c"}));
 }
@@ -385,11 +388,11 @@ TEST_F(CameraTest, DefaultRenderFillsThePixelRectOfTheDevice)
 TEST_F(CameraTest, FlushCullersLogsOnlyWhileACullingPassRenders)
 {
     LogCapture capture;
-    FlushCullers();
+    Culler::FlushAll();
     EXPECT_TRUE(capture.Entries().empty());
-    SetCullingPassRendering(true);
-    FlushCullers();
-    SetCullingPassRendering(false);
+    RaiseRenderingDepth();
+    Culler::FlushAll();
+    LowerRenderingDepth();
     EXPECT_TRUE(capture.HasMessage("Flushing Culler but we havent completed rendering. Are you setting "
                                    "material.shader inside of a Render call?"));
 }
@@ -444,8 +447,10 @@ TEST_F(CameraTest, RendererMaterialsAndLightmapIndex)
         renderer->SetLightmapIndex(300);
         EXPECT_EQ(capture.Entries().size(), 2u);
     }
-    EXPECT_EQ(renderer->GetLightmapIndex(), 3);
+    // A refused lightmap index leaves none.
+    EXPECT_EQ(renderer->GetLightmapIndex(), -1);
     EXPECT_EQ(renderer->GetMaterialCount(), 3);
+    renderer->SetLightmapIndex(3);
 
     dynamic_array<uint8_t> data;
     ASSERT_TRUE(WriteObjectToVector(*renderer, data));

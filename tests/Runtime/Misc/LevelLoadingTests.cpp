@@ -769,7 +769,7 @@ TEST_F(LevelLoadingTest, ReplacingLoadRunsTheEngineServicesInOrder)
     SetGraphicsDevice(nullptr);
 
     EXPECT_EQ(ServiceCalls(),
-              (std::vector<std::string>{"FlushCullers", "PhysicsManager::RecreateScene",
+              (std::vector<std::string>{"Culler::FlushAll", "PhysicsManager::RecreateScene",
                                         "TextMeshGenerator2::Flush", "RenderTexture::ReleaseAll",
                                         "GfxDevice::InvalidateState", "ParticleSystem::BeginUpdateAll",
                                         "ParticleSystem::EndUpdateAll", "ParticleEmitter::UpdateAllEmitters",

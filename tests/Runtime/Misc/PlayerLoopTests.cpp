@@ -343,7 +343,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryStepInOrder)
         "TimeManager::Update",
         "UpdateHalvoWebStreams",
         "PreloadManager::FrameUpdate",
-        "RollOverSceneVisibility",
+        "HalvoScene::BeginFrameVisibility",
         "RenderBufferManager::GarbageCollect",
         "TextMeshGenerator2::GarbageCollectUnused",
         "InputManager::ProcessInput",
@@ -390,7 +390,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryStepInOrder)
         "B",
         // Drawing, end-of-frame calls, present.
         "GfxDevice::BeginFrame",
-        "RenderManager::RenderOffScreenCameras",
+        "RenderManager::RenderOffscreenCameras",
         "RenderManager::DrawCameras",
         "GUIManager::Repaint",
         "DrawCursor",
@@ -399,7 +399,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryStepInOrder)
         "GfxDevice::EndFrame",
         "GfxDevice::PresentFrame",
         // End-of-frame bookkeeping.
-        "DestroyIntermediateRenderers",
+        "HalvoScene::ClearIntermediateRenderers",
         "ScreenManager::Update",
         "InputManager::InputEndFrame",
         "DispatchGameCenterCallback",

@@ -486,7 +486,8 @@ TEST(RegisterAllEngineClassesTest, RegistersThePlayersClassesUnderTheirIds)
         const bool absent =
             slot == ManagerTable::kScriptMapper || slot == ManagerTable::kMonoManager ||
             slot == ManagerTable::kNetworkManager || slot == ManagerTable::kNavMeshLayers ||
-            (slot >= ManagerTable::kFirstLevelManager && slot != ManagerTable::kLightmapSettings);
+            (slot >= ManagerTable::kFirstLevelManager && slot != ManagerTable::kLightmapSettings &&
+             slot != ManagerTable::kSceneSettings);
         EXPECT_EQ(table.classIDs[slot] == -1, absent) << GetManagerClassName(slot);
     }
     TearDownEngine();
