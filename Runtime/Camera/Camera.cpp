@@ -734,6 +734,8 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const std::strin
             {
                 if (gHooks.renderFlares != nullptr)
                     gHooks.renderFlares(*this);
+                if (RenderManager* renderManager = GetRenderManagerPtr())
+                    renderManager->InvokeOnRenderObject();
                 if (gHooks.invokeOnRenderObject != nullptr)
                     gHooks.invokeOnRenderObject();
             }
