@@ -15,7 +15,7 @@ namespace Halvo
 {
 class Material;
 }
-class ChannelAssignments;
+struct ChannelAssignments;
 
 // The world matrix and boxes one draw of a renderer uses.
 struct RendererTransformInfo

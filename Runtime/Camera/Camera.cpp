@@ -113,7 +113,7 @@ int GetCameraRenderingDepth()
 }
 
 Camera::Camera(MemoryLabel label)
-    : Behaviour(label), m_ClearFlags(kCameraClearSkybox), m_BackGroundColor(),
+    : Behaviour(label), m_Culler(nullptr), m_ClearFlags(kCameraClearSkybox), m_BackGroundColor(),
       m_NormalizedViewPortRect(0.0f, 0.0f, 0.0f, 0.0f), m_CullingMask(0xFFFFFFFFu), m_Depth(0.0f),
       m_Velocity(0, 0, 0), m_LastPosition(0, 0, 0), m_OrthographicSize(100.0f), m_FieldOfView(60.0f),
       m_NearClip(0.3f), m_FarClip(1000.0f), m_RenderingPath(kRenderPathPlayerSetting), m_LayerCullSpherical(false),
@@ -125,6 +125,7 @@ Camera::Camera(MemoryLabel label)
 {
     for (float& distance : m_LayerCullDistances)
         distance = 0.0f;
+    m_VisibleList.reserve(200);
     m_RenderLoop = new RenderLoopContext(*this);
     Reset();
 }
@@ -135,6 +136,7 @@ Camera::~Camera()
     RenderManager* manager = GetRenderManagerPtr();
     if (manager != nullptr)
         manager->RemoveCamera(*this);
+    delete m_Culler;
     delete m_RenderLoop;
 }
 
@@ -275,8 +277,17 @@ void Camera::AddToManager()
     m_LastPosition = GetPosition();
 }
 
+Culler& Camera::GetCuller()
+{
+    if (m_Culler == nullptr)
+        m_Culler = new Culler();
+    return *m_Culler;
+}
+
 void Camera::RemoveFromManager()
 {
+    if (m_Culler != nullptr)
+        m_Culler->Flush();
     RenderManager* manager = GetRenderManagerPtr();
     if (manager != nullptr)
         manager->RemoveCamera(*this);
@@ -669,6 +680,7 @@ void Camera::CalculateCullingParameters(CullingParameters& parameters, bool occl
 
 void Camera::Cull()
 {
+    m_VisibleList.clear();
     if (!IsValidToRender())
         return;
     RenderingDepthScope depth;
@@ -682,8 +694,12 @@ void Camera::Cull()
     CalculateCullingParameters(parameters, m_OcclusionCulling);
     // No terrain system is built in, so there are no terrains to cull here.
     gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && gameObject->IsActive() && GetEnabled() && gHooks.cull != nullptr)
-        gHooks.cull(*this, parameters);
+    if (gameObject != nullptr && gameObject->IsActive() && GetEnabled())
+    {
+        GetCuller().Cull(parameters, nullptr, m_VisibleList);
+        if (gHooks.cull != nullptr)
+            gHooks.cull(*this, parameters);
+    }
 }
 
 void Camera::Render(int renderFlags, Shader* replacementShader, const std::string& replacementTag)
@@ -718,6 +734,8 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const std::strin
             {
                 if (gHooks.renderFlares != nullptr)
                     gHooks.renderFlares(*this);
+                if (RenderManager* renderManager = GetRenderManagerPtr())
+                    renderManager->InvokeOnRenderObject();
                 if (gHooks.invokeOnRenderObject != nullptr)
                     gHooks.invokeOnRenderObject();
             }

@@ -7,6 +7,7 @@
 // overlay passes. Main thread only.
 
 #include <string>
+#include <vector>
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingParameters.h"
@@ -20,6 +21,8 @@
 #include "core-math/Vector4.h"
 
 class Camera;
+class Culler;
+struct VisibleRendererRecord;
 class RenderLoopContext;
 class Shader;
 namespace Halvo
@@ -135,6 +138,8 @@ public:
     void SetTargetTexture(RenderTexture* texture);
     // The texture the render in progress draws into; null is the back buffer.
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // The face drawn into when the target is a cube map; -1 otherwise.
+    int GetTargetCubeFace() const { return m_TargetCubeFace; }
     Shader* GetReplacementShader() const;
     void SetReplacementShader(Shader* shader, const std::string& tag);
 
@@ -199,6 +204,10 @@ public:
     bool RendersStraightToTarget(bool needsImageEffectTarget) const;
 
     RenderLoopContext& GetRenderLoopContext() const { return *m_RenderLoop; }
+    // Made on the first cull; owned by the camera.
+    Culler& GetCuller();
+    // The renderers the last cull found; emptied at the start of every cull.
+    const std::vector<VisibleRendererRecord>& GetVisibleRenderers() const { return m_VisibleList; }
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -212,6 +221,8 @@ private:
     void MarkAllMatricesDirty();
     void MarkProjectionDirty();
 
+    std::vector<VisibleRendererRecord> m_VisibleList;
+    Culler* m_Culler;
     uint32_t m_ClearFlags;
     ColorRGBAf m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;
