@@ -1,3 +1,4 @@
+#include <chrono>
 // The player's entry and frame driving: start-up failures, the display link and the rendering thread, the
 // life-cycle callbacks, the quit check of the frame function, the accelerometer watchdog and the
 // orientation settings, over engines started on sample Data folders. A runtime and an engine start once
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -422,8 +424,14 @@ TEST_F(AppEntryTest, BelowSystemThreeOneARenderingThreadAsksTheMainThreadForFram
         EXPECT_EQ(app.GetDisplayLink(), nullptr);
         EXPECT_EQ(GetCurrentDisplayLink(), nullptr);
         EXPECT_TRUE(app.IsRenderingThreadRunning());
-        for (int i = 0; i < 100000 && GetPlayerFrameCounter() < 6; ++i)
+        // The rendering thread runs when the scheduler lets it: the bound is a generous limit against a
+        // hang, not a measure of speed.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (GetPlayerFrameCounter() < 6 && std::chrono::steady_clock::now() < limit)
+        {
             ASSERT_TRUE(app.RunLoopIteration());
+            std::this_thread::yield();
+        }
         app.StopRendering();
         EXPECT_FALSE(app.IsRenderingThreadRunning());
         EXPECT_GE(GetPlayerFrameCounter(), 6u);
