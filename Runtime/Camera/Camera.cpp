@@ -200,6 +200,9 @@ void Camera::TransferTypeTree(TypeTreeTransfer& transfer)
 
 void Camera::InitializeClass()
 {
+    // Tools that start the classes without a message table send no messages.
+    if (kTransformChanged.messageIndex < 0)
+        return;
     RegisterMessageCallback(CLASS_Camera, kTransformChanged, &OnCameraTransformChanged, ParameterTypeInt);
 }
 

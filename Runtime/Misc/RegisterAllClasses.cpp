@@ -44,6 +44,7 @@
 // The scripting library defines it; executables without scripting leave it unresolved.
 void RegisterClass_MonoManager() __attribute__((weak));
 void RegisterClass_MonoBehaviour() __attribute__((weak));
+void InitializeClass_MonoBehaviour() __attribute__((weak));
 void RegisterClass_MonoScript() __attribute__((weak));
 
 namespace
@@ -112,7 +113,7 @@ void RegisterAllEngineClasses()
     if (RegisterClass_MonoManager != nullptr)
         Register(CLASS_MonoManager, &RegisterClass_MonoManager);
     if (RegisterClass_MonoBehaviour != nullptr)
-        Register(CLASS_MonoBehaviour, &RegisterClass_MonoBehaviour);
+        Register(CLASS_MonoBehaviour, &RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour);
     RegisterClassCallbacks_PlayerSettings();
     ++gRegisteredClassCount;
     Register(CLASS_BuildSettings, &RegisterClass_BuildSettings);

@@ -1037,13 +1037,21 @@ void UninstallMonoBehaviourHost()
         SetScriptExecutionOrderFunction(nullptr);
 }
 
+void InitializeClass_MonoBehaviour()
+{
+    MonoBehaviour::InitializeClass();
+}
+
 void RegisterClass_MonoBehaviour()
 {
     if (Object::ClassIDToRecord(CLASS_Behaviour) == nullptr)
         RegisterClass_Behaviour();
     Object::RegisterClass(CLASS_MonoBehaviour, CLASS_Behaviour, "MonoBehaviour",
                           static_cast<int>(sizeof(MonoBehaviour)), &ProduceObject<MonoBehaviour>, false);
-    MonoBehaviour::InitializeClass();
+    // The engine's start-up registers every class before the registry is built and runs the class
+    // initializers after it; a class registered into a built registry initialises at once.
+    if (Object::GetMaximumClassID() > CLASS_MonoBehaviour)
+        MonoBehaviour::InitializeClass();
     // Script components bind through this host wherever the class exists.
     InstallMonoBehaviourHost();
     if (GetMonoBehaviourScriptReader() == nullptr)

@@ -227,3 +227,5 @@ void InstallMonoBehaviourHost();
 void UninstallMonoBehaviourHost();
 
 void RegisterClass_MonoBehaviour();
+// The class initializer of the engine's start-up: registers the engine-message dispatcher.
+void InitializeClass_MonoBehaviour();
