@@ -193,6 +193,14 @@ bool BufferedVBO::CheckDrawRange(uint32_t firstIndexByte, uint32_t indexCount, u
     return true;
 }
 
+bool BufferedVBO::CheckTopology(int topology)
+{
+    if (topology >= kPrimitiveTriangles && topology <= kPrimitivePoints)
+        return true;
+    ErrorString(FormatString("Vertex buffer draw has unknown topology %d", topology));
+    return false;
+}
+
 bool BufferedVBO::CheckCustomIndexRange(const void* indices, uint32_t indexCount, uint32_t vertexRangeBegin,
                                         uint32_t vertexRangeEnd) const
 {

@@ -52,6 +52,8 @@ protected:
                         uint32_t firstVertex, uint32_t vertexCount) const;
     bool CheckCustomIndexRange(const void* indices, uint32_t indexCount, uint32_t vertexRangeBegin,
                                uint32_t vertexRangeEnd) const;
+    // A topology the draws know (GfxPrimitiveType); logs and answers false for any other.
+    static bool CheckTopology(int topology);
 
     ChannelInfo m_Channels[kShaderChannelCount];
     StreamInfo m_BufferedStreams[kMaxVertexStreams];

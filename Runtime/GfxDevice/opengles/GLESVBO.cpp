@@ -97,14 +97,6 @@ int TextureUnitCount()
     const int units = gGraphicsCaps.maxTexImageUnits;
     return units > 8 ? 8 : (units < 1 ? 1 : units);
 }
-
-bool CheckTopology(int topology)
-{
-    if (topology >= kPrimitiveTriangles && topology <= kPrimitivePoints)
-        return true;
-    ErrorString(FormatString("Vertex buffer draw has unknown topology %d", topology));
-    return false;
-}
 } // namespace
 
 void SetVertexArrayObjectSupportGLES(bool supported)

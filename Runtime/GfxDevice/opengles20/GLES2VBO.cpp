@@ -69,14 +69,6 @@ void AddDrawStats(int topology, uint32_t indexCount, uint32_t vertexCount, uint6
         static_cast<int>(vertexCount));
     stats.drawTime += ticks;
 }
-
-bool CheckTopology(int topology)
-{
-    if (topology >= kPrimitiveTriangles && topology <= kPrimitivePoints)
-        return true;
-    ErrorString(FormatString("Vertex buffer draw has unknown topology %d", topology));
-    return false;
-}
 } // namespace
 
 void ResetVertexAttribStateGLES20()
