@@ -78,8 +78,10 @@ void DeviceStateGLES20::Invalidate()
 GfxDeviceGLES20::GfxDeviceGLES20()
     : m_MatrixDirty(0), m_CurrBlendState(nullptr), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr),
       m_CurrRasterState(nullptr), m_UtilityFramebuffer(0), m_DynamicVBO(nullptr), m_DefaultFramebuffer(-1),
-      m_ActiveColorFormat(-1)
+      m_ActiveColorFormat(-1), m_DeviceBuiltinIndices(nullptr), m_ActiveGpuProgram(nullptr),
+      m_ActiveProperties(nullptr), m_ImmediateMode(kPrimitiveTriangles), m_ImmediateQuadBuffer(0)
 {
+    std::memset(&m_ImmediateCurrent, 0, sizeof(m_ImmediateCurrent));
     // The alpha blend factors are cached across invalidation; start them unknown.
     m_State.srcBlendAlpha = -1;
     m_State.destBlendAlpha = -1;
@@ -98,6 +100,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
 GfxDeviceGLES20::~GfxDeviceGLES20()
 {
     delete m_DynamicVBO;
+    if (m_ImmediateQuadBuffer != 0)
+        gGL.glDeleteBuffers(1, &m_ImmediateQuadBuffer);
     for (auto& entry : m_CachedBlendStates)
         delete entry.second;
     for (auto& entry : m_CachedDepthStates)
@@ -165,141 +169,6 @@ int GfxDeviceGLES20::GetDeviceFlagD() const
 {
     return 0;
 }
-
-// ---------------------------------------------------------------------------------------------------------
-// Fixed-function emulation state: recorded here, turned into uniforms by draw preparation.
-
-void GfxDeviceGLES20::SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial)
-{
-    m_State.lighting = on;
-    m_State.separateSpecular = separateSpecular;
-    m_State.colorMaterial = colorMaterial;
-}
-
-void GfxDeviceGLES20::SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
-                                  const float emissive[4], float shininess)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        m_State.matAmbient[i] = i == 3 ? 1.0f : ambient[i];
-        m_State.matDiffuse[i] = diffuse[i];
-        m_State.matSpecular[i] = i == 3 ? 1.0f : specular[i];
-        m_State.matEmissive[i] = i == 3 ? 1.0f : emissive[i];
-    }
-    m_State.matShininess = shininess < 0.0f ? 0.0f : 128.0f * (shininess < 1.0f ? shininess : 1.0f);
-}
-
-void GfxDeviceGLES20::SetColor(const float color[4])
-{
-    for (int i = 0; i < 4; ++i)
-        m_State.color[i] = color[i];
-    ImmediateColor(color[0], color[1], color[2], color[3]);
-}
-
-void GfxDeviceGLES20::SetAmbient(const float ambient[4])
-{
-    for (int i = 0; i < 4; ++i)
-        m_State.ambient[i] = ambient[i];
-    m_BuiltinParamValues.SetVectorParam(kShaderVecLightModelAmbient,
-                                        Vector4f(ambient[0], ambient[1], ambient[2], ambient[3]));
-}
-
-void GfxDeviceGLES20::DisableLights(int startLight)
-{
-    if (startLight < 0)
-        startLight = 0;
-    if (startLight < m_State.lightCount)
-        m_State.lightCount = startLight;
-}
-
-void GfxDeviceGLES20::SetLight(int, const GfxVertexLight&)
-{
-    // Lights reach shaders through draw preparation, which this device does not do yet.
-}
-
-void GfxDeviceGLES20::EnableFog(const GfxFogParams& fog)
-{
-    m_FogParams = fog;
-}
-
-void GfxDeviceGLES20::DisableFog()
-{
-    if (m_FogParams.mode != kFogDisabled)
-    {
-        m_FogParams.mode = kFogDisabled;
-        m_FogParams.density = 0.0f;
-    }
-}
-
-TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int, const Glazework::TextureBinding*,
-                                                               const Glazework::PropertySheet*)
-{
-    return TextureCombinersHandle();
-}
-
-void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
-{
-    combiners = TextureCombinersHandle();
-}
-
-void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle, const Glazework::PropertySheet*) {}
-
-void GfxDeviceGLES20::SetTextureTransform(int unit, TextureDimension, TexGenMode texGen, bool identity,
-                                          const float matrix[16])
-{
-    if (unit < 0 || unit >= kMaxSupportedTextureUnitsGLES)
-    {
-        ErrorString(FormatString("Texture unit %d is outside the %d units of the device", unit,
-                                 static_cast<int>(kMaxSupportedTextureUnitsGLES)));
-        return;
-    }
-    TextureUnitStateGLES& state = m_State.textures[unit];
-    state.texGen = texGen;
-    state.identityMatrix = identity;
-    if (identity || matrix == nullptr)
-        state.textureMatrix.SetIdentity();
-    else
-        std::memcpy(state.textureMatrix.GetPtr(), matrix, sizeof(float) * 16);
-    state.texGenLinear = texGen == kTexGenObject || texGen == kTexGenEyeLinear;
-    state.texGenSphere =
-        texGen == kTexGenSphereMap || texGen == kTexGenCubeReflect || texGen == kTexGenCubeNormal;
-    const uint32_t bit = 1u << unit;
-    m_State.texGenLinearMask =
-        state.texGenLinear ? (m_State.texGenLinearMask | bit) : (m_State.texGenLinearMask & ~bit);
-    m_State.texGenSphereMask =
-        state.texGenSphere ? (m_State.texGenSphereMask | bit) : (m_State.texGenSphereMask & ~bit);
-}
-
-bool GfxDeviceGLES20::IsTexGenObjectOrEyeLinear(int unit) const
-{
-    return unit >= 0 && unit < kMaxSupportedTextureUnitsGLES && m_State.textures[unit].texGenLinear;
-}
-
-bool GfxDeviceGLES20::IsTexGenSphereMap(int unit) const
-{
-    return unit >= 0 && unit < kMaxSupportedTextureUnitsGLES && m_State.textures[unit].texGenSphere;
-}
-
-bool GfxDeviceGLES20::HasTexGenLinearUnits() const
-{
-    return m_State.texGenLinearMask != 0;
-}
-
-bool GfxDeviceGLES20::HasTexGenSphereUnits() const
-{
-    return m_State.texGenSphereMask != 0;
-}
-
-void GfxDeviceGLES20::SetGpuProgramParameterBlock(const uint8_t*) {}
-
-void GfxDeviceGLES20::SetShaders(GpuProgram* const[kShaderTypeCount], const Glazework::PropertySheet*) {}
-
-bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
-{
-    return false;
-}
-
-void GfxDeviceGLES20::DestroySubProgram(GpuProgram*) {}
 
 // ---------------------------------------------------------------------------------------------------------
 // Render surfaces and texture uploads live with their own classes; until they are here the device makes
@@ -394,23 +263,6 @@ bool GfxDeviceGLES20::ReadbackImage(ImageReference&, int, int, int, int, int, in
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) {}
 
 // ---------------------------------------------------------------------------------------------------------
-// Immediate mode is drawn by the fixed-function emulation; until it is here nothing is collected.
-
-void GfxDeviceGLES20::ImmediateVertex(float, float, float) {}
-
-void GfxDeviceGLES20::ImmediateNormal(float, float, float) {}
-
-void GfxDeviceGLES20::ImmediateColor(float, float, float, float) {}
-
-void GfxDeviceGLES20::ImmediateTexCoordAll(float, float, float) {}
-
-void GfxDeviceGLES20::ImmediateTexCoord(int, float, float, float) {}
-
-void GfxDeviceGLES20::ImmediateBegin(GfxPrimitiveType) {}
-
-void GfxDeviceGLES20::ImmediateEnd() {}
-
-// ---------------------------------------------------------------------------------------------------------
 // Frames, present and read-back
 
 int GfxDeviceGLES20::GetFrameStatsPolicy()
@@ -459,6 +311,11 @@ void GfxDeviceGLES20::ReleaseAllResources()
 {
     RecreateAllVBOs(*GetDynamicVBO());
     ReleaseGraphicsResources(kReleaseTextures | kReleaseShaders | kReleaseRenderTextures);
+    ReleaseFixedFunctionPrograms();
+    // The quad index buffer is made again on the next quad draw.
+    if (m_ImmediateQuadBuffer != 0)
+        gGL.glDeleteBuffers(1, &m_ImmediateQuadBuffer);
+    m_ImmediateQuadBuffer = 0;
     m_UtilityFramebuffer = 0;
     InvalidateState();
 }

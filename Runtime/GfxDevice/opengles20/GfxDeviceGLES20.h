@@ -9,6 +9,8 @@
 #include <map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles20/FixedFunctionStateGLES20.h"
+#include "Runtime/Allocator/dynamic_array.h"
 
 enum
 {
@@ -77,6 +79,46 @@ struct DeviceStateGLES20
 };
 
 class DynamicGLES2VBO;
+
+// One immediate-mode vertex as it is sent: position, normal, colour bytes (red first), then three
+// coordinates for each of the eight units; stride 124.
+struct ImmediateVertexGLES20
+{
+    float vertex[3];
+    float normal[3];
+    uint8_t color[4];
+    float texCoords[kMaxSupportedTextureUnitsGLES][3];
+};
+static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are sent with stride 124");
+
+// Six indices per quad of four vertices: a+1, a+2, a, a+2, a+3, a for the quad starting at vertex a.
+enum
+{
+    kImmediateQuadCountGLES20 = 2048,
+    kImmediateUploadedQuadsGLES20 = 1024,
+};
+// The quad index list (ImmediateQuadIndices): kImmediateQuadCountGLES20 quads of six indices.
+const uint16_t* GetImmediateQuadIndicesGLES20();
+
+// One value of a parameter block: the property it sets, its kind (1 vector, 4 matrix) and where its
+// value words start.
+struct GpuParamRecordGLES20
+{
+    int32_t propertyID;
+    uint8_t kind;
+    int32_t valueIndex;
+};
+// What SetGpuProgramParameterBlock reads; the device copies both lists.
+struct GpuProgramParameterBlockGLES20
+{
+    const GpuParamRecordGLES20* records;
+    int recordCount;
+    const float* values;
+    int valueCount;
+};
+
+// glUseProgram only when the program differs from the one the current ES 2.0 device has made current.
+void UseProgramGLES20(unsigned program);
 
 class GfxDeviceGLES20 : public GfxDevice
 {
@@ -219,6 +261,28 @@ public:
     // The framebuffer render targets and grabs use; 0 until first needed.
     unsigned GetUtilityFramebuffer() const { return m_UtilityFramebuffer; }
 
+    // Fixed-function emulation, draw preparation and immediate mode.
+    // The GL program the device last made current (0 none, -1 unknown).
+    int GetCurrentGLProgram() const { return m_State.activeGLProgram; }
+    void UseProgram(unsigned program);
+    // Units in use for fixed-function drawing (at most maxTexImageUnits), and one unit's resolved stage:
+    // what SetTextureCombiners records per unit once its environment is resolved.
+    void SetFixedFunctionUnitCount(int count);
+    void SetFixedFunctionUnit(int unit, TextureDimension dim, uint32_t rgbCombiner, uint32_t alphaCombiner,
+                              const float envColor[4]);
+    // Records and value words waiting for the next draw.
+    size_t GetPendingGpuParamCount() const { return m_GpuParamRecords.size(); }
+    // The light record as draw preparation sends it: kind of each of the eight lights.
+    int GetLightType(int light) const { return m_State.lightType[light & 7]; }
+    int GetEnabledLightCount() const { return m_State.lightCount; }
+    // The key the last draw without a user program was prepared with.
+    const FixedFunctionStateGLES20& GetLastFixedFunctionState() const { return m_LastFFState; }
+    // The collected immediate vertices (for tests and the draw).
+    const dynamic_array<ImmediateVertexGLES20>& GetImmediateVertices() const { return m_ImmediateVertices; }
+    // Generated programs in the process-wide caches.
+    static size_t GetCachedFixedFunctionProgramCount();
+    static size_t GetCachedFixedFunctionShaderCount(bool vertex);
+
 private:
     template <typename T> struct MemcmpLess
     {
@@ -257,6 +321,26 @@ private:
     int m_DefaultFramebuffer;
     // Render-texture format of the bound colour surface; -1 for the back buffer.
     int m_ActiveColorFormat;
+
+    // Fixed-function emulation, draw preparation and immediate mode.
+    void FillFixedFunctionState(FixedFunctionStateGLES20& state) const;
+    // The generated program for the key, made (and cached) on first use; null when GLSL is missing.
+    struct GeneratedProgramGLES20* GetFixedFunctionProgram(const FixedFunctionStateGLES20& state);
+    void UploadPerObjectBuiltins(const BuiltinShaderParamIndices& indices, const Matrix4x4f& worldView);
+    void ReleaseFixedFunctionPrograms();
+    // The built-in table the device itself pointed slot 1 at; another table there means the caller bound
+    // a program of its own (the camera's solid-colour program) and only wants its built-ins filled.
+    const BuiltinShaderParamIndices* m_DeviceBuiltinIndices;
+    FixedFunctionStateGLES20 m_LastFFState;
+    // The parameter block of the next draw: records and value words, emptied (storage kept) by each draw.
+    dynamic_array<GpuParamRecordGLES20> m_GpuParamRecords;
+    dynamic_array<float> m_GpuParamValues;
+    GpuProgram* m_ActiveGpuProgram;
+    const Glazework::PropertySheet* m_ActiveProperties;
+    dynamic_array<ImmediateVertexGLES20> m_ImmediateVertices;
+    ImmediateVertexGLES20 m_ImmediateCurrent;
+    GfxPrimitiveType m_ImmediateMode;
+    unsigned m_ImmediateQuadBuffer;
 };
 
 // Fills the capability record from the current context, then makes the device; called by the platform's

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -97,7 +98,8 @@ bool SolidColorProgramGLES20::Bind(const ColorRGBAf& color)
 {
     if (m_Program == 0)
         return false;
-    gGL.glUseProgram(m_Program);
+    // Through the device, so it knows which program is current when it prepares the draws.
+    UseProgramGLES20(m_Program);
     gGL.glUniform4f(m_ColorLocation, color.r, color.g, color.b, color.a);
     return true;
 }
