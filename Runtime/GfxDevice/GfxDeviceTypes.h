@@ -15,6 +15,7 @@ class DynamicVBO;
 class GpuProgram;
 class GpuProgramParameters;
 class ShaderErrors;
+class SubProgram;
 struct ChannelAssignments;
 struct VertexBufferData;
 struct SkinMeshInfo;

@@ -4,9 +4,11 @@
 
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -78,7 +80,7 @@ void DeviceStateGLES20::Invalidate()
 GfxDeviceGLES20::GfxDeviceGLES20()
     : m_MatrixDirty(0), m_CurrBlendState(nullptr), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr),
       m_CurrRasterState(nullptr), m_UtilityFramebuffer(0), m_DynamicVBO(nullptr), m_DefaultFramebuffer(-1),
-      m_ActiveColorFormat(-1)
+      m_ActiveColorFormat(-1), m_ActiveGpuProgram(nullptr), m_ActiveGpuProgramProps(nullptr)
 {
     // The alpha blend factors are cached across invalidation; start them unknown.
     m_State.srcBlendAlpha = -1;
@@ -93,6 +95,7 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     ForgetStateObjects();
     m_UtilityFramebuffer = 0;
     SetMaxRenderBufferSize(gGraphicsCaps.maxRenderTextureSize);
+    SetCreateGLESGpuProgramFunc(&CreateGlslGpuProgramGLES20);
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -292,14 +295,71 @@ bool GfxDeviceGLES20::HasTexGenSphereUnits() const
 
 void GfxDeviceGLES20::SetGpuProgramParameterBlock(const uint8_t*) {}
 
-void GfxDeviceGLES20::SetShaders(GpuProgram* const[kShaderTypeCount], const Glazework::PropertySheet*) {}
+// ---------------------------------------------------------------------------------------------------------
+// GPU programs: the vertex stage's GLSL ES program is the one drawn with; the device applies it before
+// each draw with the sheet stored here.
+
+void GfxDeviceGLES20::SetShaders(GpuProgram* const programs[kShaderTypeCount], const Glazework::PropertySheet* props)
+{
+    GpuProgram* vertex = programs != nullptr ? programs[kShaderVertex] : nullptr;
+    m_ActiveGpuProgram = vertex != nullptr && vertex->GetKind() == kGpuProgramKindGLSLES
+                             ? static_cast<GlslGpuProgramGLES20*>(vertex)
+                             : nullptr;
+    m_ActiveGpuProgramProps = props;
+}
 
 bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
 {
-    return false;
+    return m_ActiveGpuProgram != nullptr;
 }
 
-void GfxDeviceGLES20::DestroySubProgram(GpuProgram*) {}
+void GfxDeviceGLES20::DestroySubProgram(SubProgram* subprogram)
+{
+    if (subprogram == nullptr)
+        return;
+    if (m_ActiveGpuProgram != nullptr && m_ActiveGpuProgram == subprogram->GetGpuProgram())
+        m_ActiveGpuProgram = nullptr;
+    delete subprogram;
+}
+
+void GfxDeviceGLES20::UseProgram(unsigned program)
+{
+    if (m_State.activeGLProgram == static_cast<int>(program))
+        return;
+    gGL.glUseProgram(program);
+    m_State.activeGLProgram = static_cast<int>(program);
+}
+
+void GfxDeviceGLES20::ForgetProgram(unsigned program)
+{
+    if (program != 0 && m_State.activeGLProgram == static_cast<int>(program))
+        m_State.activeGLProgram = -1;
+}
+
+namespace
+{
+GfxDeviceGLES20* CurrentDeviceGLES20()
+{
+    GfxDevice* device = GetRealGraphicsDevice();
+    return device != nullptr && device->GetRenderer() == kGfxRendererOpenGLES20Mobile
+               ? static_cast<GfxDeviceGLES20*>(device)
+               : nullptr;
+}
+} // namespace
+
+void UseProgramGLES20(unsigned program)
+{
+    if (GfxDeviceGLES20* device = CurrentDeviceGLES20())
+        device->UseProgram(program);
+    else
+        gGL.glUseProgram(program);
+}
+
+void ForgetProgramGLES20(unsigned program)
+{
+    if (GfxDeviceGLES20* device = CurrentDeviceGLES20())
+        device->ForgetProgram(program);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Render surfaces and texture uploads live with their own classes; until they are here the device makes

@@ -77,6 +77,7 @@ struct DeviceStateGLES20
 };
 
 class DynamicGLES2VBO;
+class GlslGpuProgramGLES20;
 
 class GfxDeviceGLES20 : public GfxDevice
 {
@@ -142,7 +143,7 @@ public:
     void SetShaders(GpuProgram* const programs[kShaderTypeCount],
                     const Glazework::PropertySheet* props) override;
     bool IsShaderActive(ShaderType type) const override;
-    void DestroySubProgram(GpuProgram* subprogram) override;
+    void DestroySubProgram(SubProgram* subprogram) override;
 
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
@@ -219,6 +220,15 @@ public:
     // The framebuffer render targets and grabs use; 0 until first needed.
     unsigned GetUtilityFramebuffer() const { return m_UtilityFramebuffer; }
 
+    // GPU programs.
+    // glUseProgram only when the program differs from the one the device made current last.
+    void UseProgram(unsigned program);
+    // A program about to be deleted: its name may come back for another, so the record is dropped.
+    void ForgetProgram(unsigned program);
+    // The GLSL program SetShaders made active (null: fixed function) and the sheet stored with it.
+    GlslGpuProgramGLES20* GetActiveGpuProgram() const { return m_ActiveGpuProgram; }
+    const Glazework::PropertySheet* GetActiveGpuProgramProperties() const { return m_ActiveGpuProgramProps; }
+
 private:
     template <typename T> struct MemcmpLess
     {
@@ -257,8 +267,17 @@ private:
     int m_DefaultFramebuffer;
     // Render-texture format of the bound colour surface; -1 for the back buffer.
     int m_ActiveColorFormat;
+
+    // GPU programs.
+    GlslGpuProgramGLES20* m_ActiveGpuProgram;
+    const Glazework::PropertySheet* m_ActiveGpuProgramProps;
 };
 
 // Fills the capability record from the current context, then makes the device; called by the platform's
 // CreatePlatformGfxDevice for an OpenGL ES 2.0 context. Null only when allocation fails.
 GfxDevice* CreateGfxDeviceGLES20();
+
+// The current device's UseProgram / ForgetProgram when it is an ES 2.0 device; without one,
+// glUseProgram is called as asked.
+void UseProgramGLES20(unsigned program);
+void ForgetProgramGLES20(unsigned program);
