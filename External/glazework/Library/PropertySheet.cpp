@@ -21,6 +21,14 @@ template <class Map> typename Map::allocator_type MapAllocator()
     return typename Map::allocator_type(Glazework::kMemShaderLibrary);
 }
 
+// A property that declares no dimension (one made by setting a texture on an undeclared name, or the
+// device's built-in environments) takes any texture, as "any" does.
+bool AcceptsDimension(int propertyDimension, int textureDimension)
+{
+    return propertyDimension == kTexDimNone || propertyDimension == kTexDimAny ||
+           propertyDimension == textureDimension;
+}
+
 bool DimensionMatches(const Glazework::TexEnv& env, int dimension)
 {
     return dimension == kTexDimAny || env.GetBoundDimension() == dimension;
@@ -174,6 +182,7 @@ TexEnvProperty& PropertySheet::AddTexEnvProperty(ShaderPropertyID id, const TexE
             .first->second;
     entry.texEnv.SetOwnerSheet(this);
     LinkTexEnvVectors(id, entry);
+    entry.texEnv.SetScaleOffsetVector(entry.scaleOffset);
     return entry;
 }
 
@@ -223,7 +232,7 @@ TexEnv* PropertySheet::SetTexture(ShaderPropertyID id, Texture* texture)
         if (entry.texelSize != nullptr)
             entry.texelSize->Set(facts.texelSizeX, facts.texelSizeY, static_cast<float>(facts.dataWidth),
                                  static_cast<float>(facts.dataHeight));
-        if (env.GetPropertyDimension() != kTexDimAny && env.GetPropertyDimension() != facts.dimension)
+        if (!AcceptsDimension(env.GetPropertyDimension(), facts.dimension))
         {
             ErrorString(
                 FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match",
@@ -257,7 +266,7 @@ TexEnv* PropertySheet::SetTextureWithPlacement(ShaderPropertyID id, Texture* tex
         if (entry.texelSize != nullptr)
             entry.texelSize->Set(facts.texelSizeX, facts.texelSizeY, static_cast<float>(facts.dataWidth),
                                  static_cast<float>(facts.dataHeight));
-        if (env.GetPropertyDimension() != kTexDimAny && env.GetPropertyDimension() != facts.dimension)
+        if (!AcceptsDimension(env.GetPropertyDimension(), facts.dimension))
         {
             ErrorString(
                 FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match",
@@ -422,7 +431,7 @@ const float* LookupFloatArray(ShaderPropertyID id, int count, const PropertyShee
             {
                 source = i == 0 ? kPropertySourceSheet : kPropertySourceGlobal;
                 values = found;
-                answered = count < stored ? count : stored;
+                answered = capped < stored ? capped : stored;
                 break;
             }
         }

@@ -103,7 +103,10 @@ void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, Vector4f*
     m_MipBias = facts.mipBias;
     if (facts.users != nullptr)
         facts.users->PushFront(m_TextureLink);
-    if (m_PropertyDimension != kTexDimAny && m_PropertyDimension != facts.dimension)
+    // An undeclared dimension (0) accepts any texture like "any" (5): otherwise every texture set on a
+    // name no shader declares, and every built-in texture, would log a mismatch.
+    if (m_PropertyDimension != kTexDimNone && m_PropertyDimension != kTexDimAny &&
+        m_PropertyDimension != facts.dimension)
     {
         ErrorString(FormatString("Error assigning %s texture to %s texture property: Dimensions must match",
                                  GetTextureDimensionName(facts.dimension),

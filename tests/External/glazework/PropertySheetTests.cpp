@@ -245,14 +245,19 @@ TEST_F(PropertySheetTest, MatrixLookupSkipsArraysTooShort)
 {
     SheetRef sheet;
     PropertySheet* global = Glazework::GetGlobalProperties();
-    float nine[9], sixteen[16], globalSixteen[16];
-    for (int i = 0; i < 16; ++i)
+    float nine[9], sixteen[16], globalSixteen[16], twenty[20];
+    for (int i = 0; i < 20; ++i)
     {
         if (i < 9)
             nine[i] = 100.0f + i;
-        sixteen[i] = 200.0f + i;
-        globalSixteen[i] = 300.0f + i;
+        if (i < 16)
+        {
+            sixteen[i] = 200.0f + i;
+            globalSixteen[i] = 300.0f + i;
+        }
+        twenty[i] = 400.0f + i;
     }
+    sheet->SetFloatArray(ID("_Long"), 20, twenty);
     sheet->SetFloatArray(ID("_Short"), 9, nine);
     sheet->SetFloatArray(ID("_Full"), 16, sixteen);
     global->SetFloatArray(ID("_ShortHere"), 16, globalSixteen);
@@ -280,6 +285,8 @@ TEST_F(PropertySheetTest, MatrixLookupSkipsArraysTooShort)
         {ID("_ShortHere"), 16, 300.0f, 16, Glazework::kPropertySourceGlobal},
         // Beyond a matrix the stored array answers with what it has.
         {ID("_Short"), 20, 100.0f, 9, Glazework::kPropertySourceSheet},
+        // Never more than a matrix is answered.
+        {ID("_Long"), 20, 400.0f, 16, Glazework::kPropertySourceSheet},
         {ID("_Nowhere"), 20, 1.0f, 16, Glazework::kPropertySourceDefault},
     };
     for (const Case& c : cases)
@@ -315,5 +322,43 @@ TEST_F(PropertySheetTest, DeviceSettersResolveThroughTheSheet)
                                   sheet.get());
     EXPECT_EQ(5.0f, Device().GetFogParams().start);
     EXPECT_FLOAT_EQ(0.3f, Device().GetFogParams().color.b);
+}
+} // namespace
+
+namespace
+{
+Halvo::Material* gChangedMaterial = nullptr;
+int gChangedCount = 0;
+void RecordChangedMaterial(Halvo::Material* material)
+{
+    gChangedMaterial = material;
+    ++gChangedCount;
+}
+
+TEST_F(PropertySheetTest, TextureChangesReachTheOwnerMaterial)
+{
+    Glazework::SetMaterialPropertiesChangedFunc(&RecordChangedMaterial);
+    gChangedMaterial = nullptr;
+    gChangedCount = 0;
+    SheetRef sheet;
+    sheet->SetTextureScale(ID("_MainTex"), 2.0f, 3.0f);
+    sheet->SetTextureOffset(ID("_MainTex"), 0.5f, 0.0f);
+    Glazework::TexEnv* env = sheet->GetTexEnv(ID("_MainTex"));
+
+    // No owner yet: nothing to tell, but the vector follows the new UV scale.
+    env->SetUVScale(0.5f, 0.25f);
+    EXPECT_EQ(0, gChangedCount);
+    ExpectVector(Vector4f(1.0f, 0.75f, 0.5f, 0.0f), *sheet->GetTexEnvProperty(ID("_MainTex"))->scaleOffset);
+
+    // The library only passes the owner on; any address stands for a material here.
+    int standIn = 0;
+    Halvo::Material* owner = reinterpret_cast<Halvo::Material*>(&standIn);
+    sheet->SetOwnerMaterial(owner);
+    env->SetMipBias(-1.0f);
+    env->SetUVScale(1.0f, 1.0f);
+    EXPECT_EQ(2, gChangedCount);
+    EXPECT_EQ(owner, gChangedMaterial);
+    EXPECT_EQ(-1.0f, env->GetMipBias());
+    Glazework::SetMaterialPropertiesChangedFunc(nullptr);
 }
 } // namespace
