@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "External/glazework/Library/PropertyNames.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SubProgram.h"
@@ -96,6 +97,8 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     m_UtilityFramebuffer = 0;
     SetMaxRenderBufferSize(gGraphicsCaps.maxRenderTextureSize);
     SetCreateGLESGpuProgramFunc(&CreateGlslGpuProgramGLES20);
+    // Program parameters are named by the shader library's registry.
+    SetPropertyNameToIDFunc(static_cast<ShaderPropertyID (*)(const char*)>(&Glazework::PropertyNameToID));
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -299,7 +302,8 @@ void GfxDeviceGLES20::SetGpuProgramParameterBlock(const uint8_t*) {}
 // GPU programs: the vertex stage's GLSL ES program is the one drawn with; the device applies it before
 // each draw with the sheet stored here.
 
-void GfxDeviceGLES20::SetShaders(GpuProgram* const programs[kShaderTypeCount], const Glazework::PropertySheet* props)
+void GfxDeviceGLES20::SetShaders(GpuProgram* const programs[kShaderTypeCount],
+                                 const Glazework::PropertySheet* props)
 {
     GpuProgram* vertex = programs != nullptr ? programs[kShaderVertex] : nullptr;
     m_ActiveGpuProgram = vertex != nullptr && vertex->GetKind() == kGpuProgramKindGLSLES

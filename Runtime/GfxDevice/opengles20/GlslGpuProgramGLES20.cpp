@@ -1,9 +1,11 @@
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "External/glazework/Library/PropertySheet.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SubProgram.h"
@@ -521,9 +523,61 @@ int GlslGpuProgramGLES20::Apply(const Glazework::PropertySheet* props)
 void ApplyGpuProgramParametersGLES20(const GpuProgramParameters& params,
                                      const Glazework::PropertySheet* props, bool withTextures)
 {
-    (void)params;
-    (void)props;
-    (void)withTextures;
+    for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
+    {
+        if (param.m_RowCount == 1)
+        {
+            const Vector4f value = Glazework::LookupVector(param.m_Name, props);
+            switch (param.m_ColCount)
+            {
+            case 1:
+                gGL.glUniform1fv(param.m_Index, 1, value.GetPtr());
+                break;
+            case 2:
+                gGL.glUniform2fv(param.m_Index, 1, value.GetPtr());
+                break;
+            case 3:
+                gGL.glUniform3fv(param.m_Index, 1, value.GetPtr());
+                break;
+            case 4:
+                gGL.glUniform4fv(param.m_Index, 1, value.GetPtr());
+                break;
+            default:
+                break;
+            }
+            continue;
+        }
+        // A shorter float array fills the front of an identity matrix.
+        Matrix4x4f matrix;
+        matrix.SetIdentity();
+        int count = 0;
+        const float* values = Glazework::LookupFloatArray(param.m_Name, 16, props, &count);
+        if (values != nullptr && count > 0)
+            std::memcpy(matrix.m_Data, values, sizeof(float) * static_cast<size_t>(std::min(count, 16)));
+        if (param.m_RowCount == 3)
+        {
+            const float upperLeft[9] = {matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2],
+                                        matrix.m_Data[4], matrix.m_Data[5], matrix.m_Data[6],
+                                        matrix.m_Data[8], matrix.m_Data[9], matrix.m_Data[10]};
+            gGL.glUniformMatrix3fv(param.m_Index, 1, GL_FALSE, upperLeft);
+        }
+        else
+            gGL.glUniformMatrix4fv(param.m_Index, 1, GL_FALSE, matrix.m_Data);
+    }
+    if (!withTextures)
+        return;
+    const GpuProgramParameters::TextureParameterList& textures = params.GetTextureParams();
+    for (size_t unit = 0; unit < textures.size(); ++unit)
+    {
+        const GpuProgramParameters::TextureParameter& texture = textures[unit];
+        Glazework::TexEnv* env = Glazework::LookupTexEnv(texture.m_Name, texture.m_Dim, props);
+        if (env == nullptr)
+            continue;
+        const uint32_t sampler = static_cast<uint32_t>(texture.m_SamplerIndex);
+        Glazework::TextureBinding binding;
+        env->Prepare(sampler, props, binding);
+        Glazework::TexEnv::ApplyToUnit(static_cast<int>(unit), sampler, binding);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -4,6 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "External/glazework/Library/PropertyNames.h"
+#include "External/glazework/Library/PropertySheet.h"
+#include "External/glazework/Library/ShaderLibrary.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/GfxDevice/SubProgram.h"
@@ -33,16 +36,9 @@ private:
     T m_Saved;
 };
 
-// Names to ids in order of first use, standing in for the shader library's registry.
 ShaderPropertyID NameID(const char* name)
 {
-    static std::map<std::string, ShaderPropertyID> names;
-    auto it = names.find(name);
-    if (it != names.end())
-        return it->second;
-    const ShaderPropertyID id = static_cast<ShaderPropertyID>(names.size()) + 1000;
-    names[name] = id;
-    return id;
+    return Glazework::PropertyNameToID(name);
 }
 
 const char* const kSimpleProgram = "!!GLES\n"
@@ -68,14 +64,12 @@ protected:
     {
         GLES20DeviceTest::SetUp();
         BuildBuiltinParamTables();
-        SetPropertyNameToIDFunc(&NameID);
     }
     void TearDown() override
     {
         Device().SetShaders(nullptr, nullptr);
         Device().DisableFog();
         m_Sub.reset();
-        SetPropertyNameToIDFunc(nullptr);
         GLES20DeviceTest::TearDown();
     }
 
@@ -411,6 +405,62 @@ TEST_F(GlslProgramTest, ApplySendsTheFogUniformsOfTheVariant)
     EXPECT_EQ(program->Apply(nullptr), 0);
     EXPECT_EQ(program->Apply(nullptr), 0);
     EXPECT_EQ(GLCallLayer::CountES2(GLES2Entry::glUseProgram), 1u);
+}
+
+TEST_F(GlslProgramTest, ApplySendsTheSheetValuesAndBindsTheTextures)
+{
+    const std::string text =
+        Program("varying highp vec2 uv;\n",
+                "attribute vec4 _glesVertex;\nuniform mat3 _Rot;\nuniform mat4 _Full;\n"
+                "uniform vec2 _Offset;\nvoid main() { uv = (_Rot * _glesVertex.xyz).xy + _Offset; "
+                "gl_Position = _Full * _glesVertex; }\n",
+                "uniform sampler2D _SheetTexA;\nuniform sampler2D _SheetTexB;\n"
+                "uniform lowp vec4 _SheetTint;\nvoid main() { gl_FragColor = _SheetTint * "
+                "texture2D(_SheetTexA, uv) * texture2D(_SheetTexB, uv); }\n");
+    GlslGpuProgramGLES20* program = Create(text);
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+
+    GLuint textures[2] = {0, 0};
+    gGL.glGenTextures(2, textures);
+    Glazework::PropertySheet* sheet = new Glazework::PropertySheet();
+    sheet->SetVector(NameID("_SheetTint"), 0.5f, 0.25f, 1.0f, 1.0f);
+    sheet->SetVector(NameID("_Offset"), 3.0f, 4.0f, 0.0f, 0.0f);
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i + 1);
+    sheet->SetFloatArray(NameID("_Rot"), 16, matrix);
+    sheet->SetFloatArray(NameID("_Full"), 16, matrix);
+    sheet->GetOrCreateTexEnvProperty(NameID("_SheetTexA"))
+        .texEnv.SetTexture(static_cast<TextureID>(textures[0]), kTexDim2D, nullptr, nullptr);
+    sheet->GetOrCreateTexEnvProperty(NameID("_SheetTexB"))
+        .texEnv.SetTexture(static_cast<TextureID>(textures[1]), kTexDim2D, nullptr, nullptr);
+
+    EXPECT_EQ(program->Apply(sheet), 0);
+    const GLuint name = program->GetGLProgram(0);
+    float values[16] = {0};
+    gGL.glGetUniformfv(name, gGL.glGetUniformLocation(name, "_SheetTint"), values);
+    EXPECT_EQ(values[1], 0.25f);
+    gGL.glGetUniformfv(name, gGL.glGetUniformLocation(name, "_Offset"), values);
+    EXPECT_EQ(values[1], 4.0f);
+    // The 3x3 is the upper-left of the 4x4 (columns 1 2 3, 5 6 7, 9 10 11).
+    gGL.glGetUniformfv(name, gGL.glGetUniformLocation(name, "_Rot"), values);
+    const float upperLeft[9] = {1, 2, 3, 5, 6, 7, 9, 10, 11};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(values[i], upperLeft[i]) << i;
+    gGL.glGetUniformfv(name, gGL.glGetUniformLocation(name, "_Full"), values);
+    EXPECT_EQ(values[15], 16.0f);
+
+    // Texture parameter i goes to unit i, in the order GL listed the samplers.
+    const GpuProgramParameters::TextureParameterList& params = m_Sub->GetParams(0).GetTextureParams();
+    ASSERT_EQ(params.size(), 2u);
+    for (int unit = 0; unit < 2; ++unit)
+    {
+        const GLuint expected = params[unit].m_Name == NameID("_SheetTexA") ? textures[0] : textures[1];
+        EXPECT_EQ(Device().GetState().textures[unit].texID, static_cast<TextureID>(expected)) << unit;
+    }
+    sheet->Release();
+    gGL.glDeleteTextures(2, textures);
 }
 
 TEST_F(GlslProgramTest, TheFoggedVariantDrawsTheFogColour)
