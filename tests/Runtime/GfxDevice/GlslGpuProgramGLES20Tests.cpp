@@ -499,6 +499,66 @@ TEST_F(GlslProgramTest, TheFoggedVariantDrawsTheFogColour)
     EXPECT_EQ(GLTest::ReadPixel(32, 32), (Pixel{255, 0, 0, 255}));
 }
 
+// Draws two triangles over the surface with attribute 0 from client memory and the current program.
+void DrawFullScreen()
+{
+    float positions[18];
+    GLTest::FullScreenQuad(0.0f, positions);
+    gGL.glDisable(GL_DEPTH_TEST);
+    gGL.glDisable(GL_BLEND);
+    gGL.glViewport(0, 0, GLTest::kSurfaceSize, GLTest::kSurfaceSize);
+    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gGL.glEnableVertexAttribArray(0);
+    gGL.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, positions);
+    gGL.glDrawArrays(GL_TRIANGLES, 0, 6);
+    gGL.glDisableVertexAttribArray(0);
+}
+
+TEST_F(GlslProgramTest, ALaterConditionalWriteIsFoggedToo)
+{
+    // Half fog at depth 0 (linear from -1 to 1): the pixel mixes the fog colour with the write that ran
+    // last, the conditional blue, not the first red.
+    const std::string text = Program("uniform lowp float _Pick;\n",
+                                     "attribute vec4 _glesVertex;\nvoid main() {\n  gl_Position = _glesVertex;\n}\n",
+                                     "void main() {\n  gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);\n"
+                                     "  if (_Pick > 0.5) { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n}\n");
+    GlslGpuProgramGLES20* program = Create(text);
+    ASSERT_NE(program, nullptr);
+    Glazework::PropertySheet* sheet = new Glazework::PropertySheet();
+    sheet->SetVector(NameID("_Pick"), 1.0f, 1.0f, 1.0f, 1.0f);
+    GfxFogParams fog;
+    fog.mode = kFogLinear;
+    fog.start = -1.0f;
+    fog.end = 1.0f;
+    fog.color = ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f);
+    Device().EnableFog(fog);
+    ASSERT_EQ(program->Apply(sheet), kFogLinear);
+    DrawFullScreen();
+    const Pixel pixel = GLTest::ReadPixel(10, 10);
+    EXPECT_EQ(pixel.r, 0);
+    EXPECT_NEAR(pixel.g, 128, 1);
+    EXPECT_NEAR(pixel.b, 128, 1);
+    sheet->Release();
+}
+
+TEST_F(GlslProgramTest, ADeclarationInANestedBlockLeavesThatModeWithoutFog)
+{
+    // The first write is inside the if: its declaration is not seen by the else branch.
+    const std::string text = Program("uniform lowp float _Pick;\n",
+                                     "attribute vec4 _glesVertex;\nvoid main() {\n  gl_Position = _glesVertex;\n}\n",
+                                     "void main() {\n  if (_Pick > 0.5) { gl_FragColor = vec4(1.0); }\n"
+                                     "  else { gl_FragColor = vec4(0.0); }\n}\n");
+    GlslGpuProgramGLES20* program = Create(text);
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    LogCapture capture;
+    EXPECT_EQ(program->GetFogVariant(kFogExp), 0);
+    EXPECT_TRUE(program->IsFogFailed(kFogExp));
+    EXPECT_EQ(program->GetGLProgram(kFogExp), 0u);
+    EXPECT_NE(capture.Console().find("GLES20: failed to compile fragment shader:\n"), std::string::npos);
+    EXPECT_TRUE(program->IsSupported());
+}
+
 TEST_F(GlslProgramTest, TheDeviceKeepsTheActiveProgram)
 {
     EXPECT_EQ(Device().CreateGpuProgram(nullptr, "!!ARBvp1.0", &m_Errors), nullptr);
