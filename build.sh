@@ -59,7 +59,8 @@ test)
     configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DHALVO_BUILD_FUZZ=ON
     cmake --build build/fuzz -j "$JOBS" --target fuzz_serialized_file --target fuzz_web_stream \
-        --target fuzz_engine_file --target fuzz_download_cache --target fuzz_assembly_image
+        --target fuzz_engine_file --target fuzz_download_cache --target fuzz_assembly_image \
+        --target fuzz_glsl_source
     ctest --test-dir build/test --output-on-failure -j "$JOBS" "$@"
     ;;
 bench)

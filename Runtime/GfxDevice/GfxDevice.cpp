@@ -203,11 +203,6 @@ void GfxDevice::SetColorFromProperty(const VectorVal& color, const Glazework::Pr
     SetColor(c.GetPtr());
 }
 
-GpuProgram* GfxDevice::CreateGpuProgram(const char*, ShaderErrors*)
-{
-    return nullptr;
-}
-
 void GfxDevice::NoOpProgramHook() {}
 
 void GfxDevice::SetFogFromProperties(FogMode fogMode, const VectorVal& fogColor, const FloatVal& fogStart,

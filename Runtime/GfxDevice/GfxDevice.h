@@ -145,12 +145,14 @@ public:
     virtual void SetTextureTransform(int unit, TextureDimension dim, TexGenMode texGen, bool identity,
                                      const float matrix[16]) = 0;
     virtual void SetGpuProgramParameterBlock(const uint8_t* parameterBlock) = 0;
-    // Creates a program object from program text; null (errors filled) when it cannot. The base makes none.
-    virtual GpuProgram* CreateGpuProgram(const char* source, ShaderErrors* errors);
+    // Creates a program object for the sub-program from program text; null (errors, when given, filled)
+    // when it cannot. GLSL ES texts are made by the factory the ES 2.0 device registers (GpuProgram.h).
+    virtual GpuProgram* CreateGpuProgram(SubProgram* subProgram, const char* source, ShaderErrors* errors);
     // programs: one per ShaderType (null entries: fixed function).
     virtual void SetShaders(GpuProgram* const programs[kShaderTypeCount], const Glazework::PropertySheet* props) = 0;
     virtual bool IsShaderActive(ShaderType type) const = 0;
-    virtual void DestroySubProgram(GpuProgram* subprogram) = 0;
+    // Destroys a sub-program with its GPU program and parameter sets; null is ignored.
+    virtual void DestroySubProgram(SubProgram* subprogram) = 0;
     virtual void NoOpProgramHook();
 
     virtual void DisableLights(int startLight) = 0;

@@ -15,6 +15,7 @@ class DynamicVBO;
 class GpuProgram;
 class GpuProgramParameters;
 class ShaderErrors;
+class SubProgram;
 struct ChannelAssignments;
 struct VertexBufferData;
 struct SkinMeshInfo;
@@ -22,8 +23,28 @@ class ImageReference;
 namespace Glazework
 {
 class PropertySheet;
-struct TextureBinding;
-}
+
+// What a texture environment hands to the device for one unit: zeroed, then filled by TexEnv::Prepare.
+struct TextureBinding
+{
+    uint32_t textureID;
+    uint32_t samplerValue; // the caller's value, passed through unchanged
+    float mipBias;
+    uint32_t flags;        // bits 0-3 dimension, bits 4-7 texgen mode, bit 8 matrix is identity
+    float matrix[16];      // column-major
+
+    enum
+    {
+        kDimensionMask = 0xF,
+        kTexGenShift = 4,
+        kTexGenMask = 0xF0,
+        kMatrixIsIdentity = 0x100,
+    };
+    int GetDimension() const { return static_cast<int>(flags & kDimensionMask); }
+    int GetTexGen() const { return static_cast<int>((flags & kTexGenMask) >> kTexGenShift); }
+    bool IsMatrixIdentity() const { return (flags & kMatrixIsIdentity) != 0; }
+};
+} // namespace Glazework
 
 // A device texture id: 0 is no texture; CreateTextureID hands out the rest.
 typedef int32_t TextureID;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -288,4 +289,9 @@ ColorRGBA32 HeadlessGfxDevice::GetPixel(int x, int y) const
         return ColorRGBA32();
     const uint8_t* pixel = m_BackBuffer.data() + (static_cast<size_t>(y) * m_Width + x) * 4;
     return ColorRGBA32(pixel[0], pixel[1], pixel[2], pixel[3]);
+}
+
+void HeadlessGfxDevice::DestroySubProgram(SubProgram* subprogram)
+{
+    delete subprogram;
 }

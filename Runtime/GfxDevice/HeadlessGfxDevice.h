@@ -69,7 +69,7 @@ public:
     void SetGpuProgramParameterBlock(const uint8_t*) override {}
     void SetShaders(GpuProgram* const*, const Glazework::PropertySheet*) override {}
     bool IsShaderActive(ShaderType) const override { return false; }
-    void DestroySubProgram(GpuProgram*) override {}
+    void DestroySubProgram(SubProgram* subprogram) override;
     void DisableLights(int) override {}
     void SetLight(int, const GfxVertexLight&) override {}
     void SetAmbient(const float*) override {}

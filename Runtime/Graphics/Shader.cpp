@@ -2,6 +2,22 @@
 
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
+namespace
+{
+Shader::LibraryCleanupFunc gLibraryCleanup = nullptr;
+}
+
+void Shader::SetLibraryCleanupFunc(LibraryCleanupFunc func)
+{
+    gLibraryCleanup = func;
+}
+
+void Shader::CleanupClass()
+{
+    if (gLibraryCleanup != nullptr)
+        gLibraryCleanup();
+}
+
 int Shader::GetClassID() const
 {
     return CLASS_Shader;

@@ -13,6 +13,12 @@ public:
     int GetClassID() const override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
+    // The class clean-up at shutdown runs the shader library's clean-up, which the library registers
+    // when it first creates its registries (it lives above this layer).
+    typedef void (*LibraryCleanupFunc)();
+    static void SetLibraryCleanupFunc(LibraryCleanupFunc func);
+    static void CleanupClass();
+
     static int GetClassIDStatic() { return CLASS_Shader; }
     static const char* GetClassStringStatic() { return "Shader"; }
 };

@@ -85,7 +85,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_Texture2D, &RegisterClass_Texture2D);
     Register(CLASS_MeshFilter, &RegisterClass_MeshFilter);
     Register(CLASS_Mesh, &RegisterClass_Mesh);
-    Register(CLASS_Shader, &RegisterClass_Shader);
+    Register(CLASS_Shader, &RegisterClass_Shader, nullptr, &Shader::CleanupClass);
     Register(CLASS_TextAsset, &RegisterClass_TextAsset);
     Register(CLASS_Collider, &RegisterClass_Collider);
     Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);

@@ -2,11 +2,14 @@
 
 #include <new>
 
+#include "External/glazework/Library/PropertyNames.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -78,8 +81,8 @@ void DeviceStateGLES20::Invalidate()
 GfxDeviceGLES20::GfxDeviceGLES20()
     : m_MatrixDirty(0), m_CurrBlendState(nullptr), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr),
       m_CurrRasterState(nullptr), m_UtilityFramebuffer(0), m_DynamicVBO(nullptr), m_DefaultFramebuffer(-1),
-      m_ActiveColorFormat(-1), m_DeviceBuiltinIndices(nullptr), m_ActiveGpuProgram(nullptr),
-      m_ActiveProperties(nullptr), m_ImmediateMode(kPrimitiveTriangles), m_ImmediateQuadBuffer(0)
+      m_ActiveColorFormat(-1), m_ActiveGpuProgram(nullptr), m_ActiveGpuProgramProps(nullptr),
+      m_DeviceBuiltinIndices(nullptr), m_ImmediateMode(kPrimitiveTriangles), m_ImmediateQuadBuffer(0)
 {
     std::memset(&m_ImmediateCurrent, 0, sizeof(m_ImmediateCurrent));
     // The alpha blend factors are cached across invalidation; start them unknown.
@@ -95,6 +98,9 @@ GfxDeviceGLES20::GfxDeviceGLES20()
     ForgetStateObjects();
     m_UtilityFramebuffer = 0;
     SetMaxRenderBufferSize(gGraphicsCaps.maxRenderTextureSize);
+    SetCreateGLESGpuProgramFunc(&CreateGlslGpuProgramGLES20);
+    // Program parameters are named by the shader library's registry.
+    SetPropertyNameToIDFunc(static_cast<ShaderPropertyID (*)(const char*)>(&Glazework::PropertyNameToID));
 }
 
 GfxDeviceGLES20::~GfxDeviceGLES20()
@@ -168,6 +174,73 @@ void GfxDeviceGLES20::SetDeviceFlagD(int) {}
 int GfxDeviceGLES20::GetDeviceFlagD() const
 {
     return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// GPU programs: the vertex stage's GLSL ES program is the one drawn with; the device applies it before
+// each draw with the sheet stored here.
+
+void GfxDeviceGLES20::SetShaders(GpuProgram* const programs[kShaderTypeCount],
+                                 const Glazework::PropertySheet* props)
+{
+    GpuProgram* vertex = programs != nullptr ? programs[kShaderVertex] : nullptr;
+    m_ActiveGpuProgram = vertex != nullptr && vertex->GetKind() == kGpuProgramKindGLSLES
+                             ? static_cast<GlslGpuProgramGLES20*>(vertex)
+                             : nullptr;
+    m_ActiveGpuProgramProps = props;
+}
+
+bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
+{
+    return m_ActiveGpuProgram != nullptr;
+}
+
+void GfxDeviceGLES20::DestroySubProgram(SubProgram* subprogram)
+{
+    if (subprogram == nullptr)
+        return;
+    if (m_ActiveGpuProgram != nullptr && m_ActiveGpuProgram == subprogram->GetGpuProgram())
+        m_ActiveGpuProgram = nullptr;
+    delete subprogram;
+}
+
+void GfxDeviceGLES20::UseProgram(unsigned program)
+{
+    if (m_State.activeGLProgram == static_cast<int>(program))
+        return;
+    gGL.glUseProgram(program);
+    m_State.activeGLProgram = static_cast<int>(program);
+}
+
+void GfxDeviceGLES20::ForgetProgram(unsigned program)
+{
+    if (program != 0 && m_State.activeGLProgram == static_cast<int>(program))
+        m_State.activeGLProgram = -1;
+}
+
+namespace
+{
+GfxDeviceGLES20* CurrentDeviceGLES20()
+{
+    GfxDevice* device = GetRealGraphicsDevice();
+    return device != nullptr && device->GetRenderer() == kGfxRendererOpenGLES20Mobile
+               ? static_cast<GfxDeviceGLES20*>(device)
+               : nullptr;
+}
+} // namespace
+
+void UseProgramGLES20(unsigned program)
+{
+    if (GfxDeviceGLES20* device = CurrentDeviceGLES20())
+        device->UseProgram(program);
+    else
+        gGL.glUseProgram(program);
+}
+
+void ForgetProgramGLES20(unsigned program)
+{
+    if (GfxDeviceGLES20* device = CurrentDeviceGLES20())
+        device->ForgetProgram(program);
 }
 
 // ---------------------------------------------------------------------------------------------------------

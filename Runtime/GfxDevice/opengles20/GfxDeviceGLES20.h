@@ -79,6 +79,7 @@ struct DeviceStateGLES20
 };
 
 class DynamicGLES2VBO;
+class GlslGpuProgramGLES20;
 
 // One immediate-mode vertex as it is sent: position, normal, colour bytes (red first), then three
 // coordinates for each of the eight units; stride 124.
@@ -116,9 +117,6 @@ struct GpuProgramParameterBlockGLES20
     const float* values;
     int valueCount;
 };
-
-// glUseProgram only when the program differs from the one the current ES 2.0 device has made current.
-void UseProgramGLES20(unsigned program);
 
 class GfxDeviceGLES20 : public GfxDevice
 {
@@ -184,7 +182,7 @@ public:
     void SetShaders(GpuProgram* const programs[kShaderTypeCount],
                     const Glazework::PropertySheet* props) override;
     bool IsShaderActive(ShaderType type) const override;
-    void DestroySubProgram(GpuProgram* subprogram) override;
+    void DestroySubProgram(SubProgram* subprogram) override;
 
     void DisableLights(int startLight) override;
     void SetLight(int light, const GfxVertexLight& data) override;
@@ -261,10 +259,18 @@ public:
     // The framebuffer render targets and grabs use; 0 until first needed.
     unsigned GetUtilityFramebuffer() const { return m_UtilityFramebuffer; }
 
+    // GPU programs.
+    // glUseProgram only when the program differs from the one the device made current last.
+    void UseProgram(unsigned program);
+    // A program about to be deleted: its name may come back for another, so the record is dropped.
+    void ForgetProgram(unsigned program);
+    // The GLSL program SetShaders made active (null: fixed function) and the sheet stored with it.
+    GlslGpuProgramGLES20* GetActiveGpuProgram() const { return m_ActiveGpuProgram; }
+    const Glazework::PropertySheet* GetActiveGpuProgramProperties() const { return m_ActiveGpuProgramProps; }
+
     // Fixed-function emulation, draw preparation and immediate mode.
     // The GL program the device last made current (0 none, -1 unknown).
     int GetCurrentGLProgram() const { return m_State.activeGLProgram; }
-    void UseProgram(unsigned program);
     // Units in use for fixed-function drawing (at most maxTexImageUnits), and one unit's resolved stage:
     // what SetTextureCombiners records per unit once its environment is resolved.
     void SetFixedFunctionUnitCount(int count);
@@ -322,10 +328,16 @@ private:
     // Render-texture format of the bound colour surface; -1 for the back buffer.
     int m_ActiveColorFormat;
 
+    // GPU programs.
+    GlslGpuProgramGLES20* m_ActiveGpuProgram;
+    const Glazework::PropertySheet* m_ActiveGpuProgramProps;
+
     // Fixed-function emulation, draw preparation and immediate mode.
     void FillFixedFunctionState(FixedFunctionStateGLES20& state) const;
     // The generated program for the key, made (and cached) on first use; null when GLSL is missing.
-    struct GeneratedProgramGLES20* GetFixedFunctionProgram(const FixedFunctionStateGLES20& state);
+    class FixedFunctionProgramGLES20* GetFixedFunctionProgram(const FixedFunctionStateGLES20& state);
+    // Sends the parameter block's records the program has, kind for kind.
+    void ApplyGpuParameterBlock(class GpuProgramParameters& params);
     void UploadPerObjectBuiltins(const BuiltinShaderParamIndices& indices, const Matrix4x4f& worldView);
     void ReleaseFixedFunctionPrograms();
     // The built-in table the device itself pointed slot 1 at; another table there means the caller bound
@@ -335,8 +347,6 @@ private:
     // The parameter block of the next draw: records and value words, emptied (storage kept) by each draw.
     dynamic_array<GpuParamRecordGLES20> m_GpuParamRecords;
     dynamic_array<float> m_GpuParamValues;
-    GpuProgram* m_ActiveGpuProgram;
-    const Glazework::PropertySheet* m_ActiveProperties;
     dynamic_array<ImmediateVertexGLES20> m_ImmediateVertices;
     ImmediateVertexGLES20 m_ImmediateCurrent;
     GfxPrimitiveType m_ImmediateMode;
@@ -346,3 +356,8 @@ private:
 // Fills the capability record from the current context, then makes the device; called by the platform's
 // CreatePlatformGfxDevice for an OpenGL ES 2.0 context. Null only when allocation fails.
 GfxDevice* CreateGfxDeviceGLES20();
+
+// The current device's UseProgram / ForgetProgram when it is an ES 2.0 device; without one,
+// glUseProgram is called as asked.
+void UseProgramGLES20(unsigned program);
+void ForgetProgramGLES20(unsigned program);

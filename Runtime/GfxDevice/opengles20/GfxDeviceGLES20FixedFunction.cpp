@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/ShaderGeneratorGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -15,59 +16,9 @@
 
 namespace
 {
-const char* const kFixedFunctionFile = "Runtime/GfxDevice/opengles20/GfxDeviceGLES20FixedFunction";
 const int kMaxLightsGLES20 = 4;
 
-// The fixed attribute locations every program of this device is linked with.
-const struct
-{
-    const char* name;
-    int location;
-} kAttributeLocations[] = {
-    {"_glesVertex", 0},          {"_glesColor", 1},           {"_glesNormal", 2},
-    {"_glesMultiTexCoord0", 3},  {"_glesMultiTexCoord1", 4},  {"_glesMultiTexCoord2", 5},
-    {"_glesMultiTexCoord3", 6},  {"_glesMultiTexCoord4", 7},  {"_glesMultiTexCoord5", 8},
-    {"_glesMultiTexCoord6", 9},  {"_glesMultiTexCoord7", 10},
-};
-
-void ReportInfoLog(GLuint object, bool program, const std::string* text)
-{
-    char log[4096] = {0};
-    if (program)
-        gGL.glGetProgramInfoLog(object, sizeof(log) - 1, nullptr, log);
-    else
-        gGL.glGetShaderInfoLog(object, sizeof(log) - 1, nullptr, log);
-    if (log[0] == '\0')
-        return;
-    if (text != nullptr)
-    {
-        ConsolePrintf("-------- GLSL source: \n");
-        PrintLines(text->c_str());
-    }
-    ConsolePrintf("-------- GLSL error: %s\n\n", log);
-}
-} // namespace
-
-// One linked program for a generated shader pair, with where it wants the built-in values.
-struct GeneratedProgramGLES20
-{
-    struct VectorUniform
-    {
-        int location;
-        int builtin; // BuiltinShaderVectorParam
-        int dim;
-    };
-
-    GLuint program;
-    GLuint vertexShader;
-    GLuint fragmentShader;
-    BuiltinShaderParamIndices indices;
-    std::vector<VectorUniform> vectors;
-};
-
-namespace
-{
-typedef std::map<FixedFunctionStateGLES20, GeneratedProgramGLES20*, FixedFunctionProgramLessGLES20> ProgramCache;
+typedef std::map<FixedFunctionStateGLES20, FixedFunctionProgramGLES20*, FixedFunctionProgramLessGLES20> ProgramCache;
 typedef std::map<FixedFunctionStateGLES20, GLuint, FixedFunctionVertexLessGLES20> VertexShaderCache;
 typedef std::map<FixedFunctionStateGLES20, GLuint, FixedFunctionFragmentLessGLES20> FragmentShaderCache;
 
@@ -86,93 +37,6 @@ FragmentShaderCache& FragmentShaders()
 {
     static FragmentShaderCache* cache = new FragmentShaderCache();
     return *cache;
-}
-
-// Compiles the text into the shader; false (the log reported with the text) when it does not compile.
-bool CompileGeneratedShader(GLuint shader, const std::string& text)
-{
-    const char* source = text.c_str();
-    gGL.glShaderSource(shader, 1, &source, nullptr);
-    gGL.glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    gGL.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE)
-        ReportInfoLog(shader, false, &text);
-    return compiled == GL_TRUE;
-}
-
-GeneratedProgramGLES20* LinkGeneratedProgram(GfxDeviceGLES20& device, GLuint vertexShader, GLuint fragmentShader)
-{
-    GeneratedProgramGLES20* result = new GeneratedProgramGLES20();
-    result->vertexShader = vertexShader;
-    result->fragmentShader = fragmentShader;
-    result->program = gGL.glCreateProgram();
-    for (const auto& attribute : kAttributeLocations)
-        if (attribute.location < gGraphicsCaps.maxVertexAttribs)
-            gGL.glBindAttribLocation(result->program, attribute.location, attribute.name);
-    gGL.glAttachShader(result->program, vertexShader);
-    gGL.glAttachShader(result->program, fragmentShader);
-    gGL.glLinkProgram(result->program);
-    GLint linked = GL_FALSE;
-    gGL.glGetProgramiv(result->program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE)
-    {
-        ReportInfoLog(result->program, true, nullptr);
-        gGL.glDeleteProgram(result->program);
-        result->program = 0;
-        return result;
-    }
-    device.UseProgram(result->program);
-    for (int unit = 0; unit < kMaxSupportedTextureUnitsGLES; ++unit)
-    {
-        const GLint location = gGL.glGetUniformLocation(result->program, FormatString("u_sampler%d", unit).c_str());
-        if (location >= 0)
-            gGL.glUniform1i(location, unit);
-    }
-    BuildBuiltinParamTables();
-    GLint count = 0;
-    gGL.glGetProgramiv(result->program, GL_ACTIVE_UNIFORMS, &count);
-    for (GLint i = 0; i < count; ++i)
-    {
-        char name[1024] = {0};
-        GLint size = 0;
-        GLenum type = 0;
-        gGL.glGetActiveUniform(result->program, static_cast<GLuint>(i), sizeof(name) - 1, nullptr, &size, &type,
-                               name);
-        const GLint location = gGL.glGetUniformLocation(result->program, name);
-        if (location < 0)
-            continue;
-        int dim = 0;
-        switch (type)
-        {
-        case GL_FLOAT:
-            dim = 1;
-            break;
-        case GL_FLOAT_VEC2:
-            dim = 2;
-            break;
-        case GL_FLOAT_VEC3:
-            dim = 3;
-            break;
-        case GL_FLOAT_VEC4:
-            dim = 4;
-            break;
-        case GL_FLOAT_MAT3:
-            SetBuiltinInstanceMatrixIndex(result->indices, name, location, 3, 3);
-            continue;
-        case GL_FLOAT_MAT4:
-            SetBuiltinInstanceMatrixIndex(result->indices, name, location, 4, 4);
-            continue;
-        default:
-            continue;
-        }
-        int builtin = -1;
-        if (SetBuiltinInstanceVectorIndex(result->indices, name, location, dim))
-            continue;
-        if (FindBuiltinVector(name, &builtin))
-            result->vectors.push_back(GeneratedProgramGLES20::VectorUniform{location, builtin, dim});
-    }
-    return result;
 }
 
 void SendVector(int location, int dim, const float* value)
@@ -197,23 +61,6 @@ void SendVector(int location, int dim, const float* value)
 }
 } // namespace
 
-void UseProgramGLES20(unsigned program)
-{
-    GfxDevice* device = GetRealGraphicsDevice();
-    if (device != nullptr && device->GetRenderer() == kGfxRendererOpenGLES20Mobile)
-        static_cast<GfxDeviceGLES20*>(device)->UseProgram(program);
-    else
-        gGL.glUseProgram(program);
-}
-
-void GfxDeviceGLES20::UseProgram(unsigned program)
-{
-    if (m_State.activeGLProgram == static_cast<int>(program))
-        return;
-    gGL.glUseProgram(program);
-    m_State.activeGLProgram = static_cast<int>(program);
-}
-
 size_t GfxDeviceGLES20::GetCachedFixedFunctionProgramCount()
 {
     return Programs().size();
@@ -228,8 +75,6 @@ void GfxDeviceGLES20::ReleaseFixedFunctionPrograms()
 {
     for (auto& entry : Programs())
     {
-        if (entry.second->program != 0)
-            gGL.glDeleteProgram(entry.second->program);
         delete entry.second;
     }
     for (auto& entry : VertexShaders())
@@ -489,20 +334,6 @@ void GfxDeviceGLES20::SetGpuProgramParameterBlock(const uint8_t* parameterBlock)
         m_GpuParamValues.push_back(block.values[i]);
 }
 
-void GfxDeviceGLES20::SetShaders(GpuProgram* const[kShaderTypeCount], const Glazework::PropertySheet* props)
-{
-    // Only GLSL ES programs draw on this device; until one is given every draw is fixed-function.
-    m_ActiveGpuProgram = nullptr;
-    m_ActiveProperties = props;
-}
-
-bool GfxDeviceGLES20::IsShaderActive(ShaderType) const
-{
-    return m_ActiveGpuProgram != nullptr;
-}
-
-void GfxDeviceGLES20::DestroySubProgram(GpuProgram*) {}
-
 // ---------------------------------------------------------------------------------------------------------
 // Draw preparation
 
@@ -546,28 +377,30 @@ void GfxDeviceGLES20::FillFixedFunctionState(FixedFunctionStateGLES20& state) co
         static_cast<uint8_t>(alphaFunc <= kFuncDisabled || alphaFunc == kFuncAlways ? 0 : alphaFunc);
 }
 
-GeneratedProgramGLES20* GfxDeviceGLES20::GetFixedFunctionProgram(const FixedFunctionStateGLES20& state)
+FixedFunctionProgramGLES20* GfxDeviceGLES20::GetFixedFunctionProgram(const FixedFunctionStateGLES20& state)
 {
     ProgramCache::iterator found = Programs().find(state);
     if (found != Programs().end())
         return found->second;
     if (!gGraphicsCaps.hasGLSL)
         return nullptr;
+    // The program registers its uniforms by built-in name.
+    BuildBuiltinParamTables();
     VertexShaderCache::iterator vertex = VertexShaders().find(state);
     if (vertex == VertexShaders().end())
     {
         const GLuint shader = gGL.glCreateShader(GL_VERTEX_SHADER);
-        CompileGeneratedShader(shader, GenerateVertexShaderGLES20(state));
+        CompileGLSLShader(shader, GenerateVertexShaderGLES20(state).c_str());
         vertex = VertexShaders().insert(std::make_pair(state, shader)).first;
     }
     FragmentShaderCache::iterator fragment = FragmentShaders().find(state);
     if (fragment == FragmentShaders().end())
     {
         const GLuint shader = gGL.glCreateShader(GL_FRAGMENT_SHADER);
-        CompileGeneratedShader(shader, GenerateFragmentShaderGLES20(state));
+        CompileGLSLShader(shader, GenerateFragmentShaderGLES20(state).c_str());
         fragment = FragmentShaders().insert(std::make_pair(state, shader)).first;
     }
-    GeneratedProgramGLES20* program = LinkGeneratedProgram(*this, vertex->second, fragment->second);
+    FixedFunctionProgramGLES20* program = new FixedFunctionProgramGLES20(vertex->second, fragment->second);
     Programs().insert(std::make_pair(state, program));
     return program;
 }
@@ -605,9 +438,20 @@ void GfxDeviceGLES20::SetTexGenAndFixedFunctionState(int)
     values.SetVectorParam(kShaderVecFFAlphaTestRef, Vector4f(alphaRef, alphaRef, alphaRef, alphaRef));
 
     const BuiltinShaderParamIndices* active = GetBuiltinParamIndices(1);
-    const bool callerProgram = active != nullptr && active != &m_DefaultBuiltinParamIndices &&
-                               active != m_DeviceBuiltinIndices;
-    if (callerProgram)
+    const bool callerProgram = m_ActiveGpuProgram == nullptr && active != nullptr &&
+                               active != &m_DefaultBuiltinParamIndices && active != m_DeviceBuiltinIndices;
+    if (m_ActiveGpuProgram != nullptr)
+    {
+        int fogMode = m_ActiveGpuProgram->Apply(m_ActiveGpuProgramProps);
+        if (fogMode < 0)
+            fogMode = 0;
+        GpuProgramParameters& params = m_ActiveGpuProgram->GetParams(fogMode);
+        m_DeviceBuiltinIndices = &params.GetBuiltinParams();
+        SetBuiltinParamIndices(1, m_DeviceBuiltinIndices);
+        UploadPerObjectBuiltins(*m_DeviceBuiltinIndices, worldView);
+        ApplyGpuParameterBlock(params);
+    }
+    else if (callerProgram)
     {
         // The caller made its own program current: fill its built-ins only.
         UploadPerObjectBuiltins(*active, worldView);
@@ -620,15 +464,14 @@ void GfxDeviceGLES20::SetTexGenAndFixedFunctionState(int)
         FixedFunctionStateGLES20 state;
         FillFixedFunctionState(state);
         m_LastFFState = state;
-        GeneratedProgramGLES20* program = GetFixedFunctionProgram(state);
-        if (program != nullptr && program->program != 0)
+        FixedFunctionProgramGLES20* program = GetFixedFunctionProgram(state);
+        if (program != nullptr && program->GetGLProgram() != 0)
         {
-            UseProgram(program->program);
-            for (const GeneratedProgramGLES20::VectorUniform& uniform : program->vectors)
-                SendVector(uniform.location, uniform.dim, &values.GetVectorParam(uniform.builtin).x);
-            m_DeviceBuiltinIndices = &program->indices;
+            // Without a sheet of the pass the lookups fall through to the global sheet and the built-ins.
+            program->Apply(m_ActiveGpuProgramProps);
+            m_DeviceBuiltinIndices = &program->GetParams().GetBuiltinParams();
             SetBuiltinParamIndices(1, m_DeviceBuiltinIndices);
-            UploadPerObjectBuiltins(program->indices, worldView);
+            UploadPerObjectBuiltins(*m_DeviceBuiltinIndices, worldView);
         }
     }
     // A parameter block serves one draw; its storage stays for the next one.
@@ -637,6 +480,27 @@ void GfxDeviceGLES20::SetTexGenAndFixedFunctionState(int)
 }
 
 // Per-object built-ins, each only where the program declares it; all matrices untransposed.
+void GfxDeviceGLES20::ApplyGpuParameterBlock(GpuProgramParameters& params)
+{
+    for (const GpuParamRecordGLES20& record : m_GpuParamRecords)
+    {
+        const GpuProgramParameters::ValueParameter* param = params.FindParam(record.propertyID);
+        if (param == nullptr)
+            continue;
+        const int kind = param->m_RowCount == 1 ? 1 : 4;
+        if (kind != record.kind || record.valueIndex < 0)
+            continue;
+        const size_t words = kind == 4 ? 16 : static_cast<size_t>(param->m_ColCount);
+        if (static_cast<size_t>(record.valueIndex) + words > m_GpuParamValues.size())
+            continue;
+        const float* value = m_GpuParamValues.data() + record.valueIndex;
+        if (kind == 4)
+            gGL.glUniformMatrix4fv(param->m_Index, 1, GL_FALSE, value);
+        else
+            SendVector(param->m_Index, param->m_ColCount, value);
+    }
+}
+
 void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& table, const Matrix4x4f& worldView)
 {
     const BuiltinShaderParamIndices* indices = &table;

@@ -4,12 +4,26 @@
 #include <string>
 #include <vector>
 
+#include "External/glazework/Library/PropertyNames.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
+
+#if HALVO_SANITIZED
+// Mesa's driver modules carry dynamic TLS whose records the leak checker's tracer can misread at exit
+// (a bogus DTLS range, then a fault in the tracer) once shaders were compiled; the leak check itself
+// stays on, only the tracking of __tls_get_addr blocks is left out.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
 
 namespace
 {
@@ -58,6 +72,7 @@ protected:
         GLES20DeviceTest::SetUp();
         if (HasFatalFailure())
             return;
+        BuildBuiltinParamTables();
         GfxDeviceGLES20& device = Device();
         device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
         GfxDepthState depth;
@@ -78,6 +93,13 @@ protected:
         device.Clear(kGfxClearColor, black, 1.0f, 0);
         device.ResetFrameStats();
         GLCallLayer::Reset();
+    }
+
+    void TearDown() override
+    {
+        // The driver's threads are idle before the process's leak check runs.
+        Device().FinishRendering();
+        GLES20DeviceTest::TearDown();
     }
 
     void Quad(float x0, float y0, float x1, float y1, float z0 = 0.0f, float z1 = 0.0f)
@@ -633,4 +655,53 @@ TEST_F(GLES20FixedFunctionTest, CombinersNeedAnAttributePerStage)
               std::min(limit - 4, std::min(gGraphicsCaps.maxTexImageUnits, 8)));
     device.DeleteTextureCombiners(fits);
     EXPECT_FALSE(fits.IsValid());
+}
+
+TEST_F(GLES20FixedFunctionTest, AUserProgramTakesTheParameterBlockForOneDrawOnly)
+{
+    GfxDeviceGLES20& device = Device();
+    const char* const text = "!!GLES\n"
+                             "uniform lowp vec4 _Tint;\n"
+                             "uniform highp mat4 glstate_matrix_mvp;\n"
+                             "#ifdef VERTEX\n"
+                             "attribute vec4 _glesVertex;\n"
+                             "void main() { gl_Position = glstate_matrix_mvp * _glesVertex; }\n"
+                             "#endif\n"
+                             "#ifdef FRAGMENT\n"
+                             "void main() { gl_FragColor = _Tint; }\n"
+                             "#endif\n";
+    ShaderErrors errors;
+    SubProgram sub;
+    sub.Create(text, nullptr, &errors);
+    GlslGpuProgramGLES20* program = static_cast<GlslGpuProgramGLES20*>(sub.GetGpuProgram());
+    ASSERT_NE(program, nullptr);
+    GpuProgram* programs[kShaderTypeCount] = {nullptr, program, nullptr};
+    device.SetShaders(programs, nullptr);
+    const float white[4] = {1, 1, 1, 1};
+    device.SetFixedFunctionUnitCount(1);
+    device.SetFixedFunctionUnit(0, kTexDim2D, 0x01010001u, 0x01010001u, white);
+    device.SetTextureTransform(0, kTexDim2D, kTexGenSphereMap, true, nullptr);
+    // The program computes its own coordinates.
+    EXPECT_FALSE(device.IsTexGenSphereMap(0));
+    EXPECT_FALSE(device.HasTexGenSphereUnits());
+
+    const GpuParamRecordGLES20 records[2] = {{Glazework::PropertyNameToID("_Tint"), 1, 0},
+                                             {Glazework::PropertyNameToID("_NotInTheProgram"), 1, 0}};
+    const float values[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+    const GpuProgramParameterBlockGLES20 block = {records, 2, values, 4};
+    device.SetGpuProgramParameterBlock(reinterpret_cast<const uint8_t*>(&block));
+    GLCallLayer::Reset();
+    Quad(-1, -1, 1, 1);
+    EXPECT_EQ(ReadPixel(32, 32), (Pixel{255, 0, 255, 255}));
+    // The sheet's value, then the block's.
+    EXPECT_EQ(Calls(GLES2Entry::glUniform4fv), 2u);
+    EXPECT_EQ(Calls(GLES2Entry::glUniformMatrix4fv), 1u);
+    EXPECT_EQ(Calls(GLES2Entry::glCompileShader), 0u);
+
+    // Not given again: only the sheet's value (none set: zero) reaches the program.
+    GLCallLayer::Reset();
+    Quad(-1, -1, 1, 1);
+    EXPECT_EQ(Calls(GLES2Entry::glUniform4fv), 1u);
+    EXPECT_EQ(ReadPixel(32, 32), (Pixel{0, 0, 0, 0}));
+    device.SetShaders(nullptr, nullptr);
 }

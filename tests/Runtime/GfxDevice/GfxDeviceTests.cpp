@@ -426,7 +426,7 @@ TEST(GfxDeviceTest, BaseDefaultAnswers)
     EXPECT_EQ(base.GfxDevice::GetDefaultRTFormat(), 0);
     EXPECT_EQ(base.GetDefaultHDRRTFormat(), 2);
     EXPECT_EQ(base.GfxDevice::GetNativeTextureFormat(4), 0);
-    EXPECT_EQ(base.CreateGpuProgram("", nullptr), nullptr);
+    EXPECT_EQ(base.CreateGpuProgram(nullptr, "", nullptr), nullptr);
     base.SetStateFlagA(-3);
     EXPECT_EQ(base.GetStateFlagA(), -3);
 }
