@@ -705,3 +705,17 @@ TEST_F(GLES20FixedFunctionTest, AUserProgramTakesTheParameterBlockForOneDrawOnly
     EXPECT_EQ(ReadPixel(32, 32), (Pixel{0, 0, 0, 0}));
     device.SetShaders(nullptr, nullptr);
 }
+
+TEST_F(GLES20FixedFunctionTest, AnUnknownGenerationModeIsReportedWhenItsMatrixIsSent)
+{
+    GfxDeviceGLES20& device = Device();
+    const float white[4] = {1, 1, 1, 1};
+    device.SetFixedFunctionUnitCount(1);
+    device.SetFixedFunctionUnit(0, kTexDim2D, 0x01010001u, 0x01010001u, white);
+    device.SetTextureTransform(0, kTexDim2D, static_cast<TexGenMode>(7), false, Matrix4x4f::identity().GetPtr());
+    LogCapture capture;
+    Quad(-1, -1, 1, 1);
+    EXPECT_TRUE(capture.HasMessage("Unknown TexGen mode 7"));
+    // The generator draws it as a unit without generation.
+    EXPECT_EQ(device.GetFrameStats().drawCalls, 1);
+}
