@@ -321,9 +321,13 @@ TEST_F(TextureObjectTest, CreateRefusesDescriptionsTheDeviceCannotMake)
         LogCapture capture;
         EXPECT_EQ(c.message == nullptr, target->Create());
         if (c.message != nullptr)
+        {
             EXPECT_TRUE(capture.HasMessage(c.message));
+        }
         else
+        {
             EXPECT_EQ(c.createdWidth, target->GetDataWidth());
+        }
     }
 }
 
