@@ -101,8 +101,7 @@ void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, Vector4f*
     m_UVScale[0] = facts.uvScaleX;
     m_UVScale[1] = facts.uvScaleY;
     m_MipBias = facts.mipBias;
-    if (facts.users != nullptr)
-        facts.users->PushFront(m_TextureLink);
+    LinkToTexture(*texture, m_TextureLink);
     // An undeclared dimension (0) accepts any texture like "any" (5): otherwise every texture set on a
     // name no shader declares, and every built-in texture, would log a mismatch.
     if (m_PropertyDimension != kTexDimNone && m_PropertyDimension != kTexDimAny &&
@@ -140,6 +139,7 @@ void TexEnv::SetTextureAndTexelSize(Texture* texture, Vector4f* outTexelSize, in
     if (GfxDevice* device = GetGraphicsDevice())
         device->GetBuiltinParamValues().SetVectorParam(builtinVectorIndex, texelSize);
 }
+
 
 void TexEnv::SetTextureInfo(TextureID id, float uvScaleX, float uvScaleY)
 {
