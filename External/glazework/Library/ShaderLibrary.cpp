@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "External/glazework/Library/PropertyNames.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "External/glazework/Library/TexEnvTexture.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"

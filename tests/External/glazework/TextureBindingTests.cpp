@@ -39,8 +39,8 @@ protected:
 
     Texture2D* Make2D(int width, int height)
     {
-        Texture2D* texture =
-            static_cast<Texture2D*>(Object::CreateByClassID(CLASS_Texture2D, 0, kMemBaseObject, CreateAndRegister));
+        Texture2D* texture = static_cast<Texture2D*>(
+            Object::CreateByClassID(CLASS_Texture2D, 0, kMemBaseObject, CreateAndRegister));
         EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32));
         m_Objects.push_back(texture);
         return texture;
@@ -60,9 +60,11 @@ protected:
         DestroySingleObject(object);
     }
     // A property the way a shader declares it: dimension and default texture name.
-    static TexEnv* Declare(PropertySheet& sheet, const char* name, int dimension, const char* defaultTexture = "")
+    static TexEnv* Declare(PropertySheet& sheet, const char* name, int dimension,
+                           const char* defaultTexture = "")
     {
-        return &sheet.AddTexEnvProperty(ID(name), TexEnv("", defaultTexture, dimension, kTexGenDisabled)).texEnv;
+        return &sheet.AddTexEnvProperty(ID(name), TexEnv("", defaultTexture, dimension, kTexGenDisabled))
+                    .texEnv;
     }
 
     std::vector<Object*> m_Objects;
@@ -78,7 +80,8 @@ TEST_F(TextureBindingTest, MismatchedDimensionsLogBothMessagesAndStayBound)
     TexEnv* env = sheet->SetTexture(ID("_MainTex"), cube);
     const std::vector<LogCapture::Entry> entries = capture.Entries();
     ASSERT_EQ(2u, entries.size());
-    EXPECT_EQ("Error assigning cubemap texture to 2D texture property: Dimensions must match", entries[0].message);
+    EXPECT_EQ("Error assigning cubemap texture to 2D texture property: Dimensions must match",
+              entries[0].message);
     EXPECT_EQ("Error assigning cubemap texture to 2D texture property '_MainTex': Dimensions must match",
               entries[1].message);
     EXPECT_EQ(cube->GetTextureID(), env->GetAssignedTextureID());
@@ -122,7 +125,8 @@ TEST_F(TextureBindingTest, NullWithoutDefaultSamplesTheDefaultTextureAsTwoD)
 
         TextureBinding binding;
         env->Prepare(7, sheet.get(), binding);
-        EXPECT_EQ(static_cast<uint32_t>(GetDefaultTextureIDForDimension(c.dimension)), binding.textureID) << c.name;
+        EXPECT_EQ(static_cast<uint32_t>(GetDefaultTextureIDForDimension(c.dimension)), binding.textureID)
+            << c.name;
         EXPECT_EQ(kTexDim2D, binding.GetDimension()) << c.name;
         EXPECT_EQ(kTexDim2D, env->GetBoundDimension()) << c.name;
         EXPECT_TRUE(binding.IsMatrixIdentity()) << c.name;
@@ -133,7 +137,8 @@ TEST_F(TextureBindingTest, BoundTextureFillsTheVectorsAndHearsOfChanges)
 {
     SheetRef sheet;
     Texture2D* texture = Make2D(8, 4);
-    TexEnv* env = sheet->SetTextureWithPlacement(ID("_MainTex"), texture, 2.0f, 3.0f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f);
+    TexEnv* env =
+        sheet->SetTextureWithPlacement(ID("_MainTex"), texture, 2.0f, 3.0f, 0.5f, 0.25f, 0.0f, 0.0f, 0.0f);
     Glazework::TexEnvProperty* entry = sheet->GetTexEnvProperty(ID("_MainTex"));
     ExpectVector(Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), 8.0f, 4.0f), *entry->texelSize);
     ExpectVector(Vector4f(2.0f, 3.0f, 0.5f, 0.25f), *entry->scaleOffset);
@@ -255,7 +260,8 @@ TEST_F(TextureBindingTest, BuiltinEnvironmentsAndTheDeviceAgree)
 {
     Texture2D* texture = Make2D(16, 8);
     Vector4f texelSize;
-    Glazework::SetBuiltinTextureEnv(kShaderTexBump, texture, &texelSize, kShaderVecWhiteTexelSize + kShaderTexBump);
+    Glazework::SetBuiltinTextureEnv(kShaderTexBump, texture, &texelSize,
+                                    kShaderVecWhiteTexelSize + kShaderTexBump);
     const Vector4f expected(texture->GetTexelSizeX(), texture->GetTexelSizeY(), 16.0f, 8.0f);
     ExpectVector(expected, texelSize);
     ExpectVector(expected,
