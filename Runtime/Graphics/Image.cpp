@@ -2,8 +2,115 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+// ---------------------------------------------------------------------------------------------------------
+// Format functions
+
+namespace
+{
+const int kBytesPerPixel[kTexFormatCount] = {
+    0, 1, 2, 3, 4, 4, 16, 2, 3, 2, 0, 0, 0, 2, // 0-13
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 14-29
+    0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0,             // 30-40
+};
+} // namespace
+
+int BytesPerPixel(int format)
+{
+    if (format == kTexFormatBGRA32)
+        return 4;
+    if (format < 0 || format >= kTexFormatCount)
+        return 0;
+    return kBytesPerPixel[format];
+}
+
+int GetRowBytesFromWidthAndFormat(int width, int format)
+{
+    return width * BytesPerPixel(format);
+}
+
+bool IsKnownTextureFormat(int format)
+{
+    return (format >= 1 && format <= 13) || (format >= 30 && format <= 40);
+}
+
+bool IsCompressedFormat(int format)
+{
+    return (format >= 10 && format <= 12) || (format >= 30 && format <= 36) || (format >= 38 && format <= 40);
+}
+
+bool IsImageViewFormat(int format)
+{
+    return (format >= 1 && format <= 8) || format == kTexFormatRGBA4444 || format == kTexFormatBGRA32;
+}
+
+int CalculateImageSize(int width, int height, int format)
+{
+    const int w = width < 0 ? 0 : width;
+    const int h = height < 0 ? 0 : height;
+    const int blocks = ((w + 3) / 4) * ((h + 3) / 4);
+    switch (format)
+    {
+    case kTexFormatDXT1:
+    case kTexFormatATC_RGB4:
+        return blocks * 8;
+    case kTexFormatDXT3:
+    case kTexFormatDXT5:
+    case kTexFormatATC_RGBA8:
+        return blocks * 16;
+    case kTexFormatPVRTC_RGB2:
+    case kTexFormatPVRTC_RGBA2:
+        return ((w > 16 ? w : 16) * 2 * (h > 8 ? h : 8) + 7) / 8;
+    case kTexFormatPVRTC_RGB4:
+    case kTexFormatPVRTC_RGBA4:
+        return ((w > 8 ? w : 8) * 4 * (h > 8 ? h : 8) + 7) / 8;
+    case kTexFormatETC_RGB4:
+        return ((w > 4 ? w : 4) * 4 * (h > 4 ? h : 4) + 7) / 8;
+    case kTexFormatUnsizedCompressed38:
+    case kTexFormatUnsizedCompressed39:
+    case kTexFormatUnsizedCompressed40:
+        return 0;
+    default:
+        return h * w * BytesPerPixel(format);
+    }
+}
+
+int CountMipLevels(int width, int height, int depth)
+{
+    int largest = width > height ? width : height;
+    if (depth > largest)
+        largest = depth;
+    if (largest <= 0)
+        return 0;
+    int levels = 0;
+    for (unsigned v = static_cast<unsigned>(largest); v != 0; v >>= 1)
+        ++levels;
+    return levels;
+}
+
+int CalculateMipChainSize(int width, int height, int format, int levels)
+{
+    if (width <= 0 || height <= 0 || levels <= 0)
+        return 0;
+    int total = 0;
+    for (int i = 0; i < levels; ++i)
+    {
+        const int shift = i < 31 ? i : 31;
+        const int w = width >> shift;
+        const int h = height >> shift;
+        total += CalculateImageSize(w < 1 ? 1 : w, h < 1 ? 1 : h, format);
+    }
+    return total;
+}
+
+int CalculateFullMipChainSize(int width, int height, int format)
+{
+    return CalculateMipChainSize(width, height, format, CountMipLevels(width, height, 1));
+}
 
 int GetBytesFromTextureFormat(int format)
 {
@@ -38,6 +145,290 @@ bool ComputeImageByteSize(int64_t width, int64_t height, int format, size_t* byt
     *bytes = static_cast<size_t>(rowBytes * h);
     return true;
 }
+
+// ---------------------------------------------------------------------------------------------------------
+// Pixel layouts by channel mask, as the blitter converts them
+
+namespace
+{
+struct ChannelLayout
+{
+    uint32_t mask[4]; // r, g, b, a of the little-endian pixel word; 0: the channel is absent
+};
+
+bool GetChannelLayout(int format, ChannelLayout& layout)
+{
+    switch (format)
+    {
+    case kTexFormatAlpha8:
+        layout = {{0, 0, 0, 0xFFu}};
+        return true;
+    case kTexFormatARGB4444:
+        layout = {{0x0F00u, 0x00F0u, 0x000Fu, 0xF000u}};
+        return true;
+    case kTexFormatRGB24:
+    case kTexFormatRGB24Second:
+        layout = {{0x0000FFu, 0x00FF00u, 0xFF0000u, 0}};
+        return true;
+    case kTexFormatRGBA32:
+        layout = {{0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0xFF000000u}};
+        return true;
+    case kTexFormatARGB32:
+        layout = {{0x0000FF00u, 0x00FF0000u, 0xFF000000u, 0x000000FFu}};
+        return true;
+    case kTexFormatRGB565:
+        layout = {{0xF800u, 0x07E0u, 0x001Fu, 0}};
+        return true;
+    case kTexFormatRGBA4444:
+        layout = {{0xF000u, 0x0F00u, 0x00F0u, 0x000Fu}};
+        return true;
+    case kTexFormatBGRA32:
+        layout = {{0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Channel extraction and insertion with the shift and width of each mask worked out once.
+struct ChannelCodec
+{
+    int bytes;
+    int shift[4];
+    uint32_t maxValue[4]; // 0: absent
+    uint32_t mask[4];
+
+    explicit ChannelCodec(int format)
+    {
+        ChannelLayout layout = {{0, 0, 0, 0}};
+        GetChannelLayout(format, layout);
+        bytes = BytesPerPixel(format);
+        for (int c = 0; c < 4; ++c)
+        {
+            mask[c] = layout.mask[c];
+            shift[c] = 0;
+            maxValue[c] = 0;
+            if (mask[c] == 0)
+                continue;
+            while (((mask[c] >> shift[c]) & 1u) == 0)
+                ++shift[c];
+            maxValue[c] = mask[c] >> shift[c];
+        }
+    }
+
+    uint32_t Read(const uint8_t* p) const
+    {
+        uint32_t word = 0;
+        for (int i = 0; i < bytes; ++i)
+            word |= static_cast<uint32_t>(p[i]) << (8 * i);
+        return word;
+    }
+
+    void Write(uint8_t* p, uint32_t word) const
+    {
+        for (int i = 0; i < bytes; ++i)
+            p[i] = static_cast<uint8_t>(word >> (8 * i));
+    }
+
+    void Decode(const uint8_t* p, uint8_t rgba[4]) const
+    {
+        const uint32_t word = Read(p);
+        for (int c = 0; c < 4; ++c)
+        {
+            if (maxValue[c] == 0)
+            {
+                // An absent colour reads as white, an absent alpha as opaque.
+                rgba[c] = 255;
+                continue;
+            }
+            const uint32_t v = (word & mask[c]) >> shift[c];
+            rgba[c] = static_cast<uint8_t>(maxValue[c] == 255 ? v : (v * 255 + maxValue[c] / 2) / maxValue[c]);
+        }
+    }
+
+    void Encode(const uint8_t rgba[4], uint8_t* p) const
+    {
+        uint32_t word = 0;
+        for (int c = 0; c < 4; ++c)
+        {
+            if (maxValue[c] == 0)
+                continue;
+            const uint32_t v = maxValue[c] == 255 ? rgba[c] : (rgba[c] * maxValue[c] + 127) / 255;
+            word |= (v << shift[c]) & mask[c];
+        }
+        Write(p, word);
+    }
+};
+
+// Fast rows for the conversions texture uploads make most: to RGBA32 from BGRA32, RGB24 and ARGB32.
+bool ConvertRowFast(int srcFormat, int dstFormat, const uint8_t* src, uint8_t* dst, int count)
+{
+    if (dstFormat != kTexFormatRGBA32)
+        return false;
+    if (srcFormat == kTexFormatBGRA32)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            uint32_t v;
+            std::memcpy(&v, src + 4 * i, 4);
+            // Swap bytes 0 and 2 of each little-endian word.
+            v = (v & 0xFF00FF00u) | ((v & 0x000000FFu) << 16) | ((v & 0x00FF0000u) >> 16);
+            std::memcpy(dst + 4 * i, &v, 4);
+        }
+        return true;
+    }
+    if (srcFormat == kTexFormatARGB32)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            uint32_t v;
+            std::memcpy(&v, src + 4 * i, 4);
+            v = (v >> 8) | (v << 24);
+            std::memcpy(dst + 4 * i, &v, 4);
+        }
+        return true;
+    }
+    if (srcFormat == kTexFormatRGB24 || srcFormat == kTexFormatRGB24Second)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            dst[4 * i + 0] = src[3 * i + 0];
+            dst[4 * i + 1] = src[3 * i + 1];
+            dst[4 * i + 2] = src[3 * i + 2];
+            dst[4 * i + 3] = 255;
+        }
+        return true;
+    }
+    return false;
+}
+
+void ConvertRow(int srcFormat, int dstFormat, const ChannelCodec& in, const ChannelCodec& out,
+                const uint8_t* src, uint8_t* dst, int count)
+{
+    if (srcFormat == dstFormat)
+    {
+        std::memcpy(dst, src, static_cast<size_t>(count) * static_cast<size_t>(in.bytes));
+        return;
+    }
+    if (ConvertRowFast(srcFormat, dstFormat, src, dst, count))
+        return;
+    for (int i = 0; i < count; ++i)
+    {
+        uint8_t rgba[4];
+        in.Decode(src + static_cast<ptrdiff_t>(i) * in.bytes, rgba);
+        out.Encode(rgba, dst + static_cast<ptrdiff_t>(i) * out.bytes);
+    }
+}
+
+void ResizeBlit(const ImageReference& dst, const ImageReference& src, ImageBlitMode mode)
+{
+    const ChannelCodec in(src.GetFormat());
+    const ChannelCodec out(dst.GetFormat());
+    const int sw = src.GetWidth();
+    const int sh = src.GetHeight();
+    const int dw = dst.GetWidth();
+    const int dh = dst.GetHeight();
+    // The whole source decoded once; resizing is rare and never on a hot path.
+    std::vector<uint8_t> rgba(static_cast<size_t>(sw) * static_cast<size_t>(sh) * 4);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x)
+            in.Decode(src.GetRowPtr(y) + static_cast<ptrdiff_t>(x) * in.bytes,
+                      &rgba[(static_cast<size_t>(y) * sw + x) * 4]);
+    auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * sw + x) * 4]; };
+    for (int y = 0; y < dh; ++y)
+    {
+        uint8_t* row = dst.GetRowPtr(y);
+        for (int x = 0; x < dw; ++x)
+        {
+            uint8_t pixel[4];
+            if (mode == kImageBlitNearest)
+            {
+                const int sx = static_cast<int>(static_cast<int64_t>(x) * sw / dw);
+                const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / dh);
+                std::memcpy(pixel, at(sx, sy), 4);
+            }
+            else
+            {
+                // Pixel centres map onto pixel centres; edges clamp.
+                float fx = (static_cast<float>(x) + 0.5f) * static_cast<float>(sw) / static_cast<float>(dw) - 0.5f;
+                float fy = (static_cast<float>(y) + 0.5f) * static_cast<float>(sh) / static_cast<float>(dh) - 0.5f;
+                fx = fx < 0.0f ? 0.0f : fx;
+                fy = fy < 0.0f ? 0.0f : fy;
+                int x0 = static_cast<int>(fx);
+                int y0 = static_cast<int>(fy);
+                x0 = x0 > sw - 1 ? sw - 1 : x0;
+                y0 = y0 > sh - 1 ? sh - 1 : y0;
+                const int x1 = x0 + 1 < sw ? x0 + 1 : x0;
+                const int y1 = y0 + 1 < sh ? y0 + 1 : y0;
+                const float tx = fx - static_cast<float>(x0) > 1.0f ? 1.0f : fx - static_cast<float>(x0);
+                const float ty = fy - static_cast<float>(y0) > 1.0f ? 1.0f : fy - static_cast<float>(y0);
+                for (int c = 0; c < 4; ++c)
+                {
+                    const float top = at(x0, y0)[c] + (at(x1, y0)[c] - at(x0, y0)[c]) * tx;
+                    const float bottom = at(x0, y1)[c] + (at(x1, y1)[c] - at(x0, y1)[c]) * tx;
+                    pixel[c] = static_cast<uint8_t>(top + (bottom - top) * ty + 0.5f);
+                }
+            }
+            out.Encode(pixel, row + static_cast<ptrdiff_t>(x) * out.bytes);
+        }
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// ImageReference
+
+ImageReference::ImageReference(int width, int height, int rowBytes, int format, void* pixels)
+    : m_Format(format), m_Width(width), m_Height(height), m_RowBytes(rowBytes),
+      m_Pixels(static_cast<uint8_t*>(pixels))
+{
+    if (pixels == nullptr || width <= 0 || height <= 0 || !IsImageViewFormat(format))
+        m_Pixels = nullptr;
+}
+
+ImageReference ImageReference::ClipImage(int x, int y, int width, int height) const
+{
+    if (m_Pixels == nullptr)
+        return ImageReference(0, 0, m_RowBytes, m_Format, nullptr);
+    x = x < 0 ? 0 : (x > m_Width ? m_Width : x);
+    y = y < 0 ? 0 : (y > m_Height ? m_Height : y);
+    const int64_t right = static_cast<int64_t>(x) + width;
+    const int64_t top = static_cast<int64_t>(y) + height;
+    int w = static_cast<int>((right < m_Width ? right : m_Width) - x);
+    int h = static_cast<int>((top < m_Height ? top : m_Height) - y);
+    w = w < 0 ? 0 : w;
+    h = h < 0 ? 0 : h;
+    uint8_t* start = m_Pixels + static_cast<ptrdiff_t>(x) * BytesPerPixel(m_Format) +
+                     static_cast<ptrdiff_t>(y) * m_RowBytes;
+    return ImageReference(w, h, m_RowBytes, m_Format, start);
+}
+
+void ImageReference::BlitImage(const ImageReference& destination, const ImageReference& source, ImageBlitMode mode)
+{
+    if (destination.m_Pixels == nullptr || source.m_Pixels == nullptr)
+        return;
+    if (destination.m_Format == kTexFormatRGBAFloat || source.m_Format == kTexFormatRGBAFloat)
+    {
+        ErrorString("Float blitting is not supported in the standalone player");
+        return;
+    }
+    const bool sameSize = destination.m_Width == source.m_Width && destination.m_Height == source.m_Height;
+    if (mode != kImageBlitCopy && !sameSize)
+    {
+        ResizeBlit(destination, source, mode);
+        return;
+    }
+    const ChannelCodec in(source.m_Format);
+    const ChannelCodec out(destination.m_Format);
+    const int width = destination.m_Width < source.m_Width ? destination.m_Width : source.m_Width;
+    const int height = destination.m_Height < source.m_Height ? destination.m_Height : source.m_Height;
+    for (int y = 0; y < height; ++y)
+        ConvertRow(source.m_Format, destination.m_Format, in, out, source.GetRowPtr(y), destination.GetRowPtr(y),
+                   width);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Image
 
 namespace
 {
@@ -93,25 +484,30 @@ inline void EncodePixel(const uint8_t rgba[4], int format, uint8_t* p)
 }
 } // namespace
 
-Image::Image() : m_Image(nullptr), m_Width(0), m_Height(0), m_Format(kTexFormatRGBA32) {}
+Image::Image()
+{
+    m_Format = kTexFormatRGBA32;
+}
 
 Image::Image(int format, int width, int height)
-    : m_Image(nullptr), m_Width(0), m_Height(0),
-      m_Format(GetBytesFromTextureFormat(format) != 0 ? format : kTexFormatRGBA32)
 {
+    m_Format = GetBytesFromTextureFormat(format) != 0 ? format : kTexFormatRGBA32;
     size_t bytes = 0;
     if (!ComputeImageByteSize(width, height, format, &bytes))
         return;
-    m_Image = AllocatePixels(bytes);
-    if (m_Image == nullptr)
+    m_Pixels = AllocatePixels(bytes);
+    if (m_Pixels == nullptr)
         return;
     m_Width = width;
     m_Height = height;
+    // Views address rows with a 32-bit stride; wider rows are only reached through this class.
+    const size_t rowBytes = GetRowBytes();
+    m_RowBytes = rowBytes <= INT32_MAX ? static_cast<int>(rowBytes) : 0;
 }
 
 Image::~Image()
 {
-    HALVO_FREE(kMemTexture, m_Image);
+    HALVO_FREE(kMemTexture, m_Pixels);
 }
 
 uint8_t* Image::AllocatePixels(size_t bytes)
@@ -131,7 +527,7 @@ size_t Image::GetRowBytes() const
 void Image::GetPixelRGBA(int x, int y, uint8_t rgba[4]) const
 {
     const size_t pixelBytes = static_cast<size_t>(GetBytesFromTextureFormat(m_Format));
-    DecodePixel(m_Image + static_cast<size_t>(y) * GetRowBytes() + static_cast<size_t>(x) * pixelBytes,
+    DecodePixel(m_Pixels + static_cast<size_t>(y) * GetRowBytes() + static_cast<size_t>(x) * pixelBytes,
                 m_Format, rgba);
 }
 
@@ -139,12 +535,12 @@ void Image::SetPixelRGBA(int x, int y, const uint8_t rgba[4])
 {
     const size_t pixelBytes = static_cast<size_t>(GetBytesFromTextureFormat(m_Format));
     EncodePixel(rgba, m_Format,
-                m_Image + static_cast<size_t>(y) * GetRowBytes() + static_cast<size_t>(x) * pixelBytes);
+                m_Pixels + static_cast<size_t>(y) * GetRowBytes() + static_cast<size_t>(x) * pixelBytes);
 }
 
 bool Image::Reformat(int width, int height, int format)
 {
-    if (m_Image == nullptr || width <= 0 || height <= 0)
+    if (m_Pixels == nullptr || width <= 0 || height <= 0)
         return false;
     if (width == m_Width && height == m_Height && format == m_Format)
         return true;
@@ -153,6 +549,7 @@ bool Image::Reformat(int width, int height, int format)
         return false;
     const size_t srcPixelBytes = static_cast<size_t>(GetBytesFromTextureFormat(m_Format));
     const size_t dstPixelBytes = static_cast<size_t>(GetBytesFromTextureFormat(format));
+    const size_t dstRowBytes = static_cast<size_t>(width) * dstPixelBytes;
 
     if (width == m_Width && height == m_Height && dstPixelBytes <= srcPixelBytes)
     {
@@ -163,10 +560,11 @@ bool Image::Reformat(int width, int height, int format)
         for (size_t i = 0; i < count; ++i)
         {
             uint8_t rgba[4];
-            DecodePixel(m_Image + i * srcPixelBytes, m_Format, rgba);
-            EncodePixel(rgba, format, m_Image + i * dstPixelBytes);
+            DecodePixel(m_Pixels + i * srcPixelBytes, m_Format, rgba);
+            EncodePixel(rgba, format, m_Pixels + i * dstPixelBytes);
         }
         m_Format = format;
+        m_RowBytes = dstRowBytes <= INT32_MAX ? static_cast<int>(dstRowBytes) : 0;
         return true;
     }
 
@@ -174,12 +572,11 @@ bool Image::Reformat(int width, int height, int format)
     if (converted == nullptr)
         return false;
     const size_t srcRowBytes = GetRowBytes();
-    const size_t dstRowBytes = static_cast<size_t>(width) * dstPixelBytes;
     for (int y = 0; y < height; ++y)
     {
         // Nearest source row and column; 64-bit products because sizes may each approach 2^31.
         const int64_t sy = static_cast<int64_t>(y) * m_Height / height;
-        const uint8_t* srcRow = m_Image + static_cast<size_t>(sy) * srcRowBytes;
+        const uint8_t* srcRow = m_Pixels + static_cast<size_t>(sy) * srcRowBytes;
         uint8_t* dstRow = converted + static_cast<size_t>(y) * dstRowBytes;
         for (int x = 0; x < width; ++x)
         {
@@ -190,10 +587,11 @@ bool Image::Reformat(int width, int height, int format)
         }
     }
 
-    HALVO_FREE(kMemTexture, m_Image);
-    m_Image = converted;
+    HALVO_FREE(kMemTexture, m_Pixels);
+    m_Pixels = converted;
     m_Width = width;
     m_Height = height;
     m_Format = format;
+    m_RowBytes = dstRowBytes <= INT32_MAX ? static_cast<int>(dstRowBytes) : 0;
     return true;
 }

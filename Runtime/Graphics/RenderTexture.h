@@ -1,15 +1,25 @@
 #pragma once
-// A texture the graphics device renders into. As yet it has a size and no device surface; the class
-// keeps track of every live render texture and of the active one so the level loader can release them
-// all. Main thread only.
+// A texture the graphics device renders into. It describes the surfaces it wants (size, colour and
+// depth format, dimension, mip and sRGB flags); the device creates a colour and a depth surface for it
+// on first use as a target or grab destination. The class keeps every live render texture so level
+// loading can release them all; the active one is held by the device. Main thread only.
 
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/Texture.h"
+
+// Creation flags of a colour surface.
+enum
+{
+    kSurfaceCreateMipmap = 2,
+    kSurfaceCreateSRGB = 4,
+};
 
 class RenderTexture : public Texture
 {
 public:
     explicit RenderTexture(MemoryLabel label);
-    // Leaves the list of live render textures (and stops being the active one).
+    // Releases the surfaces (an active texture stops being active), leaves the live list and gives the
+    // depth texture id back.
     ~RenderTexture() override;
 
     int GetClassID() const override;
@@ -17,24 +27,69 @@ public:
     void TransferRead(BinaryReadTransfer& transfer) override;
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
+    void PostLoad(int mode) override;
 
+    TextureDimension GetDimension() const override { return static_cast<TextureDimension>(m_Dimension); }
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
-    // A size below 1 is refused (logged). Releases the device surface.
+    bool HasMipMap() const override { return m_MipMap; }
+    void ApplySettings() override;
+
+    // A size below 1 is refused (logged). While created the size stays (logged); otherwise stored.
     void SetSize(int width, int height);
+    void SetWidth(int width);
+    void SetHeight(int height);
+    // Format 7 stores the device's default format. Refused (logged) while created.
+    void SetColorFormat(int format);
+    int GetColorFormat() const { return m_ColorFormat; }
+    void SetDepthFormat(int format);
+    int GetDepthFormat() const { return m_DepthFormat; }
+    void SetDimension(int dimension);
+    void SetMipMap(bool mipMap) { m_MipMap = mipMap; }
+    void SetSRGBReadWrite(bool sRGB);
+    bool GetSRGBReadWrite() const { return m_SRGB; }
+    void SetContentsDiscardable(bool discardable) { m_ContentsDiscardable = discardable; }
 
-    // Creating the device surface happens on first use; Release drops it.
-    void Create() { m_Created = true; }
-    void Release() { m_Created = false; }
-    bool IsCreated() const { return m_Created; }
+    // Makes the device surfaces (destroying old ones); false (logged) when they cannot be made.
+    bool Create();
+    // Destroys the surfaces; the description stays.
+    void Release();
+    bool IsCreated() const { return m_ColorSurface.IsValid() || m_DepthSurface.IsValid(); }
+    RenderSurfaceHandle GetColorSurface() const { return m_ColorSurface; }
+    RenderSurfaceHandle GetDepthSurface() const { return m_DepthSurface; }
 
-    // Releases the device surfaces of every render texture.
+    // Copies a rectangle of the current render target to the texture's origin, clamped to its size.
+    void GrabPixels(int x, int y, int width, int height);
+    // Unless the device keeps render textures upright, a negative vertical texel size marks an image
+    // stored upside down.
+    void SetTexelSizeUpright(bool upright);
+    // UV scale (1, 1), then texel size (1 / width, 1 / height).
+    void RefreshTexelSize();
+    // Binds the texture to the property of the global property sheet through the shader library's hook;
+    // null without a hook.
+    Glazework::TexEnv* SetGlobalTexture(ShaderPropertyID property);
+
+    // Whether the device can render to textures at all.
+    static bool IsEnabled();
+    // Sets the back buffer, then releases the device surfaces of every render texture.
     static void ReleaseAll();
     // Renders go to the back buffer again.
     static void ClearActive();
-    static void SetActive(RenderTexture* texture);
+    // The texture (created on demand) or, for null, the back buffer becomes the current target. flags
+    // bit 0 leaves the viewport alone. False when the same surfaces were current already.
+    static bool SetActive(RenderTexture* texture, int cubeFace = -1, uint32_t flags = 0);
+    // The same with explicit surfaces (a texture's colour with another's depth).
+    static bool SetActiveSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth, RenderTexture* texture,
+                                  int width, int height, int cubeFace, uint32_t flags);
     static RenderTexture* GetActive();
     static int GetLiveCount();
+    // Bytes the surfaces of a description take.
+    static int EstimateRenderTextureMemory(int width, int height, int depth, int colorFormat, int depthFormat,
+                                           int dimension, bool mipMap);
+
+    // How the shader library binds a texture to a property of its global sheet.
+    typedef Glazework::TexEnv* (*SetGlobalTextureFunc)(ShaderPropertyID property, Texture* texture);
+    static void SetGlobalTextureHook(SetGlobalTextureFunc func);
 
     // NamedObject fields, then m_Width and m_Height.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
@@ -43,9 +98,21 @@ public:
     static const char* GetClassStringStatic() { return "RenderTexture"; }
 
 private:
+    bool RefuseWhileCreated(const char* message) const;
+
     int m_Width;
     int m_Height;
-    bool m_Created;
+    int m_VolumeDepth;
+    int m_ColorFormat;
+    int m_DepthFormat;
+    int m_Dimension;
+    bool m_MipMap;
+    bool m_SRGB;
+    bool m_ContentsDiscardable;
+    bool m_DepthIsTexture;
+    TextureID m_DepthTextureID;
+    RenderSurfaceHandle m_ColorSurface;
+    RenderSurfaceHandle m_DepthSurface;
 };
 
 template <class TransferFunction> inline void RenderTexture::Transfer(TransferFunction& transfer)
@@ -53,6 +120,12 @@ template <class TransferFunction> inline void RenderTexture::Transfer(TransferFu
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_Width, "m_Width");
     transfer.Transfer(m_Height, "m_Height");
+}
+
+// Render-texture formats 1 (depth) and 3 (shadow-map depth).
+inline bool IsDepthRenderTextureFormat(int format)
+{
+    return format == 1 || format == 3;
 }
 
 // Registers Texture (and its bases) first when they are missing.

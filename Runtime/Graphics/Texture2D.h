@@ -1,21 +1,66 @@
 #pragma once
-// A 2D texture. So far it keeps the stored image's size, the leading fields of its stored form; the
-// pixels, their upload and the remaining fields belong to the texture system. Main thread.
+// A 2D texture: a CPU copy of one or more images, each with an optional mip chain, in any texture
+// format, uploaded to the graphics device. Textures whose sides are not powers of two are uploaded
+// twice, resampled to the next power-of-two size under the main id and copied unscaled with repeated
+// edges under the padded-copy id, which is the one materials bind. The stored form so far holds the
+// image size only. Main thread.
 
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture.h"
 
 class Texture2D : public Texture
 {
 public:
-    explicit Texture2D(MemoryLabel label) : Texture(label), m_Width(0), m_Height(0) {}
+    explicit Texture2D(MemoryLabel label);
+    // Frees the CPU copy, deletes both device textures and gives the padded-copy id back.
+    ~Texture2D() override;
 
     int GetClassID() const override;
+    TextureDimension GetDimension() const override { return static_cast<TextureDimension>(m_TextureDimension); }
+    bool ExtractImage(ImageReference& destination, int imageIndex) const override;
+    // The padded copy's id once it was uploaded, else the main id.
+    TextureID GetTextureID() const override;
     int GetDataWidth() const override { return m_Width; }
     int GetDataHeight() const override { return m_Height; }
+    int GetGLWidth() const override { return m_GLWidth; }
+    int GetGLHeight() const override { return m_GLHeight; }
+    bool HasMipMap() const override { return m_MipMap; }
+    int CountMipmaps() const override;
+    void ApplySettings() override;
+    void ReuploadToGfxDevice() override;
+
     void TransferWrite(BinaryWriteTransfer& transfer) override;
     void TransferRead(BinaryReadTransfer& transfer) override;
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
+
+    enum
+    {
+        kMipmapMask = 1,
+    };
+    // Sizes and allocates a new CPU copy (contents undefined) and deletes the device textures; false
+    // (logged) for sizes outside 0-10000 or an unknown format, false quietly when the sizes overflow.
+    virtual bool InitTexture(int width, int height, int format, int options = 0, int imageCount = 1);
+    // Uploads the CPU copy; answers whether it stays readable.
+    virtual bool UploadToGfxDevice(bool force);
+    virtual void UpdateImageData();
+    virtual void UpdateImageDataDontTouchMipmap();
+    // Rebuilds every image's mip chain from its level 0 (uncompressed formats only).
+    virtual void RebuildMipMap();
+
+    // A view of one level of one image; false for compressed formats and absent levels.
+    bool GetImageView(ImageReference& view, int image = 0, int mip = 0) const;
+    // The CPU copy (null when none) and its sizes.
+    uint8_t* GetRawImageData(int image = 0);
+    int GetRawImageDataSize() const { return m_CompleteImageSize * m_ImageCount; }
+    int GetImageCount() const { return m_ImageCount; }
+    int GetTextureFormat() const { return m_TextureFormat; }
+    bool IsReadable() const { return m_IsReadable; }
+    void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool IsUploaded() const { return m_Uploaded; }
+    // Copies level-of-detail-matched pixels into the view, resampling with resize, else padding the
+    // border of an unscaled copy.
+    bool ExtractImageInternal(ImageReference& destination, bool resize, int image) const;
 
     // m_Width and m_Height (meta flags 16) after NamedObject's fields.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
@@ -23,9 +68,27 @@ public:
     static int GetClassIDStatic() { return CLASS_Texture2D; }
     static const char* GetClassStringStatic() { return "Texture2D"; }
 
-private:
+protected:
+    void DeleteGfxTextures();
+    void UpdateSizes();
+
+    uint8_t* m_Data;
     int32_t m_Width;
     int32_t m_Height;
+    int m_TextureFormat;
+    int m_CompleteImageSize;
+    TextureID m_PaddedTexID;
+    int m_ImageCount;
+    int m_TextureDimension;
+    int m_GLWidth;
+    int m_GLHeight;
+    int m_Options;
+    bool m_MipMap;
+    bool m_IsPowerOfTwo;
+    bool m_Uploaded;
+    bool m_PaddedUploaded;
+    bool m_IsReadable;
+    bool m_CPUCopyReleased;
 };
 
 template <class TransferFunction> inline void Texture2D::Transfer(TransferFunction& transfer)
@@ -34,6 +97,17 @@ template <class TransferFunction> inline void Texture2D::Transfer(TransferFuncti
     transfer.Transfer(m_Width, "m_Width", 16);
     transfer.Transfer(m_Height, "m_Height", 16);
 }
+
+// Fills the image's pixels right of and above the used rectangle at its origin with copies of the edge.
+void PadImageBorder(const ImageReference& image, int usedWidth, int usedHeight);
+// Builds the levels after level 0 in place, each a filtered reduction of the one before.
+void BuildMipChain(uint8_t* pixels, int width, int height, int depth, int format);
+// Copies whole 4x4 blocks into a wider or taller block grid, clearing the rest with zeroFill.
+void CopyCompressedBlocksPadded(int format, const uint8_t* source, int sourceWidth, int sourceHeight,
+                                uint8_t* destination, int destinationWidth, int destinationHeight, bool zeroFill);
+
+// Allocates, gives an instance id, resets and post-loads a new 2D texture made by code.
+Texture2D* NewTexture2DFromCode(int mode);
 
 // Registers Texture first when it is missing.
 void RegisterClass_Texture2D();

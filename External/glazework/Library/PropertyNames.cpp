@@ -3,10 +3,10 @@
 #include <cstring>
 #include <map>
 
+#include "External/glazework/Library/ShaderLibrary.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "External/glazework/Library/ShaderLibrary.h"
 
 namespace
 {

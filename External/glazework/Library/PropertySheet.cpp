@@ -38,23 +38,24 @@ bool DimensionMatches(const Glazework::TexEnv& env, int dimension)
 namespace Glazework
 {
 PropertySheet::PropertySheet()
-    : m_Floats(MapAllocator<Floats>()), m_Vectors(MapAllocator<Vectors>()), m_FloatArrays(MapAllocator<FloatArrays>()),
-      m_FloatStore(kMemShaderLibrary), m_TexEnvs(MapAllocator<TexEnvs>()),
-      m_ColorProperties(ColorSet::allocator_type(kMemShaderLibrary)), m_OwnerMaterial(nullptr)
+    : m_Floats(MapAllocator<Floats>()), m_Vectors(MapAllocator<Vectors>()),
+      m_FloatArrays(MapAllocator<FloatArrays>()), m_FloatStore(kMemShaderLibrary),
+      m_TexEnvs(MapAllocator<TexEnvs>()), m_ColorProperties(ColorSet::allocator_type(kMemShaderLibrary)),
+      m_OwnerMaterial(nullptr)
 {
 }
 
 PropertySheet::PropertySheet(const PropertySheet& other)
-    : ThreadSharedObject(), m_Floats(other.m_Floats), m_Vectors(other.m_Vectors), m_FloatArrays(other.m_FloatArrays),
-      m_FloatStore(other.m_FloatStore), m_TexEnvs(MapAllocator<TexEnvs>()),
-      m_ColorProperties(other.m_ColorProperties), m_OwnerMaterial(nullptr)
+    : ThreadSharedObject(), m_Floats(other.m_Floats), m_Vectors(other.m_Vectors),
+      m_FloatArrays(other.m_FloatArrays), m_FloatStore(other.m_FloatStore),
+      m_TexEnvs(MapAllocator<TexEnvs>()), m_ColorProperties(other.m_ColorProperties), m_OwnerMaterial(nullptr)
 {
     for (TexEnvs::const_iterator it = other.m_TexEnvs.begin(); it != other.m_TexEnvs.end(); ++it)
     {
-        TexEnvProperty& entry =
-            m_TexEnvs.emplace(std::piecewise_construct, std::forward_as_tuple(it->first),
-                              std::forward_as_tuple(it->second.texEnv))
-                .first->second;
+        TexEnvProperty& entry = m_TexEnvs
+                                    .emplace(std::piecewise_construct, std::forward_as_tuple(it->first),
+                                             std::forward_as_tuple(it->second.texEnv))
+                                    .first->second;
         entry.texEnv.SetOwnerSheet(this);
         LinkTexEnvVectors(it->first, entry);
         if (entry.scaleOffset != nullptr && it->second.scaleOffset != nullptr)
@@ -98,7 +99,8 @@ void PropertySheet::SetFloatArray(ShaderPropertyID id, int count, const float* v
 {
     if (count < 0 || (count > 0 && values == nullptr))
     {
-        ErrorString(FormatString("Invalid float array of %d values for property '%s'", count, PropertyIDToName(id)));
+        ErrorString(
+            FormatString("Invalid float array of %d values for property '%s'", count, PropertyIDToName(id)));
         return;
     }
     FloatArrays::iterator it = m_FloatArrays.find(id);
@@ -113,7 +115,8 @@ void PropertySheet::SetFloatArray(ShaderPropertyID id, int count, const float* v
             it->second = placed;
     }
     if (count > 0)
-        std::memcpy(m_FloatStore.data() + it->second.offset, values, sizeof(float) * static_cast<size_t>(count));
+        std::memcpy(m_FloatStore.data() + it->second.offset, values,
+                    sizeof(float) * static_cast<size_t>(count));
     it->second.count = count;
 }
 
@@ -252,9 +255,9 @@ TexEnv* PropertySheet::SetTexture(ShaderPropertyID id, Texture* texture)
     return &env;
 }
 
-TexEnv* PropertySheet::SetTextureWithPlacement(ShaderPropertyID id, Texture* texture, float scaleX, float scaleY,
-                                               float offsetX, float offsetY, float pivotX, float pivotY,
-                                               float rotation)
+TexEnv* PropertySheet::SetTextureWithPlacement(ShaderPropertyID id, Texture* texture, float scaleX,
+                                               float scaleY, float offsetX, float offsetY, float pivotX,
+                                               float pivotY, float rotation)
 {
     TexEnvProperty& entry = GetOrCreateTexEnvProperty(id);
     TexEnv& env = entry.texEnv;
@@ -338,8 +341,8 @@ void PropertySheet::SetTextureScaleOffsetComponent(ShaderPropertyID id, int comp
 
 size_t PropertySheet::GetRuntimeMemorySize() const
 {
-    return 172 + m_FloatStore.size() + 20 * m_Vectors.size() + 12 * m_FloatArrays.size() + 16 * m_TexEnvs.size() +
-           8 * (m_Floats.size() + m_ColorProperties.size());
+    return 172 + m_FloatStore.size() + 20 * m_Vectors.size() + 12 * m_FloatArrays.size() +
+           16 * m_TexEnvs.size() + 8 * (m_Floats.size() + m_ColorProperties.size());
 }
 
 float LookupFloat(ShaderPropertyID id, const PropertySheet* sheet, int* outSource)
@@ -471,10 +474,12 @@ TexEnv* LookupTexEnv(ShaderPropertyID id, int dimension, const PropertySheet* sh
             TexEnv* candidate = IsBuiltinTexturePropertyID(fallback)
                                     ? GetBuiltinTexEnv(GetBuiltinPropertyIndex(fallback))
                                     : global->GetTexEnv(fallback);
-            if (candidate != nullptr && candidate->GetTextureIDInUse() != 0 && DimensionMatches(*candidate, dimension))
+            if (candidate != nullptr && candidate->GetTextureIDInUse() != 0 &&
+                DimensionMatches(*candidate, dimension))
             {
                 found = candidate;
-                source = IsBuiltinTexturePropertyID(fallback) ? kPropertySourceBuiltin : kPropertySourceGlobal;
+                source =
+                    IsBuiltinTexturePropertyID(fallback) ? kPropertySourceBuiltin : kPropertySourceGlobal;
             }
         }
         if (found == nullptr)

@@ -73,7 +73,10 @@ public:
 
     void SetFloat(ShaderPropertyID id, float value);
     void SetVector(ShaderPropertyID id, const Vector4f& value);
-    void SetVector(ShaderPropertyID id, float x, float y, float z, float w) { SetVector(id, Vector4f(x, y, z, w)); }
+    void SetVector(ShaderPropertyID id, float x, float y, float z, float w)
+    {
+        SetVector(id, Vector4f(x, y, z, w));
+    }
     // A new property starts as (0, 0, 0, 0); components outside 0-3 are refused (logged).
     void SetVectorComponent(ShaderPropertyID id, int component, float value);
     // Copies count floats; an existing array moves to the end of the store only when it grows.
@@ -100,8 +103,8 @@ public:
 
     // Binds texture (or null) and writes both vectors; logs when dimensions do not match (still bound).
     TexEnv* SetTexture(ShaderPropertyID id, Texture* texture);
-    TexEnv* SetTextureWithPlacement(ShaderPropertyID id, Texture* texture, float scaleX, float scaleY, float offsetX,
-                                    float offsetY, float pivotX, float pivotY, float rotation);
+    TexEnv* SetTextureWithPlacement(ShaderPropertyID id, Texture* texture, float scaleX, float scaleY,
+                                    float offsetX, float offsetY, float pivotX, float pivotY, float rotation);
     void SetTextureScale(ShaderPropertyID id, float x, float y);
     void SetTextureOffset(ShaderPropertyID id, float x, float y);
     void SetTextureRotation(ShaderPropertyID id, float degrees);
@@ -143,7 +146,8 @@ Vector4f LookupVector(ShaderPropertyID id, const PropertySheet* sheet, int* outS
 const float* LookupFloatArray(ShaderPropertyID id, int count, const PropertySheet* sheet, int* outCount,
                               int* outSource = nullptr);
 // The environment a texture property of dimension (5: any) resolves to; never null.
-TexEnv* LookupTexEnv(ShaderPropertyID id, int dimension, const PropertySheet* sheet, int* outSource = nullptr);
+TexEnv* LookupTexEnv(ShaderPropertyID id, int dimension, const PropertySheet* sheet,
+                     int* outSource = nullptr);
 
 // What a material does when a texture it holds changes (the material system registers it).
 typedef void (*MaterialPropertiesChangedFunc)(Halvo::Material* material);

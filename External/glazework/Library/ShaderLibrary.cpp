@@ -3,8 +3,11 @@
 #include <cstring>
 
 #include "External/glazework/Library/PropertyNames.h"
+#include "External/glazework/Library/TexEnvTexture.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Shader.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -32,6 +35,7 @@ void InitShaderLibrary()
         return;
     RegisterShaderLibraryCleanup();
     SetShaderValueResolvers(&ResolveFloat, &ResolveVector);
+    InstallTextureHooks();
     gGlobalProperties = new PropertySheet();
     for (int dimension = kTexDimNone; dimension <= kTexDimAny; ++dimension)
         gDefaultTexEnvs[dimension] = new TexEnv(nullptr, nullptr, dimension, kTexGenDisabled);
@@ -75,7 +79,32 @@ TexEnv* GetBuiltinTexEnv(int index)
     if (index < 0 || index >= kShaderTexCount)
         return nullptr;
     InitShaderLibrary();
-    return &gBuiltinTexEnvs[index];
+    TexEnv& env = gBuiltinTexEnvs[index];
+    // The texture system binds built-ins in the device's values; the environment follows them.
+    if (GfxDevice* device = GetGraphicsDevice())
+    {
+        const BuiltinTextureValue& value = device->GetBuiltinParamValues().GetTextureParam(index);
+        if (value.textureID != env.GetAssignedTextureID())
+            env.SetTexture(value.textureID, value.dimension, FindTexture(value.textureID), nullptr);
+    }
+    return &env;
+}
+
+void SetBuiltinTextureEnv(int index, Texture* texture, Vector4f* outTexelSize, int builtinVectorIndex)
+{
+    TexEnv* env = GetBuiltinTexEnv(index);
+    if (env == nullptr)
+    {
+        ErrorString(FormatString("Built-in texture index %d is out of range", index));
+        return;
+    }
+    env->SetTextureAndTexelSize(texture, outTexelSize, builtinVectorIndex);
+    if (GfxDevice* device = GetGraphicsDevice())
+    {
+        BuiltinTextureValue& value = device->GetBuiltinParamValues().GetWritableTextureParam(index);
+        value.textureID = env->GetAssignedTextureID();
+        value.dimension = env->GetBoundDimension();
+    }
 }
 
 float ResolveFloat(const FloatVal& value, const PropertySheet* sheet)

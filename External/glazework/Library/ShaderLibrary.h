@@ -9,6 +9,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "core-math/Matrix4x4.h"
 
+class Texture;
 struct FloatVal;
 struct VectorVal;
 
@@ -29,8 +30,12 @@ void RegisterShaderLibraryCleanup();
 PropertySheet* GetGlobalProperties();
 // Dimension 0 to 5; null outside.
 TexEnv* GetDefaultTexEnv(int dimension);
-// The environment of built-in texture index (0 to kShaderTexCount - 1); null outside.
+// The environment of built-in texture index (0 to kShaderTexCount - 1); null outside. It follows the
+// binding kept in the device's built-in texture values (textureID and dimension).
 TexEnv* GetBuiltinTexEnv(int index);
+// Binds a texture (or null) to a built-in environment and the device's built-in value, writing the
+// texel size as TexEnv::SetTextureAndTexelSize does. An index out of range is logged.
+void SetBuiltinTextureEnv(int index, Texture* texture, Vector4f* outTexelSize, int builtinVectorIndex);
 
 // A literal, or the value lookup of the property against sheet (PropertySheet.h).
 float ResolveFloat(const FloatVal& value, const PropertySheet* sheet);

@@ -26,8 +26,9 @@ bool NearlyEqual(float a, float b)
 namespace Glazework
 {
 TexEnv::TexEnv()
-    : m_BoundDimension(kTexDimNone), m_PropertyDimension(kTexDimNone), m_AssignedTextureID(0), m_TextureIDInUse(0),
-      m_TextureLink(this), m_OwnerSheet(nullptr), m_ScaleOffset(nullptr), m_UVScale{1.0f, 1.0f}, m_MipBias(0.0f),
+    : m_BoundDimension(kTexDimNone), m_PropertyDimension(kTexDimNone), m_AssignedTextureID(0),
+      m_TextureIDInUse(0), m_TextureLink(this), m_OwnerSheet(nullptr),
+      m_ScaleOffset(nullptr), m_UVScale{1.0f, 1.0f}, m_MipBias(0.0f),
       m_MatrixProperty(-1), m_Scale{1.0f, 1.0f}, m_Offset{0.0f, 0.0f}, m_Pivot{0.0f, 0.0f}, m_Rotation(0.0f),
       m_MatrixIsIdentity(1), m_TexGen(kTexGenDisabled), m_DefaultTexture(-1)
 {
@@ -50,12 +51,14 @@ TexEnv::TexEnv(const char* matrixName, const char* defaultTextureName, int dimen
 
 TexEnv::TexEnv(const TexEnv& other)
     : m_BoundDimension(other.m_BoundDimension), m_PropertyDimension(other.m_PropertyDimension),
-      m_AssignedTextureID(other.m_AssignedTextureID), m_TextureIDInUse(other.m_TextureIDInUse), m_TextureLink(this),
-      m_OwnerSheet(nullptr), m_ScaleOffset(nullptr), m_UVScale{other.m_UVScale[0], other.m_UVScale[1]},
-      m_MipBias(other.m_MipBias), m_TextureMatrix(other.m_TextureMatrix), m_MatrixProperty(other.m_MatrixProperty),
-      m_Scale{other.m_Scale[0], other.m_Scale[1]}, m_Offset{other.m_Offset[0], other.m_Offset[1]},
-      m_Pivot{other.m_Pivot[0], other.m_Pivot[1]}, m_Rotation(other.m_Rotation),
-      m_MatrixIsIdentity(other.m_MatrixIsIdentity), m_TexGen(other.m_TexGen), m_DefaultTexture(other.m_DefaultTexture)
+      m_AssignedTextureID(other.m_AssignedTextureID), m_TextureIDInUse(other.m_TextureIDInUse),
+      m_TextureLink(this), m_OwnerSheet(nullptr),
+      m_ScaleOffset(nullptr), m_UVScale{other.m_UVScale[0], other.m_UVScale[1]}, m_MipBias(other.m_MipBias),
+      m_TextureMatrix(other.m_TextureMatrix),
+      m_MatrixProperty(other.m_MatrixProperty), m_Scale{other.m_Scale[0], other.m_Scale[1]},
+      m_Offset{other.m_Offset[0], other.m_Offset[1]}, m_Pivot{other.m_Pivot[0], other.m_Pivot[1]},
+      m_Rotation(other.m_Rotation), m_MatrixIsIdentity(other.m_MatrixIsIdentity), m_TexGen(other.m_TexGen),
+      m_DefaultTexture(other.m_DefaultTexture)
 {
     // Joining the source's list needs no head: the copy goes right after the source.
     if (other.m_TextureLink.IsInList())
@@ -101,8 +104,7 @@ void TexEnv::SetTexture(TextureID id, int dimension, Texture* texture, Vector4f*
     m_UVScale[0] = facts.uvScaleX;
     m_UVScale[1] = facts.uvScaleY;
     m_MipBias = facts.mipBias;
-    if (facts.users != nullptr)
-        facts.users->PushFront(m_TextureLink);
+    LinkToTexture(*texture, m_TextureLink);
     // An undeclared dimension (0) accepts any texture like "any" (5): otherwise every texture set on a
     // name no shader declares, and every built-in texture, would log a mismatch.
     if (m_PropertyDimension != kTexDimNone && m_PropertyDimension != kTexDimAny &&
@@ -358,7 +360,8 @@ void TexEnv::ApplyToUnit(int unit, uint32_t samplerValue, const TextureBinding& 
 
 bool TexEnv::IsTexGenSupported(int mode)
 {
-    // The two texgen capabilities are the unnamed flags the ES 2.0 caps raise and the ES 1.1 caps leave clear.
+    // The two texgen capabilities are the unnamed flags the ES 2.0 caps raise and the ES 1.1 caps leave
+    // clear.
     if (mode == kTexGenCubeReflect)
         return gGraphicsCaps.reservedFlag1;
     if (mode == kTexGenEyeLinear)

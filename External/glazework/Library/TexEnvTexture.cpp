@@ -1,25 +1,65 @@
 #include "External/glazework/Library/TexEnvTexture.h"
 
+#include "External/glazework/Library/ShaderLibrary.h"
+#include "External/glazework/Library/TexEnv.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
+
+namespace
+{
+void NotifyUVScale(Glazework::TexEnv* env, float x, float y)
+{
+    env->SetUVScale(x, y);
+}
+
+void NotifyMipBias(Glazework::TexEnv* env, float bias)
+{
+    env->SetMipBias(bias);
+}
+
+Glazework::TexEnv* SetGlobalTexture(ShaderPropertyID id, Texture* texture)
+{
+    Glazework::TexEnv* env = Glazework::GetGlobalProperties()->SetTexture(id, texture);
+    env->ResetMatrix();
+    return env;
+}
+} // namespace
 
 namespace Glazework
 {
 void GetTextureFacts(Texture& texture, TextureFacts& facts)
 {
-    facts.textureID = 0;
-    facts.dimension = texture.GetClassID() == 89 ? kTexDimCUBE : kTexDim2D;
-    facts.uvScaleX = 1.0f;
-    facts.uvScaleY = 1.0f;
+    facts.textureID = texture.GetTextureID();
+    facts.dimension = texture.GetDimension();
+    facts.uvScaleX = texture.GetUVScaleX();
+    facts.uvScaleY = texture.GetUVScaleY();
     facts.mipBias = texture.GetMipMapBias();
+    facts.texelSizeX = texture.GetTexelSizeX();
+    facts.texelSizeY = texture.GetTexelSizeY();
     facts.dataWidth = texture.GetDataWidth();
     facts.dataHeight = texture.GetDataHeight();
-    facts.texelSizeX = facts.dataWidth > 0 ? 1.0f / static_cast<float>(facts.dataWidth) : 1.0f;
-    facts.texelSizeY = facts.dataHeight > 0 ? 1.0f / static_cast<float>(facts.dataHeight) : 1.0f;
-    facts.users = nullptr;
 }
 
-TextureID GetDefaultTextureForDimension(int)
+void LinkToTexture(Texture& texture, ListNode<TexEnv>& link)
 {
-    return 0;
+    InstallTextureHooks();
+    texture.AddTexEnvUser(link);
+}
+
+Texture* FindTexture(TextureID id)
+{
+    return Texture::FindTextureByID(id);
+}
+
+TextureID GetDefaultTextureForDimension(int dimension)
+{
+    return GetDefaultTextureIDForDimension(dimension);
+}
+
+void InstallTextureHooks()
+{
+    Texture::SetTexEnvNotifyFuncs(&NotifyUVScale, &NotifyMipBias);
+    RenderTexture::SetGlobalTextureHook(&SetGlobalTexture);
 }
 } // namespace Glazework

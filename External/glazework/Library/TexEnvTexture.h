@@ -9,6 +9,8 @@ class Texture;
 
 namespace Glazework
 {
+class TexEnv;
+
 struct TextureFacts
 {
     TextureID textureID;
@@ -17,11 +19,15 @@ struct TextureFacts
     float mipBias;
     float texelSizeX, texelSizeY;
     int dataWidth, dataHeight;
-    // The texture's list of environments bound to it; null when the texture keeps none.
-    LinkedList* users;
 };
 
 void GetTextureFacts(Texture& texture, TextureFacts& facts);
+// Links the environment into the texture's list of users (leaving any list it was in).
+void LinkToTexture(Texture& texture, ListNode<TexEnv>& link);
+// The texture whose device id this is, or null.
+Texture* FindTexture(TextureID id);
 // The engine's default texture of a dimension (0 to 5), what an unset property samples.
 TextureID GetDefaultTextureForDimension(int dimension);
+// Lets textures notify the environments bound to them and render textures bind global textures.
+void InstallTextureHooks();
 } // namespace Glazework

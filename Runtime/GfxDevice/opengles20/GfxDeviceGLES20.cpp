@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
+#include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -244,8 +246,7 @@ void ForgetProgramGLES20(unsigned program)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Render surfaces and texture uploads live with their own classes; until they are here the device makes
-// none of them.
+// Vertex buffers
 
 VBO* GfxDeviceGLES20::CreateVBO()
 {
@@ -269,71 +270,126 @@ DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
     return m_DynamicVBO;
 }
 
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID, int, int, TextureDimension, uint32_t,
-                                                              int)
+// ---------------------------------------------------------------------------------------------------------
+// Render surfaces and texture uploads: the work is in RenderTextureGLES20 and TexturesGLES20, which bind
+// textures on unit 0 through SetTexture; unit 0 is made active first, since SetTexture skips a texture
+// already bound there without selecting the unit.
+
+void GfxDeviceGLES20::SelectTextureUnit0()
 {
-    EnsureUtilityFramebuffer();
-    return RenderSurfaceHandle();
+    if (m_State.activeTextureUnit != 0)
+    {
+        gGL.glActiveTexture(GL_TEXTURE0);
+        m_State.activeTextureUnit = 0;
+    }
 }
 
-RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID, int, int, int)
+RenderTargetContextGLES GfxDeviceGLES20::RenderTargetContext()
+{
+    RenderTargetContextGLES context;
+    context.device = this;
+    context.framebuffer = &m_UtilityFramebuffer;
+    return context;
+}
+
+void GfxDeviceGLES20::UpdateActiveColorFormat()
+{
+    const RenderSurfaceBase* color = GetActiveRenderColorSurfaceGLES20().object;
+    m_ActiveColorFormat = color != nullptr ? color->format : -1;
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture, int width, int height,
+                                                              TextureDimension dim, uint32_t createFlags, int format)
 {
     EnsureUtilityFramebuffer();
-    return RenderSurfaceHandle();
+    SelectTextureUnit0();
+    return CreateRenderColorSurfaceGLES20(*this, texture, width, height, dim, createFlags, format);
+}
+
+RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID texture, int width, int height, int depthFormat)
+{
+    EnsureUtilityFramebuffer();
+    SelectTextureUnit0();
+    return CreateRenderDepthSurfaceGLES20(*this, texture, width, height, depthFormat);
 }
 
 void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
     if (!surface.IsValid())
         return;
-    surface = RenderSurfaceHandle();
+    SelectTextureUnit0();
+    DestroyRenderSurfaceGLES20(RenderTargetContext(), surface);
+    UpdateActiveColorFormat();
     InvalidateState();
 }
 
-bool GfxDeviceGLES20::SetRenderTargets(RenderSurfaceHandle, RenderSurfaceHandle, int, int)
+bool GfxDeviceGLES20::SetRenderTargets(RenderSurfaceHandle color, RenderSurfaceHandle depth, int mipLevel, int face)
 {
-    EnsureUtilityFramebuffer();
-    // Only the back buffer exists: nothing changes.
-    return false;
+    // Leaving a target with a mip chain binds its texture to rebuild the chain.
+    const RenderSurfaceBase* previous = GetActiveRenderColorSurfaceGLES20().object;
+    if (previous != nullptr && (previous->flags & kRenderSurfaceMipmapFlag) != 0 && previous != color.object)
+        SelectTextureUnit0();
+    const bool changed = SetRenderTargetsGLES20(RenderTargetContext(), color, depth, mipLevel, face);
+    UpdateActiveColorFormat();
+    return changed;
 }
 
-void GfxDeviceGLES20::MarkSurfaceForDiscard(RenderSurfaceHandle) {}
+void GfxDeviceGLES20::MarkSurfaceForDiscard(RenderSurfaceHandle surface)
+{
+    MarkSurfaceForDiscardGLES20(surface);
+}
 
 RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderColorSurface() const
 {
-    return RenderSurfaceHandle();
+    return GetActiveRenderColorSurfaceGLES20();
 }
 
 RenderSurfaceHandle GfxDeviceGLES20::GetActiveRenderDepthSurface() const
 {
-    return RenderSurfaceHandle();
+    return GetActiveRenderDepthSurfaceGLES20();
 }
 
 void GfxDeviceGLES20::NoOpSurfaceHook2() {}
 
-void GfxDeviceGLES20::UploadTexture2D(TextureID, TextureDimension, const uint8_t*, int, int, int, int, int,
-                                      uint32_t, int, int, int)
+void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
+                                      int width, int height, int format, int mipCount, uint32_t, int skipMipLevels,
+                                      int, int)
 {
+    SelectTextureUnit0();
+    UploadTexture2DGLES20(*this, texture, dim, data, dataSize, width, height, format, mipCount, skipMipLevels);
 }
 
-void GfxDeviceGLES20::UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int,
-                                             int)
+void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                             int x, int y, int width, int height, int format, int)
 {
+    SelectTextureUnit0();
+    UploadTextureSubData2DGLES20(*this, texture, data, dataSize, mipLevel, x, y, width, height, format);
 }
 
-void GfxDeviceGLES20::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int) {}
+void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
+                                        int size, int format, int mipCount, uint32_t, int)
+{
+    SelectTextureUnit0();
+    UploadTextureCubeGLES20(*this, texture, data, dataSize, faceDataSize, size, format, mipCount);
+}
 
 void GfxDeviceGLES20::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
 {
     ErrorString("3D textures are not supported by OpenGLES!");
 }
 
-bool GfxDeviceGLES20::ReadbackImage(ImageReference&, int, int, int, int, int, int)
+bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                    int destY)
 {
-    return false;
+    return ReadbackImageGLES20(image, left, bottom, width, height, destX, destY);
 }
 
-void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle, RenderSurfaceHandle, int, int, int, int) {}
+void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                            int width, int height)
+{
+    SelectTextureUnit0();
+    GrabIntoRenderTextureGLES20(RenderTargetContext(), color, depth, x, y, width, height);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Frames, present and read-back

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionStateGLES20.h"
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 
 enum
 {
@@ -303,6 +304,11 @@ private:
     // Render-texture formats 1 (depth) and 3 (shadow map) take no colour.
     bool IsColorTargetDepthOnly() const;
     void ForgetStateObjects();
+
+    // Render surfaces and texture uploads
+    void SelectTextureUnit0();
+    RenderTargetContextGLES RenderTargetContext();
+    void UpdateActiveColorFormat();
 
     DeviceStateGLES20 m_State;
     Matrix4x4f m_WorldMatrix;

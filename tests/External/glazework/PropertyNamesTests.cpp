@@ -2,6 +2,7 @@
 
 #include "External/glazework/Library/PropertyNames.h"
 #include "External/glazework/Library/ShaderLibrary.h"
+#include "Runtime/Graphics/Shader.h"
 
 namespace
 {
@@ -84,5 +85,11 @@ TEST_F(PropertyNamesTest, CleanupForgetsNamesAndTheBuiltinTables)
     EXPECT_STREQ("<noninit>", Glazework::PropertyIDToName(0));
     EXPECT_EQ(0, Glazework::PropertyNameToID("_B"));
     EXPECT_TRUE(AreBuiltinParamTablesBuilt());
+
+    // At shutdown the shader class's clean-up takes the library down.
+    Glazework::GetGlobalProperties()->SetFloat(0, 1.0f);
+    Shader::CleanupClass();
+    EXPECT_FALSE(AreBuiltinParamTablesBuilt());
+    EXPECT_EQ(nullptr, Glazework::GetGlobalProperties()->FindFloat(0));
 }
 } // namespace

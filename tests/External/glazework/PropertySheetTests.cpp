@@ -129,7 +129,8 @@ TEST_F(PropertySheetTest, TexEnvVectorsOfBuiltinNamesPointIntoTheDevice)
 {
     SheetRef sheet;
     Glazework::TexEnvProperty& white = sheet->GetOrCreateTexEnvProperty(ID("white"));
-    EXPECT_EQ(&Device().GetBuiltinParamValues().GetWritableVectorParam(kShaderVecWhiteTexelSize), white.texelSize);
+    EXPECT_EQ(&Device().GetBuiltinParamValues().GetWritableVectorParam(kShaderVecWhiteTexelSize),
+              white.texelSize);
     // "white_ST" is no built-in: the sheet keeps it, with the default placement.
     ASSERT_NE(nullptr, white.scaleOffset);
     EXPECT_EQ(sheet->FindVector(ID("white_ST")), white.scaleOffset);
@@ -225,7 +226,8 @@ TEST_F(PropertySheetTest, LookupsGoSheetGlobalBuiltinDefault)
     };
     const VectorCase vectors[] = {
         {-1, Vector4f(), Glazework::kPropertySourceNoProperty},
-        {MakeBuiltinVectorPropertyID(kShaderVecTime), Vector4f(9, 10, 11, 12), Glazework::kPropertySourceBuiltin},
+        {MakeBuiltinVectorPropertyID(kShaderVecTime), Vector4f(9, 10, 11, 12),
+         Glazework::kPropertySourceBuiltin},
         {ID("_V"), Vector4f(1, 2, 3, 4), Glazework::kPropertySourceSheet},
         {ID("_GV"), Vector4f(5, 6, 7, 8), Glazework::kPropertySourceGlobal},
         {ID("_Nowhere"), Vector4f(), Glazework::kPropertySourceDefault},
@@ -318,8 +320,8 @@ TEST_F(PropertySheetTest, DeviceSettersResolveThroughTheSheet)
 
     VectorVal fogColor;
     fogColor.propertyID = ID("_Fog");
-    Device().SetFogFromProperties(kFogLinear, fogColor, FloatVal(0.0f, ID("_A")), FloatVal(10.0f), FloatVal(1.0f),
-                                  sheet.get());
+    Device().SetFogFromProperties(kFogLinear, fogColor, FloatVal(0.0f, ID("_A")), FloatVal(10.0f),
+                                  FloatVal(1.0f), sheet.get());
     EXPECT_EQ(5.0f, Device().GetFogParams().start);
     EXPECT_FLOAT_EQ(0.3f, Device().GetFogParams().color.b);
 }
