@@ -211,6 +211,47 @@ TEST_F(GlslProgramTest, UniformArraysRegisterOneParameterPerElement)
     EXPECT_EQ(params.GetValueParams().size(), 3u + 1u + 99u + 2u);
 }
 
+TEST_F(GlslProgramTest, BuiltinUniformNamesAreRegisteredUnderTheEngineNames)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"gl_ModelViewProjectionMatrix", "glstate_matrix_mvp"},
+        {"gl_ProjectionMatrix", "glstate_matrix_projection"},
+        {"gl_NormalMatrix", "_glesNormalMatrix"},
+        {"gl_ModelViewMatrixInverseTranspose", "glstate_matrix_invtrans_modelview0"},
+        {"gl_TextureMatrix7", "glstate_matrix_texture7"},
+        {"_glesLightSource[0].diffuse", "halvo_LightColor0"},
+        {"_glesLightSource[1].position", "halvo_LightPosition1"},
+        {"_glesLightSource[3].spotDirection", "glstate_light3_spotDirection"},
+        {"_glesLightSource[2].atten", "halvo_LightAtten2"},
+        {"_glesLightModel.ambient", "glstate_lightmodel_ambient"},
+    };
+    for (const auto& row : rows)
+    {
+        ASSERT_NE(GetBuiltinUniformName(row.first), nullptr) << row.first;
+        EXPECT_STREQ(GetBuiltinUniformName(row.first), row.second);
+    }
+    for (const char* name : {"gl_TextureMatrix8", "_glesLightSource[4].diffuse", "glstate_matrix_mvp", ""})
+        EXPECT_EQ(GetBuiltinUniformName(name), nullptr) << name;
+
+    // A light-source struct array as the generated and converted shaders declare it.
+    const std::string text = Program("",
+                                     "struct LightSource { vec4 diffuse; vec4 position; };\n"
+                                     "uniform LightSource _glesLightSource[2];\nattribute vec4 _glesVertex;\n"
+                                     "varying vec4 v;\nvoid main() { v = _glesLightSource[0].diffuse + "
+                                     "_glesLightSource[1].position; gl_Position = _glesVertex; }\n",
+                                     "varying lowp vec4 v;\nvoid main() { gl_FragColor = v; }\n");
+    GlslGpuProgramGLES20* program = Create(text);
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->IsSupported());
+    const GLuint name = program->GetGLProgram(0);
+    GpuProgramParameters& params = m_Sub->GetParams(0);
+    const GpuProgramParameters::ValueParameter* color = params.FindParam(NameID("halvo_LightColor0"));
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->m_Index, gGL.glGetUniformLocation(name, "_glesLightSource[0].diffuse"));
+    EXPECT_TRUE(IsBuiltinVectorPropertyID(color->m_Name));
+    EXPECT_NE(params.FindParam(NameID("halvo_LightPosition1")), nullptr);
+}
+
 TEST_F(GlslProgramTest, SamplersTakeUnitsInTheOrderGLListsThem)
 {
     const std::string text =
@@ -518,10 +559,11 @@ TEST_F(GlslProgramTest, ALaterConditionalWriteIsFoggedToo)
 {
     // Half fog at depth 0 (linear from -1 to 1): the pixel mixes the fog colour with the write that ran
     // last, the conditional blue, not the first red.
-    const std::string text = Program("uniform lowp float _Pick;\n",
-                                     "attribute vec4 _glesVertex;\nvoid main() {\n  gl_Position = _glesVertex;\n}\n",
-                                     "void main() {\n  gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);\n"
-                                     "  if (_Pick > 0.5) { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n}\n");
+    const std::string text =
+        Program("uniform lowp float _Pick;\n",
+                "attribute vec4 _glesVertex;\nvoid main() {\n  gl_Position = _glesVertex;\n}\n",
+                "void main() {\n  gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0);\n"
+                "  if (_Pick > 0.5) { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }\n}\n");
     GlslGpuProgramGLES20* program = Create(text);
     ASSERT_NE(program, nullptr);
     Glazework::PropertySheet* sheet = new Glazework::PropertySheet();
@@ -544,10 +586,11 @@ TEST_F(GlslProgramTest, ALaterConditionalWriteIsFoggedToo)
 TEST_F(GlslProgramTest, ADeclarationInANestedBlockLeavesThatModeWithoutFog)
 {
     // The first write is inside the if: its declaration is not seen by the else branch.
-    const std::string text = Program("uniform lowp float _Pick;\n",
-                                     "attribute vec4 _glesVertex;\nvoid main() {\n  gl_Position = _glesVertex;\n}\n",
-                                     "void main() {\n  if (_Pick > 0.5) { gl_FragColor = vec4(1.0); }\n"
-                                     "  else { gl_FragColor = vec4(0.0); }\n}\n");
+    const std::string text =
+        Program("uniform lowp float _Pick;\n",
+                "attribute vec4 _glesVertex;\nvoid main() {\n  gl_Position = _glesVertex;\n}\n",
+                "void main() {\n  if (_Pick > 0.5) { gl_FragColor = vec4(1.0); }\n"
+                "  else { gl_FragColor = vec4(0.0); }\n}\n");
     GlslGpuProgramGLES20* program = Create(text);
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(program->IsSupported());
