@@ -201,6 +201,8 @@ void PropertySheet::LinkTexEnvVectors(ShaderPropertyID id, TexEnvProperty& entry
         {"_ST", Vector4f(1.0f, 1.0f, 0.0f, 0.0f), &TexEnvProperty::scaleOffset},
         {"_TexelSize", Vector4f(1.0f, 1.0f, 1.0f, 1.0f), &TexEnvProperty::texelSize},
     };
+    // A built-in id may come without any name lookup before it; the suffix test needs the tables.
+    BuildBuiltinParamTables();
     const std::string base = PropertyIDToName(id);
     for (const Suffix& suffix : suffixes)
     {

@@ -128,7 +128,11 @@ TEST_F(PropertySheetTest, CopyOwnsItsEnvironmentsAndLinksItsOwnVectors)
 TEST_F(PropertySheetTest, TexEnvVectorsOfBuiltinNamesPointIntoTheDevice)
 {
     SheetRef sheet;
-    Glazework::TexEnvProperty& white = sheet->GetOrCreateTexEnvProperty(ID("white"));
+    // Built from its bits alone, before any name was looked up.
+    LogCapture capture;
+    Glazework::TexEnvProperty& white =
+        sheet->GetOrCreateTexEnvProperty(MakeBuiltinTexturePropertyID(kShaderTexWhite));
+    EXPECT_TRUE(capture.Entries().empty());
     EXPECT_EQ(&Device().GetBuiltinParamValues().GetWritableVectorParam(kShaderVecWhiteTexelSize),
               white.texelSize);
     // "white_ST" is no built-in: the sheet keeps it, with the default placement.
