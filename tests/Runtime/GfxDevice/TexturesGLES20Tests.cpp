@@ -456,4 +456,32 @@ TEST_F(TexturesGLES20Test, RenderTexturesDrawGrabAndLeaveThroughTheDevice)
     EXPECT_EQ(nullptr, RenderTexture::GetActive());
     EXPECT_FALSE(Device().GetActiveRenderColorSurface().IsValid());
 }
+TEST_F(TexturesGLES20Test, DiscardedContentsAreDiscardedAndClearedOnTiledFamilies)
+{
+    if (!HasExtension("GL_EXT_discard_framebuffer"))
+        GTEST_SKIP() << "no framebuffer discard on this driver";
+    gGraphicsCaps.hasDiscardFramebuffer = true;
+    gGraphicsCaps.isPowerVRAdrenoOrMali = true;
+    RenderSurfaceHandle color = Device().CreateRenderColorSurface(NewTexture(), 16, 16, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(0, 16, 16, 2);
+    Device().MarkSurfaceForDiscard(color);
+    Device().MarkSurfaceForDiscard(depth);
+    GLCallLayer::Reset();
+    GLCallLayer::SetRecording(true);
+    ASSERT_TRUE(Device().SetRenderTargets(color, depth, 0, 0));
+    const std::vector<GLCall> discards = GLCallLayer::GetRecordedCalls("glDiscardFramebufferEXT");
+    ASSERT_EQ(1u, discards.size());
+    EXPECT_EQ(3, discards[0].args[1].i) << "colour, depth and stencil";
+    const std::vector<GLCall> clears = GLCallLayer::GetRecordedCalls("glClear");
+    ASSERT_EQ(1u, clears.size());
+    EXPECT_EQ(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, clears[0].args[0].i);
+
+    // The flags are spent: binding the targets again discards nothing.
+    ASSERT_TRUE(Device().SetRenderTargets(RenderSurfaceHandle(), RenderSurfaceHandle(), 0, -1));
+    GLCallLayer::Reset();
+    ASSERT_TRUE(Device().SetRenderTargets(color, depth, 0, 0));
+    EXPECT_EQ(0u, GLCallLayer::Count("glDiscardFramebufferEXT"));
+    Device().DestroyRenderSurface(color);
+    Device().DestroyRenderSurface(depth);
+}
 } // namespace
