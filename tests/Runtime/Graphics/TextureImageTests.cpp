@@ -256,5 +256,15 @@ TEST(PVRTCDecoderTest, OtherFormatsAreLeftUndecoded)
                                       ImageReference(4, 4, 16, kTexFormatRGBA32, view)));
     EXPECT_EQ(255, view[0]);
     EXPECT_EQ(0, view[4]);
+
+    // Sizes that are not powers of two (damaged or foreign data) stay inside their storage.
+    const int sizes[][2] = {{12, 12}, {6, 10}, {40, 3}};
+    for (int format : {kTexFormatPVRTC_RGB2, kTexFormatPVRTC_RGBA4})
+        for (const auto& size : sizes)
+        {
+            const std::vector<uint8_t> odd(static_cast<size_t>(CalculateImageSize(size[0], size[1], format)), 0x9C);
+            std::vector<uint8_t> decoded(static_cast<size_t>(size[0]) * size[1] * 4);
+            EXPECT_TRUE(DecompressPVRTC(format, size[0], size[1], odd.data(), decoded.data()));
+        }
 }
 } // namespace
