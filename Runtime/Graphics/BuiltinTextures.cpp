@@ -32,22 +32,30 @@ public:
     }
 };
 
+// The textures are kept by instance id and resolved on each use: engine teardown may destroy them first.
 struct BuiltinState
 {
     bool initialized = false;
     TextureID defaultIDs[6] = {0, 0, 0, 0, 0, 0};
-    Texture2D* textures[kShaderTexCount] = {};
-    Texture2D* white = nullptr;
-    Texture2D* black = nullptr;
-    Texture2D* halo = nullptr;
-    Texture2D* attenuation = nullptr;
-    std::vector<Texture2D*> owned;
+    InstanceID textures[kShaderTexCount] = {};
+    InstanceID white = 0;
+    InstanceID black = 0;
+    InstanceID halo = 0;
+    InstanceID attenuation = 0;
+    std::vector<InstanceID> owned;
 };
 
 BuiltinState& State()
 {
     static BuiltinState state;
     return state;
+}
+
+Texture2D* Resolve(InstanceID id)
+{
+    // Every built-in texture is a Texture2D (the cube one derives from it and answers its class id).
+    Object* object = id != 0 ? Object::FindLoadedObjectByID(id) : nullptr;
+    return object != nullptr && object->GetClassID() == CLASS_Texture2D ? static_cast<Texture2D*>(object) : nullptr;
 }
 
 int TexelSizeVectorOf(int textureParam)
@@ -68,7 +76,7 @@ void Bind(GfxDevice& device, int textureParam, Texture2D* texture)
         TexelSizeVectorOf(textureParam),
         Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), static_cast<float>(texture->GetGLWidth()),
                  static_cast<float>(texture->GetGLHeight())));
-    State().textures[textureParam] = texture;
+    State().textures[textureParam] = texture->GetInstanceID();
 }
 
 typedef void (*FillFunc)(uint8_t* pixel, int x, int y, int width, int height);
@@ -80,7 +88,7 @@ Texture2D* Finish(Texture2D* texture, bool mipmap)
         texture->UpdateImageData();
     else
         texture->UpdateImageDataDontTouchMipmap();
-    State().owned.push_back(texture);
+    State().owned.push_back(texture->GetInstanceID());
     return texture;
 }
 
@@ -208,12 +216,14 @@ void InitializeBuiltinTextures()
     gRandom[3] = 1900727103u;
 
     Bind(*device, kShaderTexBump, BuildTexture(4, 4, kTexFormatRGBA32, FillBump, false));
-    state.white = BuildTexture(4, 4, kTexFormatRGBA32, FillWhite, false);
-    Bind(*device, kShaderTexWhite, state.white);
-    state.black = BuildTexture(4, 4, kTexFormatRGBA32, FillBlack, false);
+    Texture2D* white = BuildTexture(4, 4, kTexFormatRGBA32, FillWhite, false);
+    state.white = white->GetInstanceID();
+    Bind(*device, kShaderTexWhite, white);
+    Texture2D* black = BuildTexture(4, 4, kTexFormatRGBA32, FillBlack, false);
+    state.black = black->GetInstanceID();
     for (int param : {kShaderTexBlack, kShaderTexLightmap, kShaderTexHalvoLightmap, kShaderTexHalvoLightmapInd,
                       kShaderTexHalvoLightmapThird})
-        Bind(*device, param, state.black);
+        Bind(*device, param, black);
     Bind(*device, kShaderTexRandomRotation, BuildTexture(16, 16, kTexFormatRGBA32, FillRandomRotation, false));
     Bind(*device, kShaderTexRed, BuildTexture(4, 4, kTexFormatRGBA32, FillRed, true));
     Texture2D* gray = BuildTexture(4, 4, kTexFormatRGBA32, FillGray, false);
@@ -223,10 +233,12 @@ void InitializeBuiltinTextures()
     ClampAndApply(ramp);
     Bind(*device, kShaderTexGrayscaleRamp, ramp);
     Bind(*device, kShaderTexGreyscaleRamp, ramp);
-    state.halo = BuildTexture(64, 64, kTexFormatAlpha8, FillHalo, false);
-    ClampAndApply(state.halo);
-    state.attenuation = BuildTexture(1024, 1, kTexFormatAlpha8, FillAttenuation, false);
-    ClampAndApply(state.attenuation);
+    Texture2D* halo = BuildTexture(64, 64, kTexFormatAlpha8, FillHalo, false);
+    ClampAndApply(halo);
+    state.halo = halo->GetInstanceID();
+    Texture2D* attenuation = BuildTexture(1024, 1, kTexFormatAlpha8, FillAttenuation, false);
+    ClampAndApply(attenuation);
+    state.attenuation = attenuation->GetInstanceID();
     Texture2D* defaultTexture = BuildTexture(16, 16, kTexFormatRGBA32, FillDefault, false);
     state.defaultIDs[kTexDim2D] = defaultTexture->GetTextureID();
     // The OpenGL ES devices have no volume textures: no default volume texture and no dither mask. The
@@ -242,7 +254,7 @@ void InitializeBuiltinTextures()
         cube->SetHideFlags(13);
         cube->UpdateImageDataDontTouchMipmap();
         ClampAndApply(cube);
-        state.owned.push_back(cube);
+        state.owned.push_back(cube->GetInstanceID());
         state.defaultIDs[kTexDimCUBE] = cube->GetTextureID();
     }
     state.defaultIDs[kTexDimAny] = state.defaultIDs[kTexDim2D];
@@ -251,8 +263,9 @@ void InitializeBuiltinTextures()
 void CleanupBuiltinTextures()
 {
     BuiltinState& state = State();
-    for (Texture2D* texture : state.owned)
-        DestroySingleObject(texture);
+    for (InstanceID id : state.owned)
+        if (Object* texture = Object::FindLoadedObjectByID(id))
+            DestroySingleObject(texture);
     state = BuiltinState();
 }
 
@@ -265,22 +278,23 @@ TextureID GetDefaultTextureID(int dimension)
 
 Texture2D* GetWhiteTexture()
 {
-    return State().white;
+    return Resolve(State().white);
 }
 
 TextureID GetBlackTextureID()
 {
-    return State().black != nullptr ? State().black->GetTextureID() : 0;
+    Texture2D* black = Resolve(State().black);
+    return black != nullptr ? black->GetTextureID() : 0;
 }
 
 Texture2D* GetHaloFalloffTexture()
 {
-    return State().halo;
+    return Resolve(State().halo);
 }
 
 Texture2D* GetLightAttenuationTexture()
 {
-    return State().attenuation;
+    return Resolve(State().attenuation);
 }
 
 Texture* GetBuiltinTextureByName(const char* name)
@@ -307,6 +321,6 @@ Texture* GetBuiltinTextureByName(const char* name)
                   {"halvo_RandomRotation16", kShaderTexRandomRotation}};
     for (const auto& entry : kNames)
         if (std::strcmp(entry.name, name) == 0)
-            return State().textures[entry.param];
+            return Resolve(State().textures[entry.param]);
     return nullptr;
 }

@@ -290,7 +290,21 @@ bool ConvertRowFast(int srcFormat, int dstFormat, const uint8_t* src, uint8_t* d
     }
     if (srcFormat == kTexFormatRGB24 || srcFormat == kTexFormatRGB24Second)
     {
-        for (int i = 0; i < count; ++i)
+        // Four pixels from three little-endian words at a time, then the rest byte by byte.
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            uint32_t w[3];
+            std::memcpy(w, src + 3 * i, 12);
+            const uint32_t out[4] = {
+                (w[0] & 0x00FFFFFFu) | 0xFF000000u,
+                (w[0] >> 24) | ((w[1] & 0x0000FFFFu) << 8) | 0xFF000000u,
+                (w[1] >> 16) | ((w[2] & 0x000000FFu) << 16) | 0xFF000000u,
+                (w[2] >> 8) | 0xFF000000u,
+            };
+            std::memcpy(dst + 4 * i, out, 16);
+        }
+        for (; i < count; ++i)
         {
             dst[4 * i + 0] = src[3 * i + 0];
             dst[4 * i + 1] = src[3 * i + 1];

@@ -37,6 +37,7 @@
 #include "Runtime/Utilities/Word.h"
 
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
@@ -300,6 +301,8 @@ bool InitializeEngineGraphics()
     ConsolePrintf("Initialize engine version: %s\n", kEngineVersion);
     CreateJobScheduler();
     Object::CallClassPostInitializers();
+    // The built-in and default textures, as the render settings' graphics initialisation makes them.
+    InitializeBuiltinTextures();
     BuildMessageHandlers();
     InitializeBuiltinResources();
     gEngineGraphicsInitialized = true;
@@ -521,6 +524,7 @@ void TearDownEngine()
         device->FinishRendering();
     TextMeshGenerator2::Flush();
     DestroyAllObjects();
+    CleanupBuiltinTextures();
 
     ClearRegisteredMessageIdentifiers();
     Object::CleanupAllClasses();

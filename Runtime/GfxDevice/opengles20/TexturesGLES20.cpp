@@ -149,6 +149,17 @@ bool LevelFits(int64_t offset, int64_t size, int dataSize, const uint8_t* data, 
     return false;
 }
 
+// The source bytes a level reads: its size, or what glCompressedTexImage2D takes when that is more (ETC
+// levels whose width is no multiple of 4).
+int64_t BytesRead(bool gles11, const UploadFormatGLES& choice, int format, int width, int height)
+{
+    const int64_t size = CalculateImageSize(width, height, format);
+    if (!choice.compressed)
+        return size;
+    const int64_t sent = CompressedLevelSize(gles11, choice.uploadFormat, width, height);
+    return sent > size ? sent : size;
+}
+
 int Log2Floor(int value)
 {
     int log = -1;
@@ -283,7 +294,7 @@ void UploadTexture2D(const Calls& gl, GfxDevice& device, TextureID texture, Text
         }
         else
             glLevel -= skippedLarge;
-        if (!LevelFits(levelOffset, levelSize, dataSize, data, i))
+        if (!LevelFits(levelOffset, BytesRead(gl.gles11, choice, format, levelWidth, levelHeight), dataSize, data, i))
             break;
         const uint8_t* pixels = LevelPixels(choice, format, data + levelOffset, levelWidth, levelHeight,
                                             decodeScratch, convertScratch, true);
@@ -316,7 +327,7 @@ void UploadTextureCube(const Calls& gl, GfxDevice& device, TextureID texture, co
         for (int level = 0; level < mipCount; ++level)
         {
             const int levelSize = CalculateImageSize(s, s, format);
-            if (!LevelFits(offset, levelSize, dataSize, data, level))
+            if (!LevelFits(offset, BytesRead(gl.gles11, choice, format, s, s), dataSize, data, level))
                 return;
             const uint8_t* pixels =
                 LevelPixels(choice, format, data + offset, s, s, decodeScratch, convertScratch, false);

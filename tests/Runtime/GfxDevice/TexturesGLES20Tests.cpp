@@ -10,7 +10,10 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 #include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
 
@@ -412,5 +415,73 @@ TEST_F(TexturesGLES20Test, SurfacesTheDeviceCannotMakeAreNull)
     EXPECT_EQ(6, BackBufferFormatFromBits(5, 5, 5, 1));
     EXPECT_EQ(4, BackBufferFormatFromBits(5, 6, 5, 0));
     EXPECT_EQ(0, BackBufferFormatFromBits(8, 8, 8, 8));
+}
+TEST_F(TexturesGLES20Test, RenderTexturesDrawGrabAndLeaveThroughTheDevice)
+{
+    RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
+                         {CLASS_EditorExtension, &RegisterClass_EditorExtension},
+                         {CLASS_NamedObject, &RegisterClass_NamedObject},
+                         {CLASS_Texture, &RegisterClass_Texture},
+                         {CLASS_RenderTexture, &RegisterClass_RenderTexture}},
+                        ClassStage::kInitialized);
+    RenderTexture* target = static_cast<RenderTexture*>(
+        Object::CreateByClassID(CLASS_RenderTexture, 0, kMemBaseObject, CreateAndRegister));
+    target->SetSize(16, 16);
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+    EXPECT_EQ(target, RenderTexture::GetActive());
+    int viewport[4];
+    Device().GetViewport(viewport);
+    EXPECT_EQ(16, viewport[2]);
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Device().Clear(kGfxClearColor | kGfxClearDepth, blue, 1.0f, 0);
+    EXPECT_EQ((Pixel{0, 0, 255, 255}), GLTest::ReadPixel(15, 15));
+
+    // Back on the screen, a grab copies its corner into the texture's origin.
+    RenderTexture::SetActive(nullptr);
+    Device().SetViewport(0, 0, GLTest::kSurfaceSize, GLTest::kSurfaceSize);
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    Device().Clear(kGfxClearColor, green, 1.0f, 0);
+    target->GrabPixels(-2, 0, 6, 4);
+    const std::vector<uint8_t> texels = ReadTexture(target->GetTextureID(), 16, 16);
+    EXPECT_EQ(std::vector<uint8_t>({0, 255, 0, 255}), std::vector<uint8_t>(texels.begin() + 12, texels.begin() + 16));
+    EXPECT_EQ(std::vector<uint8_t>({0, 0, 255, 255}), std::vector<uint8_t>(texels.begin() + 16, texels.begin() + 20))
+        << "the grab is 4 pixels wide after clamping";
+
+    // Destroying it while it is the target reports both sides and leaves the screen as the target.
+    ASSERT_TRUE(RenderTexture::SetActive(target));
+    LogCapture capture;
+    DestroySingleObject(target);
+    EXPECT_TRUE(capture.HasMessage("Releasing render texture that is set to be RenderTexture.active!"));
+    EXPECT_TRUE(capture.HasMessage("RenderTexture warning: Destroying active render texture. Switching to main context."));
+    EXPECT_EQ(nullptr, RenderTexture::GetActive());
+    EXPECT_FALSE(Device().GetActiveRenderColorSurface().IsValid());
+}
+TEST_F(TexturesGLES20Test, DiscardedContentsAreDiscardedAndClearedOnTiledFamilies)
+{
+    if (!HasExtension("GL_EXT_discard_framebuffer"))
+        GTEST_SKIP() << "no framebuffer discard on this driver";
+    gGraphicsCaps.hasDiscardFramebuffer = true;
+    gGraphicsCaps.isPowerVRAdrenoOrMali = true;
+    RenderSurfaceHandle color = Device().CreateRenderColorSurface(NewTexture(), 16, 16, kTexDim2D, 0, 0);
+    RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(0, 16, 16, 2);
+    Device().MarkSurfaceForDiscard(color);
+    Device().MarkSurfaceForDiscard(depth);
+    GLCallLayer::Reset();
+    GLCallLayer::SetRecording(true);
+    ASSERT_TRUE(Device().SetRenderTargets(color, depth, 0, 0));
+    const std::vector<GLCall> discards = GLCallLayer::GetRecordedCalls("glDiscardFramebufferEXT");
+    ASSERT_EQ(1u, discards.size());
+    EXPECT_EQ(3, discards[0].args[1].i) << "colour, depth and stencil";
+    const std::vector<GLCall> clears = GLCallLayer::GetRecordedCalls("glClear");
+    ASSERT_EQ(1u, clears.size());
+    EXPECT_EQ(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, clears[0].args[0].i);
+
+    // The flags are spent: binding the targets again discards nothing.
+    ASSERT_TRUE(Device().SetRenderTargets(RenderSurfaceHandle(), RenderSurfaceHandle(), 0, -1));
+    GLCallLayer::Reset();
+    ASSERT_TRUE(Device().SetRenderTargets(color, depth, 0, 0));
+    EXPECT_EQ(0u, GLCallLayer::Count("glDiscardFramebufferEXT"));
+    Device().DestroyRenderSurface(color);
+    Device().DestroyRenderSurface(depth);
 }
 } // namespace

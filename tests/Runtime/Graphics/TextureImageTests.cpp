@@ -212,6 +212,33 @@ TEST(PVRTCDecoderTest, UniformBlocksDecodeToTheirBlend)
     }
 }
 
+TEST(PVRTCDecoderTest, PixelsBlendTheFourBlocksAroundThemInTwiddledOrder)
+{
+    // 8 x 8 at 4 bits: a 2 x 2 grid whose blocks lie at twiddled indices ((bx 1, by 0) is block 2). Only
+    // that block's high colour is white; every pixel shows its high colour (value 3).
+    std::vector<uint8_t> data = RepeatedBlocks(4, 0xFFFFFFFFu, 0x80008000u);
+    const std::vector<uint8_t> white = RepeatedBlocks(1, 0xFFFFFFFFu, 0xFFFF8000u);
+    std::memcpy(&data[2 * 8], white.data(), 8);
+    std::vector<uint8_t> out(8 * 8 * 4, 0);
+    ASSERT_TRUE(DecompressPVRTC(kTexFormatPVRTC_RGB4, 8, 8, data.data(), out.data()));
+    auto red = [&](int x, int y) { return out[(y * 8 + x) * 4]; };
+    // Pixel (5, 1) lies in that block: 9 sixteenths of it (31 * 9 = 279, then 139 + 4).
+    EXPECT_EQ(143, red(5, 1));
+    // Pixel (1, 1) lies in block (0, 0) and has it as a side neighbour: 3 sixteenths.
+    EXPECT_EQ(47, red(1, 1));
+    // Pixel (1, 5) has it at the far corner of its neighbourhood: 1 sixteenth (31, then 15 + 0).
+    EXPECT_EQ(15, red(1, 5));
+    EXPECT_EQ(255, out[(1 * 8 + 5) * 4 + 3]);
+
+    // 16 x 8: a 4 x 2 grid; past the interleaved bit, the wider side's remaining bits come on top, so
+    // block (2, 0) is block 4, and pixel (9, 1) lies in it.
+    std::vector<uint8_t> wide = RepeatedBlocks(8, 0xFFFFFFFFu, 0x80008000u);
+    std::memcpy(&wide[4 * 8], white.data(), 8);
+    std::vector<uint8_t> wideOut(16 * 8 * 4, 0);
+    ASSERT_TRUE(DecompressPVRTC(kTexFormatPVRTC_RGB4, 16, 8, wide.data(), wideOut.data()));
+    EXPECT_EQ(143, wideOut[(1 * 16 + 9) * 4]);
+}
+
 TEST(PVRTCDecoderTest, OtherFormatsAreLeftUndecoded)
 {
     uint8_t source[16] = {};
@@ -229,5 +256,15 @@ TEST(PVRTCDecoderTest, OtherFormatsAreLeftUndecoded)
                                       ImageReference(4, 4, 16, kTexFormatRGBA32, view)));
     EXPECT_EQ(255, view[0]);
     EXPECT_EQ(0, view[4]);
+
+    // Sizes that are not powers of two (damaged or foreign data) stay inside their storage.
+    const int sizes[][2] = {{12, 12}, {6, 10}, {40, 3}};
+    for (int format : {kTexFormatPVRTC_RGB2, kTexFormatPVRTC_RGBA4})
+        for (const auto& size : sizes)
+        {
+            const std::vector<uint8_t> odd(static_cast<size_t>(CalculateImageSize(size[0], size[1], format)), 0x9C);
+            std::vector<uint8_t> decoded(static_cast<size_t>(size[0]) * size[1] * 4);
+            EXPECT_TRUE(DecompressPVRTC(format, size[0], size[1], odd.data(), decoded.data()));
+        }
 }
 } // namespace
