@@ -346,7 +346,7 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
         {
             // Written from its stored form, so the writer needs no scripting runtime.
             ok = writer.AddGlobalManagerData(slot, CLASS_MonoManager,
-                                             WriteMonoManagerData({kEngineAssembly})) &&
+                                             WriteMonoManagerData({kEngineAssembly, kEditorAssembly, kSampleScriptAssembly})) &&
                  ok;
             continue;
         }

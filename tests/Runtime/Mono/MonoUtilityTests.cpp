@@ -209,7 +209,6 @@ TEST_F(ManagedWrapperTest, TrackedReferencesAreKeptByTheirSlot)
 
 TEST_F(ManagedWrapperTest, NewOnAScriptableObjectWarnsAndStillWakesIt)
 {
-    RegisterManagedWrapperInternalCalls();
     MonoClass* dataAsset = FixtureClass("DataAsset");
     ASSERT_NE(dataAsset, nullptr);
     const std::string warning =
