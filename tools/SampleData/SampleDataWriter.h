@@ -76,6 +76,8 @@ const char* const kEngineAssembly = "HalvoEngine.dll";
 // assembly, loaded when its file is in the Managed folder.
 const char* const kEditorAssembly = "HalvoEditor.dll";
 const char* const kSampleScriptAssembly = "Assembly-CSharp.dll";
+// The assembly list of the sample's MonoManager, in its order.
+std::vector<std::string> SampleAssemblyNames();
 // The stored form of a MonoManager with no script references and these assembly file names.
 std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemblyNames);
 
