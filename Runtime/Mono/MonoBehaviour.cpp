@@ -1044,15 +1044,20 @@ bool IsWakingScriptBehaviourWithin(Object& object)
 {
     for (MonoBehaviour* behaviour : gWaking)
     {
-        if (behaviour == &object)
-            return true;
         Halvo::GameObject* gameObject = behaviour->GetGameObjectPtr();
+        if (behaviour == &object)
+            return gameObject == nullptr || !gameObject->IsActivating();
         if (gameObject == nullptr || !Object::IsDerivedFrom(object.GetClassID(), CLASS_GameObject))
             continue;
+        // The game objects from the behaviour's up to the one asked about; one that is being activated
+        // makes the checked destroy refuse, which frees nothing.
+        bool activating = false;
         for (Transform* transform = gameObject->GetTransformPtr(); transform != nullptr; transform = transform->GetParent())
         {
-            if (transform->GetGameObjectPtr() == &object)
-                return true;
+            Halvo::GameObject* level = transform->GetGameObjectPtr();
+            activating = activating || (level != nullptr && level->IsActivating());
+            if (level == &object)
+                return !activating;
         }
     }
     return false;

@@ -178,9 +178,10 @@ void DisableBehavioursForDestroy(Object& object)
     }
 }
 
-// An object found again by id (unloaded, then loaded again) takes its old wrapper back unless it has one
-// already (a weakened one still alive included) or the wrapper is not of the object's wrapper class;
-// otherwise the next wrap would make it a second one. Script instances are bound, never found again.
+// An object loaded again by id (unloaded, then loaded through the persistent manager) takes its old wrapper
+// back unless it has one already (a weakened one still alive included) or the wrapper is not of the
+// object's wrapper class; otherwise the next wrap would make it a second one. Script instances are bound,
+// never found again.
 void ReconnectFoundWrapper(ScriptingObjectWrapper* wrapper, Object& object)
 {
     if (object.GetCachedScriptingObject() != nullptr || object.GetClassID() == CLASS_MonoBehaviour)
@@ -312,10 +313,12 @@ Object* WrapperToObject(ScriptingObjectWrapper* wrapper)
     const InstanceID id = GetInstanceIDFromScriptingWrapper(wrapper);
     if (id == 0)
         return nullptr;
-    Object* object = Object::FindObjectByID(id);
-    if (object != nullptr)
-        ReconnectFoundWrapper(wrapper, *object);
-    return object;
+    if (Object* live = Object::FindLoadedObjectByID(id))
+        return live;
+    Object* loaded = Object::FindObjectByID(id);
+    if (loaded != nullptr)
+        ReconnectFoundWrapper(wrapper, *loaded);
+    return loaded;
 }
 
 bool CompareBaseObjects(ScriptingObjectWrapper* lhs, ScriptingObjectWrapper* rhs)

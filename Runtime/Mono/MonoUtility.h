@@ -47,7 +47,7 @@ ScriptingObjectWrapper* ConnectScriptingWrapperToObject(ScriptingObjectWrapper* 
 InstanceID GetInstanceIDFromScriptingWrapper(ScriptingObjectWrapper* wrapper);
 void* GetNativePointerFromWrapper(ScriptingObjectWrapper* wrapper);
 // The native object: the cached pointer, else by the instance id (map, else loaded); null when none. An
-// object found again by id (a file object unloaded and loaded again) that has no wrapper takes this one
+// object loaded again by id (a file object unloaded and loaded again) that has no wrapper takes this one
 // back, so it keeps one wrapper.
 Object* WrapperToObject(ScriptingObjectWrapper* wrapper);
 // The same, of class T or derived. The class test runs on every path, the cached pointer's included: a

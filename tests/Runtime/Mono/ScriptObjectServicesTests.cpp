@@ -23,6 +23,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -417,6 +418,18 @@ TEST_F(ScriptObjectServicesTest, DestroyImmediateWaitsOnlyForWhatIsWaking)
     EXPECT_EQ(Object::FindLoadedObjectByID(selfID), nullptr);
     EXPECT_NE(enabling.GetTransformPtr(), nullptr);
 
+    // Woken when its game object is activated (the activation walk is over by then): the same.
+    GameObject& activated = NewGameObject("activated");
+    const InstanceID activatedID = activated.GetInstanceID();
+    activated.SetActive(false);
+    AddBehaviour(activated, "DestroysItsObjectImmediatelyInAwake");
+    EXPECT_EQ(Journal(), "");
+    activated.SetActive(true);
+    EXPECT_EQ(Journal(), "Awake OnDisable after");
+    Frame();
+    EXPECT_EQ(Journal(), "OnDestroy");
+    EXPECT_EQ(Object::FindLoadedObjectByID(activatedID), nullptr);
+
     GameObject& settled = NewGameObject("settled");
     const InstanceID settledID = settled.GetInstanceID();
     AddBehaviour(settled, "LifeCycleRecorder");
@@ -534,5 +547,17 @@ TEST_F(ScriptObjectServicesTest, EngineTypesNameTheirEngineClass)
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->GetClassID(), CLASS_Camera);
     EXPECT_TRUE(gLogged.empty());
+}
+// The player loop's mouse-event step reaches the engine assembly's dispatcher once it is loaded; without
+// a script manager it does nothing.
+TEST_F(ScriptObjectServicesTest, TheMouseEventStepCallsTheScriptsDispatcher)
+{
+    ASSERT_NE(m_Mono->GetCommonClasses().doSendMouseEvents, nullptr);
+    SendMouseEventsHook hook = GetSendMouseEventsHook();
+    ASSERT_NE(hook, nullptr);
+    hook(0, 1);
+    hook(1, 1);
+    EXPECT_TRUE(gLogged.empty());
+    SetSendMouseEventsHook(nullptr);
 }
 } // namespace
