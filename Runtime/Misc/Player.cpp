@@ -496,6 +496,11 @@ void SetSendMouseEventsHook(SendMouseEventsHook hook)
     s_SendMouseEventsHook = hook;
 }
 
+SendMouseEventsHook GetSendMouseEventsHook()
+{
+    return s_SendMouseEventsHook;
+}
+
 void SetScriptingFrameStartHook(ScriptingFrameStartHook hook)
 {
     s_ScriptingFrameStartHook = hook;

@@ -92,6 +92,7 @@ bool IsFirstPresentDone();
 // when the immediate-mode GUI used the last event (else 0), and 1. Null (the default) skips the step.
 typedef void (*SendMouseEventsHook)(int guiUsedLastEvent, int mouseUsed);
 void SetSendMouseEventsHook(SendMouseEventsHook hook);
+SendMouseEventsHook GetSendMouseEventsHook();
 
 // The scripting host's start-of-frame step (it releases the records that the runtime's finaliser thread
 // handed over): called once per frame, right after the time update. Null (the default) skips it.

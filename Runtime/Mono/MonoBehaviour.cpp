@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <mono/jit/jit.h>
 #include <mono/metadata/appdomain.h>
@@ -16,10 +17,12 @@
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -91,6 +94,19 @@ std::string Format(const char* format, const std::string& value)
     snprintf(buffer, sizeof(buffer), format, value.c_str());
     return buffer;
 }
+
+// The behaviours whose Awake or OnEnable is running, innermost last. Their callers still use them when the
+// script returns, so an immediate destroy of one must wait (DestroyImmediateFromScripts).
+std::vector<MonoBehaviour*> gWaking;
+
+struct WakingScope
+{
+    explicit WakingScope(MonoBehaviour& behaviour) : depth(gWaking.size()) { gWaking.push_back(&behaviour); }
+    ~WakingScope() { gWaking.resize(depth); }
+    WakingScope(const WakingScope&) = delete;
+    WakingScope& operator=(const WakingScope&) = delete;
+    size_t depth;
+};
 
 // The engine-message dispatcher for script behaviours.
 void DispatchEngineMessage(Object* receiver, int messageIndex, MessageData& data);
@@ -414,12 +430,14 @@ void MonoBehaviour::AddToManager()
     if (!m_DidAwake)
     {
         m_DidAwake = true;
+        WakingScope waking(*this);
         CallMethodChecked(GetMethod(kScriptAwake));
         if (!IsInstanceConnected() || !GetEnabled())
             return;
     }
     if (GetMethod(kScriptOnEnable) != nullptr && IsGameObjectActiveNow())
     {
+        WakingScope waking(*this);
         CallMethodChecked(GetMethod(kScriptOnEnable));
         if (!IsInstanceConnected() || !GetEnabled())
             return;
@@ -926,7 +944,10 @@ public:
         return instance != nullptr && type != nullptr &&
                mono_object_isinst(instance, reinterpret_cast<MonoClass*>(type)) != nullptr;
     }
-    const char* GetEngineClassName(ScriptingClass*) override { return nullptr; }
+    const char* GetEngineClassName(ScriptingClass* type) override
+    {
+        return GetEngineClassNameOfScriptingClass(reinterpret_cast<MonoClass*>(type));
+    }
     bool IsBeingDestroyed(Halvo::Component& scriptComponent) override
     {
         MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(&scriptComponent);
@@ -1017,6 +1038,29 @@ void ReleaseBehavioursOfScript(InstanceID scriptID)
         if (behaviour->GetScript().GetInstanceID() == scriptID)
             behaviour->ReleaseScriptInstance();
     }
+}
+
+bool IsWakingScriptBehaviourWithin(Object& object)
+{
+    for (MonoBehaviour* behaviour : gWaking)
+    {
+        Halvo::GameObject* gameObject = behaviour->GetGameObjectPtr();
+        if (behaviour == &object)
+            return gameObject == nullptr || !gameObject->IsActivating();
+        if (gameObject == nullptr || !Object::IsDerivedFrom(object.GetClassID(), CLASS_GameObject))
+            continue;
+        // The game objects from the behaviour's up to the one asked about; one that is being activated
+        // makes the checked destroy refuse, which frees nothing.
+        bool activating = false;
+        for (Transform* transform = gameObject->GetTransformPtr(); transform != nullptr; transform = transform->GetParent())
+        {
+            Halvo::GameObject* level = transform->GetGameObjectPtr();
+            activating = activating || (level != nullptr && level->IsActivating());
+            if (level == &object)
+                return !activating;
+        }
+    }
+    return false;
 }
 
 void InstallMonoBehaviourHost()

@@ -222,6 +222,11 @@ bool IsInvoking(MonoBehaviour& behaviour, const char* name);
 // calls and releases its instance.
 void ReleaseBehavioursOfScript(InstanceID scriptID);
 
+// The object is a script behaviour whose Awake or OnEnable is running, or a game object that holds one
+// (itself or below it), and no game object between them is being activated (the checked destroy refuses
+// those anyway).
+bool IsWakingScriptBehaviourWithin(Object& object);
+
 // Installs the behaviour's seams: the script component host, the execution order, the export hooks.
 void InstallMonoBehaviourHost();
 void UninstallMonoBehaviourHost();

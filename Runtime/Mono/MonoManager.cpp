@@ -14,6 +14,7 @@
 #include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -453,9 +454,27 @@ int MonoManager::GetAssemblyIndexFromAssemblyName(const std::string& name) const
     return -1;
 }
 
+namespace
+{
+// The player loop's mouse-event step: the engine assembly's dispatcher, exceptions logged.
+void SendMouseEventsToScripts(int guiUsedLastEvent, int skipRenderTextureCameras)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingMethod* method = manager != nullptr ? manager->GetCommonClasses().doSendMouseEvents : nullptr;
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.AddInt(guiUsedLastEvent);
+    invocation.AddInt(skipRenderTextureCameras);
+    invocation.Invoke();
+}
+} // namespace
+
 void MonoManager::SetupCommonClasses()
 {
     FillCommonScriptingClasses(m_CommonScriptingClasses, *this);
+    if (m_CommonScriptingClasses.doSendMouseEvents != nullptr)
+        SetSendMouseEventsHook(&SendMouseEventsToScripts);
 
     MonoMethod* setProjectFolder = FindEngineMethod("StackTraceUtility", "SetProjectFolder");
     if (setProjectFolder == nullptr)

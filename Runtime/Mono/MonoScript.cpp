@@ -133,7 +133,10 @@ int MonoScript::GetClassID() const
 void MonoScript::PostLoad(int mode)
 {
     TextAsset::PostLoad(mode);
-    if ((mode & 2) == 0)
+    // Loaders wake what they read from files with mode 3. Such a script has never looked its class up, and
+    // behaviours bind to it as soon as they are read, so it is built then too.
+    const bool readFromFile = (mode & 1) != 0 && m_ScriptType == kScriptTypeNotInitialized;
+    if ((mode & 2) == 0 || readFromFile)
         Rebuild();
 }
 

@@ -69,7 +69,8 @@ public:
     ~MonoScript() override;
 
     int GetClassID() const override;
-    // The text part, then Rebuild unless the mode has bit 2.
+    // The text part, then Rebuild unless the mode has bit 2; a script read from a file (bit 1) that never
+    // looked its class up is built all the same.
     void PostLoad(int mode) override;
     void TransferWrite(BinaryWriteTransfer& transfer) override;
     void TransferRead(BinaryReadTransfer& transfer) override;

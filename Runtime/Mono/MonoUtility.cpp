@@ -12,12 +12,20 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/DestroyDelayed.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Misc/TextAsset.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -123,6 +131,67 @@ void SortByInstanceID(std::vector<std::pair<InstanceID, Object*>>& entries)
     }
     if (from != &entries)
         entries.swap(*from);
+}
+
+ShaderPropertyNameToIDFunction gPropertyNameToID = nullptr;
+const int kShortPropertyName = 256;
+
+// The behaviours a destroy with no delay switches off at once: the behaviour itself, or a game object's
+// and its direct children's. Ids first: each OnDisable may destroy what comes next.
+void DisableBehavioursForDestroy(Object& object)
+{
+    if (Behaviour* behaviour = DynamicObjectCast<Behaviour>(&object))
+    {
+        behaviour->SetEnabled(false);
+        return;
+    }
+    Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(&object);
+    if (gameObject == nullptr)
+        return;
+    std::vector<InstanceID> gameObjects(1, gameObject->GetInstanceID());
+    if (Transform* transform = gameObject->GetTransformPtr())
+    {
+        for (int i = 0; i < transform->GetChildrenCount(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            if (child != nullptr && child->GetGameObjectPtr() != nullptr)
+                gameObjects.push_back(child->GetGameObjectPtr()->GetInstanceID());
+        }
+    }
+    std::vector<InstanceID> behaviours;
+    for (InstanceID id : gameObjects)
+    {
+        Halvo::GameObject* each = DynamicObjectCast<Halvo::GameObject>(Object::FindLoadedObjectByID(id));
+        if (each == nullptr)
+            continue;
+        for (int i = 0; i < each->GetComponentCount(); ++i)
+        {
+            Halvo::Component* component = each->GetComponentAtIndex(i);
+            if (component != nullptr && Object::IsDerivedFrom(component->GetClassID(), CLASS_Behaviour))
+                behaviours.push_back(component->GetInstanceID());
+        }
+    }
+    for (InstanceID id : behaviours)
+    {
+        if (Behaviour* behaviour = DynamicObjectCast<Behaviour>(Object::FindLoadedObjectByID(id)))
+            behaviour->SetEnabled(false);
+    }
+}
+
+// An object loaded again by id (unloaded, then loaded through the persistent manager) takes its old wrapper
+// back unless it has one already (a weakened one still alive included) or the wrapper is not of the
+// object's wrapper class; otherwise the next wrap would make it a second one. Script instances are bound,
+// never found again.
+void ReconnectFoundWrapper(ScriptingObjectWrapper* wrapper, Object& object)
+{
+    if (object.GetCachedScriptingObject() != nullptr || object.GetClassID() == CLASS_MonoBehaviour)
+        return;
+    if (object.GetGCHandle() != 0 && object.RestoreScriptingObject())
+        return;
+    MonoClass* expected = ClassIDToScriptingClass(object.GetClassID());
+    if (expected == nullptr || !ScriptingClassIsSubclassOf(mono_object_get_class(AsManaged(wrapper)), expected))
+        return;
+    ConnectScriptingWrapperToObject(wrapper, &object);
 }
 
 // A made scriptable object wakes as a created object does: reset, then post-loaded in mode 4.
@@ -242,7 +311,14 @@ Object* WrapperToObject(ScriptingObjectWrapper* wrapper)
     if (void* cached = GetNativePointerFromWrapper(wrapper))
         return static_cast<Object*>(cached);
     const InstanceID id = GetInstanceIDFromScriptingWrapper(wrapper);
-    return id != 0 ? Object::FindObjectByID(id) : nullptr;
+    if (id == 0)
+        return nullptr;
+    if (Object* live = Object::FindLoadedObjectByID(id))
+        return live;
+    Object* loaded = Object::FindObjectByID(id);
+    if (loaded != nullptr)
+        ReconnectFoundWrapper(wrapper, *loaded);
+    return loaded;
 }
 
 bool CompareBaseObjects(ScriptingObjectWrapper* lhs, ScriptingObjectWrapper* rhs)
@@ -401,8 +477,122 @@ void InstallManagedWrapperHooks()
     SetTextAssetStringCheck(&RuntimeMakesString);
 }
 
-void RegisterManagedWrapperInternalCalls()
+const char* GetEngineClassNameOfScriptingClass(MonoClass* klass)
 {
-    mono_add_internal_call("HalvoEngine.ScriptableObject::Internal_CreateScriptableObject",
-                           reinterpret_cast<const void*>(&CreateScriptableObjectFromManaged));
+    if (!IsEngineComponentClass(klass))
+        return nullptr;
+    const int classID = ScriptingClassToClassID(klass);
+    return classID != -1 ? Object::ClassIDToString(classID).c_str() : nullptr;
+}
+
+void DestroyFromScripts(InstanceID id, float delay)
+{
+    if (!IsGameRunning())
+    {
+        LogWrapperError("Destroy may not be called from edit mode! Use DestroyImmediate instead.\nAlso think twice if "
+                        "you really want to destroy something in edit mode. Since this will destroy objects "
+                        "permanently.",
+                        __LINE__);
+        return;
+    }
+    if (id == 0)
+        return;
+    Object* object = Object::FindObjectByID(id);
+    if (object == nullptr)
+        return;
+    if (delay <= 0.0f)
+        DisableBehavioursForDestroy(*object);
+    // Disabling runs OnDisable, which may have destroyed the object already.
+    object = Object::FindObjectByID(id);
+    if (object != nullptr)
+        DestroyObjectDelayed(object, delay);
+}
+
+void DestroyImmediateFromScripts(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (IsWakingScriptBehaviourWithin(*object))
+    {
+        const InstanceID id = object->GetInstanceID();
+        DisableBehavioursForDestroy(*object);
+        object = Object::FindObjectByID(id);
+        if (object != nullptr)
+            DestroyObjectDelayed(object, 0.0f);
+        return;
+    }
+    DestroyObjectChecked(object, false);
+}
+
+MonoObject* GetComponentByName(Halvo::GameObject& gameObject, const char* name)
+{
+    if (name == nullptr)
+        return nullptr;
+    const int classID = Object::StringToClassID(name);
+    if (classID != -1 && Object::IsDerivedFrom(classID, CLASS_Component))
+    {
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+        {
+            Halvo::Component* component = gameObject.GetComponentAtIndex(i);
+            if (component != nullptr && Object::IsDerivedFrom(component->GetClassID(), classID))
+                return AsManaged(WrapObjectForScripts(component));
+        }
+        return nullptr;
+    }
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoScript* script = manager != nullptr ? manager->GetScripts().FindByClassName(name) : nullptr;
+    MonoClass* klass = script != nullptr ? script->GetClass() : nullptr;
+    if (klass == nullptr)
+        return nullptr;
+    for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+    {
+        Halvo::Component* component = gameObject.GetComponentAtIndex(i);
+        if (component == nullptr || component->GetClassID() != CLASS_MonoBehaviour)
+            continue;
+        MonoObject* instance = AsManaged(component->GetCachedScriptingObject());
+        if (instance != nullptr && ScriptingClassIsSubclassOf(mono_object_get_class(instance), klass))
+            return instance;
+    }
+    return nullptr;
+}
+
+int ScriptingStringToTag(MonoString* name)
+{
+    const std::string text = ScriptingStringToUTF8(name);
+    // A string the runtime refused converts to nothing and already has its exception pending.
+    if (text.empty() && name != nullptr && mono_string_length(name) != 0)
+        return -1;
+    const uint32_t tag = NameToTag(text);
+    if (tag == kUndefinedTag)
+    {
+        ThrowScriptEngineError("Tag: %s is not defined!", text.c_str());
+        return -1;
+    }
+    return static_cast<int>(tag);
+}
+
+void SetShaderPropertyNameToIDFunction(ShaderPropertyNameToIDFunction function)
+{
+    gPropertyNameToID = function;
+}
+
+int PropertyNameFromScriptString(MonoString* name)
+{
+    if (name == nullptr)
+        return -1;
+    const int length = mono_string_length(name);
+    const mono_unichar2* units = mono_string_chars(name);
+    bool ascii = length < kShortPropertyName;
+    for (int i = 0; ascii && i < length; ++i)
+        ascii = units[i] < 128;
+    if (ascii)
+    {
+        char text[kShortPropertyName];
+        for (int i = 0; i < length; ++i)
+            text[i] = static_cast<char>(units[i]);
+        text[length] = '\0';
+        return gPropertyNameToID != nullptr ? gPropertyNameToID(text) : -1;
+    }
+    const std::string text = ScriptingStringToUTF8(name);
+    return gPropertyNameToID != nullptr ? gPropertyNameToID(text.c_str()) : -1;
 }

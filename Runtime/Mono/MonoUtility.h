@@ -18,6 +18,7 @@ typedef struct _MonoClass MonoClass;
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoArray MonoArray;
 typedef struct _MonoReflectionType MonoReflectionType;
+typedef struct _MonoString MonoString;
 struct ScriptingObjectWrapper;
 class MonoScript;
 
@@ -45,7 +46,9 @@ ScriptingObjectWrapper* ConnectScriptingWrapperToObject(ScriptingObjectWrapper* 
 // null too: their memory has no such fields.
 InstanceID GetInstanceIDFromScriptingWrapper(ScriptingObjectWrapper* wrapper);
 void* GetNativePointerFromWrapper(ScriptingObjectWrapper* wrapper);
-// The native object: the cached pointer, else by the instance id (map, else loaded); null when none.
+// The native object: the cached pointer, else by the instance id (map, else loaded); null when none. An
+// object loaded again by id (a file object unloaded and loaded again) that has no wrapper takes this one
+// back, so it keeps one wrapper.
 Object* WrapperToObject(ScriptingObjectWrapper* wrapper);
 // The same, of class T or derived. The class test runs on every path, the cached pointer's included: a
 // wrapper connected to an object of another class gives null.
@@ -70,6 +73,31 @@ MonoScript* FindScriptForScriptableObject(MonoClass* klass);
 // inactive ones; an array of that type, or null (logged) for a type that is no engine object type.
 MonoArray* FindAllObjectsOfType(MonoReflectionType* type);
 
+// The scripts' Destroy: refused (logged) while the world is not playing; with a delay of 0 or less the
+// behaviours go disabled at once (a game object's own and its direct children's), and the object goes at
+// the delayed-call pass after the delay.
+void DestroyFromScripts(InstanceID id, float delay);
+// The scripts' DestroyImmediate, with the component dependency check. A script behaviour that is in the
+// middle of waking (its Awake or OnEnable running) would be freed under its own call: its game object, an
+// ancestor of it, or the behaviour itself is disabled at once and destroyed at the next delayed-call pass
+// instead, as Destroy with no delay does.
+void DestroyImmediateFromScripts(Object* object);
+
+// The first component of the engine class of that name, wrapped; for a script class name, the first script
+// behaviour whose instance is of that class or derives from it. Null when none.
+MonoObject* GetComponentByName(Halvo::GameObject& gameObject, const char* name);
+
+// The tag number of a tag name; an unknown name leaves HalvoException "Tag: %s is not defined!" pending and
+// answers -1 (so does a refused string).
+int ScriptingStringToTag(MonoString* name);
+
+// The shader property id of a name, as the shaders' name table numbers it; -1 for null. Short ASCII names
+// (fewer than 256 units) are converted on the stack without the runtime.
+int PropertyNameFromScriptString(MonoString* name);
+// The shaders' name table; until one is installed every name answers -1. Null removes it.
+typedef int (*ShaderPropertyNameToIDFunction)(const char* name);
+void SetShaderPropertyNameToIDFunction(ShaderPropertyNameToIDFunction function);
+
 // The script behaviour class's part of the object services: binding a new behaviour to a script with an
 // existing managed instance, and the script a behaviour runs. Installed by the behaviour class.
 struct ScriptBehaviourWrapperHooks
@@ -81,8 +109,10 @@ struct ScriptBehaviourWrapperHooks
 };
 void SetScriptBehaviourWrapperHooks(const ScriptBehaviourWrapperHooks& hooks);
 
+// The engine class a type of the engine's managed assembly stands for (its registered name, or the nearest
+// registered base's); null for a script type, a type that is no engine object, or null.
+const char* GetEngineClassNameOfScriptingClass(MonoClass* klass);
+
 // Installs the wrapper and text hooks the engine asks of the scripting runtime; the runtime's start
 // calls it.
 void InstallManagedWrapperHooks();
-// Registers the internal calls of this file with the runtime.
-void RegisterManagedWrapperInternalCalls();

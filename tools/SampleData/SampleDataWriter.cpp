@@ -310,6 +310,11 @@ void DestroyMade(std::vector<Object*>& made)
 }
 } // namespace
 
+std::vector<std::string> SampleAssemblyNames()
+{
+    return {kEngineAssembly, kEditorAssembly, kSampleScriptAssembly};
+}
+
 std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemblyNames)
 {
     ObjectDataWriter writer;
@@ -346,7 +351,7 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
         {
             // Written from its stored form, so the writer needs no scripting runtime.
             ok = writer.AddGlobalManagerData(slot, CLASS_MonoManager,
-                                             WriteMonoManagerData({kEngineAssembly})) &&
+                                             WriteMonoManagerData(SampleAssemblyNames())) &&
                  ok;
             continue;
         }

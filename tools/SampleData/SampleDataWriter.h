@@ -72,6 +72,12 @@ const SampleBuiltinResource* GetSampleBuiltinResources(int* count);
 
 // The engine assembly the sample's MonoManager names (index 0 of its assembly list).
 const char* const kEngineAssembly = "HalvoEngine.dll";
+// Index 1 is the editor's assembly, which the player never loads; index 2 is the sample's script
+// assembly, loaded when its file is in the Managed folder.
+const char* const kEditorAssembly = "HalvoEditor.dll";
+const char* const kSampleScriptAssembly = "Assembly-CSharp.dll";
+// The assembly list of the sample's MonoManager, in its order.
+std::vector<std::string> SampleAssemblyNames();
 // The stored form of a MonoManager with no script references and these assembly file names.
 std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemblyNames);
 

@@ -3,6 +3,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "tools/SampleData/SampleDataWriter.h"
+#include "tools/SampleData/SampleScripts.h"
 
 int main(int argc, char** argv)
 {
@@ -12,7 +13,11 @@ int main(int argc, char** argv)
         return 2;
     }
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    const bool written = WriteSampleDataFolder(argv[1]);
+    SampleDataOptions options;
+    bool scriptsAdded = true;
+    options.addObjects = [&](DataFolderWriter& writer, std::vector<Object*>& made)
+    { scriptsAdded = AddSampleScriptObjects(writer, made); };
+    const bool written = WriteSampleDataFolder(argv[1], options) && scriptsAdded;
     GetMemoryManager().ThreadCleanup();
     return written ? 0 : 1;
 }

@@ -1,7 +1,7 @@
-# Runs the player on the sample Data folder for a few frames: it must end with status 0, load built-in
-# resources by name from the folder's built-in resources file, and leave a screenshot in the Documents
-# folder of a fresh user root that shows each camera's clear colour in its viewport and the sample meshes
-# drawn where the cameras' matrices put them.
+# Runs the player on the sample Data folder for a few frames: it must end with status 0, print the sample
+# script's log lines, load built-in resources by name from the folder's built-in resources file, and leave
+# a screenshot in the Documents folder of a fresh user root that shows each camera's clear colour in its
+# viewport and the sample meshes drawn where the cameras' matrices put them.
 #   cmake -DPLAYER=... -DCHECKER=... -DDATA=... -DWORK=... -DWIDTH=... -DHEIGHT=... -P RunPlayerOnSampleData.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -23,8 +23,46 @@ message("${output}${errors}")
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "HalvoPlayer ended with status ${status}")
 endif()
-# The sample starts clean: no engine error or warning (each ends with its source file) on the way.
-if("${output}${errors}" MATCHES "\\(Filename: ")
+# The sample level's script logs through Debug.Log: it wakes, starts and reports its first three
+# updates in consecutive frames, each line once and in this order. A script log entry is its text, a
+# blank stack line and the binding's source line.
+set(script_prefix "SampleBehaviour: ")
+set(script_entry "${script_prefix}[^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n")
+string(REGEX MATCHALL "${script_prefix}[^\n]*" script_lines "${output}")
+string(REGEX MATCHALL "${script_entry}" script_entries "${output}")
+list(LENGTH script_lines logged_count)
+list(LENGTH script_entries entry_count)
+if(NOT logged_count EQUAL entry_count)
+    message(FATAL_ERROR "A sample script line is not a script log entry: ${script_lines}")
+endif()
+set(expected_messages "Awake" "Start" "Update 1 in frame ([0-9]+)" "Update 2 in frame ([0-9]+)"
+    "Update 3 in frame ([0-9]+)")
+list(LENGTH expected_messages expected_count)
+if(NOT logged_count EQUAL expected_count)
+    message(FATAL_ERROR "The sample script logged ${logged_count} lines, not ${expected_count}: ${script_lines}")
+endif()
+set(previous_frame)
+math(EXPR last_index "${expected_count} - 1")
+foreach(index RANGE 0 ${last_index})
+    list(GET script_lines ${index} logged)
+    list(GET expected_messages ${index} expected)
+    if(NOT logged MATCHES "^${script_prefix}${expected}$")
+        message(FATAL_ERROR "The sample script's line ${index} is \"${logged}\", expected \"${expected}\"")
+    endif()
+    if(CMAKE_MATCH_1)
+        if(previous_frame)
+            math(EXPR next_frame "${previous_frame} + 1")
+            if(NOT CMAKE_MATCH_1 EQUAL next_frame)
+                message(FATAL_ERROR "The sample script's updates are not in consecutive frames: ${script_lines}")
+            endif()
+        endif()
+        set(previous_frame ${CMAKE_MATCH_1})
+    endif()
+endforeach()
+# The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
+# script's own log entries are the only ones allowed.
+string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
+if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()
 if(NOT output MATCHES "Initialize engine version: 4.0.0f7\n")

@@ -181,6 +181,26 @@ TEST_F(ManagedWrapperTest, AnUnloadedFileObjectIsFoundAgainByItsId)
     EXPECT_EQ(reloaded->GetInstanceID(), fileID);
     EXPECT_EQ(file.reads, 2);
     EXPECT_FALSE(CompareBaseObjects(wrapper, nullptr));
+
+    // The object found again takes its old wrapper back: one object, one wrapper.
+    EXPECT_EQ(GetNativePointerFromWrapper(wrapper), reloaded);
+    EXPECT_EQ(reloaded->GetCachedScriptingObject(), wrapper);
+    EXPECT_EQ(WrapObjectForScripts(reloaded), wrapper);
+
+    // A wrapper of another class that carries the id is never attached to it.
+    ScriptingObjectWrapper* foreign = reinterpret_cast<ScriptingObjectWrapper*>(CreateWrapperForClassID(CLASS_Transform));
+    ASSERT_EQ(ConnectScriptingWrapperToObject(foreign, Make<Transform>(CLASS_Transform)), foreign);
+    m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), reloaded));
+    DestroySingleObject(reloaded);
+    SetScriptingWrapperCachedPtr(foreign, nullptr);
+    std::memcpy(reinterpret_cast<char*>(foreign) + GetScriptingWrapperInstanceIDOffset(), &fileID, sizeof(fileID));
+    Object* third = WrapperToObject(foreign);
+    ASSERT_NE(third, nullptr);
+    m_Objects.push_back(third);
+    EXPECT_EQ(GetNativePointerFromWrapper(foreign), nullptr);
+    ScriptingObjectWrapper* own = WrapObjectForScripts(third);
+    EXPECT_NE(own, foreign);
+    EXPECT_EQ(mono_object_get_class(reinterpret_cast<MonoObject*>(own)), EngineClass("Camera"));
 }
 
 TEST_F(ManagedWrapperTest, AnUnboundScriptBehaviourHasNoWrapper)
@@ -209,7 +229,6 @@ TEST_F(ManagedWrapperTest, TrackedReferencesAreKeptByTheirSlot)
 
 TEST_F(ManagedWrapperTest, NewOnAScriptableObjectWarnsAndStillWakesIt)
 {
-    RegisterManagedWrapperInternalCalls();
     MonoClass* dataAsset = FixtureClass("DataAsset");
     ASSERT_NE(dataAsset, nullptr);
     const std::string warning =
