@@ -4,6 +4,7 @@
 #include "PlatformDependent/Linux/Device/ViewRecord.h"
 #include "PlatformDependent/Linux/DeviceServices.h"
 #include "PlatformDependent/Linux/Orientation.h"
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 namespace
@@ -329,7 +330,10 @@ void PresentSystemKeyboard()
 {
     const DeviceProfile& profile = GetDeviceProfile();
     const ViewRecord& view = GetGameViewRecord();
-    const int orientation = GetCurrentOrientation() != 0 ? GetCurrentOrientation() : 1;
+    // The screen's orientation: during a turn it is already the new one, the view's is set last.
+    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    const int screenOrientation = screen != nullptr ? screen->GetScreenOrientation() : GetCurrentOrientation();
+    const int orientation = screenOrientation >= 1 && screenOrientation <= 4 ? screenOrientation : 1;
     KeyboardScreenMetrics metrics;
     metrics.deviceOrientation = orientation;
     metrics.screenBounds = Rectf(0.0f, 0.0f, profile.screenWidthPoints, profile.screenHeightPoints);
