@@ -1023,6 +1023,38 @@ TEST_F(PlayerSurfaceTest, TheDeviceTurnsThePlayerToTheProfilesOrientationsUntilT
     });
 }
 
+// The gyroscope starts only with the start-up switch on and a gyroscope in the profile; each frame then
+// reads it in the screen orientation.
+TEST_F(AppEntryTest, TheGyroscopeSwitchAndTheProfileDecideWhetherFramesReadTheGyroscope)
+{
+    const struct
+    {
+        bool enabled;
+        bool gyroscope;
+        bool running;
+    } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.enabled) + " " + std::to_string(c.gyroscope));
+        InChildProcess([&] {
+            WriteData();
+            DeviceProfile profile;
+            profile.gyroscope = c.gyroscope;
+            SetDeviceProfile(profile);
+            SetGyroscopeEnabled(c.enabled);
+            AppController app(Paths(), m_Clock);
+            Launch(app);
+            EXPECT_EQ(c.running, HasMotionManager());
+            EXPECT_EQ(c.enabled && !c.gyroscope, IsGyroscopeUnavailable());
+            GetScreenManager()->RequestOrientation(3);
+            app.Repaint();
+            PlatformGyroSample(Vector3f(1.0f, 0.0f, 0.0f));
+            app.Repaint();
+            EXPECT_EQ(c.running ? Vector3f(0.0f, 1.0f, 0.0f) : Vector3f(), GetMotionState().rotationRate);
+        });
+    }
+}
+
 // The player executable on the build's sample Data folder.
 struct PlayerRun
 {
