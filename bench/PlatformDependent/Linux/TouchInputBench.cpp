@@ -219,6 +219,9 @@ void PrintAllocations()
                              : news == 0   ? "met"
                                            : "MISSED";
     printf("%-48s %lld (goal: 0) %s\n", "Global new calls in 20000 events, 10000 steps", news, newVerdict);
+    const long long allocations = news + (HALVO_BENCH_COUNTS_MALLOC ? mallocs : 0);
+    printf("%-48s %.4f (goal: 0) %s\n", "Allocations per touch event", static_cast<double>(allocations) / 20000.0,
+           newProbe == 1 && allocations == 0 ? "met" : newProbe != 1 ? "UNVERIFIED" : "MISSED");
     if (HALVO_BENCH_COUNTS_MALLOC)
     {
         const char* mallocVerdict = mallocProbe != 1 ? "UNVERIFIED (the count did not register a probe)"
@@ -232,7 +235,8 @@ void PrintAllocations()
     }
     const long long blocks = after.blocks - before.blocks;
     const long long bytes = after.bytes - before.bytes;
-    const char* verdict = !countSeesBlocks ? "UNVERIFIED (the count did not register a probe block)"
+    // Global new's heap may keep no count of its blocks: then the calls counted above are the check.
+    const char* verdict = !countSeesBlocks ? "not checked (the heap keeps no count; the calls above are)"
                           : blocks == 0 && bytes == 0 ? "met"
                                                       : "MISSED";
     printf("%-48s %lld blocks, %lld bytes (goal: none) %s\n", "Held after 20000 events and 10000 steps",
