@@ -1,17 +1,26 @@
 #include "Classes/AppController.h"
 
+#include <cmath>
 #include <csignal>
 
 #include "Classes/PlayerEntryPoints.h"
 #include "PlatformDependent/Linux/Accelerometer.h"
+#include "PlatformDependent/Linux/Device/DeviceOrientation.h"
+#include "PlatformDependent/Linux/Device/DeviceProfile.h"
+#include "PlatformDependent/Linux/Device/ViewRecord.h"
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
+#include "PlatformDependent/Linux/Orientation.h"
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
+#include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -36,6 +45,39 @@ volatile std::sig_atomic_t s_TerminationRequested = 0;
 void OnTerminationSignal(int)
 {
     s_TerminationRequested = 1;
+}
+
+void NoteViewChanged()
+{
+    gViewChanged = true;
+}
+
+// The views change under a frame that is still drawing otherwise.
+void FinishRenderingBeforeRotation()
+{
+    if (!gRunLoopPrepared)
+        return;
+    if (GfxDevice* device = GetGraphicsDevice())
+        device->FinishRendering();
+}
+
+void SetRenderWindowRect(int width, int height, void*)
+{
+    if (RenderManager* renderManager = GetRenderManagerPtr())
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
+}
+
+// The surface is rebuilt for the view's new size: the layer follows the view's bounds (in pixels) and the
+// rendering size the screen manager's; the extra frame renders without presenting.
+void RecreateMainSurface()
+{
+    const ViewRecord& view = GetGameViewRecord();
+    const float scale = GetDeviceProfile().scale;
+    ResizeGlesLayer(static_cast<int>(std::round(view.boundsWidth) * scale),
+                    static_cast<int>(std::round(view.boundsHeight) * scale));
+    PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
+    RecreateSurface(settings != nullptr ? settings->GetTargetResolution() : 0,
+                    gRunLoopPrepared ? &PlatformPlayerFrame : nullptr);
 }
 
 int GetAccelerometerFrequencySetting()
@@ -75,7 +117,9 @@ AppController::~AppController()
 bool AppController::ApplicationDidFinishLaunching()
 {
     ConsolePrintf("-> applicationDidFinishLaunching()\n");
-    // Launch notifications and device-orientation notifications come with their own platform parts.
+    // Launch notifications come with their own platform part.
+    if (!IsGeneratingDeviceOrientationNotifications())
+        BeginGeneratingDeviceOrientationNotifications();
     StartHalvo();
     return false;
 }
@@ -84,7 +128,16 @@ void AppController::StartHalvo()
 {
     SetOSVersionFlagsFromSystemVersion(GetSystemVersion());
     SetGlesPlayerPausedFlag(&gPlayerPaused);
+    // The window and the game view exist before the drawing surface is made on them.
+    CreateGameView();
+    SetViewChangedFunction(&NoteViewChanged);
+    SetOrientationChangeFunctions(&FinishRenderingBeforeRotation, &HideKeyboardForRotation,
+                                  &ShowKeyboardAfterRotation);
+    SetScreenOrientationQuery(&GetCurrentOrientation);
+    SetKeyboardFocusFunction(&PresentSystemKeyboard);
     PlatformInitApplicationWithDataFolder(m_Paths.dataPath, m_Paths.bundlePath);
+    if (ScreenManagerIPhone* screen = GetScreenManagerIPhone())
+        screen->SetWindowRectCallback(&SetRenderWindowRect, nullptr);
     // After the launch has returned, on the next turn of the main run loop.
     GetMainRunLoop().Perform([this] { PrepareRunLoop(); });
 }
@@ -96,6 +149,7 @@ void AppController::PrepareRunLoop()
     SetGlesPlayerStarted(true);
     QueryGlesExtensions();
     gRunLoopPrepared = true;
+    ShowGameView();
 
     if (GetCurrentDisplayLink() == m_DisplayLink)
         SetCurrentDisplayLink(nullptr);
@@ -148,11 +202,13 @@ void AppController::Repaint()
 {
     if (gPlayerPaused)
         return;
-    // Headless there is no drawing surface to rebuild for a new view size.
+    if (HasGlesContext() && (GetMainGlesSurface().systemColorRenderbuffer == 0 || gViewChanged))
+        RecreateMainSurface();
     gViewChanged = false;
 
     PlatformUpdateInput();
     PlatformPlayerFrame();
+    CheckOrientation();
 
     // The watchdog: before the first sample arrives, and whenever the system dropped the delegate, the
     // accelerometer is registered again every 90 frames, the first time at once.

@@ -135,7 +135,9 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
 
     if (!PlayerInitEngineGraphics())
         FailStartup("   gfx intialization failed\n");
-    // The gyroscope switch is off in this build: no motion manager is started.
+    // The switch is off in this build: the player starts no motion manager.
+    if (IsGyroscopeEnabled())
+        StartGyroscope();
     InitInputState();
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/opengles20/GLExtensions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -455,6 +456,15 @@ bool SurfaceNeedsReconfigure(const GlesSurface& surface)
 
 void AfterPresent(GlesSurface& surface)
 {
+    // A changed colour depth rebuilds every buffer, the layer's storage first.
+    PlayerSettings* settings = GetPlayerSettings();
+    if (settings != nullptr && settings->GetUse32BitDisplayBuffer() != surface.use32BitColor)
+    {
+        surface.use32BitColor = settings->GetUse32BitDisplayBuffer();
+        surface.colorFormat = surface.use32BitColor ? kColorFormatRGBA8 : kColorFormatRGB565;
+        CreateSurfaceBuffers(surface);
+        BindRenderbuffer(surface.systemColorRenderbuffer);
+    }
     if (!SurfaceNeedsReconfigure(surface))
         return;
     if (ScreenManager* screen = GetScreenManager())
@@ -739,6 +749,16 @@ void RecreateSurface(int targetResolution, void (*frame)())
             device->FinishRendering();
         gInSurfaceRecreateFrame = false;
     }
+}
+
+bool ResizeGlesLayer(int width, int height)
+{
+    if (gSurface.context == EGL_NO_CONTEXT || width <= 0 || height <= 0 || width > ScreenManager::kMaxScreenSize ||
+        height > ScreenManager::kMaxScreenSize)
+        return false;
+    gSurface.width = width;
+    gSurface.height = height;
+    return true;
 }
 
 bool IsInSurfaceRecreateFrame()

@@ -90,8 +90,12 @@ void SetGlesPlayerPausedFlag(const bool* paused);
 // one); when frame is given it runs once as the recreation frame: rendered but not presented.
 void RecreateSurface(int targetResolution, void (*frame)());
 bool IsInSurfaceRecreateFrame();
+// The layer's new size in pixels (the view was laid out at another size); the next RecreateSurface makes
+// the buffers at it. False (nothing changed) without a surface or for a size no surface can have.
+bool ResizeGlesLayer(int width, int height);
 
-// Presents the main surface: takes the device's frame statistics, resolves multisampling, serves a pending
+// After the layer is handed on, a changed use32BitDisplayBuffer setting rebuilds every buffer in the new
+// colour depth. Presents the main surface: takes the device's frame statistics, resolves multisampling, serves a pending
 // screenshot at the rendering size, draws the lower-resolution target onto the layer, discards what is
 // not needed, then hands the layer on and adapts the buffers to a changed screen size or sample count.
 // Called by both devices' PresentFrame.

@@ -1,14 +1,60 @@
 #include "PlatformDependent/Linux/Orientation.h"
 
+#include "PlatformDependent/Linux/Device/DeviceOrientation.h"
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/Device/StatusBar.h"
 #include "PlatformDependent/Linux/Device/ViewRecord.h"
 #include "PlatformDependent/Linux/ScreenManagerIPhone.h"
+#include "PlatformDependent/Linux/SystemVersion.h"
 
 namespace
 {
 int s_CurrentOrientation = 0;
 int s_PendingOrientation = 0;
+bool s_OrientationMaskChanged = false;
+// 0: the profile's initial orientation.
+int s_ControllerOrientation = 0;
+OrientationChangeFunction s_BeforeChange = nullptr;
+OrientationChangeFunction s_HideKeyboard = nullptr;
+OrientationChangeFunction s_ShowKeyboard = nullptr;
+
+void Call(OrientationChangeFunction function)
+{
+    if (function != nullptr)
+        function();
+}
+
+int GetRequestedOrientation()
+{
+    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    return screen != nullptr ? screen->GetRequestedOrientation() : 0;
+}
+
+void SetScreenOrientation(int orientation)
+{
+    if (ScreenManagerIPhone* screen = GetScreenManagerIPhone())
+        screen->SetScreenOrientation(orientation);
+}
+
+bool SystemAtLeast(const char* version)
+{
+    return CompareVersionsNumerically(GetSystemVersion(), version) >= 0;
+}
+
+// Whether the system may turn the controller to the orientation: the profile must list it, and the
+// controller must agree by the rule of the running system.
+bool SystemMayRotateTo(int orientation)
+{
+    if (orientation < 1 || orientation > 4 || orientation == GetControllerInterfaceOrientation())
+        return false;
+    if ((GetDeviceProfile().supportedOrientationMask & (1 << (orientation - 1))) == 0)
+        return false;
+    if (!SystemAtLeast("6.0"))
+        return ControllerShouldAutorotateToInterfaceOrientation(orientation);
+    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    return ControllerShouldAutorotate() && screen != nullptr &&
+           (screen->GetSupportedInterfaceOrientations() & (1 << orientation)) != 0;
+}
 } // namespace
 
 int ConvertInterfaceOrientation(int orientation, int* bit)
@@ -60,19 +106,37 @@ void ApplyViewOrientation(ViewRecord& view, int orientation)
     BoundsForOrientation(orientation, view.boundsX, view.boundsY, view.boundsWidth, view.boundsHeight);
 }
 
+void SetOrientationChangeFunctions(OrientationChangeFunction beforeChange, OrientationChangeFunction hideKeyboard,
+                                   OrientationChangeFunction showKeyboard)
+{
+    s_BeforeChange = beforeChange;
+    s_HideKeyboard = hideKeyboard;
+    s_ShowKeyboard = showKeyboard;
+}
+
 void ApplyOrientation(int orientation)
 {
-    if (ScreenManagerIPhone* screen = GetScreenManagerIPhone())
-        screen->SetScreenOrientation(orientation);
+    Call(s_BeforeChange);
+    // The first transaction turns the views; its commit lays the game view out.
+    Call(s_HideKeyboard);
+    SetScreenOrientation(orientation);
     ApplyViewOrientation(GetGameViewRecord(), orientation);
     SetStatusBarOrientation(ToStatusBarOrientation(orientation));
+    LayoutGameView();
+    // The second brings the keyboard back in the new orientation.
+    Call(s_ShowKeyboard);
     s_CurrentOrientation = orientation;
 }
 
 void CheckOrientation()
 {
-    ScreenManagerIPhone* screen = GetScreenManagerIPhone();
-    const int requested = screen != nullptr ? screen->GetRequestedOrientation() : 0;
+    const int requested = GetRequestedOrientation();
+    if (requested == 5)
+    {
+        if (s_OrientationMaskChanged && SystemAtLeast("5.0"))
+            AttemptRotationToDeviceOrientation();
+        s_OrientationMaskChanged = false;
+    }
     if (s_PendingOrientation != 0)
     {
         if (s_PendingOrientation != s_CurrentOrientation)
@@ -94,8 +158,84 @@ int GetCurrentOrientation()
     return s_CurrentOrientation;
 }
 
+void NoteOrientationMaskChanged()
+{
+    s_OrientationMaskChanged = true;
+}
+
+bool IsOrientationMaskChanged()
+{
+    return s_OrientationMaskChanged;
+}
+
 void ResetOrientationState()
 {
     s_CurrentOrientation = 0;
     s_PendingOrientation = 0;
+    s_OrientationMaskChanged = false;
+    s_ControllerOrientation = 0;
+}
+
+int GetControllerInterfaceOrientation()
+{
+    return s_ControllerOrientation != 0 ? s_ControllerOrientation : GetDeviceProfile().initialOrientation;
+}
+
+void ShowGameView()
+{
+    SyncOrientationFromController();
+}
+
+void SyncOrientationFromController()
+{
+    const int orientation = ConvertInterfaceOrientation(GetControllerInterfaceOrientation(), nullptr);
+    if (orientation == s_CurrentOrientation)
+        return;
+    s_CurrentOrientation = orientation;
+    SetScreenOrientation(orientation);
+    if (orientation != 1)
+        ApplyOrientation(orientation);
+}
+
+bool ControllerShouldAutorotate()
+{
+    return GetRequestedOrientation() == 5;
+}
+
+bool ControllerShouldAutorotateToInterfaceOrientation(int orientation)
+{
+    int bit = 0;
+    const int converted = ConvertInterfaceOrientation(orientation, &bit);
+    const int requested = GetRequestedOrientation();
+    if (requested == 5)
+    {
+        const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+        return screen != nullptr && (screen->GetEnabledOrientations() & bit) != 0;
+    }
+    return converted == requested;
+}
+
+void ControllerWillRotate(int orientation)
+{
+    s_CurrentOrientation = ConvertInterfaceOrientation(orientation, nullptr);
+    SetScreenOrientation(s_CurrentOrientation);
+    s_ControllerOrientation = s_CurrentOrientation;
+    // The system lays the controller's view out for the new orientation.
+    ApplyViewOrientation(GetGameViewRecord(), s_CurrentOrientation);
+    SetStatusBarOrientation(ToStatusBarOrientation(s_CurrentOrientation));
+    LayoutGameView();
+}
+
+void AttemptRotationToDeviceOrientation()
+{
+    const int orientation = GetDeviceOrientation();
+    if (SystemMayRotateTo(orientation))
+        ControllerWillRotate(orientation);
+}
+
+void DeviceOrientationDidChange(int orientation)
+{
+    SetDeviceOrientation(orientation);
+    if (IsGeneratingDeviceOrientationNotifications())
+        AttemptRotationToDeviceOrientation();
 }

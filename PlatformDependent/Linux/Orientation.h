@@ -1,9 +1,13 @@
 #pragma once
 // The game view's orientation: conversions between the system's interface orientations and the engine's
-// screen orientations, and the per-frame check that turns the view (by transform, bounds and status bar)
-// when the requested orientation asks for it. Engine values: 0 none, 1 portrait, 2 portrait upside down,
-// 3 landscape left, 4 landscape right, 5 automatic rotation (requests only); mask bits 1, 2, 4, 8.
-// Main thread only.
+// screen orientations, the view controller as the system sees it, and the per-frame check that turns the
+// view (by transform, bounds and status bar) when the requested orientation asks for it. Engine values:
+// 0 none, 1 portrait, 2 portrait upside down, 3 landscape left, 4 landscape right, 5 automatic rotation
+// (requests only); mask bits 1, 2, 4, 8.
+//
+// With automatic rotation the system turns the view controller when the device turns (to an orientation
+// both the profile's supported orientations and the controller allow); with a fixed requested
+// orientation the shell turns the game view itself. Main thread only.
 
 struct ViewRecord;
 
@@ -16,13 +20,42 @@ float TransformForOrientation(int orientation);
 void BoundsForOrientation(int orientation, float& x, float& y, float& width, float& height);
 void ApplyViewOrientation(ViewRecord& view, int orientation);
 
-// Turns everything to the orientation: the screen manager, the game view and the status bar.
+// What the shell does around a turn the engine cannot do from here: finishing the frame's rendering
+// before the views change, and hiding the on-screen keyboard before and showing it after. Null: nothing.
+typedef void (*OrientationChangeFunction)();
+void SetOrientationChangeFunctions(OrientationChangeFunction beforeChange, OrientationChangeFunction hideKeyboard,
+                                   OrientationChangeFunction showKeyboard);
+
+// Turns everything to the orientation: the screen manager, the game view (then its layout pass) and the
+// status bar, with the keyboard hidden meanwhile.
 void ApplyOrientation(int orientation);
-// Once per frame: a pending orientation first, else a fixed requested orientation that differs.
+// Once per frame: with automatic rotation the system is asked to look at the device again when the
+// enabled orientations changed (from system 5.0 on); then a pending orientation first, else a fixed
+// requested orientation that differs.
 void CheckOrientation();
 // Set by a view that rotated on its own; applied by the next CheckOrientation.
 void SetPendingOrientation(int orientation);
 // The orientation the view is laid out for; 0 before the first.
 int GetCurrentOrientation();
-// Tests: back to no orientation and no pending one.
+// Raised by the screen manager whenever the enabled orientations change.
+void NoteOrientationMaskChanged();
+bool IsOrientationMaskChanged();
+// Tests: back to no orientation, no pending one, the controller in the profile's initial orientation.
 void ResetOrientationState();
+
+// The view controller. Its interface orientation starts as the profile's initial orientation.
+int GetControllerInterfaceOrientation();
+// Puts the game view under its controller and takes the controller's orientation into the engine.
+void ShowGameView();
+void SyncOrientationFromController();
+// True only when the requested orientation is 5.
+bool ControllerShouldAutorotate();
+// The rule of systems below 6.0: with automatic rotation whether the orientation's bit is enabled,
+// else whether it is the requested one.
+bool ControllerShouldAutorotateToInterfaceOrientation(int orientation);
+// The system's turn of the controller: the engine learns the new orientation, the view is laid out for it.
+void ControllerWillRotate(int orientation);
+// The system looks at the device's orientation and turns the controller when it may.
+void AttemptRotationToDeviceOrientation();
+// The device turned: recorded, and while notifications are generated the system tries to turn.
+void DeviceOrientationDidChange(int orientation);

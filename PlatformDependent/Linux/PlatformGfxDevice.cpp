@@ -6,7 +6,7 @@
 #include "PlatformDependent/Linux/DeviceServices.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/SurfaceGfxDeviceGLES11.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -87,8 +87,8 @@ GfxDevice* CreatePlatformGfxDevice(const PlatformGfxDeviceSettings& settings)
         gGL.glViewport(0, 0, width, height);
     else
         gGLES.glViewport(0, 0, width, height);
-    if (ScreenManager* screen = GetScreenManager())
-        screen->SetSurfaceSize(width, height);
+    if (ScreenManagerIPhone* screen = GetScreenManagerIPhone())
+        screen->SetNativeSize(width, height);
     if (RenderManager* renderManager = GetRenderManagerPtr())
         renderManager->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
 

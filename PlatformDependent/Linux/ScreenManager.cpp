@@ -1,5 +1,6 @@
 #include "PlatformDependent/Linux/ScreenManager.h"
 
+#include "PlatformDependent/Linux/Orientation.h"
 #include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 
 namespace
@@ -57,18 +58,23 @@ void ScreenManager::Update()
         m_RequestedHeight = -1;
         m_RequestedFullScreen = false;
         m_RequestedRefreshRate = 0;
-        if (m_SurfaceCallback != nullptr)
-            m_SurfaceCallback(width, height, fullScreen, refreshRate, m_SurfaceCallbackData);
-        m_Width = width;
-        m_Height = height;
-        m_FullScreen = fullScreen;
-        m_RefreshRate = refreshRate;
+        ApplyRequestedResolution(width, height, fullScreen, refreshRate);
     }
     if (m_CursorLockPending)
     {
         m_CursorLockPending = false;
         m_CursorLocked = m_CursorLockRequested;
     }
+}
+
+void ScreenManager::ApplyRequestedResolution(int width, int height, bool fullScreen, int refreshRate)
+{
+    if (m_SurfaceCallback != nullptr)
+        m_SurfaceCallback(width, height, fullScreen, refreshRate, m_SurfaceCallbackData);
+    m_Width = width;
+    m_Height = height;
+    m_FullScreen = fullScreen;
+    m_RefreshRate = refreshRate;
 }
 
 void ScreenManager::SetSurfaceRebuildCallback(SurfaceRebuildCallback callback, void* userData)
@@ -98,6 +104,8 @@ ScreenManager* GetScreenManager()
 
 void ScreenManager::SetOrientationEnabled(int orientationBit, bool enabled)
 {
+    // With automatic rotation the shell asks the system to look at the device again.
+    NoteOrientationMaskChanged();
     if (enabled)
         m_EnabledOrientations |= orientationBit;
     else

@@ -73,6 +73,11 @@ public:
     // Null removes the callback; the request is then applied to the size alone.
     void SetSurfaceRebuildCallback(SurfaceRebuildCallback callback, void* userData);
 
+protected:
+    // What Update does with a pending request: hands it to the surface callback, then takes its size,
+    // full-screen flag and refresh rate.
+    virtual void ApplyRequestedResolution(int width, int height, bool fullScreen, int refreshRate);
+
 private:
     static bool IsValidSize(int width, int height)
     {

@@ -46,6 +46,11 @@ bool ScreenManagerIPhone::ApplyResolution(int width, int height, bool, int)
     return true;
 }
 
+void ScreenManagerIPhone::ApplyRequestedResolution(int width, int height, bool fullScreen, int refreshRate)
+{
+    ApplyResolution(width, height, fullScreen, refreshRate);
+}
+
 void ScreenManagerIPhone::SetScreenOrientation(int orientation)
 {
     if (orientation == m_ScreenOrientation || orientation > 5)

@@ -46,6 +46,10 @@ public:
     // Null goes back to the device profile's answer.
     void SetNpotRenderTexturesQuery(NpotRenderTexturesQuery query);
 
+protected:
+    // A pending request (a script's SetResolution, the quality settings) is applied by ApplyResolution.
+    void ApplyRequestedResolution(int width, int height, bool fullScreen, int refreshRate) override;
+
 private:
     int m_NativeWidth = 0;
     int m_NativeHeight = 0;

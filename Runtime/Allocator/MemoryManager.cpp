@@ -602,11 +602,20 @@ void FreeWithLabelSlow(void* ptr, MemoryLabel label)
 // linker always takes them from this library.
 namespace
 {
+std::atomic<GlobalNewObserver> s_GlobalNewObserver{nullptr};
+
 inline void* NewWithLabel(size_t size, size_t alignment, int options, const char* file)
 {
+    if (GlobalNewObserver observer = s_GlobalNewObserver.load(std::memory_order_relaxed))
+        observer(size);
     return GetMemoryManager().Allocate(size == 0 ? 4 : size, alignment, kMemNewDelete, options, file, 0);
 }
 } // namespace
+
+void SetGlobalNewObserver(GlobalNewObserver observer)
+{
+    s_GlobalNewObserver.store(observer, std::memory_order_relaxed);
+}
 
 void* operator new(size_t size)
 {

@@ -102,6 +102,12 @@ template <class T> inline void HalvoDeleteWithLabel(T* ptr, MemoryLabel label)
 class StackAllocator;
 template <class T> class TLSAllocator;
 
+// Tests and benchmarks count with it: called with the size of every request of global new, on the thread
+// that makes it, before the request is served. Null (the default) calls nothing; the observer must not
+// use global new itself.
+typedef void (*GlobalNewObserver)(size_t size);
+void SetGlobalNewObserver(GlobalNewObserver observer);
+
 // Routes labelled requests to the allocators and reports failures. One instance per process, built in
 // static storage by GetMemoryManager; any thread may call it. Temporary labels are served from the
 // calling thread's stack (after ThreadInitialize), whose blocks must be freed on that thread.

@@ -104,6 +104,7 @@ public:
     int GetIOSShowActivityIndicatorOnLoading() const { return iosShowActivityIndicatorOnLoading; }
     bool GetUseOSAutorotation() const { return useOSAutorotation; }
     bool GetUse32BitDisplayBuffer() const { return use32BitDisplayBuffer; }
+    void SetUse32BitDisplayBuffer(bool use) { use32BitDisplayBuffer = use; }
     bool GetRunInBackground() const { return runInBackground; }
     void SetRunInBackground(bool run) { runInBackground = run; }
     bool GetOverrideIPodMusic() const { return overrideIPodMusic; }

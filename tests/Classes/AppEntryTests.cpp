@@ -24,6 +24,13 @@
 #include "Classes/PlayerEntryPoints.h"
 #include "Classes/PlayerMain.h"
 #include "PlatformDependent/Linux/Accelerometer.h"
+#include "PlatformDependent/Linux/Device/DeviceOrientation.h"
+#include "PlatformDependent/Linux/Device/DeviceProfile.h"
+#include "PlatformDependent/Linux/Device/ViewRecord.h"
+#include "PlatformDependent/Linux/GlesSupport.h"
+#include "PlatformDependent/Linux/Orientation.h"
+#include "PlatformDependent/Linux/PlatformGfxDevice.h"
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
@@ -31,6 +38,7 @@
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
+#include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/Linux/iPhonePlayer/PointerTouch.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -38,9 +46,11 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
+#include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
@@ -101,11 +111,22 @@ public:
 
 HeadlessGfxDevice* gDevice = nullptr;
 bool gRefuseDevice = false;
+// The player's own drawing surface and device instead of the headless one.
+bool gSurfaceDevice = false;
+GfxDevice* gPlatformDevice = nullptr;
 
 bool CreateTestDevice()
 {
     if (gRefuseDevice)
         return false;
+    if (gSurfaceDevice)
+    {
+        gPlatformDevice = CreatePlatformGfxDevice();
+        if (gPlatformDevice == nullptr)
+            return false;
+        SetGraphicsDevice(gPlatformDevice);
+        return true;
+    }
     ScreenManager* screen = GetScreenManager();
     if (screen == nullptr || !screen->SetSurfaceSize(64, 48))
         return false;
@@ -119,6 +140,9 @@ void DestroyTestDevice()
     SetGraphicsDevice(nullptr);
     delete gDevice;
     gDevice = nullptr;
+    delete gPlatformDevice;
+    gPlatformDevice = nullptr;
+    DestroyContextAndSurface();
 }
 
 // What the process looks like when it ends, on standard error for the death test to match.
@@ -231,6 +255,7 @@ protected:
         gCancelQuit = false;
         gStateDuringQuit = -1;
         gRefuseDevice = false;
+        gSurfaceDevice = false;
         gFrameTimes.clear();
         gFramesOnMainThread.clear();
         gMainThread = std::this_thread::get_id();
@@ -763,6 +788,271 @@ TEST_F(AppEntryTest, TheStartUpAppliesThePlayerSettingsOrientations)
                                  (settings->AutorotationAllowed(3) ? 4 : 0);
         EXPECT_EQ(screen->GetEnabledOrientations(), expectedMask);
     });
+}
+
+// The player on a drawing surface of its own over a 320 x 480 point phone at scale 1.
+class PlayerSurfaceTest : public AppEntryTest
+{
+protected:
+    void LaunchOnSurface(AppController& app, const DeviceProfile& profile = PhoneProfile())
+    {
+        SetDeviceProfile(profile);
+        // The scripting runtime's sanitizer settings unwind every allocation slowly, which deadlocks against
+        // the JIT of Mesa's llvmpipe registering its frames: the rasteriser without a JIT draws the same.
+        setenv("GALLIUM_DRIVER", "softpipe", 1);
+        gSurfaceDevice = true;
+        Launch(app);
+        ASSERT_TRUE(HasGlesContext());
+    }
+    static DeviceProfile PhoneProfile()
+    {
+        DeviceProfile profile;
+        profile.model = "iPhone2,1";
+        profile.screenWidthPoints = 320.0f;
+        profile.screenHeightPoints = 480.0f;
+        return profile;
+    }
+    static ScreenManagerIPhone& Screen() { return *GetScreenManagerIPhone(); }
+};
+
+// A requested landscape turns the view on the frame's orientation check; the next frame rebuilds the
+// surface at the turned size and renders an extra frame that is not presented; the accelerometer reads in
+// the new orientation.
+TEST_F(PlayerSurfaceTest, ATurnRebuildsTheSurfaceInTheNextFrameWithAnUnpresentedExtraFrame)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        LaunchOnSurface(app);
+        EXPECT_EQ(320, GetMainGlesSurface().width);
+        EXPECT_EQ(320, Screen().GetNativeWidth());
+        EXPECT_EQ(1, GetCurrentOrientation());
+        Screen().RequestOrientation(3);
+        int frames = GetPlayerFramesRun();
+        int presented = GetPresentedFrameCount();
+        app.Repaint();
+        EXPECT_EQ(3, GetCurrentOrientation());
+        EXPECT_EQ(480, Screen().GetWidth());
+        EXPECT_EQ(320, Screen().GetHeight());
+        EXPECT_TRUE(gViewChanged);
+        EXPECT_EQ(frames + 1, GetPlayerFramesRun());
+        EXPECT_EQ(presented + 1, GetPresentedFrameCount());
+        EXPECT_EQ(320, GetMainGlesSurface().width) << "rebuilt by the next frame";
+
+        app.Repaint();
+        EXPECT_FALSE(gViewChanged);
+        EXPECT_EQ(frames + 3, GetPlayerFramesRun());
+        EXPECT_EQ(presented + 2, GetPresentedFrameCount());
+        const GlesSurface& surface = GetMainGlesSurface();
+        EXPECT_EQ(480, surface.width);
+        EXPECT_EQ(320, surface.height);
+        EXPECT_EQ(480u, surface.targetWidth);
+        EXPECT_EQ(320u, surface.targetHeight);
+        EXPECT_EQ(0u, surface.targetFramebuffer);
+        EXPECT_EQ(static_cast<int>(surface.systemFramebuffer), GetMainFramebuffer());
+
+        // Frames that keep the size rebuild nothing.
+        const unsigned framebuffer = surface.systemFramebuffer;
+        app.Repaint();
+        EXPECT_EQ(frames + 4, GetPlayerFramesRun());
+        EXPECT_EQ(framebuffer, GetMainGlesSurface().systemFramebuffer);
+
+        PlatformAccelerometerSample(1.0, 0.0, 0.0, 5.0);
+        EXPECT_EQ(Vector3f(0.0f, 1.0f, 0.0f), GetAcceleration());
+        Screen().RequestOrientation(4);
+        app.Repaint();
+        PlatformAccelerometerSample(1.0, 0.0, 0.0, 5.1);
+        EXPECT_EQ(Vector3f(0.0f, -1.0f, 0.0f), GetAcceleration());
+    });
+}
+
+// A script's resolution request is applied at the frame's end as the device applies it, the cameras'
+// window follows, and the next present renders at it; off the native size it is refused without render
+// textures of any size.
+TEST_F(PlayerSurfaceTest, AResolutionRequestReachesTheWindowAndTheSurfaceThroughTheFrame)
+{
+    for (bool npot : {true, false})
+    {
+        SCOPED_TRACE(npot);
+        InChildProcess([&] {
+            WriteData();
+            DeviceProfile profile = PhoneProfile();
+            profile.npotRenderTextures = npot;
+            AppController app(Paths(), m_Clock);
+            LaunchOnSurface(app, profile);
+            // Asked for in landscape order, turned to the portrait screen.
+            ASSERT_TRUE(Screen().RequestResolution(240, 160, false, 60));
+            testing::internal::CaptureStdout();
+            app.Repaint();
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_FALSE(Screen().HasPendingResolution());
+            if (!npot)
+            {
+                EXPECT_EQ("NPOT RTs are not supported: ignoring SetResolution\n", printed);
+                EXPECT_EQ(320, Screen().GetWidth());
+                app.Repaint();
+                EXPECT_EQ(0u, GetMainGlesSurface().targetFramebuffer);
+                return;
+            }
+            EXPECT_EQ(160, Screen().GetWidth());
+            EXPECT_EQ(240, Screen().GetHeight());
+            const Rectf window = GetRenderManagerPtr()->GetWindowRect();
+            EXPECT_EQ(160.0f, window.width);
+            EXPECT_EQ(240.0f, window.height);
+            app.Repaint();
+            const GlesSurface& surface = GetMainGlesSurface();
+            EXPECT_EQ(320, surface.width);
+            EXPECT_EQ(160u, surface.targetWidth);
+            EXPECT_EQ(240u, surface.targetHeight);
+            EXPECT_NE(0u, surface.targetFramebuffer);
+        });
+    }
+}
+
+// Changing the colour-depth setting while running rebuilds the buffers in the new depth after the next
+// present; frames go on presenting.
+TEST_F(PlayerSurfaceTest, AChangedColourDepthSettingRebuildsTheBuffersAfterThePresent)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        LaunchOnSurface(app);
+        PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(GetMainGlesSurface().use32BitColor);
+        const auto redBits = [] {
+            GLint bits = 0;
+            GLint previous = 0;
+            gGL.glGetIntegerv(GL_RENDERBUFFER_BINDING, &previous);
+            gGL.glBindRenderbuffer(GL_RENDERBUFFER, GetMainGlesSurface().systemColorRenderbuffer);
+            gGL.glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_RED_SIZE, &bits);
+            gGL.glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(previous));
+            return bits;
+        };
+        EXPECT_EQ(8, redBits());
+        for (bool use32Bit : {false, true})
+        {
+            SCOPED_TRACE(use32Bit);
+            settings->SetUse32BitDisplayBuffer(use32Bit);
+            const int presented = GetPresentedFrameCount();
+            app.Repaint();
+            const GlesSurface& surface = GetMainGlesSurface();
+            EXPECT_EQ(use32Bit, surface.use32BitColor);
+            EXPECT_EQ(use32Bit ? 0x8058u : 0x8D62u, surface.colorFormat);
+            EXPECT_NE(0u, surface.systemColorRenderbuffer);
+            EXPECT_EQ(static_cast<int>(surface.systemFramebuffer), GetMainFramebuffer());
+            EXPECT_EQ(use32Bit ? 8 : 5, redBits());
+            app.Repaint();
+            EXPECT_EQ(presented + 2, GetPresentedFrameCount());
+        }
+    });
+}
+
+struct KeyboardDuringLayout
+{
+    bool seen = false;
+    bool toolbarHidden = false;
+};
+KeyboardDuringLayout gKeyboardDuringLayout;
+
+// The keyboard comes up at the profile's height for the orientation; a turn hides its controls while the
+// view is laid out again and brings them back laid out for the turned view.
+TEST_F(PlayerSurfaceTest, AnOpenKeyboardIsHiddenDuringATurnAndComesBackLaidOutForIt)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        LaunchOnSurface(app);
+        OnScreenKeyboard request;
+        OpenKeyboard(request, "name", 0, true, false, false, false, "");
+        KeyboardDelegate* keyboard = GetKeyboardDelegate();
+        ASSERT_NE(keyboard, nullptr);
+        EXPECT_TRUE(IsKeyboardVisible());
+        // 320 wide, 216 high at the bottom of a 480-point view: its top at 264.
+        EXPECT_EQ(Rectf(0.0f, 216.0f, 320.0f, 48.0f), keyboard->fieldToolbar.frame);
+        EXPECT_EQ(166.0f, keyboard->textField.frame.width);
+        EXPECT_EQ(Rectf(0.0f, 264.0f, 320.0f, 216.0f), GetKeyboardArea());
+
+        SetViewChangedFunction([] {
+            gKeyboardDuringLayout.seen = true;
+            gKeyboardDuringLayout.toolbarHidden = GetKeyboardDelegate()->fieldToolbar.hidden;
+            gViewChanged = true;
+        });
+        Screen().RequestOrientation(3);
+        app.Repaint();
+        EXPECT_TRUE(gKeyboardDuringLayout.seen);
+        EXPECT_TRUE(gKeyboardDuringLayout.toolbarHidden);
+        EXPECT_FALSE(keyboard->fieldToolbar.hidden);
+        EXPECT_TRUE(IsKeyboardVisible());
+        EXPECT_EQ(3, GetKeyboardScreenMetrics().deviceOrientation);
+        // 480 wide, the landscape height 162 at the bottom of a 320-point view.
+        EXPECT_EQ(Rectf(0.0f, 110.0f, 480.0f, 48.0f), keyboard->fieldToolbar.frame);
+        EXPECT_EQ(326.0f, keyboard->textField.frame.width);
+        app.Repaint();
+        EXPECT_EQ(480, GetMainGlesSurface().width);
+        keyboard->TextFieldCancel();
+        EXPECT_TRUE(IsKeyboardDone());
+        EXPECT_TRUE(IsKeyboardCanceled());
+    });
+}
+
+// Under automatic rotation the device turns the player only to orientations its profile lists; the launch
+// starts the orientation notifications and the quit ends them.
+TEST_F(PlayerSurfaceTest, TheDeviceTurnsThePlayerToTheProfilesOrientationsUntilTheQuit)
+{
+    InChildProcess([&] {
+        WriteData();
+        DeviceProfile profile = PhoneProfile();
+        profile.supportedOrientationMask = 1 | 4;
+        AppController app(Paths(), m_Clock);
+        LaunchOnSurface(app, profile);
+        EXPECT_TRUE(IsGeneratingDeviceOrientationNotifications());
+        Screen().RequestOrientation(5);
+        app.Repaint();
+        DeviceOrientationDidChange(4);
+        EXPECT_EQ(1, GetCurrentOrientation()) << "landscape right is not in the profile";
+        DeviceOrientationDidChange(3);
+        EXPECT_EQ(3, GetCurrentOrientation());
+        EXPECT_EQ(3, GetControllerInterfaceOrientation());
+        EXPECT_EQ(480, Screen().GetWidth());
+        app.Repaint();
+        EXPECT_EQ(480, GetMainGlesSurface().width);
+        EXPECT_EQ(3, GetCurrentOrientation()) << "the frame's check leaves automatic rotation alone";
+        EXPECT_TRUE(PlayerQuit(true, true));
+        EXPECT_FALSE(IsGeneratingDeviceOrientationNotifications());
+    });
+}
+
+// The gyroscope starts only with the start-up switch on and a gyroscope in the profile; each frame then
+// reads it in the screen orientation.
+TEST_F(AppEntryTest, TheGyroscopeSwitchAndTheProfileDecideWhetherFramesReadTheGyroscope)
+{
+    const struct
+    {
+        bool enabled;
+        bool gyroscope;
+        bool running;
+    } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.enabled) + " " + std::to_string(c.gyroscope));
+        InChildProcess([&] {
+            WriteData();
+            DeviceProfile profile;
+            profile.gyroscope = c.gyroscope;
+            SetDeviceProfile(profile);
+            SetGyroscopeEnabled(c.enabled);
+            AppController app(Paths(), m_Clock);
+            Launch(app);
+            EXPECT_EQ(c.running, HasMotionManager());
+            EXPECT_EQ(c.enabled && !c.gyroscope, IsGyroscopeUnavailable());
+            GetScreenManager()->RequestOrientation(3);
+            app.Repaint();
+            PlatformGyroSample(Vector3f(1.0f, 0.0f, 0.0f));
+            app.Repaint();
+            EXPECT_EQ(c.running ? Vector3f(0.0f, 1.0f, 0.0f) : Vector3f(), GetMotionState().rotationRate);
+        });
+    }
 }
 
 // The player executable on the build's sample Data folder.

@@ -34,6 +34,9 @@ struct DeviceProfile
     // 1 to 4) and the initial interface orientation (engine value 1 to 4).
     int supportedOrientationMask = 15;
     int initialOrientation = 1;
+    // The system keyboard's height in points, in portrait and in landscape (the whole width of the view).
+    float keyboardHeightPortrait = 216.0f;
+    float keyboardHeightLandscape = 162.0f;
     int reachability = kProfileReachabilityLocalNetwork;
     bool npotRenderTextures = true;
     bool gyroscope = true;

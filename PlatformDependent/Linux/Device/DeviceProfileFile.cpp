@@ -124,6 +124,16 @@ void ReadProfile(const json& root, DeviceProfile& profile)
         }
         else if (key == "UIInterfaceOrientation")
             profile.initialOrientation = OrientationFromName(ReadString(value, "UIInterfaceOrientation"));
+        else if (key == "keyboardHeights")
+        {
+            if (!value.is_object() || !value.contains("portrait") || !value.contains("landscape") ||
+                value.size() != 2)
+                Fail("\"keyboardHeights\" is not {\"portrait\", \"landscape\"}");
+            profile.keyboardHeightPortrait =
+                static_cast<float>(ReadNumber(value["portrait"], "portrait", 1.0, kMaxPoints));
+            profile.keyboardHeightLandscape =
+                static_cast<float>(ReadNumber(value["landscape"], "landscape", 1.0, kMaxPoints));
+        }
         else if (key == "reachability")
         {
             const std::string reachability = ReadString(value, "reachability");

@@ -4,7 +4,9 @@
 //   "model" string, "deviceName" string, "screenBounds" {"width", "height"} in points, "scale" number,
 //   "idiom" "phone" | "pad", "systemVersion" string, "preferredLanguages" array of strings,
 //   "UISupportedInterfaceOrientations" array and "UIInterfaceOrientation" string of UIKit orientation
-//   names, "reachability" "wifi" | "carrier" | "none", "npotRenderTextures" bool, "gyroscope" bool.
+//   names (the orientations the system may rotate to, and the one it starts in), "keyboardHeights"
+//   {"portrait", "landscape"} in points, "reachability" "wifi" | "carrier" | "none", "npotRenderTextures"
+//   bool, "gyroscope" bool (whether the motion framework finds a gyroscope).
 
 #include <string>
 

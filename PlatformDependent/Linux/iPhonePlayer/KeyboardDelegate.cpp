@@ -1,5 +1,10 @@
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 
+#include "PlatformDependent/Linux/Device/DeviceProfile.h"
+#include "PlatformDependent/Linux/Device/ViewRecord.h"
+#include "PlatformDependent/Linux/DeviceServices.h"
+#include "PlatformDependent/Linux/Orientation.h"
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 namespace
@@ -7,6 +12,13 @@ namespace
 KeyboardDelegate* s_Delegate = nullptr;
 KeyboardScreenMetrics s_Metrics;
 Rectf s_KeyboardArea;
+KeyboardFocusFunction s_Focus = nullptr;
+
+void TakeFocus()
+{
+    if (s_Focus != nullptr)
+        s_Focus();
+}
 
 const float kToolbarHeight = 48.0f;
 // The field shares its bar with the Done and Cancel buttons.
@@ -82,6 +94,7 @@ void KeyboardDelegate::Show(const OnScreenKeyboard& request)
     done = false;
     canceled = false;
     active = true;
+    TakeFocus();
 }
 
 void KeyboardDelegate::Close()
@@ -267,7 +280,10 @@ void ShowKeyboardAfterRotation()
         s_Delegate->toolbar->hidden = false;
     // Resigning and taking the focus again brings the keyboard back in the new orientation.
     if (s_Delegate->inputView != nullptr)
+    {
         s_Delegate->inputView->firstResponder = true;
+        TakeFocus();
+    }
 }
 
 Rectf GetKeyboardArea()
@@ -303,4 +319,31 @@ void TypeKeyboardText(const std::string& text)
 {
     if (s_Delegate != nullptr && s_Delegate->inputView != nullptr)
         s_Delegate->inputView->text = text;
+}
+
+void SetKeyboardFocusFunction(KeyboardFocusFunction function)
+{
+    s_Focus = function;
+}
+
+void PresentSystemKeyboard()
+{
+    const DeviceProfile& profile = GetDeviceProfile();
+    const ViewRecord& view = GetGameViewRecord();
+    // The screen's orientation: during a turn it is already the new one, the view's is set last.
+    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    const int screenOrientation = screen != nullptr ? screen->GetScreenOrientation() : GetCurrentOrientation();
+    const int orientation = screenOrientation >= 1 && screenOrientation <= 4 ? screenOrientation : 1;
+    KeyboardScreenMetrics metrics;
+    metrics.deviceOrientation = orientation;
+    metrics.screenBounds = Rectf(0.0f, 0.0f, profile.screenWidthPoints, profile.screenHeightPoints);
+    // The player shows no status bar: the application has the whole screen.
+    metrics.applicationFrame = metrics.screenBounds;
+    metrics.viewHeight = view.boundsHeight;
+    metrics.dpi = GetScreenDPI();
+    SetKeyboardScreenMetrics(metrics);
+    const bool landscape = orientation == 3 || orientation == 4;
+    const float height = landscape ? profile.keyboardHeightLandscape : profile.keyboardHeightPortrait;
+    const float width = view.boundsWidth;
+    PostKeyboardDidShow(Vector2f(width * 0.5f, view.boundsHeight - height * 0.5f), Vector2f(width, height));
 }

@@ -130,5 +130,14 @@ void PostKeyboardDidShow(const Vector2f& center, const Vector2f& size);
 void PostKeyboardDidShowWithoutUserInfo();
 void PostKeyboardDidChangeFrame(const Rectf& endFrame);
 void PostKeyboardWillHide();
+// What brings the system keyboard up when a control takes the focus (a request opening, or the keyboard
+// coming back after a rotation); null, the default, leaves the notifications to whoever posts them.
+typedef void (*KeyboardFocusFunction)();
+void SetKeyboardFocusFunction(KeyboardFocusFunction function);
+// The player's system keyboard: the layout metrics from the device profile, the game view and the current
+// orientation, then the keyboard's appearance posted (the view's width, the profile's height for the
+// orientation, at the view's bottom edge).
+void PresentSystemKeyboard();
+
 // What the player types into the current request's control.
 void TypeKeyboardText(const std::string& text);

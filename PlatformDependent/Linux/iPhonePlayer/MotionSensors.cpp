@@ -2,11 +2,29 @@
 
 #include <cmath>
 
+#include "PlatformDependent/Linux/Device/DeviceProfile.h"
+
 namespace
 {
 ScreenOrientationQuery s_OrientationQuery = nullptr;
 MotionState s_Motion;
 bool s_GyroUnavailable = false;
+bool s_GyroscopeEnabled = false;
+
+// The motion manager and what it last read.
+struct MotionManagerRecord
+{
+    bool exists = false;
+    float updateInterval = 0.0f;
+    bool hasGyroData = false;
+    Vector3f gyroRotationRate;
+    bool hasDeviceMotion = false;
+    Vector3f rotationRate;
+    Vector3f gravity;
+    Vector3f userAcceleration;
+    Quaternionf attitude = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+};
+MotionManagerRecord s_Manager;
 
 int s_LocationStatus = kLocationStopped;
 int s_HeadingStatus = kLocationStopped;
@@ -69,10 +87,60 @@ void SetMotionAttitude(const Quaternionf& value)
     s_Motion.attitude = value;
 }
 
+void SetGyroscopeEnabled(bool enabled)
+{
+    s_GyroscopeEnabled = enabled;
+}
+
+bool IsGyroscopeEnabled()
+{
+    return s_GyroscopeEnabled;
+}
+
 void StartGyroscope()
 {
-    // No motion framework exists on this platform: the manager's class is never found.
-    s_GyroUnavailable = true;
+    if (s_Manager.exists || s_GyroUnavailable)
+        return;
+    if (!GetDeviceProfile().gyroscope)
+    {
+        // Made, found without a gyroscope, stopped and dropped.
+        s_GyroUnavailable = true;
+        return;
+    }
+    s_Manager.exists = true;
+    s_Manager.updateInterval = 1.0f / 30.0f;
+}
+
+bool HasMotionManager()
+{
+    return s_Manager.exists;
+}
+
+float GetMotionUpdateInterval()
+{
+    return s_Manager.updateInterval;
+}
+
+void PlatformGyroSample(const Vector3f& rotationRate)
+{
+    s_Manager.hasGyroData = true;
+    s_Manager.gyroRotationRate = rotationRate;
+}
+
+void PlatformDeviceMotionSample(const Vector3f& rotationRate, const Vector3f& gravity,
+                                const Vector3f& userAcceleration, const Quaternionf& attitude)
+{
+    s_Manager.hasDeviceMotion = true;
+    s_Manager.rotationRate = rotationRate;
+    s_Manager.gravity = gravity;
+    s_Manager.userAcceleration = userAcceleration;
+    s_Manager.attitude = attitude;
+}
+
+void ResetMotionManager()
+{
+    s_Manager = MotionManagerRecord();
+    s_GyroUnavailable = false;
 }
 
 bool IsGyroscopeUnavailable()
@@ -82,12 +150,33 @@ bool IsGyroscopeUnavailable()
 
 void UpdateMotionState()
 {
-    // Without a motion manager every frame stores rest.
-    SetMotionRotationRate(Vector3f());
-    SetMotionRotationRateUnbiased(Vector3f());
-    SetMotionGravity(Vector3f());
-    SetMotionUserAcceleration(Vector3f());
-    SetMotionAttitude(Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    if (!s_Manager.exists)
+    {
+        // Without a motion manager every frame stores rest.
+        SetMotionRotationRate(Vector3f());
+        SetMotionRotationRateUnbiased(Vector3f());
+        SetMotionGravity(Vector3f());
+        SetMotionUserAcceleration(Vector3f());
+        SetMotionAttitude(Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+        return;
+    }
+    const Vector3f rate = s_Manager.hasGyroData ? s_Manager.gyroRotationRate : Vector3f();
+    Vector3f unbiased;
+    Vector3f gravity;
+    Vector3f user;
+    Quaternionf attitude(0.0f, 0.0f, 0.0f, 1.0f);
+    if (s_Manager.hasDeviceMotion)
+    {
+        unbiased = s_Manager.rotationRate;
+        gravity = s_Manager.gravity;
+        user = s_Manager.userAcceleration;
+        attitude = s_Manager.attitude;
+    }
+    SetMotionRotationRate(CompensateForOrientation(rate));
+    SetMotionRotationRateUnbiased(CompensateForOrientation(unbiased));
+    SetMotionUserAcceleration(CompensateForOrientation(user));
+    SetMotionGravity(CompensateForOrientation(gravity));
+    SetMotionAttitude(CompensateAttitudeForOrientation(attitude, GetInputScreenOrientation()));
 }
 
 Quaternionf CompensateAttitudeForOrientation(const Quaternionf& a, int orientation)

@@ -1,7 +1,9 @@
 #pragma once
-// The motion and location sensors besides the accelerometer: the per-frame motion state (no motion
-// manager exists on this platform, so it holds zero vectors and the identity attitude), the location and
-// heading callbacks, and the rule that re-expresses every device vector in the current screen orientation.
+// The motion and location sensors besides the accelerometer: the per-frame motion state (zero vectors and
+// the identity attitude unless a motion manager was started, which only the gyroscope switch does), the
+// location and heading callbacks, and the rule that re-expresses every device vector in the current screen
+// orientation. The motion manager stands for the system's: it exists when the device profile has a
+// gyroscope, and its readings are what the samples below last put there.
 //
 // The current orientation (1 portrait, 2 upside down, 3 landscape left, 4 landscape right) is asked of the
 // installed query at each use; without one it is portrait.
@@ -35,9 +37,22 @@ void SetMotionGravity(const Vector3f& value);
 void SetMotionUserAcceleration(const Vector3f& value);
 void SetMotionAttitude(const Quaternionf& value);
 
-// There is no motion framework here: the manager is never made and the gyroscope counts as unavailable.
+// The start-up switch that starts the gyroscope: off in this build, so the player never starts it.
+void SetGyroscopeEnabled(bool enabled);
+bool IsGyroscopeEnabled();
+// Once: makes the motion manager (updates every 1/30 s) when the device profile has a gyroscope, else marks
+// the gyroscope unavailable for good.
 void StartGyroscope();
 bool IsGyroscopeUnavailable();
+bool HasMotionManager();
+float GetMotionUpdateInterval();
+// The motion manager's latest readings in the device's axes; nothing reaches the state without a manager.
+void PlatformGyroSample(const Vector3f& rotationRate);
+void PlatformDeviceMotionSample(const Vector3f& rotationRate, const Vector3f& gravity,
+                                const Vector3f& userAcceleration, const Quaternionf& attitude);
+// Tests: no manager, no readings, the gyroscope available again.
+void ResetMotionManager();
+// Every frame: the manager's readings re-expressed in the screen orientation, or rest without one.
 void UpdateMotionState();
 
 // The attitude for orientations 2 to 4: attitude (left) times the orientation's quaternion (right).

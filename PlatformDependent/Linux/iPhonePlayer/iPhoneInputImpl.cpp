@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "PlatformDependent/Linux/Device/DeviceOrientation.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MouseEmulation.h"
@@ -268,6 +269,8 @@ void CleanupInputState()
 {
     ResetTouchTable();
     ClearAccelerometerState();
+    if (IsGeneratingDeviceOrientationNotifications())
+        EndGeneratingDeviceOrientationNotifications();
 }
 
 int InputLevelCleanupHook(int value)

@@ -97,7 +97,8 @@ bool IsMultiTouchEnabled();
 
 // At engine start: frame counter 1, the table reset, the accelerometer state cleared.
 void InitInputState();
-// In the quit sequence: the table reset and the accelerometer state cleared; the frame counter stays.
+// In the quit sequence: the table reset and the accelerometer state cleared (the frame counter stays), and
+// the device's orientation notifications ended when they are on.
 void CleanupInputState();
 // The platform's pass-through hooks of level clean-up and pausing.
 int InputLevelCleanupHook(int value);

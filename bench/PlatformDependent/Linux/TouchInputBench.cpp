@@ -1,11 +1,14 @@
 // Touch events and the per-frame touch step (with the mouse made from the touches and its GUI events) with
-// 16 fingers down and moving. The goal is no memory allocation on either path: the run counts the blocks
-// the memory manager's allocators hold across many events and steps, after checking with a probe block that
-// the count sees one (global new's label keeps no count), and prints the cost of each.
+// 16 fingers down and moving. The goal is no memory allocation on either path: the run counts every global
+// new (the memory manager's observer) and, outside sanitizer builds, every C allocation (this program's own
+// malloc family in front of glibc's) over many events and steps, after checking with probes that each count
+// sees one; it also counts the blocks the memory manager's allocators hold, and prints the cost of each.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "PlatformDependent/Linux/ScreenManager.h"
@@ -16,6 +19,50 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "bench/RatioReporter.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HALVO_BENCH_COUNTS_MALLOC 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALVO_BENCH_COUNTS_MALLOC 0
+#endif
+#endif
+#ifndef HALVO_BENCH_COUNTS_MALLOC
+#define HALVO_BENCH_COUNTS_MALLOC 1
+#endif
+
+namespace
+{
+std::atomic<long long> gNewCalls{0};
+std::atomic<long long> gMallocCalls{0};
+
+void CountGlobalNew(size_t)
+{
+    gNewCalls.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+#if HALVO_BENCH_COUNTS_MALLOC
+// glibc's own entries: the count goes in front of them, the work is theirs.
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* ptr, size_t size);
+extern "C" void* malloc(size_t size)
+{
+    gMallocCalls.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size)
+{
+    gMallocCalls.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* ptr, size_t size)
+{
+    gMallocCalls.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(ptr, size);
+}
+#endif
 
 namespace
 {
@@ -139,18 +186,57 @@ void PrintAllocations()
     GetMemoryManager().Deallocate(probe, kMemNewDelete);
     const bool countSeesBlocks = probeAfter.blocks == probeBefore.blocks + 1;
 
+    // The call counters, each checked with a probe of its own.
+    SetGlobalNewObserver(&CountGlobalNew);
+    long long newProbe = gNewCalls.load();
+    {
+        int* volatile block = new int(2);
+        delete block;
+    }
+    newProbe = gNewCalls.load() - newProbe;
+    long long mallocProbe = gMallocCalls.load();
+    {
+        void* volatile block = std::malloc(24);
+        std::free(block);
+    }
+    mallocProbe = gMallocCalls.load() - mallocProbe;
+
     const int kSteps = 10000;
     const AllocationCount before = CountAllocations();
+    const long long newBefore = gNewCalls.load();
+    const long long mallocBefore = gMallocCalls.load();
     for (int i = 0; i < kSteps; ++i)
     {
         MoveAll();
         MoveAll();
         FrameStep();
     }
+    const long long news = gNewCalls.load() - newBefore;
+    const long long mallocs = gMallocCalls.load() - mallocBefore;
+    SetGlobalNewObserver(nullptr);
     const AllocationCount after = CountAllocations();
+    const char* newVerdict = newProbe != 1 ? "UNVERIFIED (the count did not register a probe)"
+                             : news == 0   ? "met"
+                                           : "MISSED";
+    printf("%-48s %lld (goal: 0) %s\n", "Global new calls in 20000 events, 10000 steps", news, newVerdict);
+    const long long allocations = news + (HALVO_BENCH_COUNTS_MALLOC ? mallocs : 0);
+    printf("%-48s %.4f (goal: 0) %s\n", "Allocations per touch event", static_cast<double>(allocations) / 20000.0,
+           newProbe == 1 && allocations == 0 ? "met" : newProbe != 1 ? "UNVERIFIED" : "MISSED");
+    if (HALVO_BENCH_COUNTS_MALLOC)
+    {
+        const char* mallocVerdict = mallocProbe != 1 ? "UNVERIFIED (the count did not register a probe)"
+                                    : mallocs == 0   ? "met"
+                                                     : "MISSED";
+        printf("%-48s %lld (goal: 0) %s\n", "C allocations in 20000 events, 10000 steps", mallocs, mallocVerdict);
+    }
+    else
+    {
+        printf("%-48s not counted in a sanitizer build\n", "C allocations in 20000 events, 10000 steps");
+    }
     const long long blocks = after.blocks - before.blocks;
     const long long bytes = after.bytes - before.bytes;
-    const char* verdict = !countSeesBlocks ? "UNVERIFIED (the count did not register a probe block)"
+    // Global new's heap may keep no count of its blocks: then the calls counted above are the check.
+    const char* verdict = !countSeesBlocks ? "not checked (the heap keeps no count; the calls above are)"
                           : blocks == 0 && bytes == 0 ? "met"
                                                       : "MISSED";
     printf("%-48s %lld blocks, %lld bytes (goal: none) %s\n", "Held after 20000 events and 10000 steps",

@@ -19,6 +19,7 @@ const char* const kIPhone4 = R"({
   "preferredLanguages": ["pt-BR", "en"],
   "UISupportedInterfaceOrientations": ["UIInterfaceOrientationLandscapeRight", "UIInterfaceOrientationLandscapeLeft"],
   "UIInterfaceOrientation": "UIInterfaceOrientationLandscapeRight",
+  "keyboardHeights": {"portrait": 216, "landscape": 162},
   "reachability": "carrier",
   "npotRenderTextures": false,
   "gyroscope": false
@@ -40,6 +41,8 @@ TEST(DeviceProfileFileTest, ReadsEveryField)
     // UIKit's landscape right is the engine's landscape left (3, bit 4).
     EXPECT_EQ(4 | 8, profile.supportedOrientationMask);
     EXPECT_EQ(3, profile.initialOrientation);
+    EXPECT_EQ(216.0f, profile.keyboardHeightPortrait);
+    EXPECT_EQ(162.0f, profile.keyboardHeightLandscape);
     EXPECT_EQ(kProfileReachabilityCarrier, profile.reachability);
     EXPECT_FALSE(profile.npotRenderTextures);
     EXPECT_FALSE(profile.gyroscope);
@@ -87,6 +90,9 @@ TEST(DeviceProfileFileTest, DamagedProfilesAreLoggedAndGiveTheDefaults)
          "at most 64"},
         {R"({"UISupportedInterfaceOrientations": []})", "one to four"},
         {R"({"UIInterfaceOrientation": "Sideways"})", "not an interface orientation"},
+        {R"({"keyboardHeights": 216})", "\"keyboardHeights\" is not"},
+        {R"({"keyboardHeights": {"portrait": 216}})", "\"keyboardHeights\" is not"},
+        {R"({"keyboardHeights": {"portrait": 216, "landscape": -1}})", "\"landscape\" is outside"},
         {R"({"reachability": 2})", "\"reachability\" is not a string"},
         {R"({"reachability": "5g"})", "\"reachability\" is not"},
         {R"({"gyroscope": 1})", "\"gyroscope\" is not true or false"},

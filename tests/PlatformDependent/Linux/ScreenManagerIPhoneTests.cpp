@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "PlatformDependent/Linux/Device/DeviceOrientation.h"
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/Device/StatusBar.h"
 #include "PlatformDependent/Linux/Device/ViewRecord.h"
@@ -26,6 +28,9 @@ protected:
         ResetOrientationState();
         SetStatusBarOrientation(1);
         GetGameViewRecord() = ViewRecord();
+        SetViewChangedFunction(nullptr);
+        SetOrientationChangeFunctions(nullptr, nullptr, nullptr);
+        ResetDeviceOrientation();
         ResetDeviceProfile();
         SetIdleTimerEnabled(true);
     }
@@ -172,5 +177,153 @@ TEST_F(ScreenManagerIPhoneTest, OrientationsAboveFiveAreIgnoredAndPendingOnesWin
     // The pending one is used once; then the request applies again.
     CheckOrientation();
     EXPECT_EQ(3, GetCurrentOrientation());
+}
+
+// The system turns the controller with the device only under automatic rotation, to an orientation the
+// profile lists and the controller allows by the rule of the running system, while it reports turns.
+TEST_F(ScreenManagerIPhoneTest, TheDeviceTurnsTheControllerOnlyWhereTheProfileAndTheControllerAllow)
+{
+    const struct
+    {
+        const char* name;
+        const char* systemVersion;
+        int requested;
+        int enabled;
+        int profileMask;
+        bool notifications;
+        int expected;
+    } cases[] = {
+        {"automatic", "6.0", 5, 15, 15, true, 3},
+        {"not in the profile", "6.0", 5, 15, 1 | 2, true, 1},
+        {"not enabled", "6.0", 5, 15 & ~4, 15, true, 1},
+        {"fixed request", "6.0", 1, 15, 15, true, 1},
+        {"no notifications", "6.0", 5, 15, 15, false, 1},
+        {"below 6.0 by the old rule", "5.1", 5, 4, 15, true, 3},
+        {"below 6.0 fixed to it", "5.1", 3, 0, 15, true, 3},
+        {"below 6.0 not enabled", "5.1", 5, 8, 15, true, 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeviceProfile profile;
+        profile.systemVersion = c.systemVersion;
+        profile.supportedOrientationMask = c.profileMask;
+        SetDeviceProfile(profile);
+        ResetOrientationState();
+        ResetDeviceOrientation();
+        CreateGameView();
+        Screen().SetScreenOrientation(1);
+        SyncOrientationFromController();
+        ASSERT_EQ(1, GetCurrentOrientation());
+        Screen().SetOrientationEnabled(15, false);
+        Screen().SetOrientationEnabled(c.enabled, true);
+        Screen().RequestOrientation(c.requested);
+        if (c.notifications)
+            BeginGeneratingDeviceOrientationNotifications();
+        DeviceOrientationDidChange(3);
+        EXPECT_EQ(3, GetDeviceOrientation());
+        EXPECT_EQ(c.expected, GetCurrentOrientation());
+        EXPECT_EQ(c.expected, GetControllerInterfaceOrientation());
+        EXPECT_EQ(c.expected == 3 ? 480 : 320, Screen().GetWidth());
+        EXPECT_EQ(c.expected == 3 ? 480.0f : 320.0f, GetGameViewRecord().boundsWidth);
+    }
+}
+
+// A changed set of enabled orientations makes the next frame's check ask the system again, from 5.0 on.
+TEST_F(ScreenManagerIPhoneTest, EnablingAnOrientationLetsTheNextCheckTurnToTheDevice)
+{
+    for (const char* version : {"5.0", "4.3"})
+    {
+        SCOPED_TRACE(version);
+        DeviceProfile profile;
+        profile.systemVersion = version;
+        SetDeviceProfile(profile);
+        ResetOrientationState();
+        ResetDeviceOrientation();
+        SyncOrientationFromController();
+        Screen().SetOrientationEnabled(15, false);
+        Screen().SetOrientationEnabled(1, true);
+        Screen().RequestOrientation(5);
+        // Turned while landscape right is not allowed: nothing happens.
+        DeviceOrientationDidChange(4);
+        EXPECT_EQ(1, GetCurrentOrientation());
+        CheckOrientation();
+        EXPECT_FALSE(IsOrientationMaskChanged());
+        Screen().SetOrientationEnabled(8, true);
+        EXPECT_TRUE(IsOrientationMaskChanged());
+        CheckOrientation();
+        EXPECT_FALSE(IsOrientationMaskChanged());
+        EXPECT_EQ(std::string(version) == "5.0" ? 4 : 1, GetCurrentOrientation());
+    }
+}
+
+TEST_F(ScreenManagerIPhoneTest, TheControllerStartsInTheProfilesInitialOrientation)
+{
+    DeviceProfile profile;
+    profile.initialOrientation = 3;
+    SetDeviceProfile(profile);
+    ResetOrientationState();
+    ShowGameView();
+    EXPECT_EQ(3, GetCurrentOrientation());
+    EXPECT_EQ(3, Screen().GetScreenOrientation());
+    EXPECT_EQ(480, Screen().GetWidth());
+    EXPECT_FLOAT_EQ(1.5707964f, GetGameViewRecord().rotation);
+    EXPECT_EQ(3, GetStatusBarOrientation());
+}
+
+std::vector<std::string> gTurnSteps;
+
+void RecordStep(const char* step)
+{
+    const ViewRecord& view = GetGameViewRecord();
+    gTurnSteps.push_back(std::string(step) + " " + std::to_string(GetScreenManagerIPhone()->GetScreenOrientation()) +
+                         " " + std::to_string(static_cast<int>(view.boundsWidth)));
+}
+
+// A turn finishes the frame's rendering, hides the keyboard, turns the screen and the view, lays the view out
+// (only when its size changed), then shows the keyboard again.
+TEST_F(ScreenManagerIPhoneTest, ATurnHidesTheKeyboardAroundTheLayoutOfTheTurnedView)
+{
+    CreateGameView();
+    gTurnSteps.clear();
+    SetOrientationChangeFunctions([] { RecordStep("finish"); }, [] { RecordStep("hide"); },
+                                  [] { RecordStep("show"); });
+    SetViewChangedFunction([] { RecordStep("layout"); });
+    ApplyOrientation(3);
+    EXPECT_EQ((std::vector<std::string>{"finish 1 320", "hide 1 320", "layout 3 480", "show 3 480"}), gTurnSteps);
+    // Landscape to landscape keeps the view's size: no layout change.
+    gTurnSteps.clear();
+    ApplyOrientation(4);
+    EXPECT_EQ((std::vector<std::string>{"finish 3 480", "hide 3 480", "show 4 480"}), gTurnSteps);
+    EXPECT_FALSE(LayoutGameView());
+}
+
+// A script's or the quality settings' request waits for the frame's end and is then applied as the device
+// applies resolutions: turned to the screen orientation, refused off the native size without render
+// textures of any size.
+TEST_F(ScreenManagerIPhoneTest, PendingResolutionRequestsAreAppliedAtUpdateAsTheDeviceApplies)
+{
+    ApplyOrientation(3);
+    ASSERT_TRUE(Screen().RequestResolution(200, 300, false, 60));
+    EXPECT_EQ(480, Screen().GetWidth());
+    Screen().Update();
+    EXPECT_EQ(300, Screen().GetWidth());
+    EXPECT_EQ(200, Screen().GetHeight());
+    EXPECT_FALSE(Screen().HasPendingResolution());
+
+    DeviceProfile profile;
+    profile.npotRenderTextures = false;
+    SetDeviceProfile(profile);
+    ASSERT_TRUE(Screen().RequestResolution(100, 150, false, 60));
+    testing::internal::CaptureStdout();
+    Screen().Update();
+    EXPECT_EQ("NPOT RTs are not supported: ignoring SetResolution\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(300, Screen().GetWidth());
+    EXPECT_FALSE(Screen().HasPendingResolution());
+    // The native size, asked for in either order, is always allowed.
+    ASSERT_TRUE(Screen().RequestResolution(320, 480, false, 60));
+    Screen().Update();
+    EXPECT_EQ(480, Screen().GetWidth());
+    EXPECT_EQ(320, Screen().GetHeight());
 }
 } // namespace

@@ -349,3 +349,33 @@ TEST(MemoryManagerTest, ThreadInitializeRefusesAnEmptyStack)
     worker.join();
     EXPECT_TRUE(capture.HasMessage("A thread's temporary stack needs a size above 0"));
 }
+
+namespace
+{
+size_t gObservedNews = 0;
+size_t gObservedBytes = 0;
+} // namespace
+
+// The counting hook sees every form of global new with its size, and nothing once removed.
+TEST(MemoryManagerTest, TheGlobalNewObserverSeesEveryGlobalNew)
+{
+    gObservedNews = 0;
+    gObservedBytes = 0;
+    SetGlobalNewObserver(
+        [](size_t size)
+        {
+            ++gObservedNews;
+            gObservedBytes += size;
+        });
+    int* one = new int(1);
+    char* many = new char[40];
+    double* aligned = new (std::nothrow) double(2.0);
+    SetGlobalNewObserver(nullptr);
+    int* unseen = new int(3);
+    EXPECT_EQ(3u, gObservedNews);
+    EXPECT_EQ(sizeof(int) + 40 + sizeof(double), gObservedBytes);
+    delete one;
+    delete[] many;
+    delete aligned;
+    delete unseen;
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/Linux/Accelerometer.h"
+#include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 
@@ -32,6 +33,8 @@ protected:
     void TearDown() override
     {
         SetScreenOrientationQuery(nullptr);
+        ResetMotionManager();
+        ResetDeviceProfile();
         ResetAccelerometerState();
         CleanupInputState();
     }
@@ -145,8 +148,14 @@ TEST_F(SensorTest, TheMotionStateRestsWithoutAGyroscope)
 {
     SetMotionGravity(Vector3f(1.0f, 0.0f, 0.0f));
     SetMotionAttitude(Quaternionf(1.0f, 0.0f, 0.0f, 0.0f));
+    DeviceProfile profile;
+    profile.gyroscope = false;
+    SetDeviceProfile(profile);
     StartGyroscope();
     EXPECT_TRUE(IsGyroscopeUnavailable());
+    EXPECT_FALSE(HasMotionManager());
+    // Samples without a manager reach nothing.
+    PlatformGyroSample(Vector3f(1.0f, 2.0f, 3.0f));
     UpdateMotionState();
     const MotionState& motion = GetMotionState();
     EXPECT_EQ(motion.gravity, Vector3f());
@@ -162,5 +171,51 @@ TEST_F(SensorTest, TheMotionStateRestsWithoutAGyroscope)
     EXPECT_FLOAT_EQ(q.w, -0.70710677f);
     const Quaternionf same = CompensateAttitudeForOrientation(Quaternionf(0.1f, 0.2f, 0.3f, 0.9f), 1);
     EXPECT_EQ(same.y, 0.2f);
+}
+
+// With a gyroscope in the profile the manager runs at 30 updates a second; every reading is re-expressed in
+// the screen orientation at each update, the attitude by the orientation's quaternion.
+TEST_F(SensorTest, AGyroscopeFromTheProfileFeedsTheMotionStateInTheScreenOrientation)
+{
+    StartGyroscope();
+    ASSERT_TRUE(HasMotionManager());
+    EXPECT_FALSE(IsGyroscopeUnavailable());
+    EXPECT_FLOAT_EQ(0.033333335f, GetMotionUpdateInterval());
+    // Running, but nothing read yet: rest.
+    UpdateMotionState();
+    EXPECT_EQ(Vector3f(), GetMotionState().rotationRate);
+    EXPECT_EQ(1.0f, GetMotionState().attitude.w);
+
+    PlatformGyroSample(Vector3f(1.0f, 0.0f, 0.0f));
+    const Quaternionf attitude(0.0f, 0.0f, 0.0f, 1.0f);
+    PlatformDeviceMotionSample(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f),
+                               attitude);
+    const struct
+    {
+        int orientation;
+        Vector3f rate;
+        Vector3f gravity;
+    } cases[] = {
+        {1, Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, -1.0f, 0.0f)},
+        {2, Vector3f(-1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f)},
+        {3, Vector3f(0.0f, 1.0f, 0.0f), Vector3f(1.0f, 0.0f, 0.0f)},
+        {4, Vector3f(0.0f, -1.0f, 0.0f), Vector3f(-1.0f, 0.0f, 0.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        gOrientation = c.orientation;
+        UpdateMotionState();
+        const MotionState& motion = GetMotionState();
+        EXPECT_EQ(c.rate, motion.rotationRate) << c.orientation;
+        EXPECT_EQ(c.gravity, motion.gravity) << c.orientation;
+        EXPECT_EQ(CompensateForOrientation(Vector3f(1.0f, 0.0f, 0.0f)), motion.userAcceleration);
+        EXPECT_EQ(CompensateForOrientation(Vector3f(0.0f, 1.0f, 0.0f)), motion.rotationRateUnbiased);
+        const Quaternionf expected = CompensateAttitudeForOrientation(attitude, c.orientation);
+        EXPECT_EQ(expected.z, motion.attitude.z) << c.orientation;
+        EXPECT_EQ(expected.w, motion.attitude.w) << c.orientation;
+    }
+    // Started once: a second start changes nothing.
+    StartGyroscope();
+    EXPECT_TRUE(HasMotionManager());
 }
 } // namespace
