@@ -110,6 +110,12 @@ void BeforePlayerFrame(int framesRun)
     {
         EnsureDocumentsFolder();
         s_BuiltinsLoaded = LoadBuiltinResources(s_Options.builtinResources);
+        // The window was asked for but could not open: headless, the player keeps its frame budget.
+        if (s_Options.frames == 0 && !HasPlatformWindow())
+        {
+            s_Options.frames = PlayerOptions().frames;
+            SetPlayerFrameLimit(s_Options.frames);
+        }
     }
     // Without a frame budget (a window that runs until it closes) there is no last frame to shoot.
     if (s_Options.frames == 0)

@@ -17,7 +17,7 @@ struct PlatformGfxDeviceSettings
     int targetResolution = 0; // the rendering size rule (ComputeTargetResolution); 0 the layer's size
     // Draw into an X window of the layer's size (X11Window.h) titled so; headless otherwise.
     bool window = false;
-    std::string title;
+    std::string title = std::string();
 };
 
 // The settings CreatePlatformGfxDevice uses: the version, colour-depth and rendering-size settings of the

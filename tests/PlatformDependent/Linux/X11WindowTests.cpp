@@ -424,7 +424,8 @@ Window FindPlayerWindow(Display* display)
 class PlayerProcess
 {
 public:
-    explicit PlayerProcess(const std::string& userRoot)
+    // display: the DISPLAY the player gets; null keeps the test's.
+    explicit PlayerProcess(const std::string& userRoot, const char* display = nullptr)
     {
         int out[2];
         if (pipe(out) != 0)
@@ -437,6 +438,8 @@ public:
             close(out[0]);
             close(out[1]);
             unsetenv("HALVO_HEADLESS");
+            if (display != nullptr)
+                setenv("DISPLAY", display, 1);
             execl(HALVO_TEST_PLAYER, HALVO_TEST_PLAYER, "--data", HALVO_TEST_SAMPLE_DATA, "--user-root",
                   userRoot.c_str(), static_cast<char*>(nullptr));
             _exit(127);
@@ -558,5 +561,18 @@ TEST(PlayerWindowTest, ThePlayerRunsInItsWindowUntilItIsClosed)
     EXPECT_NE(output.find("\nRan "), std::string::npos) << output;
     // Nothing went wrong on the way (engine errors and warnings end with their source file).
     EXPECT_EQ(output.find("(Filename: "), std::string::npos) << output;
+}
+
+TEST(PlayerWindowTest, AnUnreachableDisplayLeavesThePlayerHeadlessWithItsFrameBudget)
+{
+    char userRoot[] = "/tmp/halvo-window-XXXXXX";
+    ASSERT_NE(mkdtemp(userRoot), nullptr);
+    PlayerProcess player(userRoot, ":4093");
+    ASSERT_TRUE(player.Started());
+    EXPECT_EQ(player.WaitForExit(), 0) << player.Output();
+    const std::string output = player.Output();
+    EXPECT_NE(output.find("X11: cannot open the display ':4093'"), std::string::npos) << output;
+    EXPECT_NE(output.find("X11: no window could be opened; drawing headless"), std::string::npos) << output;
+    EXPECT_NE(output.find("Ran 10 frames; screenshot "), std::string::npos) << output;
 }
 } // namespace
