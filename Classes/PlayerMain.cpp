@@ -11,6 +11,9 @@
 #include "PlatformDependent/Linux/BundlePath.h"
 #include "PlatformDependent/Linux/Device/DeviceProfileFile.h"
 #include "PlatformDependent/Linux/FrameClock.h"
+#include "PlatformDependent/Linux/MainRunLoop.h"
+#include "PlatformDependent/Linux/X11Window.h"
+#include "PlatformDependent/Linux/iPhonePlayer/PointerTouch.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -25,7 +28,7 @@
 namespace
 {
 const char* const kUsage = "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
-                           "[--profile FILE] [--bundle DIR] [--load-builtin CLASS:NAME]...\n";
+                           "[--profile FILE] [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]...\n";
 
 // What the frames and the final report need; the process has one player.
 PlayerOptions s_Options;
@@ -107,7 +110,16 @@ void BeforePlayerFrame(int framesRun)
     {
         EnsureDocumentsFolder();
         s_BuiltinsLoaded = LoadBuiltinResources(s_Options.builtinResources);
+        // The window was asked for but could not open: headless, the player keeps its frame budget.
+        if (s_Options.frames == 0 && !HasPlatformWindow())
+        {
+            s_Options.frames = PlayerOptions().frames;
+            SetPlayerFrameLimit(s_Options.frames);
+        }
     }
+    // Without a frame budget (a window that runs until it closes) there is no last frame to shoot.
+    if (s_Options.frames == 0)
+        return;
     // The screenshot is taken by the present of the frame after the request, one before the last.
     const int screenshotFrame = s_Options.frames >= 2 ? s_Options.frames - 2 : 0;
     if (framesRun == screenshotFrame)
@@ -127,6 +139,12 @@ void ReportAndExit(int status)
     const std::string screenshotPath = AppendPathName(GetDocumentsDirectory(), s_Options.screenshotName);
     const ScreenshotResults screenshots = GetScreenshotResults();
     const int frames = static_cast<int>(GetPlayerFrameCounter());
+    if (!s_ScreenshotRequested)
+    {
+        std::printf("Ran %d frames\n", frames);
+        std::fflush(stdout);
+        std::exit(s_BuiltinsLoaded ? kExitClean : kExitBuiltinResourceMissing);
+    }
     if (s_ScreenshotRequested && (screenshots.written == 0 || screenshots.failed != 0))
     {
         std::printf("Ran %d frames; the screenshot %s was not written\n", frames, screenshotPath.c_str());
@@ -136,6 +154,19 @@ void ReportAndExit(int status)
     std::printf("Ran %d frames; screenshot %s\n", frames, screenshotPath.c_str());
     std::fflush(stdout);
     std::exit(s_BuiltinsLoaded ? kExitClean : kExitBuiltinResourceMissing);
+}
+// Between frames the window's events reach the host: the left button as the one finger, iconify and restore
+// as resigning and becoming active, closing as a termination request (the SIGTERM path).
+void InstallWindowEventPump(AppController& app)
+{
+    X11WindowHandlers handlers;
+    handlers.pointerDown = &PlatformPointerDown;
+    handlers.pointerMove = &PlatformPointerMove;
+    handlers.pointerUp = &PlatformPointerUp;
+    handlers.resignActive = [&app] { app.ApplicationWillResignActive(); };
+    handlers.becomeActive = [&app] { app.ApplicationDidBecomeActive(); };
+    handlers.close = [] { RequestTermination(); };
+    GetMainRunLoop().SetTurnHook([handlers] { PumpPlatformWindowEvents(handlers); });
 }
 } // namespace
 
@@ -169,7 +200,10 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
                 std::fprintf(stderr, "--frames needs a count from 1 to %d\n", kMaxPlayerFrameCount);
                 return false;
             }
+            options.framesGiven = true;
         }
+        else if (option == "--headless")
+            options.headless = true;
         else if (option == "--screenshot" && hasValue)
             options.screenshotName = argv[++i];
         else if (option == "--user-root" && hasValue)
@@ -223,6 +257,11 @@ int HalvoPlayerMain(int argc, char** argv)
     PlayerOptions options;
     if (!ParsePlayerOptions(argc, argv, options))
         return kExitUsage;
+    // A window runs until it closes unless a frame count is given.
+    const bool window = ShouldOpenPlatformWindow(options.headless);
+    if (window && !options.framesGiven)
+        options.frames = 0;
+    SetPlatformWindowRequested(window);
     s_Options = options;
     if (!options.userRoot.empty())
         SetPlatformUserRoot(MakeAbsolute(options.userRoot));
@@ -242,6 +281,8 @@ int HalvoPlayerMain(int argc, char** argv)
     // The bundle is the folder that holds the Data folder.
     paths.bundlePath = DeleteLastPathNameComponent(options.dataFolder);
     AppController app(paths, GetSystemFrameClock());
+    if (window)
+        InstallWindowEventPump(app);
     const int status = app.Run();
     ExitPlayerProcess(status);
 }

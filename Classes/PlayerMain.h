@@ -4,7 +4,12 @@
 // takes one screenshot near the end and quits the way a script's quit request does.
 //
 //   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] [--profile FILE]
-//               [--bundle DIR] [--load-builtin CLASS:NAME]...
+//               [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]...
+//
+// Where DISPLAY names an X display the player draws into a window of the layer's size and runs until the
+// window is closed or a script quits; with --frames it stops after that many frames as headless, which is
+// also where the screenshot is taken. --headless (or HALVO_HEADLESS=1) keeps it headless with a display.
+// Headless it runs 10 frames unless --frames says otherwise.
 //
 // --profile names the device profile (JSON) the player stands in for; without it the Data folder's
 // DeviceProfile.json is used when there is one. A damaged profile is logged and the defaults stand.
@@ -37,6 +42,9 @@ struct PlayerOptions
     std::string profile;
     std::string bundle;
     int frames = 10;
+    // --frames was given: a window runs that many frames too, else until it closes.
+    bool framesGiven = false;
+    bool headless = false;
     // "CLASS:NAME" of each built-in resource to load.
     std::vector<std::string> builtinResources;
 };

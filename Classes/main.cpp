@@ -6,6 +6,8 @@
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/X11Window.h"
+#include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -39,6 +41,9 @@ bool CreatePlayerGraphicsDevice()
         return false;
     // The cameras draw their meshes with it; without it they only clear.
     InstallSolidColorProgramGLES20();
+    // Pointer positions arrive in window pixels, the layer's.
+    if (HasPlatformWindow())
+        SetTouchViewSize(static_cast<float>(GetPlatformWindowWidth()), static_cast<float>(GetPlatformWindowHeight()));
     RenderManager* renderManager = GetRenderManagerPtr();
     if (renderManager != nullptr)
         renderManager->SetWindowRect(
@@ -52,6 +57,7 @@ void DestroyPlayerGraphicsDevice()
     UninstallSolidColorProgramGLES20();
     DestroyGraphicsDevice();
     DestroyContextAndSurface();
+    ClosePlatformWindow();
 }
 } // namespace
 

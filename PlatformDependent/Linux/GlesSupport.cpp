@@ -34,10 +34,14 @@ const GLenum kReadFramebufferApple = 0x8CA8;
 const GLenum kDrawFramebufferApple = 0x8CA9;
 
 const GlesSurface kNoSurface = {EGL_NO_DISPLAY, nullptr, EGL_NO_CONTEXT, EGL_NO_SURFACE, kGlesApiNone, 0, 0, 0, 0, 0,
-                                false, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+                                false, 0, 0, 0, 0, 0, 0, 0, 0, 0, false, 0};
 
 GlesSurface gSurface = kNoSurface;
 EGLDisplay gDisplay = EGL_NO_DISPLAY;
+// The display of the window's X connection, initialised once for the process as the connection is kept
+// (terminating it would unload the driver, which leaks what it made).
+EGLDisplay gWindowDisplay = EGL_NO_DISPLAY;
+void* gWindowNativeDisplay = nullptr;
 int gMainFramebuffer = -1;
 int gPresentedFrames = 0;
 GfxDeviceStats gPresentedStats = {};
@@ -147,6 +151,60 @@ EGLDisplay GetDisplay()
     }
     gDisplay = display;
     return gDisplay;
+}
+
+EGLDisplay GetWindowDisplay(void* nativeDisplay)
+{
+    if (gWindowDisplay != EGL_NO_DISPLAY && gWindowNativeDisplay == nativeDisplay)
+        return gWindowDisplay;
+    EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_X11_KHR, nativeDisplay, nullptr);
+    if (display == EGL_NO_DISPLAY)
+    {
+        LogEglFailure("getting the X11 display");
+        return EGL_NO_DISPLAY;
+    }
+    EGLint major = 0;
+    EGLint minor = 0;
+    if (!eglInitialize(display, &major, &minor))
+    {
+        LogEglFailure("initialising the X11 display");
+        return EGL_NO_DISPLAY;
+    }
+    gWindowDisplay = display;
+    gWindowNativeDisplay = nativeDisplay;
+    return display;
+}
+
+// A window's config must draw to the window's visual; its colour sizes do not matter, as the layer is
+// storage of its own that a present copies over. Without multisampling, the smallest depth first.
+bool ChooseWindowConfig(EGLDisplay display, int api, unsigned long visualID, EGLConfig& chosen)
+{
+    const EGLint renderable = api == kGlesApi20 ? EGL_OPENGL_ES2_BIT : EGL_OPENGL_ES_BIT;
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, renderable, EGL_NONE};
+    EGLint count = 0;
+    if (!eglChooseConfig(display, attributes, nullptr, 0, &count) || count <= 0)
+        return false;
+    std::vector<EGLConfig> configs(static_cast<size_t>(count));
+    if (!eglChooseConfig(display, attributes, configs.data(), count, &count) || count <= 0)
+        return false;
+    bool found = false;
+    EGLint bestDepth = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        EGLint visual = 0, depth = 0, samples = 0;
+        eglGetConfigAttrib(display, configs[i], EGL_NATIVE_VISUAL_ID, &visual);
+        eglGetConfigAttrib(display, configs[i], EGL_DEPTH_SIZE, &depth);
+        eglGetConfigAttrib(display, configs[i], EGL_SAMPLES, &samples);
+        if (static_cast<unsigned long>(visual) != visualID || samples > 1)
+            continue;
+        if (!found || depth < bestDepth)
+        {
+            found = true;
+            bestDepth = depth;
+            chosen = configs[i];
+        }
+    }
+    return found;
 }
 
 // The config with exactly the asked colour sizes and the smallest depth of at least 16 bits: EGL sorts
@@ -476,7 +534,62 @@ void AfterPresent(GlesSurface& surface)
     CreateOffscreenBuffers(surface);
 }
 
-// Hands the finished layer on: headless the frame is finished and read back.
+// Copies the layer (the bound system framebuffer) into the window texture and draws that over the
+// window's own framebuffer, 0. The texture binding the devices cache is put back.
+void CopyLayerToWindow(GlesSurface& surface)
+{
+    const GLint previousTexture = GetInteger(GL_TEXTURE_BINDING_2D);
+    const GLenum format = surface.use32BitColor ? GL_RGBA : GL_RGB;
+    const GLsizei width = surface.width;
+    const GLsizei height = surface.height;
+    GLuint texture = surface.windowTexture;
+    if (IsES2())
+    {
+        if (texture == 0)
+        {
+            gGL.glGenTextures(1, &texture);
+            gGL.glBindTexture(GL_TEXTURE_2D, texture);
+            gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gGL.glCopyTexImage2D(GL_TEXTURE_2D, 0, format, 0, 0, width, height, 0);
+        }
+        else
+        {
+            gGL.glBindTexture(GL_TEXTURE_2D, texture);
+            gGL.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+        }
+        gGL.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    }
+    else
+    {
+        if (texture == 0)
+        {
+            gGLES.glGenTextures(1, &texture);
+            gGLES.glBindTexture(GL_TEXTURE_2D, texture);
+            gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gGLES.glCopyTexImage2D(GL_TEXTURE_2D, 0, format, 0, 0, width, height, 0);
+        }
+        else
+        {
+            gGLES.glBindTexture(GL_TEXTURE_2D, texture);
+            gGLES.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width, height);
+        }
+        gGLES.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    }
+    surface.windowTexture = texture;
+    BindFramebuffer(kFramebuffer, 0);
+    BlitLowerResTexture(surface.api, texture, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+    CheckGLError(__FILE__, __LINE__);
+}
+
+// Hands the finished layer on: headless the frame is finished and read back; in a window it is copied
+// there and swapped.
 bool PresentLayer(GlesSurface& surface)
 {
     if (gInjectedRefusals > 0)
@@ -489,8 +602,15 @@ bool PresentLayer(GlesSurface& surface)
     IsES2() ? gGL.glFinish() : gGLES.glFinish();
     if (gReadbackHook != nullptr)
         gReadbackHook(surface, gReadbackUserData);
+    bool presented = true;
+    if (surface.onWindow)
+    {
+        BindFramebuffer(kFramebuffer, surface.systemFramebuffer);
+        CopyLayerToWindow(surface);
+        presented = eglSwapBuffers(surface.display, surface.surface) == EGL_TRUE;
+    }
     BindFramebuffer(kFramebuffer, static_cast<GLuint>(gMainFramebuffer));
-    return true;
+    return presented;
 }
 } // namespace
 
@@ -538,7 +658,7 @@ void ComputeTargetResolution(int targetResolution, int deviceGeneration, unsigne
 }
 
 bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor, unsigned targetWidth,
-                             unsigned targetHeight)
+                             unsigned targetHeight, const GlesWindowTarget* window)
 {
     if (api != kGlesApi20 && api != kGlesApi11)
     {
@@ -561,7 +681,12 @@ bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor,
         ErrorString("EGL: a drawing context already exists");
         return false;
     }
-    EGLDisplay display = GetDisplay();
+    if (window != nullptr && (window->display == nullptr || window->window == 0))
+    {
+        ErrorString("EGL: no X window to draw into");
+        return false;
+    }
+    EGLDisplay display = window != nullptr ? GetWindowDisplay(window->display) : GetDisplay();
     if (display == EGL_NO_DISPLAY)
         return false;
     if (!eglBindAPI(EGL_OPENGL_ES_API))
@@ -570,7 +695,13 @@ bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor,
         return false;
     }
     EGLConfig config = nullptr;
-    if (!ChooseConfig(display, api, use32BitColor, config))
+    if (window != nullptr && !ChooseWindowConfig(display, api, window->visualID, config))
+    {
+        ErrorString(FormatString("EGL: no config for OpenGL ES %s on the window's visual 0x%lx",
+                                 api == kGlesApi20 ? "2.0" : "1.1", window->visualID));
+        return false;
+    }
+    if (window == nullptr && !ChooseConfig(display, api, use32BitColor, config))
     {
         ErrorString(FormatString("EGL: no %s config with 16-bit depth for OpenGL ES %s",
                                  use32BitColor ? "RGBA8" : "RGB565", api == kGlesApi20 ? "2.0" : "1.1"));
@@ -583,12 +714,25 @@ bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor,
         LogEglFailure("creating the OpenGL ES context");
         return false;
     }
-    // A 1 x 1 pbuffer only to have something current; the layer is a renderbuffer of our own.
-    const EGLint surfaceAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
-    EGLSurface surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
+    EGLSurface surface = EGL_NO_SURFACE;
+    if (window != nullptr)
+    {
+        // EGL takes a pointer to the X Window id.
+        unsigned long nativeWindow = window->window;
+        surface = eglCreatePlatformWindowSurface(display, config, &nativeWindow, nullptr);
+        if (surface == EGL_NO_SURFACE)
+            LogEglFailure("creating the window surface");
+    }
+    else
+    {
+        // A 1 x 1 pbuffer only to have something current; the layer is a renderbuffer of our own.
+        const EGLint surfaceAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        surface = eglCreatePbufferSurface(display, config, surfaceAttributes);
+        if (surface == EGL_NO_SURFACE)
+            LogEglFailure("creating the pbuffer");
+    }
     if (surface == EGL_NO_SURFACE)
     {
-        LogEglFailure("creating the pbuffer");
         ReleaseEgl(display, context, EGL_NO_SURFACE);
         return false;
     }
@@ -598,6 +742,9 @@ bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor,
         ReleaseEgl(display, context, surface);
         return false;
     }
+    // The display link paces the frames; a swap must not wait for the screen's refresh too.
+    if (window != nullptr && !eglSwapInterval(display, 0))
+        LogEglFailure("setting swap interval 0");
     const bool loaded = api == kGlesApi20 ? LoadGLES2Functions() : LoadGLES11Functions();
     if (!loaded || (api == kGlesApi11 && gGLES.glGenFramebuffersOES == nullptr))
     {
@@ -620,6 +767,7 @@ bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor,
     gSurface.use32BitColor = use32BitColor;
     gSurface.targetWidth = targetWidth != 0 ? targetWidth : static_cast<unsigned>(width);
     gSurface.targetHeight = targetHeight != 0 ? targetHeight : static_cast<unsigned>(height);
+    gSurface.onWindow = window != nullptr;
     // Errors of earlier contexts' calls are not ours.
     while (GetErrorOfCurrentApi() != 0)
     {
@@ -641,6 +789,12 @@ void DestroyContextAndSurface()
     {
         ContextScope scope;
         DestroySurfaceBuffers(gSurface);
+        if (gSurface.windowTexture != 0)
+        {
+            GLuint id = gSurface.windowTexture;
+            IsES2() ? gGL.glDeleteTextures(1, &id) : gGLES.glDeleteTextures(1, &id);
+            gSurface.windowTexture = 0;
+        }
         ReleaseLowerResBlit();
     }
     ReleaseEgl(gSurface.display, gSurface.context, gSurface.surface);

@@ -4,7 +4,9 @@
 // of the framebuffers are those of a device: the main framebuffer the devices bind for on-screen
 // rendering is the multisample framebuffer when there is one, else the lower-resolution target's when
 // there is one, else the system framebuffer. Headless the context sits on a surfaceless display; a present
-// finishes the frame and hands the layer to the read-back hook. One context per process; main thread
+// finishes the frame and hands the layer to the read-back hook. In a window (X11Window.h) the context sits
+// on the X display with the window as its surface; a present copies the layer onto the window and swaps,
+// without waiting for the screen's refresh (the display link paces the frames). One context per process; main thread
 // only; every entry that issues GL calls makes our context current first and restores the other after.
 //
 // CreatePlatformGfxDevice (PlatformGfxDevice.h) builds on this; the graphics devices call
@@ -46,6 +48,16 @@ struct GlesSurface
     unsigned depthRenderbuffer;
     unsigned targetWidth; // the rendering size in pixels
     unsigned targetHeight;
+    bool onWindow; // surface is the window's: presents copy the layer there
+    unsigned windowTexture; // the layer's copy drawn onto the window; 0 until the first present
+};
+
+// The X window a surface goes on: the Display* of its connection, the Window and its visual id.
+struct GlesWindowTarget
+{
+    void* display;
+    unsigned long window;
+    unsigned long visualID;
 };
 
 // Api 2 (OpenGL ES 2.0) is allowed only when the OpenGL ES version setting is 1, api 1 only when it is 0.
@@ -59,11 +71,13 @@ void ComputeTargetResolution(int targetResolution, int deviceGeneration, unsigne
 
 // Makes the context of exactly that api (no other is tried) and the layer's buffers: width x height pixels
 // of RGBA8 or RGB565 colour, a 16-bit depth renderbuffer, and a lower-resolution target when the rendering
-// size (0 x 0: the layer's size) differs; makes them current and binds the main framebuffer. False, with
-// the reason logged and nothing left behind, when any step fails or a context already exists.
+// size (0 x 0: the layer's size) differs; makes them current and binds the main framebuffer. With a window
+// the context's surface is that window (swap interval 0), else headless. False, with the reason logged and
+// nothing left behind, when any step fails or a context already exists.
 bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor, unsigned targetWidth = 0,
-                             unsigned targetHeight = 0);
-// Releases the buffers, the context and the surface (not the display); nothing when there are none.
+                             unsigned targetHeight = 0, const GlesWindowTarget* window = nullptr);
+// Releases the buffers, the context and the surface; the displays (headless, and the window's X
+// connection's) stay for the process. Nothing when there are none.
 void DestroyContextAndSurface();
 // The current main surface; api kGlesApiNone when there is none.
 const GlesSurface& GetMainGlesSurface();
@@ -105,8 +119,8 @@ int GetPresentedFrameCount();
 // The graphics device's statistics as they stood at the last present (zero before the first).
 const GfxDeviceStats& GetPresentedFrameStats();
 
-// Called headless at every present with the system framebuffer bound and the frame finished; userData as
-// installed. Null removes it.
+// Called at every present with the system framebuffer bound and the frame finished (before the copy to a
+// window); userData as installed. Null removes it.
 typedef void (*PresentReadbackHook)(const GlesSurface& surface, void* userData);
 void SetPresentReadbackHook(PresentReadbackHook hook, void* userData);
 // Tests: the next count presents are refused as a context can refuse them.

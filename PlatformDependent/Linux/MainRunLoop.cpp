@@ -36,8 +36,15 @@ void MainRunLoop::Finish(const Entry& entry)
     m_Done.notify_all();
 }
 
+void MainRunLoop::SetTurnHook(Task hook)
+{
+    m_TurnHook = std::move(hook);
+}
+
 int MainRunLoop::RunOneTurn(RunLoopMode mode)
 {
+    if ((mode & kRunLoopDefaultMode) != 0 && m_TurnHook)
+        m_TurnHook();
     size_t available = 0;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);

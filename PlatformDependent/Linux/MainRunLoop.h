@@ -35,9 +35,13 @@ public:
 
     // Queues the task for a later turn; safe from any thread.
     void Perform(Task task, RunLoopMode modes = kRunLoopDefaultMode);
-    // Runs the tasks of the mode that were queued when the turn began, in order; tasks they post wait for
-    // the next turn. Answers how many ran. Main thread.
+    // Runs the turn hook when the mode includes the default mode, then the tasks of the mode queued before
+    // the turn began or by the hook, in order; tasks those post wait for the next turn. Answers how many
+    // tasks ran. Main thread.
     int RunOneTurn(RunLoopMode mode = kRunLoopDefaultMode);
+    // What every default-mode turn does first, between frames: the window's event pump. Empty for none.
+    // Main thread, before the loop runs.
+    void SetTurnHook(Task hook);
     // Runs tasks of the mode until the time has passed (waiting on the clock for new ones), or, with
     // returnAfterSourceHandled, until one has run. Main thread.
     RunLoopRunResult RunInMode(RunLoopMode mode, double seconds, bool returnAfterSourceHandled,
@@ -74,6 +78,7 @@ private:
     std::condition_variable m_Wake;
     std::condition_variable m_Done;
     std::deque<Entry> m_Tasks;
+    Task m_TurnHook;
     std::thread::id m_MainThread = std::this_thread::get_id();
 };
 

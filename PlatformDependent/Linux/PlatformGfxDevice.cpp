@@ -6,7 +6,9 @@
 #include "PlatformDependent/Linux/DeviceServices.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/SurfaceGfxDeviceGLES11.h"
+#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/ScreenManagerIPhone.h"
+#include "PlatformDependent/Linux/X11Window.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -14,6 +16,7 @@
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -34,14 +37,16 @@ bool DeviceSupportsSRGB()
 
 PlatformGfxDeviceSettings GetPlatformGfxDeviceSettings()
 {
-    PlatformGfxDeviceSettings settings = {1, true, kFallbackWidth, kFallbackHeight, 0};
+    PlatformGfxDeviceSettings settings = {1, true, kFallbackWidth, kFallbackHeight, 0, false, std::string()};
     PlayerSettings* player = GetPlayerSettings();
     if (player != nullptr)
     {
         settings.targetGlesGraphics = player->GetTargetGlesGraphics();
         settings.use32BitDisplayBuffer = player->GetUse32BitDisplayBuffer();
         settings.targetResolution = player->GetTargetResolution();
+        settings.title = player->GetProductName();
     }
+    settings.window = IsPlatformWindowRequested();
     const DeviceProfile& profile = GetDeviceProfile();
     const int width = static_cast<int>(std::round(profile.screenWidthPoints) * profile.scale);
     const int height = static_cast<int>(std::round(profile.screenHeightPoints) * profile.scale);
@@ -68,18 +73,30 @@ GfxDevice* CreatePlatformGfxDevice(const PlatformGfxDeviceSettings& settings)
     ComputeTargetResolution(settings.targetResolution, GetDeviceGeneration(),
                             static_cast<unsigned>(settings.width), static_cast<unsigned>(settings.height),
                             targetWidth, targetHeight);
+    GlesWindowTarget window = {nullptr, 0, 0};
+    if (settings.window)
+    {
+        const std::string title = settings.title.empty() ? std::string("HalvoPlayer") : settings.title;
+        if (OpenPlatformWindow(settings.width, settings.height, title))
+            window = {GetPlatformWindowDisplay(), GetPlatformWindowHandle(), GetPlatformWindowVisualID()};
+        else
+            WarningString("X11: no window could be opened; drawing headless");
+    }
     int api = kGlesApiNone;
     for (int candidate : {kGlesApi20, kGlesApi11})
     {
         if (!IsGlesApiAllowed(candidate, settings.targetGlesGraphics))
             continue;
         if (CreateContextAndSurface(candidate, settings.width, settings.height, settings.use32BitDisplayBuffer,
-                                    targetWidth, targetHeight))
+                                    targetWidth, targetHeight, window.display != nullptr ? &window : nullptr))
             api = candidate;
         break;
     }
     if (api == kGlesApiNone)
+    {
+        ClosePlatformWindow();
         return nullptr;
+    }
 
     const int width = static_cast<int>(targetWidth);
     const int height = static_cast<int>(targetHeight);
@@ -98,7 +115,10 @@ GfxDevice* CreatePlatformGfxDevice(const PlatformGfxDeviceSettings& settings)
     else
         device = new SurfaceGfxDeviceGLES11(width, height);
     if (device == nullptr)
+    {
         DestroyContextAndSurface();
+        ClosePlatformWindow();
+    }
     return device;
 }
 

@@ -1064,7 +1064,8 @@ struct PlayerRun
 
 PlayerRun RunPlayer(const std::string& arguments)
 {
-    const std::string command = std::string(HALVO_TEST_PLAYER) + " --data " + HALVO_TEST_SAMPLE_DATA + " " +
+    // Headless whatever display the run has.
+    const std::string command = "HALVO_HEADLESS=1 " + std::string(HALVO_TEST_PLAYER) + " --data " + HALVO_TEST_SAMPLE_DATA + " " +
                                 arguments + " 2>/dev/null";
     PlayerRun run{-1, ""};
     FILE* pipe = popen(command.c_str(), "r");

@@ -121,6 +121,30 @@ TEST(MainRunLoopTest, ATurnRunsWhatWasQueuedBeforeItInItsModes)
     EXPECT_EQ(loop.GetPendingCount(), 1u);
 }
 
+// The window's pump rides on the hook: once per default-mode turn, before that turn's tasks (what it posts
+// runs in the same turn), never in a tracking-only drain.
+TEST(MainRunLoopTest, TheTurnHookRunsFirstInEveryDefaultModeTurn)
+{
+    MainRunLoop loop;
+    std::vector<std::string> ran;
+    loop.SetTurnHook(
+        [&]
+        {
+            ran.push_back("hook");
+            loop.Perform([&] { ran.push_back("posted by hook"); });
+        });
+    loop.Perform([&] { ran.push_back("task"); });
+    EXPECT_EQ(loop.RunOneTurn(), 2);
+    EXPECT_EQ(ran, (std::vector<std::string>{"hook", "task", "posted by hook"}));
+    EXPECT_EQ(loop.RunOneTurn(kRunLoopTrackingMode), 0);
+    EXPECT_EQ(ran.size(), 3u);
+    EXPECT_EQ(loop.RunOneTurn(kRunLoopCommonModes), 1);
+    EXPECT_EQ(ran.size(), 5u);
+    loop.SetTurnHook(nullptr);
+    EXPECT_EQ(loop.RunOneTurn(), 0);
+    EXPECT_EQ(ran.size(), 5u);
+}
+
 TEST(MainRunLoopTest, TheTrackingDrainServesOneSourcePerCallAndTimesOutOnTheClock)
 {
     MainRunLoop loop;

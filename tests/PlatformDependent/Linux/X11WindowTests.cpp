@@ -1,0 +1,578 @@
+// The player's window on a live X server (ctest runs this suite under xvfb-run): the surface on it, the
+// presented colour read back from the server, and the window's events as the player takes them.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "PlatformDependent/Linux/Device/DeviceProfile.h"
+#include "PlatformDependent/Linux/GlesSupport.h"
+#include "PlatformDependent/Linux/PlatformGfxDevice.h"
+#include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/X11Window.h"
+#include "PlatformDependent/Linux/iPhonePlayer/MouseEmulation.h"
+#include "PlatformDependent/Linux/iPhonePlayer/PointerTouch.h"
+#include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
+#include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "tests/LogCapture.h"
+#include "tests/ManagerTest.h"
+
+namespace
+{
+const int kWidth = 320;
+const int kHeight = 480;
+// The server answers within milliseconds; this only bounds a broken run.
+const int kEventWaitMilliseconds = 5000;
+
+// A connection of the test's own, as another client (a user, a window manager) is.
+class OtherClient
+{
+public:
+    OtherClient() : m_Display(XOpenDisplay(nullptr)) {}
+    ~OtherClient()
+    {
+        if (m_Display != nullptr)
+            XCloseDisplay(m_Display);
+    }
+    Display* operator->() const { return m_Display; }
+    Display* Get() const { return m_Display; }
+
+private:
+    Display* m_Display;
+};
+
+Window TheWindow()
+{
+    return static_cast<Window>(GetPlatformWindowHandle());
+}
+
+// Pumps the window until the condition holds or the wait bound passes.
+bool PumpUntil(const X11WindowHandlers& handlers, const std::function<bool()>& done)
+{
+    for (int waited = 0; waited < kEventWaitMilliseconds; ++waited)
+    {
+        PumpPlatformWindowEvents(handlers);
+        if (done())
+            return true;
+        usleep(1000);
+    }
+    return false;
+}
+
+TEST(PlatformWindowChoiceTest, ADisplayGivesAWindowUnlessHeadlessIsForced)
+{
+    const char* savedDisplay = std::getenv("DISPLAY");
+    const std::string display = savedDisplay != nullptr ? savedDisplay : "";
+    const struct
+    {
+        const char* display; // null: unset
+        const char* headlessVariable;
+        bool headlessOption;
+        bool window;
+    } cases[] = {
+        {":7", nullptr, false, true},  {":7", "", false, true},   {":7", "0", false, true},
+        {":7", "1", false, false},     {":7", "yes", false, false}, {":7", nullptr, true, false},
+        {"", nullptr, false, false},   {nullptr, nullptr, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        c.display != nullptr ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+        c.headlessVariable != nullptr ? setenv("HALVO_HEADLESS", c.headlessVariable, 1) : unsetenv("HALVO_HEADLESS");
+        EXPECT_EQ(ShouldOpenPlatformWindow(c.headlessOption), c.window)
+            << (c.display ? c.display : "(unset)") << " " << (c.headlessVariable ? c.headlessVariable : "(unset)")
+            << " " << c.headlessOption;
+    }
+    unsetenv("HALVO_HEADLESS");
+    savedDisplay != nullptr ? setenv("DISPLAY", display.c_str(), 1) : unsetenv("DISPLAY");
+}
+
+class WindowSurfaceTest : public testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override
+    {
+        DeviceProfile profile;
+        profile.model = "iPhone1,1";
+        profile.screenWidthPoints = static_cast<float>(kWidth);
+        profile.screenHeightPoints = static_cast<float>(kHeight);
+        profile.scale = 1.0f;
+        SetDeviceProfile(profile);
+        InitScreenManager(1, 1);
+        SetPlatformWindowRequested(true);
+    }
+    void TearDown() override
+    {
+        SetGraphicsDevice(nullptr);
+        delete m_Device;
+        DestroyContextAndSurface();
+        ClosePlatformWindow();
+        SetPlatformWindowRequested(false);
+        ReleaseScreenManager();
+        ResetDeviceProfile();
+    }
+
+    // Clears the lower half of the main framebuffer to one colour and the upper half to another.
+    static void ClearHalves(const float lower[3], const float upper[3])
+    {
+        const bool es2 = GetMainGlesSurface().api == kGlesApi20;
+        const auto clear = [es2](const float* c, int y)
+        {
+            if (es2)
+            {
+                gGL.glScissor(0, y, kWidth, kHeight / 2);
+                gGL.glClearColor(c[0], c[1], c[2], 1.0f);
+                gGL.glClear(GL_COLOR_BUFFER_BIT);
+            }
+            else
+            {
+                gGLES.glScissor(0, y, kWidth, kHeight / 2);
+                gGLES.glClearColor(c[0], c[1], c[2], 1.0f);
+                gGLES.glClear(GL_COLOR_BUFFER_BIT);
+            }
+        };
+        es2 ? gGL.glEnable(GL_SCISSOR_TEST) : gGLES.glEnable(GL_SCISSOR_TEST);
+        clear(lower, 0);
+        clear(upper, kHeight / 2);
+        es2 ? gGL.glDisable(GL_SCISSOR_TEST) : gGLES.glDisable(GL_SCISSOR_TEST);
+    }
+
+    GfxDevice* m_Device = nullptr;
+};
+
+TEST_P(WindowSurfaceTest, TheWindowHasTheLayersSizeAndShowsThePresentedColour)
+{
+    PlatformGfxDeviceSettings settings = GetPlatformGfxDeviceSettings();
+    ASSERT_TRUE(settings.window);
+    settings.targetGlesGraphics = GetParam();
+    settings.title = "Little Eatery";
+    m_Device = CreatePlatformGfxDevice(settings);
+    ASSERT_NE(m_Device, nullptr);
+    SetGraphicsDevice(m_Device);
+    ASSERT_TRUE(HasPlatformWindow());
+    const GlesSurface& surface = GetMainGlesSurface();
+    EXPECT_TRUE(surface.onWindow);
+    EXPECT_EQ(surface.api, GetParam() == 1 ? kGlesApi20 : kGlesApi11);
+    // The layer stays storage of its own: the main framebuffer is not the window's.
+    EXPECT_NE(GetMainFramebuffer(), 0);
+    EXPECT_EQ(GetMainFramebuffer(), static_cast<int>(surface.systemFramebuffer));
+
+    OtherClient other;
+    ASSERT_NE(other.Get(), nullptr);
+    XWindowAttributes attributes = {};
+    ASSERT_TRUE(XGetWindowAttributes(other.Get(), TheWindow(), &attributes));
+    EXPECT_EQ(attributes.width, kWidth);
+    EXPECT_EQ(attributes.height, kHeight);
+    EXPECT_EQ(attributes.map_state, IsViewable);
+    char* name = nullptr;
+    ASSERT_TRUE(XFetchName(other.Get(), TheWindow(), &name));
+    EXPECT_STREQ(name, "Little Eatery");
+    XFree(name);
+
+    // Two frames, so the second shows that presents keep copying (the copy texture is reused).
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    const float green[3] = {0.0f, 1.0f, 0.0f};
+    const float blue[3] = {0.2f, 0.4f, 0.8f};
+    ClearHalves(red, green);
+    PlatformPresentFrame();
+    ClearHalves(blue, red);
+    PlatformPresentFrame();
+    EXPECT_EQ(GetPresentedFrameCount(), 2);
+    // The present leaves the main framebuffer bound for the next frame.
+    GLint bound = -1;
+    GetParam() == 1 ? gGL.glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound)
+                    : gGLES.glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+    EXPECT_EQ(bound, GetMainFramebuffer());
+
+    XSync(static_cast<Display*>(GetPlatformWindowDisplay()), False);
+    XImage* image = XGetImage(other.Get(), TheWindow(), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    // X rows run top-down: the layer's lower half is the window's bottom.
+    const struct
+    {
+        int x, y;
+        unsigned long rgb;
+    } samples[] = {{0, kHeight - 1, 0x3366CC}, {kWidth - 1, kHeight / 2, 0x3366CC}, {kWidth / 2, 0, 0xFF0000},
+                   {kWidth - 1, kHeight / 2 - 1, 0xFF0000}};
+    for (const auto& s : samples)
+        EXPECT_EQ(XGetPixel(image, s.x, s.y) & 0xFFFFFF, s.rgb) << s.x << ", " << s.y;
+    XDestroyImage(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothApis, WindowSurfaceTest, testing::Values(1, 0));
+
+TEST(WindowSurfaceFailureTest, AMissingDisplayIsLoggedAndLeavesNothingOpen)
+{
+    LogCapture log;
+    EXPECT_FALSE(OpenPlatformWindow(kWidth, kHeight, "t", ":4093"));
+    EXPECT_TRUE(log.HasMessage("X11: cannot open the display ':4093'"));
+    EXPECT_FALSE(HasPlatformWindow());
+    const GlesWindowTarget none = {nullptr, 0, 0};
+    EXPECT_FALSE(CreateContextAndSurface(kGlesApi20, kWidth, kHeight, true, 0, 0, &none));
+    EXPECT_TRUE(log.HasMessage("EGL: no X window to draw into"));
+    EXPECT_FALSE(HasGlesContext());
+    ASSERT_TRUE(OpenPlatformWindow(kWidth, kHeight, "t"));
+    EXPECT_FALSE(OpenPlatformWindow(kWidth, kHeight, "t"));
+    EXPECT_TRUE(log.HasMessage("X11: a window is already open"));
+    ClosePlatformWindow();
+    EXPECT_FALSE(HasPlatformWindow());
+    EXPECT_EQ(PumpPlatformWindowEvents(X11WindowHandlers()), 0);
+}
+
+// The window's events as the player wires them: the left button is the pointer's finger.
+class WindowEventsTest : public ManagerTest
+{
+protected:
+    WindowEventsTest()
+        : ManagerTest({{CLASS_InputManager, &RegisterClass_InputManager},
+                       {CLASS_TimeManager, &RegisterClass_TimeManager}},
+                      ClassStage::kInitialized)
+    {
+    }
+    void SetUp() override
+    {
+        ManagerTest::SetUp();
+        m_Input = MakeManager<InputManager>(CLASS_InputManager, ManagerTable::kInputManager);
+        ASSERT_NE(m_Input, nullptr);
+        InitScreenManager(kWidth, kHeight);
+        InitGUIManager();
+        InitInputState();
+        ResetMouseEmulationState();
+        ASSERT_TRUE(OpenPlatformWindow(kWidth, kHeight, "events"));
+        SetTouchViewSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
+        m_Handlers.pointerDown = [this](float x, float y, double t) { ++m_Pointer; PlatformPointerDown(x, y, t); };
+        m_Handlers.pointerMove = [this](float x, float y, double t) { ++m_Pointer; PlatformPointerMove(x, y, t); };
+        m_Handlers.pointerUp = [this](float x, float y, double t) { ++m_Pointer; PlatformPointerUp(x, y, t); };
+        m_Handlers.resignActive = [this] { m_Life.push_back("resign"); };
+        m_Handlers.becomeActive = [this] { m_Life.push_back("become"); };
+        m_Handlers.close = [this] { m_Life.push_back("close"); };
+    }
+    void TearDown() override
+    {
+        ClosePlatformWindow();
+        SetTouchViewSize(0.0f, 0.0f);
+        CleanupInputState();
+        CleanupGUIManager();
+        ReleaseScreenManager();
+        ManagerTest::TearDown();
+    }
+
+    // The touch step and the end of the input frame, as a player frame runs them.
+    struct Seen
+    {
+        std::vector<Touch> touches;
+        bool keyDown;
+        bool keyHeld;
+        bool keyUp;
+    };
+    Seen Frame()
+    {
+        EndTouchFrame();
+        Seen seen;
+        Touch touch;
+        for (uint32_t i = 0; GetTouch(i, touch); ++i)
+            seen.touches.push_back(touch);
+        seen.keyDown = m_Input->GetKeyDown(323);
+        seen.keyHeld = m_Input->GetKey(323);
+        seen.keyUp = m_Input->GetKeyUp(323);
+        GUIManager::DoGUIEvents();
+        m_Input->InputEndFrame();
+        return seen;
+    }
+
+    // Waits for the next pointer event to come through the pump.
+    bool NextPointerEvent()
+    {
+        const int before = m_Pointer;
+        return PumpUntil(m_Handlers, [this, before] { return m_Pointer > before; });
+    }
+
+    InputManager* m_Input = nullptr;
+    X11WindowHandlers m_Handlers;
+    int m_Pointer = 0;
+    std::vector<std::string> m_Life;
+};
+
+TEST_F(WindowEventsTest, PressMotionAndReleaseAreOneTouchAndTheMouseButton)
+{
+    OtherClient other;
+    ASSERT_NE(other.Get(), nullptr);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(other.Get(), &eventBase, &errorBase, &major, &minor));
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(other.Get(), TheWindow(), DefaultRootWindow(other.Get()), 0, 0, &rootX, &rootY, &child);
+    const auto moveTo = [&](int x, int y)
+    {
+        XTestFakeMotionEvent(other.Get(), DefaultScreen(other.Get()), rootX + x, rootY + y, CurrentTime);
+        XSync(other.Get(), False);
+    };
+    const auto button = [&](bool press)
+    {
+        XTestFakeButtonEvent(other.Get(), 1, press ? True : False, CurrentTime);
+        XSync(other.Get(), False);
+    };
+
+    // Motion without the button is no touch.
+    moveTo(100, 120);
+    button(true);
+    ASSERT_TRUE(NextPointerEvent());
+    Seen seen = Frame();
+    ASSERT_EQ(seen.touches.size(), 1u);
+    EXPECT_EQ(seen.touches[0].phase, kTouchBegan);
+    EXPECT_EQ(seen.touches[0].fingerId, 0);
+    // Window pixels from the top-left; touch positions from the bottom-left.
+    EXPECT_EQ(seen.touches[0].position, Vector2f(100.0f, static_cast<float>(kHeight - 120)));
+    EXPECT_TRUE(seen.keyDown);
+
+    moveTo(140, 100);
+    ASSERT_TRUE(NextPointerEvent());
+    seen = Frame();
+    ASSERT_EQ(seen.touches.size(), 1u);
+    EXPECT_EQ(seen.touches[0].phase, kTouchMoved);
+    EXPECT_EQ(seen.touches[0].fingerId, 0);
+    EXPECT_EQ(seen.touches[0].deltaPosition, Vector2f(40.0f, 20.0f));
+    EXPECT_TRUE(seen.keyHeld);
+    EXPECT_FALSE(seen.keyDown);
+
+    button(false);
+    ASSERT_TRUE(NextPointerEvent());
+    seen = Frame();
+    ASSERT_EQ(seen.touches.size(), 1u);
+    EXPECT_EQ(seen.touches[0].phase, kTouchEnded);
+    EXPECT_EQ(seen.touches[0].fingerId, 0);
+    EXPECT_TRUE(seen.keyUp);
+    EXPECT_FALSE(IsPlatformPointerDown());
+    EXPECT_TRUE(Frame().touches.empty());
+    EXPECT_TRUE(m_Life.empty());
+}
+
+TEST_F(WindowEventsTest, UnmapAndMapAreResignAndBecomeActiveAndCloseIsTheEnd)
+{
+    OtherClient other;
+    ASSERT_NE(other.Get(), nullptr);
+    // The first mapping, at the opening, is no activation.
+    PumpPlatformWindowEvents(m_Handlers);
+    EXPECT_TRUE(m_Life.empty());
+
+    XUnmapWindow(other.Get(), TheWindow());
+    XSync(other.Get(), False);
+    ASSERT_TRUE(PumpUntil(m_Handlers, [this] { return m_Life.size() == 1; }));
+    // Mapped again: active again, once.
+    XMapWindow(other.Get(), TheWindow());
+    XSync(other.Get(), False);
+    ASSERT_TRUE(PumpUntil(m_Handlers, [this] { return m_Life.size() == 2; }));
+
+    // The window manager's close request.
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = TheWindow();
+    event.xclient.message_type = XInternAtom(other.Get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other.Get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other.Get(), TheWindow(), False, NoEventMask, &event);
+    XSync(other.Get(), False);
+    ASSERT_TRUE(PumpUntil(m_Handlers, [this] { return m_Life.size() == 3; }));
+    EXPECT_EQ(m_Life, (std::vector<std::string>{"resign", "become", "close"}));
+    EXPECT_EQ(m_Pointer, 0);
+}
+
+// The player's top-level window: the one of class "HalvoPlayer" (Xvfb runs no window manager).
+Window FindPlayerWindow(Display* display)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+    {
+        XClassHint hint = {};
+        if (XGetClassHint(display, children[i], &hint))
+        {
+            if (hint.res_class != nullptr && std::strcmp(hint.res_class, "HalvoPlayer") == 0)
+                found = children[i];
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+// The player executable on the sample data with the test's display: no frame count, so it runs until the
+// window is closed; iconifying and restoring reach the application's callbacks on the way.
+class PlayerProcess
+{
+public:
+    // display: the DISPLAY the player gets; null keeps the test's.
+    explicit PlayerProcess(const std::string& userRoot, const char* display = nullptr)
+    {
+        int out[2];
+        if (pipe(out) != 0)
+            return;
+        m_Pid = fork();
+        if (m_Pid == 0)
+        {
+            dup2(out[1], 1);
+            dup2(out[1], 2);
+            close(out[0]);
+            close(out[1]);
+            unsetenv("HALVO_HEADLESS");
+            if (display != nullptr)
+                setenv("DISPLAY", display, 1);
+            execl(HALVO_TEST_PLAYER, HALVO_TEST_PLAYER, "--data", HALVO_TEST_SAMPLE_DATA, "--user-root",
+                  userRoot.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        m_Reader = std::thread(
+            [this, fd = out[0]]
+            {
+                char buffer[4096];
+                ssize_t got = 0;
+                while ((got = read(fd, buffer, sizeof(buffer))) > 0)
+                {
+                    std::lock_guard<std::mutex> lock(m_Mutex);
+                    m_Output.append(buffer, static_cast<size_t>(got));
+                }
+                close(fd);
+            });
+    }
+    ~PlayerProcess()
+    {
+        if (m_Pid > 0 && !m_Exited)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+        if (m_Reader.joinable())
+            m_Reader.join();
+    }
+    bool Started() const { return m_Pid > 0; }
+    std::string Output() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Output;
+    }
+    // Waits (bounded: a sanitized start-up of the scripting runtime takes seconds) until the output has
+    // the text.
+    bool WaitForOutput(const std::string& text) const
+    {
+        for (int waited = 0; waited < kPlayerWaitMilliseconds; waited += 10)
+        {
+            if (Output().find(text) != std::string::npos)
+                return true;
+            usleep(10000);
+        }
+        return false;
+    }
+    // The exit status, or -1 when it did not end in time.
+    int WaitForExit()
+    {
+        for (int waited = 0; waited < kPlayerWaitMilliseconds; waited += 10)
+        {
+            int status = 0;
+            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+            {
+                m_Exited = true;
+                if (m_Reader.joinable())
+                    m_Reader.join();
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            usleep(10000);
+        }
+        return -1;
+    }
+
+    static const int kPlayerWaitMilliseconds = 120000;
+
+private:
+    pid_t m_Pid = -1;
+    bool m_Exited = false;
+    std::thread m_Reader;
+    mutable std::mutex m_Mutex;
+    std::string m_Output;
+};
+
+TEST(PlayerWindowTest, ThePlayerRunsInItsWindowUntilItIsClosed)
+{
+    char userRoot[] = "/tmp/halvo-window-XXXXXX";
+    ASSERT_NE(mkdtemp(userRoot), nullptr);
+    OtherClient other;
+    ASSERT_NE(other.Get(), nullptr);
+    PlayerProcess player(userRoot);
+    ASSERT_TRUE(player.Started());
+
+    Window window = 0;
+    for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && window == 0; waited += 10)
+    {
+        window = FindPlayerWindow(other.Get());
+        if (window == 0)
+            usleep(10000);
+    }
+    ASSERT_NE(window, 0u) << player.Output();
+    // The frames run: the window is no one-frame flash.
+    ASSERT_TRUE(player.WaitForOutput("-> force accelerometer registration")) << player.Output();
+    XWindowAttributes attributes = {};
+    ASSERT_TRUE(XGetWindowAttributes(other.Get(), window, &attributes));
+    // The sample's device profile: a 1024 x 768 layer.
+    EXPECT_EQ(attributes.width, 1024);
+    EXPECT_EQ(attributes.height, 768);
+
+    XUnmapWindow(other.Get(), window);
+    XSync(other.Get(), False);
+    EXPECT_TRUE(player.WaitForOutput("-> applicationWillResignActive()")) << player.Output();
+    XMapWindow(other.Get(), window);
+    XSync(other.Get(), False);
+    EXPECT_TRUE(player.WaitForOutput("-> applicationDidBecomeActive()")) << player.Output();
+
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(other.Get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other.Get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other.Get(), window, False, NoEventMask, &event);
+    XSync(other.Get(), False);
+    EXPECT_EQ(player.WaitForExit(), 0) << player.Output();
+    const std::string output = player.Output();
+    EXPECT_NE(output.find("-> applicationWillTerminate()"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nRan "), std::string::npos) << output;
+    // Nothing went wrong on the way (engine errors and warnings end with their source file).
+    EXPECT_EQ(output.find("(Filename: "), std::string::npos) << output;
+}
+
+TEST(PlayerWindowTest, AnUnreachableDisplayLeavesThePlayerHeadlessWithItsFrameBudget)
+{
+    char userRoot[] = "/tmp/halvo-window-XXXXXX";
+    ASSERT_NE(mkdtemp(userRoot), nullptr);
+    PlayerProcess player(userRoot, ":4093");
+    ASSERT_TRUE(player.Started());
+    EXPECT_EQ(player.WaitForExit(), 0) << player.Output();
+    const std::string output = player.Output();
+    EXPECT_NE(output.find("X11: cannot open the display ':4093'"), std::string::npos) << output;
+    EXPECT_NE(output.find("X11: no window could be opened; drawing headless"), std::string::npos) << output;
+    EXPECT_NE(output.find("Ran 10 frames; screenshot "), std::string::npos) << output;
+}
+} // namespace
