@@ -1,5 +1,8 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
+#include <algorithm>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -19,7 +22,81 @@ BaseRenderer::BaseRenderer(uint8_t rendererType)
     m_TransformInfo.transformType = 0;
 }
 
-BaseRenderer::~BaseRenderer() = default;
+BaseRenderer::~BaseRenderer()
+{
+    delete m_PropertyBlock;
+}
+
+void CustomPropertyBlock::Add(uint32_t nameID, uint8_t rows, uint8_t columns, const float* values)
+{
+    CustomPropertyEntry entry;
+    entry.nameID = nameID;
+    entry.rows = rows;
+    entry.columns = columns;
+    entry.offset = static_cast<uint16_t>(m_Data.size());
+    m_Data.insert(m_Data.end(), values, values + rows * columns);
+    m_Entries.push_back(entry);
+}
+
+void CustomPropertyBlock::AddFloat(uint32_t nameID, float value)
+{
+    Add(nameID, 1, 1, &value);
+}
+
+void CustomPropertyBlock::AddVector(uint32_t nameID, const Vector4f& value)
+{
+    const float values[4] = {value.x, value.y, value.z, value.w};
+    Add(nameID, 1, 4, values);
+}
+
+void CustomPropertyBlock::AddMatrix(uint32_t nameID, const Matrix4x4f& value)
+{
+    float values[16];
+    for (int i = 0; i < 16; ++i)
+        values[i] = value[i];
+    Add(nameID, 4, 4, values);
+}
+
+bool ShaderPassProperties::Uses(uint32_t nameID) const
+{
+    return std::find(usedNameIDs.begin(), usedNameIDs.end(), nameID) != usedNameIDs.end();
+}
+
+void BaseRenderer::SetCustomProperties(CustomPropertyBlock* block)
+{
+    if (block == m_PropertyBlock)
+        return;
+    delete m_PropertyBlock;
+    m_PropertyBlock = block;
+}
+
+bool BaseRenderer::ApplyCustomProperties(CustomPropertyTarget& sheet, const ShaderPassProperties& pass, int) const
+{
+    if (m_PropertyBlock == nullptr)
+        return false;
+    if (!pass.UsesAny())
+        return true;
+    for (const CustomPropertyEntry& entry : m_PropertyBlock->GetEntries())
+    {
+        if (!pass.Uses(entry.nameID))
+            continue;
+        const float* values = m_PropertyBlock->GetValues(entry);
+        if (entry.rows == 1 && entry.columns == 1)
+            sheet.SetFloat(entry.nameID, values[0]);
+        else if (entry.rows == 1 && entry.columns == 4)
+            sheet.SetVector(entry.nameID, Vector4f(values[0], values[1], values[2], values[3]));
+        else if (entry.rows == 4 && entry.columns == 4)
+        {
+            Matrix4x4f matrix;
+            for (int i = 0; i < 16; ++i)
+                matrix[i] = values[i];
+            sheet.SetMatrix(entry.nameID, matrix);
+        }
+    }
+    if (GfxDevice* device = GetGraphicsDevice())
+        device->ClearTextureCombinerCache();
+    return true;
+}
 
 void BaseRenderer::UpdateTransformInfoIfDirty()
 {

@@ -5,6 +5,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Serialize/PersistentPointer.h"
 #include "core-math/AABB.h"
@@ -46,11 +47,50 @@ struct CustomPropertyEntry
     uint16_t offset;
 };
 
+// A renderer's overrides: floats (1 x 1), vectors (1 x 4) and matrices (4 x 4, column-major).
+class CustomPropertyBlock
+{
+public:
+    void AddFloat(uint32_t nameID, float value);
+    void AddVector(uint32_t nameID, const Vector4f& value);
+    void AddMatrix(uint32_t nameID, const Matrix4x4f& value);
+
+    const std::vector<CustomPropertyEntry>& GetEntries() const { return m_Entries; }
+    const float* GetValues(const CustomPropertyEntry& entry) const { return m_Data.data() + entry.offset; }
+
+private:
+    void Add(uint32_t nameID, uint8_t rows, uint8_t columns, const float* values);
+
+    std::vector<CustomPropertyEntry> m_Entries;
+    std::vector<float> m_Data;
+};
+
+// Where a pass's property values go (the pass's property sheet); written by ApplyCustomProperties.
+class CustomPropertyTarget
+{
+public:
+    virtual ~CustomPropertyTarget() {}
+    virtual void SetFloat(uint32_t nameID, float value) = 0;
+    virtual void SetVector(uint32_t nameID, const Vector4f& value) = 0;
+    virtual void SetMatrix(uint32_t nameID, const Matrix4x4f& value) = 0;
+};
+
+// The property name ids one shader pass uses.
+struct ShaderPassProperties
+{
+    std::vector<uint32_t> usedNameIDs;
+
+    bool UsesAny() const { return !usedNameIDs.empty(); }
+    bool Uses(uint32_t nameID) const;
+};
+
 class BaseRenderer
 {
 public:
     explicit BaseRenderer(uint8_t rendererType);
     virtual ~BaseRenderer();
+    BaseRenderer(const BaseRenderer&) = delete;
+    BaseRenderer& operator=(const BaseRenderer&) = delete;
 
     virtual void Render(int subsetIndex, const ChannelAssignments& channels) = 0;
     // Refreshes m_TransformInfo from the renderer's transform and bounds.
@@ -87,6 +127,13 @@ public:
     void SetReceiveShadows(bool value) { m_ReceiveShadows = value; }
     bool IsVisibleInScene() const { return m_IsVisible; }
 
+    // Takes the block (null drops the overrides).
+    void SetCustomProperties(CustomPropertyBlock* block);
+    const CustomPropertyBlock* GetCustomProperties() const { return m_PropertyBlock; }
+    // False without overrides. Otherwise, when the pass uses properties, writes each override the pass
+    // uses into the sheet, then clears the device's texture-combiner cache; true.
+    bool ApplyCustomProperties(CustomPropertyTarget& sheet, const ShaderPassProperties& pass, int passIndex) const;
+
     static const uint8_t kNoLightmap = 255;
 
 protected:
@@ -100,5 +147,5 @@ protected:
     bool m_BoundsDirty;
     RendererTransformInfo m_TransformInfo;
     // Owned; null when the renderer overrides nothing.
-    void* m_PropertyBlock;
+    CustomPropertyBlock* m_PropertyBlock;
 };

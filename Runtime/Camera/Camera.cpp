@@ -8,10 +8,12 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/TimeManager.h"
@@ -58,6 +60,23 @@ bool SupportsRenderTextureFormat(int format)
     return format >= 0 && format < kRenderTextureFormatCount && gGraphicsCaps.supportsRenderTextureFormat[format];
 }
 
+// Render-texture formats of the depth passes: depth, and 32-bit colour for depth and normals.
+const int kDepthTextureFormat = 1;
+const int kDepthNormalsTextureFormat = 0;
+// The desktop OpenGL renderer kind; no such device is built, but its binding rule is the GL devices' one.
+const int kDesktopOpenGLRenderer = 10;
+
+enum
+{
+    kDepthTextureModeDepth = 1,
+    kDepthTextureModeDepthNormals = 2
+};
+
+Shader* FindDepthShader(const char* name)
+{
+    return gHooks.findShader != nullptr ? gHooks.findShader(name) : nullptr;
+}
+
 float GammaToLinear(float c)
 {
     if (c <= 0.04045f)
@@ -97,6 +116,19 @@ Vector4f MakeDeltaTimeParam(float deltaTime, float smoothDeltaTime)
     return Vector4f(d, 1.0f / d, s, 1.0f / s);
 }
 
+Matrix4x4f MakeCameraReflectionMatrix(const Matrix4x4f& cameraToWorldNoScale)
+{
+    Matrix4x4f rotation = cameraToWorldNoScale;
+    rotation.Get(0, 3) = 0.0f;
+    rotation.Get(1, 3) = 0.0f;
+    rotation.Get(2, 3) = 0.0f;
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
+    Matrix4x4f result;
+    MultiplyMatrices4x4(&rotation, &flip, &result);
+    return result;
+}
+
 void SetCameraStepHooks(const CameraStepHooks& hooks)
 {
     gHooks = hooks;
@@ -114,7 +146,7 @@ int GetCameraRenderingDepth()
 
 Camera::Camera(MemoryLabel label)
     : Behaviour(label), m_Culler(nullptr), m_ClearFlags(kCameraClearSkybox), m_BackGroundColor(),
-      m_NormalizedViewPortRect(0.0f, 0.0f, 0.0f, 0.0f), m_CullingMask(0xFFFFFFFFu), m_Depth(0.0f),
+      m_NormalizedViewPortRect(0.0f, 0.0f, 0.0f, 0.0f), m_IntermediateRenderers(kMemDynamicArray), m_CullingMask(0xFFFFFFFFu), m_Depth(0.0f),
       m_Velocity(0, 0, 0), m_LastPosition(0, 0, 0), m_OrthographicSize(100.0f), m_FieldOfView(60.0f),
       m_NearClip(0.3f), m_FarClip(1000.0f), m_RenderingPath(kRenderPathPlayerSetting), m_LayerCullSpherical(false),
       m_Aspect(1.0f), m_TransparencySortMode(0), m_RenderLoop(nullptr), m_DirtyWorldToCameraMatrix(true),
@@ -136,6 +168,7 @@ Camera::~Camera()
     RenderManager* manager = GetRenderManagerPtr();
     if (manager != nullptr)
         manager->RemoveCamera(*this);
+    DeleteIntermediateRenderers(m_IntermediateRenderers, 0);
     delete m_Culler;
     delete m_RenderLoop;
 }
@@ -368,7 +401,12 @@ RenderTexture* Camera::GetTargetTexture() const
 
 void Camera::SetTargetTexture(RenderTexture* texture)
 {
+    const bool listed = IsAddedToManager();
+    if (listed)
+        RemoveFromManager();
     m_TargetTexture.SetInstanceID(texture != nullptr ? texture->GetInstanceID() : 0);
+    if (listed)
+        AddToManager();
 }
 
 Shader* Camera::GetReplacementShader() const
@@ -699,7 +737,7 @@ void Camera::Cull()
     gameObject = GetGameObjectPtr();
     if (gameObject != nullptr && gameObject->IsActive() && GetEnabled())
     {
-        GetCuller().Cull(parameters, nullptr, m_VisibleList);
+        GetCuller().Cull(parameters, &m_IntermediateRenderers, m_VisibleList);
         if (gHooks.cull != nullptr)
             gHooks.cull(*this, parameters);
     }
@@ -749,6 +787,7 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const std::strin
         if (GetEnabled() && !explicitReplacement && gHooks.renderGUILayer != nullptr)
             gHooks.renderGUILayer(*this);
     }
+    DeleteIntermediateRenderers(m_IntermediateRenderers, 0);
     m_RenderLoop->ReleaseTemporaryTextures();
     ReleaseDepthTextures();
 }
@@ -857,9 +896,9 @@ void Camera::DoRender(CameraRenderCallback callback, bool noCallbacks, Shader* r
     if (callback != nullptr)
         callback(*this);
     else if (replacementShader != nullptr)
-        RenderWithReplacementShader(*this, replacementShader, replacementTag.c_str());
+        RenderWithReplacementShader(*this, m_VisibleList, replacementShader, replacementTag.c_str());
     else
-        DoRenderLoop(*m_RenderLoop, GetRenderingPath(), *this);
+        DoRenderLoop(*m_RenderLoop, GetRenderingPath(), m_VisibleList, false);
 
     device = GetGraphicsDevice();
     if (device != nullptr)
@@ -909,15 +948,82 @@ Halvo::Material* Camera::GetSkyboxMaterial() const
 
 void Camera::RenderDepthTextures()
 {
-    // Depth passes need the depth shaders, which this engine does not carry yet; only the request is read.
-    if (m_DepthTextureMode == 0)
+    if (gHooks.setShaderKeyword != nullptr)
+        gHooks.setShaderKeyword("SOFTPARTICLES_ON", false);
+    const uint32_t mode = m_DepthTextureMode;
+    if (mode == 0)
         return;
+    if (!gGraphicsCaps.hasRenderToTexture || gGraphicsCaps.shaderCaps < 20 ||
+        !SupportsRenderTextureFormat(kDepthTextureFormat))
+        return;
+    const QualitySetting* quality = CurrentQuality();
+    if (quality != nullptr && quality->softParticles && (mode & kDepthTextureModeDepth) != 0 &&
+        gHooks.setShaderKeyword != nullptr)
+        gHooks.setShaderKeyword("SOFTPARTICLES_ON", true);
+    if (!IsValidToRender())
+        return;
+    if (mode & kDepthTextureModeDepth)
+        RenderDepthTexture(m_DepthTexture, kDepthTextureFormat, FindDepthShader("Hidden/Camera-DepthTexture"),
+                           ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), "_CameraDepthTexture");
+    if (mode & kDepthTextureModeDepthNormals)
+        RenderDepthTexture(m_DepthNormalsTexture, kDepthNormalsTextureFormat,
+                           FindDepthShader("Hidden/Camera-DepthNormalTexture"), ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f),
+                           "_CameraDepthNormalsTexture");
+    GfxDevice* device = GetGraphicsDevice();
+    if (device == nullptr)
+        return;
+    const int renderer = device->GetRenderer();
+    // The GL devices keep the depth pass's target bound; the camera's own target comes back.
+    if (renderer == kGfxRendererOpenGLES || renderer == kGfxRendererOpenGLES20Mobile || renderer == kDesktopOpenGLRenderer)
+        RenderTexture::SetActive(m_CurrentTargetTexture);
+}
+
+void Camera::RenderDepthTexture(RenderTexture*& field, int colorFormat, Shader* shader, const ColorRGBAf& clearColor,
+                                const char* propertyName)
+{
+    if (shader == nullptr)
+        return;
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    if (field != nullptr)
+    {
+        if (buffers != nullptr)
+            buffers->ReleaseTempBuffer(field);
+        field = nullptr;
+    }
+    if (buffers == nullptr)
+        return;
+    field = buffers->GetTempBuffer(kTempBufferCameraSize, kTempBufferCameraSize, kDepthTextureFormat, colorFormat, 0,
+                                   kTempBufferReadWriteLinear);
+    if (field == nullptr)
+        return;
+    RenderTexture::SetActive(field);
+    GfxDevice* device = GetGraphicsDevice();
+    if (device != nullptr)
+    {
+        const float color[4] = {clearColor.r, clearColor.g, clearColor.b, clearColor.a};
+        device->Clear(kGfxClearAll, color, 1.0f, 0);
+    }
+    SetupRender(0);
+    {
+        RenderingDepthScope depth;
+        RenderWithReplacementShader(*this, m_VisibleList, shader, "RenderType");
+    }
+    device = GetGraphicsDevice();
+    if (device != nullptr)
+        device->SetNormalizationBackface(kNormalizationDisabled, false);
+    if (gHooks.setGlobalTexture != nullptr)
+        gHooks.setGlobalTexture(propertyName, field);
 }
 
 void Camera::ReleaseDepthTextures()
 {
-    m_DepthTexture = nullptr;
-    m_DepthNormalsTexture = nullptr;
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    for (RenderTexture** field : {&m_DepthTexture, &m_DepthNormalsTexture})
+    {
+        if (*field != nullptr && buffers != nullptr)
+            buffers->ReleaseTempBuffer(*field);
+        *field = nullptr;
+    }
 }
 
 void Camera::SetCameraShaderProps()
@@ -940,7 +1046,8 @@ void Camera::SetCameraShaderProps()
     }
     values.SetMatrixParam(kShaderMatWorldToCamera, worldToCamera);
     values.SetMatrixParam(kShaderMatCameraToWorld, cameraToWorld);
-    // The "_Reflection" global matrix belongs to the shader property sheets, which do not exist yet.
+    if (gHooks.setGlobalMatrix != nullptr)
+        gHooks.setGlobalMatrix("_Reflection", MakeCameraReflectionMatrix(cameraToWorld));
     SetCameraWorldClipPlanes();
 
     TimeManager* time = GetTimeManager();

@@ -11,6 +11,7 @@
 
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/HalvoScene.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/PersistentPointer.h"
@@ -65,10 +66,23 @@ struct CameraStepHooks
     void (*renderGUILayer)(Camera& camera);
     // The camera's skybox material (its Skybox component's, else the render settings'), or null.
     Halvo::Material* (*skyboxMaterial)(const Camera& camera);
+
+    // The shader globals a camera sets, until the global keyword set and the global property sheet
+    // exist: they take the names the shaders use ("SOFTPARTICLES_ON", "_Reflection",
+    // "_CameraDepthTexture", "_CameraDepthNormalsTexture").
+    void (*setShaderKeyword)(const char* keyword, bool enabled);
+    void (*setGlobalMatrix)(const char* name, const Matrix4x4f& value);
+    void (*setGlobalTexture)(const char* name, RenderTexture* texture);
+    // The script mapper's shader of the name when this device supports it, else null.
+    Shader* (*findShader)(const char* name);
 };
 // Copies the hooks; the default has none.
 void SetCameraStepHooks(const CameraStepHooks& hooks);
 const CameraStepHooks& GetCameraStepHooks();
+
+// The rotation of the camera-to-world matrix (translation cleared) times the scale (1, -1, 1): the matrix
+// reflection shaders read as "_Reflection".
+Matrix4x4f MakeCameraReflectionMatrix(const Matrix4x4f& cameraToWorldNoScale);
 
 // (d, 1/d, s, 1/s) with both times clamped to 0.005..0.2, so shaders never divide by a frame of zero.
 Vector4f MakeDeltaTimeParam(float deltaTime, float smoothDeltaTime);
@@ -135,6 +149,8 @@ public:
 
     // The target texture, or null when the camera draws to the screen.
     RenderTexture* GetTargetTexture() const;
+    // A listed camera is taken out of the render manager and added again, so it moves between the
+    // on-screen and off-screen lists.
     void SetTargetTexture(RenderTexture* texture);
     // The texture the render in progress draws into; null is the back buffer.
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
@@ -198,6 +214,10 @@ public:
     Halvo::Material* GetSkyboxMaterial() const;
     void RenderDepthTextures();
     void ReleaseDepthTextures();
+    // Draws the visible list with the shader as replacement into a temporary texture held in field, then
+    // binds it to the global texture property; nothing without a shader or a temporary.
+    void RenderDepthTexture(RenderTexture*& field, int colorFormat, Shader* shader, const ColorRGBAf& clearColor,
+                            const char* propertyName);
     void SetCameraShaderProps();
     bool IsHDREnabledThisFrame() const;
     bool NeedsImageEffectTarget() const;
@@ -208,6 +228,15 @@ public:
     Culler& GetCuller();
     // The renderers the last cull found; emptied at the start of every cull.
     const std::vector<VisibleRendererRecord>& GetVisibleRenderers() const { return m_VisibleList; }
+
+    // Renderers drawn by this camera only, in its next render; the camera owns them (made with HALVO_NEW
+    // under kMemRenderer) and deletes them at the end of that render.
+    void AddIntermediateRenderer(IntermediateRenderer& renderer) { m_IntermediateRenderers.push_back(&renderer); }
+    IntermediateRendererList& GetIntermediateRenderers() { return m_IntermediateRenderers; }
+
+    // The depth textures of the render in progress; null outside a render or when not asked for.
+    RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
+    RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -226,6 +255,7 @@ private:
     uint32_t m_ClearFlags;
     ColorRGBAf m_BackGroundColor;
     Rectf m_NormalizedViewPortRect;
+    IntermediateRendererList m_IntermediateRenderers;
     uint32_t m_CullingMask;
     float m_Depth;
     Vector3f m_Velocity;

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/OcclusionKit.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "core-math/Intersection.h"
 
@@ -70,13 +74,17 @@ void SetSceneRendererList(HalvoScene* scene)
 HalvoScene::HalvoScene()
     : m_IntermediateRenderers(kMemDynamicArray), m_PendingRemoval(kMemDynamicArray), m_Nodes(kMemDynamicArray),
       m_Bounds(kMemDynamicArray), m_VisibilityStates(kMemDynamicArray), m_DirtyBounds(kMemDynamicArray),
-      m_ViewCell(1), m_LockCount(0)
+      m_OcclusionQuery(nullptr), m_PortalStates(nullptr), m_OcclusionData(nullptr), m_ViewCell(1), m_LockCount(0),
+      m_OcclusionObjectCount(0), m_OcclusionNeedsInit(false)
 {
 }
 
 HalvoScene::~HalvoScene()
 {
     ClearIntermediateRenderers();
+    GetOcclusionKit().DestroyQuery(m_OcclusionQuery);
+    if (m_PortalStates != nullptr)
+        HALVO_FREE(kMemRenderer, m_PortalStates);
 }
 
 SceneHandle HalvoScene::AddRenderer(BaseRenderer& renderer)
@@ -118,6 +126,14 @@ BaseRenderer* HalvoScene::RemoveRenderer(SceneHandle handle)
 void HalvoScene::RemoveNodeNow(SceneHandle handle)
 {
     const size_t index = static_cast<size_t>(handle);
+    if (handle < m_OcclusionObjectCount)
+    {
+        // A static object of the occlusion data keeps its place: the data names nodes by index.
+        m_Nodes[index].renderer = nullptr;
+        m_Nodes[index].dirtyAABB = false;
+        m_VisibilityStates[index] = 0;
+        return;
+    }
     const size_t last = m_Nodes.size() - 1;
     if (index != last && m_Nodes[last].renderer != nullptr)
     {
@@ -186,7 +202,136 @@ void HalvoScene::ResetVisibilityStates()
         state = 0;
 }
 
-void HalvoScene::BeginCameraCull() {}
+void HalvoScene::BeginCameraCull()
+{
+    if (m_OcclusionNeedsInit)
+    {
+        m_OcclusionNeedsInit = false;
+        InitializeOcclusion();
+    }
+    SettleAnimationVisibility();
+}
+
+void HalvoScene::AddAnimationVisibilityNode(AnimationVisibilityNode& node)
+{
+    node.seen = false;
+    m_AnimationVisibility.PushFront(node.link);
+}
+
+void HalvoScene::SettleAnimationVisibility()
+{
+    // Detached first, each node back before its call, so an animation may unlink itself or another.
+    LinkedList pending;
+    pending.Swap(m_AnimationVisibility);
+    while (LinkedListElement* element = pending.back())
+    {
+        m_AnimationVisibility.PushFront(*element);
+        AnimationVisibilityNode* node = static_cast<ListNode<AnimationVisibilityNode>*>(element)->GetData();
+        if (!node->seen)
+            node->owner.SetVisible(false);
+        node->seen = false;
+    }
+}
+
+void HalvoScene::CullAnimations(const CullingParameters& parameters)
+{
+    LinkedList pending;
+    pending.Swap(m_AnimationVisibility);
+    while (LinkedListElement* element = pending.back())
+    {
+        m_AnimationVisibility.PushFront(*element);
+        AnimationVisibilityNode* node = static_cast<ListNode<AnimationVisibilityNode>*>(element)->GetData();
+        const int layer = node->owner.GetLayer();
+        if (node->seen || (parameters.cullingMask & (1u << (layer & 31))) == 0)
+            continue;
+        AABB box;
+        if (!node->owner.GetWorldBounds(box))
+            continue;
+        if (IsBoxVisible(box, parameters) && PassesLayerDistance(layer, box, parameters))
+        {
+            node->seen = true;
+            node->owner.SetVisible(true);
+        }
+    }
+}
+
+void HalvoScene::SetOcclusionDirty()
+{
+    DropOcclusionState();
+    m_OcclusionNeedsInit = true;
+}
+
+void HalvoScene::DropOcclusionState()
+{
+    GetOcclusionKit().DestroyQuery(m_OcclusionQuery);
+    m_OcclusionQuery = nullptr;
+    if (m_PortalStates != nullptr)
+        HALVO_FREE(kMemRenderer, m_PortalStates);
+    m_PortalStates = nullptr;
+    m_OcclusionData = nullptr;
+    m_ViewCell = 1;
+    m_OcclusionObjectCount = 0;
+    for (SceneNode& node : m_Nodes)
+        node.occlusionIndex = -1;
+    // Highest first, so only renderers ever move into a hole.
+    for (size_t i = m_Nodes.size(); i-- > 0;)
+    {
+        if (m_Nodes[i].renderer == nullptr && i < m_Nodes.size())
+            RemoveNodeNow(static_cast<SceneHandle>(i));
+    }
+}
+
+void HalvoScene::InitializeOcclusion()
+{
+    RefreshDirtyBounds();
+    DropOcclusionState();
+    SceneSettings* settings = GetSceneSettings<SceneSettings>();
+    OcclusionTome* tome = settings != nullptr ? settings->GetTome() : nullptr;
+    if (tome == nullptr)
+        return;
+    OcclusionKit& kit = GetOcclusionKit();
+    m_ViewCell = static_cast<int32_t>(settings->GetQueryMode());
+    const std::vector<PPtr<Renderer>>& objects = settings->GetPVSObjectsArray();
+    const int objectCount = std::max(kit.GetObjectCount(tome), 0);
+    for (int i = 0; i < objectCount; ++i)
+    {
+        const int userID = kit.GetObjectUserID(tome, i);
+        Renderer* renderer = nullptr;
+        if (userID >= 0 && static_cast<size_t>(userID) < objects.size())
+            renderer = DynamicObjectCast<Renderer>(Object::FindLoadedObjectByID(objects[userID].GetInstanceID()));
+        const SceneHandle handle = renderer != nullptr ? renderer->GetSceneHandle() : kInvalidSceneHandle;
+        // A renderer named twice keeps its first object; the others become placeholders.
+        if (handle >= 0 && handle < GetNodeCount() && m_Nodes[static_cast<size_t>(handle)].occlusionIndex == -1)
+        {
+            m_Nodes[static_cast<size_t>(handle)].occlusionIndex = i;
+            continue;
+        }
+        SceneNode placeholder;
+        placeholder.occlusionIndex = i;
+        m_Nodes.push_back(placeholder);
+        m_Bounds.push_back(AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)));
+        m_VisibilityStates.push_back(0);
+    }
+    if (!PermuteToOcclusionIndices())
+    {
+        DropOcclusionState();
+        return;
+    }
+    m_OcclusionData = tome;
+    m_OcclusionObjectCount = objectCount;
+    m_OcclusionQuery = kit.CreateQuery(tome);
+    if (m_OcclusionQuery != nullptr && kit.HasGates(tome) && !settings->GetPVSPortalsArray().empty())
+    {
+        const size_t bytes = kit.GetPortalStateSize(tome);
+        if (bytes > 0)
+        {
+            // Portals never resolve to objects here, so every gate stays in its zero state.
+            m_PortalStates = static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemRenderer, bytes, 16));
+            std::memset(m_PortalStates, 0, bytes);
+            kit.SetPortalStates(m_OcclusionQuery, m_PortalStates);
+        }
+    }
+}
 
 void HalvoScene::FlushPendingRemovals()
 {
@@ -241,6 +386,13 @@ bool PassesLayerDistance(int layer, const AABB& box, const CullingParameters& pa
     return true;
 }
 
+bool IsBoxVisible(const AABB& box, const CullingParameters& parameters)
+{
+    if (parameters.occlusionResults != nullptr)
+        return GetOcclusionKit().IsBoxVisible(parameters.occlusionResults, box);
+    return IntersectAABBPlanes(box, parameters.cullPlanes, parameters.cullPlaneCount);
+}
+
 bool IsNodeVisible(const SceneNode& node, const AABB& box, const CullingParameters& parameters)
 {
     if ((parameters.cullingMask & (1u << (node.layer & 31))) == 0 || node.renderer == nullptr ||
@@ -264,10 +416,41 @@ size_t HalvoScene::CullNodes(CullingParameters& parameters, SceneNodeCallback ca
     const AABB* bounds = m_Bounds.data();
     const PlaneSet planes(parameters);
     size_t kept = 0;
-    for (size_t i = 0; i < count; ++i)
+    if (m_OcclusionQuery != nullptr && parameters.useOcclusionCulling)
     {
-        if (planes.Intersects(bounds[i]))
-            indices[kept++] = static_cast<int>(i);
+        // The query lists visible static objects into the second half of the index space.
+        OcclusionKit& kit = GetOcclusionKit();
+        int* staticIndices = indices + count;
+        const size_t resultsSize = kit.GetResultsSize(m_OcclusionData);
+        void* results = resultsSize > 0 ? HALVO_MALLOC_ALIGNED(kMemDefaultTemp, resultsSize, 16) : nullptr;
+        size_t listed = 0;
+        const bool final =
+            kit.QueryVisibleObjects(m_OcclusionQuery, parameters, m_ViewCell, results, staticIndices, listed);
+        parameters.occlusionResults = results;
+        const size_t staticCount = static_cast<size_t>(m_OcclusionObjectCount);
+        listed = std::min(listed, staticCount);
+        for (size_t k = 0; k < listed; ++k)
+        {
+            const int i = staticIndices[k];
+            // The kit's answer is outside input too: an index past the static objects is skipped.
+            if (i < 0 || static_cast<size_t>(i) >= staticCount)
+                continue;
+            if (final || planes.Intersects(bounds[i]))
+                indices[kept++] = i;
+        }
+        for (size_t i = staticCount; i < count; ++i)
+        {
+            if (IsBoxVisible(bounds[i], parameters))
+                indices[kept++] = static_cast<int>(i);
+        }
+    }
+    else
+    {
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (planes.Intersects(bounds[i]))
+                indices[kept++] = static_cast<int>(i);
+        }
     }
     size_t visible = 0;
     for (size_t k = 0; k < kept; ++k)
@@ -297,7 +480,7 @@ void HalvoScene::CullIntermediateRenderers(IntermediateRendererList& renderers, 
             continue;
         AABB box;
         renderer->GetWorldAABB(box);
-        if (!IntersectAABBPlanes(box, parameters.cullPlanes, parameters.cullPlaneCount))
+        if (!IsBoxVisible(box, parameters))
             continue;
         if (IsNodeVisible(renderer->GetSceneNode(), box, parameters))
             callback(userData, renderer->GetSceneNode(), box);
@@ -310,7 +493,9 @@ void HalvoScene::CullScene(CullingParameters& parameters, SceneNodeCallback call
     GetLODGroupManager().SelectLODs(parameters);
 
     RefreshDirtyBounds();
-    const size_t bytes = m_Nodes.size() * sizeof(int);
+    // With an occlusion query a second list of the same size takes the query's answer.
+    const bool occlusion = m_OcclusionQuery != nullptr && parameters.useOcclusionCulling;
+    const size_t bytes = m_Nodes.size() * sizeof(int) * (occlusion ? 2 : 1);
     if (bytes + 15 < kStackIndexBytes)
     {
         alignas(16) int stackIndices[kStackIndexBytes / sizeof(int)];
@@ -322,12 +507,15 @@ void HalvoScene::CullScene(CullingParameters& parameters, SceneNodeCallback call
         CullNodes(parameters, callback, userData, indices);
         HALVO_FREE(kMemDefaultTemp, indices);
     }
+    CullAnimations(parameters);
 
     CullIntermediateRenderers(m_IntermediateRenderers, parameters, callback, userData);
     if (cameraRenderers != nullptr)
         CullIntermediateRenderers(*cameraRenderers, parameters, callback, userData);
 
     parameters.lodMasks = nullptr;
+    if (parameters.occlusionResults != nullptr)
+        HALVO_FREE(kMemDefaultTemp, parameters.occlusionResults);
     parameters.occlusionResults = nullptr;
     SendBecameVisible();
 }

@@ -8,11 +8,36 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/SceneNode.h"
+#include "Runtime/Utilities/LinkedList.h"
 #include "core-math/AABB.h"
 
 class BaseRenderer;
 class IntermediateRenderer;
 struct CullingParameters;
+struct OcclusionQuery;
+struct OcclusionTome;
+
+// What the scene needs of an animation that is animated only while some camera sees it.
+class VisibilityAnimated
+{
+public:
+    virtual ~VisibilityAnimated() {}
+    virtual void SetVisible(bool visible) = 0;
+    // The animated object's world box; false when it has none (then it is not made visible).
+    virtual bool GetWorldBounds(AABB& box) const = 0;
+    virtual int GetLayer() const = 0;
+};
+
+// Embedded in such an animation; it leaves the list by RemoveFromList (or its destructor).
+struct AnimationVisibilityNode
+{
+    explicit AnimationVisibilityNode(VisibilityAnimated& animation) : owner(animation), link(this), seen(false) {}
+
+    VisibilityAnimated& owner;
+    ListNode<AnimationVisibilityNode> link;
+    // Seen by a camera since the previous camera's cull began.
+    bool seen;
+};
 
 typedef dynamic_array<IntermediateRenderer*> IntermediateRendererList;
 
@@ -46,9 +71,24 @@ public:
     // Once per frame before drawing: BecameInvisible for renderers seen only in the previous frame, then
     // every state moves on a frame.
     void BeginFrameVisibility();
-    // Around each on-screen camera.
+    // Around each on-screen camera. BeginCameraCull builds the occlusion state when it is out of date and
+    // makes the animations no camera saw since the previous camera invisible.
     void BeginCameraCull();
     void FlushPendingRemovals();
+
+    // Links the node (seen cleared); it is settled at every camera cull from then on.
+    void AddAnimationVisibilityNode(AnimationVisibilityNode& node);
+    size_t GetAnimationVisibilityCount() const { return m_AnimationVisibility.Size(); }
+
+    // The level's occlusion data changed: the current occlusion state goes at once, and the next
+    // BeginCameraCull builds it again from the scene settings.
+    void SetOcclusionDirty();
+    bool IsOcclusionDirty() const { return m_OcclusionNeedsInit; }
+    // The tome the occlusion state was built from; null without one.
+    OcclusionTome* GetOcclusionData() const { return m_OcclusionData; }
+    bool HasOcclusionQuery() const { return m_OcclusionQuery != nullptr; }
+    // Nodes below this count are the occlusion data's static objects.
+    int GetOcclusionObjectCount() const { return m_OcclusionObjectCount; }
 
     // Passes every node and intermediate renderer that survives the tests to the callback, then sends
     // BecameVisible to the renderers seen for the first time this frame.
@@ -79,6 +119,12 @@ public:
     int GetViewCell() const { return m_ViewCell; }
 
 private:
+    void InitializeOcclusion();
+    // Forgets the query, the gate states and the tome, puts every occlusion index back to -1 and removes
+    // the placeholders.
+    void DropOcclusionState();
+    void SettleAnimationVisibility();
+    void CullAnimations(const CullingParameters& parameters);
     void RefreshDirtyBounds();
     void RemoveNodeNow(SceneHandle handle);
     void SwapNodes(size_t a, size_t b);
@@ -94,8 +140,14 @@ private:
     dynamic_array<AABB> m_Bounds;
     dynamic_array<uint8_t> m_VisibilityStates;
     dynamic_array<int> m_DirtyBounds;
+    LinkedList m_AnimationVisibility;
+    OcclusionQuery* m_OcclusionQuery;
+    uint8_t* m_PortalStates;
+    OcclusionTome* m_OcclusionData;
     int32_t m_ViewCell;
     int32_t m_LockCount;
+    int32_t m_OcclusionObjectCount;
+    bool m_OcclusionNeedsInit;
 };
 
 // The global scene, null before the SceneSettings class hook made it.
@@ -103,6 +155,8 @@ HalvoScene* GetSceneRendererList();
 // Installs the global scene (the class hooks; tests use it for a scene of their own). Null clears.
 void SetSceneRendererList(HalvoScene* scene);
 
+// The box test: the occlusion results' answer when a query left some, else the parameters' planes.
+bool IsBoxVisible(const AABB& box, const CullingParameters& parameters);
 // The node test: layer in the culling mask, a renderer, no removal pending, a selected LOD level, and
 // within the layer's cull distance.
 bool IsNodeVisible(const SceneNode& node, const AABB& box, const CullingParameters& parameters);

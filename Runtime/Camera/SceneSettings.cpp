@@ -2,10 +2,45 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/HalvoScene.h"
+#include "Runtime/Camera/OcclusionKit.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+
+SceneSettings::~SceneSettings()
+{
+    HalvoScene* scene = GetSceneRendererList();
+    if (scene != nullptr && m_Tome != nullptr && scene->GetOcclusionData() == m_Tome)
+        scene->SetOcclusionDirty();
+    GetOcclusionKit().ReleaseTome(m_Tome);
+    m_Tome = nullptr;
+}
+
+void SceneSettings::PostLoad(int mode)
+{
+    LevelGameManager::PostLoad(mode);
+    if (HalvoScene* scene = GetSceneRendererList())
+        scene->SetOcclusionDirty();
+}
+
+void SceneSettings::SetOcclusionData(OcclusionTome* tome, const std::vector<PPtr<Renderer>>& objects)
+{
+    HalvoScene* scene = GetSceneRendererList();
+    // The scene must not keep a query of the tome released below.
+    if (scene != nullptr)
+        scene->SetOcclusionDirty();
+    if (tome != m_Tome)
+        GetOcclusionKit().ReleaseTome(m_Tome);
+    m_Tome = tome;
+    m_PVSObjectsArray = objects;
+}
+
+size_t SceneSettings::GetOcclusionResultsSize() const
+{
+    return m_Tome != nullptr ? GetOcclusionKit().GetResultsSize(m_Tome) : 0;
+}
 
 int SceneSettings::GetClassID() const
 {

@@ -1,13 +1,39 @@
 #pragma once
-// The per-level manager (manager-table slot 18) whose class hooks make and destroy the renderer scene.
-// It carries no occlusion data yet, so the scene culls by frustum alone. Main thread only.
+// The per-level manager (manager-table slot 18) whose class hooks make and destroy the renderer scene. It
+// owns the level's occlusion data (a tome of the occlusion kit, OcclusionKit.h) with the renderers the
+// tome's objects stand for; the renderer scene builds its occlusion state from it before the next camera
+// cull. Its saved layout carries no occlusion data yet, and the built-in kit loads none, so the scene
+// culls by frustum alone. Main thread only.
+
+#include <vector>
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/Serialize/PersistentPointer.h"
+
+class Renderer;
+struct OcclusionTome;
 
 class SceneSettings : public LevelGameManager
 {
 public:
-    explicit SceneSettings(MemoryLabel label) : LevelGameManager(label) {}
+    explicit SceneSettings(MemoryLabel label) : LevelGameManager(label), m_Tome(nullptr), m_QueryMode(1) {}
+    // The scene drops its occlusion state first when it uses this tome; then the tome is released.
+    ~SceneSettings() override;
+
+    // The scene rebuilds its occlusion state from this manager before the next camera cull.
+    void PostLoad(int mode) override;
+
+    // Takes the tome (released with the kit, the previous one first) and the renderers its objects stand
+    // for, and tells the scene its occlusion state is out of date.
+    void SetOcclusionData(OcclusionTome* tome, const std::vector<PPtr<Renderer>>& objects);
+    OcclusionTome* GetTome() const { return m_Tome; }
+    uint32_t GetQueryMode() const { return m_QueryMode; }
+    void SetQueryMode(uint32_t mode) { m_QueryMode = mode; }
+    const std::vector<PPtr<Renderer>>& GetPVSObjectsArray() const { return m_PVSObjectsArray; }
+    // Portals are a class this engine does not register: the entries never resolve.
+    const std::vector<InstanceID>& GetPVSPortalsArray() const { return m_PVSPortalsArray; }
+    // Bytes of the results buffer an occlusion query of the current tome fills; 0 without a tome.
+    size_t GetOcclusionResultsSize() const;
 
     int GetClassID() const override;
     void TransferWrite(BinaryWriteTransfer& transfer) override;
@@ -26,6 +52,12 @@ public:
 
     static int GetClassIDStatic() { return CLASS_SceneSettings; }
     static const char* GetClassStringStatic() { return "SceneSettings"; }
+
+private:
+    OcclusionTome* m_Tome;
+    uint32_t m_QueryMode;
+    std::vector<PPtr<Renderer>> m_PVSObjectsArray;
+    std::vector<InstanceID> m_PVSPortalsArray;
 };
 
 // Registers LevelGameManager (and its bases) first when they are missing.

@@ -11,6 +11,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/DownloadCache.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -121,6 +122,28 @@ void AddCameraObjects(DataFolderWriter& writer, std::vector<Object*>& made)
             if (Halvo::Component* component = gameObject->GetComponentAtIndex(i))
                 writer.AddObject(kCamerasFile, *component);
     }
+
+    // A camera drawing into a render texture of the same file: it joins the off-screen list on load.
+    RenderTexture* target = static_cast<RenderTexture*>(
+        Object::CreateByClassID(CLASS_RenderTexture, 0, kMemBaseObject, CreateAndRegister));
+    if (target == nullptr)
+        return;
+    made.push_back(target);
+    target->SetSize(64, 32);
+    writer.AddObject(kCamerasFile, *target);
+    Halvo::GameObject* offscreen = CreateGameObject("Offscreen Camera", "Transform", "Camera", nullptr);
+    if (offscreen == nullptr)
+        return;
+    if (Camera* camera = ComponentOf<Camera>(*offscreen))
+    {
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetTargetTexture(target);
+    }
+    made.push_back(offscreen);
+    writer.AddObject(kCamerasFile, *offscreen);
+    for (int i = 0; i < offscreen->GetComponentCount(); ++i)
+        if (Halvo::Component* component = offscreen->GetComponentAtIndex(i))
+            writer.AddObject(kCamerasFile, *component);
 }
 
 void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)

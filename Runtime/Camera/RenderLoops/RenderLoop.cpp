@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/SolidColorProgram.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -66,14 +67,10 @@ void DrawMeshTriangles(GfxDevice& device, const Mesh& mesh, const Matrix4x4f& lo
     device.DeleteVBO(vbo);
 }
 
-// Every active mesh renderer's mesh, in instance-id order, opaque and depth tested, culling nothing.
-void DrawStandInMeshes(GfxDevice& device)
+// The visible list in its order, opaque and depth tested, culling nothing.
+void DrawVisibleRenderers(GfxDevice& device, const VisibleRendererList& visible)
 {
-    if (gSolidColorProgram == nullptr)
-        return;
-    dynamic_array<Object*> renderers(kMemDynamicArray);
-    Object::FindObjectsOfType(CLASS_MeshRenderer, &renderers, true);
-    if (renderers.empty())
+    if (gSolidColorProgram == nullptr || visible.empty())
         return;
 
     device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
@@ -84,17 +81,27 @@ void DrawStandInMeshes(GfxDevice& device)
     if (!gSolidColorProgram->Bind(kStandInMeshColor))
         return;
     device.SetBuiltinParamIndices(1, &gSolidColorProgram->GetBuiltinIndices());
-    for (Object* object : renderers)
+    ChannelAssignments channels;
+    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
+    for (const VisibleRendererRecord& record : visible)
     {
-        MeshRenderer* renderer = static_cast<MeshRenderer*>(object);
-        Halvo::GameObject* gameObject = renderer->GetGameObjectPtr();
-        if (gameObject == nullptr || !gameObject->IsActive())
+        BaseRenderer* base = record.renderer;
+        if (base == nullptr)
             continue;
-        MeshFilter* filter = gameObject->QueryComponentExactType<MeshFilter>();
-        Transform* transform = gameObject->QueryComponentExactType<Transform>();
-        Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+        Renderer* renderer = Renderer::FromBaseRenderer(base);
+        if (renderer == nullptr)
+        {
+            device.SetWorldMatrixAndType(record.transformInfo.worldMatrix,
+                                         static_cast<TransformType>(record.transformInfo.transformType));
+            base->Render(0, channels);
+            continue;
+        }
+        MeshRenderer* meshRenderer = DynamicObjectCast<MeshRenderer>(static_cast<Object*>(renderer));
+        Mesh* mesh = meshRenderer != nullptr ? meshRenderer->GetMeshForBounds() : nullptr;
+        Transform* transform = renderer->GetRenderTransform();
         if (mesh == nullptr || transform == nullptr)
             continue;
+        // The stand-in draws the mesh as stored, so it takes the full matrix, non-uniform scale included.
         Matrix4x4f localToWorld;
         const int transformType = transform->GetLocalToWorldMatrix(localToWorld);
         DrawMeshTriangles(device, *mesh, localToWorld, transformType);
@@ -118,17 +125,17 @@ ColorRGBAf GetStandInMeshColor()
     return kStandInMeshColor;
 }
 
-void DoRenderLoop(RenderLoopContext&, int, Camera& camera)
+void DoRenderLoop(RenderLoopContext& context, int, const VisibleRendererList& visible, bool)
 {
     CameraRenderCallback callback = GetCameraRenderCallback();
     if (callback != nullptr)
     {
-        callback(camera);
+        callback(context.GetCamera());
         return;
     }
     GfxDevice* device = GetGraphicsDevice();
     if (device != nullptr)
-        DrawStandInMeshes(*device);
+        DrawVisibleRenderers(*device, visible);
 }
 
-void RenderWithReplacementShader(Camera&, Shader*, const char*) {}
+void RenderWithReplacementShader(Camera&, const VisibleRendererList&, Shader*, const char*) {}

@@ -1,12 +1,17 @@
 #pragma once
 // The per-camera render-loop state and the entry points the camera hands its drawing to. Until materials
-// and the forward loop draw, the loop is the flat-colour stand-in: every active mesh renderer's triangles
-// through the installed solid-colour program (SolidColorProgram.h); image filters and the replacement loop
-// draw nothing. Main thread, with the drawing context current.
+// and the forward loop draw, the loop is the flat-colour stand-in: the renderers of the camera's visible
+// list, in list order, through the installed solid-colour program (SolidColorProgram.h); image filters and
+// the replacement loop draw nothing. Main thread, with the drawing context current.
+
+#include <vector>
 
 class Camera;
 class RenderTexture;
 class Shader;
+struct VisibleRendererRecord;
+
+typedef std::vector<VisibleRendererRecord> VisibleRendererList;
 
 // Owned by its camera for the camera's lifetime.
 class RenderLoopContext
@@ -34,7 +39,10 @@ private:
     int m_FinalStages = 0;
 };
 
-// Draws the camera's view with the loop of the rendering path.
-void DoRenderLoop(RenderLoopContext& context, int renderingPath, Camera& camera);
-// Draws with every material's shader replaced; no shader of this engine draws yet.
-void RenderWithReplacementShader(Camera& camera, Shader* shader, const char* tag);
+// Draws the visible list of the context's camera with the loop of the rendering path. Scene renderers draw
+// their mesh; intermediate renderers draw themselves with the world matrix of their record.
+void DoRenderLoop(RenderLoopContext& context, int renderingPath, const VisibleRendererList& visible,
+                  bool disableDynamicBatching);
+// Draws the visible list with every material's shader replaced; no shader of this engine draws yet.
+void RenderWithReplacementShader(Camera& camera, const VisibleRendererList& visible, Shader* shader,
+                                 const char* tag);

@@ -20,14 +20,11 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "core-math/ColorSpace.h"
-#include "tests/ManagerTest.h"
+#include "tests/Runtime/Camera/CameraTestFixture.h"
 
 namespace
 {
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
-}
+using cameratest::Make;
 
 struct ClearCall
 {
@@ -142,23 +139,10 @@ void DrawAndMaybeDisable(Camera& camera)
         camera.SetEnabled(false);
 }
 
-class CameraStepsTest : public ManagerTest
+class CameraStepsTest : public CameraFixture
 {
 protected:
-    CameraStepsTest()
-        : ManagerTest({{CLASS_EditorExtension, &RegisterClass_EditorExtension},
-                       {CLASS_GameObject, &RegisterClass_GameObject},
-                       {CLASS_Component, &RegisterClass_Component},
-                       {CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass, nullptr,
-                        &Behaviour::CleanupClass},
-                       {CLASS_RenderManager, &RegisterClass_RenderManager},
-                       {CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass},
-                       {CLASS_Transform, &RegisterClass_Transform},
-                       {CLASS_NamedObject, &RegisterClass_NamedObject},
-                       {CLASS_Texture, &RegisterClass_Texture},
-                       {CLASS_RenderTexture, &RegisterClass_RenderTexture},
-                       {kRenderMessageRecorderClassID, &RegisterClass_RenderMessageRecorder}},
-                      ClassStage::kInitialized)
+    CameraStepsTest() : CameraFixture({{kRenderMessageRecorderClassID, &RegisterClass_RenderMessageRecorder}})
     {
         // The registrations are folded into the handlers once per process.
         static bool built = false;
@@ -174,9 +158,7 @@ protected:
 
     void SetUp() override
     {
-        ManagerTest::SetUp();
-        m_Manager = MakeManager<RenderManager>(CLASS_RenderManager, ManagerTable::kRenderManager);
-        ASSERT_NE(m_Manager, nullptr);
+        CameraFixture::SetUp();
         m_Manager->SetWindowRect(Rectf(0.0f, 0.0f, 8.0f, 8.0f));
         SetGraphicsDevice(&m_Device);
         gCounts = HookCounts();
@@ -196,46 +178,10 @@ protected:
         SetCameraStepHooks(CameraStepHooks());
         SetActiveColorSpace(kUninitializedColorSpace);
         SetGraphicsDevice(nullptr);
-        for (Halvo::GameObject* gameObject : m_GameObjects)
-        {
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Halvo::Component* component = gameObject->GetComponentAtIndex(0);
-                gameObject->RemoveComponentAtIndex(0);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
-        }
-        for (Object* object : m_Loose)
-            DestroySingleObject(object);
-        DestroySingleObject(m_Manager);
-        ManagerTest::TearDown();
+        CameraFixture::TearDown();
     }
 
-    Camera* MakePlacedCamera(const Vector3f& position)
-    {
-        Halvo::GameObject* gameObject = Make<Halvo::GameObject>(CLASS_GameObject);
-        m_GameObjects.push_back(gameObject);
-        Transform* transform = Make<Transform>(CLASS_Transform);
-        gameObject->AttachComponent(*transform);
-        transform->SetLocalPosition(position);
-        gameObject->Activate();
-        Camera* camera = Make<Camera>(CLASS_Camera);
-        gameObject->AttachComponent(*camera);
-        return camera;
-    }
-
-    Camera* MakeLooseCamera()
-    {
-        Camera* camera = Make<Camera>(CLASS_Camera);
-        m_Loose.push_back(camera);
-        return camera;
-    }
-
-    RenderManager* m_Manager = nullptr;
     ClearRecordingDevice m_Device;
-    std::vector<Halvo::GameObject*> m_GameObjects;
-    std::vector<Object*> m_Loose;
 };
 
 void ExpectVectorNear(const Vector3f& actual, const Vector3f& expected, float tolerance)

@@ -8,6 +8,8 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/HalvoScene.h"
+#include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SolidColorProgram.h"
@@ -22,7 +24,7 @@
 #include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/LogCapture.h"
-#include "tests/ManagerTest.h"
+#include "tests/Runtime/Camera/CameraTestFixture.h"
 #include "tests/Runtime/Serialize/OldFieldNameFile.h"
 
 namespace
@@ -143,93 +145,16 @@ private:
     BuiltinShaderParamIndices m_Indices;
 };
 
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
-}
+using cameratest::Make;
 
-class CameraTest : public ManagerTest
+class CameraTest : public CameraFixture
 {
 protected:
-    CameraTest()
-        : ManagerTest({{CLASS_EditorExtension, &RegisterClass_EditorExtension},
-                       {CLASS_GameObject, &RegisterClass_GameObject},
-                       {CLASS_Component, &RegisterClass_Component},
-                       {CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass, nullptr,
-                        &Behaviour::CleanupClass},
-                       {CLASS_RenderManager, &RegisterClass_RenderManager},
-                       {CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass},
-                       {CLASS_Renderer, &RegisterClass_Renderer},
-                       {CLASS_MeshRenderer, &RegisterClass_MeshRenderer},
-                       {CLASS_Transform, &RegisterClass_Transform},
-                       {CLASS_MeshFilter, &RegisterClass_MeshFilter},
-                       {CLASS_NamedObject, &RegisterClass_NamedObject},
-                       {CLASS_Mesh, &RegisterClass_Mesh},
-                       {CLASS_Texture, &RegisterClass_Texture},
-                       {CLASS_RenderTexture, &RegisterClass_RenderTexture}},
-                      ClassStage::kInitialized)
-    {
-    }
-
     void SetUp() override
     {
-        ManagerTest::SetUp();
-        m_Manager = MakeManager<RenderManager>(CLASS_RenderManager, ManagerTable::kRenderManager);
-        ASSERT_NE(m_Manager, nullptr);
-        m_Manager->SetWindowRect(Rectf(0.0f, 0.0f, 800.0f, 600.0f));
+        CameraFixture::SetUp();
         gRendered.clear();
     }
-
-    void TearDown() override
-    {
-        SetCameraRenderCallback(nullptr);
-        for (Halvo::GameObject* gameObject : m_GameObjects)
-        {
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Halvo::Component* component = gameObject->GetComponentAtIndex(0);
-                gameObject->RemoveComponentAtIndex(0);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
-        }
-        for (Object* object : m_Loose)
-            DestroySingleObject(object);
-        DestroySingleObject(m_Manager);
-        EXPECT_EQ(GetRenderManagerPtr(), nullptr);
-        ManagerTest::TearDown();
-    }
-
-    // A camera on an active game object of its own, so it joins the render manager.
-    Camera* MakeCamera(const char* name)
-    {
-        Halvo::GameObject* gameObject = Make<Halvo::GameObject>(CLASS_GameObject);
-        m_GameObjects.push_back(gameObject);
-        gameObject->SetName(name);
-        gameObject->Activate();
-        Camera* camera = Make<Camera>(CLASS_Camera);
-        gameObject->AttachComponent(*camera);
-        return camera;
-    }
-
-    Camera* MakeLooseCamera()
-    {
-        Camera* camera = Make<Camera>(CLASS_Camera);
-        m_Loose.push_back(camera);
-        return camera;
-    }
-
-    std::vector<InstanceID> Ids(std::initializer_list<Camera*> cameras)
-    {
-        std::vector<InstanceID> ids;
-        for (Camera* camera : cameras)
-            ids.push_back(camera->GetInstanceID());
-        return ids;
-    }
-
-    RenderManager* m_Manager = nullptr;
-    std::vector<Halvo::GameObject*> m_GameObjects;
-    std::vector<Object*> m_Loose;
 };
 
 void ExpectMatrixNear(const Matrix4x4f& actual, const Matrix4x4f& expected)
@@ -495,23 +420,23 @@ protected:
         CameraTest::SetUp();
         m_Manager->SetWindowRect(Rectf(0, 0, 8, 8));
         SetGraphicsDevice(&m_Device);
+        m_PreviousScene = GetSceneRendererList();
+        SetSceneRendererList(&m_Scene);
     }
     void TearDown() override
     {
         SetSolidColorProgram(nullptr);
         SetGraphicsDevice(nullptr);
         CameraTest::TearDown();
+        m_Scene.ClearIntermediateRenderers();
+        SetSceneRendererList(m_PreviousScene);
     }
 
-    Halvo::GameObject* MakeObject(const char* name, const Vector3f& position)
+    // The player's frame: renderers join the scene, then the cameras cull and draw.
+    void DrawFrame()
     {
-        Halvo::GameObject* gameObject = Make<Halvo::GameObject>(CLASS_GameObject);
-        m_GameObjects.push_back(gameObject);
-        gameObject->SetName(name);
-        Transform* transform = Make<Transform>(CLASS_Transform);
-        gameObject->AttachComponent(*transform);
-        transform->SetLocalPosition(position);
-        return gameObject;
+        RenderManager::UpdateAllRenderers();
+        m_Manager->DrawCameras();
     }
 
     // A mesh renderer; with triangles its mesh filter names a one-triangle mesh, else a mesh without any.
@@ -534,17 +459,10 @@ protected:
         return gameObject;
     }
 
-    Camera* MakePlacedCamera(const Vector3f& position)
-    {
-        Halvo::GameObject* gameObject = MakeObject("camera", position);
-        gameObject->Activate();
-        Camera* camera = Make<Camera>(CLASS_Camera);
-        gameObject->AttachComponent(*camera);
-        return camera;
-    }
-
     RecordingDevice m_Device;
     RecordingProgram m_Program;
+    HalvoScene m_Scene;
+    HalvoScene* m_PreviousScene = nullptr;
 };
 
 TEST_F(CameraDrawingTest, WorldToCameraFlipsZAfterTheTransform)
@@ -574,7 +492,7 @@ TEST_F(CameraDrawingTest, DrawsEachActiveMeshWithTrianglesThroughTheProgram)
     inactive->Deactivate(0);
     SetSolidColorProgram(&m_Program);
 
-    m_Manager->DrawCameras();
+    DrawFrame();
 
     ASSERT_EQ(m_Device.draws.size(), 1u);
     const RecordedDraw& draw = m_Device.draws[0];
@@ -610,15 +528,109 @@ TEST_F(CameraDrawingTest, WithoutABindableProgramMeshesAreNotDrawn)
     MakePlacedCamera(Vector3f(0.0f, 0.0f, -5.0f));
     MakeShape("shape", Vector3f(), true, true);
 
-    m_Manager->DrawCameras();
+    DrawFrame();
     EXPECT_EQ(m_Device.created, 0);
 
     m_Program.bindable = false;
     SetSolidColorProgram(&m_Program);
-    m_Manager->DrawCameras();
+    DrawFrame();
     EXPECT_EQ(m_Device.created, 0);
     EXPECT_TRUE(m_Device.draws.empty());
     EXPECT_EQ(m_Device.GetBuiltinParamIndices(1), &m_Device.GetDefaultBuiltinParamIndices());
     // The clear still happens.
     EXPECT_EQ(m_Device.GetClearCount(), 2);
+}
+
+namespace
+{
+// A one-frame renderer with a fixed box that notes each draw with the device's world matrix, and its own
+// deletion.
+class DrawnIntermediateRenderer : public IntermediateRenderer
+{
+public:
+    DrawnIntermediateRenderer(const Vector3f& center, std::vector<std::string>& log, const char* name)
+        : m_Box(center, Vector3f(0.5f, 0.5f, 0.5f)), m_Log(log), m_Name(name)
+    {
+    }
+    ~DrawnIntermediateRenderer() override { m_Log.push_back(m_Name + " deleted"); }
+    void Render(int, const ChannelAssignments&) override
+    {
+        GfxDevice* device = GetGraphicsDevice();
+        m_Log.push_back(m_Name + " drawn");
+        if (device != nullptr)
+            drawnAt.push_back(device->GetWorldMatrix().GetPosition());
+    }
+    void UpdateTransformInfo() override
+    {
+        m_TransformInfo.worldMatrix.SetTranslate(m_Box.GetCenter());
+        m_TransformInfo.worldAABB = m_Box;
+        m_TransformInfo.localAABB = AABB(Vector3f(0, 0, 0), m_Box.GetExtent());
+        m_TransformInfo.invScale = 1.0f;
+        m_TransformInfo.transformType = 0;
+    }
+    int GetMaterialCount() const override { return 0; }
+    PPtr<Halvo::Material> GetMaterial(int) const override { return PPtr<Halvo::Material>(); }
+
+    static std::vector<Vector3f> drawnAt;
+
+private:
+    AABB m_Box;
+    std::vector<std::string>& m_Log;
+    std::string m_Name;
+};
+std::vector<Vector3f> DrawnIntermediateRenderer::drawnAt;
+} // namespace
+
+// Only what the culler kept is drawn, in the order of the camera's visible list.
+TEST_F(CameraDrawingTest, DrawsTheCulledVisibleListInItsOrder)
+{
+    Camera* camera = MakePlacedCamera(Vector3f(0.0f, 0.0f, -5.0f));
+    MakeShape("first", Vector3f(0.5f, 0.0f, 3.0f), true, true);
+    MakeShape("behind", Vector3f(0.0f, 0.0f, -20.0f), true, true);
+    MakeShape("aside", Vector3f(200.0f, 0.0f, 3.0f), true, true);
+    MakeShape("beyond far", Vector3f(0.0f, 0.0f, 2000.0f), true, true);
+    MakeShape("second", Vector3f(-0.5f, 0.0f, 2.0f), true, true);
+    Halvo::GameObject* hidden = MakeShape("other layer", Vector3f(0.0f, 0.0f, 3.0f), true, true);
+    hidden->SetLayer(5);
+    camera->SetCullingMask(~(1u << 5));
+    SetSolidColorProgram(&m_Program);
+
+    DrawFrame();
+
+    const VisibleRendererList& visible = camera->GetVisibleRenderers();
+    ASSERT_EQ(visible.size(), 2u);
+    ASSERT_EQ(m_Device.draws.size(), 2u);
+    for (size_t i = 0; i < visible.size(); ++i)
+        EXPECT_EQ(m_Device.draws[i].world.GetPosition(), visible[i].transformInfo.worldMatrix.GetPosition()) << i;
+    // The two in view, whichever order the scene holds them in.
+    const Vector3f a = m_Device.draws[0].world.GetPosition();
+    const Vector3f b = m_Device.draws[1].world.GetPosition();
+    EXPECT_TRUE((a == Vector3f(0.5f, 0.0f, 3.0f) && b == Vector3f(-0.5f, 0.0f, 2.0f)) ||
+                (b == Vector3f(0.5f, 0.0f, 3.0f) && a == Vector3f(-0.5f, 0.0f, 2.0f)));
+}
+
+// A camera's own intermediate renderers are culled and drawn by it alone and deleted after its render;
+// the scene's are drawn by every camera and live until the end of the frame.
+TEST_F(CameraDrawingTest, IntermediateRenderersDrawWithTheirCameraAndGoAfterIt)
+{
+    std::vector<std::string> log;
+    DrawnIntermediateRenderer::drawnAt.clear();
+    Camera* first = MakePlacedCamera(Vector3f(0.0f, 0.0f, -5.0f), "first");
+    Camera* second = MakePlacedCamera(Vector3f(0.0f, 0.0f, -5.0f), "second");
+    second->SetDepth(1.0f);
+    first->AddIntermediateRenderer(*HALVO_NEW(DrawnIntermediateRenderer, kMemRenderer)(Vector3f(1, 0, 0), log, "own"));
+    first->AddIntermediateRenderer(
+        *HALVO_NEW(DrawnIntermediateRenderer, kMemRenderer)(Vector3f(0, 0, -50), log, "own behind"));
+    m_Scene.AddIntermediateRenderer(*HALVO_NEW(DrawnIntermediateRenderer, kMemRenderer)(Vector3f(0, 1, 0), log, "shared"));
+    SetSolidColorProgram(&m_Program);
+
+    DrawFrame();
+
+    EXPECT_EQ(log, (std::vector<std::string>{"shared drawn", "own drawn", "own deleted", "own behind deleted",
+                                             "shared drawn"}));
+    ASSERT_EQ(DrawnIntermediateRenderer::drawnAt.size(), 3u);
+    EXPECT_EQ(DrawnIntermediateRenderer::drawnAt[1], Vector3f(1, 0, 0));
+    EXPECT_TRUE(first->GetIntermediateRenderers().empty());
+    m_Scene.ClearIntermediateRenderers();
+    EXPECT_EQ(log.back(), "shared deleted");
 }

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/HalvoScene.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -511,5 +512,138 @@ TEST(BaseRendererTest, LightmapIndexRules)
         EXPECT_EQ(renderer.IsLightmapped(), c.lightmapped) << c.set;
         EXPECT_EQ(capture.CountMessages("Lightmap index must be less than 256"), c.logs ? 1u : 0u) << c.set;
     }
+}
+
+// An animation that is animated only while seen; notes each visibility call.
+class SeenAnimation : public VisibilityAnimated
+{
+public:
+    SeenAnimation(const Vector3f& center, int layer = 0) : node(*this), m_Box(center, Vector3f(1, 1, 1)), m_Layer(layer)
+    {
+    }
+    void SetVisible(bool visible) override
+    {
+        calls.push_back(visible);
+        if (onCall)
+            onCall();
+    }
+    bool GetWorldBounds(AABB& box) const override
+    {
+        box = m_Box;
+        return hasBounds;
+    }
+    int GetLayer() const override { return m_Layer; }
+
+    AnimationVisibilityNode node;
+    std::vector<bool> calls;
+    bool hasBounds = true;
+    std::function<void()> onCall;
+
+private:
+    AABB m_Box;
+    int m_Layer;
+};
+
+TEST_F(HalvoSceneTest, AnimationsAreVisibleWhileSomeCameraSeesThem)
+{
+    SeenAnimation inView(Vector3f(0, 0, -5));
+    SeenAnimation outOfView(Vector3f(0, 0, 150));
+    SeenAnimation otherLayer(Vector3f(0, 0, -5), 3);
+    SeenAnimation noBounds(Vector3f(0, 0, -5));
+    noBounds.hasBounds = false;
+    for (SeenAnimation* animation : {&inView, &outOfView, &otherLayer, &noBounds})
+        m_Scene.AddAnimationVisibilityNode(animation->node);
+    EXPECT_EQ(m_Scene.GetAnimationVisibilityCount(), 4u);
+
+    auto cameraCull = [&](uint32_t mask)
+    {
+        m_Scene.BeginCameraCull();
+        CullingParameters p = MakeParameters();
+        p.cullingMask = mask;
+        m_Scene.CullScene(p, [](void*, const SceneNode&, const AABB&) { return true; }, nullptr, nullptr);
+    };
+    // The first camera's start finds nothing seen; each camera that sees it makes it visible, and the
+    // start of the next camera finds it seen by the one before and leaves it.
+    cameraCull(~(1u << 3));
+    cameraCull(~(1u << 3));
+    EXPECT_EQ(inView.calls, std::vector<bool>({false, true, true}));
+    EXPECT_EQ(outOfView.calls, std::vector<bool>({false, false}));
+    EXPECT_EQ(otherLayer.calls, std::vector<bool>({false, false}));
+    EXPECT_EQ(noBounds.calls, std::vector<bool>({false, false}));
+
+    // A camera whose mask leaves its layer out: at the next start it goes invisible.
+    cameraCull(0u);
+    m_Scene.BeginCameraCull();
+    EXPECT_EQ(inView.calls, std::vector<bool>({false, true, true, false}));
+
+    // An animation that leaves the list during its call does not break the walk.
+    outOfView.onCall = [&]() { otherLayer.node.link.RemoveFromList(); };
+    m_Scene.BeginCameraCull();
+    EXPECT_EQ(m_Scene.GetAnimationVisibilityCount(), 3u);
+    inView.node.link.RemoveFromList();
+    outOfView.node.link.RemoveFromList();
+    noBounds.node.link.RemoveFromList();
+}
+
+// A property sheet that notes what it is given.
+class RecordingSheet : public CustomPropertyTarget
+{
+public:
+    void SetFloat(uint32_t nameID, float value) override { floats.push_back({nameID, value}); }
+    void SetVector(uint32_t nameID, const Vector4f& value) override { vectors.push_back({nameID, value}); }
+    void SetMatrix(uint32_t nameID, const Matrix4x4f& value) override { matrices.push_back({nameID, value}); }
+
+    std::vector<std::pair<uint32_t, float>> floats;
+    std::vector<std::pair<uint32_t, Vector4f>> vectors;
+    std::vector<std::pair<uint32_t, Matrix4x4f>> matrices;
+};
+
+class CombinerCacheDevice : public HeadlessGfxDevice
+{
+public:
+    CombinerCacheDevice() : HeadlessGfxDevice(4, 4) {}
+    void ClearTextureCombinerCache() override { ++cleared; }
+    int cleared = 0;
+};
+
+TEST(BaseRendererTest, CustomPropertiesGoIntoTheSheetForThePropertiesThePassUses)
+{
+    CombinerCacheDevice device;
+    SetGraphicsDevice(&device);
+    CountingRenderer renderer(Vector3f(0, 0, 0));
+    RecordingSheet sheet;
+    ShaderPassProperties pass;
+    pass.usedNameIDs = {11, 33, 44};
+    EXPECT_FALSE(renderer.ApplyCustomProperties(sheet, pass, 0));
+
+    CustomPropertyBlock* block = new CustomPropertyBlock();
+    Matrix4x4f matrix;
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i);
+    block->AddFloat(11, 0.25f);
+    block->AddVector(22, Vector4f(1, 2, 3, 4));
+    block->AddVector(33, Vector4f(5, 6, 7, 8));
+    block->AddMatrix(44, matrix);
+    renderer.SetCustomProperties(block);
+
+    EXPECT_TRUE(renderer.ApplyCustomProperties(sheet, pass, 0));
+    ASSERT_EQ(sheet.floats.size(), 1u);
+    EXPECT_EQ(sheet.floats[0].first, 11u);
+    EXPECT_EQ(sheet.floats[0].second, 0.25f);
+    ASSERT_EQ(sheet.vectors.size(), 1u);
+    EXPECT_EQ(sheet.vectors[0].first, 33u);
+    EXPECT_EQ(sheet.vectors[0].second, Vector4f(5, 6, 7, 8));
+    ASSERT_EQ(sheet.matrices.size(), 1u);
+    EXPECT_EQ(sheet.matrices[0].first, 44u);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(sheet.matrices[0].second[i], static_cast<float>(i));
+    EXPECT_EQ(device.cleared, 1);
+
+    // A pass that uses no properties takes nothing but still counts as applied.
+    RecordingSheet untouched;
+    EXPECT_TRUE(renderer.ApplyCustomProperties(untouched, ShaderPassProperties(), 1));
+    EXPECT_TRUE(untouched.floats.empty() && untouched.vectors.empty() && untouched.matrices.empty());
+    EXPECT_EQ(device.cleared, 1);
+    SetGraphicsDevice(nullptr);
 }
 } // namespace

@@ -15,7 +15,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
-#include "tests/ManagerTest.h"
+#include "tests/Runtime/Camera/CameraTestFixture.h"
 
 namespace
 {
@@ -36,40 +36,14 @@ void RecordDraw(Camera& camera)
     }
 }
 
-template <class T> T* Make(int classID)
-{
-    return static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
-}
+using cameratest::Make;
 
-class RenderManagerTest : public ManagerTest
+class RenderManagerTest : public CameraFixture
 {
 protected:
-    RenderManagerTest()
-        : ManagerTest({{CLASS_EditorExtension, &RegisterClass_EditorExtension},
-                       {CLASS_GameObject, &RegisterClass_GameObject},
-                       {CLASS_Component, &RegisterClass_Component},
-                       {CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass, nullptr,
-                        &Behaviour::CleanupClass},
-                       {CLASS_RenderManager, &RegisterClass_RenderManager},
-                       {CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass},
-                       {CLASS_Renderer, &RegisterClass_Renderer},
-                       {CLASS_MeshRenderer, &RegisterClass_MeshRenderer},
-                       {CLASS_Transform, &RegisterClass_Transform},
-                       {CLASS_MeshFilter, &RegisterClass_MeshFilter},
-                       {CLASS_NamedObject, &RegisterClass_NamedObject},
-                       {CLASS_Mesh, &RegisterClass_Mesh},
-                       {CLASS_Texture, &RegisterClass_Texture},
-                       {CLASS_RenderTexture, &RegisterClass_RenderTexture}},
-                      ClassStage::kInitialized)
-    {
-    }
-
     void SetUp() override
     {
-        ManagerTest::SetUp();
-        m_Manager = MakeManager<RenderManager>(CLASS_RenderManager, ManagerTable::kRenderManager);
-        ASSERT_NE(m_Manager, nullptr);
-        m_Manager->SetWindowRect(Rectf(0.0f, 0.0f, 800.0f, 600.0f));
+        CameraFixture::SetUp();
         gDrawn.clear();
         gOnDraw.clear();
         SetCameraRenderCallback(&RecordDraw);
@@ -79,46 +53,7 @@ protected:
     {
         SetCameraRenderCallback(nullptr);
         gOnDraw.clear();
-        for (Halvo::GameObject* gameObject : m_GameObjects)
-        {
-            if (Object::FindLoadedObjectByID(gameObject->GetInstanceID()) == nullptr)
-                continue;
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Halvo::Component* component = gameObject->GetComponentAtIndex(0);
-                gameObject->RemoveComponentAtIndex(0);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
-        }
-        for (Object* object : m_Loose)
-            DestroySingleObject(object);
-        DestroySingleObject(m_Manager);
-        ManagerTest::TearDown();
-    }
-
-    // An enabled camera of the given depth on an active game object of its own.
-    Camera* MakeCamera(const char* name, float depth = 0.0f, bool enabled = true)
-    {
-        Halvo::GameObject* gameObject = Make<Halvo::GameObject>(CLASS_GameObject);
-        m_GameObjects.push_back(gameObject);
-        gameObject->SetName(name);
-        gameObject->Activate();
-        Camera* camera = Make<Camera>(CLASS_Camera);
-        camera->Reset();
-        camera->SetDepth(depth);
-        if (!enabled)
-            camera->SetEnabled(false);
-        gameObject->AttachComponent(*camera);
-        return camera;
-    }
-
-    RenderTexture* MakeTarget(int width, int height)
-    {
-        RenderTexture* target = Make<RenderTexture>(CLASS_RenderTexture);
-        m_Loose.push_back(target);
-        target->SetSize(width, height);
-        return target;
+        CameraFixture::TearDown();
     }
 
     void Frame()
@@ -126,18 +61,6 @@ protected:
         m_Manager->RenderOffscreenCameras();
         m_Manager->DrawCameras();
     }
-
-    std::vector<InstanceID> Ids(std::initializer_list<Camera*> cameras)
-    {
-        std::vector<InstanceID> ids;
-        for (Camera* camera : cameras)
-            ids.push_back(camera->GetInstanceID());
-        return ids;
-    }
-
-    RenderManager* m_Manager = nullptr;
-    std::vector<Halvo::GameObject*> m_GameObjects;
-    std::vector<Object*> m_Loose;
 };
 
 typedef std::vector<std::string> Names;
@@ -158,13 +81,23 @@ TEST_F(RenderManagerTest, ACameraWithATargetMovesToTheOffscreenListAndDrawsFirst
     Camera* screen = MakeCamera("screen", -10.0f);
     Camera* target = MakeCamera("target", 10.0f);
     EXPECT_EQ(m_Manager->GetOnscreenCameras(), Ids({screen, target}));
+    // Setting the target re-adds a listed camera, so it moves at once.
     target->SetTargetTexture(MakeTarget(16, 16));
-    m_Manager->AddCamera(*target);
     EXPECT_EQ(m_Manager->GetOnscreenCameras(), Ids({screen}));
     EXPECT_EQ(m_Manager->GetOffscreenCameras(), Ids({target}));
     EXPECT_EQ(m_Manager->GetCameras(), Ids({screen, target}));
     Frame();
     EXPECT_EQ(gDrawn, (Names{"target", "screen"}));
+
+    // Back to the screen, by depth among the on-screen cameras; a camera that is not listed stays out.
+    target->SetTargetTexture(nullptr);
+    EXPECT_EQ(m_Manager->GetOnscreenCameras(), Ids({screen, target}));
+    EXPECT_TRUE(m_Manager->GetOffscreenCameras().empty());
+    Camera* disabled = MakeCamera("disabled", 0.0f, false);
+    disabled->SetTargetTexture(MakeTarget(4, 4));
+    EXPECT_TRUE(m_Manager->GetOffscreenCameras().empty());
+    disabled->SetEnabled(true);
+    EXPECT_EQ(m_Manager->GetOffscreenCameras(), Ids({disabled}));
 }
 
 TEST_F(RenderManagerTest, EditsDuringAPassWaitForItsEnd)

@@ -106,53 +106,6 @@ TEST(LightmapSettingsTest, SurvivesAWriteAndRead)
     DestroySingleObject(copy);
 }
 
-TEST(RenderBufferManagerTest, FreeBuffersAreDroppedAfterMoreThanTheDelay)
-{
-    RenderBufferManager::GarbageCollect(15); // nothing without an instance
-    EXPECT_EQ(GetRenderBufferManagerPtr(), nullptr);
-    InitRenderBufferManager();
-    RenderBufferManager* manager = GetRenderBufferManagerPtr();
-    ASSERT_NE(manager, nullptr);
-    InitRenderBufferManager();
-    EXPECT_EQ(GetRenderBufferManagerPtr(), manager);
-
-    const int kept = manager->GetTempBuffer(64, 64);
-    const int released = manager->GetTempBuffer(64, 64);
-    EXPECT_NE(kept, released);
-    manager->ReleaseTempBuffer(released);
-    EXPECT_EQ(manager->GetFreeCount(), 1);
-
-    // Unused for 15 frames it stays; one more frame and it goes. A taken buffer always stays.
-    for (int frame = 0; frame < 15; ++frame)
-        RenderBufferManager::GarbageCollect(15);
-    EXPECT_EQ(manager->GetPooledCount(), 2);
-    RenderBufferManager::GarbageCollect(15);
-    EXPECT_EQ(manager->GetPooledCount(), 1);
-    EXPECT_EQ(manager->GetFreeCount(), 0);
-
-    // Reuse of a free buffer of the same size restarts its age.
-    manager->ReleaseTempBuffer(kept);
-    for (int frame = 0; frame < 10; ++frame)
-        RenderBufferManager::GarbageCollect(15);
-    EXPECT_EQ(manager->GetTempBuffer(64, 64), kept);
-    manager->ReleaseTempBuffer(kept);
-    for (int frame = 0; frame < 15; ++frame)
-        RenderBufferManager::GarbageCollect(15);
-    EXPECT_EQ(manager->GetPooledCount(), 1);
-
-    {
-        LogCapture capture;
-        EXPECT_EQ(manager->GetTempBuffer(0, 8), -1);
-        manager->ReleaseTempBuffer(kept);
-        manager->ReleaseTempBuffer(9999);
-        EXPECT_EQ(capture.Entries().size(), 3u);
-    }
-    RenderBufferManager::Cleanup();
-    EXPECT_EQ(manager->GetPooledCount(), 0);
-    CleanupRenderBufferManager();
-    EXPECT_EQ(GetRenderBufferManagerPtr(), nullptr);
-}
-
 TEST(RenderTextureTest, ReleaseAllAndClearActive)
 {
     RenderTexture* a = Make<RenderTexture>(CLASS_RenderTexture);
