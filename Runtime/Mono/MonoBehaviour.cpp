@@ -1,6 +1,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -62,8 +63,43 @@ void SetWrapperInstanceID(MonoObject* instance, InstanceID id)
         *reinterpret_cast<int32_t*>(WrapperField(instance, offset)) = id;
 }
 
+// The runtime inlines a method shorter than this many IL bytes into its caller (MONO_INLINELIMIT
+// changes it, as it does for the runtime).
+int RuntimeInlineLimit()
+{
+    static const int limit = [] {
+        const char* text = getenv("MONO_INLINELIMIT");
+        return text != nullptr && *text != 0 ? atoi(text) : 20;
+    }();
+    return limit;
+}
+
+// Whether the entry point's wrapper would take the method's body into itself. An exception thrown there
+// would lose the method's own stack frame, so its report would differ from an invocation's.
+bool RuntimeMayInlineIntoEntryPoint(MonoMethod* method)
+{
+    const uint32_t kNoInlining = 0x0008;
+    const uint32_t kAggressiveInlining = 0x0100;
+    uint32_t implFlags = 0;
+    mono_method_get_flags(method, &implFlags);
+    if ((implFlags & kNoInlining) != 0)
+        return false;
+    if ((implFlags & kAggressiveInlining) != 0)
+        return true;
+    MonoMethodHeader* header = mono_method_get_header(method);
+    if (header == nullptr)
+        return true;
+    uint32_t codeSize = 0;
+    uint32_t maxStack = 0;
+    mono_method_header_get_code(header, &codeSize, &maxStack);
+    const bool hasClauses = mono_method_header_get_num_clauses(header) != 0;
+    mono_metadata_free_mh(header);
+    return !hasClauses && static_cast<int>(codeSize) < RuntimeInlineLimit();
+}
+
 // The runtime's invoke costs far more than the message itself: an argument-less void method is called
 // through its cached unmanaged entry point, with the exception reported as an invocation reports it.
+// Methods the runtime would inline into that entry point keep the invoke, whose reports keep their frame.
 void* GetMessageThunk(ScriptingMethod* method)
 {
     if (method == nullptr || !method->isInstance)
@@ -71,6 +107,8 @@ void* GetMessageThunk(ScriptingMethod* method)
     MonoMethodSignature* signature = mono_method_signature(method->monoMethod);
     if (signature == nullptr || mono_signature_get_param_count(signature) != 0 ||
         mono_type_get_type(mono_signature_get_return_type(signature)) != MONO_TYPE_VOID)
+        return nullptr;
+    if (RuntimeMayInlineIntoEntryPoint(method->monoMethod))
         return nullptr;
     return mono_method_get_unmanaged_thunk(method->monoMethod);
 }
@@ -556,7 +594,7 @@ void MonoBehaviour::InvokeCachedMessage(int entry)
         MonoException* exception = nullptr;
         thunk(instance, &exception);
         if (exception != nullptr)
-            ReportScriptException(exception, GetInstanceID(), std::string());
+            ReportScriptExceptionFromEntryPoint(exception, GetInstanceID());
         return;
     }
     ScriptingInvocation invocation(method);

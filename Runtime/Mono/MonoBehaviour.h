@@ -139,6 +139,11 @@ public:
     }
     int GetMethodCount() const { return m_MethodCount; }
     ScriptingMethod* FindMethod(const char* name);
+    // Update, LateUpdate or FixedUpdate is called through its cached entry point rather than an invoke.
+    bool HasDirectEntryPoint(int entry) const
+    {
+        return entry >= kScriptUpdate && entry <= kScriptFixedUpdate && m_Thunks[entry] != nullptr;
+    }
     bool DidAwake() const { return m_DidAwake; }
     bool DidStart() const { return m_DidStart; }
     bool IsDestroying() const { return m_IsDestroying; }

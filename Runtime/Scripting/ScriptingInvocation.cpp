@@ -338,7 +338,38 @@ bool ScriptingInvocation::InvokeReturningBool(MonoException** exception)
 
 // Reports
 
+namespace
+{
+// The cached entry point's wrapper catches the exception inside managed code, so the trace ends with that
+// wrapper's frame, which the runtime's invoke never shows.
+void DropEntryPointFrame(std::string& stack)
+{
+    static const char kWrapperFrame[] = "  at (wrapper native-to-managed) ";
+    size_t end = stack.size();
+    while (end > 0 && stack[end - 1] == '\n')
+        --end;
+    const size_t start = end > 0 ? stack.rfind('\n', end - 1) : std::string::npos;
+    const size_t lineStart = start == std::string::npos ? 0 : start + 1;
+    if (stack.compare(lineStart, sizeof(kWrapperFrame) - 1, kWrapperFrame) == 0)
+        stack.erase(lineStart);
+}
+
+void Report(MonoException* exception, int contextInstanceID, const std::string& prefix, bool fromEntryPoint);
+} // namespace
+
 void ReportScriptException(MonoException* exception, int contextInstanceID, const std::string& prefix)
+{
+    Report(exception, contextInstanceID, prefix, false);
+}
+
+void ReportScriptExceptionFromEntryPoint(MonoException* exception, int contextInstanceID)
+{
+    Report(exception, contextInstanceID, std::string(), true);
+}
+
+namespace
+{
+void Report(MonoException* exception, int contextInstanceID, const std::string& prefix, bool fromEntryPoint)
 {
     if (exception == nullptr)
         return;
@@ -370,6 +401,8 @@ void ReportScriptException(MonoException* exception, int contextInstanceID, cons
         if (stackTrace != nullptr)
         {
             rawStack = ScriptingStringToUTF8Lossy(stackTrace);
+            if (fromEntryPoint)
+                DropEntryPointFrame(rawStack);
             hasStack = true;
         }
     }
@@ -389,6 +422,7 @@ void ReportScriptException(MonoException* exception, int contextInstanceID, cons
     LogMessageWithStackTrace(text.c_str(), strippedStack.c_str(), hasStack ? rawStack.c_str() : nullptr, 0,
                              file.c_str(), line, kLogModeScriptException, contextInstanceID, 0);
 }
+} // namespace
 
 void InstallScriptExceptionReport()
 {

@@ -111,6 +111,9 @@ private:
 // file and line of the first frame in the project, mode 131332, against the context instance id.
 // Never throws into the caller.
 void ReportScriptException(MonoException* exception, int contextInstanceID, const std::string& prefix);
+// The same report for an exception caught by a method's cached unmanaged entry point
+// (mono_method_get_unmanaged_thunk): the entry point's own frame is left out, as an invoke never shows it.
+void ReportScriptExceptionFromEntryPoint(MonoException* exception, int contextInstanceID);
 
 // Calls a method by handle with a raw argument array; a managed exception is reported (no context) and
 // handed out, the result then null.

@@ -142,6 +142,18 @@ void BM_UpdateDispatch(benchmark::State& state)
 }
 BENCHMARK(BM_UpdateDispatch)->Arg(1000)->Arg(10000);
 
+// An Update the runtime does not inline: called through the cached entry point.
+void BM_UpdateDispatchDirect(benchmark::State& state)
+{
+    World world;
+    Populate(world, "SteppingUpdate", static_cast<int>(state.range(0)), false);
+    for (auto _ : state)
+        GetBehaviourManager().Update();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    Clear(world);
+}
+BENCHMARK(BM_UpdateDispatchDirect)->Arg(1000)->Arg(10000);
+
 // As many behaviours again without Update: the pass must not get slower.
 void BM_UpdateDispatchWithIdle(benchmark::State& state)
 {
@@ -170,6 +182,21 @@ void BM_ManagedUpdateLoop(benchmark::State& state)
     Clear(world);
 }
 BENCHMARK(BM_ManagedUpdateLoop)->Arg(1000)->Arg(10000);
+
+void BM_ManagedSteppingLoop(benchmark::State& state)
+{
+    World world;
+    Populate(world, "SteppingUpdate", static_cast<int>(state.range(0)), true);
+    MonoMethod* loop = mono_class_get_method_from_name(BenchClass("Loops"), "CallSteppingUpdates", 1);
+    void* arguments[1] = {mono_gchandle_get_target(world.arrayHandle)};
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        mono_runtime_invoke(loop, nullptr, arguments, &exception);
+    }
+    Clear(world);
+}
+BENCHMARK(BM_ManagedSteppingLoop)->Arg(1000)->Arg(10000);
 
 const int kCoroutines = 10000;
 
@@ -277,6 +304,10 @@ int main(int argc, char** argv)
                         3.0);
     reporter.PrintRatio("Update dispatch, 10000 behaviours", "BM_UpdateDispatch/10000",
                         "BM_ManagedUpdateLoop/10000", 3.0);
+    reporter.PrintRatio("Direct-entry Update dispatch, 1000", "BM_UpdateDispatchDirect/1000",
+                        "BM_ManagedSteppingLoop/1000", 3.0);
+    reporter.PrintRatio("Direct-entry Update dispatch, 10000", "BM_UpdateDispatchDirect/10000",
+                        "BM_ManagedSteppingLoop/10000", 3.0);
     reporter.PrintRatio("Idle behaviours beside 1000", "BM_UpdateDispatchWithIdle/1000", "BM_UpdateDispatch/1000",
                         1.1);
     reporter.PrintRatio("Idle behaviours beside 10000", "BM_UpdateDispatchWithIdle/10000",

@@ -7,11 +7,13 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
 
 #include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -34,10 +36,10 @@ namespace
 {
 std::vector<ScriptLogEntry> gLogged;
 
-void RecordEntry(const std::string& message, std::string&, std::string&, int, std::string&, int&, int mode,
-                 int instanceID)
+void RecordEntry(const std::string& message, std::string& stackTrace, std::string&, int, std::string& file,
+                 int& line, int mode, int instanceID)
 {
-    gLogged.push_back(ScriptLogEntry{message, mode, instanceID});
+    gLogged.push_back(ScriptLogEntry{message, mode, instanceID, stackTrace, file, line});
 }
 
 uint64_t FixedTicks()
@@ -95,6 +97,20 @@ public:
             if (coroutine && (i == kScriptStart || i == kScriptMain))
                 continue;
             methods[i] = manager.GetScriptingMethodRegistry().GetMethod(method);
+        }
+        // Engine messages that reach scripts, once numbered: the method of that name with at most one
+        // parameter, at kEngineMessageBase + index.
+        for (const MessageIdentifier* identifier : GetRegisteredMessageIdentifiers())
+        {
+            if (identifier->messageIndex < 0 || !identifier->ReachesScripts())
+                continue;
+            MonoMethod* method = FindInHierarchy(klass, identifier->name, -1);
+            if (method == nullptr || mono_signature_get_param_count(mono_method_signature(method)) > 1)
+                continue;
+            const size_t entry = static_cast<size_t>(kEngineMessageBase + identifier->messageIndex);
+            if (methods.size() <= entry)
+                methods.resize(entry + 1, nullptr);
+            methods[entry] = manager.GetScriptingMethodRegistry().GetMethod(method);
         }
     }
 

@@ -21,6 +21,9 @@ struct ScriptLogEntry
     std::string message;
     int mode;
     int instanceID;
+    std::string stackTrace;
+    std::string file;
+    int line;
 };
 
 class ScriptBehaviourTest : public ManagerTest

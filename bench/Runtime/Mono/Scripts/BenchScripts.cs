@@ -13,6 +13,23 @@ namespace HalvoBench
         }
     }
 
+    // An Update long enough that the runtime does not inline it into its caller.
+    public class SteppingUpdate : MonoBehaviour
+    {
+        public int count;
+        public int phase;
+
+        public void Update()
+        {
+            count = count + 1;
+            if (count > 1000)
+            {
+                count = 0;
+                phase = phase + 1;
+            }
+        }
+    }
+
     public class NoUpdate : MonoBehaviour
     {
         public int count;
@@ -22,6 +39,12 @@ namespace HalvoBench
     {
         // The managed baseline: the same Update methods called directly.
         public static void CallUpdates(CountingUpdate[] behaviours)
+        {
+            for (int i = 0; i < behaviours.Length; ++i)
+                behaviours[i].Update();
+        }
+
+        public static void CallSteppingUpdates(SteppingUpdate[] behaviours)
         {
             for (int i = 0; i < behaviours.Length; ++i)
                 behaviours[i].Update();
