@@ -75,6 +75,8 @@ RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int dep
     }
     texture->SetHideFlags(kDontSaveHideFlag);
     texture->SetSize(width, height);
+    texture->SetColorFormat(colorFormat);
+    texture->SetDepthFormat(depthFormat);
     texture->Create();
     Buffer buffer = {texture,     texture->GetInstanceID(), width,   height, depthFormat,
                      colorFormat, options,                  readWrite, m_Frame, true};

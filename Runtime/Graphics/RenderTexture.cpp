@@ -263,6 +263,12 @@ bool RenderTexture::Create()
         }
         while (!device.IsRenderTargetSizeSupported(m_Width, m_Height))
         {
+            // A device that takes not even 4 x 4 would halve forever.
+            if (m_Width <= 4 && m_Height <= 4)
+            {
+                LogRenderTextureError("RenderTexture.Create failed: requested size is too large.");
+                return false;
+            }
             m_Width = m_Width / 2 > 4 ? m_Width / 2 : 4;
             m_Height = m_Height / 2 > 4 ? m_Height / 2 : 4;
         }

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GameCode/DestroyDelayed.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -133,7 +134,6 @@ void SortByInstanceID(std::vector<std::pair<InstanceID, Object*>>& entries)
         entries.swap(*from);
 }
 
-ShaderPropertyNameToIDFunction gPropertyNameToID = nullptr;
 const int kShortPropertyName = 256;
 
 // The behaviours a destroy with no delay switches off at once: the behaviour itself, or a game object's
@@ -571,11 +571,6 @@ int ScriptingStringToTag(MonoString* name)
     return static_cast<int>(tag);
 }
 
-void SetShaderPropertyNameToIDFunction(ShaderPropertyNameToIDFunction function)
-{
-    gPropertyNameToID = function;
-}
-
 int PropertyNameFromScriptString(MonoString* name)
 {
     if (name == nullptr)
@@ -591,8 +586,8 @@ int PropertyNameFromScriptString(MonoString* name)
         for (int i = 0; i < length; ++i)
             text[i] = static_cast<char>(units[i]);
         text[length] = '\0';
-        return gPropertyNameToID != nullptr ? gPropertyNameToID(text) : -1;
+        return GpuProgramPropertyNameToID(text);
     }
     const std::string text = ScriptingStringToUTF8(name);
-    return gPropertyNameToID != nullptr ? gPropertyNameToID(text.c_str()) : -1;
+    return GpuProgramPropertyNameToID(text.c_str());
 }

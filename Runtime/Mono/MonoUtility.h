@@ -91,12 +91,10 @@ MonoObject* GetComponentByName(Halvo::GameObject& gameObject, const char* name);
 // answers -1 (so does a refused string).
 int ScriptingStringToTag(MonoString* name);
 
-// The shader property id of a name, as the shaders' name table numbers it; -1 for null. Short ASCII names
-// (fewer than 256 units) are converted on the stack without the runtime.
+// The shader property id of a name, as the shader library's name table numbers it (the same lookup program
+// parameters use, GpuProgramPropertyNameToID); -1 for null. Short ASCII names (fewer than 256 units) are
+// converted on the stack without the runtime.
 int PropertyNameFromScriptString(MonoString* name);
-// The shaders' name table; until one is installed every name answers -1. Null removes it.
-typedef int (*ShaderPropertyNameToIDFunction)(const char* name);
-void SetShaderPropertyNameToIDFunction(ShaderPropertyNameToIDFunction function);
 
 // The script behaviour class's part of the object services: binding a new behaviour to a script with an
 // existing managed instance, and the script a behaviour runs. Installed by the behaviour class.

@@ -4,7 +4,9 @@
 
 #include "External/glazework/Library/PropertyNames.h"
 #include "External/glazework/Library/TexEnvTexture.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -14,6 +16,29 @@ namespace
 Glazework::PropertySheet* gGlobalProperties = nullptr;
 Glazework::TexEnv* gDefaultTexEnvs[kTexDimAny + 1] = {};
 Glazework::TexEnv* gBuiltinTexEnvs = nullptr;
+
+// Cameras publish their matrices and depth textures as globals of every shader.
+void SetCameraGlobalMatrix(const char* name, const Matrix4x4f& value)
+{
+    Glazework::GetGlobalProperties()->SetFloatArray(Glazework::PropertyNameToID(name), 16, value.GetPtr());
+}
+
+void SetCameraGlobalTexture(const char* name, RenderTexture* texture)
+{
+    const ShaderPropertyID id = Glazework::PropertyNameToID(name);
+    if (texture != nullptr)
+        texture->SetGlobalTexture(id);
+    else
+        Glazework::GetGlobalProperties()->SetTexture(id, nullptr);
+}
+
+void InstallCameraGlobals(bool install)
+{
+    CameraStepHooks hooks = GetCameraStepHooks();
+    hooks.setGlobalMatrix = install ? &SetCameraGlobalMatrix : nullptr;
+    hooks.setGlobalTexture = install ? &SetCameraGlobalTexture : nullptr;
+    SetCameraStepHooks(hooks);
+}
 
 void CreateBuiltinTexEnvs()
 {
@@ -35,8 +60,11 @@ void InitShaderLibrary()
         return;
     RegisterShaderLibraryCleanup();
     SetShaderValueResolvers(&ResolveFloat, &ResolveVector);
+    // Program parameters and scripts name properties through this registry.
+    SetPropertyNameToIDFunc(static_cast<ShaderPropertyID (*)(const char*)>(&PropertyNameToID));
     InstallTextureHooks();
     gGlobalProperties = new PropertySheet();
+    InstallCameraGlobals(true);
     for (int dimension = kTexDimNone; dimension <= kTexDimAny; ++dimension)
         gDefaultTexEnvs[dimension] = new TexEnv(nullptr, nullptr, dimension, kTexGenDisabled);
     CreateBuiltinTexEnvs();
@@ -56,7 +84,9 @@ void CleanupShaderLibrary()
     }
     delete[] gBuiltinTexEnvs;
     gBuiltinTexEnvs = nullptr;
+    InstallCameraGlobals(false);
     CleanupPropertyNames();
+    SetPropertyNameToIDFunc(nullptr);
     SetShaderValueResolvers(nullptr, nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/ClassRegistration.h"
 #include "tests/External/glazework/GlazeworkTestSupport.h"
+#include "Runtime/Camera/Camera.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -295,5 +296,38 @@ TEST_F(TextureBindingTest, RenderTexturesBindGlobalTexturesWithAResetMatrix)
     EXPECT_EQ(target->GetTextureID(), env->GetAssignedTextureID());
     EXPECT_TRUE(env->IsMatrixIdentity());
     EXPECT_EQ(1.0f, env->GetScaleX());
+}
+TEST_F(TextureBindingTest, CamerasPublishTheirGlobalsIntoTheGlobalSheetWhileTheLibraryRuns)
+{
+    EXPECT_EQ(GetCameraStepHooks().setGlobalMatrix, nullptr);
+    Glazework::InitShaderLibrary();
+    const CameraStepHooks& hooks = GetCameraStepHooks();
+    ASSERT_NE(hooks.setGlobalMatrix, nullptr);
+    ASSERT_NE(hooks.setGlobalTexture, nullptr);
+
+    Matrix4x4f reflection;
+    for (int i = 0; i < 16; ++i)
+        reflection[i] = static_cast<float>(i);
+    hooks.setGlobalMatrix("_Reflection", reflection);
+    int count = 0;
+    const float* stored = Glazework::GetGlobalProperties()->GetFloatArray(ID("_Reflection"), &count);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(16, count);
+    EXPECT_EQ(15.0f, stored[15]);
+
+    RenderTexture* depth = MakeCube(8);
+    depth->SetDimension(kTexDim2D);
+    hooks.setGlobalTexture("_CameraDepthTexture", depth);
+    const TexEnv* env = Glazework::GetGlobalProperties()->GetTexEnv(ID("_CameraDepthTexture"));
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(depth->GetTextureID(), env->GetAssignedTextureID());
+    hooks.setGlobalTexture("_CameraDepthTexture", nullptr);
+    env = Glazework::GetGlobalProperties()->GetTexEnv(ID("_CameraDepthTexture"));
+    ASSERT_NE(env, nullptr);
+    EXPECT_NE(depth->GetTextureID(), env->GetAssignedTextureID());
+
+    Glazework::CleanupShaderLibrary();
+    EXPECT_EQ(GetCameraStepHooks().setGlobalMatrix, nullptr);
+    EXPECT_EQ(GetCameraStepHooks().setGlobalTexture, nullptr);
 }
 } // namespace

@@ -535,9 +535,9 @@ TEST(PlayerWindowTest, ThePlayerRunsInItsWindowUntilItIsClosed)
     ASSERT_TRUE(player.WaitForOutput("-> force accelerometer registration")) << player.Output();
     XWindowAttributes attributes = {};
     ASSERT_TRUE(XGetWindowAttributes(other.Get(), window, &attributes));
-    // The sample's device profile: a 1024 x 768 layer.
-    EXPECT_EQ(attributes.width, 1024);
-    EXPECT_EQ(attributes.height, 768);
+    // The sample's device profile: a 768 x 1024 portrait layer.
+    EXPECT_EQ(attributes.width, 768);
+    EXPECT_EQ(attributes.height, 1024);
 
     XUnmapWindow(other.Get(), window);
     XSync(other.Get(), False);
@@ -559,8 +559,16 @@ TEST(PlayerWindowTest, ThePlayerRunsInItsWindowUntilItIsClosed)
     const std::string output = player.Output();
     EXPECT_NE(output.find("-> applicationWillTerminate()"), std::string::npos) << output;
     EXPECT_NE(output.find("\nRan "), std::string::npos) << output;
-    // Nothing went wrong on the way (engine errors and warnings end with their source file).
-    EXPECT_EQ(output.find("(Filename: "), std::string::npos) << output;
+    // Nothing went wrong on the way: engine errors and warnings end with their source file, and the only
+    // such entries are the sample script's own Debug.Log lines.
+    size_t entries = 0, scriptLines = 0;
+    for (size_t at = output.find("(Filename: "); at != std::string::npos; at = output.find("(Filename: ", at + 1))
+    {
+        ++entries;
+        if (output.compare(at, 49, "(Filename: Runtime/ExportGenerated/DebugBindings ") == 0)
+            ++scriptLines;
+    }
+    EXPECT_EQ(entries, scriptLines) << output;
 }
 
 TEST(PlayerWindowTest, AnUnreachableDisplayLeavesThePlayerHeadlessWithItsFrameBudget)

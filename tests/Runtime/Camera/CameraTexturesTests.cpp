@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
+#include "tests/Runtime/GfxDevice/SurfaceTokenDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "tests/LogCapture.h"
@@ -217,10 +218,10 @@ Shader* FindShader(const char* name)
     return gCalls.haveShaders ? reinterpret_cast<Shader*>(&gShaderStandIn) : nullptr;
 }
 
-class ClearLog : public HeadlessGfxDevice
+class ClearLog : public SurfaceTokenDevice
 {
 public:
-    ClearLog() : HeadlessGfxDevice(8, 8) {}
+    ClearLog() : SurfaceTokenDevice(8, 8) {}
     void Clear(uint32_t bits, const float color[4], float depth, int stencil) override
     {
         clears.push_back({bits, {color[0], color[1], color[2], color[3]}, RenderTexture::GetActive()});
@@ -245,6 +246,7 @@ protected:
         m_SavedCaps = gGraphicsCaps;
         gGraphicsCaps.hasRenderToTexture = true;
         gGraphicsCaps.shaderCaps = 20;
+        gGraphicsCaps.supportsRenderTextureFormat[0] = true;
         gGraphicsCaps.supportsRenderTextureFormat[1] = true;
         SetGraphicsDevice(&m_Device);
         gCalls = GlobalCalls();

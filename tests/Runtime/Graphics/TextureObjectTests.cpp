@@ -333,6 +333,15 @@ TEST_F(TextureObjectTest, CreateRefusesDescriptionsTheDeviceCannotMake)
     }
 }
 
+TEST_F(TextureObjectTest, ADeviceTakingNotEvenTheSmallestTargetRefusesInsteadOfHalvingForever)
+{
+    m_Device.SetMaxRenderBufferSize(2);
+    RenderTexture* target = MakeTarget(64, 64);
+    LogCapture capture;
+    EXPECT_FALSE(target->Create());
+    EXPECT_TRUE(capture.HasMessage("RenderTexture.Create failed: requested size is too large."));
+}
+
 TEST_F(TextureObjectTest, SetActiveMakesSurfacesOnDemandAndSkipsTheSameTarget)
 {
     RenderTexture* target = MakeTarget(64, 64);

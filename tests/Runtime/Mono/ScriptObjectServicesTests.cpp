@@ -29,6 +29,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/AwakeQueue.h"
@@ -172,7 +173,7 @@ protected:
         }
         RunQueuedMainThreadReleases();
         DrainReleasedCoroutines();
-        SetShaderPropertyNameToIDFunction(nullptr);
+        SetPropertyNameToIDFunc(nullptr);
         SetMachTickSourceOverride(nullptr);
         SetProjectFolder(m_SavedProjectFolder);
         ManagerTest::TearDown();
@@ -499,7 +500,7 @@ TEST_F(ScriptObjectServicesTest, PropertyNamesReachTheShadersTable)
 {
     MonoString* name = mono_string_new(mono_domain_get(), "_MainTex");
     EXPECT_EQ(PropertyNameFromScriptString(name), -1);
-    SetShaderPropertyNameToIDFunction(&RecordPropertyName);
+    SetPropertyNameToIDFunc(&RecordPropertyName);
     gPropertyNames.clear();
     EXPECT_EQ(PropertyNameFromScriptString(nullptr), -1);
     EXPECT_EQ(PropertyNameFromScriptString(name), 1001);
