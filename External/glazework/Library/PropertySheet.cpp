@@ -225,9 +225,10 @@ void PropertySheet::LinkTexEnvVectors(ShaderPropertyID id, TexEnvProperty& entry
     }
 }
 
-TexEnv* PropertySheet::SetTexture(ShaderPropertyID id, Texture* texture)
+// Binds texture (or null) to the entry and writes its texel size; a dimension mismatch is logged, the
+// texture stays bound.
+static void BindTextureToEntry(ShaderPropertyID id, TexEnvProperty& entry, Texture* texture)
 {
-    TexEnvProperty& entry = GetOrCreateTexEnvProperty(id);
     TexEnv& env = entry.texEnv;
     if (texture != nullptr)
     {
@@ -251,6 +252,13 @@ TexEnv* PropertySheet::SetTexture(ShaderPropertyID id, Texture* texture)
         if (entry.texelSize != nullptr)
             entry.texelSize->Set(1.0f, 1.0f, 1.0f, 1.0f);
     }
+}
+
+TexEnv* PropertySheet::SetTexture(ShaderPropertyID id, Texture* texture)
+{
+    TexEnvProperty& entry = GetOrCreateTexEnvProperty(id);
+    TexEnv& env = entry.texEnv;
+    BindTextureToEntry(id, entry, texture);
     if (entry.scaleOffset != nullptr)
         entry.scaleOffset->Set(env.GetScaleX() * env.GetUVScaleX(), env.GetScaleY() * env.GetUVScaleY(),
                                env.GetOffsetX(), env.GetOffsetY());
@@ -263,28 +271,7 @@ TexEnv* PropertySheet::SetTextureWithPlacement(ShaderPropertyID id, Texture* tex
 {
     TexEnvProperty& entry = GetOrCreateTexEnvProperty(id);
     TexEnv& env = entry.texEnv;
-    if (texture != nullptr)
-    {
-        TextureFacts facts;
-        GetTextureFacts(*texture, facts);
-        env.SetTexture(facts.textureID, facts.dimension, texture, entry.scaleOffset);
-        if (entry.texelSize != nullptr)
-            entry.texelSize->Set(facts.texelSizeX, facts.texelSizeY, static_cast<float>(facts.dataWidth),
-                                 static_cast<float>(facts.dataHeight));
-        if (!AcceptsDimension(env.GetPropertyDimension(), facts.dimension))
-        {
-            ErrorString(
-                FormatString("Error assigning %s texture to %s texture property '%s': Dimensions must match",
-                             GetTextureDimensionName(facts.dimension),
-                             GetTextureDimensionName(env.GetPropertyDimension()), PropertyIDToName(id)));
-        }
-    }
-    else
-    {
-        env.SetTexture(0, kTexDimNone, nullptr, entry.scaleOffset);
-        if (entry.texelSize != nullptr)
-            entry.texelSize->Set(1.0f, 1.0f, 1.0f, 1.0f);
-    }
+    BindTextureToEntry(id, entry, texture);
     env.SetOffset(offsetX, offsetY);
     env.SetScale(scaleX, scaleY);
     env.SetPivot(pivotX, pivotY);
