@@ -435,6 +435,8 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
         byID.emplace_back(object->GetInstanceID(), object);
     SortByInstanceID(byID);
 
+    MonoManager* manager = GetMonoManagerPtr();
+    const bool testEveryWrapper = manager == nullptr || manager->ClassToClassID(klass) != classID;
     // Every wrapper kept here is pinned by its object's strong handle, so the array's allocation below
     // cannot move it.
     dynamic_array<ScriptingObjectWrapper*> kept(kMemScriptManagerTemp);
@@ -448,7 +450,10 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
         ScriptingObjectWrapper* wrapper = WrapObjectForScripts(object);
         if (wrapper == nullptr)
             continue;
-        if ((Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
+        // Script objects and cubemaps share their engine class with other types. So does every object
+        // when the type's own engine class is not registered and the search fell to a registered base:
+        // such objects must not land in an array of the type.
+        if ((testEveryWrapper || Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
              Object::IsDerivedFrom(objectClassID, kCubemapClassID)) &&
             !ScriptingClassIsSubclassOf(mono_object_get_class(AsManaged(wrapper)), klass))
             continue;

@@ -11,8 +11,9 @@ const std::vector<InternalCallEntry>& AllEntries()
     static const std::vector<InternalCallEntry> entries = []
     {
         std::vector<InternalCallEntry> all;
-        for (InternalCallGroup (*group)() : {&GetBehaviourInternalCalls, &GetTimeInternalCalls,
-                                             &GetRandomInternalCalls, &GetDebugInternalCalls})
+        for (InternalCallGroup (*group)() :
+             {&GetBehaviourInternalCalls, &GetTimeInternalCalls, &GetRandomInternalCalls, &GetDebugInternalCalls,
+              &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls})
         {
             const InternalCallGroup part = group();
             all.insert(all.end(), part.entries, part.entries + part.count);

@@ -32,3 +32,6 @@ InternalCallGroup GetBehaviourInternalCalls();
 InternalCallGroup GetTimeInternalCalls();
 InternalCallGroup GetRandomInternalCalls();
 InternalCallGroup GetDebugInternalCalls();
+InternalCallGroup GetObjectInternalCalls();
+InternalCallGroup GetComponentInternalCalls();
+InternalCallGroup GetGameObjectInternalCalls();

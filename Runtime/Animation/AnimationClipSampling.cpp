@@ -1,0 +1,17 @@
+#include "Runtime/Animation/AnimationClipSampling.h"
+
+namespace
+{
+AnimationClipSampler gSampler = nullptr;
+}
+
+void SetAnimationClipSampler(AnimationClipSampler sampler)
+{
+    gSampler = sampler;
+}
+
+void SampleAnimationClip(Halvo::GameObject& gameObject, Object& clip, float time)
+{
+    if (gSampler != nullptr)
+        gSampler(gameObject, clip, time);
+}

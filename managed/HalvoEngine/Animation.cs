@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // Plays legacy animation clips on a game object's hierarchy.
+    public class Animation : Behaviour
+    {
+    }
+}

@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // Curves that animate a game object's hierarchy over time.
+    public class AnimationClip : Object
+    {
+    }
+}

@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // Text drawn in screen space.
+    public class GUIText : GUIElement
+    {
+    }
+}

@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // A texture drawn in screen space.
+    public class GUITexture : GUIElement
+    {
+    }
+}

@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // Joins two rigid bodies at a hinge.
+    public class HingeJoint : Component
+    {
+    }
+}

@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // A light that shines on the scene.
+    public class Light : Behaviour
+    {
+    }
+}

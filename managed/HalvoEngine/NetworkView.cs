@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // Replicates a game object's state over the network.
+    public class NetworkView : Behaviour
+    {
+    }
+}

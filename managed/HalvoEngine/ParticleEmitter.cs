@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // Base of the legacy particle emitters.
+    public class ParticleEmitter : Component
+    {
+    }
+}

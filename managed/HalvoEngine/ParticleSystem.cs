@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // A particle system.
+    public class ParticleSystem : Component
+    {
+    }
+}

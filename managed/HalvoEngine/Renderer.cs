@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // Base of the components that draw a game object.
+    public class Renderer : Component
+    {
+    }
+}
