@@ -472,6 +472,8 @@ void SendMouseEventsToScripts(int guiUsedLastEvent, int skipRenderTextureCameras
 
 void MonoManager::SetupCommonClasses()
 {
+    // Answers kept from the common classes (which class is the engine's Object) go stale here.
+    ++gScriptingClassTablesGeneration;
     FillCommonScriptingClasses(m_CommonScriptingClasses, *this);
     if (m_CommonScriptingClasses.doSendMouseEvents != nullptr)
         SetSendMouseEventsHook(&SendMouseEventsToScripts);

@@ -48,14 +48,38 @@ ScriptingObjectWrapper* AsWrapper(MonoObject* object)
     return reinterpret_cast<ScriptingObjectWrapper*>(object);
 }
 
+// The last class this thread tested, by the object's vtable (one per class and domain): the runtime's
+// class queries cost a thread-state transition each, and a script mostly hands over the same few classes.
+// Vtables live as long as their domain, and the generation changes with every load.
+// The generation changes with every load, every refill of the common classes and every manager that goes.
+struct LastWrapperClass
+{
+    const MonoVTable* vtable = nullptr;
+    uint32_t generation = 0;
+    bool isEngineObject = false;
+};
+thread_local LastWrapperClass tLastWrapperClass;
+
 // Only engine-object wrappers have the two fields; anything else must never be read as one.
 bool IsEngineWrapper(ScriptingObjectWrapper* wrapper)
 {
-    if (wrapper == nullptr || GetScriptingWrapperInstanceIDOffset() <= 0)
+    if (wrapper == nullptr)
+        return false;
+    const MonoVTable* vtable = AsManaged(wrapper)->vtable;
+    const uint32_t generation = GetScriptingClassTablesGeneration();
+    LastWrapperClass& last = tLastWrapperClass;
+    if (last.vtable == vtable && last.generation == generation)
+        return last.isEngineObject;
+    if (GetScriptingWrapperInstanceIDOffset() <= 0)
         return false;
     MonoManager* manager = GetMonoManagerPtr();
     MonoClass* engineObject = manager != nullptr ? manager->GetCommonClasses().engineObject : nullptr;
-    return engineObject != nullptr && ScriptingClassIsSubclassOf(mono_object_get_class(AsManaged(wrapper)), engineObject);
+    if (engineObject == nullptr)
+        return false;
+    last.isEngineObject = ScriptingClassIsSubclassOf(mono_object_get_class(AsManaged(wrapper)), engineObject);
+    last.vtable = vtable;
+    last.generation = generation;
+    return last.isEngineObject;
 }
 
 void WriteWrapperInstanceID(ScriptingObjectWrapper* wrapper, InstanceID id)
@@ -308,7 +332,10 @@ Object* WrapperToObject(ScriptingObjectWrapper* wrapper)
 {
     if (!IsEngineWrapper(wrapper))
         return nullptr;
-    if (void* cached = GetNativePointerFromWrapper(wrapper))
+    // Checked once above: the fields are read in place.
+    void* cached = nullptr;
+    std::memcpy(&cached, reinterpret_cast<const char*>(wrapper) + GetScriptingWrapperCachedPtrOffset(), sizeof(cached));
+    if (cached != nullptr)
         return static_cast<Object*>(cached);
     const InstanceID id = GetInstanceIDFromScriptingWrapper(wrapper);
     if (id == 0)

@@ -21,12 +21,31 @@ struct SearchedType
     int classID;
 };
 
+// The last type this thread searched for: the class-id lookup is a search of its own, and scripts mostly
+// ask for the same type again.
+struct LastSearchedType
+{
+    MonoClass* klass = nullptr;
+    uint32_t generation = 0;
+    int classID = -1;
+};
+thread_local LastSearchedType tLastSearchedType;
+
 SearchedType ResolveSearchedType(MonoReflectionType* type)
 {
     SearchedType searched = {ScriptingTypeFromReflectionType(type), -1};
-    MonoManager* manager = GetMonoManagerPtr();
-    if (searched.klass != nullptr && manager != nullptr)
-        searched.classID = manager->ClassToClassID(searched.klass);
+    if (searched.klass == nullptr)
+        return searched;
+    LastSearchedType& last = tLastSearchedType;
+    const uint32_t generation = GetScriptingClassTablesGeneration();
+    if (last.klass != searched.klass || last.generation != generation)
+    {
+        // A class came back, so a manager exists.
+        last.klass = searched.klass;
+        last.generation = generation;
+        last.classID = GetMonoManagerPtr()->ClassToClassID(searched.klass);
+    }
+    searched.classID = last.classID;
     return searched;
 }
 
@@ -81,6 +100,14 @@ MonoObject* GetComponentByScriptingType(Halvo::GameObject& gameObject, MonoRefle
     const SearchedType searched = ResolveSearchedType(type);
     if (searched.klass == nullptr)
         return nullptr;
+    // An engine class is the game object's own lookup by class id.
+    if (searched.classID != -1)
+    {
+        Halvo::Component* found = MatchesOnlyExactly(searched.classID)
+                                      ? gameObject.FindComponentOfExactClass(searched.classID)
+                                      : gameObject.FindComponentDerivedFrom(searched.classID);
+        return reinterpret_cast<MonoObject*>(WrapObjectForScripts(found));
+    }
     Halvo::GameObject::ComponentList& components = gameObject.GetComponentList();
     for (size_t i = 0; i < components.size(); ++i)
     {

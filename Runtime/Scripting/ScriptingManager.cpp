@@ -203,18 +203,24 @@ void ScriptingManager::StoreInManagerTable()
 
 ScriptingManager::~ScriptingManager()
 {
+    // Answers kept from this manager's tables go with it.
+    ++gScriptingClassTablesGeneration;
     // The caches answer through the provider, which the derived class was: drop them first.
     m_MethodRegistry.Clear();
 }
 
+uint32_t gScriptingClassTablesGeneration = 1;
+
 void ScriptingManager::ClearClassIDTables()
 {
+    ++gScriptingClassTablesGeneration;
     m_ClassIDToScriptingClass.clear();
     m_ScriptingClassToClassID.clear();
 }
 
 void ScriptingManager::RebuildClassIDToScriptingClass()
 {
+    ++gScriptingClassTablesGeneration;
     dynamic_array<int> classIDs(kMemScriptManager);
     Object::FindAllDerivedClasses(CLASS_Object, &classIDs, false);
     int highest = 0;
@@ -283,15 +289,59 @@ MonoObject* ScriptingManager::CreateInstance(MonoClass* klass)
     return mono_object_new(mono_domain_get(), klass);
 }
 
+namespace
+{
+// A reflection type holds its runtime type handle right behind the object header. Reading it there
+// costs a load where the runtime's accessor costs a thread-state transition; the place is trusted only
+// once an accessor's answer has confirmed it.
+enum ReflectionTypeLayout
+{
+    kLayoutUnknown,
+    kLayoutConfirmed,
+    kLayoutDiffers,
+};
+ReflectionTypeLayout gReflectionTypeLayout = kLayoutUnknown;
+
+MonoType* RuntimeTypeInPlace(MonoReflectionType* type)
+{
+    MonoType* handle = nullptr;
+    std::memcpy(&handle, reinterpret_cast<const char*>(type) + sizeof(MonoObject), sizeof(handle));
+    return handle;
+}
+
+// The last answer of this thread, for scripts that ask for the same type over and over. The handle names
+// a class for as long as the class lives, and the generation changes with every load and every manager
+// that goes, so a kept answer always had a manager behind it.
+struct LastReflectionType
+{
+    MonoType* handle = nullptr;
+    uint32_t generation = 0;
+    MonoClass* klass = nullptr;
+};
+thread_local LastReflectionType tLastReflectionType;
+} // namespace
+
 MonoClass* ScriptingTypeFromReflectionType(MonoReflectionType* type)
 {
     if (type == nullptr)
         return nullptr;
+    LastReflectionType& last = tLastReflectionType;
+    const uint32_t generation = GetScriptingClassTablesGeneration();
+    if (gReflectionTypeLayout == kLayoutConfirmed && last.handle == RuntimeTypeInPlace(type) &&
+        last.generation == generation)
+        return last.klass;
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr)
         return nullptr;
-    return manager->GetScriptingTypeRegistry().Get(
-        mono_class_from_mono_type(mono_reflection_type_get_type(type)));
+
+    MonoType* handle = mono_reflection_type_get_type(type);
+    if (gReflectionTypeLayout == kLayoutUnknown)
+        gReflectionTypeLayout = RuntimeTypeInPlace(type) == handle ? kLayoutConfirmed : kLayoutDiffers;
+    MonoClass* klass = manager->GetScriptingTypeRegistry().Get(mono_class_from_mono_type(handle));
+    last.handle = handle;
+    last.generation = generation;
+    last.klass = klass;
+    return klass;
 }
 
 bool ScriptingClassIsSubclassOf(MonoClass* klass, MonoClass* parent)

@@ -186,6 +186,14 @@ protected:
     ScriptingMethodRegistry m_MethodRegistry;
 };
 
+// Changes whenever a manager empties or rebuilds its class-id tables (every assembly load): answers kept
+// from class lookups are good while it stays the same.
+extern uint32_t gScriptingClassTablesGeneration;
+inline uint32_t GetScriptingClassTablesGeneration()
+{
+    return gScriptingClassTablesGeneration;
+}
+
 // The class behind a managed System.Type, through the manager's type cache; null for null or when no
 // manager exists.
 MonoClass* ScriptingTypeFromReflectionType(MonoReflectionType* type);
