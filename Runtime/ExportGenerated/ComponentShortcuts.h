@@ -18,6 +18,11 @@ inline ScriptingObjectWrapper* FindShortcutComponent(Halvo::GameObject& gameObje
 {
     Halvo::Component* found = Rule == kExactComponentClass ? gameObject.FindComponentOfExactClass(ClassID)
                                                            : gameObject.FindComponentDerivedFrom(ClassID);
+    if (found == nullptr)
+        return nullptr;
+    // The cached wrapper without the trip through the wrapper hooks.
+    if (ScriptingObjectWrapper* cached = found->GetCachedScriptingObject())
+        return cached;
     return WrapObjectForScripts(found);
 }
 

@@ -14,6 +14,16 @@
 
 namespace
 {
+// A found component's wrapper: the cached one without the trip through the wrapper hooks.
+MonoObject* Wrapped(Halvo::Component* component)
+{
+    if (component == nullptr)
+        return nullptr;
+    if (ScriptingObjectWrapper* cached = component->GetCachedScriptingObject())
+        return reinterpret_cast<MonoObject*>(cached);
+    return reinterpret_cast<MonoObject*>(WrapObjectForScripts(component));
+}
+
 // What a search looks for: an engine class id, or (id -1) a script class.
 struct SearchedType
 {
@@ -106,13 +116,13 @@ MonoObject* GetComponentByScriptingType(Halvo::GameObject& gameObject, MonoRefle
         Halvo::Component* found = MatchesOnlyExactly(searched.classID)
                                       ? gameObject.FindComponentOfExactClass(searched.classID)
                                       : gameObject.FindComponentDerivedFrom(searched.classID);
-        return reinterpret_cast<MonoObject*>(WrapObjectForScripts(found));
+        return Wrapped(found);
     }
     Halvo::GameObject::ComponentList& components = gameObject.GetComponentList();
     for (size_t i = 0; i < components.size(); ++i)
     {
         if (Halvo::Component* component = MatchingComponent(components[i], searched))
-            return reinterpret_cast<MonoObject*>(WrapObjectForScripts(component));
+            return Wrapped(component);
     }
     return nullptr;
 }
