@@ -31,31 +31,10 @@ struct SearchedType
     int classID;
 };
 
-// The last type this thread searched for: the class-id lookup is a search of its own, and scripts mostly
-// ask for the same type again.
-struct LastSearchedType
-{
-    MonoClass* klass = nullptr;
-    uint32_t generation = 0;
-    int classID = -1;
-};
-thread_local LastSearchedType tLastSearchedType;
-
 SearchedType ResolveSearchedType(MonoReflectionType* type)
 {
-    SearchedType searched = {ScriptingTypeFromReflectionType(type), -1};
-    if (searched.klass == nullptr)
-        return searched;
-    LastSearchedType& last = tLastSearchedType;
-    const uint32_t generation = GetScriptingClassTablesGeneration();
-    if (last.klass != searched.klass || last.generation != generation)
-    {
-        // A class came back, so a manager exists.
-        last.klass = searched.klass;
-        last.generation = generation;
-        last.classID = GetMonoManagerPtr()->ClassToClassID(searched.klass);
-    }
-    searched.classID = last.classID;
+    SearchedType searched = {nullptr, -1};
+    searched.klass = ScriptingTypeFromReflectionType(type, &searched.classID);
     return searched;
 }
 

@@ -317,31 +317,37 @@ struct LastReflectionType
     MonoType* handle = nullptr;
     uint32_t generation = 0;
     MonoClass* klass = nullptr;
+    int classID = -1;
 };
 thread_local LastReflectionType tLastReflectionType;
 } // namespace
 
-MonoClass* ScriptingTypeFromReflectionType(MonoReflectionType* type)
+MonoClass* ScriptingTypeFromReflectionType(MonoReflectionType* type, int* engineClassID)
 {
+    if (engineClassID != nullptr)
+        *engineClassID = -1;
     if (type == nullptr)
         return nullptr;
     LastReflectionType& last = tLastReflectionType;
     const uint32_t generation = GetScriptingClassTablesGeneration();
-    if (gReflectionTypeLayout == kLayoutConfirmed && last.handle == RuntimeTypeInPlace(type) &&
-        last.generation == generation)
-        return last.klass;
-    MonoManager* manager = GetMonoManagerPtr();
-    if (manager == nullptr)
-        return nullptr;
-
-    MonoType* handle = mono_reflection_type_get_type(type);
-    if (gReflectionTypeLayout == kLayoutUnknown)
-        gReflectionTypeLayout = RuntimeTypeInPlace(type) == handle ? kLayoutConfirmed : kLayoutDiffers;
-    MonoClass* klass = manager->GetScriptingTypeRegistry().Get(mono_class_from_mono_type(handle));
-    last.handle = handle;
-    last.generation = generation;
-    last.klass = klass;
-    return klass;
+    if (gReflectionTypeLayout != kLayoutConfirmed || last.handle != RuntimeTypeInPlace(type) ||
+        last.generation != generation)
+    {
+        MonoManager* manager = GetMonoManagerPtr();
+        if (manager == nullptr)
+            return nullptr;
+        MonoType* handle = mono_reflection_type_get_type(type);
+        if (gReflectionTypeLayout == kLayoutUnknown)
+            gReflectionTypeLayout = RuntimeTypeInPlace(type) == handle ? kLayoutConfirmed : kLayoutDiffers;
+        MonoClass* klass = manager->GetScriptingTypeRegistry().Get(mono_class_from_mono_type(handle));
+        last.handle = handle;
+        last.generation = generation;
+        last.klass = klass;
+        last.classID = klass != nullptr ? manager->ClassToClassID(klass) : -1;
+    }
+    if (engineClassID != nullptr)
+        *engineClassID = last.classID;
+    return last.klass;
 }
 
 bool ScriptingClassIsSubclassOf(MonoClass* klass, MonoClass* parent)

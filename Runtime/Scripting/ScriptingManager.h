@@ -195,8 +195,9 @@ inline uint32_t GetScriptingClassTablesGeneration()
 }
 
 // The class behind a managed System.Type, through the manager's type cache; null for null or when no
-// manager exists.
-MonoClass* ScriptingTypeFromReflectionType(MonoReflectionType* type);
+// manager exists. With engineClassID, also the engine class id of exactly that class (ClassToClassID; -1
+// for none).
+MonoClass* ScriptingTypeFromReflectionType(MonoReflectionType* type, int* engineClassID = nullptr);
 
 // Whether klass is parent or derives from it (interfaces counted).
 bool ScriptingClassIsSubclassOf(MonoClass* klass, MonoClass* parent);
