@@ -32,3 +32,6 @@ InternalCallGroup GetBehaviourInternalCalls();
 InternalCallGroup GetTimeInternalCalls();
 InternalCallGroup GetRandomInternalCalls();
 InternalCallGroup GetDebugInternalCalls();
+InternalCallGroup GetTransformInternalCalls();
+InternalCallGroup GetMathInternalCalls();
+InternalCallGroup GetCameraInternalCalls();
