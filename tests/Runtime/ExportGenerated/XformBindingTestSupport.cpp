@@ -3,6 +3,7 @@
 #include <mono/metadata/class.h>
 
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -15,7 +16,8 @@
 void XformBindingTest::SetUp()
 {
     // Before the binding fixture loads the assemblies, so these classes find their managed classes too.
-    RegisterTestClasses({{CLASS_Light, &RegisterClass_Light},
+    RegisterTestClasses({{CLASS_NamedObject, &RegisterClass_NamedObject},
+                         {CLASS_Light, &RegisterClass_Light},
                          {CLASS_Texture, &RegisterClass_Texture},
                          {CLASS_RenderTexture, &RegisterClass_RenderTexture},
                          {CLASS_RenderManager, &RegisterClass_RenderManager}});

@@ -13,7 +13,7 @@ namespace HalvoBindingTests
         public static Vector3 EulerAngles(Quaternion q) { return q.eulerAngles; }
         public static Vector3 Rotate(Quaternion q, Vector3 p) { return q * p; }
         public static bool Contains(Bounds b, Vector3 p) { return b.Contains(p); }
-        public static Matrix4x4 Inverse(Matrix4x4 m) { return Matrix4x4.Inverse(m); }
+        public static Matrix4x4 InverseMatrix(Matrix4x4 m) { return Matrix4x4.Inverse(m); }
         public static Matrix4x4 TRS(Vector3 t, Quaternion r, Vector3 s) { return Matrix4x4.TRS(t, r, s); }
         public static Vector3 MultiplyPoint(Matrix4x4 m, Vector3 p) { return m.MultiplyPoint(p); }
 
