@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/ExportGenerated/TypedWrapperConversion.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "core-math/Ray.h"
@@ -18,7 +19,7 @@ namespace
 {
 Camera* Self(ScriptingObjectWrapper* self)
 {
-    return WrapperToObjectOrThrow<Camera>(self);
+    return SelfToObjectOrThrow<Camera>(self);
 }
 
 // Finding cameras.
@@ -239,13 +240,13 @@ Ray Camera_INTERNAL_CALL_ScreenPointToRay(ScriptingObjectWrapper* self, const Ve
 
 void Light_INTERNAL_get_color(ScriptingObjectWrapper* self, ColorRGBAf* value)
 {
-    if (Light* light = WrapperToObjectOrThrow<Light>(self))
+    if (Light* light = SelfToObjectOrThrow<Light>(self))
         *value = light->GetColor();
 }
 
 void Light_INTERNAL_set_color(ScriptingObjectWrapper* self, const ColorRGBAf* value)
 {
-    if (Light* light = WrapperToObjectOrThrow<Light>(self))
+    if (Light* light = SelfToObjectOrThrow<Light>(self))
         light->SetColor(*value);
 }
 

@@ -6,6 +6,7 @@
 
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/ExportGenerated/TypedWrapperConversion.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "core-math/Matrix3x3.h"
@@ -17,7 +18,7 @@ const float kMinimumLookLength = 1e-5f;
 
 Transform* Self(ScriptingObjectWrapper* self)
 {
-    return WrapperToObjectOrThrow<Transform>(self);
+    return SelfToObjectOrThrow<Transform>(self);
 }
 
 // q = (u sin(angle / 2), cos(angle / 2)) of the normalised axis; false for an axis too short to turn about.

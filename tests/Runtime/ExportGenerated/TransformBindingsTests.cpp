@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -327,5 +328,11 @@ TEST_F(TransformBindingsTest, DeadTransformsRaise)
     EXPECT_EQ("System.NullReferenceException", Raised("TransformCalls", "SetPosition", {self, &v}));
     EXPECT_EQ("System.NullReferenceException", Raised("TransformCalls", "TransformPoint", {self, &v}));
     EXPECT_EQ("System.NullReferenceException", Raised("TransformCalls", "Parent", {nullptr}));
+
+    // A wrapper whose cached pointer is an object of another class is no transform either.
+    Halvo::GameObject* other = Make("other", "Camera");
+    Object* camera = other->QueryComponentExactType<Camera>();
+    ScriptingObjectWrapper* mismatched = MakeWrapper(EngineClass("Transform"), camera->GetInstanceID(), camera);
+    EXPECT_EQ("System.NullReferenceException", Raised("TransformCalls", "Position", {mismatched}));
 }
 } // namespace
