@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -102,6 +103,7 @@ protected:
                        {CLASS_Behaviour, &RegisterClass_Behaviour},
                        {CLASS_Transform, &RegisterClass_Transform},
                        {CLASS_Camera, &RegisterClass_Camera},
+                       {CLASS_MeshFilter, &RegisterClass_MeshFilter},
                        {CLASS_MonoManager, &RegisterClass_MonoManager}})
     {
     }
@@ -345,7 +347,8 @@ TEST_F(MonoManagerTest, ClassIDTablesFollowTheEngineHierarchy)
         {CLASS_Component, "Component", true},
         {CLASS_Behaviour, "Behaviour", true},
         {CLASS_Camera, "Camera", true},
-        {CLASS_Transform, "Component", false},
+        {CLASS_Transform, "Transform", true},
+        {CLASS_MeshFilter, "Component", false},
         {CLASS_EditorExtension, "Object", false},
         {CLASS_GlobalGameManager, "Object", false},
         {CLASS_MonoManager, "Object", false},
@@ -369,7 +372,7 @@ TEST_F(MonoManagerTest, ClassIDTablesFollowTheEngineHierarchy)
     EXPECT_EQ(m_Manager->ClassToClassID(nullptr), -1);
 
     // Wrappers are made without their constructor, of the class that serves the id.
-    MonoObject* wrapper = CreateWrapperForClassID(CLASS_Transform);
+    MonoObject* wrapper = CreateWrapperForClassID(CLASS_MeshFilter);
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(mono_object_get_class(wrapper), EngineClass("Component"));
     EXPECT_EQ(CreateWrapperForClassID(100000), nullptr);
