@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "core-math/AABB.h"
 #include "core-math/Matrix3x3.h"
 #include "core-math/Matrix4x4.h"
@@ -153,6 +154,31 @@ TEST_F(MathBindingsTest, BoundsContainTheirFaces)
         EXPECT_EQ(c.inside, *static_cast<MonoBoolean*>(mono_object_unbox(Call("MathCalls", "Contains", {&box, &point}))) != 0)
             << c.point.x << " " << c.point.y << " " << c.point.z;
     }
+}
+
+TEST_F(MathBindingsTest, ManagedValueTypeRules)
+{
+    const char* const rules[] = {"a vector shorter than 1e-5 normalises to zero",
+                                 "a vector of 2e-5 normalises to unit length",
+                                 "== holds below a squared difference of 1e-10",
+                                 "== fails above it",
+                                 "an infinite vector is neither == nor != itself, yet Equals it",
+                                 "the vector indexer refuses 3",
+                                 "the vector indexer refuses -1",
+                                 "the matrix indexer (4, 0) reads m01",
+                                 "the matrix indexer refuses (0, 4)",
+                                 "Lerp clamps its fraction",
+                                 "Equals takes -0 for 0",
+                                 "Vector3 to Vector2 and back drops z",
+                                 "Euler(0, 90, 0) turns forward onto right",
+                                 "Angle of a rotation with itself is 0",
+                                 "Bounds contain their corners",
+                                 "a ray's direction is normalised"};
+    MonoArray* held = reinterpret_cast<MonoArray*>(Call("MathCalls", "ValueTypeRules", {}));
+    ASSERT_NE(nullptr, held);
+    ASSERT_EQ(sizeof(rules) / sizeof(rules[0]), GetScriptingArraySize(held));
+    for (uintptr_t i = 0; i < GetScriptingArraySize(held); ++i)
+        EXPECT_NE(0, GetScriptingArrayStart<MonoBoolean>(held)[i]) << rules[i];
 }
 
 TEST_F(MathBindingsTest, GizmosDoNothing)
