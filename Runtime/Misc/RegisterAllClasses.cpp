@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
@@ -120,6 +121,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_ResourceManager, &RegisterClass_ResourceManager);
     Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
     Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
+    Register(CLASS_Light, &RegisterClass_Light);
 }
 
 int GetRegisteredPlayerClassCount()

@@ -13,7 +13,8 @@ const std::vector<InternalCallEntry>& AllEntries()
         std::vector<InternalCallEntry> all;
         for (InternalCallGroup (*group)() :
              {&GetBehaviourInternalCalls, &GetTimeInternalCalls, &GetRandomInternalCalls, &GetDebugInternalCalls,
-              &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls})
+              &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
+              &GetTransformInternalCalls, &GetMathInternalCalls, &GetCameraInternalCalls})
         {
             const InternalCallGroup part = group();
             all.insert(all.end(), part.entries, part.entries + part.count);

@@ -35,3 +35,6 @@ InternalCallGroup GetDebugInternalCalls();
 InternalCallGroup GetObjectInternalCalls();
 InternalCallGroup GetComponentInternalCalls();
 InternalCallGroup GetGameObjectInternalCalls();
+InternalCallGroup GetTransformInternalCalls();
+InternalCallGroup GetMathInternalCalls();
+InternalCallGroup GetCameraInternalCalls();

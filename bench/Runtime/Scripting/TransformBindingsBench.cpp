@@ -1,0 +1,174 @@
+// Transform.position read and written from a script, 1,000 calls a loop, against the same loop over
+// internal calls of the same shape whose natives do nothing: the difference per call is what the binding
+// adds (the wrapper conversion of a connected wrapper and the transform's own work; goal: under 20 ns).
+//
+//   bench_transform_bindings [benchmark options]
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Graphics/Transform.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
+#include "bench/RatioReporter.h"
+
+namespace
+{
+const int kCallsPerLoop = 1000;
+
+MonoObject* gTransform = nullptr;
+MonoMethod* gGetPositions = nullptr;
+MonoMethod* gGetEmpty = nullptr;
+MonoMethod* gSetPositions = nullptr;
+MonoMethod* gSetEmpty = nullptr;
+
+void EmptyGet(ScriptingObjectWrapper*, Vector3f*) {}
+void EmptySet(ScriptingObjectWrapper*, const Vector3f*) {}
+
+void Discard(const char*, void*) {}
+
+void CopyInto(const std::string& source, const std::string& target)
+{
+    std::string bytes;
+    if (!ReadStringFromFile(&bytes, source) || !WriteBytesToFile(bytes.data(), bytes.size(), target))
+        std::fprintf(stderr, "could not copy %s\n", source.c_str());
+}
+
+void RunLoop(benchmark::State& state, MonoMethod* method)
+{
+    int count = kCallsPerLoop;
+    void* args[] = {gTransform, &count};
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, args, &exception));
+        if (exception != nullptr)
+        {
+            state.SkipWithError("the loop raised");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
+}
+
+void BM_PositionGet(benchmark::State& state)
+{
+    RunLoop(state, gGetPositions);
+}
+BENCHMARK(BM_PositionGet)->Unit(benchmark::kNanosecond);
+
+void BM_EmptyGet(benchmark::State& state)
+{
+    RunLoop(state, gGetEmpty);
+}
+BENCHMARK(BM_EmptyGet)->Unit(benchmark::kNanosecond);
+
+void BM_PositionSet(benchmark::State& state)
+{
+    RunLoop(state, gSetPositions);
+}
+BENCHMARK(BM_PositionSet)->Unit(benchmark::kNanosecond);
+
+void BM_EmptySet(benchmark::State& state)
+{
+    RunLoop(state, gSetEmpty);
+}
+BENCHMARK(BM_EmptySet)->Unit(benchmark::kNanosecond);
+
+void PrintDifference(const RatioReporter& reporter, const char* label, const char* measured, const char* baseline)
+{
+    const double a = reporter.Time(measured);
+    const double b = reporter.Time(baseline);
+    if (a < 0 || b < 0)
+        return;
+    const double perCall = a / kCallsPerLoop, emptyPerCall = b / kCallsPerLoop;
+    const double added = perCall - emptyPerCall;
+    std::printf("%-32s %7.2f ns per call, empty call %7.2f ns, added %6.2f ns (goal: under 20 ns) %s\n", label,
+                perCall, emptyPerCall, added, added < 20.0 ? "met" : "MISSED");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+    InitializeBenchmarks(&argc, argv);
+    const std::string managed = HALVO_BENCH_MANAGED_FOLDER;
+    if (!InitializeMono({managed}, managed))
+    {
+        std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
+        return 1;
+    }
+    mono_add_internal_call("HalvoBench.TransformLoops::INTERNAL_CALL_EmptyGet", reinterpret_cast<const void*>(&EmptyGet));
+    mono_add_internal_call("HalvoBench.TransformLoops::INTERNAL_CALL_EmptySet", reinterpret_cast<const void*>(&EmptySet));
+
+    const std::string project = FormatString("/tmp/halvo-transform-bench-%d", getpid());
+    CreateDirectory(project);
+    CreateDirectory(AppendPathName(project, "Managed"));
+    CopyInto(AppendPathName(managed, "HalvoEngine.dll"), AppendPathName(project, "Managed/HalvoEngine.dll"));
+    CopyInto(HALVO_BENCH_SCRIPTS, AppendPathName(project, "Managed/TransformBenchScripts.dll"));
+
+    RegisterAllEngineClasses();
+    Object::InitializeAllClasses();
+    Object::CallClassInitializers();
+    InitializeManagerTable();
+    SetProjectFolder(project);
+    SetConsoleSink(&Discard, nullptr);
+    MonoManager* mono =
+        static_cast<MonoManager*>(Object::CreateByClassID(CLASS_MonoManager, 0, kMemBaseObject, CreateAndRegister));
+    SetManagerInTable(ManagerTable::kMonoManager, mono);
+    mono->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", "TransformBenchScripts.dll"});
+    const int loaded = mono->ReloadAssembly(mono->BuildAssemblyLoadMask());
+    SetConsoleSink(nullptr, nullptr);
+    MonoImage* scripts = mono->GetAssemblyImage(2);
+    MonoClass* loops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "TransformLoops") : nullptr;
+    if (loaded != MonoManager::kReloadSucceeded || loops == nullptr)
+    {
+        std::fprintf(stderr, "the bench scripts did not load (%d)\n", loaded);
+        return 1;
+    }
+    gGetPositions = mono_class_get_method_from_name(loops, "GetPositions", 2);
+    gGetEmpty = mono_class_get_method_from_name(loops, "GetEmpty", 2);
+    gSetPositions = mono_class_get_method_from_name(loops, "SetPositions", 2);
+    gSetEmpty = mono_class_get_method_from_name(loops, "SetEmpty", 2);
+
+    // A root transform, its wrapper connected as scripts meet it.
+    Halvo::GameObject* gameObject = CreateGameObject("Moved", "Transform", nullptr);
+    Transform* transform = gameObject != nullptr ? gameObject->QueryComponentExactType<Transform>() : nullptr;
+    gTransform = transform != nullptr ? reinterpret_cast<MonoObject*>(WrapObjectForScripts(transform)) : nullptr;
+    if (gTransform == nullptr || gGetPositions == nullptr || gGetEmpty == nullptr || gSetPositions == nullptr ||
+        gSetEmpty == nullptr)
+    {
+        std::fprintf(stderr, "no connected transform wrapper or bench loop\n");
+        return 1;
+    }
+    const uint32_t pin = mono_gchandle_new(gTransform, true);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintDifference(reporter, "Transform.position get", "BM_PositionGet", "BM_EmptyGet");
+    PrintDifference(reporter, "Transform.position set", "BM_PositionSet", "BM_EmptySet");
+    benchmark::Shutdown();
+    mono_gchandle_free(pin);
+    DestroyObjectChecked(gameObject);
+    CleanupMono();
+    GetMemoryManager().ThreadCleanup();
+    return 0;
+}
