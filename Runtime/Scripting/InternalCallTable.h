@@ -32,3 +32,5 @@ InternalCallGroup GetBehaviourInternalCalls();
 InternalCallGroup GetTimeInternalCalls();
 InternalCallGroup GetRandomInternalCalls();
 InternalCallGroup GetDebugInternalCalls();
+InternalCallGroup GetInputInternalCalls();
+InternalCallGroup GetApplicationInternalCalls();
