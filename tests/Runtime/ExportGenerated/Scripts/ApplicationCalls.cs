@@ -133,9 +133,13 @@ namespace HalvoBindingTests
             Received.Add((int)type + ":" + condition);
         }
 
-        public static void Register(bool threaded)
+        public static void ClearReceived()
         {
             Received.Clear();
+        }
+
+        public static void Register(bool threaded)
+        {
             if (threaded)
                 Application.RegisterLogCallbackThreaded(Record);
             else
