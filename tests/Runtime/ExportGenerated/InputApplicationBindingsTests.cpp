@@ -190,7 +190,9 @@ TEST_F(InputApplicationBindingsTest, MouseButtonsFollowTheFingersFrameByFrame)
         {"first finger down", [](TestFingers& f) { f.Begin(0, 50.0f, 60.0f, 1.0); }, true, true, false},
         {"resting", [](TestFingers& f) { f.Rest(0, 1.1); }, true, false, false},
         {"still resting", [](TestFingers&) {}, true, false, false},
-        {"last finger lifted", [](TestFingers& f) { f.End(0, 1.2); }, false, false, true},
+        {"second finger down", [](TestFingers& f) { f.Begin(1, 90.0f, 60.0f, 1.2); }, true, false, false},
+        {"first finger lifted", [](TestFingers& f) { f.End(0, 1.3); }, true, false, false},
+        {"last finger lifted", [](TestFingers& f) { f.End(1, 1.4); }, false, false, true},
         {"nothing", [](TestFingers&) {}, false, false, false},
     };
     for (const Step& step : steps)
