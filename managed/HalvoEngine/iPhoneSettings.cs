@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace HalvoEngine
 {
-    public enum iPhoneGeneration
+    public enum DeviceGeneration
     {
         Unknown = 0,
         iPhone = 1,
@@ -28,7 +28,7 @@ namespace HalvoEngine
 
     public sealed class iPhoneSettings
     {
-        public static extern iPhoneGeneration generation
+        public static extern DeviceGeneration generation
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
             get;

@@ -2,7 +2,9 @@
 #include <climits>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "PlatformDependent/Linux/DeviceServices.h"
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
+#include "PlatformDependent/Linux/PlatformFolders.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MouseEmulation.h"
@@ -82,6 +85,30 @@ bool SameTouch(const Touch& a, const Touch& b)
 {
     return std::memcmp(&a, &b, sizeof(Touch)) == 0;
 }
+
+// The user's folders (documents, caches) below a root of the test's own while it lives.
+class TempUserRoot
+{
+public:
+    TempUserRoot()
+    {
+        char root[] = "/tmp/halvo-user-root-XXXXXX";
+        if (mkdtemp(root) != nullptr)
+            m_Path = root;
+        EXPECT_FALSE(m_Path.empty());
+        SetPlatformUserRoot(m_Path);
+    }
+    ~TempUserRoot()
+    {
+        SetPlatformUserRoot("");
+        if (!m_Path.empty())
+            std::filesystem::remove_all(m_Path);
+    }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
 
 class InputApplicationBindingsTest : public BindingTest
 {
@@ -312,7 +339,32 @@ TEST_F(InputApplicationBindingsTest, KeyboardRequestsOpenReadAndDestroy)
     EXPECT_FALSE(shortRequest->multiline || shortRequest->secure || shortRequest->alert);
     EXPECT_EQ("", shortRequest->placeholder);
     EXPECT_EQ("", Text(Call("InputCalls", "Text", {shortForm})));
+
+    // Constructed again in place (only reflection can): the first request is freed, not leaked.
+    struct Arguments
+    {
+        MonoString* text;
+        MonoString* placeholder;
+        uint32_t words[5];
+    };
+    typedef void (*Helper)(MonoObject*, Arguments);
+    Helper helper = nullptr;
+    size_t count = 0;
+    const InternalCallEntry* entries = GetAllInternalCalls(&count);
+    for (size_t i = 0; i < count; ++i)
+        if (std::strcmp(entries[i].name,
+                        "HalvoEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper") == 0)
+            helper = reinterpret_cast<Helper>(const_cast<void*>(entries[i].function));
+    ASSERT_NE(nullptr, helper);
+    const uint32_t shortPin = mono_gchandle_new(shortForm, true);
+    helper(shortForm, Arguments{ScriptingStringNew("again"), nullptr, {99, 0, 0, 0, 0}});
+    const OnScreenKeyboard* again = static_cast<const OnScreenKeyboard*>(GetNativePointerField(shortForm));
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(0, again->keyboardType);
+    EXPECT_FALSE(again->autocorrection);
+    EXPECT_EQ("again", Text(Call("InputCalls", "Text", {shortForm})));
     Call("InputCalls", "Destroy", {shortForm});
+    mono_gchandle_free(shortPin);
     CloseKeyboard();
 }
 
@@ -450,11 +502,17 @@ TEST_F(InputApplicationBindingsTest, DontDestroyOnLoadKeepsObjectsAndIgnoresNull
 
 TEST_F(InputApplicationBindingsTest, PathsFrameRatePriorityAndBackground)
 {
+    TempUserRoot temp;
+    const std::string root = temp.Path();
     const std::vector<std::string> paths = Texts(Call("ApplicationCalls", "Paths"));
-    EXPECT_EQ((std::vector<std::string>{GetAppDataPath(), GetStreamingAssetsPath(), GetPersistentDataPath(),
-                                        GetTemporaryCachePath()}),
-              paths);
+    ASSERT_EQ(4u, paths.size());
+    EXPECT_EQ(GetAppDataPath(), paths[0]);
     EXPECT_EQ(AppendPathName(GetAppDataPath(), "Raw"), paths[1]);
+    for (size_t i : {2u, 3u})
+    {
+        EXPECT_EQ(0u, paths[i].rfind(root + "/", 0)) << paths[i];
+        EXPECT_TRUE(std::filesystem::is_directory(paths[i])) << paths[i];
+    }
 
     ManualFrameClock clock;
     DisplayLink link(clock, [](void*) {}, nullptr);
@@ -491,6 +549,7 @@ TEST_F(InputApplicationBindingsTest, PathsFrameRatePriorityAndBackground)
 
 TEST_F(InputApplicationBindingsTest, ScreenshotsUrlsAndExternalCalls)
 {
+    TempUserRoot temp;
     MonoString* file = ScriptingStringNew("shot.png");
     Call("ApplicationCalls", "Screenshot", {file});
     EXPECT_TRUE(IsScreenshotPending());
