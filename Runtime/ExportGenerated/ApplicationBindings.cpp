@@ -154,8 +154,8 @@ MonoObject* Application_LoadLevelAsync(MonoString* levelName, int index, Scripti
                                        ScriptingBool mustCompleteNextFrame)
 {
     const std::string name = ScriptingStringToUTF8(levelName);
-    return WrapOperation(
-        LoadLevelAsync(name, index, ScriptingBoolToBool(additive), ScriptingBoolToBool(mustCompleteNextFrame)));
+    return WrapOperation(LoadLevelAsync(name, index, ScriptingBoolToBool(additive),
+                                        ScriptingBoolToBool(mustCompleteNextFrame)));
 }
 
 ScriptingBool Application_CanStreamedLevelBeLoaded(int index)
@@ -280,7 +280,8 @@ int Application_get_internetReachability()
 
 void Application_SetLogCallbackDefined(ScriptingBool defined, ScriptingBool threaded)
 {
-    SetLogCallback(ScriptingBoolToBool(defined) ? &ForwardLogToScripts : nullptr, ScriptingBoolToBool(threaded));
+    SetLogCallback(ScriptingBoolToBool(defined) ? &ForwardLogToScripts : nullptr,
+                   ScriptingBoolToBool(threaded));
 }
 
 void Application_CommitSuicide(int mode)
@@ -312,7 +313,8 @@ MonoObject* Application_RequestUserAuthorization(int mode)
 
 ScriptingBool Application_HasUserAuthorization(int mode)
 {
-    return BoolToScriptingBool(GetUserAuthorizationManager().HasUserAuthorization(static_cast<uint32_t>(mode)));
+    return BoolToScriptingBool(
+        GetUserAuthorizationManager().HasUserAuthorization(static_cast<uint32_t>(mode)));
 }
 
 void Application_ReplyToUserAuthorizationRequest(ScriptingBool reply, ScriptingBool remember)
@@ -410,5 +412,6 @@ void ForwardLogToScripts(const std::string& message, const std::string& stackTra
 
 InternalCallGroup GetApplicationInternalCalls()
 {
-    return {kApplicationInternalCalls, sizeof(kApplicationInternalCalls) / sizeof(kApplicationInternalCalls[0])};
+    return {kApplicationInternalCalls,
+            sizeof(kApplicationInternalCalls) / sizeof(kApplicationInternalCalls[0])};
 }

@@ -196,13 +196,16 @@ const InternalCallEntry kInputInternalCalls[] = {
      reinterpret_cast<const void*>(&Input_INTERNAL_set_compositionCursorPos)},
     {"HalvoEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
      reinterpret_cast<const void*>(&TouchScreenKeyboard_InternalConstructorHelper)},
-    {"HalvoEngine.TouchScreenKeyboard::get_text", reinterpret_cast<const void*>(&TouchScreenKeyboard_get_text)},
-    {"HalvoEngine.TouchScreenKeyboard::get_done", reinterpret_cast<const void*>(&TouchScreenKeyboard_get_done)},
+    {"HalvoEngine.TouchScreenKeyboard::get_text",
+     reinterpret_cast<const void*>(&TouchScreenKeyboard_get_text)},
+    {"HalvoEngine.TouchScreenKeyboard::get_done",
+     reinterpret_cast<const void*>(&TouchScreenKeyboard_get_done)},
     {"HalvoEngine.TouchScreenKeyboard::get_visible",
      reinterpret_cast<const void*>(&TouchScreenKeyboard_get_visible)},
     {"HalvoEngine.TouchScreenKeyboard::Destroy", reinterpret_cast<const void*>(&TouchScreenKeyboard_Destroy)},
     {"HalvoEngine.iPhoneKeyboard::Destroy", reinterpret_cast<const void*>(&TouchScreenKeyboard_Destroy)},
-    {"HalvoEngine.iPhoneSettings::get_generation", reinterpret_cast<const void*>(&iPhoneSettings_get_generation)},
+    {"HalvoEngine.iPhoneSettings::get_generation",
+     reinterpret_cast<const void*>(&iPhoneSettings_get_generation)},
 };
 } // namespace
 

@@ -64,7 +64,8 @@ std::vector<std::string> Texts(MonoObject* array)
     if (strings == nullptr)
         return texts;
     for (uintptr_t i = 0; i < GetScriptingArraySize(strings); ++i)
-        texts.push_back(ScriptingStringToUTF8(reinterpret_cast<MonoString*>(GetScriptingArrayObjectElement(strings, i))));
+        texts.push_back(
+            ScriptingStringToUTF8(reinterpret_cast<MonoString*>(GetScriptingArrayObjectElement(strings, i))));
     return texts;
 }
 
@@ -149,7 +150,8 @@ protected:
     MonoObject* Call(const char* className, const char* method, std::initializer_list<void*> args = {})
     {
         std::vector<void*> list(args);
-        return CallStatic(className, method, list.empty() ? nullptr : list.data(), static_cast<int>(list.size()));
+        return CallStatic(className, method, list.empty() ? nullptr : list.data(),
+                          static_cast<int>(list.size()));
     }
 
     bool Logged(const std::string& message, int mode) const
@@ -174,35 +176,40 @@ TEST_F(InputApplicationBindingsTest, TouchesAreTheCountedSlotsAndIndicesAreCheck
 {
     m_Fingers.Begin(0, 10.0f, 20.0f, 1.0, 1);
     m_Fingers.Begin(1, 110.0f, 220.0f, 1.0, 2);
-    Frame([&] {
-        EXPECT_EQ(2, UnboxInt(Call("InputCalls", "TouchCount")));
-        Touch second;
-        ASSERT_TRUE(GetTouch(1, second));
-        int one = 1;
-        EXPECT_TRUE(SameTouch(second, Unbox<Touch>(Call("InputCalls", "GetTouch", {&one}))));
-        EXPECT_EQ(2, second.tapCount);
+    Frame(
+        [&]
+        {
+            EXPECT_EQ(2, UnboxInt(Call("InputCalls", "TouchCount")));
+            Touch second;
+            ASSERT_TRUE(GetTouch(1, second));
+            int one = 1;
+            EXPECT_TRUE(SameTouch(second, Unbox<Touch>(Call("InputCalls", "GetTouch", {&one}))));
+            EXPECT_EQ(2, second.tapCount);
 
-        MonoArray* all = reinterpret_cast<MonoArray*>(Call("InputCalls", "Touches"));
-        ASSERT_NE(nullptr, all);
-        const std::vector<Touch> counted = CountedTouches();
-        ASSERT_EQ(counted.size(), GetScriptingArraySize(all));
-        for (size_t i = 0; i < counted.size(); ++i)
-            EXPECT_TRUE(SameTouch(counted[i], GetScriptingArrayStart<Touch>(all)[i])) << i;
+            MonoArray* all = reinterpret_cast<MonoArray*>(Call("InputCalls", "Touches"));
+            ASSERT_NE(nullptr, all);
+            const std::vector<Touch> counted = CountedTouches();
+            ASSERT_EQ(counted.size(), GetScriptingArraySize(all));
+            for (size_t i = 0; i < counted.size(); ++i)
+                EXPECT_TRUE(SameTouch(counted[i], GetScriptingArrayStart<Touch>(all)[i])) << i;
 
-        for (int index : {2, -1, 16, INT_MIN, INT_MAX})
-            EXPECT_EQ("Index out of bounds.", Text(Call("InputCalls", "GetTouchFailure", {&index}))) << index;
-        int zero = 0;
-        EXPECT_EQ("", Text(Call("InputCalls", "GetTouchFailure", {&zero})));
-    });
+            for (int index : {2, -1, 16, INT_MIN, INT_MAX})
+                EXPECT_EQ("Index out of bounds.", Text(Call("InputCalls", "GetTouchFailure", {&index})))
+                    << index;
+            int zero = 0;
+            EXPECT_EQ("", Text(Call("InputCalls", "GetTouchFailure", {&zero})));
+        });
     // With no touch the array is empty.
     m_Fingers.End(0, 2.0);
     m_Fingers.End(1, 2.0);
     Frame([] {});
-    Frame([&] {
-        MonoArray* none = reinterpret_cast<MonoArray*>(Call("InputCalls", "Touches"));
-        ASSERT_NE(nullptr, none);
-        EXPECT_EQ(0u, GetScriptingArraySize(none));
-    });
+    Frame(
+        [&]
+        {
+            MonoArray* none = reinterpret_cast<MonoArray*>(Call("InputCalls", "Touches"));
+            ASSERT_NE(nullptr, none);
+            EXPECT_EQ(0u, GetScriptingArraySize(none));
+        });
 }
 
 TEST_F(InputApplicationBindingsTest, MouseButtonsFollowTheFingersFrameByFrame)
@@ -225,15 +232,17 @@ TEST_F(InputApplicationBindingsTest, MouseButtonsFollowTheFingersFrameByFrame)
     for (const Step& step : steps)
     {
         step.act(m_Fingers);
-        Frame([&] {
-            int button = 0;
-            MonoArray* flags = reinterpret_cast<MonoArray*>(Call("InputCalls", "MouseButton", {&button}));
-            ASSERT_NE(nullptr, flags);
-            const uint8_t* read = GetScriptingArrayStart<uint8_t>(flags);
-            EXPECT_EQ(step.held, read[0] != 0) << step.what;
-            EXPECT_EQ(step.down, read[1] != 0) << step.what;
-            EXPECT_EQ(step.up, read[2] != 0) << step.what;
-        });
+        Frame(
+            [&]
+            {
+                int button = 0;
+                MonoArray* flags = reinterpret_cast<MonoArray*>(Call("InputCalls", "MouseButton", {&button}));
+                ASSERT_NE(nullptr, flags);
+                const uint8_t* read = GetScriptingArrayStart<uint8_t>(flags);
+                EXPECT_EQ(step.held, read[0] != 0) << step.what;
+                EXPECT_EQ(step.down, read[1] != 0) << step.what;
+                EXPECT_EQ(step.up, read[2] != 0) << step.what;
+            });
     }
 }
 
@@ -247,7 +256,7 @@ TEST_F(InputApplicationBindingsTest, ButtonsOutsideTheKeyTableAnswerFalseAndWrit
         int button;
         bool inTable;
     };
-    const Case cases[] = {{6, true}, {-323, true}, {246, true}, {247, false}, {300, false},
+    const Case cases[] = {{6, true},     {-323, true},  {246, true},      {247, false},    {300, false},
                           {-324, false}, {-400, false}, {INT_MAX, false}, {INT_MIN, false}};
     ClearLogged();
     for (const Case& c : cases)
@@ -333,7 +342,8 @@ TEST_F(InputApplicationBindingsTest, KeyboardRequestsOpenReadAndDestroy)
     int plain = 0;
     MonoObject* shortForm = Call("InputCalls", "OpenShort", {nullptr, &plain});
     ASSERT_NE(nullptr, shortForm);
-    const OnScreenKeyboard* shortRequest = static_cast<const OnScreenKeyboard*>(GetNativePointerField(shortForm));
+    const OnScreenKeyboard* shortRequest =
+        static_cast<const OnScreenKeyboard*>(GetNativePointerField(shortForm));
     ASSERT_NE(nullptr, shortRequest);
     EXPECT_TRUE(shortRequest->autocorrection);
     EXPECT_FALSE(shortRequest->multiline || shortRequest->secure || shortRequest->alert);
@@ -353,7 +363,8 @@ TEST_F(InputApplicationBindingsTest, KeyboardRequestsOpenReadAndDestroy)
     const InternalCallEntry* entries = GetAllInternalCalls(&count);
     for (size_t i = 0; i < count; ++i)
         if (std::strcmp(entries[i].name,
-                        "HalvoEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper") == 0)
+                        "HalvoEngine.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper") ==
+            0)
             helper = reinterpret_cast<Helper>(const_cast<void*>(entries[i].function));
     ASSERT_NE(nullptr, helper);
     const uint32_t shortPin = mono_gchandle_new(shortForm, true);
@@ -404,7 +415,8 @@ TEST_F(InputApplicationBindingsTest, GenerationComesFromTheDeviceProfile)
 
 TEST_F(InputApplicationBindingsTest, HostConstantsAndVersions)
 {
-    PlayerSettings* settings = MakeManager<PlayerSettings>(CLASS_PlayerSettings, ManagerTable::kPlayerSettings);
+    PlayerSettings* settings =
+        MakeManager<PlayerSettings>(CLASS_PlayerSettings, ManagerTable::kPlayerSettings);
     ASSERT_NE(nullptr, settings);
     settings->SetAbsoluteURL("http://halvo.test/game");
     settings->SetSrcValue("game.halvo3d");
@@ -450,12 +462,13 @@ TEST_F(InputApplicationBindingsTest, LevelQueriesReadTheBuildSettings)
         int index;
         bool loadable;
     };
-    for (const IndexCase& c : {IndexCase{-1, false}, IndexCase{0, true}, IndexCase{1, true}, IndexCase{2, false},
-                               IndexCase{INT_MIN, false}})
+    for (const IndexCase& c : {IndexCase{-1, false}, IndexCase{0, true}, IndexCase{1, true},
+                               IndexCase{2, false}, IndexCase{INT_MIN, false}})
     {
         int index = c.index;
         EXPECT_EQ(c.loadable, UnboxBool(Call("ApplicationCalls", "CanLoad", {&index}))) << c.index;
-        EXPECT_EQ(c.loadable ? 1.0f : 0.0f, UnboxFloat(Call("ApplicationCalls", "Progress", {&index}))) << c.index;
+        EXPECT_EQ(c.loadable ? 1.0f : 0.0f, UnboxFloat(Call("ApplicationCalls", "Progress", {&index})))
+            << c.index;
     }
     struct NameCase
     {
@@ -463,8 +476,8 @@ TEST_F(InputApplicationBindingsTest, LevelQueriesReadTheBuildSettings)
         bool loadable;
     };
     for (const NameCase& c : {NameCase{"menu", true}, NameCase{"MENU", true}, NameCase{"Forest", true},
-                              NameCase{"Menu.scene", false}, NameCase{"Scenes/Menu", false}, NameCase{"x", false},
-                              NameCase{"", false}})
+                              NameCase{"Menu.scene", false}, NameCase{"Scenes/Menu", false},
+                              NameCase{"x", false}, NameCase{"", false}})
     {
         MonoString* name = ScriptingStringNew(c.name);
         EXPECT_EQ(c.loadable, UnboxBool(Call("ApplicationCalls", "CanLoadByName", {name}))) << c.name;
@@ -477,9 +490,10 @@ TEST_F(InputApplicationBindingsTest, LevelQueriesReadTheBuildSettings)
     EXPECT_EQ(nullptr, Call("ApplicationCalls", "LoadAsync", {missing}));
     bool reported = false;
     for (const LoggedEntry& entry : BindingTest::Logged())
-        reported = reported || entry.message.rfind("Level 'Nope' (-1) couldn't be loaded because it has not been "
-                                                   "added to the build settings.",
-                                                   0) == 0;
+        reported =
+            reported || entry.message.rfind("Level 'Nope' (-1) couldn't be loaded because it has not been "
+                                            "added to the build settings.",
+                                            0) == 0;
     EXPECT_TRUE(reported);
     int outside = 7;
     EXPECT_EQ(nullptr, Call("ApplicationCalls", "LoadAsyncIndex", {&outside}));
@@ -515,14 +529,16 @@ TEST_F(InputApplicationBindingsTest, PathsFrameRatePriorityAndBackground)
     }
 
     ManualFrameClock clock;
-    DisplayLink link(clock, [](void*) {}, nullptr);
+    DisplayLink link(
+        clock, [](void*) {}, nullptr);
     SetCurrentDisplayLink(&link);
     struct RateCase
     {
         int rate;
         int interval;
     };
-    for (const RateCase& c : {RateCase{0, 1}, RateCase{30, 2}, RateCase{20, 3}, RateCase{-5, 1}, RateCase{60, 1}})
+    for (const RateCase& c :
+         {RateCase{0, 1}, RateCase{30, 2}, RateCase{20, 3}, RateCase{-5, 1}, RateCase{60, 1}})
     {
         int rate = c.rate;
         EXPECT_EQ(c.rate, UnboxInt(Call("ApplicationCalls", "TargetFrameRate", {&rate})));
@@ -535,7 +551,8 @@ TEST_F(InputApplicationBindingsTest, PathsFrameRatePriorityAndBackground)
         EXPECT_EQ(priority, UnboxInt(Call("ApplicationCalls", "LoadingPriority", {&priority})));
     DestroyPreloadManager();
 
-    PlayerSettings* settings = MakeManager<PlayerSettings>(CLASS_PlayerSettings, ManagerTable::kPlayerSettings);
+    PlayerSettings* settings =
+        MakeManager<PlayerSettings>(CLASS_PlayerSettings, ManagerTable::kPlayerSettings);
     ASSERT_NE(nullptr, settings);
     // The player pauses only once build settings exist.
     ASSERT_NE(nullptr, MakeManager<BuildSettings>(CLASS_BuildSettings, ManagerTable::kBuildSettings));
@@ -561,7 +578,8 @@ TEST_F(InputApplicationBindingsTest, ScreenshotsUrlsAndExternalCalls)
     for (const char* url : {"http://halvo.test/help", "not a url", "mailto:kitchen@halvo.test"})
         Call("ApplicationCalls", "OpenURL", {ScriptingStringNew(url)});
     Call("ApplicationCalls", "OpenURL", {nullptr});
-    EXPECT_EQ((std::vector<std::string>{"http://halvo.test/help", "mailto:kitchen@halvo.test"}), GetRecordedURLs());
+    EXPECT_EQ((std::vector<std::string>{"http://halvo.test/help", "mailto:kitchen@halvo.test"}),
+              GetRecordedURLs());
     ClearRecordedURLs();
 
     ClearLogged();
@@ -569,8 +587,8 @@ TEST_F(InputApplicationBindingsTest, ScreenshotsUrlsAndExternalCalls)
     for (const char* script : {"x = 1", "y();", ""})
         Call("ApplicationCalls", "ExternalEval", {ScriptingStringNew(script)});
     for (const char* expected :
-         {"External Call: f(\"a\\\"b\\\\c\", 3, 1.5, null, new Array(1, 2), \"\\\"\");", "External Call: x = 1;",
-          "External Call: y();", "External Call: "})
+         {"External Call: f(\"a\\\"b\\\\c\", 3, 1.5, null, new Array(1, 2), \"\\\"\");",
+          "External Call: x = 1;", "External Call: y();", "External Call: "})
         EXPECT_TRUE(Logged(expected, kLogModeLog)) << expected;
 }
 
@@ -596,17 +614,19 @@ public:
     explicit AttachTableHolders(int count)
     {
         for (int i = 0; i < count; ++i)
-            m_Threads.emplace_back([this] {
-                const bool attached = AttachThreadToScriptDomain(mono_get_root_domain()) != nullptr;
-                std::unique_lock<std::mutex> lock(m_Mutex);
-                m_Attached += attached ? 1 : 0;
-                ++m_Started;
-                m_Changed.notify_all();
-                m_Changed.wait(lock, [this] { return m_Release; });
-                lock.unlock();
-                if (attached)
-                    DetachThreadFromScriptDomain();
-            });
+            m_Threads.emplace_back(
+                [this]
+                {
+                    const bool attached = AttachThreadToScriptDomain(mono_get_root_domain()) != nullptr;
+                    std::unique_lock<std::mutex> lock(m_Mutex);
+                    m_Attached += attached ? 1 : 0;
+                    ++m_Started;
+                    m_Changed.notify_all();
+                    m_Changed.wait(lock, [this] { return m_Release; });
+                    lock.unlock();
+                    if (attached)
+                        DetachThreadFromScriptDomain();
+                });
         std::unique_lock<std::mutex> lock(m_Mutex);
         m_Changed.wait(lock, [this, count] { return m_Started == count; });
     }
@@ -656,8 +676,9 @@ TEST_F(InputApplicationBindingsTest, LogCallbackForwardsByThread)
     LogFromThread("entry free again");
     const std::vector<std::string> received = Texts(Call("ApplicationCalls", "ReceivedMessages"));
     Call("ApplicationCalls", "Unregister");
-    EXPECT_EQ((std::vector<std::string>{"0:engine error", "3:off the main thread, threaded", "3:entry free again"}),
-              received);
+    EXPECT_EQ(
+        (std::vector<std::string>{"0:engine error", "3:off the main thread, threaded", "3:entry free again"}),
+        received);
 
     // Removed: nothing more arrives.
     Call("ApplicationCalls", "ClearReceived");
@@ -674,7 +695,8 @@ TEST_F(InputApplicationBindingsTest, UserAuthorisationRequestsAndReplies)
     EXPECT_FALSE(UnboxBool(Call("ApplicationCalls", "Has", {&other})));
 
     std::vector<MonoObject*> operations;
-    auto request = [&](int* mode) {
+    auto request = [&](int* mode)
+    {
         MonoObject* operation = Call("ApplicationCalls", "Request", {mode});
         EXPECT_NE(nullptr, operation);
         if (operation != nullptr)
