@@ -14,7 +14,8 @@ const std::vector<InternalCallEntry>& AllEntries()
         for (InternalCallGroup (*group)() :
              {&GetBehaviourInternalCalls, &GetTimeInternalCalls, &GetRandomInternalCalls, &GetDebugInternalCalls,
               &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
-              &GetTransformInternalCalls, &GetMathInternalCalls, &GetCameraInternalCalls})
+              &GetTransformInternalCalls, &GetMathInternalCalls, &GetCameraInternalCalls, &GetInputInternalCalls,
+              &GetApplicationInternalCalls})
         {
             const InternalCallGroup part = group();
             all.insert(all.end(), part.entries, part.entries + part.count);

@@ -38,3 +38,5 @@ InternalCallGroup GetGameObjectInternalCalls();
 InternalCallGroup GetTransformInternalCalls();
 InternalCallGroup GetMathInternalCalls();
 InternalCallGroup GetCameraInternalCalls();
+InternalCallGroup GetInputInternalCalls();
+InternalCallGroup GetApplicationInternalCalls();
