@@ -12,7 +12,9 @@ const std::vector<InternalCallEntry>& AllEntries()
     {
         std::vector<InternalCallEntry> all;
         for (InternalCallGroup (*group)() : {&GetBehaviourInternalCalls, &GetTimeInternalCalls,
-                                             &GetRandomInternalCalls, &GetDebugInternalCalls})
+                                             &GetRandomInternalCalls, &GetDebugInternalCalls,
+                                             &GetAssetInternalCalls, &GetAudioInternalCalls,
+                                             &GetGradientInternalCalls})
         {
             const InternalCallGroup part = group();
             all.insert(all.end(), part.entries, part.entries + part.count);

@@ -32,3 +32,6 @@ InternalCallGroup GetBehaviourInternalCalls();
 InternalCallGroup GetTimeInternalCalls();
 InternalCallGroup GetRandomInternalCalls();
 InternalCallGroup GetDebugInternalCalls();
+InternalCallGroup GetAssetInternalCalls();
+InternalCallGroup GetAudioInternalCalls();
+InternalCallGroup GetGradientInternalCalls();
