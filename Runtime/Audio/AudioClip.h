@@ -45,6 +45,8 @@ public:
     float GetLengthSec() const;
     bool Is3D() const { return m_3D; }
     bool IsScriptMade() const { return m_ScriptMade; }
+    // A script-made clip whose samples would stream from the script.
+    bool IsStreamedUserClip() const { return m_ScriptMade && m_Stream; }
 
     // A new paused channel over the clip's sound in the audio manager's output; kNoAudioChannel without a
     // sound or an audio manager.

@@ -200,7 +200,7 @@ void AudioSource::SetVolume(float volume)
 void AudioSource::SetPitch(float pitch)
 {
     AudioClip* clip = GetClip();
-    if (clip != nullptr && clip->IsScriptMade() && clip->GetSampleCount() == 0 && clip->GetFrequency() > 0)
+    if (clip != nullptr && clip->IsStreamedUserClip())
         pitch = std::max(0.0f, std::min(pitch, 3.0f));
     m_Pitch = pitch;
     ApplyAll();

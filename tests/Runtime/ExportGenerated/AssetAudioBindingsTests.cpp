@@ -282,9 +282,28 @@ TEST_F(AssetAudioBindingsTest, VolumeClampsAndPitchIsStored)
         EXPECT_EQ(c.read, UnboxFloat(Call("SetVolume", args, 2))) << c.set;
         EXPECT_EQ(c.read, source->GetVolume());
     }
-    float pitch = -2.0f;
-    void* pitchArgs[] = {wrapper, &pitch};
-    EXPECT_EQ(-2.0f, UnboxFloat(Call("SetPitch", pitchArgs, 2)));
+    // Pitch is stored as given, except that a clip streamed from the script keeps it in [0, 3].
+    int frames = 100, channels = 1, frequency = 44100;
+    MonoBoolean stream = 1;
+    void* streamArgs[] = {String("streamed"), &frames, &channels, &frequency, &stream};
+    MonoObject* streamed = Call("MakeClip", streamArgs, 5);
+    ASSERT_NE(nullptr, streamed);
+    m_Assets.push_back(WrapperToObject(reinterpret_cast<ScriptingObjectWrapper*>(streamed)));
+    const struct
+    {
+        bool streamedClip;
+        float set;
+        float read;
+    } pitches[] = {{false, -2.0f, -2.0f}, {false, 5.0f, 5.0f}, {true, 5.0f, 3.0f}, {true, -1.0f, 0.0f},
+                   {true, 1.5f, 1.5f}};
+    for (const auto& c : pitches)
+    {
+        void* clipArgs[] = {wrapper, c.streamedClip ? streamed : nullptr};
+        Call("SwapClip", clipArgs, 2);
+        float pitch = c.set;
+        void* pitchArgs[] = {wrapper, &pitch};
+        EXPECT_EQ(c.read, UnboxFloat(Call("SetPitch", pitchArgs, 2))) << c.streamedClip << " " << c.set;
+    }
     void* dead[] = {MakeWrapper(EngineClass("AudioSource"), -424242, nullptr)};
     EXPECT_EQ("System.NullReferenceException: ", AsText(Call("AudioOnDead", dead, 1)));
 }
