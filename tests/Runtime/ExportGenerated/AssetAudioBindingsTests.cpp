@@ -304,6 +304,13 @@ TEST_F(AssetAudioBindingsTest, VolumeClampsAndPitchIsStored)
         void* pitchArgs[] = {wrapper, &pitch};
         EXPECT_EQ(c.read, UnboxFloat(Call("SetPitch", pitchArgs, 2))) << c.streamedClip << " " << c.set;
     }
+    for (MonoBoolean flag : {1, 0})
+    {
+        void* flagArgs[] = {wrapper, &flag};
+        Call("SetLoop", flagArgs, 2);
+        EXPECT_EQ(flag != 0, source->GetLoop());
+        EXPECT_EQ(flag != 0, source->GetPlayOnAwake());
+    }
     void* dead[] = {MakeWrapper(EngineClass("AudioSource"), -424242, nullptr)};
     EXPECT_EQ("System.NullReferenceException: ", AsText(Call("AudioOnDead", dead, 1)));
 }
@@ -586,10 +593,13 @@ TEST_F(AssetAudioBindingsTest, OperationsHandTheirReferenceBackOnce)
     EXPECT_EQ(1, operation->GetRetainCount());
     operation->Release();
 
-    // Off the main thread (the finaliser's) the release waits for the main thread.
+    // Off the main thread (the finaliser's) the release waits for the main thread. A request without a
+    // bundle answers null.
     CountedOperation* second = new CountedOperation(0);
     second->Retain();
-    MonoObject* owner = OwnerOf(EngineClass("AsyncOperation"), second);
+    MonoObject* owner = OwnerOf(EngineClass("AssetBundleCreateRequest"), second);
+    void* noBundle[] = {owner};
+    EXPECT_EQ(nullptr, Call("BundleOf", noBundle, 1));
     typedef void (*Destroy)(MonoObject*);
     Destroy native = reinterpret_cast<Destroy>(const_cast<void*>(Native("HalvoEngine.AsyncOperation::InternalDestroy")));
     ASSERT_NE(nullptr, native);
