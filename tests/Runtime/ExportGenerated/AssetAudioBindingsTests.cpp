@@ -610,6 +610,10 @@ TEST_F(AssetAudioBindingsTest, OperationsHandTheirReferenceBackOnce)
     EXPECT_EQ(1, second->GetRetainCount());
     second->Release();
     mono_gchandle_free(pin);
+
+    // Finalising operations that never had an engine operation raises nothing and queues nothing.
+    Call("DropEmptyOperations", nullptr, 0);
+    EXPECT_EQ(0u, GetQueuedMainThreadReleaseCount());
 }
 
 TEST_F(AssetAudioBindingsTest, GradientCleanupClearsThePointerAndWaitsForTheMainThread)

@@ -215,6 +215,15 @@ namespace HalvoBindingTests
             }
         }
 
+        // An operation the engine never filled goes through its finaliser quietly.
+        public static void DropEmptyOperations()
+        {
+            for (int i = 0; i < 4; ++i)
+                new AsyncOperation();
+            GC.Collect();
+            GC.WaitForPendingFinalizers();
+        }
+
         public static AssetBundle BundleOf(AssetBundleCreateRequest request)
         {
             return request.assetBundle;
