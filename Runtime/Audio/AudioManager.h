@@ -1,9 +1,18 @@
 #pragma once
 // The audio manager: a global game manager (manager-table slot 3) with the per-frame and fixed-step
-// audio updates and the pause state. No listener or source exists yet: the updates only report
-// themselves and pausing records the state. Main thread only.
+// audio updates and the pause state. It owns the engine's software audio output (no audio kit is linked),
+// whose sample rate the player or a test sets, and the lists of listeners and of starting and playing
+// sources. Main thread only.
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Audio/SoftwareAudioSystem.h"
 #include "Runtime/BaseClasses/GameManager.h"
+
+class AudioListener;
+class AudioSource;
 
 class AudioManager : public GlobalGameManager
 {
@@ -19,11 +28,29 @@ public:
 
     // Each registered listener's and source's fixed-step update.
     void FixedUpdate();
-    // The per-frame audio update.
+    // The per-frame audio update: the starting sources start (a delayed one at the output clock plus its
+    // delay), then each playing source's update.
     void Update();
     // Pausing pauses the playing sources, resuming resumes them.
     void SetPause(bool pause);
     bool IsPaused() const { return m_IsPaused; }
+
+    SoftwareAudioSystem& GetAudioSystem() { return *m_System; }
+    // The output's current format; the bindings read its sample rate.
+    AudioOutputFormat GetSoftwareFormat() const { return m_System->GetSoftwareFormat(); }
+    // A rate below 1 is refused with a logged error.
+    bool SetOutputSampleRate(int sampleRate);
+
+    // Source and listener lists. A source is in at most one of playing and starting.
+    void AddPlayingSource(AudioSource& source);
+    void AddStartingSource(AudioSource& source, uint64_t delay);
+    void RemoveSource(AudioSource& source);
+    bool IsPlayingSource(const AudioSource& source) const;
+    bool IsStartingSource(const AudioSource& source) const;
+    void AddListener(AudioListener& listener);
+    void RemoveListener(AudioListener& listener);
+    // The most recently added listener, or null.
+    AudioListener* GetFirstListener() const;
 
     // No fields of its own yet.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
@@ -32,7 +59,18 @@ public:
     static const char* GetClassStringStatic() { return "AudioManager"; }
 
 private:
+    struct StartingSource
+    {
+        AudioSource* source;
+        uint64_t delay;
+    };
+
     bool m_IsPaused;
+    std::unique_ptr<SoftwareAudioSystem> m_System;
+    std::vector<AudioSource*> m_PlayingSources;
+    std::vector<AudioSource*> m_PausedSources;
+    std::vector<StartingSource> m_StartingSources;
+    std::vector<AudioListener*> m_Listeners;
 };
 
 template <class TransferFunction> inline void AudioManager::Transfer(TransferFunction& transfer)

@@ -1,7 +1,9 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 
 #include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -90,10 +92,14 @@ void RegisterAllEngineClasses()
     Register(CLASS_TextAsset, &RegisterClass_TextAsset);
     Register(CLASS_Collider, &RegisterClass_Collider);
     Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
+    Register(CLASS_AudioListener, &RegisterClass_AudioListener);
+    Register(CLASS_AudioSource, &RegisterClass_AudioSource);
+    Register(CLASS_AudioClip, &RegisterClass_AudioClip);
     Register(CLASS_NamedObject, &RegisterClass_NamedObject);
     Register(CLASS_SphereCollider, &RegisterClass_SphereCollider);
     Register(CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider);
     Register(CLASS_LightmapSettings, &RegisterClass_LightmapSettings);
+    Register(CLASS_AudioBehaviour, &RegisterClass_AudioBehaviour);
     Register(CLASS_PreloadData, &RegisterClass_PreloadData);
     Register(CLASS_PhysicsManager, &RegisterClass_PhysicsManager);
     Register(CLASS_RenderTexture, &RegisterClass_RenderTexture);

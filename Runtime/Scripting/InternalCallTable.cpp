@@ -14,8 +14,8 @@ const std::vector<InternalCallEntry>& AllEntries()
         for (InternalCallGroup (*group)() :
              {&GetBehaviourInternalCalls, &GetTimeInternalCalls, &GetRandomInternalCalls, &GetDebugInternalCalls,
               &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
-              &GetTransformInternalCalls, &GetMathInternalCalls, &GetCameraInternalCalls, &GetInputInternalCalls,
-              &GetApplicationInternalCalls})
+              &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
+              &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls})
         {
             const InternalCallGroup part = group();
             all.insert(all.end(), part.entries, part.entries + part.count);

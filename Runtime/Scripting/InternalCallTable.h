@@ -40,3 +40,6 @@ InternalCallGroup GetMathInternalCalls();
 InternalCallGroup GetCameraInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();
+InternalCallGroup GetAssetInternalCalls();
+InternalCallGroup GetAudioInternalCalls();
+InternalCallGroup GetGradientInternalCalls();

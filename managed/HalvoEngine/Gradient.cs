@@ -1,4 +1,5 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace HalvoEngine
@@ -10,5 +11,14 @@ namespace HalvoEngine
 #pragma warning disable 649 // written by the engine only
         internal IntPtr m_Ptr;
 #pragma warning restore 649
+
+        // Frees the engine's record; the field is cleared.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Cleanup();
+
+        ~Gradient()
+        {
+            Cleanup();
+        }
     }
 }

@@ -1,0 +1,7 @@
+namespace HalvoEngine
+{
+    // A loaded bundle of assets.
+    public sealed class AssetBundle : Object
+    {
+    }
+}
