@@ -24,7 +24,8 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "HalvoPlayer ended with status ${status}")
 endif()
 # The sample level's script logs through Debug.Log: it wakes, starts and reports its first three
-# updates in consecutive frames, each line once and in this order. A script log entry is its text, a
+# updates in consecutive frames, each line once and in this order; each update moves its object from the
+# origin by (0.5, 1, 0) through its transform. A script log entry is its text, a
 # blank stack line and the binding's source line.
 set(script_prefix "SampleBehaviour: ")
 set(script_entry "${script_prefix}[^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n")
@@ -35,8 +36,8 @@ list(LENGTH script_entries entry_count)
 if(NOT logged_count EQUAL entry_count)
     message(FATAL_ERROR "A sample script line is not a script log entry: ${script_lines}")
 endif()
-set(expected_messages "Awake" "Start" "Update 1 in frame ([0-9]+)" "Update 2 in frame ([0-9]+)"
-    "Update 3 in frame ([0-9]+)")
+set(expected_messages "Awake" "Start" "Update 1 in frame ([0-9]+) at \\(0\\.5, 1\\.0, 0\\.0\\)"
+    "Update 2 in frame ([0-9]+) at \\(1\\.0, 2\\.0, 0\\.0\\)" "Update 3 in frame ([0-9]+) at \\(1\\.5, 3\\.0, 0\\.0\\)")
 list(LENGTH expected_messages expected_count)
 if(NOT logged_count EQUAL expected_count)
     message(FATAL_ERROR "The sample script logged ${logged_count} lines, not ${expected_count}: ${script_lines}")
