@@ -132,7 +132,7 @@ public:
     virtual void GetScissorRect(int values[4]) const = 0;
 
     // May answer an invalid handle when the device cannot combine these stages.
-    virtual TextureCombinersHandle CreateTextureCombiners(int count, const Glazework::TextureBinding* bindings,
+    virtual TextureCombinersHandle CreateTextureCombiners(int count, const Glazework::TextureStage* stages,
                                                           const Glazework::PropertySheet* props) = 0;
     // Frees the combiners and nulls the caller's handle.
     virtual void DeleteTextureCombiners(TextureCombinersHandle& combiners) = 0;

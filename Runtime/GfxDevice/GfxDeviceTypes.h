@@ -23,6 +23,7 @@ class ImageReference;
 namespace Glazework
 {
 class PropertySheet;
+struct TextureStage; // a pass's fixed-function stage (External/glazework/Library/Pass.h)
 
 // What a texture environment hands to the device for one unit: zeroed, then filled by TexEnv::Prepare.
 struct TextureBinding

@@ -56,12 +56,17 @@ public:
     void DisableScissor() override { m_ScissorEnabled = false; }
     bool IsScissorEnabled() const override { return m_ScissorEnabled; }
     void GetScissorRect(int values[4]) const override;
-    TextureCombinersHandle CreateTextureCombiners(int, const Glazework::TextureBinding*,
+    // Any stage list combines: a token handle holding the count.
+    TextureCombinersHandle CreateTextureCombiners(int count, const Glazework::TextureStage*,
                                                   const Glazework::PropertySheet*) override
     {
-        return TextureCombinersHandle();
+        return count < 0 ? TextureCombinersHandle() : TextureCombinersHandle(new int(count));
     }
-    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override { combiners.object = nullptr; }
+    void DeleteTextureCombiners(TextureCombinersHandle& combiners) override
+    {
+        delete static_cast<int*>(combiners.object);
+        combiners.object = nullptr;
+    }
     void SetTextureCombiners(TextureCombinersHandle, const Glazework::PropertySheet*) override {}
     void SetTexture(ShaderType, int, int, TextureID, TextureDimension, float) override {}
     void SetTextureParams(TextureID, TextureDimension, TextureFilterMode, TextureWrapMode, int, bool, int) override {}

@@ -167,7 +167,7 @@ public:
     bool IsScissorEnabled() const override;
     void GetScissorRect(int values[4]) const override;
 
-    TextureCombinersHandle CreateTextureCombiners(int count, const Glazework::TextureBinding* bindings,
+    TextureCombinersHandle CreateTextureCombiners(int count, const Glazework::TextureStage* stages,
                                                   const Glazework::PropertySheet* props) override;
     void DeleteTextureCombiners(TextureCombinersHandle& combiners) override;
     void SetTextureCombiners(TextureCombinersHandle combiners,

@@ -202,11 +202,11 @@ namespace
 struct TextureCombinersGLES20
 {
     int count;
-    const Glazework::TextureBinding* bindings;
+    const Glazework::TextureStage* stages;
 };
 } // namespace
 
-TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const Glazework::TextureBinding* bindings,
+TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const Glazework::TextureStage* stages,
                                                                const Glazework::PropertySheet*)
 {
     // Position, colour and normal take three attributes; each stage needs one more for coordinates.
@@ -214,7 +214,7 @@ TextureCombinersHandle GfxDeviceGLES20::CreateTextureCombiners(int count, const 
         return TextureCombinersHandle();
     TextureCombinersGLES20* combiners = new TextureCombinersGLES20();
     combiners->count = count;
-    combiners->bindings = bindings;
+    combiners->stages = stages;
     return TextureCombinersHandle(combiners);
 }
 
