@@ -250,7 +250,7 @@ const char* GetRenamedShaderName(const char* name)
     return nullptr;
 }
 
-Shader* FindShaderForParser(const char* name, ShaderDependencies& dependencies, bool searchDependencies)
+Shader* FindShaderForParser(const char* name, ShaderDependencyIDs& dependencies, bool searchDependencies)
 {
     if (name == nullptr)
         return nullptr;
@@ -259,7 +259,7 @@ Shader* FindShaderForParser(const char* name, ShaderDependencies& dependencies, 
         const char* renamed = GetRenamedShaderName(name);
         for (size_t i = 0; i < dependencies.size(); ++i)
         {
-            Shader* shader = dependencies[i].Get();
+            Shader* shader = PPtr<Shader>(dependencies[i]).Get();
             if (shader == nullptr)
                 continue;
             if (!NameMatches(*shader, name, renamed) && !shader->NeedsParsing())
@@ -276,12 +276,12 @@ Shader* FindShaderForParser(const char* name, ShaderDependencies& dependencies, 
     Shader* shader = mapper != nullptr ? mapper->FindShader(name) : nullptr;
     if (shader == nullptr || !PrepareForParser(*shader))
         return nullptr;
-    const PPtr<Shader> reference(shader);
+    const InstanceID id = shader->GetInstanceID();
     bool listed = false;
     for (size_t i = 0; i < dependencies.size() && !listed; ++i)
-        listed = dependencies[i] == reference;
+        listed = dependencies[i] == id;
     if (!listed)
-        dependencies.push_back(reference);
+        dependencies.push_back(id);
     return shader;
 }
 

@@ -71,7 +71,7 @@ const char* GetRenamedShaderName(const char* name);
 // shader found is appended to the list. A shader that needs parsing is parsed first. A shader that is
 // being built answers null with an error, so a cycle of lookups ends instead of reading the shader that
 // is being replaced.
-Shader* FindShaderForParser(const char* name, ShaderDependencies& dependencies, bool searchDependencies);
+Shader* FindShaderForParser(const char* name, ShaderDependencyIDs& dependencies, bool searchDependencies);
 
 // The shader of the name when it is supported on this device, else null (the camera's hook).
 Shader* FindSupportedShader(const char* name);

@@ -44,7 +44,7 @@ IntShader* Shader::GetErrorShader()
         gErrorShaderTried = true;
         if (gHooks.initLibrary != nullptr)
             gHooks.initLibrary();
-        ShaderDependencies dependencies{STLAllocator<PPtr<Shader>>(kMemRenderer)};
+        ShaderDependencyIDs dependencies;
         std::string name;
         ShaderErrors errors;
         const std::string text(kErrorShaderText);
@@ -148,8 +148,15 @@ void Shader::Parse(const char* text, size_t length)
     m_ParseInProgress = true;
     std::string name;
     ShaderErrors errors;
-    IntShader* built = gHooks.parse(text, length, m_Dependencies, m_ShaderIsBaked, name, errors);
+    ShaderDependencyIDs dependencies;
+    dependencies.reserve(m_Dependencies.size());
+    for (const PPtr<Shader>& dependency : m_Dependencies)
+        dependencies.push_back(dependency.GetInstanceID());
+    IntShader* built = gHooks.parse(text, length, dependencies, m_ShaderIsBaked, name, errors);
     m_ParseInProgress = false;
+    m_Dependencies.clear();
+    for (int32_t id : dependencies)
+        m_Dependencies.push_back(PPtr<Shader>(id));
     m_ScriptName = name;
 
     if (built == nullptr)
@@ -243,7 +250,6 @@ void Shader::SetLibraryCleanupFunc(LibraryCleanupFunc func)
 void Shader::InitializeClass()
 {
     CameraStepHooks hooks = GetCameraStepHooks();
-    hooks.setShaderKeyword = &SetGlobalShaderKeyword;
     hooks.findShader = &FindSupportedShader;
     SetCameraStepHooks(hooks);
 }

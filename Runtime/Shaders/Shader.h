@@ -12,6 +12,7 @@
 // Shader::ReloadAll runs or the asset is destroyed.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class Material;
 
 class Shader;
 typedef std::vector<PPtr<Shader>, STLAllocator<PPtr<Shader>>> ShaderDependencies;
+// The same list as the parser takes it: instance ids.
+typedef std::vector<int32_t> ShaderDependencyIDs;
 
 // How the runtime library reaches the parser and the runtime shader model above it.
 struct ShaderBuilderHooks
@@ -39,7 +42,7 @@ struct ShaderBuilderHooks
     void (*cleanupLibrary)();
     // Parses and builds the text with the current device's renderer; null when it gives no shader. The
     // parsed name goes to outName (empty when the text did not parse); messages go to errors.
-    IntShader* (*parse)(const char* text, size_t length, ShaderDependencies& dependencies, bool searchDependencies,
+    IntShader* (*parse)(const char* text, size_t length, ShaderDependencyIDs& dependencies, bool searchDependencies,
                         std::string& outName, ShaderErrors& errors);
     void (*destroy)(IntShader* shader);
     // IntShader::PostParse, then the first passes of light-mode kinds 8 and 9 (or null).
@@ -104,6 +107,7 @@ public:
     static void ReloadAll();
     // Class start-up: the cameras set keywords in the global keyword set and find shaders through the
     // script mapper.
+    // Class start-up: cameras find shaders through the script mapper.
     static void InitializeClass();
     // Engine shutdown: destroys the error shader and shuts the shader library down.
     static void CleanupClass();

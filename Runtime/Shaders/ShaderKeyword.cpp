@@ -20,7 +20,6 @@ const char* const kBuiltinKeywordNames[kBuiltinShaderKeywordCount] = {
     "VERTEXLIGHT_ON", "SOFTPARTICLES_ON", "HDR_LIGHT_PREPASS_ON"};
 
 KeywordMap* gKeywords = nullptr;
-ShaderKeywordSet gGlobalKeywords = 0;
 
 KeywordMap& Keywords()
 {
@@ -58,40 +57,4 @@ void ShaderKeyword::Cleanup()
 {
     HALVO_DELETE(gKeywords, kMemRenderer);
     gKeywords = nullptr;
-}
-
-ShaderKeywordSet GetGlobalShaderKeywords()
-{
-    return gGlobalKeywords;
-}
-
-void SetGlobalShaderKeywords(ShaderKeywordSet keywords)
-{
-    gGlobalKeywords = keywords;
-}
-
-void EnableGlobalShaderKeyword(int index)
-{
-    if (index >= 0 && index < ShaderKeyword::kMaxKeywords)
-        gGlobalKeywords |= ShaderKeywordSet(1) << index;
-}
-
-void DisableGlobalShaderKeyword(int index)
-{
-    if (index >= 0 && index < ShaderKeyword::kMaxKeywords)
-        gGlobalKeywords &= ~(ShaderKeywordSet(1) << index);
-}
-
-bool IsGlobalShaderKeywordEnabled(int index)
-{
-    return index >= 0 && index < ShaderKeyword::kMaxKeywords && (gGlobalKeywords >> index & 1) != 0;
-}
-
-void SetGlobalShaderKeyword(const char* name, bool enabled)
-{
-    const int index = ShaderKeyword::Create(name);
-    if (enabled)
-        EnableGlobalShaderKeyword(index);
-    else
-        DisableGlobalShaderKeyword(index);
 }

@@ -1,14 +1,10 @@
 #pragma once
 // Shader keywords: each keyword name has a bit index in the 64-bit global keyword set from which GPU
-// program variants are chosen. The light, shadow and lightmap keywords are registered first, in a fixed
+// program variants are chosen (the set itself lives with the shader library: ShaderKeywords.h). The light, shadow and lightmap keywords are registered first, in a fixed
 // order, so their indices are constants (kSpotKeyword ... kHDRLightPrepassOnKeyword).
 //
 // Threading: main thread only; the registry is not locked. It lives from its first use until
 // ShaderKeyword::Cleanup (the shader library's shutdown); indices never change while it lives.
-
-#include <cstdint>
-
-typedef uint64_t ShaderKeywordSet;
 
 enum BuiltinShaderKeyword
 {
@@ -50,12 +46,3 @@ public:
     // Frees the registry; the next use registers the fixed names again.
     static void Cleanup();
 };
-
-// The global keyword set: bit k for keyword index k. Indices of 64 and above are ignored.
-ShaderKeywordSet GetGlobalShaderKeywords();
-void SetGlobalShaderKeywords(ShaderKeywordSet keywords);
-void EnableGlobalShaderKeyword(int index);
-void DisableGlobalShaderKeyword(int index);
-bool IsGlobalShaderKeywordEnabled(int index);
-// By name, registering the name when it is new (the camera's hook).
-void SetGlobalShaderKeyword(const char* name, bool enabled);

@@ -41,22 +41,6 @@ TEST(ShaderKeywordTest, FixedKeywordsComeFirstAndTheSixtyFifthNameGetsNoBit)
     ShaderKeyword::Cleanup();
 }
 
-TEST(ShaderKeywordTest, GlobalSetTakesBitsByIndexAndIgnoresIndicesPastTheSet)
-{
-    ShaderKeyword::Cleanup();
-    SetGlobalShaderKeywords(0);
-    EnableGlobalShaderKeyword(kShadowsScreenKeyword);
-    SetGlobalShaderKeyword("SOFTPARTICLES_ON", true);
-    EnableGlobalShaderKeyword(64);
-    EnableGlobalShaderKeyword(-1);
-    EXPECT_EQ(GetGlobalShaderKeywords(), (ShaderKeywordSet(1) << 7) | (ShaderKeywordSet(1) << 17));
-    EXPECT_TRUE(IsGlobalShaderKeywordEnabled(17));
-    SetGlobalShaderKeyword("SOFTPARTICLES_ON", false);
-    DisableGlobalShaderKeyword(kShadowsScreenKeyword);
-    EXPECT_EQ(GetGlobalShaderKeywords(), 0u);
-    ShaderKeyword::Cleanup();
-}
-
 class ScriptMapperTest : public ShaderAssetTest
 {
 };
@@ -144,13 +128,13 @@ TEST_F(ScriptMapperTest, ParserLookupSearchesTheListOrTheMapperAndRecordsWhatItF
 {
     Shader* specular = MakeShader("Specular");
     Shader* unlisted = MakeShader("Unlisted");
-    ShaderDependencies dependencies{STLAllocator<PPtr<Shader>>(kMemRenderer)};
+    ShaderDependencyIDs dependencies;
 
     // Through the mapper: found shaders are appended once.
     EXPECT_EQ(FindShaderForParser("Specular", dependencies, false), specular);
     EXPECT_EQ(FindShaderForParser(" Glossy", dependencies, false), specular);
     ASSERT_EQ(dependencies.size(), 1u);
-    EXPECT_EQ(dependencies[0], PPtr<Shader>(specular));
+    EXPECT_EQ(dependencies[0], specular->GetInstanceID());
     EXPECT_EQ(FindShaderForParser("Missing", dependencies, false), nullptr);
     EXPECT_EQ(dependencies.size(), 1u);
 
@@ -162,16 +146,10 @@ TEST_F(ScriptMapperTest, ParserLookupSearchesTheListOrTheMapperAndRecordsWhatItF
     EXPECT_EQ(dependencies.size(), 1u);
 }
 
-TEST_F(ScriptMapperTest, CamerasSetKeywordsAndFindShadersThroughTheInstalledHooks)
+TEST_F(ScriptMapperTest, CamerasFindShadersThroughTheInstalledHook)
 {
     const CameraStepHooks& hooks = GetCameraStepHooks();
-    ASSERT_NE(hooks.setShaderKeyword, nullptr);
     ASSERT_NE(hooks.findShader, nullptr);
-    SetGlobalShaderKeywords(0);
-    hooks.setShaderKeyword("SOFTPARTICLES_ON", true);
-    EXPECT_EQ(GetGlobalShaderKeywords(), ShaderKeywordSet(1) << kSoftParticlesOnKeyword);
-    hooks.setShaderKeyword("SOFTPARTICLES_ON", false);
-    EXPECT_EQ(GetGlobalShaderKeywords(), 0u);
     // Without a builder every shader is on the error shader: none counts as supported.
     MakeShader("Hidden/Camera-DepthTexture");
     EXPECT_EQ(hooks.findShader("Hidden/Camera-DepthTexture"), nullptr);
