@@ -384,11 +384,15 @@ int TextToken(int token, const char* text, size_t length)
     return token;
 }
 
+// A #line directive may have put the counter near the top of its range: it stops there.
+void AdvanceLines(ptrdiff_t count)
+{
+    gScanner.line = count >= INT_MAX - gScanner.line ? INT_MAX : gScanner.line + static_cast<int>(count);
+}
+
 void AdvanceLine()
 {
-    // A #line directive may have put the counter at the top of its range.
-    if (gScanner.line < INT_MAX)
-        ++gScanner.line;
+    AdvanceLines(1);
 }
 
 // The longest one-word keyword of the state equal to the word at p, or null.
@@ -564,6 +568,8 @@ int ScanColorMaterial()
     return TokEndOfInput;
 }
 
+int ScanPunctuation();
+
 // One rule match from the current position: a token code, or -1 when the text matched was skipped.
 int ScanOne()
 {
@@ -573,7 +579,10 @@ int ScanOne()
     const unsigned char c = static_cast<unsigned char>(*p);
 
     // The longest match among the keywords of the state, a colour-mask run, a number and a word; of
-    // equal lengths keywords come first, then the number, the directives and the identifier.
+    // equal lengths keywords come first, then the number, the directives and the identifier. Only
+    // letters, digits, "_", "#", "-" and "." can begin one of them.
+    if (!IsIdentifierStart(c) && !IsDigit(c) && c != '-' && c != '.')
+        return ScanPunctuation();
     const size_t wordLength = WordLength(p, end);
     size_t maskLength = 0;
     if (s.state == LexColorMask)
@@ -585,7 +594,9 @@ int ScanOne()
     size_t keywordLength = 0;
     if (wordLength > 0 || IsDigit(c))
     {
-        if (s.state == LexTextureStage && wordLength > 0)
+        // The two-word sources: only a first word of their own followed by one space.
+        if (s.state == LexTextureStage && (wordLength == 7 || wordLength == 8) && p + wordLength < end &&
+            p[wordLength] == ' ')
         {
             for (const Keyword& source : kAlphaSources)
             {
@@ -672,6 +683,16 @@ int ScanOne()
         s.pos += wordLength;
         return TextToken(TokIdentifier, p, wordLength);
     }
+    return ScanPunctuation();
+}
+
+// The rules that begin with anything but a letter, digit, "_", "#", "-" or ".".
+int ScanPunctuation()
+{
+    Scanner& s = gScanner;
+    const char* p = s.pos;
+    const char* end = s.end;
+    const unsigned char c = static_cast<unsigned char>(*p);
 
     switch (c)
     {
@@ -687,18 +708,10 @@ int ScanOne()
     }
     case '"':
     {
-        const char* q = p + 1;
-        int lineFeeds = 0;
-        while (q < end && *q != '"')
-        {
-            if (*q == '\n')
-                ++lineFeeds;
-            ++q;
-        }
-        if (q == end)
+        const char* q = static_cast<const char*>(std::memchr(p + 1, '"', end - (p + 1)));
+        if (q == nullptr)
             break; // never closed: the quote alone
-        for (int i = 0; i < lineFeeds; ++i)
-            AdvanceLine();
+        AdvanceLines(std::count(p + 1, q, '\n'));
         s.pos = q + 1;
         return TextToken(TokString, p + 1, q - p - 1);
     }
