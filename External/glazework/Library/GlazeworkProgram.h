@@ -5,6 +5,7 @@
 // cached until the set changes. Reference counted: the render states holding it and the builder each own
 // one reference.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

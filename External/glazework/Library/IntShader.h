@@ -3,6 +3,7 @@
 // the render queue, the default property values, the fallback and the dependencies. Built by the shader
 // builder from a parsed text; the shader asset owns it and runs PostParse after every parse.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>

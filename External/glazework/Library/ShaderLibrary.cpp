@@ -1,8 +1,11 @@
 #include "External/glazework/Library/ShaderLibrary.h"
 
+#include <climits>
 #include <cstring>
 
+#include "External/glazework/Library/IntShader.h"
 #include "External/glazework/Library/PropertyNames.h"
+#include "External/glazework/Library/TagRegistry.h"
 #include "External/glazework/Library/TexEnvTexture.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -59,6 +62,7 @@ void InitShaderLibrary()
     if (gGlobalProperties != nullptr)
         return;
     RegisterShaderLibraryCleanup();
+    SetGlobalMaximumShaderLOD(INT_MAX);
     SetShaderValueResolvers(&ResolveFloat, &ResolveVector);
     // Program parameters and scripts name properties through this registry.
     SetPropertyNameToIDFunc(static_cast<ShaderPropertyID (*)(const char*)>(&PropertyNameToID));
@@ -86,6 +90,7 @@ void CleanupShaderLibrary()
     gBuiltinTexEnvs = nullptr;
     InstallCameraGlobals(false);
     CleanupPropertyNames();
+    CleanupTagRegistry();
     SetPropertyNameToIDFunc(nullptr);
     SetShaderValueResolvers(nullptr, nullptr);
 }

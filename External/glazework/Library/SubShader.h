@@ -2,6 +2,7 @@
 // One alternative of a shader: an ordered list of shared passes with the tags, level of detail and the
 // rendering paths its passes serve. The shader builder fills it; the shader model filters and chooses.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

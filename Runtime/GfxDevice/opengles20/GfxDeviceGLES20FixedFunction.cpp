@@ -2,6 +2,9 @@
 #include <map>
 #include <vector>
 
+#include "External/glazework/Library/Pass.h"
+#include "External/glazework/Library/ShaderLibrary.h"
+#include "External/glazework/Library/TexEnv.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
@@ -224,10 +227,28 @@ void GfxDeviceGLES20::DeleteTextureCombiners(TextureCombinersHandle& combiners)
     combiners = TextureCombinersHandle();
 }
 
-void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle handle, const Glazework::PropertySheet*)
+void GfxDeviceGLES20::SetTextureCombiners(TextureCombinersHandle handle, const Glazework::PropertySheet* props)
 {
     const TextureCombinersGLES20* combiners = static_cast<const TextureCombinersGLES20*>(handle.object);
     const int count = combiners != nullptr ? combiners->count : 0;
+    int units = count < gGraphicsCaps.maxTexImageUnits ? count : gGraphicsCaps.maxTexImageUnits;
+    if (units > kMaxSupportedTextureUnitsGLES)
+        units = kMaxSupportedTextureUnitsGLES;
+    for (int unit = 0; unit < units && combiners->stages != nullptr; ++unit)
+    {
+        const Glazework::TextureStage& stage = combiners->stages[unit];
+        Glazework::TexEnv* env = Pass::GetTexEnvForStage(stage, props);
+        if (env == nullptr)
+            continue;
+        Glazework::TextureBinding binding;
+        env->Prepare(static_cast<uint32_t>(unit), props, binding);
+        Glazework::TexEnv::ApplyToUnit(unit, static_cast<uint32_t>(unit), binding);
+        const Vector4f envColor = Glazework::ResolveVector(stage.constantColor, props);
+        const float color[4] = {envColor.x, envColor.y, envColor.z, envColor.w};
+        SetFixedFunctionUnit(unit, static_cast<TextureDimension>(binding.GetDimension()), stage.colorCombiner,
+                             stage.alphaCombiner, color);
+    }
+    // Also takes the unused units out of the generation masks and selects unit 0 again.
     SetFixedFunctionUnitCount(count);
     m_ActiveGpuProgram = nullptr;
 }
