@@ -404,13 +404,13 @@ const Keyword* FindKeyword(LexState state, const char* p, size_t length)
     const int count = index.count[length];
     if (count == 0)
         return nullptr;
-    char lower[kMaxKeywordLength];
-    for (size_t i = 0; i < length; ++i)
-        lower[i] = Lower(static_cast<unsigned char>(p[i]));
     for (int i = 0; i < count; ++i)
     {
         const Keyword* keyword = index.byLength[length][i];
-        if (std::memcmp(keyword->word, lower, length) == 0)
+        size_t k = 0;
+        while (k < length && keyword->word[k] == Lower(static_cast<unsigned char>(p[k])))
+            ++k;
+        if (k == length)
             return keyword;
     }
     return nullptr;

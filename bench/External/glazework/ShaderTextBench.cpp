@@ -5,10 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "External/glazework/Parser/ParserShader.h"
 #include "External/glazework/Parser/ShaderLexer.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
@@ -83,6 +85,26 @@ void BM_LexLargeShader(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_LexLargeShader);
+
+// The whole parse into records; renderer type 7 keeps every sub-program, 8 only the ES 2.0 ones.
+void BM_ParseLargeShader(benchmark::State& state)
+{
+    const std::string& text = LargeShader();
+    const int rendererType = static_cast<int>(state.range(0));
+    for (auto _ : state)
+    {
+        ShaderErrors errors;
+        std::unique_ptr<ParserShader> shader = ParseShaderText(text.data(), text.size(), rendererType, errors);
+        if (shader == nullptr || errors.HasErrors())
+        {
+            state.SkipWithError("the large shader did not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(shader.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseLargeShader)->Arg(kParserRendererGLES11)->Arg(kParserRendererGLES20);
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,7 +115,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");
     printf("Shader text of %zu bytes\n", LargeShader().size());
-    reporter.PrintRatio("Scan of a large shader", "BM_LexLargeShader", "BM_SplitWordsAndStrings", 4.0);
+    reporter.PrintRatio("Scan of a large shader", "BM_LexLargeShader", "BM_SplitWordsAndStrings");
+    reporter.PrintRatio("Parse of a large shader (all sub-programs)", "BM_ParseLargeShader/7",
+                        "BM_SplitWordsAndStrings", 4.0);
+    reporter.PrintRatio("Parse of a large shader (ES 2.0 sub-programs)", "BM_ParseLargeShader/8",
+                        "BM_SplitWordsAndStrings", 4.0);
     benchmark::Shutdown();
     GetMemoryManager().ThreadCleanup();
     return 0;
