@@ -64,11 +64,12 @@ TEST_F(ShaderBuilderTest, UsePassNamesWithoutAUsableSeparatorDropTheSubshader)
         std::vector<ErrorRecord> expected;
     };
     const Case cases[] = {
+        // Records come ordered by line, then by text.
         {"/BASE", false,
-         {{"UsePass: unable to separate shader/passname part in '/BASE'", -1, false}, {kNoSubshaders, -1, true}}},
+         {{kNoSubshaders, -1, true}, {"UsePass: unable to separate shader/passname part in '/BASE'", -1, false}}},
         {"NoSeparator", false,
-         {{"UsePass: unable to separate shader/passname part in 'NoSeparator'", -1, false},
-          {kNoSubshaders, -1, true}}},
+         {{kNoSubshaders, -1, true},
+          {"UsePass: unable to separate shader/passname part in 'NoSeparator'", -1, false}}},
         // A shader that is not loaded: the subshader goes without a message of its own.
         {"Missing/BASE", false, {{kNoSubshaders, -1, true}}},
         {"Missing/BASE", true, {}},
@@ -169,7 +170,7 @@ SubShader {
         Name "Base"
         SetTexture [_MainTex] { constantColor [_Tint] combine texture * constant }
         SetTexture [_MainTex] { Matrix [_Rotation] constantColor (1, 0, 1, 1) combine previous }
-        SetTexture [_Detail] { combine texture * previous DOUBLE }
+        SetTexture [_Detail] { combine texture * primary DOUBLE }
     }
 }
 })");
