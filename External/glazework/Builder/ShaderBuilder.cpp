@@ -97,9 +97,8 @@ bool AppendUsePass(const Glazework::ParserUsePass& use, SubShader& target, Shade
     IntShader* used = FindIntShader(shaderName, &dependencies, searchDependencies);
     if (used == nullptr || used->GetSubShaderCount() == 0)
         return false;
-    const int appended = SubShader::AppendPassesNamed(used->GetSubShader(0), passName, target);
-    target.SetValidPassCount(target.GetValidPassCount() + appended);
-    return appended > 0;
+    // Counts the appended passes as valid too.
+    return SubShader::AppendPassesNamed(used->GetSubShader(0), passName, target) > 0;
 }
 
 bool IsValidVectorParam(const ParserSubProgram::VectorParam& param)

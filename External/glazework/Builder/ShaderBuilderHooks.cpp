@@ -81,3 +81,13 @@ void InstallShaderBuilder()
     cameraHooks.findShader = &FindSupportedShader;
     SetCameraStepHooks(cameraHooks);
 }
+
+void UninstallShaderBuilder()
+{
+    SetShaderBuilderHooks(ShaderBuilderHooks());
+    SetIntShaderLookupFunc(nullptr);
+    SetParserKeywordIndexFunc(nullptr);
+    CameraStepHooks cameraHooks = GetCameraStepHooks();
+    cameraHooks.setShaderKeyword = nullptr;
+    SetCameraStepHooks(cameraHooks);
+}

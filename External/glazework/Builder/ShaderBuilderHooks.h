@@ -6,3 +6,5 @@
 // changes nothing.
 
 void InstallShaderBuilder();
+// Removes every hook InstallShaderBuilder set (tests that run without the parser afterwards).
+void UninstallShaderBuilder();
