@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -41,7 +42,8 @@ IntShader* Shader::GetErrorShader()
     // Tried once per run of the library: a builder installed later still gets its chance.
     if (gErrorShader == nullptr && !gErrorShaderTried && gHooks.parse != nullptr)
     {
-        gErrorShaderTried = true;
+        // Its pass needs the device's state objects: without a device it is tried again later.
+        gErrorShaderTried = GetGraphicsDevice() != nullptr;
         if (gHooks.initLibrary != nullptr)
             gHooks.initLibrary();
         ShaderDependencyIDs dependencies;
@@ -49,7 +51,7 @@ IntShader* Shader::GetErrorShader()
         ShaderErrors errors;
         const std::string text(kErrorShaderText);
         gErrorShader = gHooks.parse(text.c_str(), text.size(), dependencies, false, name, errors);
-        if (errors.GetCount() != 0 || gErrorShader == nullptr)
+        if (gErrorShaderTried && (errors.GetCount() != 0 || gErrorShader == nullptr))
             ErrorString("Default Shader has errors! Something is wrong.");
         if (gErrorShader != nullptr && gHooks.postParse != nullptr)
         {
