@@ -61,7 +61,8 @@ std::string NotLoaded(const std::string& name)
 const char* const kBuiltinFileJson = R"({
     "objects": [
         {"pathID": 105, "classID": 48, "fields": [{"string": "Internal-Halo"}, {"align": true},
-            {"string": "Shader \"Hidden/Internal-Halo\" {}"}, {"align": true}, {"string": ""}, {"align": true}]},
+            {"string": "Shader \"Hidden/Internal-Halo\" {}"}, {"align": true}, {"string": ""}, {"align": true},
+            {"array": []}, {"bool": false}, {"align": true}]},
         {"pathID": 10100, "classID": 21, "fields": [{"string": "Font Material"}, {"align": true}, {"pptr": [0, 0]}]},
         {"pathID": 10102, "classID": 128, "fields": [{"string": "Arial"}, {"align": true}]},
         {"pathID": 10103, "classID": 28, "fields": [{"string": "Font Texture"}, {"align": true},
