@@ -69,8 +69,9 @@ void Put(std::string& out, const ChannelBindings& bindings)
 void Put(std::string& out, const ParserShaderState& s)
 {
     Put(out, s.name);
-    for (int32_t v : {s.depthTest, s.alphaTest, s.cullMode, s.blendSrc, s.blendDst, s.blendSrcAlpha,
-                      s.blendDstAlpha, s.blendOp, s.blendOpAlpha, s.colorMask, s.fogMode, s.colorMaterial, s.lod})
+    for (int32_t v :
+         {s.depthTest, s.alphaTest, s.cullMode, s.blendSrc, s.blendDst, s.blendSrcAlpha, s.blendDstAlpha,
+          s.blendOp, s.blendOpAlpha, s.colorMask, s.fogMode, s.colorMaterial, s.lod})
         Put(out, static_cast<long long>(v));
     for (bool v : {s.depthWrite, s.lighting, s.alphaToMask, s.separateSpecular})
         Put(out, static_cast<long long>(v));
@@ -90,7 +91,8 @@ void Put(std::string& out, const ParserSubProgram& p)
     Put(out, p.bindings);
     Put(out, static_cast<long long>(p.keywordMask & 0xffffffffu));
     Put(out, static_cast<long long>(p.keywordMask >> 32));
-    auto vectors = [&out](const std::vector<ParserSubProgram::VectorParam>& params) {
+    auto vectors = [&out](const std::vector<ParserSubProgram::VectorParam>& params)
+    {
         Put(out, static_cast<long long>(params.size()));
         for (const auto& v : params)
         {
@@ -99,7 +101,8 @@ void Put(std::string& out, const ParserSubProgram& p)
             Put(out, static_cast<long long>(v.dimension));
         }
     };
-    auto matrices = [&out](const std::vector<ParserSubProgram::MatrixParam>& params) {
+    auto matrices = [&out](const std::vector<ParserSubProgram::MatrixParam>& params)
+    {
         Put(out, static_cast<long long>(params.size()));
         for (const auto& m : params)
         {
@@ -108,7 +111,8 @@ void Put(std::string& out, const ParserSubProgram& p)
             Put(out, static_cast<long long>(m.rows));
         }
     };
-    auto buffers = [&out](const std::vector<ParserSubProgram::BufferParam>& params) {
+    auto buffers = [&out](const std::vector<ParserSubProgram::BufferParam>& params)
+    {
         Put(out, static_cast<long long>(params.size()));
         for (const auto& b : params)
         {

@@ -94,7 +94,8 @@ void BM_ParseLargeShader(benchmark::State& state)
     for (auto _ : state)
     {
         ShaderErrors errors;
-        std::unique_ptr<ParserShader> shader = ParseShaderText(text.data(), text.size(), rendererType, errors);
+        std::unique_ptr<ParserShader> shader =
+            ParseShaderText(text.data(), text.size(), rendererType, errors);
         if (shader == nullptr || errors.HasErrors())
         {
             state.SkipWithError("the large shader did not parse");
