@@ -166,6 +166,13 @@ void Shader::Parse(const char* text, size_t length)
         ConsolePrintf("Unsupported: %s\n", m_ScriptName.c_str());
         return;
     }
+    if (gHooks.subShaderCount != nullptr && gHooks.subShaderCount(built) == 0)
+    {
+        ErrorStringObject("No valid subshaders in '" + GetScriptName().substr(0, 255) + "'.shader", GetInstanceID());
+        if (gHooks.destroy != nullptr)
+            gHooks.destroy(built);
+        return;
+    }
     m_ParsedShader = built;
 }
 

@@ -23,6 +23,11 @@
 class IntShader;
 class Pass;
 class ShaderErrors;
+struct ChannelAssignments;
+namespace Glazework
+{
+class PropertySheet;
+}
 namespace Halvo
 {
 class Material;
@@ -47,6 +52,7 @@ struct ShaderBuilderHooks
     void (*destroy)(IntShader* shader);
     // IntShader::PostParse, then the first passes of light-mode kinds 8 and 9 (or null).
     void (*postParse)(IntShader* shader, Pass** shadowCaster, Pass** shadowCollector);
+    int (*subShaderCount)(const IntShader* shader);
 };
 void SetShaderBuilderHooks(const ShaderBuilderHooks& hooks);
 const ShaderBuilderHooks& GetShaderBuilderHooks();
@@ -81,6 +87,15 @@ public:
     void DropErrorShaderUse();
 
     bool IsSupported() const;
+
+    // Drawing with the parsed shader; defined with the shader builder (halvo_glazework_builder), which
+    // callers that draw link. The channels to draw with, or null (a grab pass, or no such pass).
+    const ChannelAssignments* ApplyPass(int subShaderIndex, int passIndex, const Glazework::PropertySheet* sheet);
+    // Null when the shader has no such pass.
+    const ChannelAssignments* ApplyShadowCasterPass(const Glazework::PropertySheet* sheet);
+    const ChannelAssignments* ApplyShadowCollectorPass(const Glazework::PropertySheet* sheet);
+    // A new sheet of the declared defaults, owned by the caller (one reference); null without a shader.
+    Glazework::PropertySheet* CreatePropertySheet() const;
     bool IsParseInProgress() const { return m_ParseInProgress; }
     bool NeedsParsing() const { return m_NeedsParsing; }
     const std::string& GetScriptName() const { return m_ScriptName; }

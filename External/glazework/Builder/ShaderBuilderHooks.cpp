@@ -43,6 +43,11 @@ void PostParseIntShader(IntShader* shader, Pass** shadowCaster, Pass** shadowCol
     *shadowCollector = shader->FindPassWithLightMode(Glazework::kLightModeShadowCollector);
 }
 
+int CountSubShaders(const IntShader* shader)
+{
+    return shader->GetSubShaderCount();
+}
+
 // The lookup keeps the name of the shader being parsed: finding a shader may parse it.
 IntShader* LookupIntShader(const std::string& name, ShaderDependencyList* dependencies, bool searchDependencies)
 {
@@ -72,6 +77,7 @@ void InstallShaderBuilder()
     hooks.parse = &ParseShaderAsset;
     hooks.destroy = &DestroyIntShader;
     hooks.postParse = &PostParseIntShader;
+    hooks.subShaderCount = &CountSubShaders;
     SetShaderBuilderHooks(hooks);
     SetIntShaderLookupFunc(&LookupIntShader);
     SetParserKeywordIndexFunc(&ShaderKeyword::Create);

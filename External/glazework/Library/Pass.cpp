@@ -118,6 +118,11 @@ void Pass::Release()
 
 void Pass::SetTextureStages(const Glazework::TextureStage* stages, int count)
 {
+    // The device's combiners point at the old stages; the next support test makes new ones.
+    if (m_Combiners.IsValid())
+        if (GfxDevice* device = GetGraphicsDevice())
+            device->DeleteTextureCombiners(m_Combiners);
+    m_Combiners = TextureCombinersHandle();
     delete[] m_Stages;
     m_Stages = nullptr;
     m_StageCount = 0;

@@ -96,7 +96,7 @@ public:
     // True when the tags hold tag with value a or value b.
     static bool IsShadowPass(const Pass& pass, int32_t tag, int32_t valueA, int32_t valueB);
 
-    // Takes a copy of the stages.
+    // Takes a copy of the stages; combiners made for the old ones are deleted.
     void SetTextureStages(const Glazework::TextureStage* stages, int count);
     int GetTextureStageCount() const { return m_StageCount; }
     const Glazework::TextureStage* GetTextureStages() const { return m_Stages; }

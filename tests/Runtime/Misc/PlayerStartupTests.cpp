@@ -482,10 +482,11 @@ TEST(RegisterAllEngineClassesTest, RegistersThePlayersClassesUnderTheirIds)
     const ManagerTable& table = GetManagerTable();
     for (int slot = 0; slot < ManagerTable::kManagerCount; ++slot)
     {
-        const bool absent = slot == ManagerTable::kMonoManager || slot == ManagerTable::kNetworkManager ||
-                            slot == ManagerTable::kNavMeshLayers ||
-                            (slot >= ManagerTable::kFirstLevelManager &&
-                             slot != ManagerTable::kLightmapSettings && slot != ManagerTable::kSceneSettings);
+        const bool absent =
+            slot == ManagerTable::kMonoManager ||
+            slot == ManagerTable::kNetworkManager || slot == ManagerTable::kNavMeshLayers ||
+            (slot >= ManagerTable::kFirstLevelManager && slot != ManagerTable::kLightmapSettings &&
+             slot != ManagerTable::kSceneSettings);
         EXPECT_EQ(table.classIDs[slot] == -1, absent) << GetManagerClassName(slot);
     }
     TearDownEngine();

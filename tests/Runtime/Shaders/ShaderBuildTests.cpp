@@ -108,6 +108,23 @@ TEST_F(ShaderBuildTest, TextsThatGiveNoShaderLeaveTheErrorShaderAndSaySo)
     EXPECT_STREQ(good->GetName(), "MyShader");
 }
 
+TEST_F(ShaderBuildTest, ABuiltShaderWithoutSubshadersIsReportedAndReplaced)
+{
+    Shader* shader = MakeShader("Empty");
+    ASSERT_NE(Shader::GetErrorShader(), nullptr);
+    ShaderBuilderHooks hooks = GetShaderBuilderHooks();
+    hooks.parse = [](const char*, size_t, ShaderDependencyIDs&, bool, std::string& name, ShaderErrors&) {
+        name = "Empty";
+        return new IntShader();
+    };
+    SetShaderBuilderHooks(hooks);
+    LogCapture log;
+    shader->SetScript(TextAsset::ScriptString("Shader \"Empty\" { }", STLAllocator<char>(kMemTextAsset)));
+    EXPECT_FALSE(shader->IsSupported());
+    EXPECT_EQ(shader->GetParsedShader(), Shader::GetErrorShader());
+    EXPECT_TRUE(log.HasMessage("No valid subshaders in 'Empty'.shader"));
+}
+
 TEST_F(ShaderBuildTest, UsePassSharesThePassesOfTheNamedShaderByExactName)
 {
     Shader* used = MakeShaderWithText("MyShader", kMyShader);

@@ -96,12 +96,12 @@ protected:
     // surface, its corners clockwise (a back face) when asked.
     void DrawFullScreen(Shader& shader, bool clockwise)
     {
-        IntShader* parsed = shader.GetParsedShader();
-        ASSERT_NE(parsed, nullptr);
-        ASSERT_GT(parsed->GetSubShaderCount(), 0);
-        Pass* pass = parsed->GetSubShader(0).GetPass(0);
-        const ChannelAssignments* channels = pass->ApplyPass(parsed->GetDefaultProperties());
-        ASSERT_NE(channels, nullptr);
+        // A material's sheet: the shader's defaults.
+        Glazework::PropertySheet* sheet = shader.CreatePropertySheet();
+        ASSERT_NE(sheet, nullptr);
+        // The device reads the sheet until the draw.
+        const ChannelAssignments* channels = shader.ApplyPass(0, 0, sheet);
+        EXPECT_NE(channels, nullptr);
         GfxDeviceGLES20& device = Device();
         device.ImmediateBegin(kPrimitiveQuads);
         const float x[4] = {-1, 1, 1, -1};
@@ -112,6 +112,8 @@ protected:
             device.ImmediateVertex(x[k], y[k], 0.0f);
         }
         device.ImmediateEnd();
+        device.SetShaders(nullptr, nullptr);
+        sheet->Release();
     }
 
     std::vector<Shader*> m_Shaders;
