@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "External/glazework/Builder/ShaderBuilderHooks.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
@@ -123,6 +124,8 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     SetBeforeLevelReplaceFunction(&CloseKeyboardIfOpen);
     // The preferences are there before the engine's settings read them.
     PlayerPrefs::SetStoreFile(PlayerPrefs::GetDefaultStoreFile());
+    // Shader assets parse their texts as they load.
+    InstallShaderBuilder();
 
     if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
         FailStartup("   engine intialization failed\n");

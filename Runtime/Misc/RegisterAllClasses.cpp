@@ -43,6 +43,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Network/MasterServerInterface.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 
 // The scripting library defines it; executables without scripting leave it unresolved.
 void RegisterClass_MonoManager() __attribute__((weak));
@@ -88,7 +89,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_Texture2D, &RegisterClass_Texture2D);
     Register(CLASS_MeshFilter, &RegisterClass_MeshFilter);
     Register(CLASS_Mesh, &RegisterClass_Mesh);
-    Register(CLASS_Shader, &RegisterClass_Shader, nullptr, &Shader::CleanupClass);
+    Register(CLASS_Shader, &RegisterClass_Shader, &Shader::InitializeClass, &Shader::CleanupClass);
     Register(CLASS_TextAsset, &RegisterClass_TextAsset);
     Register(CLASS_Collider, &RegisterClass_Collider);
     Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
@@ -105,6 +106,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_RenderTexture, &RegisterClass_RenderTexture);
     Register(CLASS_TimeManager, &RegisterClass_TimeManager);
     Register(CLASS_AudioManager, &RegisterClass_AudioManager);
+    Register(CLASS_ScriptMapper, &RegisterClass_ScriptMapper);
     Register(CLASS_InputManager, &RegisterClass_InputManager);
     Register(CLASS_RenderManager, &RegisterClass_RenderManager);
     Register(CLASS_SceneSettings, &RegisterClass_SceneSettings, &SceneSettings::InitializeClass,

@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Shaders/BuiltinShaders.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
@@ -37,10 +39,9 @@ const SampleShape kSampleShapes[] = {
     {"Floor", "New-Plane.fbx", {0.0f, 0.0f, 0.0f}},
 };
 
-// Local identifiers as the engine's built-in resource table names them.
+// Local identifiers as the engine's built-in resource table names them; the built-in shaders come first,
+// from the engine's table of built-in shader texts.
 const SampleBuiltinResource kSampleBuiltinResources[] = {
-    {"Shader", "Normal-Diffuse.shader", 7},
-    {"Shader", "Font.shader", 10101},
     {"Material", "Default-Diffuse.mat", 10302},
     {"Material", "Font.mat", 10104},
     {"Mesh", "Cube.fbx", 10202},
@@ -167,20 +168,31 @@ bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
                          std::map<std::string, Object*>& byName)
 {
     bool ok = true;
+    // The script mapper of mainData names every shader of the build.
+    ScriptMapper* mapper = nullptr;
+    for (Object* object : made)
+        mapper = mapper != nullptr ? mapper : DynamicObjectCast<ScriptMapper>(object);
+    size_t shaderCount = 0;
+    const BuiltinShaderText* shaders = GetBuiltinShaderTexts(&shaderCount);
+    for (size_t i = 0; i < shaderCount; ++i)
+    {
+        Shader* shader = CreateAsset<Shader>(CLASS_Shader, shaders[i].resourceName, made);
+        if (shader == nullptr || !writer.AddBuiltinResource(*shader, shaders[i].localIdentifier))
+        {
+            ok = false;
+            continue;
+        }
+        // Stored, not parsed: the writer has no shader parser; the player parses on load.
+        shader->SetScriptText(TextAsset::ScriptString(shaders[i].text, STLAllocator<char>(kMemTextAsset)));
+        if (mapper != nullptr)
+            mapper->AddShader(shader, shaders[i].scriptName);
+        byName[shaders[i].resourceName] = shader;
+    }
     for (const SampleBuiltinResource& resource : kSampleBuiltinResources)
     {
         const std::string className = resource.className;
         Object* object = nullptr;
-        if (className == "Shader")
-        {
-            Shader* shader = CreateAsset<Shader>(CLASS_Shader, resource.name, made);
-            if (shader != nullptr)
-                shader->SetScriptText(
-                    TextAsset::ScriptString("Shader \"" + std::string(shader->GetName()) + "\" {}",
-                                            STLAllocator<char>(kMemTextAsset)));
-            object = shader;
-        }
-        else if (className == "Material")
+        if (className == "Material")
         {
             Halvo::Material* material = CreateAsset<Halvo::Material>(CLASS_Material, resource.name, made);
             const char* shaderName =

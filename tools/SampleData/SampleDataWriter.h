@@ -67,7 +67,8 @@ struct SampleBuiltinResource
     const char* name;
     int localIdentifier;
 };
-// What the sample built-in resources file holds, by its built-in table names and local identifiers.
+// What the sample built-in resources file holds besides the built-in shaders (GetBuiltinShaderTexts), by
+// its built-in table names and local identifiers.
 const SampleBuiltinResource* GetSampleBuiltinResources(int* count);
 
 // The engine assembly the sample's MonoManager names (index 0 of its assembly list).

@@ -189,25 +189,45 @@ const Keyword kAlphaSources[] = {
     {"primary alpha", TokCombinerSource, 7, kUnchanged},
 };
 
-// The one-word keywords of a state by length, in table order, so a word is compared only with
-// keywords of its own length. Built once; the tables above never change.
-struct StateKeywords
+// The one-word keywords of each state in an open-addressed table keyed by a hash of the lower-case
+// word, so a word that is no keyword usually costs one probe. Built once; the tables above never change,
+// and no state holds one spelling twice.
+const uint32_t kKeywordSlots = 512;
+
+inline char Lower(unsigned char c)
 {
-    const Keyword* byLength[kMaxKeywordLength + 1][32];
-    int count[kMaxKeywordLength + 1];
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : static_cast<char>(c);
+}
+
+inline uint32_t HashLower(const char* p, size_t length)
+{
+    uint32_t hash = static_cast<uint32_t>(length);
+    for (size_t i = 0; i < length; ++i)
+        hash = hash * 33u ^ static_cast<unsigned char>(Lower(static_cast<unsigned char>(p[i])));
+    return hash;
+}
+
+struct KeywordSlot
+{
+    const Keyword* keyword;
+    uint32_t hash;
+    uint32_t length;
 };
 
 struct KeywordIndex
 {
-    StateKeywords states[kLexStateCount];
+    KeywordSlot slots[kLexStateCount][kKeywordSlots];
 
     template <size_t N> void AddAll(LexState state, const Keyword (&table)[N])
     {
-        StateKeywords& index = states[state];
         for (const Keyword& keyword : table)
         {
             const size_t length = std::strlen(keyword.word);
-            index.byLength[length][index.count[length]++] = &keyword;
+            const uint32_t hash = HashLower(keyword.word, length);
+            uint32_t slot = hash % kKeywordSlots;
+            while (slots[state][slot].keyword != nullptr)
+                slot = (slot + 1) % kKeywordSlots;
+            slots[state][slot] = {&keyword, hash, static_cast<uint32_t>(length)};
         }
     }
 
@@ -269,11 +289,6 @@ inline bool IsMaskChar(unsigned char c)
         return false;
     }
 }
-inline char Lower(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : static_cast<char>(c);
-}
-
 // Case-insensitive: does text (with at least length bytes before the buffer's NULs) start with word?
 bool MatchesLower(const char* text, const char* end, const char* word)
 {
@@ -373,6 +388,18 @@ const char* StoreText(const char* text, size_t length)
     return stored;
 }
 
+// Program texts are long with short lines: memchr finds each line feed faster than a byte loop.
+ptrdiff_t CountLineFeeds(const char* p, const char* end)
+{
+    ptrdiff_t count = 0;
+    while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr)
+    {
+        ++count;
+        ++p;
+    }
+    return count;
+}
+
 int TextToken(int token, const char* text, size_t length)
 {
     Scanner& s = gScanner;
@@ -384,11 +411,32 @@ int TextToken(int token, const char* text, size_t length)
     return token;
 }
 
+// A #line directive may have put the counter near the top of its range: it stops there.
+void AdvanceLines(ptrdiff_t count)
+{
+    gScanner.line = count >= INT_MAX - gScanner.line ? INT_MAX : gScanner.line + static_cast<int>(count);
+}
+
 void AdvanceLine()
 {
-    // A #line directive may have put the counter at the top of its range.
-    if (gScanner.line < INT_MAX)
-        ++gScanner.line;
+    AdvanceLines(1);
+}
+
+__attribute__((noinline)) const Keyword* FindAlphaSource(const char* p, const char* end)
+{
+    for (const Keyword& source : kAlphaSources)
+        if (MatchesLower(p, end, source.word))
+            return &source;
+    return nullptr;
+}
+
+// "\r\n", "\n\r", "\r" and "\n" are one line break each.
+inline void SkipLineBreak()
+{
+    Scanner& s = gScanner;
+    const char* p = s.pos;
+    s.pos += (p + 1 < s.end && (p[1] == '\r' || p[1] == '\n') && p[1] != *p) ? 2 : 1;
+    AdvanceLine();
 }
 
 // The longest one-word keyword of the state equal to the word at p, or null.
@@ -396,18 +444,19 @@ const Keyword* FindKeyword(LexState state, const char* p, size_t length)
 {
     if (length == 0 || length > kMaxKeywordLength)
         return nullptr;
-    const StateKeywords& index = GetKeywordIndex().states[state];
-    const int count = index.count[length];
-    if (count == 0)
-        return nullptr;
-    char lower[kMaxKeywordLength];
-    for (size_t i = 0; i < length; ++i)
-        lower[i] = Lower(static_cast<unsigned char>(p[i]));
-    for (int i = 0; i < count; ++i)
+    const KeywordSlot* slots = GetKeywordIndex().slots[state];
+    const uint32_t hash = HashLower(p, length);
+    for (uint32_t slot = hash % kKeywordSlots; slots[slot].keyword != nullptr;
+         slot = (slot + 1) % kKeywordSlots)
     {
-        const Keyword* keyword = index.byLength[length][i];
-        if (std::memcmp(keyword->word, lower, length) == 0)
-            return keyword;
+        const KeywordSlot& entry = slots[slot];
+        if (entry.hash != hash || entry.length != length)
+            continue;
+        size_t k = 0;
+        while (k < length && entry.keyword->word[k] == Lower(static_cast<unsigned char>(p[k])))
+            ++k;
+        if (k == length)
+            return entry.keyword;
     }
     return nullptr;
 }
@@ -460,7 +509,7 @@ size_t WordLength(const char* p, const char* end)
     return q - p;
 }
 
-int ReadLineDirective()
+__attribute__((noinline)) int ReadLineDirective()
 {
     Scanner& s = gScanner;
     unsigned long long value = 0;
@@ -484,7 +533,7 @@ int ReadLineDirective()
     return -1;
 }
 
-int ReadMessageDirective(bool warning)
+__attribute__((noinline)) int ReadMessageDirective(bool warning)
 {
     Scanner& s = gScanner;
     const int line = s.line;
@@ -507,7 +556,7 @@ int ReadMessageDirective(bool warning)
     return -1;
 }
 
-int SkipBlockComment()
+__attribute__((noinline)) int SkipBlockComment()
 {
     Scanner& s = gScanner;
     const char* p = s.pos + 2;
@@ -548,7 +597,7 @@ int SkipBlockComment()
     return TokEndOfInput;
 }
 
-int ScanColorMaterial()
+__attribute__((noinline)) int ScanColorMaterial()
 {
     Scanner& s = gScanner;
     while (s.pos < s.end)
@@ -564,6 +613,8 @@ int ScanColorMaterial()
     return TokEndOfInput;
 }
 
+int ScanPunctuation();
+
 // One rule match from the current position: a token code, or -1 when the text matched was skipped.
 int ScanOne()
 {
@@ -573,7 +624,10 @@ int ScanOne()
     const unsigned char c = static_cast<unsigned char>(*p);
 
     // The longest match among the keywords of the state, a colour-mask run, a number and a word; of
-    // equal lengths keywords come first, then the number, the directives and the identifier.
+    // equal lengths keywords come first, then the number, the directives and the identifier. Only
+    // letters, digits, "_", "#", "-" and "." can begin one of them.
+    if (!IsIdentifierStart(c) && !IsDigit(c) && c != '-' && c != '.')
+        return ScanPunctuation();
     const size_t wordLength = WordLength(p, end);
     size_t maskLength = 0;
     if (s.state == LexColorMask)
@@ -585,17 +639,13 @@ int ScanOne()
     size_t keywordLength = 0;
     if (wordLength > 0 || IsDigit(c))
     {
-        if (s.state == LexTextureStage && wordLength > 0)
+        // The two-word sources: only a first word of their own followed by one space.
+        if (s.state == LexTextureStage && (wordLength == 7 || wordLength == 8) && p + wordLength < end &&
+            p[wordLength] == ' ')
         {
-            for (const Keyword& source : kAlphaSources)
-            {
-                if (MatchesLower(p, end, source.word))
-                {
-                    keyword = &source;
-                    keywordLength = std::strlen(source.word);
-                    break;
-                }
-            }
+            keyword = FindAlphaSource(p, end);
+            if (keyword != nullptr)
+                keywordLength = std::strlen(keyword->word);
         }
         if (keyword == nullptr)
         {
@@ -672,6 +722,16 @@ int ScanOne()
         s.pos += wordLength;
         return TextToken(TokIdentifier, p, wordLength);
     }
+    return ScanPunctuation();
+}
+
+// The rules that begin with anything but a letter, digit, "_", "#", "-" or ".".
+int ScanPunctuation()
+{
+    Scanner& s = gScanner;
+    const char* p = s.pos;
+    const char* end = s.end;
+    const unsigned char c = static_cast<unsigned char>(*p);
 
     switch (c)
     {
@@ -687,18 +747,10 @@ int ScanOne()
     }
     case '"':
     {
-        const char* q = p + 1;
-        int lineFeeds = 0;
-        while (q < end && *q != '"')
-        {
-            if (*q == '\n')
-                ++lineFeeds;
-            ++q;
-        }
-        if (q == end)
+        const char* q = static_cast<const char*>(std::memchr(p + 1, '"', end - (p + 1)));
+        if (q == nullptr)
             break; // never closed: the quote alone
-        for (int i = 0; i < lineFeeds; ++i)
-            AdvanceLine();
+        AdvanceLines(CountLineFeeds(p + 1, q));
         s.pos = q + 1;
         return TextToken(TokString, p + 1, q - p - 1);
     }
@@ -721,8 +773,7 @@ int ScanOne()
         break;
     case '\r':
     case '\n':
-        s.pos += (p + 1 < end && (p[1] == '\r' || p[1] == '\n') && p[1] != *p) ? 2 : 1;
-        AdvanceLine();
+        SkipLineBreak();
         return -1;
     case '}':
         if (s.state == LexTextureStage || s.state == LexFog)
@@ -745,6 +796,8 @@ void BeginScan(const char* text, size_t length)
     s.value = ShaderTokenValue();
     s.failed = false;
     s.allocated = 0;
+    if (text == nullptr)
+        length = 0;
     s.buffer = length <= SIZE_MAX - 2 ? static_cast<char*>(ScannerAllocate(length + 2)) : nullptr;
     if (s.buffer == nullptr)
     {
@@ -767,6 +820,21 @@ int NextToken()
     {
         if (s.pos >= s.end)
             return TokEndOfInput;
+        if (s.state != LexColorMaterial)
+        {
+            // Blanks and line breaks between tokens, without a rule dispatch each.
+            const char c = *s.pos;
+            if (c == ' ' || c == '\t')
+            {
+                ++s.pos;
+                continue;
+            }
+            if (c == '\r' || c == '\n')
+            {
+                SkipLineBreak();
+                continue;
+            }
+        }
         const int token = s.state == LexColorMaterial ? ScanColorMaterial() : ScanOne();
         if (token >= 0)
             return token;

@@ -269,8 +269,7 @@ TEST_F(PlayerStartupTest, MissingManagersAreMadeAndTheVersionPrintsOnce)
     EXPECT_STREQ(GetManagerFromTable(ManagerTable::kTagManager)->GetName(), "TagManager");
     EXPECT_TRUE(GetManagerFromTable(ManagerTable::kInputManager)->IsPersistent());
     // Classes this build lacks leave their slots empty without a complaint.
-    for (int slot : {ManagerTable::kScriptMapper, ManagerTable::kMonoManager, ManagerTable::kNetworkManager,
-                     ManagerTable::kNavMeshLayers})
+    for (int slot : {ManagerTable::kMonoManager, ManagerTable::kNetworkManager, ManagerTable::kNavMeshLayers})
         EXPECT_EQ(GetManagerFromTable(slot), nullptr) << slot;
     EXPECT_EQ(CheckManagerTable(), "");
 
@@ -484,7 +483,7 @@ TEST(RegisterAllEngineClassesTest, RegistersThePlayersClassesUnderTheirIds)
     for (int slot = 0; slot < ManagerTable::kManagerCount; ++slot)
     {
         const bool absent =
-            slot == ManagerTable::kScriptMapper || slot == ManagerTable::kMonoManager ||
+            slot == ManagerTable::kMonoManager ||
             slot == ManagerTable::kNetworkManager || slot == ManagerTable::kNavMeshLayers ||
             (slot >= ManagerTable::kFirstLevelManager && slot != ManagerTable::kLightmapSettings &&
              slot != ManagerTable::kSceneSettings);

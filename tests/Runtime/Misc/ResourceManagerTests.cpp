@@ -61,7 +61,8 @@ std::string NotLoaded(const std::string& name)
 const char* const kBuiltinFileJson = R"({
     "objects": [
         {"pathID": 105, "classID": 48, "fields": [{"string": "Internal-Halo"}, {"align": true},
-            {"string": "Shader \"Hidden/Internal-Halo\" {}"}, {"align": true}, {"string": ""}, {"align": true}]},
+            {"string": "Shader \"Hidden/Internal-Halo\" {}"}, {"align": true}, {"string": ""}, {"align": true},
+            {"array": []}, {"bool": false}, {"align": true}]},
         {"pathID": 10100, "classID": 21, "fields": [{"string": "Font Material"}, {"align": true}, {"pptr": [0, 0]}]},
         {"pathID": 10102, "classID": 128, "fields": [{"string": "Arial"}, {"align": true}]},
         {"pathID": 10103, "classID": 28, "fields": [{"string": "Font Texture"}, {"align": true},
@@ -590,7 +591,10 @@ TEST_F(ResourceManagerTest, AssetClassesDescribeTheirStoredFields)
     const Case cases[] = {
         {CLASS_Texture2D, "Texture2D", {"m_Name string 1", "m_Width int 16", "m_Height int 16"}},
         {CLASS_Material, "Material", {"m_Name string 1", "m_Shader PPtr<Shader> 0"}},
-        {CLASS_Shader, "Shader", {"m_Name string 1", "m_Script string 1", "m_PathName string 0"}},
+        {CLASS_Shader,
+         "Shader",
+         {"m_Name string 1", "m_Script string 1", "m_PathName string 0", "m_Dependencies vector 0",
+          "m_ShaderIsBaked bool 0"}},
     };
     for (const Case& c : cases)
     {

@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "External/glazework/Parser/ParserShader.h"
 #include "External/glazework/Parser/ShaderLexer.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 
@@ -204,6 +206,9 @@ TEST(ShaderLexer, LineCounting)
         {"#LINE 7\nx", 7},
         {"#line\t 1 2\nx", 12},
         {"#line\nx", 0},
+        // The "\r" ends a directive and goes with it; the "\n" after it is a line break of its own.
+        {"#line 40\r\nx", 41},
+        {"#warning w\r\nx", 3},
         {"a\n#line 12 xPass", 12},
     };
     for (const Case& c : cases)
@@ -334,6 +339,11 @@ TEST(ShaderLexer, OutOfMemoryFailsTheScanWithAnError)
     }
     // The next scan works again.
     EXPECT_EQ("TokPass TokIdentifier:word", Spell(Lex("Pass word")));
+
+    // A null text with a length is read as empty, not dereferenced.
+    BeginScan(nullptr, 5);
+    EXPECT_EQ(TokEndOfInput, NextToken());
+    EndScan();
 }
 
 TEST(ShaderErrors, OrderedByLineThenMessageWithoutDuplicates)
@@ -351,4 +361,43 @@ TEST(ShaderErrors, OrderedByLineThenMessageWithoutDuplicates)
     errors.ClearParseMessages();
     EXPECT_EQ("0 warning kept\n", Messages(errors));
     EXPECT_FALSE(errors.HasErrors());
+}
+
+TEST(ShaderLexer, ScanMessagesThroughTheWholeParse)
+{
+    struct Case
+    {
+        std::string text;
+        bool parses;
+        const char* messages;
+    } cases[] = {
+        {"Shader \"x\" {\n#line 40\nbad }", false, "40 error Parse error: syntax error\n"},
+        {"Shader \"x\" {\n#warning note\n}", true, "2 warning note\n"},
+        {"Shader \"x\" {\n#warning\n}", false,
+         "2 error Parse error: #warning not terminated\n2 error Parse error: syntax error\n"},
+        {"Shader \"x\" { /* open\n\n", false,
+         "3 error Parse error: Block comment not closed (EOF in comment)\n3 error Parse error: syntax "
+         "error\n"},
+        {"Shader \"x\" { } \"open", false, "1 error Parse error: syntax error\n"},
+        // Text after a NUL byte is not dropped unseen.
+        {std::string("Shader \"x\" { }\0junk", 20), false, "1 error Parse error: syntax error\n"},
+        {"Shader \"x\" {\n#line " + std::string(40, '9') + "\n}", true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderErrors errors;
+        std::unique_ptr<ParserShader> shader = ParseShaderText(c.text.data(), c.text.size(), 8, errors);
+        EXPECT_EQ(c.parses, shader != nullptr) << c.text;
+        EXPECT_EQ(c.messages, Messages(errors)) << c.text;
+    }
+
+    // Out of memory in the scanner fails the parse; the process goes on.
+    ShaderErrors errors;
+    SetScannerAllocationLimitForTesting(0);
+    std::unique_ptr<ParserShader> shader = ParseShaderText("Shader \"x\" { }", 14, 8, errors);
+    SetScannerAllocationLimitForTesting(SIZE_MAX);
+    EXPECT_EQ(nullptr, shader);
+    EXPECT_EQ(
+        "1 error Parse error: out of dynamic memory in yy_scan_bytes()\n1 error Parse error: syntax error\n",
+        Messages(errors));
 }

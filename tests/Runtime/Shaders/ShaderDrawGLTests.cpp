@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "External/glazework/Builder/ShaderBuilderHooks.h"
+#include "External/glazework/Library/IntShader.h"
+#include "External/glazework/Library/Pass.h"
+#include "External/glazework/Library/PropertySheet.h"
+#include "External/glazework/Library/ShaderLibrary.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/ClassRegistration.h"
+#include "tests/Runtime/GfxDevice/GLTestSupport.h"
+
+#if HALVO_SANITIZED
+// Mesa's driver modules carry dynamic TLS whose records the leak checker's tracer can misread at exit once
+// shaders were compiled; the leak check stays on, only the tracking of __tls_get_addr blocks is left out.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
+namespace
+{
+using GLTest::Pixel;
+
+bool Near(const Pixel& a, const Pixel& b, int tolerance)
+{
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
+}
+
+std::string Describe(const Pixel& p)
+{
+    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ", " +
+           std::to_string(p.a) + ")";
+}
+
+// Shader assets drawn on the ES 2.0 device: identity transforms, the whole surface as viewport.
+class ShaderDrawTest : public GLES20DeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        GLES20DeviceTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
+                             {CLASS_NamedObject, &RegisterClass_NamedObject},
+                             {CLASS_TextAsset, &RegisterClass_TextAsset},
+                             {CLASS_Shader, &RegisterClass_Shader}});
+        Glazework::CleanupShaderLibrary();
+        InstallShaderBuilder();
+        BuildBuiltinParamTables();
+        GfxDeviceGLES20& device = Device();
+        device.SetViewport(0, 0, GLTest::kSurfaceSize, GLTest::kSurfaceSize);
+        device.SetProjectionMatrix(Matrix4x4f::identity());
+        device.SetViewMatrix(Matrix4x4f::identity());
+        device.SetWorldMatrix(Matrix4x4f::identity());
+        device.SetBuiltinParamIndices(1, nullptr);
+        Clear(0.2f, 0.2f, 0.2f);
+    }
+    void TearDown() override
+    {
+        GfxDeviceGLES20& device = Device();
+        device.SetShaders(nullptr, nullptr);
+        device.FinishRendering();
+        for (Shader* shader : m_Shaders)
+            DestroySingleObject(shader);
+        m_Shaders.clear();
+        Shader::CleanupClass();
+        UninstallShaderBuilder();
+        GLES20DeviceTest::TearDown();
+    }
+
+    void Clear(float r, float g, float b)
+    {
+        const float color[4] = {r, g, b, 1.0f};
+        Device().Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
+    }
+
+    Shader* MakeShader(const std::string& text)
+    {
+        Shader* shader = static_cast<Shader*>(ProduceObject<Shader>(kMemRenderer, CreateAndRegister));
+        Object::AllocateAndAssignInstanceID(shader);
+        m_Shaders.push_back(shader);
+        shader->SetScript(TextAsset::ScriptString(text.c_str(), STLAllocator<char>(kMemTextAsset)));
+        return shader;
+    }
+
+    // Applies the first pass of the shader with its default properties and draws a quad over the whole
+    // surface, its corners clockwise (a back face) when asked.
+    void DrawFullScreen(Shader& shader, bool clockwise)
+    {
+        // A material's sheet: the shader's defaults.
+        Glazework::PropertySheet* sheet = shader.CreatePropertySheet();
+        ASSERT_NE(sheet, nullptr);
+        // The device reads the sheet until the draw.
+        const ChannelAssignments* channels = shader.ApplyPass(0, 0, sheet);
+        EXPECT_NE(channels, nullptr);
+        GfxDeviceGLES20& device = Device();
+        device.ImmediateBegin(kPrimitiveQuads);
+        const float x[4] = {-1, 1, 1, -1};
+        const float y[4] = {-1, -1, 1, 1};
+        for (int i = 0; i < 4; ++i)
+        {
+            const int k = clockwise ? 3 - i : i;
+            device.ImmediateVertex(x[k], y[k], 0.0f);
+        }
+        device.ImmediateEnd();
+        device.SetShaders(nullptr, nullptr);
+        sheet->Release();
+    }
+
+    std::vector<Shader*> m_Shaders;
+};
+
+TEST_F(ShaderDrawTest, TheErrorShaderDrawsOpaqueMagentaOnBothWindings)
+{
+    Shader* broken = MakeShader("Shader \"Broken\" { SubShader { Pass { Cull Back } }");
+    ASSERT_FALSE(broken->IsSupported());
+    for (bool clockwise : {false, true})
+    {
+        Clear(0.2f, 0.2f, 0.2f);
+        DrawFullScreen(*broken, clockwise);
+        EXPECT_EQ(GLTest::ReadPixel(32, 32), (Pixel{255, 0, 255, 255})) << clockwise;
+        EXPECT_EQ(GLTest::ReadPixel(1, 62), (Pixel{255, 0, 255, 255})) << clockwise;
+    }
+
+    // A shader of its own that culls back faces draws the same quad in one winding only.
+    Shader* culling = MakeShader(
+        "Shader \"Culling\" { SubShader { Pass { Cull Back SetTexture [_Dummy] { constantColor (1,1,1,1) combine "
+        "constant } } } }");
+    ASSERT_TRUE(culling->IsSupported());
+    int drawn = 0;
+    for (bool clockwise : {false, true})
+    {
+        Clear(0.2f, 0.2f, 0.2f);
+        DrawFullScreen(*culling, clockwise);
+        const Pixel pixel = GLTest::ReadPixel(32, 32);
+        if (pixel == Pixel{255, 255, 255, 255})
+            ++drawn;
+        else
+            EXPECT_TRUE(Near(pixel, Pixel{51, 51, 51, 255}, 1)) << Describe(pixel);
+    }
+    EXPECT_EQ(drawn, 1);
+}
+
+TEST_F(ShaderDrawTest, AGlesProgramFromTextDrawsItsPropertyColour)
+{
+    Shader* shader = MakeShader(R"(Shader "Tinted" {
+Properties { _Tint ("Tint", Color) = (0.2, 0.4, 0.6, 1) }
+SubShader { Pass {
+    Cull Off ZTest Always ZWrite Off
+    Program "vp" { SubProgram "gles " { "!!GLES
+uniform lowp vec4 _Tint;
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+void main() { gl_Position = _glesVertex; }
+#endif
+#ifdef FRAGMENT
+void main() { gl_FragColor = _Tint; }
+#endif
+" } }
+} }
+})");
+    ASSERT_TRUE(shader->IsSupported());
+    DrawFullScreen(*shader, false);
+    const Pixel pixel = GLTest::ReadPixel(20, 40);
+    EXPECT_TRUE(Near(pixel, Pixel{51, 102, 153, 255}, 1)) << Describe(pixel);
+}
+
+TEST_F(ShaderDrawTest, AFixedFunctionShaderFromTextBlendsItsConstantOverTheTarget)
+{
+    Shader* shader = MakeShader(R"(Shader "Added" {
+Properties { _Add ("Add", Color) = (0.5, 0.25, 0, 0.5) }
+SubShader { Pass {
+    Cull Off ZTest Always ZWrite Off
+    Blend One One
+    SetTexture [_Dummy] { constantColor [_Add] combine constant }
+} }
+})");
+    ASSERT_TRUE(shader->IsSupported());
+    DrawFullScreen(*shader, false);
+    // (0.2, 0.2, 0.2, 1) + (0.5, 0.25, 0, 0.5), clamped.
+    const Pixel pixel = GLTest::ReadPixel(40, 20);
+    EXPECT_TRUE(Near(pixel, Pixel{179, 115, 51, 255}, 1)) << Describe(pixel);
+}
+} // namespace
