@@ -591,7 +591,10 @@ TEST_F(ResourceManagerTest, AssetClassesDescribeTheirStoredFields)
     const Case cases[] = {
         {CLASS_Texture2D, "Texture2D", {"m_Name string 1", "m_Width int 16", "m_Height int 16"}},
         {CLASS_Material, "Material", {"m_Name string 1", "m_Shader PPtr<Shader> 0"}},
-        {CLASS_Shader, "Shader", {"m_Name string 1", "m_Script string 1", "m_PathName string 0"}},
+        {CLASS_Shader,
+         "Shader",
+         {"m_Name string 1", "m_Script string 1", "m_PathName string 0", "m_Dependencies vector 0",
+          "m_ShaderIsBaked bool 0"}},
     };
     for (const Case& c : cases)
     {
