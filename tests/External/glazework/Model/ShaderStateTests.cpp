@@ -1,6 +1,8 @@
 // Pass render state: building from the parse-time state, the device test, the fixed apply order and
 // value resolution.
 
+#include <cmath>
+
 #include "tests/External/glazework/Model/ShaderModelTestSupport.h"
 #include "tests/LogCapture.h"
 
@@ -69,6 +71,22 @@ TEST_F(ShaderModelTest, OffsetUnitsBecomeWholeDepthBiasSteps)
         ASSERT_NE(nullptr, state.rasterState) << c.commands;
         EXPECT_EQ(c.depthBias, state.rasterState->sourceState.depthBias) << c.commands;
         EXPECT_EQ(c.slopeDepthBias, state.rasterState->sourceState.slopeScaledDepthBias) << c.commands;
+    }
+
+    // Values no integer holds never reach the conversion: NaN gives no bias, huge ones the bound.
+    const struct
+    {
+        float units;
+        float depthBias;
+    } unchecked[] = {{std::nanf(""), 0.0f}, {1e20f, 2147483520.0f}, {-1e20f, -2147483648.0f}};
+    for (const auto& c : unchecked)
+    {
+        ParserShaderState parsed;
+        parsed.offsetUnits = c.units;
+        ShaderState state;
+        ShaderPropertyIDList referenced;
+        state.BuildFrom(parsed, referenced);
+        EXPECT_EQ(c.depthBias, state.rasterState->sourceState.depthBias) << c.units;
     }
 }
 
