@@ -90,7 +90,7 @@ class ShaderGrammar
 {
 public:
     ShaderGrammar(int rendererType, ShaderErrors& errors, ParserShader& shader)
-        : m_RendererType(rendererType), m_Errors(errors), m_Shader(shader), m_Token(0), m_HaveToken(false),
+        : m_RendererType(rendererType), m_Errors(errors), m_Shader(shader), m_Token(0), m_Value(), m_HaveToken(false),
           m_Failed(false), m_StackEntries(0)
     {
         ParserShaderState base;
