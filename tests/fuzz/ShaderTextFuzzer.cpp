@@ -1,7 +1,9 @@
 // libFuzzer target for shader description text. The first input byte picks the renderer type whose
 // sub-programs are kept (ES 2.0, ES 1.1 or another); the rest is the text. Each input is parsed twice:
 // both parses must give the same records and the same messages, the messages must come ordered by
-// line then message without repeats, and a failed parse must have said why.
+// line then message without repeats, and a failed parse must have said why. A text that parses is then
+// built into a runtime shader against a headless device with ES 2.0 capabilities that makes programs
+// without GL.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "External/glazework/Builder/ShaderBuilder.h"
+#include "External/glazework/Library/ShaderLibrary.h"
 #include "External/glazework/Parser/ParserShader.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
+#include "tests/External/glazework/Builder/FakeShaderDevice.h"
 #include "tests/fuzz/FuzzerSetup.h"
 
 namespace
@@ -236,11 +241,14 @@ bool HasParseError(const ShaderErrors& errors)
             return true;
     return false;
 }
+
+FakeShaderDevice* gDevice = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzzsetup::InitializeFuzzerThread();
+    gDevice = new FakeShaderDevice();
     return 0;
 }
 
@@ -264,5 +272,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A text that does not parse says so.
     if (first == nullptr && !HasParseError(firstErrors))
         __builtin_trap();
+
+    if (first != nullptr)
+    {
+        ShaderDependencyList dependencies;
+        std::unique_ptr<IntShader> shader(BuildIntShader(*first, dependencies, false, firstErrors));
+        if (shader == nullptr)
+            __builtin_trap();
+        DescribeErrors(firstErrors);
+    }
+
+    // Tag and keyword names of the inputs fill the process-wide registries: start them afresh now and
+    // then so a long run does not grow without bound.
+    static unsigned inputs = 0;
+    if (++inputs % 4096 == 0)
+        Glazework::CleanupShaderLibrary();
     return 0;
 }

@@ -1,10 +1,12 @@
 // halvo-shader-seeds OUTPUT_FOLDER: writes the seed corpus of the shader-text fuzzer, one file per seed: a
-// renderer byte (0 keeps ES 2.0 sub-programs, 1 every one) followed by a shader text of our own.
+// renderer byte (0 keeps ES 2.0 sub-programs, 1 every one) followed by a shader text: our samples, a
+// shader with many sub-programs and the engine's built-in shaders.
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "Runtime/Shaders/BuiltinShaders.h"
 #include "tools/shader-seeds/ShaderSampleTexts.h"
 
 int main(int argc, char** argv)
@@ -16,6 +18,10 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> texts = shadersamples::SampleShaderTexts();
     texts.push_back(shadersamples::MakeLargeShaderText(6000));
+    size_t builtinCount = 0;
+    const BuiltinShaderText* builtins = GetBuiltinShaderTexts(&builtinCount);
+    for (size_t i = 0; i < builtinCount; ++i)
+        texts.push_back(builtins[i].text);
     int index = 0;
     for (const std::string& text : texts)
         for (unsigned char renderer : {0, 1})

@@ -796,6 +796,8 @@ void BeginScan(const char* text, size_t length)
     s.value = ShaderTokenValue();
     s.failed = false;
     s.allocated = 0;
+    if (text == nullptr)
+        length = 0;
     s.buffer = length <= SIZE_MAX - 2 ? static_cast<char*>(ScannerAllocate(length + 2)) : nullptr;
     if (s.buffer == nullptr)
     {

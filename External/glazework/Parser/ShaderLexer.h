@@ -131,7 +131,7 @@ struct ShaderTokenValue
 
 // Copies length bytes of text into a fresh input buffer (followed by two NUL bytes), sets the line to 1
 // and the state to LexGeneral. A buffer that cannot be had is reported and the scan yields only the end
-// of input. A scan still open is ended first.
+// of input. A scan still open is ended first; a null text scans as empty.
 void BeginScan(const char* text, size_t length);
 // The next token code; sets the token value where the token has one.
 int NextToken();

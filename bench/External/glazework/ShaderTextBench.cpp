@@ -1,6 +1,6 @@
-// Reading shader text: the scanner alone and the whole parse of a large compiled shader (many
-// sub-programs whose texts are whole programs), against a loop that only splits the same bytes into
-// words and quoted strings.
+// Reading shader text: the scanner alone, the whole parse and parse plus build of a large compiled
+// shader (many sub-programs whose texts are whole programs), against a loop that only splits the same
+// bytes into words and quoted strings.
 
 #include <benchmark/benchmark.h>
 
@@ -10,11 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "External/glazework/Builder/ShaderBuilder.h"
+#include "External/glazework/Library/ShaderLibrary.h"
 #include "External/glazework/Parser/ParserShader.h"
 #include "External/glazework/Parser/ShaderLexer.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/ShaderErrors.h"
 #include "bench/RatioReporter.h"
+#include "tests/External/glazework/Builder/FakeShaderDevice.h"
 #include "tools/shader-seeds/ShaderSampleTexts.h"
 
 namespace
@@ -106,6 +109,30 @@ void BM_ParseLargeShader(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ParseLargeShader)->Arg(kParserRendererGLES11)->Arg(kParserRendererGLES20);
+
+// Parse and build into a runtime shader against a headless device with ES 2.0 capabilities whose
+// programs are made without GL.
+void BM_ParseAndBuildLargeShader(benchmark::State& state)
+{
+    const std::string& text = LargeShader();
+    FakeShaderDevice device;
+    for (auto _ : state)
+    {
+        ShaderErrors errors;
+        ShaderDependencyList dependencies;
+        std::unique_ptr<ParserShader> parsed;
+        std::unique_ptr<IntShader> shader(ParseShader(text.data(), text.size(), dependencies, false, parsed,
+                                                      errors, kParserRendererGLES20));
+        if (shader == nullptr || errors.HasErrors())
+        {
+            state.SkipWithError("the large shader did not build");
+            break;
+        }
+        benchmark::DoNotOptimize(shader.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseAndBuildLargeShader);
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,7 +148,10 @@ int main(int argc, char** argv)
                         "BM_SplitWordsAndStrings", 4.0);
     reporter.PrintRatio("Parse of a large shader (ES 2.0 sub-programs)", "BM_ParseLargeShader/8",
                         "BM_SplitWordsAndStrings", 4.0);
+    reporter.PrintRatio("Parse and build of a large shader (ES 2.0)", "BM_ParseAndBuildLargeShader",
+                        "BM_SplitWordsAndStrings", 4.0);
     benchmark::Shutdown();
+    Glazework::CleanupShaderLibrary();
     GetMemoryManager().ThreadCleanup();
     return 0;
 }

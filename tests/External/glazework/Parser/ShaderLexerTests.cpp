@@ -206,6 +206,9 @@ TEST(ShaderLexer, LineCounting)
         {"#LINE 7\nx", 7},
         {"#line\t 1 2\nx", 12},
         {"#line\nx", 0},
+        // The "\r" ends a directive and goes with it; the "\n" after it is a line break of its own.
+        {"#line 40\r\nx", 41},
+        {"#warning w\r\nx", 3},
         {"a\n#line 12 xPass", 12},
     };
     for (const Case& c : cases)
@@ -336,6 +339,11 @@ TEST(ShaderLexer, OutOfMemoryFailsTheScanWithAnError)
     }
     // The next scan works again.
     EXPECT_EQ("TokPass TokIdentifier:word", Spell(Lex("Pass word")));
+
+    // A null text with a length is read as empty, not dereferenced.
+    BeginScan(nullptr, 5);
+    EXPECT_EQ(TokEndOfInput, NextToken());
+    EndScan();
 }
 
 TEST(ShaderErrors, OrderedByLineThenMessageWithoutDuplicates)
