@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
 {
@@ -35,7 +36,6 @@ MonoReflectionType* gType = nullptr;
 GetComponentNative gGetComponent = nullptr;
 bool gSameComponent = false;
 
-void Discard(const char*, void*) {}
 
 // The native exactly as a script's call reaches it, with a connected wrapper.
 void BM_GetComponentThroughBinding(benchmark::State& state)
@@ -76,22 +76,9 @@ int main(int argc, char** argv)
 {
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     InitializeBenchmarks(&argc, argv);
-    const std::string data = HALVO_SAMPLE_DATA_FOLDER;
-    const std::string managed = AppendPathName(data, "Managed");
-    if (!InitializeMono({managed}, managed))
-    {
-        std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
+    MonoManager* manager = EngineScriptingBench::Start(HALVO_SAMPLE_DATA_FOLDER);
+    if (manager == nullptr)
         return 1;
-    }
-    RegisterAllEngineClasses();
-    Object::InitializeAllClasses();
-    InitializeManagerTable();
-    SetProjectFolder(data);
-    SetConsoleSink(&Discard, nullptr);
-    MonoManager* manager = static_cast<MonoManager*>(
-        Object::CreateByClassID(CLASS_MonoManager, 0, kMemBaseObject, CreateAndRegister));
-    manager->SetAssemblyNames({"HalvoEngine.dll"});
-    const int reload = manager->ReloadAssembly(manager->BuildAssemblyLoadMask());
 
     // Ten components, the searched class last.
     gGameObject = CreateGameObject("Bench", "Transform", nullptr);
@@ -107,7 +94,7 @@ int main(int argc, char** argv)
     MonoClass* boxCollider = mono_class_from_name(manager->GetEngineImage(), "HalvoEngine", "BoxCollider");
     gGetComponent = FindNative("HalvoEngine.GameObject::GetComponent");
     gWrapper = WrapObjectForScripts(gGameObject);
-    if (reload != MonoManager::kReloadSucceeded || boxCollider == nullptr || gGetComponent == nullptr ||
+    if (boxCollider == nullptr || gGetComponent == nullptr ||
         gWrapper == nullptr || gGameObject->GetComponentCount() != 10)
     {
         std::fprintf(stderr, "the engine assembly, the native or the game object is missing\n");

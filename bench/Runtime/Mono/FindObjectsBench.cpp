@@ -23,6 +23,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
 {
@@ -31,7 +32,6 @@ MonoReflectionType* gType = nullptr;
 dynamic_array<InstanceID> gIds(kMemScriptManagerTemp);
 size_t gFound = 0;
 
-void Discard(const char*, void*) {}
 
 void BM_FindAllObjectsOfType(benchmark::State& state)
 {
@@ -63,27 +63,14 @@ int main(int argc, char** argv)
 {
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     InitializeBenchmarks(&argc, argv);
-    const std::string data = HALVO_SAMPLE_DATA_FOLDER;
-    const std::string managed = AppendPathName(data, "Managed");
-    if (!InitializeMono({managed}, managed))
-    {
-        std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
+    MonoManager* manager = EngineScriptingBench::Start(HALVO_SAMPLE_DATA_FOLDER);
+    if (manager == nullptr)
         return 1;
-    }
-    RegisterAllEngineClasses();
-    Object::InitializeAllClasses();
-    InitializeManagerTable();
-    SetProjectFolder(data);
-    SetConsoleSink(&Discard, nullptr);
-    MonoManager* manager = static_cast<MonoManager*>(
-        Object::CreateByClassID(CLASS_MonoManager, 0, kMemBaseObject, CreateAndRegister));
-    manager->SetAssemblyNames({"HalvoEngine.dll"});
-    const int reload = manager->ReloadAssembly(manager->BuildAssemblyLoadMask());
     SetConsoleSink(nullptr, nullptr);
     MonoClass* texture = mono_class_from_name(manager->GetEngineImage(), "HalvoEngine", "Texture");
-    if (reload != MonoManager::kReloadSucceeded || texture == nullptr)
+    if (texture == nullptr)
     {
-        std::fprintf(stderr, "the engine assembly did not load\n");
+        std::fprintf(stderr, "the engine assembly has no Texture class\n");
         return 1;
     }
     gType = mono_type_get_object(mono_domain_get(), mono_class_get_type(texture));
