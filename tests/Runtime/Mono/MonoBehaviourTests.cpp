@@ -473,6 +473,10 @@ TEST_F(CoroutineTest, AnOperationResumesItsOneWaiterAndRefusesASecond)
     EXPECT_EQ(Journal(), "w2");
     EXPECT_FALSE(operation->HasContinuation());
     EXPECT_EQ(operation->GetRetainCount(), 1);
+    // The wrapper took no reference of its own: empty it, so its finaliser has nothing to hand back once
+    // the operation is gone.
+    pointer = nullptr;
+    memcpy(reinterpret_cast<char*>(wrapper) + sizeof(MonoObject), &pointer, sizeof(pointer));
     operation->Release();
 }
 
