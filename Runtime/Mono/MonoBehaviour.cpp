@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -1103,6 +1104,7 @@ bool IsWakingScriptBehaviourWithin(Object& object)
 
 void InstallMonoBehaviourHost()
 {
+    InstallScriptFieldTransfer();
     SetMonoScriptBehaviourHooks(&ScriptOfBehaviour, &ReleaseBehaviourOfScript);
     GameObjectExportScriptingHooks hooks = GetGameObjectExportScriptingHooks();
     hooks.scriptingTypeFromReflectionType = &ScriptingTypeFromReflectionType;
@@ -1117,6 +1119,7 @@ void UninstallMonoBehaviourHost()
         SetScriptComponentHost(nullptr);
     if (GetScriptExecutionOrderFunction() == &ScriptExecutionOrderOf)
         SetScriptExecutionOrderFunction(nullptr);
+    SetScriptFieldTransfer(ScriptFieldTransfer());
 }
 
 void InitializeClass_MonoBehaviour()
