@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
@@ -380,4 +381,177 @@ TEST_F(ScriptFieldTest, TheTypeTreePassFillsMissingObjectsToo)
     EXPECT_NE(ObjectField(*behaviour, "curve"), nullptr);
     EXPECT_NE(ObjectField(*behaviour, "gradient"), nullptr);
     EXPECT_NE(ObjectField(*behaviour, "inner"), nullptr);
+}
+
+TEST_F(ScriptFieldTest, ArrayAndListLayoutsWriteReadBackAndMatchTheirTypeTree)
+{
+    const struct
+    {
+        const char* className;
+        Bytes fields;
+    } cases[] = {
+        {"ArrayNullInts", Le32(0)},
+        // The list's count, not its capacity.
+        {"ListOfFloats", Concat({Le32(3), Floats({1, 2, 3})})},
+        {"ListNullStrings", Le32(0)},
+        {"ArrayOfBools", Concat({Le32(5), Bytes{1, 0, 1, 0, 1, 0, 0, 0}})},
+        {"ArraysLeftOut", Le32(5)},
+        {"ArrayShortEnums", Le32(6)},
+        {"ArrayMixed", Concat({Le32(2), Le32(2), Bytes{'a', 'b', 0, 0}, Le32(0), Le32(1), Floats({1, 2}), Le32(1),
+                               Bytes{9, 0, 0, 0}, Le32(1), Bytes{1, 0, 0, 0}, Le32(1), Le32(2), Le32(1),
+                               Bytes{1, 2, 3, 4}})},
+        // A null element is made before it is written.
+        {"ArrayOfInner", Concat({Le32(2), Le32(12), Le32(2), Bytes{'i', 'n', 0, 0}, Le32(12), Le32(2),
+                                 Bytes{'i', 'n', 0, 0}})},
+        {"ArrayOfReferences", Le32(0)},
+    };
+    for (const auto& c : cases)
+    {
+        MonoBehaviour* behaviour = Bound(c.className);
+        const Bytes written = Write(*behaviour);
+        EXPECT_EQ(FieldBytes(written), c.fields) << c.className;
+
+        MonoBehaviour* copy = Bound(c.className);
+        ASSERT_TRUE(Read(*copy, written)) << c.className;
+        EXPECT_EQ(Write(*copy), written) << c.className;
+
+        TypeTree tree;
+        GenerateTypeTree(*behaviour, tree);
+        size_t at = 0;
+        EXPECT_EQ(ConsumeByTree(tree, written, at), static_cast<long>(written.size())) << c.className;
+    }
+}
+
+TEST_F(ScriptFieldTest, ReadArraysAreNeverNullAndListsTakeTheirCount)
+{
+    MonoBehaviour* ints = Bound("ArrayNullInts");
+    ASSERT_TRUE(Read(*ints, Write(*ints)));
+    MonoArray* values = reinterpret_cast<MonoArray*>(ObjectField(*ints, "values"));
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(mono_array_length(values), 0u);
+
+    MonoBehaviour* floats = Bound("ListOfFloats");
+    ASSERT_TRUE(Read(*floats, Write(*floats)));
+    MonoObject* list = ObjectField(*floats, "values");
+    MonoClass* listClass = mono_object_get_class(list);
+    MonoArray* items = nullptr;
+    mono_field_get_value(list, mono_class_get_field_from_name(listClass, "_items"), &items);
+    int32_t size = 0;
+    mono_field_get_value(list, mono_class_get_field_from_name(listClass, "_size"), &size);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(mono_array_length(items), 3u);
+    EXPECT_EQ(size, 3);
+
+    // A null list field holds a new empty list after any pass, the write pass included.
+    MonoBehaviour* strings = Bound("ListNullStrings");
+    ASSERT_EQ(ObjectField(*strings, "names"), nullptr);
+    Write(*strings);
+    EXPECT_NE(ObjectField(*strings, "names"), nullptr);
+}
+
+TEST_F(ScriptFieldTest, ArrayTypeTreesAndLeftOutFields)
+{
+    TypeTree bools;
+    GenerateTypeTree(*Bound("ArrayOfBools"), bools);
+    const TypeTree* flags = Child(bools, "flags");
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags->m_Type, "vector");
+    EXPECT_EQ(flags->m_MetaFlag & 0x0FFFu, 0x0900u);
+    EXPECT_EQ(ChildNames(*flags), (std::vector<std::string>{"Array:Array"}));
+    EXPECT_NE(flags->m_Children.front().m_MetaFlag & TypeTree::kAlignBytesFlag, 0u);
+    EXPECT_EQ(ChildNames(flags->m_Children.front()), (std::vector<std::string>{"size:SInt32", "data:UInt8"}));
+
+    TypeTree leftOut;
+    GenerateTypeTree(*Bound("ArraysLeftOut"), leftOut);
+    EXPECT_EQ(Child(leftOut, "precise"), nullptr);
+    EXPECT_EQ(Child(leftOut, "boxes"), nullptr);
+    EXPECT_EQ(Child(leftOut, "nested"), nullptr);
+    EXPECT_NE(Child(leftOut, "kept"), nullptr);
+
+    TypeTree inner;
+    GenerateTypeTree(*Bound("ArrayOfInner"), inner);
+    const TypeTree* items = Child(inner, "items");
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->m_Type, "Inner");
+    const TypeTree& data = items->m_Children.front().m_Children.back();
+    EXPECT_EQ(data.m_Name + ":" + data.m_Type, "data:Generic Mono");
+    EXPECT_EQ(ChildNames(data), (std::vector<std::string>{"value:int", "name:string"}));
+
+    LogCapture log;
+    TypeTree enums;
+    GenerateTypeTree(*Bound("ArrayShortEnums"), enums);
+    EXPECT_EQ(log.CountMessages("Unsupported enum type: values"), 1u);
+    EXPECT_EQ(Child(enums, "values"), nullptr);
+}
+
+TEST_F(ScriptFieldTest, ReadingAClassArrayOfTheSameLengthKeepsItsElements)
+{
+    MonoBehaviour* behaviour = Bound("ArrayOfInner");
+    const Bytes written = Write(*behaviour);
+    MonoArray* before = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, "items"));
+    MonoObject* first = mono_array_get(before, MonoObject*, 0);
+    ASSERT_TRUE(Read(*behaviour, written));
+    MonoArray* after = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, "items"));
+    EXPECT_EQ(mono_array_get(after, MonoObject*, 0), first);
+
+    // Another length: a new array of new elements.
+    Bytes shorter = Concat({Bytes(written.begin(), written.begin() + kEngineFieldBytes), Le32(1), Le32(5), Le32(0)});
+    ASSERT_TRUE(Read(*behaviour, shorter));
+    MonoArray* replaced = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, "items"));
+    ASSERT_EQ(mono_array_length(replaced), 1u);
+    EXPECT_NE(mono_array_get(replaced, MonoObject*, 0), first);
+}
+
+TEST_F(ScriptFieldTest, ReferenceArraysKeepNullElementsAndRemap)
+{
+    Halvo::GameObject& first = NewGameObject("first");
+    Halvo::GameObject& second = NewGameObject("second");
+    MonoBehaviour* behaviour = Bound("ArrayOfReferences");
+    MonoClass* gameObjectClass = mono_object_get_class(reinterpret_cast<MonoObject*>(WrapAnyObjectForScripts(&first)));
+    MonoArray* owners = mono_array_new(mono_domain_get(), gameObjectClass, 2);
+    mono_array_setref(owners, 0, reinterpret_cast<MonoObject*>(WrapAnyObjectForScripts(&first)));
+    mono_field_set_value(behaviour->GetInstance(), Field(*behaviour, "owners"), owners);
+
+    const Bytes written = Write(*behaviour);
+    EXPECT_EQ(FieldBytes(written), Concat({Le32(2), Le32(first.GetInstanceID()), Le32(0), Le32(0), Le32(0)}));
+    MonoBehaviour* copy = Bound("ArrayOfReferences");
+    ASSERT_TRUE(Read(*copy, written));
+    MonoArray* read = reinterpret_cast<MonoArray*>(ObjectField(*copy, "owners"));
+    ASSERT_EQ(mono_array_length(read), 2u);
+    EXPECT_EQ(mono_array_get(read, MonoObject*, 0), reinterpret_cast<MonoObject*>(WrapAnyObjectForScripts(&first)));
+    EXPECT_EQ(mono_array_get(read, MonoObject*, 1), nullptr);
+
+    MapAll functor;
+    functor.from = first.GetInstanceID();
+    functor.to = second.GetInstanceID();
+    PPtrRemapTransfer remap(functor, 0, true);
+    copy->TransferRemapPPtrs(remap);
+    read = reinterpret_cast<MonoArray*>(ObjectField(*copy, "owners"));
+    EXPECT_EQ(mono_array_get(read, MonoObject*, 0), reinterpret_cast<MonoObject*>(WrapAnyObjectForScripts(&second)));
+    EXPECT_EQ(functor.flags.back() & 0x0800u, 0x0800u);
+    DestroySingleObject(&first);
+    DestroySingleObject(&second);
+}
+
+TEST_F(ScriptFieldTest, DamagedCountsAreBoundedByTheBytesLeft)
+{
+    const char* classes[] = {"ListOfFloats", "ArrayMixed", "ArrayOfInner", "ArrayOfReferences", "ArrayOfBools"};
+    for (const char* className : classes)
+    {
+        MonoBehaviour* behaviour = Bound(className);
+        Bytes written = Write(*behaviour);
+        for (uint32_t count : {0x7fffffffu, 0x80000000u, 0x10000u})
+        {
+            Bytes damaged = written;
+            const Bytes word = Le32(count);
+            std::copy(word.begin(), word.end(), damaged.begin() + kEngineFieldBytes);
+            LogCapture log;
+            Read(*behaviour, damaged);
+            MonoObject* first = nullptr;
+            void* iterator = nullptr;
+            MonoClassField* field = mono_class_get_fields(behaviour->GetClass(), &iterator);
+            mono_field_get_value(behaviour->GetInstance(), field, &first);
+            EXPECT_NE(first, nullptr) << className << " " << count;
+        }
+    }
 }
