@@ -135,6 +135,15 @@ FieldKind KindOfField(const ScriptTransferContext& context, MonoType* type, int 
     }
 }
 
+void ApplyStyle(const CommonScriptingClasses& common, MonoObject* style)
+{
+    MonoMethod* apply = mono_class_get_method_from_name(common.guiStyle, "Apply", 0);
+    if (apply == nullptr)
+        return;
+    MonoException* exception = nullptr;
+    InvokeMethodLogException(apply, style, nullptr, &exception);
+}
+
 MonoObject* GetObjectField(MonoObject* instance, MonoClassField* field)
 {
     MonoObject* value = nullptr;
@@ -339,9 +348,35 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
         EndNode(transfer);
         return true;
     case kRectOffsetField:
-    case kGUIStyleField:
-        // Their native records are the GUI's; until they exist these fields are left out of every pass.
+    {
+        // Without a native record the stream still carries the default offset, so passes stay in step.
+        RectOffset local;
+        RectOffset* offset = static_cast<RectOffset*>(NativeRecordOf(FilledObjectField(instance, field, fieldClass)));
+        if constexpr (kIsRemap<T>)
+            transfer.PushMetaFlag(kScriptFieldMetaFlag);
+        TransferRectOffsetValue(transfer, offset != nullptr ? *offset : local, name, kScriptFieldMetaFlag);
+        if constexpr (kIsRemap<T>)
+            transfer.PopMetaFlag();
         return true;
+    }
+    case kGUIStyleField:
+    {
+        MonoObject* object = FilledObjectField(instance, field, fieldClass);
+        GUIStyle local;
+        GUIStyle* style = static_cast<GUIStyle*>(NativeRecordOf(object));
+        if constexpr (kIsRemap<T>)
+            transfer.PushMetaFlag(kScriptFieldMetaFlag);
+        TransferGUIStyleValue(transfer, style != nullptr ? *style : local, name, kScriptFieldMetaFlag);
+        if constexpr (kIsRemap<T>)
+            transfer.PopMetaFlag();
+        // The style's own level end step: a read style is applied.
+        bool apply = kIsRead<T>;
+        if constexpr (kIsRemap<T>)
+            apply = transfer.IsWriteBack();
+        if (apply && object != nullptr)
+            ApplyStyle(*context.commonClasses, object);
+        return true;
+    }
     case kNestedField:
         if (context.depth > kMaxNestedDepth)
             return false;
@@ -386,14 +421,7 @@ template <class T> void TransferClassLevel(ScriptTransferContext& context, T& tr
         if constexpr (kIsRemap<T>)
             endStep = transfer.IsWriteBack();
         if (endStep && context.instance != nullptr && common.guiStyle != nullptr && context.klass == common.guiStyle)
-        {
-            MonoMethod* apply = mono_class_get_method_from_name(common.guiStyle, "Apply", 0);
-            if (apply != nullptr)
-            {
-                MonoException* exception = nullptr;
-                InvokeMethodLogException(apply, context.instance, nullptr, &exception);
-            }
-        }
+            ApplyStyle(common, context.instance);
     }
 }
 
@@ -549,6 +577,19 @@ MonoObject* WrapperForField(InstanceID id, MonoClass* declared, bool threadSafe)
     if (declared != nullptr && klass != declared && !mono_class_is_subclass_of(klass, declared, false))
         return nullptr;
     return wrapper;
+}
+
+void* NativeRecordOf(MonoObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    void* iterator = nullptr;
+    MonoClassField* first = mono_class_get_fields(mono_object_get_class(object), &iterator);
+    if (first == nullptr)
+        return nullptr;
+    void* record = nullptr;
+    mono_field_get_value(object, first, &record);
+    return record;
 }
 
 InstanceID InstanceIDOfWrapper(MonoObject* wrapper)

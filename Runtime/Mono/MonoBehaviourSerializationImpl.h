@@ -10,6 +10,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Serialize/PersistentPointer.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -178,6 +179,119 @@ template <class T> void TransferReferenceID(T& transfer, InstanceID& id, const c
         (void)klass;
         transfer.TransferPPtrInstanceID(id);
     }
+}
+
+// The native record behind a managed curve, gradient, rect offset or style: its first field; null when
+// the object or its record is missing.
+void* NativeRecordOf(MonoObject* object);
+
+template <class T> void BoolByte(T& transfer, bool& value, const char* name)
+{
+    if constexpr (kIsTypeTree<T>)
+    {
+        transfer.BeginTransfer(name, "bool", nullptr, 0);
+        uint8_t stand = 0;
+        transfer.TransferBasicData(stand);
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsWrite<T>)
+    {
+        uint8_t byte = value ? 1 : 0;
+        transfer.TransferBasicData(byte);
+    }
+    else if constexpr (kIsRead<T>)
+    {
+        uint8_t byte = 0;
+        transfer.TransferBasicData(byte);
+        value = byte != 0;
+    }
+    else
+    {
+        (void)transfer;
+        (void)value;
+        (void)name;
+    }
+}
+
+// A style's reference under a plain "PPtr<Class>" node; the caller pushes the meta flag for the remap.
+template <class T> void StyleReference(T& transfer, InstanceID& id, const char* name, const char* typeName)
+{
+    if constexpr (kIsTypeTree<T>)
+    {
+        transfer.BeginTransfer(name, typeName, nullptr, 0);
+        PPtr<Object> stand;
+        transfer.TransferPPtr(stand);
+        transfer.EndTransfer();
+    }
+    else if constexpr (kIsRemap<T>)
+    {
+        PPtr<Object> pointer(id);
+        transfer.TransferPPtr(pointer);
+        if (transfer.IsWriteBack())
+            id = pointer.GetInstanceID();
+        (void)name;
+        (void)typeName;
+    }
+    else
+    {
+        (void)name;
+        (void)typeName;
+        transfer.TransferPPtrInstanceID(id);
+    }
+}
+
+template <class T> void TransferRectOffsetValue(T& transfer, RectOffset& offset, const char* name, uint32_t metaFlags)
+{
+    BeginNode(transfer, name, "RectOffset", metaFlags);
+    Word(transfer, &offset.m_Left, "m_Left", "int");
+    Word(transfer, &offset.m_Right, "m_Right", "int");
+    Word(transfer, &offset.m_Top, "m_Top", "int");
+    Word(transfer, &offset.m_Bottom, "m_Bottom", "int");
+    EndNode(transfer);
+}
+
+template <class T> void TransferGUIStyleValue(T& transfer, GUIStyle& style, const char* name, uint32_t metaFlags)
+{
+    static const char* const kStateNames[] = {"m_Normal", "m_Hover", "m_Active", "m_Focused",
+                                              "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
+    static const char* const kRGBA[] = {"r", "g", "b", "a"};
+    GUIStyleState* states[] = {&style.m_Normal, &style.m_Hover, &style.m_Active, &style.m_Focused,
+                               &style.m_OnNormal, &style.m_OnHover, &style.m_OnActive, &style.m_OnFocused};
+    BeginNode(transfer, name, "GUIStyle", metaFlags);
+    TransferStringValue(transfer, style.m_Name, "m_Name", 0);
+    transfer.Align();
+    for (int i = 0; i < 8; ++i)
+    {
+        BeginNode(transfer, kStateNames[i], "GUIStyleState", 0);
+        StyleReference(transfer, states[i]->m_Background, "m_Background", "PPtr<Texture2D>");
+        BeginNode(transfer, "m_TextColor", "ColorRGBA", 0);
+        Words(transfer, &states[i]->m_TextColor.r, 4, kRGBA, "float");
+        EndNode(transfer);
+        EndNode(transfer);
+    }
+    TransferRectOffsetValue(transfer, style.m_Border, "m_Border", 0);
+    TransferRectOffsetValue(transfer, style.m_Margin, "m_Margin", 0);
+    TransferRectOffsetValue(transfer, style.m_Padding, "m_Padding", 0);
+    TransferRectOffsetValue(transfer, style.m_Overflow, "m_Overflow", 0);
+    StyleReference(transfer, style.m_Font, "m_Font", "PPtr<Font>");
+    Word(transfer, &style.m_FontSize, "m_FontSize", "int");
+    Word(transfer, &style.m_FontStyle, "m_FontStyle", "int");
+    Word(transfer, &style.m_Alignment, "m_Alignment", "int");
+    BoolByte(transfer, style.m_WordWrap, "m_WordWrap");
+    BoolByte(transfer, style.m_RichText, "m_RichText");
+    transfer.Align();
+    Word(transfer, &style.m_TextClipping, "m_TextClipping", "int");
+    Word(transfer, &style.m_ImagePosition, "m_ImagePosition", "int");
+    static const char* const kXY[] = {"x", "y"};
+    BeginNode(transfer, "m_ContentOffset", "Vector2f", kVectorMetaFlag);
+    Words(transfer, &style.m_ContentOffset.x, 2, kXY, "float");
+    EndNode(transfer);
+    Word(transfer, &style.m_FixedWidth, "m_FixedWidth", "float");
+    Word(transfer, &style.m_FixedHeight, "m_FixedHeight", "float");
+    BoolByte(transfer, style.m_StretchWidth, "m_StretchWidth");
+    BoolByte(transfer, style.m_StretchHeight, "m_StretchHeight");
+    transfer.Align();
+    EndNode(transfer);
 }
 
 // The class level of one context: base classes, own fields, end step.

@@ -8,6 +8,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -554,4 +555,90 @@ TEST_F(ScriptFieldTest, DamagedCountsAreBoundedByTheBytesLeft)
             EXPECT_NE(first, nullptr) << className << " " << count;
         }
     }
+}
+
+namespace
+{
+Bytes StyleState(InstanceID background)
+{
+    return Concat({Le32(static_cast<uint32_t>(background)), Le32(0), Floats({0, 0, 0, 1})});
+}
+
+void SetRecord(MonoObject* object, const char* fieldName, void* record)
+{
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), fieldName);
+    ASSERT_NE(field, nullptr);
+    mono_field_set_value(object, field, &record);
+}
+} // namespace
+
+TEST_F(ScriptFieldTest, StylesAndOffsetsGoThroughTheirNativeRecords)
+{
+    MonoBehaviour* behaviour = Bound("StyleFields");
+    // Without native records the fields get new objects and the default forms are written.
+    const Bytes defaults = FieldBytes(Write(*behaviour));
+    MonoObject* styleObject = ObjectField(*behaviour, "style");
+    MonoObject* offsetObject = ObjectField(*behaviour, "offset");
+    ASSERT_NE(styleObject, nullptr);
+    ASSERT_NE(offsetObject, nullptr);
+
+    Bytes states;
+    for (int i = 0; i < 8; ++i)
+        states = Concat({states, StyleState(0)});
+    const Bytes zeroOffsets = Concat({Le32(0), Le32(0), Le32(0), Le32(0)});
+    const auto styleBytes = [&](const Bytes& name, const Bytes& border, const Bytes& flags) {
+        return Concat({name, states, border, zeroOffsets, zeroOffsets, zeroOffsets, Le32(0), Le32(0), Le32(0),
+                       Le32(0), Le32(0), flags, Le32(0), Le32(0), Floats({0, 0}), Floats({0, 0}),
+                       Bytes{1, 0, 0, 0}});
+    };
+    EXPECT_EQ(defaults, Concat({styleBytes(Le32(0), zeroOffsets, Bytes{0, 1, 0, 0}), zeroOffsets, Le32(1)}));
+
+    GUIStyle style;
+    style.m_Name = "Box";
+    style.m_WordWrap = true;
+    style.m_Border = RectOffset{1, 2, 3, 4};
+    RectOffset offset{5, 6, 7, 8};
+    SetRecord(styleObject, "m_Ptr", &style);
+    SetRecord(offsetObject, "nativePointer", &offset);
+    const Bytes written = Write(*behaviour);
+    EXPECT_EQ(FieldBytes(written), Concat({styleBytes(Concat({Le32(3), Bytes{'B', 'o', 'x', 0}}),
+                                                      Concat({Le32(1), Le32(2), Le32(3), Le32(4)}), Bytes{1, 1, 0, 0}),
+                                           Concat({Le32(5), Le32(6), Le32(7), Le32(8)}), Le32(1)}));
+    TypeTree tree;
+    GenerateTypeTree(*behaviour, tree);
+    size_t at = 0;
+    EXPECT_EQ(ConsumeByTree(tree, written, at), static_cast<long>(written.size()));
+    const TypeTree* styleNode = Child(tree, "style");
+    ASSERT_NE(styleNode, nullptr);
+    EXPECT_EQ(styleNode->m_Type, "GUIStyle");
+    EXPECT_EQ(Child(*styleNode, "m_Normal")->m_Type, "GUIStyleState");
+    EXPECT_EQ(Child(*Child(*styleNode, "m_Normal"), "m_Background")->m_Type, "PPtr<Texture2D>");
+    EXPECT_EQ(Child(*styleNode, "m_Font")->m_Type, "PPtr<Font>");
+    EXPECT_EQ(Child(*styleNode, "m_ContentOffset")->m_MetaFlag & 0x00200800u, 0x00200800u);
+    EXPECT_EQ(ChildNames(*Child(tree, "offset")),
+              (std::vector<std::string>{"m_Left:int", "m_Right:int", "m_Top:int", "m_Bottom:int"}));
+
+    // Read back into other records; the remap hands the eight backgrounds then the font over.
+    GUIStyle readStyle;
+    RectOffset readOffset;
+    SetRecord(styleObject, "m_Ptr", &readStyle);
+    SetRecord(offsetObject, "nativePointer", &readOffset);
+    ASSERT_TRUE(Read(*behaviour, written));
+    EXPECT_EQ(readStyle.m_Name, "Box");
+    EXPECT_TRUE(readStyle.m_WordWrap);
+    EXPECT_EQ(readStyle.m_Border.m_Bottom, 4);
+    EXPECT_EQ(readOffset.m_Top, 7);
+    readStyle.m_Font = 77;
+    MapAll functor;
+    functor.from = 77;
+    functor.to = 78;
+    PPtrRemapTransfer remap(functor, 0, true);
+    behaviour->TransferRemapPPtrs(remap);
+    EXPECT_EQ(readStyle.m_Font, 78);
+    EXPECT_EQ(std::vector<InstanceID>(functor.seen.end() - 9, functor.seen.end()),
+              (std::vector<InstanceID>{0, 0, 0, 0, 0, 0, 0, 0, 77}));
+    EXPECT_EQ(functor.flags.back() & 0x0800u, 0x0800u);
+    // The records belong to this test: detach them before the managed objects go.
+    SetRecord(styleObject, "m_Ptr", nullptr);
+    SetRecord(offsetObject, "nativePointer", nullptr);
 }

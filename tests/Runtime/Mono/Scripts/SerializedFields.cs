@@ -161,3 +161,13 @@ namespace HalvoTests
     }
 #pragma warning restore 169, 414, 649
 }
+
+namespace HalvoTests
+{
+    public class StyleFields : MonoBehaviour
+    {
+        public GUIStyle style;
+        public RectOffset offset;
+        public int after = 1;
+    }
+}
