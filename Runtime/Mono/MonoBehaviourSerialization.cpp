@@ -5,12 +5,16 @@
 #include <mono/metadata/image.h>
 #include <mono/metadata/reflection.h>
 
+#include <unordered_map>
+#include <vector>
+
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerializationImpl.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -248,22 +252,89 @@ template <class T> void TransferReferenceField(ScriptTransferContext& context, T
         mono_field_set_value(instance, field, WrapperForField(id, klass, ThreadSafeLookup(transfer.GetFlags())));
 }
 
+// One selected field of a class as every pass meets it.
+struct FieldPlan
+{
+    MonoClassField* field;
+    MonoType* type;
+    const char* name;
+    MonoClass* fieldClass;
+    int32_t offset;
+    int code;
+    FieldKind kind;
+    EngineValue value;
+};
+
+// The selected fields of one class level and where its base-class walk goes. Kept per thread and
+// dropped whenever the scripting class tables change (every assembly load), since classes die with them.
+struct ClassPlan
+{
+    MonoClass* parent = nullptr;
+    bool serializePrivate = false;
+    std::vector<FieldPlan> fields;
+};
+
+struct PlanCache
+{
+    uint32_t generation = 0;
+    const CommonScriptingClasses* common = nullptr;
+    std::unordered_map<MonoClass*, ClassPlan> plans;
+};
+
+const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& common)
+{
+    static thread_local PlanCache cache;
+    const uint32_t generation = GetScriptingClassTablesGeneration();
+    if (cache.generation != generation || cache.common != &common)
+    {
+        cache.plans.clear();
+        cache.generation = generation;
+        cache.common = &common;
+    }
+    auto found = cache.plans.find(klass);
+    if (found != cache.plans.end())
+        return found->second;
+    ClassPlan plan;
+    MonoClass* parent = mono_class_get_parent(klass);
+    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject)
+        plan.parent = parent;
+    plan.serializePrivate = ClassHasAttribute(klass, common.serializePrivateVariables);
+    ScriptTransferContext context{nullptr, klass, plan.serializePrivate, &common, 0};
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    {
+        if (!IsFieldSelected(context, field))
+            continue;
+        FieldPlan entry;
+        entry.field = field;
+        entry.type = mono_field_get_type(field);
+        entry.code = mono_type_get_type(entry.type);
+        entry.fieldClass = nullptr;
+        entry.value = kNotEngineValue;
+        entry.kind = KindOfField(context, entry.type, entry.code, &entry.fieldClass, &entry.value);
+        if (entry.kind == kSkipField)
+            continue;
+        entry.name = mono_field_get_name(field);
+        entry.offset = static_cast<int32_t>(mono_field_get_offset(field));
+        plan.fields.push_back(entry);
+    }
+    return cache.plans.emplace(klass, std::move(plan)).first->second;
+}
+
 // Answers false when the level must end here (a nested class beyond the depth limit).
-template <class T> bool TransferField(ScriptTransferContext& context, T& transfer, MonoClassField* field,
+template <class T> bool TransferField(ScriptTransferContext& context, T& transfer, const FieldPlan& plan,
                                       uint8_t* scratch)
 {
-    MonoType* type = mono_field_get_type(field);
-    const int code = mono_type_get_type(type);
-    MonoClass* fieldClass = nullptr;
-    EngineValue value = kNotEngineValue;
-    const FieldKind kind = KindOfField(context, type, code, &fieldClass, &value);
-    if (kind == kSkipField)
-        return true;
-    const char* name = mono_field_get_name(field);
+    MonoClassField* field = plan.field;
+    MonoType* type = plan.type;
+    const int code = plan.code;
+    MonoClass* fieldClass = plan.fieldClass;
+    const EngineValue value = plan.value;
+    const FieldKind kind = plan.kind;
+    const char* name = plan.name;
     MonoObject* instance = context.instance;
     // Values are copied in place; the type-tree pass without an instance describes a scratch value.
-    uint8_t* address = instance != nullptr ? reinterpret_cast<uint8_t*>(instance) + mono_field_get_offset(field)
-                                           : scratch;
+    uint8_t* address = instance != nullptr ? reinterpret_cast<uint8_t*>(instance) + plan.offset : scratch;
     switch (kind)
     {
     case kBoolField:
@@ -398,23 +469,18 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
 template <class T> void TransferClassLevel(ScriptTransferContext& context, T& transfer)
 {
     const CommonScriptingClasses& common = *context.commonClasses;
-    MonoClass* parent = mono_class_get_parent(context.klass);
-    if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject)
+    const ClassPlan& plan = PlanOfClass(context.klass, common);
+    if (plan.parent != nullptr)
     {
         ScriptTransferContext base = context;
-        base.klass = parent;
-        base.serializePrivate = ClassHasAttribute(parent, common.serializePrivateVariables);
+        base.klass = plan.parent;
+        base.serializePrivate = PlanOfClass(plan.parent, common).serializePrivate;
         TransferClassLevel(base, transfer);
     }
     alignas(16) uint8_t scratch[64] = {};
-    void* iterator = nullptr;
-    while (MonoClassField* field = mono_class_get_fields(context.klass, &iterator))
-    {
-        if (!IsFieldSelected(context, field))
-            continue;
+    for (const FieldPlan& field : plan.fields)
         if (!TransferField(context, transfer, field, scratch))
             return;
-    }
     if constexpr (kIsRead<T> || kIsRemap<T>)
     {
         bool endStep = kIsRead<T>;

@@ -642,3 +642,37 @@ TEST_F(ScriptFieldTest, StylesAndOffsetsGoThroughTheirNativeRecords)
     SetRecord(styleObject, "m_Ptr", nullptr);
     SetRecord(offsetObject, "nativePointer", nullptr);
 }
+
+TEST_F(ScriptFieldTest, DamagedStreamsReadWithoutHarmAndThenRoundTrip)
+{
+    const char* classes[] = {"FieldsValues", "FieldsObjects", "DepthChain", "ArrayMixed", "ArrayOfInner",
+                             "ListOfFloats", "StyleFields"};
+    LogCapture log;
+    for (const char* className : classes)
+    {
+        MonoBehaviour* source = Bound(className);
+        const Bytes written = Write(*source);
+        std::vector<Bytes> damaged;
+        for (size_t cut = kEngineFieldBytes; cut < written.size(); cut += 3)
+            damaged.push_back(Bytes(written.begin(), written.begin() + cut));
+        for (size_t at = kEngineFieldBytes; at < written.size(); at += 5)
+            for (uint8_t value : {uint8_t(0xFF), uint8_t(0x80), uint8_t(0x7F)})
+            {
+                Bytes flipped = written;
+                flipped[at] = value;
+                damaged.push_back(flipped);
+            }
+        MonoBehaviour* target = Bound(className);
+        for (const Bytes& bytes : damaged)
+        {
+            Read(*target, bytes);
+            // Whatever was read is a consistent instance: it writes, reads and writes the same bytes.
+            const Bytes again = Write(*target);
+            MonoBehaviour* check = Bound(className);
+            ASSERT_TRUE(Read(*check, again)) << className;
+            EXPECT_EQ(Write(*check), again) << className;
+            DestroySingleObject(check);
+            m_Made.pop_back();
+        }
+    }
+}
