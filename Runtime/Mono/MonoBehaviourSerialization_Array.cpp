@@ -18,6 +18,8 @@ enum ElementKind
     kValueElements,
     kReferenceElements,
     kNestedElements,
+    kRectOffsetElements,
+    kStyleElements,
     kUnsupportedEnumElements,
 };
 
@@ -73,10 +75,10 @@ ElementInfo KindOfElement(const ScriptTransferContext& context, MonoClass* eleme
             return info;
         if (IsEngineObjectClass(elementClass))
             info.kind = kReferenceElements;
-        else if (elementClass == common.rectOffset || elementClass == common.guiStyle ||
-                 elementClass == common.animationCurve || elementClass == common.gradient)
-            // Arrays of the GUI's records wait for their natives; they are left out of every pass.
-            info.kind = kNoElements;
+        else if (elementClass == common.rectOffset)
+            info.kind = kRectOffsetElements;
+        else if (elementClass == common.guiStyle)
+            info.kind = kStyleElements;
         else if (IsSerializableScriptClass(elementClass))
             info.kind = kNestedElements;
         return info;
@@ -112,6 +114,10 @@ size_t MinimumElementBytes(const ElementInfo& info)
         return 8;
     case kNestedElements:
         return 1;
+    case kRectOffsetElements:
+        return 16;
+    case kStyleElements:
+        return 4;
     default:
         return PlainElementSize(info);
     }
@@ -188,6 +194,18 @@ template <class T> void DescribeElements(T& transfer, const char* name, const El
     {
         InstanceID stand = 0;
         TransferReferenceID(transfer, stand, "data", elementClass);
+        break;
+    }
+    case kRectOffsetElements:
+    {
+        RectOffset stand;
+        TransferRectOffsetValue(transfer, stand, "data", 0);
+        break;
+    }
+    case kStyleElements:
+    {
+        GUIStyle stand;
+        TransferGUIStyleValue(transfer, stand, "data", 0);
         break;
     }
     default:
@@ -269,6 +287,21 @@ template <class T> void WriteElements(BinaryWriteTransfer& transfer, MonoArray* 
             NestedLevel(element, FilledElement(array, i, elementClass), elementClass, context);
             TransferClassLevel(element, transfer);
         }
+        else if (info.kind == kRectOffsetElements)
+        {
+            // A null element or one without a record writes the all-zero offset.
+            RectOffset copy;
+            if (RectOffset* record = static_cast<RectOffset*>(NativeRecordOf(ArrayElement(array, i))))
+                copy = *record;
+            TransferRectOffsetValue(transfer, copy, "data", 0);
+        }
+        else if (info.kind == kStyleElements)
+        {
+            GUIStyle copy;
+            if (GUIStyle* record = static_cast<GUIStyle*>(NativeRecordOf(ArrayElement(array, i))))
+                copy = *record;
+            TransferGUIStyleValue(transfer, copy, "data", 0);
+        }
     }
 }
 
@@ -321,6 +354,25 @@ MonoArray* ReadElements(BinaryReadTransfer& transfer, MonoArray* existing, const
             ScriptTransferContext element;
             NestedLevel(element, FilledElement(array, i, elementClass), elementClass, context);
             TransferClassLevel(element, transfer);
+        }
+        else if (info.kind == kRectOffsetElements || info.kind == kStyleElements)
+        {
+            // New objects whose records take the values; without a record the values are read past.
+            MonoObject* element = NewScriptObject(elementClass);
+            mono_array_setref(array, i, element);
+            void* record = NativeRecordOf(element);
+            if (info.kind == kRectOffsetElements)
+            {
+                RectOffset scratch;
+                TransferRectOffsetValue(transfer, record != nullptr ? *static_cast<RectOffset*>(record) : scratch,
+                                        "data", 0);
+            }
+            else
+            {
+                GUIStyle scratch;
+                TransferGUIStyleValue(transfer, record != nullptr ? *static_cast<GUIStyle*>(record) : scratch, "data",
+                                      0);
+            }
         }
     }
     return array;
@@ -435,6 +487,33 @@ void TransferArrayField(MonoObject* instance, MonoClassField* field, const char*
                 const bool threadSafe = ThreadSafeLookup(transfer.GetFlags());
                 for (int32_t i = 0; i < count; ++i)
                     mono_array_setref(array, i, WrapperForField(ids[i], elementClass, threadSafe));
+                storeArray = true;
+            }
+        }
+        else if (info.kind == kRectOffsetElements || info.kind == kStyleElements)
+        {
+            if (info.kind == kStyleElements && array != nullptr)
+            {
+                transfer.PushMetaFlag(kScriptFieldMetaFlag);
+                for (int32_t i = 0; i < count; ++i)
+                    if (GUIStyle* record = static_cast<GUIStyle*>(NativeRecordOf(ArrayElement(array, i))))
+                        TransferGUIStyleValue(transfer, *record, "data", 0);
+                transfer.PopMetaFlag();
+            }
+            if (transfer.IsWriteBack() && owner != nullptr)
+            {
+                // Records are changed in place; null elements become new objects.
+                if (array == nullptr || mono_array_length(array) != static_cast<uintptr_t>(count))
+                {
+                    MonoArray* fresh = mono_array_new(mono_domain_get(), elementClass, static_cast<uintptr_t>(count));
+                    if (fresh == nullptr)
+                        return;
+                    for (int32_t i = 0; i < count && array != nullptr; ++i)
+                        mono_array_setref(fresh, i, ArrayElement(array, i));
+                    array = fresh;
+                }
+                for (int32_t i = 0; i < count; ++i)
+                    FilledElement(array, i, elementClass);
                 storeArray = true;
             }
         }

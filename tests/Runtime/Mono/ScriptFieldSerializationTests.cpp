@@ -646,7 +646,7 @@ TEST_F(ScriptFieldTest, StylesAndOffsetsGoThroughTheirNativeRecords)
 TEST_F(ScriptFieldTest, DamagedStreamsReadWithoutHarmAndThenRoundTrip)
 {
     const char* classes[] = {"FieldsValues", "FieldsObjects", "DepthChain", "ArrayMixed", "ArrayOfInner",
-                             "ListOfFloats", "StyleFields"};
+                             "ListOfFloats", "StyleFields", "ArrayOfStyleRecords"};
     LogCapture log;
     for (const char* className : classes)
     {
@@ -675,4 +675,30 @@ TEST_F(ScriptFieldTest, DamagedStreamsReadWithoutHarmAndThenRoundTrip)
             m_Made.pop_back();
         }
     }
+}
+
+TEST_F(ScriptFieldTest, ArraysOfOffsetsAndStylesCarryTheirRecordForms)
+{
+    MonoBehaviour* behaviour = Bound("ArrayOfStyleRecords");
+    const Bytes written = Write(*behaviour);
+    const Bytes fields = FieldBytes(written);
+    // Null elements write the all-zero offset and the default style (a 312-byte record with an empty name).
+    ASSERT_EQ(fields.size(), 4u + 32u + 4u + 312u + 4u);
+    EXPECT_EQ(Bytes(fields.begin(), fields.begin() + 40), Concat({Le32(2), Bytes(32, 0), Le32(1)}));
+    EXPECT_EQ(Bytes(fields.end() - 8, fields.end()), Concat({Bytes{1, 0, 0, 0}, Le32(2)}));
+
+    TypeTree tree;
+    GenerateTypeTree(*behaviour, tree);
+    size_t at = 0;
+    EXPECT_EQ(ConsumeByTree(tree, written, at), static_cast<long>(written.size()));
+    EXPECT_EQ(Child(tree, "offsets")->m_Children.front().m_Children.back().m_Type, "RectOffset");
+    EXPECT_EQ(Child(tree, "styles")->m_Children.front().m_Children.back().m_Type, "GUIStyle");
+
+    MonoBehaviour* copy = Bound("ArrayOfStyleRecords");
+    ASSERT_TRUE(Read(*copy, written));
+    MonoArray* offsets = reinterpret_cast<MonoArray*>(ObjectField(*copy, "offsets"));
+    ASSERT_NE(offsets, nullptr);
+    ASSERT_EQ(mono_array_length(offsets), 2u);
+    EXPECT_NE(mono_array_get(offsets, MonoObject*, 1), nullptr);
+    EXPECT_EQ(Write(*copy), written);
 }

@@ -69,3 +69,13 @@ namespace HalvoTests
     }
 #pragma warning restore 169, 414, 649
 }
+
+namespace HalvoTests
+{
+    public class ArrayOfStyleRecords : MonoBehaviour
+    {
+        public RectOffset[] offsets = new RectOffset[2];
+        public GUIStyle[] styles = new GUIStyle[1];
+        public int after = 2;
+    }
+}
