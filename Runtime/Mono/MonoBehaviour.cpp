@@ -21,6 +21,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -1103,6 +1104,7 @@ bool IsWakingScriptBehaviourWithin(Object& object)
 
 void InstallMonoBehaviourHost()
 {
+    InstallScriptFieldTransfer();
     SetMonoScriptBehaviourHooks(&ScriptOfBehaviour, &ReleaseBehaviourOfScript);
     GameObjectExportScriptingHooks hooks = GetGameObjectExportScriptingHooks();
     hooks.scriptingTypeFromReflectionType = &ScriptingTypeFromReflectionType;
@@ -1117,6 +1119,7 @@ void UninstallMonoBehaviourHost()
         SetScriptComponentHost(nullptr);
     if (GetScriptExecutionOrderFunction() == &ScriptExecutionOrderOf)
         SetScriptExecutionOrderFunction(nullptr);
+    SetScriptFieldTransfer(ScriptFieldTransfer());
 }
 
 void InitializeClass_MonoBehaviour()
