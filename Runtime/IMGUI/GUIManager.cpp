@@ -19,7 +19,8 @@ namespace
 const size_t kReservedEvents = 64;
 } // namespace
 
-GUIManager::GUIManager() : m_DidGUIUseLastEvent(false)
+GUIManager::GUIManager()
+    : m_DidGUIUseLastEvent(false), m_DidGUIWindowsEatLastEvent(false), m_CursorFlashTimeOffset(0.0f)
 {
     m_Events.reserve(kReservedEvents);
 }
@@ -117,6 +118,28 @@ void GUIManager::RemoveEventCallback(GUIEventCallback callback)
         return;
     std::vector<GUIEventCallback>& callbacks = gGUIManager->m_EventCallbacks;
     callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), callback), callbacks.end());
+}
+
+void GUIManager::SetDidGUIWindowsEatLastEvent(bool eaten)
+{
+    if (gGUIManager != nullptr)
+        gGUIManager->m_DidGUIWindowsEatLastEvent = eaten;
+}
+
+bool GUIManager::GetDidGUIWindowsEatLastEvent()
+{
+    return gGUIManager != nullptr && gGUIManager->m_DidGUIWindowsEatLastEvent;
+}
+
+float GUIManager::GetCursorFlashTimeOffset()
+{
+    return gGUIManager != nullptr ? gGUIManager->m_CursorFlashTimeOffset : 0.0f;
+}
+
+void GUIManager::SetCursorFlashTimeOffset(float offset)
+{
+    if (gGUIManager != nullptr)
+        gGUIManager->m_CursorFlashTimeOffset = offset;
 }
 
 void InitGUIManager()

@@ -38,11 +38,20 @@ public:
     static void AddEventCallback(GUIEventCallback callback);
     static void RemoveEventCallback(GUIEventCallback callback);
 
+    // Whether GUI windows took the last event (set by the GUI code of scripts).
+    static void SetDidGUIWindowsEatLastEvent(bool eaten);
+    static bool GetDidGUIWindowsEatLastEvent();
+    // Where in its blink the text cursor starts, in seconds.
+    static float GetCursorFlashTimeOffset();
+    static void SetCursorFlashTimeOffset(float offset);
+
 private:
     std::vector<GUIRepaintCallback> m_RepaintCallbacks;
     std::vector<GUIEventCallback> m_EventCallbacks;
     std::vector<InputEvent> m_Events;
     bool m_DidGUIUseLastEvent;
+    bool m_DidGUIWindowsEatLastEvent;
+    float m_CursorFlashTimeOffset;
 };
 
 // Made once in the engine start-up; a second call changes nothing.
