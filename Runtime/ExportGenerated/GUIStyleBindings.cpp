@@ -69,7 +69,7 @@ void GUIStyleState_Cleanup(MonoObject* self)
 void GUIStyleState_INTERNAL_set_textColor(MonoObject* self, const ColorRGBAf* value)
 {
     if (GUIStyleState* state = Self<GUIStyleState>(self))
-        state->textColor = *value;
+        state->m_TextColor = *value;
 }
 
 // HalvoEngine.RectOffset
@@ -83,21 +83,21 @@ void RectOffset_Cleanup(MonoObject* self)
     ReleaseOwned<RectOffset>(self);
 }
 
-#define RECT_OFFSET_FIELD(field)                                                                                   \
-    int RectOffset_get_##field(MonoObject* self)                                                                  \
+#define RECT_OFFSET_FIELD(name, field)                                                                               \
+    int RectOffset_get_##name(MonoObject* self)                                                                   \
     {                                                                                                              \
         const RectOffset* offset = Self<RectOffset>(self);                                                         \
         return offset != nullptr ? offset->field : 0;                                                              \
     }                                                                                                              \
-    void RectOffset_set_##field(MonoObject* self, int value)                                                      \
+    void RectOffset_set_##name(MonoObject* self, int value)                                                       \
     {                                                                                                              \
         if (RectOffset* offset = Self<RectOffset>(self))                                                           \
             offset->field = value;                                                                                 \
     }
-RECT_OFFSET_FIELD(left)
-RECT_OFFSET_FIELD(right)
-RECT_OFFSET_FIELD(top)
-RECT_OFFSET_FIELD(bottom)
+RECT_OFFSET_FIELD(left, m_Left)
+RECT_OFFSET_FIELD(right, m_Right)
+RECT_OFFSET_FIELD(top, m_Top)
+RECT_OFFSET_FIELD(bottom, m_Bottom)
 #undef RECT_OFFSET_FIELD
 
 int RectOffset_get_horizontal(MonoObject* self)
@@ -190,22 +190,22 @@ float GUIStyle_get_fixedHeight(MonoObject* self)
 ScriptingBool GUIStyle_get_stretchWidth(MonoObject* self)
 {
     const GUIStyle* style = Self<GUIStyle>(self);
-    return style != nullptr ? BoolToScriptingBool(style->m_StretchWidth != 0) : 0;
+    return style != nullptr ? BoolToScriptingBool(style->m_StretchWidth) : 0;
 }
 void GUIStyle_set_stretchWidth(MonoObject* self, ScriptingBool value)
 {
     if (GUIStyle* style = Self<GUIStyle>(self))
-        style->m_StretchWidth = value != 0 ? 1 : 0;
+        style->m_StretchWidth = value != 0;
 }
 ScriptingBool GUIStyle_get_stretchHeight(MonoObject* self)
 {
     const GUIStyle* style = Self<GUIStyle>(self);
-    return style != nullptr ? BoolToScriptingBool(style->m_StretchHeight != 0) : 0;
+    return style != nullptr ? BoolToScriptingBool(style->m_StretchHeight) : 0;
 }
 void GUIStyle_set_stretchHeight(MonoObject* self, ScriptingBool value)
 {
     if (GUIStyle* style = Self<GUIStyle>(self))
-        style->m_StretchHeight = value != 0 ? 1 : 0;
+        style->m_StretchHeight = value != 0;
 }
 
 // The managed side passes its handle's pointer; one still null (a style whose record is gone) measures as

@@ -11,6 +11,14 @@
 namespace
 {
 GUIManager* gGUIManager = nullptr;
+GUIEventCallback gScriptDispatch = nullptr;
+GUIRepaintCallback gScriptRepaint = nullptr;
+} // namespace
+
+void SetGUIScriptPass(GUIEventCallback dispatch, GUIRepaintCallback repaint)
+{
+    gScriptDispatch = dispatch;
+    gScriptRepaint = repaint;
 }
 
 namespace
@@ -61,6 +69,8 @@ void GUIManager::DoGUIEvents()
         bool used = false;
         for (GUIEventCallback callback : callbacks)
             used = callback(event) || used;
+        if (gScriptDispatch != nullptr)
+            used = gScriptDispatch(event) || used;
         gGUIManager->m_DidGUIUseLastEvent = used;
     }
     std::vector<InputEvent>& events = gGUIManager->m_Events;
@@ -84,6 +94,8 @@ void GUIManager::Repaint()
     const std::vector<GUIRepaintCallback> callbacks = gGUIManager->m_RepaintCallbacks;
     for (GUIRepaintCallback callback : callbacks)
         callback();
+    if (gScriptRepaint != nullptr)
+        gScriptRepaint();
 }
 
 void GUIManager::AddRepaintCallback(GUIRepaintCallback callback)

@@ -54,6 +54,11 @@ private:
     float m_CursorFlashTimeOffset;
 };
 
+// The pass over the scripts' OnGUI code, installed by the scripting host: the dispatch takes each event
+// after the event callbacks (its answer counts as theirs), the repaint runs after the repaint callbacks.
+// Null skips it. Kept across GUI managers.
+void SetGUIScriptPass(GUIEventCallback dispatch, GUIRepaintCallback repaint);
+
 // Made once in the engine start-up; a second call changes nothing.
 void InitGUIManager();
 // Deleted in the engine teardown.

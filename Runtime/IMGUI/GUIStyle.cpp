@@ -17,23 +17,16 @@ const float kCharacterWidth = 0.5f;
 
 Rectf RectOffset::Add(const Rectf& rect) const
 {
-    return Rectf(rect.x - static_cast<float>(left), rect.y - static_cast<float>(top),
-                 rect.width + static_cast<float>(left) + static_cast<float>(right),
-                 rect.height + static_cast<float>(top) + static_cast<float>(bottom));
+    return Rectf(rect.x - static_cast<float>(m_Left), rect.y - static_cast<float>(m_Top),
+                 rect.width + static_cast<float>(m_Left) + static_cast<float>(m_Right),
+                 rect.height + static_cast<float>(m_Top) + static_cast<float>(m_Bottom));
 }
 
 Rectf RectOffset::Remove(const Rectf& rect) const
 {
-    return Rectf(rect.x + static_cast<float>(left), rect.y + static_cast<float>(top),
-                 rect.width - static_cast<float>(left) - static_cast<float>(right),
-                 rect.height - static_cast<float>(top) - static_cast<float>(bottom));
-}
-
-GUIStyle::GUIStyle()
-    : m_Font(0), m_FontSize(0), m_FontStyle(0), m_Alignment(0), m_WordWrap(false), m_RichText(true),
-      m_TextClipping(0), m_ImagePosition(0), m_ContentOffset(0.0f, 0.0f), m_ClipOffset(0.0f, 0.0f),
-      m_FixedWidth(0.0f), m_FixedHeight(0.0f), m_StretchWidth(1), m_StretchHeight(0)
-{
+    return Rectf(rect.x + static_cast<float>(m_Left), rect.y + static_cast<float>(m_Top),
+                 rect.width - static_cast<float>(m_Left) - static_cast<float>(m_Right),
+                 rect.height - static_cast<float>(m_Top) - static_cast<float>(m_Bottom));
 }
 
 void GUIStyle::CopyConstruct(GUIStyle* target, const GUIStyle& source)
@@ -85,7 +78,7 @@ float GUIStyle::CalcHeight(const GUIContent& content, float width) const
 int GUIStyle::GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& position) const
 {
     const float step = GetLineHeight() * kCharacterWidth;
-    const float x = position.x - rect.x - static_cast<float>(m_Padding.left) - m_ContentOffset.x;
+    const float x = position.x - rect.x - static_cast<float>(m_Padding.m_Left) - m_ContentOffset.x;
     const int index = static_cast<int>(x / step + 0.5f);
     return std::clamp(index, 0, static_cast<int>(content.m_Text.size()));
 }
@@ -94,8 +87,8 @@ Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& rect, const GUIContent& c
 {
     const int clamped = std::clamp(index, 0, static_cast<int>(content.m_Text.size()));
     const float step = GetLineHeight() * kCharacterWidth;
-    return Vector2f(rect.x + static_cast<float>(m_Padding.left) + m_ContentOffset.x + step * static_cast<float>(clamped),
-                    rect.y + static_cast<float>(m_Padding.top) + m_ContentOffset.y);
+    return Vector2f(rect.x + static_cast<float>(m_Padding.m_Left) + m_ContentOffset.x + step * static_cast<float>(clamped),
+                    rect.y + static_cast<float>(m_Padding.m_Top) + m_ContentOffset.y);
 }
 
 // Drawing comes with the GUI's text and texture path; until then a style draws nothing.

@@ -1,11 +1,14 @@
 #pragma once
-// The native record behind a script's GUI style: name, eight states, four offsets and the layout fields.
-// Measuring and drawing are the least the bindings call until the GUI text path lands: sizes come from
-// the fixed sizes, the padding and a nominal line height; drawing records nothing. Main thread only.
+// The native record of a GUI style, its eight states and its four offsets. The managed GUIStyle and
+// RectOffset wrappers hold a pointer to one of these in their first field; script data stores a style
+// through these fields. Measuring and drawing are the least the script natives call until the GUI text path
+// lands: sizes come from the fixed sizes, the padding and a nominal line height; drawing records nothing.
+// Main thread only.
 
 #include <cstdint>
 #include <string>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "core-math/Color.h"
 #include "core-math/Rect.h"
 #include "core-math/Vector2.h"
@@ -13,30 +16,25 @@
 struct GUIContent;
 struct GUIState;
 
-struct GUIStyleState
-{
-    // Instance id of the background texture; 0 for none.
-    int32_t background;
-    ColorRGBAf textColor;
-
-    GUIStyleState() : background(0), textColor(0.0f, 0.0f, 0.0f, 1.0f) {}
-};
-
 struct RectOffset
 {
-    int32_t left;
-    int32_t right;
-    int32_t top;
-    int32_t bottom;
+    int32_t m_Left = 0;
+    int32_t m_Right = 0;
+    int32_t m_Top = 0;
+    int32_t m_Bottom = 0;
 
-    RectOffset() : left(0), right(0), top(0), bottom(0) {}
-    RectOffset(int32_t l, int32_t r, int32_t t, int32_t b) : left(l), right(r), top(t), bottom(b) {}
-
-    int32_t GetHorizontal() const { return left + right; }
-    int32_t GetVertical() const { return top + bottom; }
+    int32_t GetHorizontal() const { return m_Left + m_Right; }
+    int32_t GetVertical() const { return m_Top + m_Bottom; }
     // Grown by the offsets / shrunk by them; the integers become floats first.
     Rectf Add(const Rectf& rect) const;
     Rectf Remove(const Rectf& rect) const;
+};
+
+struct GUIStyleState
+{
+    // A Texture2D by instance id; 0 is none.
+    InstanceID m_Background = 0;
+    ColorRGBAf m_TextColor = ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f);
 };
 
 struct GUIStyle
@@ -48,7 +46,6 @@ struct GUIStyle
     };
 
     std::string m_Name;
-    // normal, hover, active, focused, onNormal, onHover, onActive, onFocused.
     GUIStyleState m_Normal;
     GUIStyleState m_Hover;
     GUIStyleState m_Active;
@@ -57,35 +54,31 @@ struct GUIStyle
     GUIStyleState m_OnHover;
     GUIStyleState m_OnActive;
     GUIStyleState m_OnFocused;
-    // border, margin, padding, overflow.
     RectOffset m_Border;
     RectOffset m_Margin;
     RectOffset m_Padding;
     RectOffset m_Overflow;
-    // Instance id of the font; 0 uses the default font.
-    int32_t m_Font;
-    int32_t m_FontSize;
-    int32_t m_FontStyle;
-    int32_t m_Alignment;
-    bool m_WordWrap;
-    bool m_RichText;
-    int32_t m_TextClipping;
-    int32_t m_ImagePosition;
+    // A Font by instance id; 0 is none.
+    InstanceID m_Font = 0;
+    int32_t m_Alignment = 0;
+    bool m_WordWrap = false;
+    bool m_RichText = true;
+    int32_t m_TextClipping = 0;
+    int32_t m_ImagePosition = 0;
     Vector2f m_ContentOffset;
     Vector2f m_ClipOffset;
-    float m_FixedWidth;
-    float m_FixedHeight;
-    uint8_t m_StretchWidth;
-    uint8_t m_StretchHeight;
+    float m_FixedWidth = 0.0f;
+    float m_FixedHeight = 0.0f;
+    int32_t m_FontSize = 0;
+    int32_t m_FontStyle = 0;
+    bool m_StretchWidth = true;
+    bool m_StretchHeight = false;
 
-    // Empty name, fresh states and offsets, rich text on, stretch width on.
-    GUIStyle();
-    GUIStyle(const GUIStyle& other) = default;
-    GUIStyle& operator=(const GUIStyle& other) = default;
     // Member-wise copy into a style being constructed in place.
     static void CopyConstruct(GUIStyle* target, const GUIStyle& source);
 
-    // State index 0..7 and offset index 0..3 in the orders above; null outside them.
+    // State index 0..7 (normal, hover, active, focused, then the four "on" states) and offset index 0..3
+    // (border, margin, padding, overflow); null outside them.
     GUIStyleState* GetStyleState(int index);
     RectOffset* GetRectOffset(int index);
 

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptGUIPass.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -169,6 +171,11 @@ void SetScriptFieldTransfer(const ScriptFieldTransfer& transfer)
 void SetMonoBehaviourSubsystemHooks(const MonoBehaviourSubsystemHooks& hooks)
 {
     gSubsystemHooks = hooks;
+}
+
+const MonoBehaviourSubsystemHooks& GetMonoBehaviourSubsystemHooks()
+{
+    return gSubsystemHooks;
 }
 
 LinkedList& GetScriptGUIList()
@@ -1103,6 +1110,8 @@ bool IsWakingScriptBehaviourWithin(Object& object)
 
 void InstallMonoBehaviourHost()
 {
+    InstallScriptFieldTransfer();
+    InstallScriptGUIPass();
     SetMonoScriptBehaviourHooks(&ScriptOfBehaviour, &ReleaseBehaviourOfScript);
     GameObjectExportScriptingHooks hooks = GetGameObjectExportScriptingHooks();
     hooks.scriptingTypeFromReflectionType = &ScriptingTypeFromReflectionType;
@@ -1117,6 +1126,8 @@ void UninstallMonoBehaviourHost()
         SetScriptComponentHost(nullptr);
     if (GetScriptExecutionOrderFunction() == &ScriptExecutionOrderOf)
         SetScriptExecutionOrderFunction(nullptr);
+    SetScriptFieldTransfer(ScriptFieldTransfer());
+    UninstallScriptGUIPass();
 }
 
 void InitializeClass_MonoBehaviour()

@@ -379,11 +379,11 @@ TEST_F(GUIBindingsTest, NewRecordsHaveTheirDefaults)
     for (int i = 0; i < GUIStyle::kStateCount; ++i)
     {
         const GUIStyleState* state = copy.GetStyleState(i);
-        EXPECT_EQ(0, state->background);
-        EXPECT_EQ(0.0f, state->textColor.r);
-        EXPECT_EQ(0.0f, state->textColor.g);
-        EXPECT_EQ(0.0f, state->textColor.b);
-        EXPECT_EQ(1.0f, state->textColor.a);
+        EXPECT_EQ(0, state->m_Background);
+        EXPECT_EQ(0.0f, state->m_TextColor.r);
+        EXPECT_EQ(0.0f, state->m_TextColor.g);
+        EXPECT_EQ(0.0f, state->m_TextColor.b);
+        EXPECT_EQ(1.0f, state->m_TextColor.a);
     }
     EXPECT_TRUE(copy.m_Name.empty());
     Call("Release", {style});

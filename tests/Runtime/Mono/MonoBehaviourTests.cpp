@@ -473,6 +473,10 @@ TEST_F(CoroutineTest, AnOperationResumesItsOneWaiterAndRefusesASecond)
     EXPECT_EQ(Journal(), "w2");
     EXPECT_FALSE(operation->HasContinuation());
     EXPECT_EQ(operation->GetRetainCount(), 1);
+    // The wrapper was made here without a reference of its own: clear it, so its finaliser finds no operation
+    // once this one is gone.
+    AsyncOperation* none = nullptr;
+    memcpy(reinterpret_cast<char*>(wrapper) + sizeof(MonoObject), &none, sizeof(none));
     operation->Release();
 }
 

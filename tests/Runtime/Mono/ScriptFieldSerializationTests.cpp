@@ -1,0 +1,557 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourSerialization.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "tests/LogCapture.h"
+#include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+// m_GameObject, m_Enabled with its alignment, m_Script and an empty m_Name.
+constexpr size_t kEngineFieldBytes = 24;
+
+Bytes Le32(uint32_t value)
+{
+    Bytes bytes(4);
+    memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+Bytes F32(float value)
+{
+    uint32_t word;
+    memcpy(&word, &value, 4);
+    return Le32(word);
+}
+
+Bytes F64(double value)
+{
+    Bytes bytes(8);
+    memcpy(bytes.data(), &value, 8);
+    return bytes;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes Floats(std::initializer_list<float> values)
+{
+    Bytes all;
+    for (float value : values)
+    {
+        const Bytes one = F32(value);
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+}
+
+Bytes Write(Object& object, uint32_t flags = 0)
+{
+    dynamic_array<uint8_t> data;
+    EXPECT_TRUE(WriteObjectToVector(object, data, flags));
+    return Bytes(data.begin(), data.end());
+}
+
+bool Read(Object& object, const Bytes& bytes)
+{
+    dynamic_array<uint8_t> data;
+    data.resize_uninitialized(bytes.size());
+    if (!bytes.empty())
+        memcpy(data.data(), bytes.data(), bytes.size());
+    return ReadObjectFromVector(object, data);
+}
+
+Bytes FieldBytes(const Bytes& all)
+{
+    return all.size() >= kEngineFieldBytes ? Bytes(all.begin() + kEngineFieldBytes, all.end()) : Bytes();
+}
+
+// Walks the stream as the tree describes it; answers the bytes consumed, or -1 when the stream is short.
+long ConsumeByTree(const TypeTree& node, const Bytes& bytes, size_t& at)
+{
+    if (node.m_IsArray)
+    {
+        const TypeTree& data = node.m_Children.back();
+        if (at + 4 > bytes.size())
+            return -1;
+        int32_t count;
+        memcpy(&count, &bytes[at], 4);
+        at += 4;
+        for (int32_t i = 0; i < count; ++i)
+            if (ConsumeByTree(data, bytes, at) < 0)
+                return -1;
+    }
+    else if (node.m_Children.empty())
+    {
+        at += static_cast<size_t>(node.m_ByteSize);
+        if (at > bytes.size())
+            return -1;
+    }
+    else
+        for (const TypeTree& child : node.m_Children)
+            if (ConsumeByTree(child, bytes, at) < 0)
+                return -1;
+    if ((node.m_MetaFlag & TypeTree::kAlignBytesFlag) != 0)
+        at = (at + 3) & ~static_cast<size_t>(3);
+    return static_cast<long>(at);
+}
+
+std::vector<std::string> ChildNames(const TypeTree& node)
+{
+    std::vector<std::string> names;
+    for (const TypeTree& child : node.m_Children)
+        names.push_back(child.m_Name + ":" + child.m_Type);
+    return names;
+}
+
+const TypeTree* Child(const TypeTree& node, const std::string& name)
+{
+    for (const TypeTree& child : node.m_Children)
+        if (child.m_Name == name)
+            return &child;
+    return nullptr;
+}
+
+class MapAll : public GenerateIDFunctor
+{
+public:
+    InstanceID MapInstanceID(InstanceID id, uint32_t metaFlags) override
+    {
+        seen.push_back(id);
+        flags.push_back(metaFlags);
+        return id == from ? to : id;
+    }
+    InstanceID from = 0;
+    InstanceID to = 0;
+    std::vector<InstanceID> seen;
+    std::vector<uint32_t> flags;
+};
+} // namespace
+
+class ScriptFieldTest : public ScriptBehaviourTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptBehaviourTest::SetUp();
+        // Other suites of this executable swap the seam; every test here runs the real transfer.
+        InstallScriptFieldTransfer();
+    }
+
+    MonoBehaviour* Bound(const char* className)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+            Object::CreateByClassID(CLASS_MonoBehaviour, 0, kMemBaseObject, CreateAndRegister));
+        behaviour->SetScript(PPtr<MonoScriptReference>(MakeScript(className)->GetInstanceID()));
+        EXPECT_NE(behaviour->GetInstance(), nullptr) << className;
+        m_Made.push_back(behaviour);
+        return behaviour;
+    }
+
+    MonoClassField* Field(MonoBehaviour& behaviour, const char* name)
+    {
+        return mono_class_get_field_from_name(behaviour.GetClass(), name);
+    }
+
+    MonoObject* ObjectField(MonoBehaviour& behaviour, const char* name)
+    {
+        MonoObject* value = nullptr;
+        mono_field_get_value(behaviour.GetInstance(), Field(behaviour, name), &value);
+        return value;
+    }
+
+    void TearDown() override
+    {
+        for (MonoBehaviour* behaviour : m_Made)
+            DestroySingleObject(behaviour);
+        m_Made.clear();
+        ScriptBehaviourTest::TearDown();
+    }
+
+    std::vector<MonoBehaviour*> m_Made;
+};
+
+TEST_F(ScriptFieldTest, FieldLayoutsWriteReadBackAndMatchTheirTypeTree)
+{
+    const struct
+    {
+        const char* className;
+        Bytes fields;
+    } cases[] = {
+        {"FieldsIntPrivateFloat", Le32(7)},
+        {"FieldsIntSerializedFloat", Concat({Le32(7), F32(2.0f)})},
+        {"FieldsBoolInt", Concat({Bytes{1, 0, 0, 0}, Le32(0x01020304)})},
+        {"FieldsNullString", Le32(0)},
+        // Own type, delegate, long, custom struct, plain class, static, read-only, non-serialized,
+        // protected and internal fields all stay out.
+        {"FieldsSkipped", Concat({Le32(13), Le32(9)})},
+        // The attribute opens the private fields of its own class only; base fields come first.
+        {"PrivateOnTop", Concat({Le32(6), Le32(4)})},
+        {"PrivateDerived", Concat({Le32(1), Le32(3)})},
+        // Byte and int enums; the short enum is left out.
+        {"FieldsEnums", Concat({Bytes{1, 0, 0, 0}, Le32(2), Le32(11)})},
+        {"FieldsValues",
+         Concat({Floats({1, 2, 3}), Bytes{1, 2, 3, 4}, Le32(0x55),
+                 Floats({0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15}), F64(0.5), Bytes{7, 0, 0, 0},
+                 Le32(3), Bytes{'h', 0xC3, 0xA9, 0}, Floats({1, 2, 3, 4}), Floats({0, 0, 0, 0, 0, 0}),
+                 Floats({0, 0, 0, 0}), Floats({0, 0, 0, 0}), Floats({0, 0}), Floats({0, 0, 0, 0})})},
+        {"FieldsReferences", Concat({Le32(0), Le32(0), Le32(0), Le32(0)})},
+        // A null curve and nested object are made before they are written; the empty curve keeps its form.
+        {"FieldsObjects", Concat({Le32(0), Le32(2), Le32(2), Le32(12), Le32(2), Bytes{'i', 'n', 0, 0}, Le32(3)})},
+        // Levels of depth 0 to 8 carry fields; the level of depth 8 ends at its nested-class field.
+        {"DepthChain", Concat({Le32(1), Le32(2), Le32(3), Le32(4), Le32(5), Le32(6), Le32(7), Le32(8), Le32(107),
+                               Le32(106), Le32(105), Le32(104), Le32(103), Le32(102), Le32(101), Le32(99)})},
+    };
+    LogCapture log;
+    for (const auto& c : cases)
+    {
+        MonoBehaviour* behaviour = Bound(c.className);
+        const Bytes written = Write(*behaviour);
+        EXPECT_EQ(FieldBytes(written), c.fields) << c.className;
+
+        MonoBehaviour* copy = Bound(c.className);
+        ASSERT_TRUE(Read(*copy, written)) << c.className;
+        EXPECT_EQ(Write(*copy), written) << c.className;
+
+        TypeTree tree;
+        GenerateTypeTree(*behaviour, tree);
+        size_t at = 0;
+        EXPECT_EQ(ConsumeByTree(tree, written, at), static_cast<long>(written.size())) << c.className;
+    }
+}
+
+TEST_F(ScriptFieldTest, ANullStringReadsBackEmptyNotNull)
+{
+    MonoBehaviour* source = Bound("FieldsNullString");
+    ASSERT_EQ(ObjectField(*source, "text"), nullptr);
+    MonoBehaviour* copy = Bound("FieldsNullString");
+    ASSERT_TRUE(Read(*copy, Write(*source)));
+    MonoObject* text = ObjectField(*copy, "text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<MonoString*>(text)), "");
+}
+
+TEST_F(ScriptFieldTest, TypeTreeNodesCarryTheEngineNamesAndFlags)
+{
+    MonoBehaviour* values = Bound("FieldsValues");
+    TypeTree tree;
+    GenerateTypeTree(*values, tree);
+    EXPECT_EQ(ChildNames(tree),
+              (std::vector<std::string>{"m_GameObject:PPtr<GameObject>", "m_Enabled:UInt8", "m_Script:PPtr<MonoScript>",
+                                        "m_Name:string", "position:Vector3f", "tint:ColorRGBA", "mask:BitField",
+                                        "matrix:Matrix4x4f", "precise:double", "small:UInt8", "label:string",
+                                        "area:Rectf", "box:AABB", "turn:Quaternionf", "colour:ColorRGBA",
+                                        "flat:Vector2f", "wide:Vector4f"}));
+    const TypeTree* position = Child(tree, "position");
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->m_MetaFlag, 0x00200800u);
+    EXPECT_EQ(ChildNames(*position), (std::vector<std::string>{"x:float", "y:float", "z:float"}));
+    EXPECT_EQ(Child(tree, "wide")->m_MetaFlag, 0x0800u);
+    EXPECT_EQ(ChildNames(*Child(tree, "tint")), (std::vector<std::string>{"rgba:UInt32"}));
+    EXPECT_EQ(ChildNames(*Child(tree, "box")), (std::vector<std::string>{"m_Center:Vector3f", "m_Extent:Vector3f"}));
+    const TypeTree* matrix = Child(tree, "matrix");
+    EXPECT_EQ(matrix->m_Children.front().m_Name, "e00");
+    EXPECT_EQ(std::next(matrix->m_Children.begin())->m_Name, "e01");
+    const TypeTree* label = Child(tree, "label");
+    EXPECT_EQ(label->m_ByteSize, -1);
+    EXPECT_EQ(label->m_Children.front().m_MetaFlag, 0x0801u);
+
+    TypeTree flagged;
+    GenerateTypeTree(*Bound("FieldsBoolInt"), flagged);
+    EXPECT_EQ(Child(flagged, "flag")->m_MetaFlag & ~static_cast<uint32_t>(TypeTree::kAlignBytesFlag), 0x0900u);
+
+    TypeTree references;
+    GenerateTypeTree(*Bound("FieldsReferences"), references);
+    const TypeTree* owner = Child(references, "owner");
+    ASSERT_NE(owner, nullptr);
+    EXPECT_EQ(owner->m_Type, "PPtr<$GameObject>");
+    EXPECT_EQ(ChildNames(*owner), (std::vector<std::string>{"m_FileID:SInt32", "m_PathID:SInt32"}));
+    EXPECT_EQ(owner->m_Children.front().m_MetaFlag, 0x0801u);
+    EXPECT_EQ(Child(references, "place")->m_Type, "PPtr<$Transform>");
+
+    TypeTree objects;
+    GenerateTypeTree(*Bound("FieldsObjects"), objects);
+    EXPECT_EQ(Child(objects, "curve")->m_Type, "AnimationCurve");
+    EXPECT_EQ(Child(objects, "curve")->m_Version, 2);
+    EXPECT_EQ(ChildNames(*Child(objects, "curve")),
+              (std::vector<std::string>{"m_Curve:vector", "m_PreInfinity:int", "m_PostInfinity:int"}));
+    EXPECT_EQ(Child(objects, "gradient")->m_Type, "GradientNEW");
+    EXPECT_EQ(ChildNames(*Child(objects, "inner")), (std::vector<std::string>{"value:int", "name:string"}));
+
+    // Fields after the depth cut are absent from the tree too.
+    TypeTree chain;
+    GenerateTypeTree(*Bound("DepthChain"), chain);
+    const TypeTree* level = Child(chain, "first");
+    for (int depth = 1; depth < 8; ++depth)
+    {
+        ASSERT_NE(level, nullptr) << depth;
+        EXPECT_EQ(ChildNames(*level).size(), 3u) << depth;
+        level = Child(*level, "next");
+    }
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(ChildNames(*level), (std::vector<std::string>{"v:int"}));
+}
+
+TEST_F(ScriptFieldTest, AShortEnumIsReportedOncePerPassAndSkipped)
+{
+    MonoBehaviour* behaviour = Bound("FieldsEnums");
+    LogCapture log;
+    const Bytes written = Write(*behaviour);
+    EXPECT_EQ(log.CountMessages("Unsupported enum type: unsupported"), 1u);
+    ASSERT_TRUE(Read(*behaviour, written));
+    EXPECT_EQ(log.CountMessages("Unsupported enum type: unsupported"), 2u);
+    TypeTree tree;
+    GenerateTypeTree(*behaviour, tree);
+    EXPECT_EQ(log.CountMessages("Unsupported enum type: unsupported"), 3u);
+    EXPECT_EQ(Child(tree, "unsupported"), nullptr);
+    MapAll functor;
+    PPtrRemapTransfer remap(functor, 0, true);
+    behaviour->TransferRemapPPtrs(remap);
+    EXPECT_EQ(log.CountMessages("Unsupported enum type: unsupported"), 4u);
+}
+
+TEST_F(ScriptFieldTest, ReferencesRoundTripRemapAndNeverLandInAFieldOfAnotherClass)
+{
+    Halvo::GameObject& first = NewGameObject("first");
+    Halvo::GameObject& second = NewGameObject("second");
+    MonoBehaviour* behaviour = Bound("FieldsReferences");
+    MonoObject* firstWrapper = reinterpret_cast<MonoObject*>(WrapAnyObjectForScripts(&first));
+    ASSERT_NE(firstWrapper, nullptr);
+    mono_field_set_value(behaviour->GetInstance(), Field(*behaviour, "owner"), firstWrapper);
+
+    const Bytes written = Write(*behaviour);
+    EXPECT_EQ(FieldBytes(written), Concat({Le32(first.GetInstanceID()), Le32(0), Le32(0), Le32(0)}));
+
+    // The stream names a game object for the transform field: the field stays null.
+    Bytes crossed = written;
+    const Bytes id = Le32(first.GetInstanceID());
+    std::copy(id.begin(), id.end(), crossed.begin() + kEngineFieldBytes + 8);
+    MonoBehaviour* copy = Bound("FieldsReferences");
+    ASSERT_TRUE(Read(*copy, crossed));
+    EXPECT_EQ(ObjectField(*copy, "owner"), firstWrapper);
+    EXPECT_EQ(ObjectField(*copy, "place"), nullptr);
+
+    MapAll functor;
+    functor.from = first.GetInstanceID();
+    functor.to = second.GetInstanceID();
+    {
+        PPtrRemapTransfer look(functor, 0, false);
+        behaviour->TransferRemapPPtrs(look);
+        EXPECT_EQ(ObjectField(*behaviour, "owner"), firstWrapper);
+    }
+    const size_t engineIDs = functor.seen.size() - 2;
+    EXPECT_EQ(std::vector<InstanceID>(functor.seen.begin() + engineIDs, functor.seen.end()),
+              (std::vector<InstanceID>{first.GetInstanceID(), 0}));
+    EXPECT_EQ(functor.flags.back() & 0x0800u, 0x0800u);
+    PPtrRemapTransfer remap(functor, 0, true);
+    behaviour->TransferRemapPPtrs(remap);
+    EXPECT_EQ(ObjectField(*behaviour, "owner"), reinterpret_cast<MonoObject*>(WrapAnyObjectForScripts(&second)));
+    DestroySingleObject(&first);
+    DestroySingleObject(&second);
+}
+
+TEST_F(ScriptFieldTest, TheTypeTreePassFillsMissingObjectsToo)
+{
+    MonoBehaviour* behaviour = Bound("FieldsObjects");
+    ASSERT_EQ(ObjectField(*behaviour, "curve"), nullptr);
+    ASSERT_EQ(ObjectField(*behaviour, "inner"), nullptr);
+    TypeTree tree;
+    GenerateTypeTree(*behaviour, tree);
+    EXPECT_NE(ObjectField(*behaviour, "curve"), nullptr);
+    EXPECT_NE(ObjectField(*behaviour, "gradient"), nullptr);
+    EXPECT_NE(ObjectField(*behaviour, "inner"), nullptr);
+}
+
+TEST_F(ScriptFieldTest, ArrayAndListLayoutsWriteReadBackAndMatchTheirTypeTree)
+{
+    const struct
+    {
+        const char* className;
+        Bytes fields;
+    } cases[] = {
+        {"ArrayNullInts", Le32(0)},
+        // The list's count, not its capacity.
+        {"ListOfFloats", Concat({Le32(3), Floats({1, 2, 3})})},
+        {"ListNullStrings", Le32(0)},
+        {"ArrayOfBools", Concat({Le32(5), Bytes{1, 0, 1, 0, 1, 0, 0, 0}})},
+        {"ArraysLeftOut", Le32(5)},
+        {"ArrayShortEnums", Le32(6)},
+        {"ArrayMixed", Concat({Le32(2), Le32(2), Bytes{'a', 'b', 0, 0}, Le32(0), Le32(1), Floats({1, 2}), Le32(1),
+                               Bytes{9, 0, 0, 0}, Le32(1), Bytes{1, 0, 0, 0}, Le32(1), Le32(2), Le32(1),
+                               Bytes{1, 2, 3, 4}})},
+        // A null element is made before it is written.
+        {"ArrayOfInner", Concat({Le32(2), Le32(12), Le32(2), Bytes{'i', 'n', 0, 0}, Le32(12), Le32(2),
+                                 Bytes{'i', 'n', 0, 0}})},
+        {"ArrayOfReferences", Le32(0)},
+    };
+    for (const auto& c : cases)
+    {
+        MonoBehaviour* behaviour = Bound(c.className);
+        const Bytes written = Write(*behaviour);
+        EXPECT_EQ(FieldBytes(written), c.fields) << c.className;
+
+        MonoBehaviour* copy = Bound(c.className);
+        ASSERT_TRUE(Read(*copy, written)) << c.className;
+        EXPECT_EQ(Write(*copy), written) << c.className;
+
+        TypeTree tree;
+        GenerateTypeTree(*behaviour, tree);
+        size_t at = 0;
+        EXPECT_EQ(ConsumeByTree(tree, written, at), static_cast<long>(written.size())) << c.className;
+    }
+}
+
+TEST_F(ScriptFieldTest, ReadArraysAreNeverNullAndListsTakeTheirCount)
+{
+    MonoBehaviour* ints = Bound("ArrayNullInts");
+    ASSERT_TRUE(Read(*ints, Write(*ints)));
+    MonoArray* values = reinterpret_cast<MonoArray*>(ObjectField(*ints, "values"));
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(mono_array_length(values), 0u);
+
+    MonoBehaviour* floats = Bound("ListOfFloats");
+    ASSERT_TRUE(Read(*floats, Write(*floats)));
+    MonoObject* list = ObjectField(*floats, "values");
+    MonoClass* listClass = mono_object_get_class(list);
+    MonoArray* items = nullptr;
+    mono_field_get_value(list, mono_class_get_field_from_name(listClass, "_items"), &items);
+    int32_t size = 0;
+    mono_field_get_value(list, mono_class_get_field_from_name(listClass, "_size"), &size);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(mono_array_length(items), 3u);
+    EXPECT_EQ(size, 3);
+
+    // A null list field holds a new empty list after any pass, the write pass included.
+    MonoBehaviour* strings = Bound("ListNullStrings");
+    ASSERT_EQ(ObjectField(*strings, "names"), nullptr);
+    Write(*strings);
+    EXPECT_NE(ObjectField(*strings, "names"), nullptr);
+}
+
+TEST_F(ScriptFieldTest, ArrayTypeTreesAndLeftOutFields)
+{
+    TypeTree bools;
+    GenerateTypeTree(*Bound("ArrayOfBools"), bools);
+    const TypeTree* flags = Child(bools, "flags");
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags->m_Type, "vector");
+    EXPECT_EQ(flags->m_MetaFlag & 0x0FFFu, 0x0900u);
+    EXPECT_EQ(ChildNames(*flags), (std::vector<std::string>{"Array:Array"}));
+    EXPECT_NE(flags->m_Children.front().m_MetaFlag & TypeTree::kAlignBytesFlag, 0u);
+    EXPECT_EQ(ChildNames(flags->m_Children.front()), (std::vector<std::string>{"size:SInt32", "data:UInt8"}));
+
+    TypeTree leftOut;
+    GenerateTypeTree(*Bound("ArraysLeftOut"), leftOut);
+    EXPECT_EQ(Child(leftOut, "precise"), nullptr);
+    EXPECT_EQ(Child(leftOut, "boxes"), nullptr);
+    EXPECT_EQ(Child(leftOut, "nested"), nullptr);
+    EXPECT_NE(Child(leftOut, "kept"), nullptr);
+
+    TypeTree inner;
+    GenerateTypeTree(*Bound("ArrayOfInner"), inner);
+    const TypeTree* items = Child(inner, "items");
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->m_Type, "Inner");
+    const TypeTree& data = items->m_Children.front().m_Children.back();
+    EXPECT_EQ(data.m_Name + ":" + data.m_Type, "data:Generic Mono");
+    EXPECT_EQ(ChildNames(data), (std::vector<std::string>{"value:int", "name:string"}));
+
+    LogCapture log;
+    TypeTree enums;
+    GenerateTypeTree(*Bound("ArrayShortEnums"), enums);
+    EXPECT_EQ(log.CountMessages("Unsupported enum type: values"), 1u);
+    EXPECT_EQ(Child(enums, "values"), nullptr);
+}
+
+TEST_F(ScriptFieldTest, ReadingAClassArrayOfTheSameLengthKeepsItsElements)
+{
+    MonoBehaviour* behaviour = Bound("ArrayOfInner");
+    const Bytes written = Write(*behaviour);
+    MonoArray* before = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, "items"));
+    MonoObject* first = mono_array_get(before, MonoObject*, 0);
+    ASSERT_TRUE(Read(*behaviour, written));
+    MonoArray* after = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, "items"));
+    EXPECT_EQ(mono_array_get(after, MonoObject*, 0), first);
+
+    // Another length: a new array of new elements.
+    Bytes shorter = Concat({Bytes(written.begin(), written.begin() + kEngineFieldBytes), Le32(1), Le32(5), Le32(0)});
+    ASSERT_TRUE(Read(*behaviour, shorter));
+    MonoArray* replaced = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, "items"));
+    ASSERT_EQ(mono_array_length(replaced), 1u);
+    EXPECT_NE(mono_array_get(replaced, MonoObject*, 0), first);
+}
+
+TEST_F(ScriptFieldTest, ReferenceArraysKeepNullElementsAndRemap)
+{
+    Halvo::GameObject& first = NewGameObject("first");
+    Halvo::GameObject& second = NewGameObject("second");
+    MonoBehaviour* behaviour = Bound("ArrayOfReferences");
+    MonoClass* gameObjectClass = mono_object_get_class(reinterpret_cast<MonoObject*>(WrapAnyObjectForScripts(&first)));
+    MonoArray* owners = mono_array_new(mono_domain_get(), gameObjectClass, 2);
+    mono_array_setref(owners, 0, reinterpret_cast<MonoObject*>(WrapAnyObjectForScripts(&first)));
+    mono_field_set_value(behaviour->GetInstance(), Field(*behaviour, "owners"), owners);
+
+    const Bytes written = Write(*behaviour);
+    EXPECT_EQ(FieldBytes(written), Concat({Le32(2), Le32(first.GetInstanceID()), Le32(0), Le32(0), Le32(0)}));
+    MonoBehaviour* copy = Bound("ArrayOfReferences");
+    ASSERT_TRUE(Read(*copy, written));
+    MonoArray* read = reinterpret_cast<MonoArray*>(ObjectField(*copy, "owners"));
+    ASSERT_EQ(mono_array_length(read), 2u);
+    EXPECT_EQ(mono_array_get(read, MonoObject*, 0), reinterpret_cast<MonoObject*>(WrapAnyObjectForScripts(&first)));
+    EXPECT_EQ(mono_array_get(read, MonoObject*, 1), nullptr);
+
+    MapAll functor;
+    functor.from = first.GetInstanceID();
+    functor.to = second.GetInstanceID();
+    PPtrRemapTransfer remap(functor, 0, true);
+    copy->TransferRemapPPtrs(remap);
+    read = reinterpret_cast<MonoArray*>(ObjectField(*copy, "owners"));
+    EXPECT_EQ(mono_array_get(read, MonoObject*, 0), reinterpret_cast<MonoObject*>(WrapAnyObjectForScripts(&second)));
+    EXPECT_EQ(functor.flags.back() & 0x0800u, 0x0800u);
+    DestroySingleObject(&first);
+    DestroySingleObject(&second);
+}
+
+TEST_F(ScriptFieldTest, DamagedCountsAreBoundedByTheBytesLeft)
+{
+    const char* classes[] = {"ListOfFloats", "ArrayMixed", "ArrayOfInner", "ArrayOfReferences", "ArrayOfBools"};
+    for (const char* className : classes)
+    {
+        MonoBehaviour* behaviour = Bound(className);
+        Bytes written = Write(*behaviour);
+        for (uint32_t count : {0x7fffffffu, 0x80000000u, 0x10000u})
+        {
+            Bytes damaged = written;
+            const Bytes word = Le32(count);
+            std::copy(word.begin(), word.end(), damaged.begin() + kEngineFieldBytes);
+            LogCapture log;
+            Read(*behaviour, damaged);
+            MonoObject* first = nullptr;
+            void* iterator = nullptr;
+            MonoClassField* field = mono_class_get_fields(behaviour->GetClass(), &iterator);
+            mono_field_get_value(behaviour->GetInstance(), field, &first);
+            EXPECT_NE(first, nullptr) << className << " " << count;
+        }
+    }
+}

@@ -1,0 +1,71 @@
+using System;
+using System.Collections.Generic;
+using HalvoEngine;
+
+// Array and list fields whose stored form the field serialization tests pin down.
+namespace HalvoTests
+{
+#pragma warning disable 169, 414, 649 // fields are read and written by the engine only
+    public class ArrayNullInts : MonoBehaviour
+    {
+        public int[] values;
+    }
+
+    public class ListOfFloats : MonoBehaviour
+    {
+        public List<float> values = new List<float>(8);
+
+        public ListOfFloats()
+        {
+            values.Add(1);
+            values.Add(2);
+            values.Add(3);
+        }
+    }
+
+    public class ListNullStrings : MonoBehaviour
+    {
+        public List<string> names;
+    }
+
+    public class ArrayOfBools : MonoBehaviour
+    {
+        public bool[] flags = new bool[] { true, false, true, false, true };
+    }
+
+    public class ArraysLeftOut : MonoBehaviour
+    {
+        public double[] precise = new double[] { 1 };
+        public Bounds[] boxes = new Bounds[1];
+        public int[][] nested = new int[][] { new int[] { 1 } };
+        public Dictionary<int, int> map;
+        public int kept = 5;
+    }
+
+    public class ArrayShortEnums : MonoBehaviour
+    {
+        public ShortEnum[] values = new ShortEnum[2];
+        public int kept = 6;
+    }
+
+    public class ArrayMixed : MonoBehaviour
+    {
+        public string[] names = new string[] { "ab", null };
+        public Vector2[] points = new Vector2[] { new Vector2(1, 2) };
+        public byte[] raw = new byte[] { 9 };
+        public ByteEnum[] small = new ByteEnum[] { ByteEnum.Second };
+        public IntEnum[] large = new IntEnum[] { IntEnum.Third };
+        public Color32[] tints = new Color32[] { new Color32(1, 2, 3, 4) };
+    }
+
+    public class ArrayOfInner : MonoBehaviour
+    {
+        public Inner[] items = new Inner[] { new Inner(), null };
+    }
+
+    public class ArrayOfReferences : MonoBehaviour
+    {
+        public GameObject[] owners;
+    }
+#pragma warning restore 169, 414, 649
+}

@@ -1,0 +1,163 @@
+using System;
+using System.Collections.Generic;
+using HalvoEngine;
+
+// Field layouts whose stored form the field serialization tests pin down.
+namespace HalvoTests
+{
+#pragma warning disable 169, 414, 649 // fields are read and written by the engine only
+    public class FieldsIntPrivateFloat : MonoBehaviour
+    {
+        public int count = 7;
+        float hidden = 2.0f;
+    }
+
+    public class FieldsIntSerializedFloat : MonoBehaviour
+    {
+        public int count = 7;
+        [SerializeField] float hidden = 2.0f;
+    }
+
+    public class FieldsBoolInt : MonoBehaviour
+    {
+        public bool flag = true;
+        public int value = 0x01020304;
+    }
+
+    public class FieldsNullString : MonoBehaviour
+    {
+        public string text;
+    }
+
+    public struct PlainStruct
+    {
+        public int value;
+    }
+
+    public class NotSerializable
+    {
+        public int value;
+    }
+
+    // A serializable class's field of its own type is left out (a behaviour's own type is a reference).
+    [Serializable]
+    public class SelfLinked
+    {
+        public int value = 13;
+        public SelfLinked next;
+    }
+
+    public class FieldsSkipped : MonoBehaviour
+    {
+        public SelfLinked linked;
+        public Action callback;
+        public long big = 5;
+        public PlainStruct custom;
+        public NotSerializable plain;
+        public static int shared = 3;
+        public readonly int fixedValue = 4;
+        [NonSerialized] public int transientValue = 6;
+        protected int guarded = 8;
+        internal int assemblyOnly = 10;
+        public int kept = 9;
+    }
+
+    public class PlainScriptBase : MonoBehaviour
+    {
+        int baseHidden = 5;
+        public int baseShown = 6;
+    }
+
+    [SerializePrivateVariables]
+    public class PrivateOnTop : PlainScriptBase
+    {
+        int own = 4;
+    }
+
+    [SerializePrivateVariables]
+    public class PrivateBase : MonoBehaviour
+    {
+        int basePrivate = 1;
+    }
+
+    public class PrivateDerived : PrivateBase
+    {
+        int derivedPrivate = 2;
+        public int derivedPublic = 3;
+    }
+
+    public enum ByteEnum : byte { First, Second }
+    public enum IntEnum { First, Second, Third }
+    public enum ShortEnum : short { First }
+
+    public class FieldsEnums : MonoBehaviour
+    {
+        public ByteEnum small = ByteEnum.Second;
+        public IntEnum large = IntEnum.Third;
+        public ShortEnum unsupported;
+        public int after = 11;
+    }
+
+    public class FieldsValues : MonoBehaviour
+    {
+        public Vector3 position = new Vector3(1, 2, 3);
+        public Color32 tint = new Color32(1, 2, 3, 4);
+        public LayerMask mask;
+        public Matrix4x4 matrix;
+        public double precise = 0.5;
+        public byte small = 7;
+        public string label = "h\u00e9";
+        public Rect area = new Rect(1, 2, 3, 4);
+        public Bounds box;
+        public Quaternion turn;
+        public Color colour;
+        public Vector2 flat;
+        public Vector4 wide;
+
+        public FieldsValues()
+        {
+            for (int i = 0; i < 16; ++i)
+                matrix[i] = i;
+            mask.value = 0x55;
+        }
+    }
+
+    public class FieldsReferences : MonoBehaviour
+    {
+        public GameObject owner;
+        public Transform place;
+    }
+
+    public class FieldsObjects : MonoBehaviour
+    {
+        public AnimationCurve curve;
+        public Gradient gradient;
+        public Inner inner;
+        public int after = 3;
+    }
+
+    [Serializable]
+    public class Inner
+    {
+        public int value = 12;
+        public string name = "in";
+    }
+
+    [Serializable] public class Level1 { public int v = 1; public Level2 next; public int after = 101; }
+    [Serializable] public class Level2 { public int v = 2; public Level3 next; public int after = 102; }
+    [Serializable] public class Level3 { public int v = 3; public Level4 next; public int after = 103; }
+    [Serializable] public class Level4 { public int v = 4; public Level5 next; public int after = 104; }
+    [Serializable] public class Level5 { public int v = 5; public Level6 next; public int after = 105; }
+    [Serializable] public class Level6 { public int v = 6; public Level7 next; public int after = 106; }
+    [Serializable] public class Level7 { public int v = 7; public Level8 next; public int after = 107; }
+    [Serializable] public class Level8 { public int v = 8; public Level9 next; public int after = 108; }
+    [Serializable] public class Level9 { public int v = 9; public Level10 next; public int after = 109; }
+    [Serializable] public class Level10 { public int v = 10; public int after = 110; }
+
+    public class DepthChain : MonoBehaviour
+    {
+        public Level1 first;
+        public int tail = 99;
+    }
+#pragma warning restore 169, 414, 649
+}
