@@ -400,6 +400,21 @@ TEST_F(GUIBindingsTest, NewRecordsHaveTheirDefaults)
     Call("Release", {handle});
 }
 
+TEST_F(GUIBindingsTest, FinalisedHandlesFreeTheirOwnRecordsOnTheMainThread)
+{
+    RunQueuedMainThreadReleases();
+    int count = 10;
+    Call("DropHandles", {&count});
+    // The finalisers run on the runtime's own thread: they only queue. Borrowed states and offsets queue
+    // nothing; the collector scans stacks conservatively, so a stray reference may keep a handle or two.
+    Call("CollectHandles");
+    const size_t queued = GetQueuedMainThreadReleaseCount();
+    EXPECT_GE(queued, 4u * 10u - 2u);
+    EXPECT_LE(queued, 4u * 10u + 1u);
+    EXPECT_EQ(queued, RunQueuedMainThreadReleases());
+    Call("ForgetKeptStyle");
+}
+
 TEST_F(GUIBindingsTest, StyleFieldsRoundTrip)
 {
     const std::vector<MonoObject*> fields = Objects(Call("StyleFields", {String("Box")}));

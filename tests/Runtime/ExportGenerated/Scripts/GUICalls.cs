@@ -187,6 +187,31 @@ namespace HalvoBindingTests
             return new bool[] { clicked, e.rawType == EventType.Used };
         }
 
+        static GUIStyle s_KeptStyle;
+
+        // Handles nothing keeps: count owned ones of each kind, and count states and offsets borrowed from
+        // one style that stays alive.
+        public static void DropHandles(int count)
+        {
+            s_KeptStyle = new GUIStyle();
+            for (int i = 0; i < count; ++i)
+            {
+                new GUIStyle();
+                new GUIStyleState();
+                new RectOffset();
+                new Event();
+                GUIStyleState borrowedState = s_KeptStyle.hover;
+                RectOffset borrowedOffset = s_KeptStyle.padding;
+                borrowedOffset.left = i;
+                borrowedState.textColor = new Color(1, 1, 1, 1);
+            }
+        }
+
+        public static void ForgetKeptStyle()
+        {
+            s_KeptStyle = null;
+        }
+
         // Frees a handle's record now; its finaliser then finds nothing to free.
         public static void Release(object handle)
         {
