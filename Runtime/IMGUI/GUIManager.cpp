@@ -11,6 +11,14 @@
 namespace
 {
 GUIManager* gGUIManager = nullptr;
+GUIEventCallback gScriptDispatch = nullptr;
+GUIRepaintCallback gScriptRepaint = nullptr;
+} // namespace
+
+void SetGUIScriptPass(GUIEventCallback dispatch, GUIRepaintCallback repaint)
+{
+    gScriptDispatch = dispatch;
+    gScriptRepaint = repaint;
 }
 
 namespace
@@ -19,7 +27,8 @@ namespace
 const size_t kReservedEvents = 64;
 } // namespace
 
-GUIManager::GUIManager() : m_DidGUIUseLastEvent(false)
+GUIManager::GUIManager()
+    : m_DidGUIUseLastEvent(false), m_DidGUIWindowsEatLastEvent(false), m_CursorFlashTimeOffset(0.0f)
 {
     m_Events.reserve(kReservedEvents);
 }
@@ -60,6 +69,8 @@ void GUIManager::DoGUIEvents()
         bool used = false;
         for (GUIEventCallback callback : callbacks)
             used = callback(event) || used;
+        if (gScriptDispatch != nullptr)
+            used = gScriptDispatch(event) || used;
         gGUIManager->m_DidGUIUseLastEvent = used;
     }
     std::vector<InputEvent>& events = gGUIManager->m_Events;
@@ -83,6 +94,8 @@ void GUIManager::Repaint()
     const std::vector<GUIRepaintCallback> callbacks = gGUIManager->m_RepaintCallbacks;
     for (GUIRepaintCallback callback : callbacks)
         callback();
+    if (gScriptRepaint != nullptr)
+        gScriptRepaint();
 }
 
 void GUIManager::AddRepaintCallback(GUIRepaintCallback callback)
@@ -117,6 +130,28 @@ void GUIManager::RemoveEventCallback(GUIEventCallback callback)
         return;
     std::vector<GUIEventCallback>& callbacks = gGUIManager->m_EventCallbacks;
     callbacks.erase(std::remove(callbacks.begin(), callbacks.end(), callback), callbacks.end());
+}
+
+void GUIManager::SetDidGUIWindowsEatLastEvent(bool eaten)
+{
+    if (gGUIManager != nullptr)
+        gGUIManager->m_DidGUIWindowsEatLastEvent = eaten;
+}
+
+bool GUIManager::GetDidGUIWindowsEatLastEvent()
+{
+    return gGUIManager != nullptr && gGUIManager->m_DidGUIWindowsEatLastEvent;
+}
+
+float GUIManager::GetCursorFlashTimeOffset()
+{
+    return gGUIManager != nullptr ? gGUIManager->m_CursorFlashTimeOffset : 0.0f;
+}
+
+void GUIManager::SetCursorFlashTimeOffset(float offset)
+{
+    if (gGUIManager != nullptr)
+        gGUIManager->m_CursorFlashTimeOffset = offset;
 }
 
 void InitGUIManager()

@@ -38,12 +38,26 @@ public:
     static void AddEventCallback(GUIEventCallback callback);
     static void RemoveEventCallback(GUIEventCallback callback);
 
+    // Whether GUI windows took the last event (set by the GUI code of scripts).
+    static void SetDidGUIWindowsEatLastEvent(bool eaten);
+    static bool GetDidGUIWindowsEatLastEvent();
+    // Where in its blink the text cursor starts, in seconds.
+    static float GetCursorFlashTimeOffset();
+    static void SetCursorFlashTimeOffset(float offset);
+
 private:
     std::vector<GUIRepaintCallback> m_RepaintCallbacks;
     std::vector<GUIEventCallback> m_EventCallbacks;
     std::vector<InputEvent> m_Events;
     bool m_DidGUIUseLastEvent;
+    bool m_DidGUIWindowsEatLastEvent;
+    float m_CursorFlashTimeOffset;
 };
+
+// The pass over the scripts' OnGUI code, installed by the scripting host: the dispatch takes each event
+// after the event callbacks (its answer counts as theirs), the repaint runs after the repaint callbacks.
+// Null skips it. Kept across GUI managers.
+void SetGUIScriptPass(GUIEventCallback dispatch, GUIRepaintCallback repaint);
 
 // Made once in the engine start-up; a second call changes nothing.
 void InitGUIManager();

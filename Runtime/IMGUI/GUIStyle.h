@@ -1,14 +1,20 @@
 #pragma once
 // The native record of a GUI style, its eight states and its four offsets. The managed GUIStyle and
 // RectOffset wrappers hold a pointer to one of these in their first field; script data stores a style
-// through these fields. Main thread only.
+// through these fields. Measuring and drawing are the least the script natives call until the GUI text path
+// lands: sizes come from the fixed sizes, the padding and a nominal line height; drawing records nothing.
+// Main thread only.
 
 #include <cstdint>
 #include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "core-math/Color.h"
+#include "core-math/Rect.h"
 #include "core-math/Vector2.h"
+
+struct GUIContent;
+struct GUIState;
 
 struct RectOffset
 {
@@ -16,6 +22,12 @@ struct RectOffset
     int32_t m_Right = 0;
     int32_t m_Top = 0;
     int32_t m_Bottom = 0;
+
+    int32_t GetHorizontal() const { return m_Left + m_Right; }
+    int32_t GetVertical() const { return m_Top + m_Bottom; }
+    // Grown by the offsets / shrunk by them; the integers become floats first.
+    Rectf Add(const Rectf& rect) const;
+    Rectf Remove(const Rectf& rect) const;
 };
 
 struct GUIStyleState
@@ -27,6 +39,12 @@ struct GUIStyleState
 
 struct GUIStyle
 {
+    enum
+    {
+        kStateCount = 8,
+        kOffsetCount = 4,
+    };
+
     std::string m_Name;
     GUIStyleState m_Normal;
     GUIStyleState m_Hover;
@@ -55,4 +73,33 @@ struct GUIStyle
     int32_t m_FontStyle = 0;
     bool m_StretchWidth = true;
     bool m_StretchHeight = false;
+
+    // Member-wise copy into a style being constructed in place.
+    static void CopyConstruct(GUIStyle* target, const GUIStyle& source);
+
+    // State index 0..7 (normal, hover, active, focused, then the four "on" states) and offset index 0..3
+    // (border, margin, padding, overflow); null outside them.
+    GUIStyleState* GetStyleState(int index);
+    RectOffset* GetRectOffset(int index);
+
+    float GetLineHeight() const;
+    Vector2f CalcSize(const GUIContent& content) const;
+    float CalcHeight(const GUIContent& content, float width) const;
+    int GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& position) const;
+    Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int index) const;
+
+    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus) const;
+    void DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID,
+                           bool on) const;
+    void DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int index,
+                    const ColorRGBAf& cursorColor) const;
+    void DrawWithTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover,
+                               bool isActive, bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition,
+                               int first, int last, const ColorRGBAf& cursorColor,
+                               const ColorRGBAf& selectionColor) const;
+
+    // The GUI's default font by instance id; 0 asks for the built-in "Arial.ttf".
+    static void SetDefaultFont(int32_t fontInstanceID);
+    static int32_t GetDefaultFont();
 };

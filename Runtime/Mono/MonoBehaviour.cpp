@@ -25,6 +25,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Mono/ScriptGUIPass.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -170,6 +171,11 @@ void SetScriptFieldTransfer(const ScriptFieldTransfer& transfer)
 void SetMonoBehaviourSubsystemHooks(const MonoBehaviourSubsystemHooks& hooks)
 {
     gSubsystemHooks = hooks;
+}
+
+const MonoBehaviourSubsystemHooks& GetMonoBehaviourSubsystemHooks()
+{
+    return gSubsystemHooks;
 }
 
 LinkedList& GetScriptGUIList()
@@ -1105,6 +1111,7 @@ bool IsWakingScriptBehaviourWithin(Object& object)
 void InstallMonoBehaviourHost()
 {
     InstallScriptFieldTransfer();
+    InstallScriptGUIPass();
     SetMonoScriptBehaviourHooks(&ScriptOfBehaviour, &ReleaseBehaviourOfScript);
     GameObjectExportScriptingHooks hooks = GetGameObjectExportScriptingHooks();
     hooks.scriptingTypeFromReflectionType = &ScriptingTypeFromReflectionType;
@@ -1120,6 +1127,7 @@ void UninstallMonoBehaviourHost()
     if (GetScriptExecutionOrderFunction() == &ScriptExecutionOrderOf)
         SetScriptExecutionOrderFunction(nullptr);
     SetScriptFieldTransfer(ScriptFieldTransfer());
+    UninstallScriptGUIPass();
 }
 
 void InitializeClass_MonoBehaviour()

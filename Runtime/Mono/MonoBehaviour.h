@@ -91,6 +91,7 @@ struct MonoBehaviourSubsystemHooks
     void (*setAudioFilterBypass)(MonoBehaviour& behaviour, bool bypass, bool create) = nullptr;
 };
 void SetMonoBehaviourSubsystemHooks(const MonoBehaviourSubsystemHooks& hooks);
+const MonoBehaviourSubsystemHooks& GetMonoBehaviourSubsystemHooks();
 
 struct Coroutine;
 

@@ -43,3 +43,5 @@ InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();
 InternalCallGroup GetAudioInternalCalls();
 InternalCallGroup GetGradientInternalCalls();
+InternalCallGroup GetGUIInternalCalls();
+InternalCallGroup GetGUIStyleInternalCalls();

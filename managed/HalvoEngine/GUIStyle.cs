@@ -1,19 +1,252 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace HalvoEngine
 {
+    // One state of a style: its background and text colour, held in an engine record.
+    [StructLayout(LayoutKind.Sequential)]
+    public sealed class GUIStyleState
+    {
+        internal IntPtr m_Ptr;
+        // A state taken from a style keeps that style alive and never frees the record.
+        readonly GUIStyle m_SourceStyle;
+
+        public GUIStyleState()
+        {
+            Init();
+        }
+
+        internal GUIStyleState(GUIStyle sourceStyle, IntPtr source)
+        {
+            m_SourceStyle = sourceStyle;
+            m_Ptr = source;
+        }
+
+        ~GUIStyleState()
+        {
+            if (m_SourceStyle == null)
+                Cleanup();
+        }
+
+        public Color textColor
+        {
+            set { INTERNAL_set_textColor(ref value); }
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_textColor(ref Color value);
+    }
+
     // A style of the immediate-mode GUI; the first field is the engine's style record.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyle
     {
-#pragma warning disable 649 // written by the engine only
-        internal IntPtr m_Ptr;
-#pragma warning restore 649
+        [NonSerialized] internal IntPtr m_Ptr;
+
+        public GUIStyle()
+        {
+            Init();
+        }
+
+        ~GUIStyle()
+        {
+            Cleanup();
+        }
+
+        internal static IntPtr PointerOf(GUIStyle style)
+        {
+            if (style == null)
+                throw new NullReferenceException();
+            return style.m_Ptr;
+        }
 
         // Called by name once the style's serialized fields have been read.
         public void Apply()
         {
         }
+
+        public GUIStyleState normal { get { return State(0); } }
+        public GUIStyleState hover { get { return State(1); } }
+        public GUIStyleState active { get { return State(2); } }
+        public GUIStyleState focused { get { return State(3); } }
+        public GUIStyleState onNormal { get { return State(4); } }
+        public GUIStyleState onHover { get { return State(5); } }
+        public GUIStyleState onActive { get { return State(6); } }
+        public GUIStyleState onFocused { get { return State(7); } }
+
+        public RectOffset border { get { return Offset(0); } }
+        public RectOffset margin { get { return Offset(1); } }
+        public RectOffset padding { get { return Offset(2); } }
+        public RectOffset overflow { get { return Offset(3); } }
+
+        GUIStyleState State(int index)
+        {
+            return new GUIStyleState(this, GetStyleStatePtr(index));
+        }
+
+        RectOffset Offset(int index)
+        {
+            return new RectOffset(this, GetRectOffsetPtr(index));
+        }
+
+        public Vector2 contentOffset
+        {
+            get { Vector2 value; INTERNAL_get_contentOffset(out value); return value; }
+            set { INTERNAL_set_contentOffset(ref value); }
+        }
+
+        internal Vector2 Internal_clipOffset
+        {
+            set { INTERNAL_set_Internal_clipOffset(ref value); }
+        }
+
+        public Vector2 CalcSize(GUIContent content)
+        {
+            Vector2 size;
+            Internal_CalcSize(PointerOf(this), content, out size);
+            return size;
+        }
+
+        public float CalcHeight(GUIContent content, float width)
+        {
+            return Internal_CalcHeight(PointerOf(this), content, width);
+        }
+
+        public float lineHeight
+        {
+            get { return Internal_GetLineHeight(PointerOf(this)); }
+        }
+
+        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
+        {
+            return INTERNAL_CALL_Internal_GetCursorStringIndex(PointerOf(this), ref position, content,
+                                                               ref cursorPixelPosition);
+        }
+
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex)
+        {
+            Vector2 result;
+            INTERNAL_CALL_Internal_GetCursorPixelPosition(PointerOf(this), ref position, content, cursorStringIndex,
+                                                          out result);
+            return result;
+        }
+
+        public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Internal_DrawArguments arguments = new Internal_DrawArguments();
+            arguments.target = PointerOf(this);
+            arguments.position = position;
+            arguments.isHover = isHover ? 1 : 0;
+            arguments.isActive = isActive ? 1 : 0;
+            arguments.on = on ? 1 : 0;
+            arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+            Internal_Draw(content, ref arguments);
+        }
+
+        public void Draw(Rect position, GUIContent content, int controlID, bool on)
+        {
+            INTERNAL_CALL_Internal_Draw2(PointerOf(this), ref position, content, controlID, on);
+        }
+
+        public void DrawCursor(Rect position, GUIContent content, int controlID, int characterIndex)
+        {
+            Color cursorColor = new Color(0.0f, 0.0f, 0.0f, 1.0f);
+            INTERNAL_CALL_Internal_DrawCursor(PointerOf(this), ref position, content, characterIndex, ref cursorColor);
+        }
+
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+                                          int lastSelectedCharacter)
+        {
+            Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
+            arguments.target = PointerOf(this);
+            arguments.position = position;
+            arguments.firstPos = firstSelectedCharacter;
+            arguments.lastPos = lastSelectedCharacter;
+            arguments.cursorColor = new Color(0.0f, 0.0f, 0.0f, 1.0f);
+            arguments.selectionColor = new Color(0.5f, 0.5f, 1.0f, 1.0f);
+            arguments.hasKeyboardFocus = GUIUtility.keyboardControl == controlID ? 1 : 0;
+            Internal_DrawWithTextSelection(content, ref arguments);
+        }
+
+        public extern string name
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern float fixedWidth { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern float fixedHeight { [MethodImpl(MethodImplOptions.InternalCall)] get; }
+        public extern bool stretchWidth
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+        public extern bool stretchHeight
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
+        [MethodImpl(MethodImplOptions.InternalCall)] extern IntPtr GetStyleStatePtr(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern IntPtr GetRectOffsetPtr(int index);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_contentOffset(out Vector2 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_contentOffset(ref Vector2 value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_Internal_clipOffset(ref Vector2 value);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 ret);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern float Internal_CalcHeight(IntPtr target, GUIContent content, float width);
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetLineHeight(IntPtr target);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position, GUIContent content,
+                                                                      ref Vector2 cursorPixelPosition);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_GetCursorPixelPosition(IntPtr target, ref Rect position,
+                                                                         GUIContent content, int cursorStringIndex,
+                                                                         out Vector2 ret);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_Draw2(IntPtr style, ref Rect position, GUIContent content, int controlID,
+                                                        bool on);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr target, ref Rect position, GUIContent content, int pos,
+                                                             ref Color cursorColor);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void Internal_DrawWithTextSelection(GUIContent content,
+                                                          ref Internal_DrawWithTextSelectionArguments arguments);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern float Internal_GetCursorFlashOffset();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void SetDefaultFont(Font font);
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct Internal_DrawArguments
+    {
+        public IntPtr target;
+        public Rect position;
+        public int isHover;
+        public int isActive;
+        public int on;
+        public int hasKeyboardFocus;
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    internal struct Internal_DrawWithTextSelectionArguments
+    {
+        public IntPtr target;
+        public Rect position;
+        public int firstPos;
+        public int lastPos;
+        public Color cursorColor;
+        public Color selectionColor;
+        public int isHover;
+        public int isActive;
+        public int on;
+        public int hasKeyboardFocus;
+        public int drawSelectionAsComposition;
     }
 }

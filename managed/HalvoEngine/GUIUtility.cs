@@ -1,8 +1,10 @@
 using System;
+using System.Runtime.CompilerServices;
 
 namespace HalvoEngine
 {
-    // Brackets every OnGUI call; the engine calls these by name.
+    // Control ids, focus and the copy buffer; BeginGUI and EndGUI bracket every OnGUI call (the engine calls
+    // them by name).
     public sealed class GUIUtility
     {
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
@@ -18,5 +20,59 @@ namespace HalvoEngine
         {
             return exception is ExitGUIException;
         }
+
+        public static int GetControlID(FocusType focus)
+        {
+            return GetControlID(0, focus);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetControlID(int hint, FocusType focus);
+
+        public static int GetControlID(int hint, FocusType focus, Rect position)
+        {
+            return INTERNAL_CALL_Internal_GetNextControlID2(hint, focus, ref position);
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern int INTERNAL_CALL_Internal_GetNextControlID2(int hint, FocusType focusType, ref Rect rect);
+
+        [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetPermanentControlID();
+
+        public static int hotControl
+        {
+            get { return Internal_GetHotControl(); }
+            set { Internal_SetHotControl(value); }
+        }
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern int Internal_GetHotControl();
+        [MethodImpl(MethodImplOptions.InternalCall)] static extern void Internal_SetHotControl(int value);
+
+        public static extern int keyboardControl
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        internal static extern bool mouseUsed
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern int Internal_GetGUIDepth();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void SetDidGUIWindowsEatLastEvent(bool value);
+
+        internal static extern bool textFieldInput
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        public static extern string systemCopyBuffer
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern GUISkin Internal_LoadSkin(int skinNumber, Type type);
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void UpdateUndoName();
+        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_ExitGUI();
     }
 }

@@ -1,0 +1,6 @@
+namespace HalvoEngine
+{
+    public class Material : Object
+    {
+    }
+}
