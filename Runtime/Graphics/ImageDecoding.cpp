@@ -188,12 +188,12 @@ bool DecodePNGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size)
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    png_bytep* rows = nullptr;
+    // Lives in memory, not a register, so it is valid after libpng jumps back.
+    std::vector<png_bytep> rows;
     PNGMemoryStream stream = {data, size};
     if (setjmp(png_jmpbuf(png)) != 0)
     {
         png_destroy_read_struct(&png, &info, nullptr);
-        delete[] rows;
         return false;
     }
     png_set_read_fn(png, &stream, &PNGRead);
@@ -239,14 +239,13 @@ bool DecodePNGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size)
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
-    rows = new png_bytep[static_cast<size_t>(h)];
+    rows.resize(static_cast<size_t>(h));
     for (int k = 0; k < h; ++k)
         rows[k] = view.GetRowPtr(h - 1 - k);
     for (int pass = 0; pass < passes; ++pass)
-        png_read_rows(png, rows, nullptr, height);
+        png_read_rows(png, rows.data(), nullptr, height);
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
-    delete[] rows;
     return true;
 }
 
