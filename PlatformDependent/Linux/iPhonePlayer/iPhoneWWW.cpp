@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cctype>
@@ -51,6 +52,44 @@ bool EqualsNoCase(const std::string& a, const char* b)
             return false;
     }
     return true;
+}
+
+// Bodies from this size on live in their own mapping: it grows without a copy (mremap) and asks for huge
+// pages, so a large download costs few page faults.
+const uint64_t kMappedBufferSize = 1u << 20;
+
+size_t MappedLength(uint64_t capacity)
+{
+    const uint64_t page = 4096;
+    return static_cast<size_t>((capacity + page - 1) / page * page);
+}
+
+// Resizes the body buffer to capacity, keeping its first size bytes; null (the old buffer kept) on failure.
+uint8_t* ResizeBodyBuffer(uint8_t* data, uint64_t oldCapacity, bool& mapped, uint64_t size, uint64_t capacity)
+{
+    if (capacity > std::numeric_limits<size_t>::max() / 2)
+        return nullptr;
+    if (!mapped && capacity < kMappedBufferSize)
+        return static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(capacity)));
+    void* grown;
+    if (mapped)
+    {
+        grown = mremap(data, MappedLength(oldCapacity), MappedLength(capacity), MREMAP_MAYMOVE);
+    }
+    else
+    {
+        grown = mmap(nullptr, MappedLength(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown != MAP_FAILED)
+        {
+            std::memcpy(grown, data, static_cast<size_t>(size));
+            std::free(data);
+        }
+    }
+    if (grown == MAP_FAILED)
+        return nullptr;
+    mapped = true;
+    madvise(grown, MappedLength(capacity), MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(grown);
 }
 
 const char* StatusText(long status)
@@ -133,6 +172,8 @@ struct ConnectionDelegate
     iPhoneWWW* www = nullptr;
 
     size_t reallocations = 0;
+    // data is a mapping of its own (see ResizeBodyBuffer), else a malloc block.
+    bool mapped = false;
     // The connection was cancelled: later events are dropped.
     bool closed = false;
     std::function<void()> stopTransfer;
@@ -142,7 +183,13 @@ struct ConnectionDelegate
         alloc_size = 2;
         data = static_cast<uint8_t*>(std::calloc(2, 1));
     }
-    ~ConnectionDelegate() { std::free(data); }
+    ~ConnectionDelegate()
+    {
+        if (mapped)
+            munmap(data, MappedLength(alloc_size));
+        else
+            std::free(data);
+    }
 
     void CloseConnection()
     {
@@ -198,8 +245,7 @@ struct ConnectionDelegate
             if (needed <= GetWWWMaxBodySize())
             {
                 capacity = std::min(capacity, std::max(needed, GetWWWMaxBodySize()));
-                if (capacity <= std::numeric_limits<size_t>::max())
-                    grown = static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(capacity)));
+                grown = ResizeBodyBuffer(data, alloc_size, mapped, size, capacity);
             }
             if (grown == nullptr)
             {
@@ -423,16 +469,17 @@ private:
     }
 
     // Main thread: hands everything received since the last delivery to the delegate as one chunk.
+    // The two buffers trade places, so each keeps its capacity and the worker appends into warm memory.
     void DeliverPending()
     {
-        std::vector<uint8_t> chunk;
         {
             std::lock_guard<std::mutex> lock(m_PendingMutex);
-            chunk.swap(m_Pending);
+            m_Delivering.swap(m_Pending);
             m_DataPosted = false;
         }
         m_PendingDrained.notify_all();
-        m_Delegate->DidReceiveData(chunk.data(), chunk.size());
+        m_Delegate->DidReceiveData(m_Delivering.data(), m_Delivering.size());
+        m_Delivering.clear();
     }
 
     int OnProgress(curl_off_t total, curl_off_t written)
@@ -482,6 +529,8 @@ private:
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        // Fewer, larger reads: a large body costs fewer callbacks and system calls.
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         {
@@ -560,6 +609,8 @@ private:
     std::condition_variable m_PendingDrained;
     std::vector<uint8_t> m_Pending;
     bool m_DataPosted = false;
+    // Main thread only: the chunk being handed to the delegate.
+    std::vector<uint8_t> m_Delivering;
 };
 
 bool IsHeaderToken(const std::string& text)
