@@ -8,6 +8,7 @@
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/Linux/iPhonePlayer/iPhoneWWW.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
@@ -126,6 +127,8 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     PlayerPrefs::SetStoreFile(PlayerPrefs::GetDefaultStoreFile());
     // Shader assets parse their texts as they load.
     InstallShaderBuilder();
+    // Script downloads go through libcurl; their events arrive on the main run loop between frames.
+    InstallPlatformWWW();
 
     if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
         FailStartup("   engine intialization failed\n");

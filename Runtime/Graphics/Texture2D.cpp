@@ -482,9 +482,9 @@ void Texture2D::TransferTypeTree(TypeTreeTransfer& transfer)
     TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
 }
 
-Texture2D* NewTexture2DFromCode(int mode)
+Texture2D* NewTexture2DFromCode(int mode, MemoryLabel label)
 {
-    Texture2D* texture = static_cast<Texture2D*>(ProduceObject<Texture2D>(kMemTexture, CreateAndRegister));
+    Texture2D* texture = static_cast<Texture2D*>(ProduceObject<Texture2D>(label, CreateAndRegister));
     Object::AllocateAndAssignInstanceID(texture);
     texture->Reset();
     texture->PostLoad(mode);

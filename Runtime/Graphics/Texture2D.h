@@ -47,6 +47,11 @@ public:
     virtual void UpdateImageDataDontTouchMipmap();
     // Rebuilds every image's mip chain from its level 0 (uncompressed formats only).
     virtual void RebuildMipMap();
+    // Replaces the image with the JPEG (RGB24) or PNG (ARGB32) in the bytes, or with the 8x8 error picture
+    // when neither decodes (decoded, when given, tells which); then uploads. True unless even the error
+    // picture could not be made. Block compression is not done here: compress is accepted and ignored.
+    bool LoadImage(const uint8_t* data, size_t size, bool compress, bool makeNoLongerReadable,
+                   bool* decoded = nullptr);
 
     // A view of one level of one image; false for compressed formats and absent levels.
     bool GetImageView(ImageReference& view, int image = 0, int mip = 0) const;
@@ -107,7 +112,7 @@ void CopyCompressedBlocksPadded(int format, const uint8_t* source, int sourceWid
                                 uint8_t* destination, int destinationWidth, int destinationHeight, bool zeroFill);
 
 // Allocates, gives an instance id, resets and post-loads a new 2D texture made by code.
-Texture2D* NewTexture2DFromCode(int mode);
+Texture2D* NewTexture2DFromCode(int mode, MemoryLabel label = kMemTexture);
 
 // Registers Texture first when it is missing.
 void RegisterClass_Texture2D();

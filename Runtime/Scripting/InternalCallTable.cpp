@@ -16,7 +16,12 @@ const std::vector<InternalCallEntry>& AllEntries()
               &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
               &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
-             &GetGUIInternalCalls, &GetGUIStyleInternalCalls})
+        for (InternalCallGroup (*group)() :
+             {&GetBehaviourInternalCalls, &GetTimeInternalCalls, &GetRandomInternalCalls, &GetDebugInternalCalls,
+              &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
+              &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
+              &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
+              &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls})
         {
             const InternalCallGroup part = group();
             all.insert(all.end(), part.entries, part.entries + part.count);

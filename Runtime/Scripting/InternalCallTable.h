@@ -45,3 +45,4 @@ InternalCallGroup GetAudioInternalCalls();
 InternalCallGroup GetGradientInternalCalls();
 InternalCallGroup GetGUIInternalCalls();
 InternalCallGroup GetGUIStyleInternalCalls();
+InternalCallGroup GetWWWInternalCalls();

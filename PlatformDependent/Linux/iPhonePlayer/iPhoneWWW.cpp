@@ -1,0 +1,840 @@
+#include "PlatformDependent/Linux/iPhonePlayer/iPhoneWWW.h"
+
+#include <curl/curl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <functional>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "PlatformDependent/CommonWebPlugin/HalvoWebStream.h"
+#include "PlatformDependent/Linux/MainRunLoop.h"
+#include "PlatformDependent/Linux/PlatformServices.h"
+#include "PlatformDependent/Linux/iPhonePlayer/WWWUrl.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+namespace
+{
+const char* const kWWWFile = "PlatformDependent/iPhonePlayer/iPhoneWWW";
+const int kOutOfMemoryLine = 121;
+const char* const kCancelledError = "WWW: download cancelled";
+// A worker holds back while this much body waits for the main thread, so an idle main loop bounds memory.
+const size_t kMaxPendingBytes = 8u << 20;
+
+std::mutex gSettingsMutex;
+std::string gTestCAFile;
+std::atomic<uint64_t> gMaxBodySize(uint64_t(1) << 31);
+
+std::mutex gRunningMutex;
+std::condition_variable gRunningChanged;
+size_t gRunning = 0;
+
+bool EqualsNoCase(const std::string& a, const char* b)
+{
+    const size_t n = std::strlen(b);
+    if (a.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// Bodies from this size on live in their own mapping: it grows without a copy (mremap) and asks for huge
+// pages, so a large download costs few page faults.
+const uint64_t kMappedBufferSize = 1u << 20;
+
+size_t MappedLength(uint64_t capacity)
+{
+    const uint64_t page = 4096;
+    return static_cast<size_t>((capacity + page - 1) / page * page);
+}
+
+// Resizes the body buffer to capacity, keeping its first size bytes; null (the old buffer kept) on failure.
+uint8_t* ResizeBodyBuffer(uint8_t* data, uint64_t oldCapacity, bool& mapped, uint64_t size, uint64_t capacity)
+{
+    if (capacity > std::numeric_limits<size_t>::max() / 2)
+        return nullptr;
+    if (!mapped && capacity < kMappedBufferSize)
+        return static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(capacity)));
+    void* grown;
+    if (mapped)
+    {
+        grown = mremap(data, MappedLength(oldCapacity), MappedLength(capacity), MREMAP_MAYMOVE);
+    }
+    else
+    {
+        grown = mmap(nullptr, MappedLength(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown != MAP_FAILED)
+        {
+            std::memcpy(grown, data, static_cast<size_t>(size));
+            std::free(data);
+        }
+    }
+    if (grown == MAP_FAILED)
+        return nullptr;
+    mapped = true;
+    madvise(grown, MappedLength(capacity), MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(grown);
+}
+
+const char* StatusText(long status)
+{
+    switch (status)
+    {
+    case 100: return "continue";
+    case 101: return "switching protocols";
+    case 200: return "no error";
+    case 201: return "created";
+    case 202: return "accepted";
+    case 203: return "non-authoritative information";
+    case 204: return "no content";
+    case 205: return "reset content";
+    case 206: return "partial content";
+    case 300: return "multiple choices";
+    case 301: return "moved permanently";
+    case 302: return "found";
+    case 303: return "see other";
+    case 304: return "not modified";
+    case 305: return "use proxy";
+    case 307: return "temporarily redirected";
+    case 400: return "bad request";
+    case 401: return "unauthorized";
+    case 402: return "payment required";
+    case 403: return "forbidden";
+    case 404: return "not found";
+    case 405: return "method not allowed";
+    case 406: return "unacceptable";
+    case 407: return "proxy authentication required";
+    case 408: return "request timed out";
+    case 409: return "conflict";
+    case 410: return "no longer exists";
+    case 411: return "length required";
+    case 412: return "precondition failed";
+    case 413: return "request too large";
+    case 414: return "requested URL too long";
+    case 415: return "unsupported media type";
+    case 416: return "requested range not satisfiable";
+    case 417: return "expectation failed";
+    case 500: return "internal server error";
+    case 501: return "unimplemented";
+    case 502: return "bad gateway";
+    case 503: return "service unavailable";
+    case 504: return "gateway timed out";
+    case 505: return "unsupported version";
+    default: break;
+    }
+    if (status >= 100 && status < 200)
+        return "informational";
+    if (status >= 200 && status < 300)
+        return "success";
+    if (status >= 300 && status < 400)
+        return "redirected";
+    if (status >= 400 && status < 500)
+        return "client error";
+    return "server error";
+}
+} // namespace
+
+// The download's view of its transfer. Main thread only; shared (by reference count) between the download
+// and the transfer's posted events, so it may outlive the download (www is then null).
+struct ConnectionDelegate
+{
+    bool finished = false;
+    bool uploadFinished = false;
+    bool aborted = false;
+    uint8_t* data = nullptr;
+    bool hasError = false;
+    std::string error;
+    std::string user;
+    std::string passwd;
+    double eta = std::numeric_limits<double>::infinity();
+    uint64_t estimated_size = 0;
+    uint64_t alloc_size = 0;
+    uint64_t size = 0;
+    float uploadProgress = 0.0f;
+    double startTime = 0.0;
+    std::string header;
+    iPhoneWWW* www = nullptr;
+
+    size_t reallocations = 0;
+    // data is a mapping of its own (see ResizeBodyBuffer), else a malloc block.
+    bool mapped = false;
+    // The connection was cancelled: later events are dropped.
+    bool closed = false;
+    std::function<void()> stopTransfer;
+
+    ConnectionDelegate()
+    {
+        alloc_size = 2;
+        data = static_cast<uint8_t*>(std::calloc(2, 1));
+    }
+    ~ConnectionDelegate()
+    {
+        if (mapped)
+            munmap(data, MappedLength(alloc_size));
+        else
+            std::free(data);
+    }
+
+    void CloseConnection()
+    {
+        closed = true;
+        if (stopTransfer)
+            stopTransfer();
+    }
+
+    void Fail(const std::string& text)
+    {
+        hasError = true;
+        error = text;
+        finished = true;
+    }
+
+    void DidReceiveResponse(long status, const std::vector<std::pair<std::string, std::string>>& headers,
+                            int64_t contentLength)
+    {
+        if (closed)
+            return;
+        for (const auto& field : headers)
+            header += field.first + ": " + field.second + "\n";
+        if (status != 200)
+        {
+            Fail(std::to_string(status) + " " + StatusText(status));
+            CloseConnection();
+        }
+        if (contentLength > 0)
+            estimated_size = static_cast<uint64_t>(contentLength);
+        uploadFinished = true;
+    }
+
+    void DidReceiveData(const uint8_t* chunk, size_t length)
+    {
+        if (closed || chunk == nullptr)
+            return;
+        if (www == nullptr)
+        {
+            CloseConnection();
+            return;
+        }
+        const uint64_t needed = size + length;
+        if (needed > alloc_size)
+        {
+            const uint64_t estimated = www->GetEstimatedSize();
+            uint64_t capacity;
+            // Toward a known length by doubling, never straight to it: the peer's figure sizes nothing alone.
+            if (needed <= estimated)
+                capacity = std::min(estimated, std::max(needed, alloc_size * 2));
+            else
+                capacity = std::max(needed, static_cast<uint64_t>(static_cast<double>(alloc_size) * 1.5) + length);
+            uint8_t* grown = nullptr;
+            if (needed <= GetWWWMaxBodySize())
+            {
+                capacity = std::min(capacity, std::max(needed, GetWWWMaxBodySize()));
+                grown = ResizeBodyBuffer(data, alloc_size, mapped, size, capacity);
+            }
+            if (grown == nullptr)
+            {
+                LogMessage("WWW: out of memory", 0, kWWWFile, kOutOfMemoryLine, kLogModeError);
+                CloseConnection();
+                // Finished with an error, so a waiting coroutine ends.
+                Fail("WWW: out of memory");
+                return;
+            }
+            data = grown;
+            alloc_size = capacity;
+            ++reallocations;
+        }
+        std::memcpy(data + size, chunk, length);
+        size += length;
+
+        const double elapsed = std::max(GetTimeSinceStartup() - startTime, 0.1);
+        const double rate = static_cast<double>(size) / elapsed;
+        int64_t remaining = static_cast<int64_t>(estimated_size) - static_cast<int64_t>(size);
+        if (remaining < 0 || estimated_size == 0)
+            remaining = 0;
+        eta = static_cast<double>(static_cast<float>(remaining) / static_cast<float>(rate));
+
+        www->FeedDownloadedData(false);
+        if (aborted)
+        {
+            CloseConnection();
+            Fail(kCancelledError);
+        }
+    }
+
+    void DidFinishLoading()
+    {
+        if (closed)
+            return;
+        closed = true;
+        if (aborted)
+        {
+            Fail(kCancelledError);
+            return;
+        }
+        finished = true;
+        if (www != nullptr)
+            www->FeedDownloadedData(true);
+    }
+
+    void DidFail(const std::string& description)
+    {
+        if (closed)
+            return;
+        closed = true;
+        Fail(aborted ? std::string(kCancelledError) : description);
+    }
+
+    void DidSendBodyData(int64_t written, int64_t expected)
+    {
+        if (closed || expected <= 0)
+            return;
+        uploadProgress = static_cast<float>(written) / static_cast<float>(expected);
+    }
+};
+
+namespace
+{
+// One request on its worker thread. The worker owns the curl handle and the fields below the lock; the
+// delegate is reached only through tasks posted to the main run loop.
+class Transfer : public std::enable_shared_from_this<Transfer>
+{
+public:
+    Transfer(std::shared_ptr<ConnectionDelegate> delegate, std::string url, WWWUrlCredentials credentials,
+             bool post, std::vector<uint8_t> body, std::vector<std::string> headerLines)
+        : m_Delegate(std::move(delegate)), m_Url(std::move(url)), m_Credentials(std::move(credentials)),
+          m_Post(post), m_Body(std::move(body)), m_HeaderLines(std::move(headerLines))
+    {
+    }
+
+    void Stop()
+    {
+        m_Stop.store(true, std::memory_order_release);
+        m_PendingDrained.notify_all();
+    }
+
+    void Start()
+    {
+        {
+            std::lock_guard<std::mutex> lock(gRunningMutex);
+            ++gRunning;
+        }
+        std::shared_ptr<Transfer> self = shared_from_this();
+        std::thread([self] {
+            self->Run();
+            std::lock_guard<std::mutex> lock(gRunningMutex);
+            --gRunning;
+            gRunningChanged.notify_all();
+        }).detach();
+    }
+
+private:
+    typedef std::vector<std::pair<std::string, std::string>> HeaderList;
+
+    bool Stopped() const { return m_Stop.load(std::memory_order_acquire); }
+
+    void Post(std::function<void(ConnectionDelegate&)> event)
+    {
+        std::shared_ptr<Transfer> self = shared_from_this();
+        GetMainRunLoop().Perform([self, event] { event(*self->m_Delegate); }, kRunLoopCommonModes);
+    }
+
+    static size_t HeaderCallback(char* buffer, size_t size, size_t count, void* user)
+    {
+        return static_cast<Transfer*>(user)->OnHeaderLine(buffer, size * count);
+    }
+    static size_t WriteCallback(char* buffer, size_t size, size_t count, void* user)
+    {
+        return static_cast<Transfer*>(user)->OnBody(reinterpret_cast<const uint8_t*>(buffer), size * count);
+    }
+    static int ProgressCallback(void* user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
+    {
+        return static_cast<Transfer*>(user)->OnProgress(ultotal, ulnow);
+    }
+
+    size_t OnHeaderLine(const char* text, size_t length)
+    {
+        if (Stopped())
+            return 0;
+        std::string line(text, length);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.compare(0, 5, "HTTP/") == 0)
+        {
+            // A new response (after an interim one or a challenge) replaces what came before.
+            m_Headers.clear();
+            m_Status = 0;
+            const size_t space = line.find(' ');
+            if (space != std::string::npos)
+                m_Status = std::strtol(line.c_str() + space + 1, nullptr, 10);
+            m_SawStatus = true;
+            return length;
+        }
+        if (!line.empty())
+        {
+            const size_t colon = line.find(':');
+            // A header line without a colon carries nothing we can name.
+            if (colon != std::string::npos)
+            {
+                std::string value = line.substr(colon + 1);
+                const size_t start = value.find_first_not_of(" \t");
+                value = start == std::string::npos ? std::string() : value.substr(start);
+                m_Headers.emplace_back(line.substr(0, colon), value);
+            }
+            return length;
+        }
+        // The end of a header block.
+        if (m_Status >= 100 && m_Status < 200)
+            return length;
+        if (m_Status == 401 && m_Credentials.hasCredentials && !m_ChallengeAnswered)
+        {
+            for (const auto& field : m_Headers)
+            {
+                if (!EqualsNoCase(field.first, "WWW-Authenticate"))
+                    continue;
+                if (EqualsNoCase(field.second.substr(0, 5), "Basic"))
+                    m_AnswerWith = CURLAUTH_BASIC;
+                else if (EqualsNoCase(field.second.substr(0, 6), "Digest"))
+                    m_AnswerWith = CURLAUTH_DIGEST;
+                if (m_AnswerWith != 0)
+                {
+                    // The challenge's own body is not the download's.
+                    m_DiscardBody = true;
+                    return length;
+                }
+            }
+        }
+        SendResponse();
+        // Every status but 200 ends the download when its response arrives.
+        return m_Status == 200 ? length : 0;
+    }
+
+    void SendResponse()
+    {
+        m_ResponseSent = true;
+        int64_t contentLength = -1;
+        for (const auto& field : m_Headers)
+        {
+            if (!EqualsNoCase(field.first, "Content-Length"))
+                continue;
+            char* end = nullptr;
+            errno = 0;
+            const long long value = std::strtoll(field.second.c_str(), &end, 10);
+            contentLength = (errno == 0 && end != field.second.c_str() && value >= 0) ? value : -1;
+        }
+        const long status = m_SawStatus ? m_Status : 200;
+        HeaderList headers;
+        headers.swap(m_Headers);
+        Post([status, headers, contentLength](ConnectionDelegate& delegate) {
+            delegate.DidReceiveResponse(status, headers, contentLength);
+        });
+    }
+
+    size_t OnBody(const uint8_t* bytes, size_t length)
+    {
+        if (Stopped())
+            return 0;
+        if (m_DiscardBody)
+            return length;
+        if (!m_ResponseSent)
+            SendResponse();
+        std::unique_lock<std::mutex> lock(m_PendingMutex);
+        while (m_Pending.size() > kMaxPendingBytes && !Stopped())
+            m_PendingDrained.wait_for(lock, std::chrono::milliseconds(50));
+        if (Stopped())
+            return 0;
+        m_Pending.insert(m_Pending.end(), bytes, bytes + length);
+        if (!m_DataPosted)
+        {
+            m_DataPosted = true;
+            std::shared_ptr<Transfer> self = shared_from_this();
+            GetMainRunLoop().Perform([self] { self->DeliverPending(); }, kRunLoopCommonModes);
+        }
+        return length;
+    }
+
+    // Main thread: hands everything received since the last delivery to the delegate as one chunk.
+    // The two buffers trade places, so each keeps its capacity and the worker appends into warm memory.
+    void DeliverPending()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_PendingMutex);
+            m_Delivering.swap(m_Pending);
+            m_DataPosted = false;
+        }
+        m_PendingDrained.notify_all();
+        m_Delegate->DidReceiveData(m_Delivering.data(), m_Delivering.size());
+        m_Delivering.clear();
+    }
+
+    int OnProgress(curl_off_t total, curl_off_t written)
+    {
+        if (Stopped())
+            return 1;
+        if (total > 0 && written != m_LastWritten)
+        {
+            m_LastWritten = written;
+            const int64_t w = written;
+            const int64_t t = total;
+            Post([w, t](ConnectionDelegate& delegate) { delegate.DidSendBodyData(w, t); });
+        }
+        return 0;
+    }
+
+    void Run()
+    {
+        // A peer that hangs up during a TLS write must not end the process: SIGPIPE stays blocked on this
+        // thread (a pending one is dropped with it).
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        static std::once_flag sInit;
+        std::call_once(sInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+        CURL* curl = curl_easy_init();
+        if (curl == nullptr)
+        {
+            Post([](ConnectionDelegate& delegate) { delegate.DidFail("WWW: can't start the connection"); });
+            return;
+        }
+        char errorBuffer[CURL_ERROR_SIZE] = {};
+        curl_slist* headerList = nullptr;
+        for (const std::string& line : m_HeaderLines)
+            headerList = curl_slist_append(headerList, line.c_str());
+
+        curl_easy_setopt(curl, CURLOPT_URL, m_Url.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HeaderCallback);
+        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteCallback);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        // Fewer, larger reads: a large body costs fewer callbacks and system calls.
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        {
+            std::lock_guard<std::mutex> lock(gSettingsMutex);
+            if (!gTestCAFile.empty())
+                curl_easy_setopt(curl, CURLOPT_CAINFO, gTestCAFile.c_str());
+        }
+        if (m_Post)
+        {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_Body.size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_Body.data());
+        }
+        if (headerList != nullptr)
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+
+        CURLcode result = curl_easy_perform(curl);
+        if (result == CURLE_OK && m_AnswerWith != 0 && !m_ChallengeAnswered && !Stopped())
+        {
+            // One answer to one challenge, on the same handle, so only the URL's own host sees it.
+            m_ChallengeAnswered = true;
+            m_DiscardBody = false;
+            m_SawStatus = false;
+            m_Headers.clear();
+            errorBuffer[0] = '\0';
+            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(m_AnswerWith));
+            curl_easy_setopt(curl, CURLOPT_USERNAME, m_Credentials.user.c_str());
+            curl_easy_setopt(curl, CURLOPT_PASSWORD, m_Credentials.password.c_str());
+            result = curl_easy_perform(curl);
+        }
+
+        if (!Stopped() && !(m_ResponseSent && m_Status != 200 && m_SawStatus))
+        {
+            if (result == CURLE_OK)
+            {
+                if (!m_ResponseSent)
+                    SendResponse();
+                // Posted after the last body chunk, so the delegate sees all data first.
+                Post([](ConnectionDelegate& delegate) { delegate.DidFinishLoading(); });
+            }
+            else
+            {
+                const std::string text = errorBuffer[0] != '\0' ? std::string(errorBuffer)
+                                                                : std::string(curl_easy_strerror(result));
+                Post([text](ConnectionDelegate& delegate) { delegate.DidFail(text); });
+            }
+        }
+        else if (Stopped())
+        {
+            // A stop the delegate did not ask for itself (Cancel) still ends the download.
+            Post([](ConnectionDelegate& delegate) { delegate.DidFail(kCancelledError); });
+        }
+        curl_slist_free_all(headerList);
+        curl_easy_cleanup(curl);
+    }
+
+    std::shared_ptr<ConnectionDelegate> m_Delegate;
+    std::string m_Url;
+    WWWUrlCredentials m_Credentials;
+    bool m_Post;
+    std::vector<uint8_t> m_Body;
+    std::vector<std::string> m_HeaderLines;
+    std::atomic<bool> m_Stop{false};
+
+    // Worker only.
+    HeaderList m_Headers;
+    long m_Status = 0;
+    bool m_SawStatus = false;
+    bool m_ResponseSent = false;
+    bool m_DiscardBody = false;
+    bool m_ChallengeAnswered = false;
+    unsigned long m_AnswerWith = 0;
+    curl_off_t m_LastWritten = -1;
+
+    std::mutex m_PendingMutex;
+    std::condition_variable m_PendingDrained;
+    std::vector<uint8_t> m_Pending;
+    bool m_DataPosted = false;
+    // Main thread only: the chunk being handed to the delegate.
+    std::vector<uint8_t> m_Delivering;
+};
+
+bool IsHeaderToken(const std::string& text)
+{
+    if (text.empty())
+        return false;
+    for (char c : text)
+    {
+        if (c <= ' ' || c == ':' || c == 127)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
+                     bool cached, int cacheVersion, uint32_t crc)
+    : WWW(cached, cacheVersion, crc), m_Counter(0)
+{
+    m_ConnectionDelegate = std::make_shared<ConnectionDelegate>();
+    ConnectionDelegate& delegate = *m_ConnectionDelegate;
+    delegate.www = this;
+    delegate.startTime = GetTimeSinceStartup();
+
+    const WWWUrlCredentials credentials = SplitWWWUrlCredentials(url != nullptr ? url : "");
+    m_Url = credentials.url;
+    delegate.user = credentials.user;
+    delegate.passwd = credentials.password;
+
+    const bool post = postData != nullptr && postLength > 0;
+    std::vector<uint8_t> body;
+    std::vector<std::string> headerLines;
+    if (post)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(postData);
+        body.assign(bytes, bytes + postLength);
+        std::string contentLength = "Content-Length: " + std::to_string(postLength);
+        std::vector<std::string> extra;
+        for (const auto& entry : headers)
+        {
+            // A name or value that could end the header line would let a script write its own request.
+            if (!IsHeaderToken(entry.first) || entry.second.find_first_of("\r\n") != std::string::npos)
+            {
+                LogMessageString("WWW: header " + entry.first + " dropped: bad name or value", 0, kWWWFile,
+                                 __LINE__, kLogModeWarning);
+                continue;
+            }
+            if (EqualsNoCase(entry.first, "Content-Length"))
+                contentLength = entry.first + ": " + entry.second;
+            else
+                extra.push_back(entry.first + ": " + entry.second);
+        }
+        headerLines.push_back(contentLength);
+        headerLines.insert(headerLines.end(), extra.begin(), extra.end());
+        // The body goes at once; no interim-response round trip.
+        headerLines.push_back("Expect:");
+    }
+
+    std::shared_ptr<Transfer> transfer = std::make_shared<Transfer>(m_ConnectionDelegate, m_Url, credentials,
+                                                                    post, std::move(body), headerLines);
+    std::weak_ptr<Transfer> weak = transfer;
+    delegate.stopTransfer = [weak] {
+        if (std::shared_ptr<Transfer> running = weak.lock())
+            running->Stop();
+    };
+    transfer->Start();
+}
+
+iPhoneWWW::~iPhoneWWW()
+{
+    m_ConnectionDelegate->www = nullptr;
+}
+
+void iPhoneWWW::Retain()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    ++m_Counter;
+}
+
+void iPhoneWWW::Release()
+{
+    bool last;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        last = --m_Counter <= 0;
+    }
+    if (last)
+        delete this;
+}
+
+const uint8_t* iPhoneWWW::GetData()
+{
+    return m_ConnectionDelegate->data;
+}
+
+const uint8_t* iPhoneWWW::GetPartialData()
+{
+    return GetData();
+}
+
+size_t iPhoneWWW::GetSize()
+{
+    return static_cast<size_t>(m_ConnectionDelegate->size);
+}
+
+size_t iPhoneWWW::GetPartialSize()
+{
+    return GetSize();
+}
+
+float iPhoneWWW::GetETA()
+{
+    if (m_ConnectionDelegate->finished)
+        return 0.0f;
+    return static_cast<float>(m_ConnectionDelegate->eta);
+}
+
+void iPhoneWWW::Cancel()
+{
+    ConnectionDelegate& delegate = *m_ConnectionDelegate;
+    if (delegate.finished)
+        return;
+    delegate.aborted = true;
+    // The worker stops at its next chunk or progress tick and reports the end, even when no chunk comes.
+    if (delegate.stopTransfer)
+        delegate.stopTransfer();
+}
+
+bool iPhoneWWW::IsDone()
+{
+    HalvoWebStream* stream = GetStream();
+    if (stream != nullptr)
+        return stream->IsReady() || !stream->GetError().empty();
+    return m_ConnectionDelegate->finished;
+}
+
+float iPhoneWWW::GetProgress()
+{
+    const ConnectionDelegate& delegate = *m_ConnectionDelegate;
+    if (delegate.estimated_size == 0)
+        return 0.0f;
+    return static_cast<float>(delegate.size) / static_cast<float>(delegate.estimated_size);
+}
+
+float iPhoneWWW::GetUploadProgress()
+{
+    if (m_ConnectionDelegate->uploadFinished)
+        return 1.0f;
+    return m_ConnectionDelegate->uploadProgress;
+}
+
+const char* iPhoneWWW::GetError()
+{
+    return m_ConnectionDelegate->hasError ? m_ConnectionDelegate->error.c_str() : nullptr;
+}
+
+const char* iPhoneWWW::GetUrl()
+{
+    return m_Url.c_str();
+}
+
+std::string iPhoneWWW::GetResponseHeaders()
+{
+    return m_ConnectionDelegate->header;
+}
+
+bool iPhoneWWW::IsDownloadFinished()
+{
+    return m_ConnectionDelegate->finished;
+}
+
+void iPhoneWWW::WaitForStream()
+{
+    if (GetStream() != nullptr)
+        GetStream()->WaitForWorkerAndUpdate();
+}
+
+uint64_t iPhoneWWW::GetEstimatedSize() const
+{
+    if (m_ConnectionDelegate->estimated_size != 0)
+        return m_ConnectionDelegate->estimated_size;
+    return GetEstimatedSizeFromStream();
+}
+
+size_t iPhoneWWW::GetReallocationCount() const
+{
+    return m_ConnectionDelegate->reallocations;
+}
+
+WWW* iPhoneWWW::Create(const char* url, const void* postData, int postLength, const WWWHeaders& headers,
+                       bool cached, int cacheVersion, uint32_t crc)
+{
+    return new iPhoneWWW(url, postData, postLength, headers, cached, cacheVersion, crc);
+}
+
+void InstallPlatformWWW()
+{
+    WWW::SetCreateFunction(&iPhoneWWW::Create);
+}
+
+void SetWWWTestCertificateAuthority(const std::string& pemFile)
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    gTestCAFile = pemFile;
+}
+
+void SetWWWMaxBodySize(uint64_t bytes)
+{
+    gMaxBodySize.store(bytes);
+}
+
+uint64_t GetWWWMaxBodySize()
+{
+    return gMaxBodySize.load();
+}
+
+size_t GetRunningWWWTransferCount()
+{
+    std::lock_guard<std::mutex> lock(gRunningMutex);
+    return gRunning;
+}
+
+bool WaitForWWWTransfers(double seconds)
+{
+    std::unique_lock<std::mutex> lock(gRunningMutex);
+    return gRunningChanged.wait_for(lock, std::chrono::duration<double>(seconds), [] { return gRunning == 0; });
+}

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Graphics/ImageDecoding.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "tests/ClassRegistration.h"
+
+namespace
+{
+// PNG bytes written with libpng: width x height, the given colour type, rows top first.
+std::string WritePNG(int width, int height, int colorType, int bitDepth, const std::vector<uint8_t>& rows,
+                     const std::vector<png_color>& palette = {}, const std::vector<uint8_t>& alpha = {})
+{
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t size) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), size);
+        },
+        nullptr);
+    png_set_IHDR(png, info, width, height, bitDepth, colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!palette.empty())
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+    if (!alpha.empty())
+        png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+    png_write_info(png, info);
+    const size_t rowBytes = rows.size() / height;
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<uint8_t*>(rows.data()) + y * rowBytes);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string WriteJPEG(int width, int height, const std::vector<uint8_t>& rgbRows)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW row = const_cast<uint8_t*>(rgbRows.data()) + info.next_scanline * width * 3;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string result(reinterpret_cast<char*>(out), size);
+    free(out);
+    return result;
+}
+
+class ImageDecodingTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
+                             {CLASS_EditorExtension, &RegisterClass_EditorExtension},
+                             {CLASS_NamedObject, &RegisterClass_NamedObject},
+                             {CLASS_Texture, &RegisterClass_Texture},
+                             {CLASS_Texture2D, &RegisterClass_Texture2D}},
+                            ClassStage::kInitialized);
+        m_Texture = NewTexture2DFromCode(0);
+    }
+    void TearDown() override { DestroySingleObject(m_Texture); }
+
+    bool IsErrorImage()
+    {
+        uint8_t error[192];
+        GetErrorImagePixels(error);
+        ImageReference view;
+        return m_Texture->GetDataWidth() == 8 && m_Texture->GetDataHeight() == 8 &&
+               m_Texture->GetTextureFormat() == kTexFormatRGB24 && m_Texture->GetImageView(view) &&
+               std::memcmp(error, view.GetImageData(), 192) == 0;
+    }
+
+    Texture2D* m_Texture = nullptr;
+};
+
+TEST_F(ImageDecodingTest, APaletteWithTransparencyGivesARGBWithThePalettesAlpha)
+{
+    const std::string png = WritePNG(2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, {{255, 0, 0}, {0, 0, 255}}, {40, 255});
+    bool decoded = false;
+    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), false, false, &decoded));
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(kTexFormatARGB32, m_Texture->GetTextureFormat());
+    ImageReference view;
+    ASSERT_TRUE(m_Texture->GetImageView(view));
+    const uint8_t expected[8] = {40, 255, 0, 0, 255, 0, 0, 255};
+    EXPECT_EQ(0, std::memcmp(expected, view.GetRowPtr(0), 8));
+}
+
+TEST_F(ImageDecodingTest, ATextureOfTheRightShapeKeepsItsMipChain)
+{
+    ASSERT_TRUE(m_Texture->InitTexture(4, 4, kTexFormatARGB32, Texture2D::kMipmapMask));
+    std::vector<uint8_t> rows(4 * 4 * 4, 200);
+    const std::string png = WritePNG(4, 4, PNG_COLOR_TYPE_RGBA, 8, rows);
+    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), false, true));
+    EXPECT_TRUE(m_Texture->HasMipMap());
+    EXPECT_FALSE(m_Texture->IsReadable());
+    EXPECT_EQ(4, m_Texture->GetDataWidth());
+}
+
+TEST_F(ImageDecodingTest, AJPEGIsStoredBottomUpInRGB)
+{
+    // 16x16: red in the top half, blue in the bottom half.
+    std::vector<uint8_t> rgb(16 * 16 * 3, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            rgb[(y * 16 + x) * 3 + (y < 8 ? 0 : 2)] = 250;
+    const std::string jpeg = WriteJPEG(16, 16, rgb);
+    bool decoded = false;
+    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), false, false, &decoded));
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(kTexFormatRGB24, m_Texture->GetTextureFormat());
+    ImageReference view;
+    ASSERT_TRUE(m_Texture->GetImageView(view));
+    const uint8_t* top = view.GetRowPtr(15);
+    const uint8_t* bottom = view.GetRowPtr(0);
+    EXPECT_GT(top[0], 200);
+    EXPECT_LT(top[2], 60);
+    EXPECT_GT(bottom[2], 200);
+    EXPECT_LT(bottom[0], 60);
+}
+
+// Damaged bytes never crash: they decode what is there, or give the error image.
+TEST_F(ImageDecodingTest, DamagedBytesDecodeWhatIsThereOrGiveTheErrorImage)
+{
+    std::vector<uint8_t> pixels(64 * 64 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 7);
+    const std::string jpeg = WriteJPEG(64, 64, pixels);
+    const std::string png = WritePNG(64, 64, PNG_COLOR_TYPE_RGB, 8, pixels);
+    std::string hugePng = WritePNG(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
+    // The header's width becomes 20000 (the checksum is then wrong, which libpng may take as a warning).
+    hugePng[16] = 0;
+    hugePng[17] = 0;
+    hugePng[18] = 0x4E;
+    hugePng[19] = 0x20;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"seven bytes", "7 bytes", false},
+        {"empty", "", false},
+        {"JPEG cut in half", jpeg.substr(0, jpeg.size() / 2), true},
+        {"JPEG header only", jpeg.substr(0, 20), false},
+        {"PNG cut in half", png.substr(0, png.size() / 2), false},
+        {"PNG signature only", png.substr(0, 8), false},
+        {"PNG 20000 wide", hugePng, false},
+    };
+    for (const Case& c : cases)
+    {
+        bool decoded = !c.decodes;
+        ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), false,
+                                         false, &decoded))
+            << c.name;
+        EXPECT_EQ(c.decodes, decoded) << c.name;
+        if (!c.decodes)
+        {
+            EXPECT_TRUE(IsErrorImage()) << c.name;
+        }
+    }
+    ASSERT_TRUE(m_Texture->LoadImage(nullptr, 0, false, false));
+    EXPECT_TRUE(IsErrorImage());
+}
+} // namespace
