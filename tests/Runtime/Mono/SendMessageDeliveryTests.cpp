@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <mono/metadata/object.h>
+
 #include <string>
 #include <vector>
 
@@ -105,6 +107,42 @@ TEST_F(SendMessageDeliveryTest, TheEleventhNestedLevelArrivesNull)
     EXPECT_EQ(Deliver(Nested(9)), nine + "Int32 9" + std::string(9, ')'));
     // Far deeper trees are cut at the same level.
     EXPECT_EQ(Deliver(Nested(40)), expected);
+}
+
+// Value trees of odd shapes: wide arrays keep every element, bushy trees are cut at the same level on
+// every branch, and types outside 2 to 5 box to null.
+TEST_F(SendMessageDeliveryTest, TreesOfAnyShapeBoxWithoutOverrun)
+{
+    std::vector<SendMessageValue> wide;
+    for (int i = 0; i < 5000; ++i)
+        wide.push_back(SendMessageValue::Integer(i));
+    MonoArray* array = reinterpret_cast<MonoArray*>(BoxSendMessageArgument(SendMessageValue::Array(wide)));
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(mono_array_length(array), 5000u);
+    EXPECT_EQ(*static_cast<int32_t*>(mono_object_unbox(mono_array_get(array, MonoObject*, 4999))), 4999);
+
+    // Two branches per level, twelve levels: every path holds ten arrays, then null.
+    SendMessageValue bushy = SendMessageValue::Float(2.0f);
+    for (int i = 0; i < 12; ++i)
+        bushy = SendMessageValue::Array({bushy, bushy});
+    MonoObject* node = BoxSendMessageArgument(bushy);
+    for (int level = 1; level <= 10; ++level)
+    {
+        ASSERT_NE(node, nullptr) << level;
+        MonoArray* levelArray = reinterpret_cast<MonoArray*>(node);
+        ASSERT_EQ(mono_array_length(levelArray), 2u);
+        EXPECT_EQ(mono_array_get(levelArray, MonoObject*, 1) == nullptr, level == 10);
+        node = mono_array_get(levelArray, MonoObject*, level % 2);
+    }
+    EXPECT_EQ(node, nullptr);
+
+    for (int type : {-1, 0, 1, 6, 1000})
+    {
+        SendMessageValue value;
+        value.type = type;
+        value.integer = 5;
+        EXPECT_EQ(BoxSendMessageArgument(value), nullptr) << type;
+    }
 }
 
 TEST_F(SendMessageDeliveryTest, MissingTargetsAndReceiversPrintTheirLineAndAreDropped)
