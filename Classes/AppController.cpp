@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "Classes/PlayerEntryPoints.h"
+#include "Classes/UI/SplashScreen.h"
 #include "PlatformDependent/Linux/Accelerometer.h"
 #include "PlatformDependent/Linux/Device/DeviceOrientation.h"
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
@@ -112,6 +113,8 @@ AppController::~AppController()
     m_DisplayLink = nullptr;
     // The delegate's handler points at this host.
     DropAccelerometerDelegate();
+    HideActivityIndicator();
+    DestroySplashScreen();
 }
 
 bool AppController::ApplicationDidFinishLaunching()
@@ -130,6 +133,7 @@ void AppController::StartHalvo()
     SetGlesPlayerPausedFlag(&gPlayerPaused);
     // The window and the game view exist before the drawing surface is made on them.
     CreateGameView();
+    CreateSplashScreen();
     SetViewChangedFunction(&NoteViewChanged);
     SetOrientationChangeFunctions(&FinishRenderingBeforeRotation, &HideKeyboardForRotation,
                                   &ShowKeyboardAfterRotation);
@@ -138,6 +142,7 @@ void AppController::StartHalvo()
     PlatformInitApplicationWithDataFolder(m_Paths.dataPath, m_Paths.bundlePath);
     if (ScreenManagerIPhone* screen = GetScreenManagerIPhone())
         screen->SetWindowRectCallback(&SetRenderWindowRect, nullptr);
+    ShowActivityIndicator(GetSplashScreen());
     // After the launch has returned, on the next turn of the main run loop.
     GetMainRunLoop().Perform([this] { PrepareRunLoop(); });
 }
@@ -149,6 +154,9 @@ void AppController::PrepareRunLoop()
     SetGlesPlayerStarted(true);
     QueryGlesExtensions();
     gRunLoopPrepared = true;
+    // The first level is in: the splash is never shown again.
+    HideActivityIndicator();
+    DestroySplashScreen();
     ShowGameView();
 
     if (GetCurrentDisplayLink() == m_DisplayLink)

@@ -18,6 +18,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/SendMessageDelivery.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -39,6 +40,7 @@ BeforePlayerFrameFunction s_BeforeFrame = nullptr;
 
 void CleanupScriptingRuntimeAtShutdown()
 {
+    SetSendMessageDeliveryHook(nullptr);
     CleanupMono();
 }
 
@@ -121,6 +123,8 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     if (!InitializeMono(paths, managedPath))
         FailStartup("   mono intialization failed\n");
     SetScriptingRuntimeCleanup(&CleanupScriptingRuntimeAtShutdown);
+    // Plug-in messages reach scripts between frames.
+    InstallSendMessageDelivery();
     SetInputStateCleanup(&CleanupInputState);
     SetBeforeLevelReplaceFunction(&CloseKeyboardIfOpen);
     // The preferences are there before the engine's settings read them.

@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/LowerResBlit.h"
 
 #include "PlatformDependent/Linux/GlesSupport.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -10,6 +11,7 @@ namespace
 const GLenum kVertexArrayBindingOES = 0x85B5;
 
 GLuint s_Program = 0;
+LowerResBlitWindowObserver s_WindowRectObserver = nullptr;
 
 // Two triangles over the whole framebuffer: position x, y and texture coordinate u, v.
 const float kQuad[] = {-1.0f, -1.0f, 0.0f, 0.0f, 1.0f, -1.0f, 1.0f, 0.0f,
@@ -205,10 +207,26 @@ void BlitLowerResTexture(int api, unsigned texture, unsigned, unsigned, unsigned
 {
     if (texture == 0)
         return;
+    // The blit covers the whole layer: the render manager's window is the layer's while it draws, and the
+    // cameras find the rendering size's window again afterwards.
+    RenderManager* renderManager = GetRenderManagerPtr();
+    const Rectf savedWindow = renderManager != nullptr ? renderManager->GetWindowRect() : Rectf();
+    if (renderManager != nullptr)
+        renderManager->SetWindowRect(
+            Rectf(0.0f, 0.0f, static_cast<float>(systemWidth), static_cast<float>(systemHeight)));
+    if (s_WindowRectObserver != nullptr && renderManager != nullptr)
+        s_WindowRectObserver(renderManager->GetWindowRect());
     if (api == kGlesApi20)
         BlitES2(texture, systemWidth, systemHeight);
     else if (api == kGlesApi11)
         BlitES11(texture, systemWidth, systemHeight);
+    if (renderManager != nullptr)
+        renderManager->SetWindowRect(savedWindow);
+}
+
+void SetLowerResBlitWindowObserver(LowerResBlitWindowObserver observer)
+{
+    s_WindowRectObserver = observer;
 }
 
 void ReleaseLowerResBlit()

@@ -98,19 +98,18 @@ size_t GetQueuedSendMessageCount()
 
 void DispatchQueuedSendMessages()
 {
-    std::lock_guard<std::recursive_mutex> guard(SendMessageLock());
-    std::vector<SendMessageQueueEntry>& queue = SendMessageQueue();
-    const size_t count = queue.size();
-    if (count == 0)
-        return;
-    const SendMessageDeliveryHook hook = s_DeliveryHook.load();
-    for (size_t i = 0; i < count && hook != nullptr; ++i)
+    // Taken out under the lock and delivered outside it: a producer never waits for script code, and
+    // what a receiver queues lands in the emptied array for the next dispatch.
+    std::vector<SendMessageQueueEntry> pending;
     {
-        // A copy: a hook that queues again may move the array.
-        const SendMessageQueueEntry entry = queue[i];
-        hook(entry);
+        std::lock_guard<std::recursive_mutex> guard(SendMessageLock());
+        pending.swap(SendMessageQueue());
     }
-    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(count));
+    const SendMessageDeliveryHook hook = s_DeliveryHook.load();
+    if (hook == nullptr)
+        return;
+    for (const SendMessageQueueEntry& entry : pending)
+        hook(entry);
 }
 
 void SetGameCenterCallbackHook(GameCenterCallbackHook hook)

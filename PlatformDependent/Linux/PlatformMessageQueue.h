@@ -8,9 +8,11 @@
 //   name with an int argument or none; DispatchGameCenterCallback delivers at most one per frame.
 // Delivery goes through hooks that the scripting side installs; without one, what is dispatched is dropped.
 //
-// Threading: appending may happen on any thread. Each queue has its own recursive mutex, held for the whole
-// delivery, so a hook may append again (the new entry waits for the next dispatch) and an appending thread
-// waits until the delivery is over. Hooks are installed while no dispatch runs.
+// Threading: appending may happen on any thread. Each queue has its own recursive mutex. The send-message
+// dispatch takes the queued entries out under it and delivers them after releasing it, so an appending
+// thread never waits for script code, and an entry a receiver appends waits for the next dispatch. The
+// social-callback queue holds its mutex through its one delivery. Hooks are installed while no dispatch
+// runs.
 
 #include <string>
 #include <vector>
@@ -48,7 +50,7 @@ struct SendMessageQueueEntry
 };
 
 // Delivers one message: finds the game object by name or path, calls the method, reports a missing object
-// or receiver itself. Runs on the main thread with the queue's mutex held.
+// or receiver itself. Runs on the main thread, the queue's mutex not held.
 typedef void (*SendMessageDeliveryHook)(const SendMessageQueueEntry& entry);
 // Null drops dispatched messages.
 void SetSendMessageDeliveryHook(SendMessageDeliveryHook hook);

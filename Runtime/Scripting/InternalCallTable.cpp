@@ -16,11 +16,6 @@ const std::vector<InternalCallEntry>& AllEntries()
               &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
               &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
-        for (InternalCallGroup (*group)() :
-             {&GetBehaviourInternalCalls, &GetTimeInternalCalls, &GetRandomInternalCalls, &GetDebugInternalCalls,
-              &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
-              &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
-              &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
               &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls})
         {
             const InternalCallGroup part = group();

@@ -6,11 +6,15 @@
 
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
+#include "PlatformDependent/Linux/LowerResBlit.h"
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
 // Each case runs in a process of its own under ctest and leaves no context behind.
@@ -189,6 +193,80 @@ TEST_F(GlesSurfaceTest, AClearedColourReadsBackFromTheLayerAfterPresent)
             DestroyContextAndSurface();
         }
     }
+}
+
+// Four quadrants drawn at the rendering size land scaled (twice the size) and upright on the layer, in both
+// APIs; while the blit draws, the render manager's window is the layer's, and cameras find the rendering
+// size's window again after the present.
+TEST_F(GlesSurfaceTest, TheLowerResolutionTargetIsScaledOntoTheLayer)
+{
+    RegisterTestClasses({TestClass(&RegisterClass_RenderManager)});
+    RenderManager* renderManager = static_cast<RenderManager*>(
+        Object::CreateByClassID(CLASS_RenderManager, 0, kMemBaseObject, CreateAndRegister));
+    ASSERT_NE(renderManager, nullptr);
+    SetManagerInTable(ManagerTable::kRenderManager, renderManager);
+    static Rectf seenWindow;
+    SetLowerResBlitWindowObserver([](const Rectf& window) { seenWindow = window; });
+    for (int api : {1, 0})
+    {
+        ASSERT_TRUE(Start(5, api));
+        ASSERT_EQ(320u, GetMainGlesSurface().targetWidth);
+        ASSERT_EQ(480u, GetMainGlesSurface().targetHeight);
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, 320.0f, 480.0f));
+        seenWindow = Rectf();
+        const struct
+        {
+            int x, y;
+            float color[4];
+        } quadrants[] = {{0, 0, {1, 0, 0, 1}}, {160, 0, {0, 0, 1, 1}}, {0, 240, {0, 1, 0, 1}}, {160, 240, {1, 1, 1, 1}}};
+        const bool es2 = GetMainGlesSurface().api == kGlesApi20;
+        for (const auto& quadrant : quadrants)
+        {
+            if (es2)
+            {
+                gGL.glEnable(GL_SCISSOR_TEST);
+                gGL.glScissor(quadrant.x, quadrant.y, 160, 240);
+                gGL.glClearColor(quadrant.color[0], quadrant.color[1], quadrant.color[2], quadrant.color[3]);
+                gGL.glClear(GL_COLOR_BUFFER_BIT);
+                gGL.glDisable(GL_SCISSOR_TEST);
+            }
+            else
+            {
+                gGLES.glEnable(GL_SCISSOR_TEST);
+                gGLES.glScissor(quadrant.x, quadrant.y, 160, 240);
+                gGLES.glClearColor(quadrant.color[0], quadrant.color[1], quadrant.color[2], quadrant.color[3]);
+                gGLES.glClear(GL_COLOR_BUFFER_BIT);
+                gGLES.glDisable(GL_SCISSOR_TEST);
+            }
+        }
+        m_Device->PresentFrame();
+        EXPECT_EQ(640.0f, seenWindow.width) << api;
+        EXPECT_EQ(960.0f, seenWindow.height) << api;
+        EXPECT_EQ(320.0f, renderManager->GetWindowRect().width) << api;
+        EXPECT_EQ(480.0f, renderManager->GetWindowRect().height) << api;
+        const struct
+        {
+            int x, y;
+            uint8_t rgb[3];
+        } probes[] = {{20, 20, {255, 0, 0}},    {300, 460, {255, 0, 0}},   {340, 20, {0, 0, 255}},
+                      {620, 460, {0, 0, 255}},  {20, 500, {0, 255, 0}},    {300, 940, {0, 255, 0}},
+                      {340, 500, {255, 255, 255}}, {620, 940, {255, 255, 255}}};
+        for (const auto& probe : probes)
+        {
+            uint8_t pixel[4] = {};
+            ASSERT_TRUE(ReadLayerPixels(probe.x, probe.y, 1, 1, pixel));
+            EXPECT_EQ(probe.rgb[0], pixel[0]) << api << " at " << probe.x << "," << probe.y;
+            EXPECT_EQ(probe.rgb[1], pixel[1]) << api << " at " << probe.x << "," << probe.y;
+            EXPECT_EQ(probe.rgb[2], pixel[2]) << api << " at " << probe.x << "," << probe.y;
+        }
+        SetGraphicsDevice(nullptr);
+        delete m_Device;
+        m_Device = nullptr;
+        DestroyContextAndSurface();
+    }
+    SetLowerResBlitWindowObserver(nullptr);
+    SetManagerInTable(ManagerTable::kRenderManager, nullptr);
+    DestroySingleObject(renderManager);
 }
 
 TEST_F(GlesSurfaceTest, TheSettingChoosesTheApiWithoutFallback)

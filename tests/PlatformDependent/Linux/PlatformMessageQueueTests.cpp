@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +115,39 @@ TEST_F(PlatformMessageQueueTest, MessagesQueuedDuringDeliveryWaitForTheNextDispa
     gDelivered.clear();
     DispatchQueuedSendMessages();
     EXPECT_EQ(gDelivered, (std::vector<std::string>{"A.Again(none)", "B.Again(none)"}));
+}
+
+// A producer on another thread must not wait for script code: the receiver blocks until a message queued
+// from another thread is in, which would never happen while the dispatch held the queue's lock.
+TEST_F(PlatformMessageQueueTest, ProducersOnOtherThreadsDoNotWaitForDelivery)
+{
+    // Joined after the dispatch, so a producer that blocks cannot hang the test.
+    static std::thread producer;
+    SetSendMessageDeliveryHook(
+        [](const SendMessageQueueEntry& entry)
+        {
+            RecordMessage(entry);
+            std::shared_ptr<std::promise<void>> queued = std::make_shared<std::promise<void>>();
+            std::future<void> done = queued->get_future();
+            producer = std::thread(
+                [queued]
+                {
+                    QueueSendMessage("T", "FromWorker", SendMessageValue());
+                    queued->set_value();
+                });
+            const bool ready = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+            gDelivered.push_back(ready ? "producer done" : "producer blocked");
+        });
+    QueueSendMessage("A", "First", SendMessageValue());
+    DispatchQueuedSendMessages();
+    producer.join();
+    EXPECT_EQ(gDelivered, (std::vector<std::string>{"A.First(none)", "producer done"}));
+    EXPECT_EQ(GetQueuedSendMessageCount(), 1u);
+    SetSendMessageDeliveryHook(&RecordMessage);
+    gDelivered.clear();
+    DispatchQueuedSendMessages();
+    EXPECT_EQ(gDelivered, (std::vector<std::string>{"T.FromWorker(none)"}));
+    EXPECT_EQ(GetQueuedSendMessageCount(), 0u);
 }
 
 TEST_F(PlatformMessageQueueTest, MessagesFromOtherThreadsAllArrive)
