@@ -43,3 +43,4 @@ InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();
 InternalCallGroup GetAudioInternalCalls();
 InternalCallGroup GetGradientInternalCalls();
+InternalCallGroup GetGameCenterInternalCalls();

@@ -1,0 +1,6 @@
+namespace HalvoEngine
+{
+    public class Texture2D : Texture
+    {
+    }
+}
