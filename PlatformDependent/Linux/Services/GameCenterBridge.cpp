@@ -246,9 +246,16 @@ struct GameCenterLeaderboardHolder::State
     State() { ++LiveCount(); }
     ~State()
     {
+        ReleaseScriptingObject();
+        --LiveCount();
+    }
+    // The managed leaderboard is held only while a load is pending, so an undisposed leaderboard can
+    // still be collected (its finaliser disposes the holder).
+    void ReleaseScriptingObject()
+    {
         if (scriptingObject != 0)
             GetGameCenterScriptSink().ReleaseHandle(scriptingObject);
-        --LiveCount();
+        scriptingObject = 0;
     }
 };
 
@@ -271,6 +278,7 @@ void LoadScoresOf(const GameServiceRequests::ScoreLoad& load,
             if (holder)
             {
                 holder->loading = false;
+                holder->ReleaseScriptingObject();
                 QueueGameCenterCallback("LeaderboardCallbackWrapper", 0);
             }
             else
@@ -297,6 +305,7 @@ void LoadScoresOf(const GameServiceRequests::ScoreLoad& load,
         holder->loading = false;
         sink.DeliverLeaderboard(holder->scriptingObject, records, service.hasLocalPlayerScore, local,
                                 service.maxRange, service.leaderboardTitle);
+        holder->ReleaseScriptingObject();
         QueueGameCenterCallback("LeaderboardCallbackWrapper", 1);
     });
 }

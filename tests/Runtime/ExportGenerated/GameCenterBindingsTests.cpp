@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
@@ -250,6 +251,17 @@ TEST_F(GameCenterBindingTest, RecordsArriveWithTheirFieldsFromAWorkerThread)
         static_cast<int>(sizeof(MonoObject));
     EXPECT_EQ(*reinterpret_cast<double*>(first + percentOffset), 42.5);
     EXPECT_EQ(*reinterpret_cast<int*>(first + dateOffset), 1700000000);
+
+    // Each pass runs on a new worker thread that attaches for its calls and detaches after them: more
+    // passes than the attach table has entries all reach scripts.
+    List()->Clear();
+    for (int pass = 0; pass < kMaxAttachedScriptThreads + 2; ++pass)
+    {
+        Static("Internal_LoadAchievements");
+        RunGameServiceCompletions();
+    }
+    EXPECT_EQ(Deliveries(), "AchievementCallbackWrapper(1) AchievementCallbackWrapper(1) AchievementCallbackWrapper(1) "
+                            "AchievementCallbackWrapper(1) AchievementCallbackWrapper(1) AchievementCallbackWrapper(1)");
 
     // A null id array counts as empty: the trigger alone.
     List()->Clear();
