@@ -4,6 +4,8 @@
 
 #include <mono/metadata/loader.h>
 
+#include "Runtime/ExportGenerated/GameCenterBindings.h"
+
 namespace
 {
 const std::vector<InternalCallEntry>& AllEntries()
@@ -16,7 +18,7 @@ const std::vector<InternalCallEntry>& AllEntries()
               &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
               &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
-              &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls})
+              &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls})
         {
             const InternalCallGroup part = group();
             all.insert(all.end(), part.entries, part.entries + part.count);
@@ -37,6 +39,8 @@ const InternalCallEntry* GetAllInternalCalls(size_t* count)
 
 void RegisterAllScriptingInternalCalls()
 {
+    // The social platform's callbacks reach the runtime that registers its calls.
+    InstallGameCenterScripting();
     // The runtime copies each name into its own table under its loader lock.
     for (const InternalCallEntry& entry : AllEntries())
         mono_add_internal_call(entry.name, entry.function);

@@ -46,3 +46,4 @@ InternalCallGroup GetGradientInternalCalls();
 InternalCallGroup GetGUIInternalCalls();
 InternalCallGroup GetGUIStyleInternalCalls();
 InternalCallGroup GetWWWInternalCalls();
+InternalCallGroup GetGameCenterInternalCalls();

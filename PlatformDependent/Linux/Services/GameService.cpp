@@ -1,0 +1,77 @@
+#include "PlatformDependent/Linux/Services/GameService.h"
+
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace
+{
+std::mutex& CompletionLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::deque<std::function<void()>>& Completions()
+{
+    static std::deque<std::function<void()>> completions;
+    return completions;
+}
+} // namespace
+
+GameServiceConfiguration& GetGameServiceConfiguration()
+{
+    static GameServiceConfiguration configuration;
+    return configuration;
+}
+
+GameServiceRequests& GetGameServiceRequests()
+{
+    static GameServiceRequests requests;
+    return requests;
+}
+
+void ResetGameService()
+{
+    GetGameServiceConfiguration() = GameServiceConfiguration();
+    GetGameServiceRequests() = GameServiceRequests();
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> guard(CompletionLock());
+        dropped.swap(Completions());
+    }
+}
+
+void QueueGameServiceCompletion(std::function<void()> completion)
+{
+    std::lock_guard<std::mutex> guard(CompletionLock());
+    Completions().push_back(std::move(completion));
+}
+
+size_t GetPendingGameServiceCompletionCount()
+{
+    std::lock_guard<std::mutex> guard(CompletionLock());
+    return Completions().size();
+}
+
+size_t RunGameServiceCompletions()
+{
+    size_t ran = 0;
+    std::thread worker([&ran] {
+        for (;;)
+        {
+            std::function<void()> completion;
+            {
+                std::lock_guard<std::mutex> guard(CompletionLock());
+                if (Completions().empty())
+                    return;
+                completion = std::move(Completions().front());
+                Completions().pop_front();
+            }
+            completion();
+            ++ran;
+        }
+    });
+    worker.join();
+    return ran;
+}
