@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "External/glazework/Builder/ShaderBuilderHooks.h"
+#include "PlatformDependent/Linux/Periphery/PlayerPauseHook.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
@@ -126,6 +127,8 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     PlayerPrefs::SetStoreFile(PlayerPrefs::GetDefaultStoreFile());
     // Shader assets parse their texts as they load.
     InstallShaderBuilder();
+    // Ads and movies pause the player through the shell's own pause path.
+    SetPlayerPauseFunction(&PlatformSetPaused);
 
     if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
         FailStartup("   engine intialization failed\n");

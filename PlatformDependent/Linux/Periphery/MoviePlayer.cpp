@@ -127,6 +127,7 @@ MoviePlayerContext::MoviePlayerContext(const std::string& url, const ColorRGBAf&
     , m_ScalingMode(scalingMode)
     , m_CancelOnTouch(cancelOnTouch)
     , m_Alive(std::make_shared<bool>(true))
+    , m_StartPending(true)
 {
     gMoviePlaying = true;
     PausePlayerForPeriphery(true);
@@ -140,9 +141,9 @@ MoviePlayerContext::MoviePlayerContext(const std::string& url, const ColorRGBAf&
 
 MoviePlayerContext::~MoviePlayerContext()
 {
-    if (m_MovieController != nullptr)
+    // Also a context ended before its start ran: nothing else would give the player back.
+    if (m_MovieController != nullptr || m_StartPending)
         finish();
-    delete m_AuxView;
 }
 
 bool MoviePlayerContext::isPlaying()
@@ -152,6 +153,7 @@ bool MoviePlayerContext::isPlaying()
 
 void MoviePlayerContext::actuallyStartTheMovie(const std::string& url)
 {
+    m_StartPending = false;
     HalvoVideoViewController::Initialize();
     m_MovieController = HalvoVideoViewController::Create(url);
     m_MoviePlayer = m_MovieController != nullptr ? m_MovieController->moviePlayer() : nullptr;

@@ -109,7 +109,7 @@ public:
     // the movie starts on a later turn of the main run loop.
     MoviePlayerContext(const std::string& url, const ColorRGBAf& backgroundColor, int movieControlMode,
                        int scalingMode, bool cancelOnTouch);
-    // Finishes first when a controller is still set.
+    // Finishes first when a controller is still set or the start has not run yet.
     ~MoviePlayerContext();
     MoviePlayerContext(const MoviePlayerContext&) = delete;
     MoviePlayerContext& operator=(const MoviePlayerContext&) = delete;
@@ -138,6 +138,7 @@ private:
     bool m_CancelOnTouch = false;
     // Cleared when the context ends before its scheduled start runs.
     std::shared_ptr<bool> m_Alive;
+    bool m_StartPending = false;
 };
 
 // The clock the overlay measures its half second with; null restores GetTimeSinceStartup (tests).

@@ -116,13 +116,16 @@ TEST_F(MoviePlayerTest, TheOverlayIgnoresTouchesInTheFirstHalfSecond)
     EXPECT_EQ((std::vector<bool>{true, false}), m_Pauses.calls());
 }
 
-TEST_F(MoviePlayerTest, AContextEndedBeforeItsStartLeavesTheScheduledStartHarmless)
+TEST_F(MoviePlayerTest, AContextEndedBeforeItsStartResumesAndItsScheduledStartDoesNothing)
 {
     {
         MoviePlayerContext context("file:///intro.mp4", Grey(), 0, 0, true);
     }
+    EXPECT_FALSE(MoviePlayerContext::isPlaying());
     EXPECT_EQ(1, GetMainRunLoop().RunOneTurn());
-    EXPECT_EQ((std::vector<bool>{true}), m_Pauses.calls());
+    EXPECT_FALSE(MoviePlayerContext::isPlaying());
+    EXPECT_EQ((std::vector<bool>{true, false}), m_Pauses.calls());
+    m_Pauses.Clear();
 
     // One still playing is finished by its end.
     {
@@ -131,7 +134,7 @@ TEST_F(MoviePlayerTest, AContextEndedBeforeItsStartLeavesTheScheduledStartHarmle
         ASSERT_TRUE(MoviePlayerContext::isPlaying());
     }
     EXPECT_FALSE(MoviePlayerContext::isPlaying());
-    EXPECT_EQ((std::vector<bool>{true, true, false}), m_Pauses.calls());
+    EXPECT_EQ((std::vector<bool>{true, false}), m_Pauses.calls());
 }
 
 TEST_F(MoviePlayerTest, TheOlderRotationQuestionExistsOnlyBeforeSystemSix)
