@@ -100,8 +100,9 @@ bool MyAVController::initCapture(int deviceIndex, int width, int, int fps)
     int chosen = -1;
     for (int index = 0; index < kCapturePresetCount; ++index)
     {
-        const bool candidate = chosen < 0 || std::abs(static_cast<long long>(kPresetTable[index].width) - width) <
-                                                 std::abs(static_cast<long long>(kPresetTable[chosen].width) - width);
+        const bool candidate =
+            chosen < 0 || std::abs(static_cast<long long>(kPresetTable[index].width) - width) <
+                              std::abs(static_cast<long long>(kPresetTable[chosen].width) - width);
         if (candidate && SessionAcceptsPreset(index))
             chosen = index;
     }

@@ -106,8 +106,7 @@ void HalvoVideoViewController::touchesBegan(const std::vector<TouchRecord>& touc
 }
 
 CancelMovieView::CancelMovieView(MoviePlayerContext* context, double movieStartTime)
-    : m_MoviePlayerContext(context)
-    , m_MovieStartTime(movieStartTime)
+    : m_MoviePlayerContext(context), m_MovieStartTime(movieStartTime)
 {
 }
 
@@ -122,21 +121,19 @@ void CancelMovieView::touchesEnded()
 
 MoviePlayerContext::MoviePlayerContext(const std::string& url, const ColorRGBAf& backgroundColor,
                                        int movieControlMode, int scalingMode, bool cancelOnTouch)
-    : m_MovieControlMode(movieControlMode)
-    , m_BackgroundColor(backgroundColor)
-    , m_ScalingMode(scalingMode)
-    , m_CancelOnTouch(cancelOnTouch)
-    , m_Alive(std::make_shared<bool>(true))
-    , m_StartPending(true)
+    : m_MovieControlMode(movieControlMode), m_BackgroundColor(backgroundColor), m_ScalingMode(scalingMode),
+      m_CancelOnTouch(cancelOnTouch), m_Alive(std::make_shared<bool>(true)), m_StartPending(true)
 {
     gMoviePlaying = true;
     PausePlayerForPeriphery(true);
     // After the current event has been handled.
     std::weak_ptr<bool> alive = m_Alive;
-    GetMainRunLoop().Perform([this, alive, url]() {
-        if (alive.lock())
-            actuallyStartTheMovie(url);
-    });
+    GetMainRunLoop().Perform(
+        [this, alive, url]()
+        {
+            if (alive.lock())
+                actuallyStartTheMovie(url);
+        });
 }
 
 MoviePlayerContext::~MoviePlayerContext()

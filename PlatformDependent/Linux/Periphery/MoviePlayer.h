@@ -11,7 +11,6 @@
 
 #include "core-math/Color.h"
 
-
 struct MovieServiceProfile
 {
     // Whether the controller can be made for a URL, and whether it then has a movie player.

@@ -151,8 +151,7 @@ void SetBannerViewOrigin(iPhoneADBannerView& banner, float x, float y)
 }
 
 ADBannerViewObserver::ADBannerViewObserver(iPhoneADBannerView* view)
-    : m_View(view)
-    , m_Visible(IsBannerShown(view))
+    : m_View(view), m_Visible(IsBannerShown(view))
 {
 }
 
@@ -215,7 +214,8 @@ void iPhoneADBannerViewDelegate::bannerViewDidLoadAd(ADBannerView& banner)
         banner.hasSuperview = true;
 }
 
-void iPhoneADBannerViewDelegate::bannerViewDidFailToReceiveAdWithError(ADBannerView&, const AdPlatformError& error)
+void iPhoneADBannerViewDelegate::bannerViewDidFailToReceiveAdWithError(ADBannerView&,
+                                                                       const AdPlatformError& error)
 {
     RecordError(error);
 }

@@ -101,14 +101,9 @@ TEST_F(AdBannerRotationTest, LayoutPlacesTheBannerForTheNewOrientation)
         int type;
     } cases[] = {
         // 640 pixels high at scale 2 in landscape: 320 points less the 32-point landscape banner.
-        {2, true, true, 3, 288.0f, 2},
-        {2, true, true, 4, 288.0f, 2},
-        {2, true, true, 1, 430.0f, 1},
-        {2, false, true, 3, 320.0f - 50.0f, 1},
-        {2, true, false, 3, 320.0f, 2},
-        {1, true, true, 3, 20.0f, 2},
-        {1, true, true, 1, 20.0f, 1},
-        {0, true, true, 3, 7.0f, 2},
+        {2, true, true, 3, 288.0f, 2},          {2, true, true, 4, 288.0f, 2},  {2, true, true, 1, 430.0f, 1},
+        {2, false, true, 3, 320.0f - 50.0f, 1}, {2, true, false, 3, 320.0f, 2}, {1, true, true, 3, 20.0f, 2},
+        {1, true, true, 1, 20.0f, 1},           {0, true, true, 3, 7.0f, 2},
     };
     for (const auto& c : cases)
     {

@@ -135,8 +135,9 @@ TEST_F(CameraCaptureTest, OddGeometriesNeverWritePastTheDestination)
         const size_t capacity = MyAVController::GetImageBufferSize(c.bufferWidth, c.bufferRows);
         std::vector<uint8_t> buffer(capacity + kGuard, 0xEE);
         controller.SetImageBuffer(buffer.data(), capacity);
-        CaptureFrame frame = MakeSyntheticFrame(c.width > 0 && c.width < 1000 ? c.width : 4,
-                                                c.height > 0 ? c.height : 3, c.bytesPerRow > 0 ? c.bytesPerRow : 16, 3);
+        CaptureFrame frame =
+            MakeSyntheticFrame(c.width > 0 && c.width < 1000 ? c.width : 4, c.height > 0 ? c.height : 3,
+                               c.bytesPerRow > 0 ? c.bytesPerRow : 16, 3);
         const CaptureFrame source = frame;
         frame.width = c.width;
         frame.height = c.height;
@@ -152,7 +153,8 @@ TEST_F(CameraCaptureTest, OddGeometriesNeverWritePastTheDestination)
         const size_t destinationRow = MyAVController::GetImageBufferRowBytes(c.width);
         for (int y = 0; y < c.copiedRows; ++y)
             EXPECT_EQ(0, std::memcmp(buffer.data() + y * destinationRow,
-                                     &source.pixels[(c.height - 1 - y) * source.bytesPerRow], c.bytesPerCopiedRow))
+                                     &source.pixels[(c.height - 1 - y) * source.bytesPerRow],
+                                     c.bytesPerCopiedRow))
                 << "row " << y;
         EXPECT_LE(written, static_cast<size_t>(c.copiedRows) * c.bytesPerCopiedRow);
         for (size_t i = capacity; i < buffer.size(); ++i)
@@ -168,7 +170,8 @@ TEST_F(CameraCaptureTest, ACameraIndexOutsideTheListFailsCleanly)
         LogCapture log;
         MyAVController controller;
         EXPECT_FALSE(controller.initCapture(index, 640, 480, 30));
-        EXPECT_TRUE(log.HasMessage("Camera capture: no camera at index " + std::to_string(index) + " (there are 2)"));
+        EXPECT_TRUE(
+            log.HasMessage("Camera capture: no camera at index " + std::to_string(index) + " (there are 2)"));
         EXPECT_FALSE(controller.HasCaptureSession());
         controller.start();
         EXPECT_FALSE(controller.IsRunning());
@@ -205,21 +208,23 @@ TEST_F(CameraCaptureTest, AReaderHoldingTheLockNeverSeesTwoFramesMixed)
     controller.start();
 
     std::atomic<bool> done{false};
-    std::thread reader([&] {
-        int mixed = 0;
-        while (!done.load())
+    std::thread reader(
+        [&]
         {
-            if (!controller.IsUpdated())
-                continue;
-            auto lock = controller.LockImageBuffer();
-            controller.ClearUpdated();
-            // The top destination row is the frame's last row; both ends must come from one seed.
-            const uint8_t seedTop = static_cast<uint8_t>(buffer[0] - (h - 1) * 31);
-            const uint8_t seedBottom = buffer[(h - 1) * row];
-            mixed += seedTop != seedBottom ? 1 : 0;
-        }
-        EXPECT_EQ(0, mixed);
-    });
+            int mixed = 0;
+            while (!done.load())
+            {
+                if (!controller.IsUpdated())
+                    continue;
+                auto lock = controller.LockImageBuffer();
+                controller.ClearUpdated();
+                // The top destination row is the frame's last row; both ends must come from one seed.
+                const uint8_t seedTop = static_cast<uint8_t>(buffer[0] - (h - 1) * 31);
+                const uint8_t seedBottom = buffer[(h - 1) * row];
+                mixed += seedTop != seedBottom ? 1 : 0;
+            }
+            EXPECT_EQ(0, mixed);
+        });
     for (int frame = 0; frame < 200; ++frame)
     {
         controller.SubmitPresetFrame(static_cast<uint8_t>(frame));

@@ -35,10 +35,7 @@ protected:
         HalvoVideoViewController::ResetClassState();
         SetMovieClockFunction(nullptr);
     }
-    static ColorRGBAf Grey()
-    {
-        return ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f);
-    }
+    static ColorRGBAf Grey() { return ColorRGBAf(0.5f, 0.5f, 0.5f, 1.0f); }
 
     PauseRecorder m_Pauses;
 };
