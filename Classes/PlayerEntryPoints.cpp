@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "External/glazework/Builder/ShaderBuilderHooks.h"
+#include "PlatformDependent/Linux/Periphery/PlayerPauseHook.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
@@ -133,6 +134,8 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     InstallShaderBuilder();
     // Script downloads go through libcurl; their events arrive on the main run loop between frames.
     InstallPlatformWWW();
+    // Ads and movies pause the player through the shell's own pause path.
+    SetPlayerPauseFunction(&PlatformSetPaused);
 
     if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
         FailStartup("   engine intialization failed\n");

@@ -29,6 +29,8 @@
 #include "PlatformDependent/Linux/Device/ViewRecord.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/Orientation.h"
+#include "PlatformDependent/Linux/Periphery/PlayerPauseHook.h"
+#include "PlatformDependent/Linux/Periphery/iPhoneAds.h"
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
 #include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
@@ -537,6 +539,27 @@ TEST_F(AppEntryTest, PausingStopsFramesAndOnlyAResumeAfterAPauseResumesAndSyncs)
         app.ApplicationDidBecomeActive();
         app.Repaint();
         EXPECT_EQ(GetPlayerFrameCounter(), frames + 1);
+    });
+}
+
+TEST_F(AppEntryTest, AdsPauseAndResumeThroughTheShellsPausePath)
+{
+    InChildProcess([&] {
+        WriteData();
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        EXPECT_EQ(GetPlayerPauseFunction(), &PlatformSetPaused);
+        iPhoneADBannerViewDelegate banner;
+        ADBannerView view;
+        {
+            ServiceCallRecorder recorder;
+            banner.bannerViewActionShouldBegin(view, false);
+            const std::vector<std::string> calls = recorder.Stop();
+            EXPECT_EQ(GetPlayerPause(), kPausedWhileInactive);
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "PlayerPrefs::Sync"), 1);
+        }
+        banner.bannerViewActionDidFinish(view);
+        EXPECT_EQ(GetPlayerPause(), kNotPaused);
     });
 }
 
