@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/Audio/AudioSource.h"
 
@@ -12,7 +13,8 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
 AudioManager::AudioManager(MemoryLabel label)
-    : GlobalGameManager(label), m_IsPaused(false), m_System(new SoftwareAudioSystem())
+    : GlobalGameManager(label), m_IsPaused(false), m_System(new SoftwareAudioSystem()), m_LastPullTime(-1.0),
+      m_PullFraction(0.0)
 {
 }
 
@@ -68,6 +70,34 @@ void AudioManager::Update()
     for (AudioSource* source : playing)
         if (IsPlayingSource(*source))
             source->Update();
+}
+
+void AudioManager::PullOutput(double realTime)
+{
+    if (!std::isfinite(realTime))
+        return;
+    if (m_LastPullTime < 0.0 || realTime < m_LastPullTime)
+    {
+        m_LastPullTime = realTime;
+        m_PullFraction = 0.0;
+        return;
+    }
+    const double elapsed = std::min(realTime - m_LastPullTime, kMaxPullSeconds);
+    m_LastPullTime = realTime;
+    const AudioOutputFormat format = m_System->GetSoftwareFormat();
+    const double exact = elapsed * format.sampleRate + m_PullFraction;
+    uint64_t frames = static_cast<uint64_t>(exact);
+    // Kept so that frames of many short frames add up to the real time.
+    m_PullFraction = exact - static_cast<double>(frames);
+    // Mixed in blocks so a long pull needs no buffer of its length.
+    const uint32_t kBlockFrames = 1024;
+    m_PullScratch.resize(static_cast<size_t>(kBlockFrames) * static_cast<size_t>(format.channels));
+    while (frames > 0)
+    {
+        const uint32_t block = static_cast<uint32_t>(std::min<uint64_t>(frames, kBlockFrames));
+        m_System->Mix(m_PullScratch.data(), block);
+        frames -= block;
+    }
 }
 
 void AudioManager::SetPause(bool pause)

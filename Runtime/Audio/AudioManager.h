@@ -31,6 +31,14 @@ public:
     // The per-frame audio update: the starting sources start (a delayed one at the output clock plus its
     // delay), then each playing source's update.
     void Update();
+    // No sound device pulls the software output, so the player does once a frame: the frames of the real
+    // time (in seconds, monotonic) passed since the previous pull are mixed and discarded, moving the
+    // output clock on as a device would; delayed starts and finished sounds follow it. The first pull only
+    // notes the time. Time that goes backwards pulls nothing; more than kMaxPullSeconds at once (a stall,
+    // a suspended process) pulls only that much, as a device's buffer would drop the rest.
+    void PullOutput(double realTime);
+    static constexpr double kMaxPullSeconds = 1.0;
+
     // Pausing pauses the playing sources, resuming resumes them.
     void SetPause(bool pause);
     bool IsPaused() const { return m_IsPaused; }
@@ -67,6 +75,9 @@ private:
 
     bool m_IsPaused;
     std::unique_ptr<SoftwareAudioSystem> m_System;
+    double m_LastPullTime;     // negative before the first pull
+    double m_PullFraction;     // the part of a frame the last pull left over
+    std::vector<float> m_PullScratch;
     std::vector<AudioSource*> m_PlayingSources;
     std::vector<AudioSource*> m_PausedSources;
     std::vector<StartingSource> m_StartingSources;

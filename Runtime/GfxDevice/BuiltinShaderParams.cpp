@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Runtime/Utilities/LogAssert.h"
@@ -206,7 +208,13 @@ const char* const kTextureNames[kShaderTexCount] = {
     "halvo_RandomRotation16",
 };
 
-typedef std::vector<NameAlias> NameTable;
+// The sorted names with a hash of them: a lookup is one hash instead of a scan of string compares.
+// The hash keeps the first of equal names in table order, as the scan found it.
+struct NameTable
+{
+    std::vector<NameAlias> entries;
+    std::unordered_map<std::string_view, int> ids;
+};
 
 // The five tables, in the order per-object matrices, per-object vector, vectors, matrices, textures.
 struct BuiltinParamNameTables
@@ -222,13 +230,17 @@ BuiltinParamNameTables* gTables = nullptr;
 
 void FillTable(NameTable& table, const char* const* names, int count, const NameAlias* aliases, int aliasCount)
 {
-    table.reserve(static_cast<size_t>(count + aliasCount));
+    std::vector<NameAlias>& entries = table.entries;
+    entries.reserve(static_cast<size_t>(count + aliasCount));
     for (int i = 0; i < count; ++i)
-        table.push_back(NameAlias{names[i], i});
+        entries.push_back(NameAlias{names[i], i});
     for (int i = 0; i < aliasCount; ++i)
-        table.push_back(aliases[i]);
-    std::sort(table.begin(), table.end(),
+        entries.push_back(aliases[i]);
+    std::sort(entries.begin(), entries.end(),
               [](const NameAlias& a, const NameAlias& b) { return std::strcmp(a.name, b.name) < 0; });
+    table.ids.reserve(entries.size());
+    for (const NameAlias& entry : entries)
+        table.ids.emplace(std::string_view(entry.name), entry.id);
 }
 
 bool FindInTable(const NameTable BuiltinParamNameTables::*table, const char* name, int* outIndex)
@@ -241,16 +253,13 @@ bool FindInTable(const NameTable BuiltinParamNameTables::*table, const char* nam
     }
     if (name == nullptr)
         return false;
-    for (const NameAlias& entry : gTables->*table)
-    {
-        if (std::strcmp(entry.name, name) == 0)
-        {
-            if (outIndex != nullptr)
-                *outIndex = entry.id;
-            return true;
-        }
-    }
-    return false;
+    const NameTable& names = gTables->*table;
+    const std::unordered_map<std::string_view, int>::const_iterator found = names.ids.find(std::string_view(name));
+    if (found == names.ids.end())
+        return false;
+    if (outIndex != nullptr)
+        *outIndex = found->second;
+    return true;
 }
 } // namespace
 

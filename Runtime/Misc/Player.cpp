@@ -7,6 +7,7 @@
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/MachTime.h"
 #include "PlatformDependent/Linux/PlatformMessageQueue.h"
+#include "PlatformDependent/Linux/PlatformServices.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimatorHolder.h"
@@ -283,7 +284,11 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
                          "LateBehaviourManager::Update");
     RunDelayedCalls(GetDelayedCallManager(), kRunDynamicFrameRate, "DelayedCallManager::Update(2)");
     if (AudioManager* audio = GetAudioManager())
+    {
+        // No sound device pulls the output: the frame's elapsed time is mixed here, so the output clock runs.
+        audio->PullOutput(GetTimeSinceStartup());
         audio->Update();
+    }
     ParticleEmitter::UpdateAllEmitters();
 
     // Pre-render physics, renderers, skinning, plug-in messages, the second update pass.

@@ -57,8 +57,10 @@ int ParseChannelName(const char* name)
         return -1;
     for (size_t i = 0; i <= length; ++i)
         upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+    // Sub-programs bind channels by the hundred: the length sorts most names out before any compare.
+    static const size_t kLengths[kShaderChannelCount] = {6, 6, 5, 8, 9, 7};
     for (int channel = 0; channel < kShaderChannelCount; ++channel)
-        if (std::strcmp(upper, kNames[channel]) == 0)
+        if (length == kLengths[channel] && std::memcmp(upper, kNames[channel], length) == 0)
             return channel;
     return -1;
 }

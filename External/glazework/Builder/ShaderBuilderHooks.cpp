@@ -81,6 +81,7 @@ void InstallShaderBuilder()
     SetShaderBuilderHooks(hooks);
     SetIntShaderLookupFunc(&LookupIntShader);
     SetParserKeywordIndexFunc(&ShaderKeyword::Create);
+    Glazework::SetKeywordRegistryCleanupFunc(&ShaderKeyword::Cleanup);
 
     CameraStepHooks cameraHooks = GetCameraStepHooks();
     cameraHooks.setShaderKeyword = &SetCameraShaderKeyword;
@@ -93,6 +94,7 @@ void UninstallShaderBuilder()
     SetShaderBuilderHooks(ShaderBuilderHooks());
     SetIntShaderLookupFunc(nullptr);
     SetParserKeywordIndexFunc(nullptr);
+    Glazework::SetKeywordRegistryCleanupFunc(nullptr);
     CameraStepHooks cameraHooks = GetCameraStepHooks();
     cameraHooks.setShaderKeyword = nullptr;
     SetCameraStepHooks(cameraHooks);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <map>
+#include <string_view>
+#include <unordered_map>
 
 #include "External/glazework/Library/ShaderLibrary.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -20,8 +22,16 @@ struct NameLess
 typedef std::pair<const char* const, ShaderPropertyID> NameEntry;
 typedef std::map<const char*, ShaderPropertyID, NameLess, STLAllocator<NameEntry>> NameMap;
 
+// Lookups by name go through a hash beside the ordered map (the map keeps the order names are
+// listed in); both share the map's keys, heap copies the registry owns.
+typedef std::pair<const std::string_view, ShaderPropertyID> HashedEntry;
+typedef std::unordered_map<std::string_view, ShaderPropertyID, std::hash<std::string_view>,
+                           std::equal_to<std::string_view>, STLAllocator<HashedEntry>>
+    HashedNames;
+
 // Keys are heap copies the registry owns.
 NameMap* gNames = nullptr;
+HashedNames* gHashedNames = nullptr;
 ShaderPropertyID gNextUserID = 0;
 
 NameMap& GetNames()
@@ -30,6 +40,8 @@ NameMap& GetNames()
     {
         BuildBuiltinParamTables();
         gNames = new NameMap(NameLess(), STLAllocator<NameEntry>(Glazework::kMemShaderLibrary));
+        gHashedNames = new HashedNames(64, std::hash<std::string_view>(), std::equal_to<std::string_view>(),
+                                       STLAllocator<HashedEntry>(Glazework::kMemShaderLibrary));
         Glazework::RegisterShaderLibraryCleanup();
     }
     return *gNames;
@@ -55,8 +67,8 @@ void PropertyNameToID(ShaderPropertyID& outID, const char* name)
         return;
     }
     NameMap& names = GetNames();
-    const NameMap::const_iterator found = names.find(name);
-    if (found != names.end())
+    const HashedNames::const_iterator found = gHashedNames->find(std::string_view(name));
+    if (found != gHashedNames->end())
     {
         outID = found->second;
         return;
@@ -64,7 +76,9 @@ void PropertyNameToID(ShaderPropertyID& outID, const char* name)
     ShaderPropertyID id = GetBuiltinPropertyID(name);
     if (id == -1)
         id = gNextUserID++;
-    names.insert(NameEntry(CopyName(name), id));
+    const char* copy = CopyName(name);
+    names.insert(NameEntry(copy, id));
+    gHashedNames->insert(HashedEntry(std::string_view(copy), id));
     outID = id;
 }
 
@@ -102,6 +116,8 @@ void CleanupPropertyNames()
     {
         for (NameMap::iterator it = gNames->begin(); it != gNames->end(); ++it)
             HALVO_FREE(Glazework::kMemShaderLibrary, const_cast<char*>(it->first));
+        delete gHashedNames;
+        gHashedNames = nullptr;
         delete gNames;
         gNames = nullptr;
     }

@@ -19,6 +19,7 @@ namespace
 Glazework::PropertySheet* gGlobalProperties = nullptr;
 Glazework::TexEnv* gDefaultTexEnvs[kTexDimAny + 1] = {};
 Glazework::TexEnv* gBuiltinTexEnvs = nullptr;
+Glazework::KeywordRegistryCleanupFunc gKeywordRegistryCleanup = nullptr;
 
 // Cameras publish their matrices and depth textures as globals of every shader.
 void SetCameraGlobalMatrix(const char* name, const Matrix4x4f& value)
@@ -57,6 +58,11 @@ void RegisterShaderLibraryCleanup()
     Shader::SetLibraryCleanupFunc(&CleanupShaderLibrary);
 }
 
+void SetKeywordRegistryCleanupFunc(KeywordRegistryCleanupFunc func)
+{
+    gKeywordRegistryCleanup = func;
+}
+
 void InitShaderLibrary()
 {
     if (gGlobalProperties != nullptr)
@@ -91,6 +97,8 @@ void CleanupShaderLibrary()
     InstallCameraGlobals(false);
     CleanupPropertyNames();
     CleanupTagRegistry();
+    if (gKeywordRegistryCleanup != nullptr)
+        gKeywordRegistryCleanup();
     SetPropertyNameToIDFunc(nullptr);
     SetShaderValueResolvers(nullptr, nullptr);
 }

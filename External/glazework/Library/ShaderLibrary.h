@@ -21,10 +21,16 @@ const MemoryLabel kMemShaderLibrary = kMemRenderer;
 // Creates the global sheet and the default environments once; later calls do nothing. Also registers
 // the value resolvers with the device interface and the clean-up at shutdown.
 void InitShaderLibrary();
-// Releases the global sheet, destroys the default and built-in environments, then the property names.
+// Releases the global sheet, destroys the default and built-in environments, then the property names,
+// the tags and the keyword names.
 void CleanupShaderLibrary();
 // Makes the shader class's clean-up run CleanupShaderLibrary (done on first use of any registry).
 void RegisterShaderLibraryCleanup();
+// The keyword name registry sits with the shader assets, apart from this library: whoever connects the
+// two installs its clean-up here, and CleanupShaderLibrary frees it with the other registries, so its
+// indices start again after a clean-up as tag and property ids do. Null (the start): nothing to free.
+typedef void (*KeywordRegistryCleanupFunc)();
+void SetKeywordRegistryCleanupFunc(KeywordRegistryCleanupFunc func);
 
 // Created on first use; valid until CleanupShaderLibrary.
 PropertySheet* GetGlobalProperties();

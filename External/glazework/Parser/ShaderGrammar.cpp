@@ -93,8 +93,9 @@ public:
         : m_RendererType(rendererType), m_Errors(errors), m_Shader(shader), m_Token(0), m_Value(), m_HaveToken(false),
           m_Failed(false), m_StackEntries(0)
     {
-        ParserShaderState base;
-        m_States.push_back(base);
+        // Shader, category, subshader, pass and material levels fit without regrowing the stack.
+        m_States.reserve(8);
+        m_States.emplace_back();
     }
 
     // True when the whole text is one shader followed by the end of the input.
@@ -139,6 +140,8 @@ private:
         Consume();
         return true;
     }
+    // A skipped sub-program reads its texts without keeping them.
+    bool ExpectItemText(int token, std::string& out, bool skip) { return skip ? Expect(token) : ExpectText(token, out); }
     bool ExpectNumber(float& out)
     {
         if (Peek() != TokNumber)
@@ -329,7 +332,8 @@ private:
                 return false;
         if (!Expect('}'))
             return false;
-        pass->state = Top();
+        // The pass's state is dropped from the stack right after: moved, not copied.
+        pass->state = std::move(Top());
         for (int slot = 0; slot < ParserPass::kProgramSlotCount; ++slot)
             pass->programs[slot] = std::move(m_PendingPrograms[slot]);
         ClearPendingPrograms();
@@ -1052,6 +1056,13 @@ private:
         return true;
     }
 
+    // Sub-programs list a handful of parameters of each kind: one allocation instead of regrowing from 1.
+    template <class T> static void ReserveFew(std::vector<T>& list)
+    {
+        if (list.capacity() == 0)
+            list.reserve(4);
+    }
+
     // A parameter number as an integer in [minimum, maximum]; otherwise the program has errors.
     bool ProgramInteger(float number, int minimum, int maximum, int& out)
     {
@@ -1072,18 +1083,22 @@ private:
         }
         if (!Expect('{'))
             return false;
-        std::unique_ptr<ParserSubProgram> sub(new ParserSubProgram());
+        // A skipped sub-program records nothing, so it needs no record of its own.
+        std::unique_ptr<ParserSubProgram> sub(skip ? nullptr : new ParserSubProgram());
         for (;;)
         {
             const int token = Peek();
             if (token == '}')
                 break;
-            if (!ParseSubProgramItem(*sub, skip))
+            if (!ParseSubProgramItem(skip ? m_SkippedSubProgram : *sub, skip))
                 return false;
         }
         Consume();
         if (!skip)
+        {
+            ReserveFew(program.subPrograms);
             program.subPrograms.push_back(std::move(sub));
+        }
         return true;
     }
 
@@ -1103,7 +1118,7 @@ private:
         {
             std::string channel;
             int target;
-            if (!ExpectText(TokString, channel) || !ExpectInteger(TokBindTarget, target))
+            if (!ExpectItemText(TokString, channel, skip) || !ExpectInteger(TokBindTarget, target))
                 return false;
             if (!skip)
                 sub.bindings.Add(ParseChannelName(channel.c_str()), target, false, nullptr);
@@ -1115,7 +1130,7 @@ private:
         {
             float index, count = token == TokMatrix ? 4.0f : token == TokVector ? 4.0f : 1.0f;
             std::string name;
-            if (!ExpectNumber(index) || !ExpectText(TokBracketName, name))
+            if (!ExpectNumber(index) || !ExpectItemText(TokBracketName, name, skip))
                 return false;
             if (token != TokFloat && Peek() == TokNumber)
             {
@@ -1134,10 +1149,16 @@ private:
             if (token == TokMatrix)
             {
                 if (ProgramInteger(count, 3, 4, countInt))
-                    matrices.push_back(ParserSubProgram::MatrixParam{name, indexInt, countInt});
+                {
+                    ReserveFew(matrices);
+                    matrices.push_back(ParserSubProgram::MatrixParam{std::move(name), indexInt, countInt});
+                }
             }
             else if (ProgramInteger(count, 1, 4, countInt))
-                vectors.push_back(ParserSubProgram::VectorParam{name, indexInt, countInt});
+            {
+                ReserveFew(vectors);
+                vectors.push_back(ParserSubProgram::VectorParam{std::move(name), indexInt, countInt});
+            }
             return true;
         }
         case TokSetTexture:
@@ -1152,7 +1173,7 @@ private:
             }
             std::string name;
             int dimension;
-            if (!ExpectText(TokBracketName, name) || !ExpectInteger(TokTextureDimension, dimension))
+            if (!ExpectItemText(TokBracketName, name, skip) || !ExpectInteger(TokTextureDimension, dimension))
                 return false;
             if (hasIndex && Peek() == TokNumber)
             {
@@ -1168,7 +1189,11 @@ private:
                 unit = index;
             int indexInt, unitInt;
             if (ProgramInteger(index, 0, kIntMax, indexInt) && ProgramInteger(unit, 0, kMaxTextureUnits - 1, unitInt))
-                sub.textureParams.push_back(ParserSubProgram::TextureParam{name, indexInt, unitInt, dimension});
+            {
+                ReserveFew(sub.textureParams);
+                sub.textureParams.push_back(
+                    ParserSubProgram::TextureParam{std::move(name), indexInt, unitInt, dimension});
+            }
             return true;
         }
         case TokKeywords:
@@ -1194,7 +1219,7 @@ private:
         {
             std::string name;
             float number;
-            if (!ExpectText(TokString, name) || !ExpectNumber(number))
+            if (!ExpectItemText(TokString, name, skip) || !ExpectNumber(number))
                 return false;
             int value;
             if (skip || !ProgramInteger(number, 0, kIntMax, value))
@@ -1202,22 +1227,22 @@ private:
             if (token == TokConstBuffer)
             {
                 sub.constBuffers.push_back(ParserSubProgram::ConstBuffer());
-                sub.constBuffers.back().name = name;
+                sub.constBuffers.back().name = std::move(name);
                 sub.constBuffers.back().size = value;
             }
             else
-                sub.bufferBindings.push_back(ParserSubProgram::BufferParam{name, value});
+                sub.bufferBindings.push_back(ParserSubProgram::BufferParam{std::move(name), value});
             return true;
         }
         case TokSetBuffer:
         {
             float index;
             std::string name;
-            if (!ExpectNumber(index) || !ExpectText(TokBracketName, name))
+            if (!ExpectNumber(index) || !ExpectItemText(TokBracketName, name, skip))
                 return false;
             int indexInt;
             if (!skip && ProgramInteger(index, 0, kIntMax, indexInt))
-                sub.bufferParams.push_back(ParserSubProgram::BufferParam{name, indexInt});
+                sub.bufferParams.push_back(ParserSubProgram::BufferParam{std::move(name), indexInt});
             return true;
         }
         default:
@@ -1226,6 +1251,7 @@ private:
     }
 
     int m_RendererType;
+    ParserSubProgram m_SkippedSubProgram; // stands in for skipped sub-programs; never written
     ShaderErrors& m_Errors;
     ParserShader& m_Shader;
     std::vector<ParserShaderState> m_States;

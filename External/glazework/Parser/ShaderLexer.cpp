@@ -388,15 +388,23 @@ const char* StoreText(const char* text, size_t length)
     return stored;
 }
 
-// Program texts are long with short lines: memchr finds each line feed faster than a byte loop.
+// Program texts are long with short lines: eight bytes at a time beats a memchr call per line.
 ptrdiff_t CountLineFeeds(const char* p, const char* end)
 {
+    const uint64_t kLineFeeds = 0x0a0a0a0a0a0a0a0aull;
+    const uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
     ptrdiff_t count = 0;
-    while ((p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr)
+    for (; end - p >= 8; p += 8)
     {
-        ++count;
-        ++p;
+        uint64_t word;
+        std::memcpy(&word, p, sizeof(word));
+        const uint64_t x = word ^ kLineFeeds;
+        // The top bit of each byte that was a line feed (no carries cross bytes).
+        const uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        count += __builtin_popcountll(zero);
     }
+    for (; p < end; ++p)
+        count += *p == '\n';
     return count;
 }
 

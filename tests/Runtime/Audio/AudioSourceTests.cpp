@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "Runtime/Audio/AudioClip.h"
@@ -211,6 +212,51 @@ TEST_F(AudioSourceTest, PlayOnAwakeAndDisabledSources)
     DestroyObjectChecked(m_GameObjects.back());
     m_GameObjects.pop_back();
     EXPECT_EQ(0u, m_Audio->GetAudioSystem().GetChannelCount());
+}
+
+TEST_F(AudioSourceTest, PulledOutputFollowsRealTimeAndStartsADelayedSource)
+{
+    // 128 Hz: every time below is exact in binary, so the frame counts are too.
+    ASSERT_TRUE(m_Audio->SetOutputSampleRate(128));
+    SoftwareAudioSystem& system = m_Audio->GetAudioSystem();
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double time;
+        uint64_t clock;
+    } pulls[] = {
+        {5.0, 0},           // the first pull only notes the time
+        {5.25, 32},         // a quarter second
+        {5.25390625, 32},   // half a frame is kept ...
+        {5.2578125, 33},    // ... and completed by the next pull
+        {4.0, 33},          // time going backwards pulls nothing
+        {4.5, 97},
+        {100.0, 225},       // a stall pulls at most a second
+        {kNaN, 225},
+        {100.125, 241},
+    };
+    for (const auto& pull : pulls)
+    {
+        m_Audio->PullOutput(pull.time);
+        EXPECT_EQ(system.GetDSPClock(), pull.clock) << pull.time;
+    }
+
+    // A source delayed by 32 output frames starts at clock 273; the 10 frames of the 100 Hz clip last 12.8
+    // output frames, so it is over once the pulls pass clock 285.8.
+    AudioSource* source = Add<AudioSource>("AudioSource");
+    ASSERT_NE(nullptr, source);
+    source->SetClip(m_Clip);
+    source->Play(32);
+    m_Audio->Update();
+    uint64_t start = 0;
+    ASSERT_TRUE(system.GetStartClock(source->GetChannel(), &start));
+    EXPECT_EQ(start, 273u);
+    m_Audio->PullOutput(100.25);
+    EXPECT_EQ(system.GetDSPClock(), 257u);
+    EXPECT_TRUE(source->IsPlaying());
+    m_Audio->PullOutput(100.5);
+    EXPECT_EQ(system.GetDSPClock(), 289u);
+    EXPECT_FALSE(source->IsPlaying());
 }
 
 TEST_F(AudioSourceTest, ListenersJoinWhileEnabled)

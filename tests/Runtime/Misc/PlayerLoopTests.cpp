@@ -560,6 +560,22 @@ TEST_F(PlayerLoopTest, FixedStepsFollowTheClock)
     EXPECT_EQ(m_Device.profileAtPresent.back().fixedStepCount, 0u);
 }
 
+TEST_F(PlayerLoopTest, EachFramePullsTheAudioOutputOfItsElapsedTime)
+{
+    // No sound device pulls the output: the loop mixes the frame's elapsed time, so the clock runs.
+    Frame();
+    const SoftwareAudioSystem& system = m_Audio->GetAudioSystem();
+    const uint64_t start = system.GetDSPClock();
+    const int rate = system.GetSoftwareFormat().sampleRate;
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    // Five 20 ms frames; a part frame left by one frame is carried into the next.
+    EXPECT_NEAR(static_cast<double>(system.GetDSPClock() - start), rate * 0.1, 1.0);
+    const uint64_t before = system.GetDSPClock();
+    Frame(nullptr, 1, nullptr, 0);
+    EXPECT_EQ(system.GetDSPClock(), before);
+}
+
 TEST_F(PlayerLoopTest, TimeScaleNearZeroRunsNoFixedStepButRefreshesPhysics)
 {
     Join("B");

@@ -260,4 +260,29 @@ SubShader { Pass {
     MakeShaderWithText("Unsupported", "Shader \"Unsupported\" { }");
     EXPECT_EQ(hooks.findShader("Unsupported"), nullptr);
 }
+
+TEST_F(ShaderBuildTest, TheLibraryCleanUpFreesTheKeywordNames)
+{
+    // Keywords numbered through a sub-program and directly: the first names after the fixed ones.
+    ShaderKeyword::Cleanup();
+    Shader* shader = MakeShaderWithText("Keyed", R"(Shader "Keyed" {
+SubShader { Pass { Program "vp" { SubProgram "gles " { Keywords { "FROM_TEXT" } "!!GLES" } } } }
+})");
+    ASSERT_TRUE(shader->IsSupported());
+    EXPECT_EQ(ShaderKeyword::Create("FROM_TEXT"), kBuiltinShaderKeywordCount);
+    EXPECT_EQ(ShaderKeyword::Create("BY_NAME"), kBuiltinShaderKeywordCount + 1);
+    EXPECT_EQ(ShaderKeyword::GetRegisteredCount(), kBuiltinShaderKeywordCount + 2);
+
+    // Ids start again after the library's clean-up; the fixed names keep their indices.
+    Glazework::CleanupShaderLibrary();
+    EXPECT_EQ(ShaderKeyword::GetRegisteredCount(), kBuiltinShaderKeywordCount);
+    EXPECT_EQ(ShaderKeyword::Create("BY_NAME"), kBuiltinShaderKeywordCount);
+    EXPECT_EQ(ShaderKeyword::Create("POINT"), kPointKeyword);
+
+    // Without the builder's hooks the library does not reach the registry.
+    UninstallShaderBuilder();
+    Glazework::CleanupShaderLibrary();
+    EXPECT_EQ(ShaderKeyword::Create("BY_NAME"), kBuiltinShaderKeywordCount);
+    InstallShaderBuilder();
+}
 } // namespace

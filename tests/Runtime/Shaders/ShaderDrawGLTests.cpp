@@ -93,7 +93,7 @@ protected:
     }
 
     // Applies the first pass of the shader with its default properties and draws a quad over the whole
-    // surface, its corners clockwise (a back face) when asked.
+    // surface, its corners clockwise on the surface when asked (counter-clockwise otherwise).
     void DrawFullScreen(Shader& shader, bool clockwise)
     {
         // A material's sheet: the shader's defaults.
@@ -131,23 +131,39 @@ TEST_F(ShaderDrawTest, TheErrorShaderDrawsOpaqueMagentaOnBothWindings)
         EXPECT_EQ(GLTest::ReadPixel(1, 62), (Pixel{255, 0, 255, 255})) << clockwise;
     }
 
-    // A shader of its own that culls back faces draws the same quad in one winding only.
+    // A shader of its own that culls back faces. The device sends GL_CW as the front winding while the
+    // object's and the player's back-face flags agree, so the quad clockwise on the surface is the front
+    // face and draws; the player's flag (set where a flipped projection reverses the winding on screen, as
+    // for render textures) swaps them.
     Shader* culling = MakeShader(
         "Shader \"Culling\" { SubShader { Pass { Cull Back SetTexture [_Dummy] { constantColor (1,1,1,1) combine "
         "constant } } } }");
     ASSERT_TRUE(culling->IsSupported());
-    int drawn = 0;
-    for (bool clockwise : {false, true})
+    const Pixel white{255, 255, 255, 255};
+    const struct
     {
+        bool userBackface;
+        bool clockwise;
+        bool draws;
+    } cases[] = {
+        {false, true, true},
+        {false, false, false},
+        {true, true, false},
+        {true, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        Device().SetUserBackfaceMode(c.userBackface);
         Clear(0.2f, 0.2f, 0.2f);
-        DrawFullScreen(*culling, clockwise);
+        DrawFullScreen(*culling, c.clockwise);
         const Pixel pixel = GLTest::ReadPixel(32, 32);
-        if (pixel == Pixel{255, 255, 255, 255})
-            ++drawn;
+        if (c.draws)
+            EXPECT_EQ(pixel, white) << c.userBackface << c.clockwise;
         else
-            EXPECT_TRUE(Near(pixel, Pixel{51, 51, 51, 255}, 1)) << Describe(pixel);
+            EXPECT_TRUE(Near(pixel, Pixel{51, 51, 51, 255}, 1))
+                << Describe(pixel) << " " << c.userBackface << c.clockwise;
     }
-    EXPECT_EQ(drawn, 1);
+    Device().SetUserBackfaceMode(false);
 }
 
 TEST_F(ShaderDrawTest, AGlesProgramFromTextDrawsItsPropertyColour)

@@ -210,6 +210,12 @@ TEST(ShaderLexer, LineCounting)
         {"#line 40\r\nx", 41},
         {"#warning w\r\nx", 3},
         {"a\n#line 12 xPass", 12},
+        // Long strings are counted eight bytes at a time: line feeds at every offset of a word and in the
+        // tail, bytes that differ from a line feed in one bit only (\x8a, \x0b, \x08), and none at all.
+        {"\"\n1234567\n1234567\n\n\n\n\n\n\n\n\" x", 11},
+        {"\"\x8a\x8a\x0b\x0b\x08\x08\x0e\x2a\x8a\x0b\n\" x", 2},
+        {"\"0123456789abcdef0123\" x", 1},
+        {"\"0123456\n0123456\n01\n\" x", 4},
     };
     for (const Case& c : cases)
     {
