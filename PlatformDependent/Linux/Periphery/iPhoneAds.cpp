@@ -242,13 +242,9 @@ void iPhoneADInterstitialAdDelegate::interstitialAdDidFailWithError(const AdPlat
     RecordError(error);
 }
 
-bool iPhoneADInterstitialAdDelegate::interstitialAdActionShouldBegin(bool willLeaveApplication)
+// The interstitial's action runs over a player that keeps going: nothing is paused here.
+bool iPhoneADInterstitialAdDelegate::interstitialAdActionShouldBegin(bool)
 {
-    if (!willLeaveApplication && !m_PausedPlayer)
-    {
-        PausePlayerForPeriphery(true);
-        m_PausedPlayer = true;
-    }
     return true;
 }
 
@@ -257,6 +253,8 @@ void iPhoneADInterstitialAdDelegate::interstitialAdActionDidFinish()
     // The ad stays in front until it unloads.
 }
 
+// Resumes only a pause this delegate made, never one that another part of the player holds; the
+// interstitial itself makes none today.
 void iPhoneADInterstitialAdDelegate::interstitialAdDidUnload()
 {
     if (!m_PausedPlayer)

@@ -191,23 +191,19 @@ TEST(AdDelegates, BannerPausesForActionsInsideTheApplicationAndAlwaysResumes)
     EXPECT_EQ((std::vector<bool>{true, false, false}), pauses.calls());
 }
 
-TEST(AdDelegates, InterstitialUnloadResumesOnlyAPauseItMade)
+TEST(AdDelegates, InterstitialNeverPausesAndItsUnloadResumesNothingItDidNotPause)
 {
     PauseRecorder pauses;
     iPhoneADInterstitialAdDelegate interstitial;
     // Paused by someone else (the application went inactive): the unload leaves it paused.
     interstitial.interstitialAdDidUnload();
     EXPECT_TRUE(pauses.calls().empty());
-
+    // The action answers yes, staying in the application or leaving it, and pauses nothing.
     EXPECT_TRUE(interstitial.interstitialAdActionShouldBegin(true));
-    EXPECT_TRUE(pauses.calls().empty());
-    EXPECT_TRUE(interstitial.interstitialAdActionShouldBegin(false));
     EXPECT_TRUE(interstitial.interstitialAdActionShouldBegin(false));
     interstitial.interstitialAdActionDidFinish();
-    EXPECT_EQ((std::vector<bool>{true}), pauses.calls());
     interstitial.interstitialAdDidUnload();
-    interstitial.interstitialAdDidUnload();
-    EXPECT_EQ((std::vector<bool>{true, false}), pauses.calls());
+    EXPECT_TRUE(pauses.calls().empty());
     EXPECT_FALSE(interstitial.HasPausedPlayer());
 }
 } // namespace
