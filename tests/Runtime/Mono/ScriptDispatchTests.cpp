@@ -421,6 +421,18 @@ class StandInDownload : public WWW
 {
 public:
     StandInDownload() : WWW(false, 0, 0) {}
+    // The managed object the test pointed at this download took no reference of its own: empty it
+    // before this download goes, so its finaliser has nothing to hand back.
+    ~StandInDownload() override
+    {
+        if (managedHandle == 0)
+            return;
+        MonoObject* managed = mono_gchandle_get_target(managedHandle);
+        void* none = nullptr;
+        if (managed != nullptr)
+            SetField(managed, "nativeRequest", &none);
+        mono_gchandle_free(managedHandle);
+    }
     void Retain() override { ++references; }
     void Release() override { --references; }
     const uint8_t* GetData() override { return nullptr; }
@@ -442,6 +454,7 @@ public:
 
     int references = 0;
     bool done = false;
+    uint32_t managedHandle = 0;
 };
 } // namespace
 
@@ -459,7 +472,8 @@ protected:
         ASSERT_NE(www, nullptr);
         MonoObject* managed = NewManaged(www);
         WWW* pointer = &download;
-        SetField(managed, "m_Ptr", &pointer);
+        SetField(managed, "nativeRequest", &pointer);
+        download.managedHandle = mono_gchandle_new(managed, false);
         SetField(m_Behaviour->GetInstance(), "download", managed);
         Journal();
     }

@@ -6,12 +6,14 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -187,6 +189,13 @@ protected:
         for (MonoBehaviour* behaviour : m_Made)
             DestroySingleObject(behaviour);
         m_Made.clear();
+        // Styles and offsets the fields made own native records that their finalisers hand back.
+        mono_gc_collect(mono_gc_max_generation());
+        MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+        MonoMethod* wait = gc != nullptr ? mono_class_get_method_from_name(gc, "WaitForPendingFinalizers", 0) : nullptr;
+        if (wait != nullptr)
+            mono_runtime_invoke(wait, nullptr, nullptr, nullptr);
+        RunQueuedMainThreadReleases();
         ScriptBehaviourTest::TearDown();
     }
 
@@ -570,6 +579,15 @@ void SetRecord(MonoObject* object, const char* fieldName, void* record)
     ASSERT_NE(field, nullptr);
     mono_field_set_value(object, field, &record);
 }
+
+void* GetRecord(MonoObject* object, const char* fieldName)
+{
+    void* record = nullptr;
+    MonoClassField* field = mono_class_get_field_from_name(mono_object_get_class(object), fieldName);
+    if (field != nullptr)
+        mono_field_get_value(object, field, &record);
+    return record;
+}
 } // namespace
 
 TEST_F(ScriptFieldTest, StylesAndOffsetsGoThroughTheirNativeRecords)
@@ -593,6 +611,9 @@ TEST_F(ScriptFieldTest, StylesAndOffsetsGoThroughTheirNativeRecords)
     };
     EXPECT_EQ(defaults, Concat({styleBytes(Le32(0), zeroOffsets, Bytes{0, 1, 0, 0}), zeroOffsets, Le32(1)}));
 
+    // The objects' own records, made by their constructors, are put back at the end.
+    void* const ownStyle = GetRecord(styleObject, "m_Ptr");
+    void* const ownOffset = GetRecord(offsetObject, "nativePointer");
     GUIStyle style;
     style.m_Name = "Box";
     style.m_WordWrap = true;
@@ -638,9 +659,9 @@ TEST_F(ScriptFieldTest, StylesAndOffsetsGoThroughTheirNativeRecords)
     EXPECT_EQ(std::vector<InstanceID>(functor.seen.end() - 9, functor.seen.end()),
               (std::vector<InstanceID>{0, 0, 0, 0, 0, 0, 0, 0, 77}));
     EXPECT_EQ(functor.flags.back() & 0x0800u, 0x0800u);
-    // The records belong to this test: detach them before the managed objects go.
-    SetRecord(styleObject, "m_Ptr", nullptr);
-    SetRecord(offsetObject, "nativePointer", nullptr);
+    // The records belong to this test: give the objects theirs back before they go.
+    SetRecord(styleObject, "m_Ptr", ownStyle);
+    SetRecord(offsetObject, "nativePointer", ownOffset);
 }
 
 TEST_F(ScriptFieldTest, DamagedStreamsReadWithoutHarmAndThenRoundTrip)
