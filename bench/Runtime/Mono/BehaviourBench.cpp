@@ -35,6 +35,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
 {
@@ -249,12 +250,6 @@ void BM_ManagedCoroutineSteps(benchmark::State& state)
 }
 BENCHMARK(BM_ManagedCoroutineSteps);
 
-void CopyInto(const std::string& source, const std::string& target)
-{
-    std::string bytes;
-    if (!ReadStringFromFile(&bytes, source) || !WriteBytesToFile(bytes.data(), bytes.size(), target))
-        std::fprintf(stderr, "could not copy %s\n", source.c_str());
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -267,11 +262,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
         return 1;
     }
-    const std::string project = FormatString("/tmp/halvo-behaviour-bench-%d", getpid());
-    CreateDirectory(project);
-    CreateDirectory(AppendPathName(project, "Managed"));
-    CopyInto(AppendPathName(managed, "HalvoEngine.dll"), AppendPathName(project, "Managed/HalvoEngine.dll"));
-    CopyInto(HALVO_BENCH_SCRIPTS, AppendPathName(project, "Managed/BenchScripts.dll"));
+    const std::string project =
+        EngineScriptingBench::MakeScriptsProject("behaviour-bench", managed, HALVO_BENCH_SCRIPTS, "BenchScripts.dll");
 
     RegisterAllEngineClasses();
     Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_BenchScript, nullptr, nullptr, nullptr);

@@ -14,10 +14,32 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
+
+#include <unistd.h>
 
 namespace EngineScriptingBench
 {
 inline void DiscardLog(const char*, void*) {}
+
+// A fresh project folder /tmp/halvo-<name>-<pid> whose Managed folder holds the engine assembly of
+// managedFolder and the benchmark's own scripts assembly under scriptsFileName. Copy failures are said on
+// stderr; the assembly load then reports them.
+inline std::string MakeScriptsProject(const char* name, const std::string& managedFolder, const char* scriptsPath,
+                                      const char* scriptsFileName)
+{
+    const auto copy = [](const std::string& source, const std::string& target) {
+        std::string bytes;
+        if (!ReadStringFromFile(&bytes, source) || !WriteBytesToFile(bytes.data(), bytes.size(), target))
+            std::fprintf(stderr, "could not copy %s\n", source.c_str());
+    };
+    const std::string project = FormatString("/tmp/halvo-%s-%d", name, getpid());
+    CreateDirectory(project);
+    CreateDirectory(AppendPathName(project, "Managed"));
+    copy(AppendPathName(managedFolder, "HalvoEngine.dll"), AppendPathName(project, "Managed/HalvoEngine.dll"));
+    copy(scriptsPath, AppendPathName(AppendPathName(project, "Managed"), scriptsFileName));
+    return project;
+}
 
 // The manager, or null (said on stderr) when the runtime did not start or the engine assembly did not load.
 // The console sink is left dropping lines: the caller restores it once its own set-up is done.

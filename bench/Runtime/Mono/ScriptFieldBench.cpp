@@ -34,6 +34,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
 {
@@ -142,12 +143,6 @@ bool MakeSubject(Subject& subject, MonoImage* image, const char* name)
     return true;
 }
 
-void CopyInto(const std::string& source, const std::string& target)
-{
-    std::string bytes;
-    if (!ReadStringFromFile(&bytes, source) || !WriteBytesToFile(bytes.data(), bytes.size(), target))
-        std::fprintf(stderr, "could not copy %s\n", source.c_str());
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -160,11 +155,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
         return 1;
     }
-    const std::string project = FormatString("/tmp/halvo-field-bench-%d", getpid());
-    CreateDirectory(project);
-    CreateDirectory(AppendPathName(project, "Managed"));
-    CopyInto(AppendPathName(managed, "HalvoEngine.dll"), AppendPathName(project, "Managed/HalvoEngine.dll"));
-    CopyInto(HALVO_BENCH_SCRIPTS, AppendPathName(project, "Managed/FieldBenchScripts.dll"));
+    const std::string project =
+        EngineScriptingBench::MakeScriptsProject("field-bench", managed, HALVO_BENCH_SCRIPTS, "FieldBenchScripts.dll");
 
     RegisterAllEngineClasses();
     Object::InitializeAllClasses();

@@ -29,6 +29,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
 {
@@ -45,12 +46,6 @@ void EmptySet(ScriptingObjectWrapper*, const Vector3f*) {}
 
 void Discard(const char*, void*) {}
 
-void CopyInto(const std::string& source, const std::string& target)
-{
-    std::string bytes;
-    if (!ReadStringFromFile(&bytes, source) || !WriteBytesToFile(bytes.data(), bytes.size(), target))
-        std::fprintf(stderr, "could not copy %s\n", source.c_str());
-}
 
 void RunLoop(benchmark::State& state, MonoMethod* method)
 {
@@ -119,11 +114,8 @@ int main(int argc, char** argv)
     mono_add_internal_call("HalvoBench.TransformLoops::INTERNAL_CALL_EmptyGet", reinterpret_cast<const void*>(&EmptyGet));
     mono_add_internal_call("HalvoBench.TransformLoops::INTERNAL_CALL_EmptySet", reinterpret_cast<const void*>(&EmptySet));
 
-    const std::string project = FormatString("/tmp/halvo-transform-bench-%d", getpid());
-    CreateDirectory(project);
-    CreateDirectory(AppendPathName(project, "Managed"));
-    CopyInto(AppendPathName(managed, "HalvoEngine.dll"), AppendPathName(project, "Managed/HalvoEngine.dll"));
-    CopyInto(HALVO_BENCH_SCRIPTS, AppendPathName(project, "Managed/TransformBenchScripts.dll"));
+    const std::string project =
+        EngineScriptingBench::MakeScriptsProject("transform-bench", managed, HALVO_BENCH_SCRIPTS, "TransformBenchScripts.dll");
 
     RegisterAllEngineClasses();
     Object::InitializeAllClasses();
