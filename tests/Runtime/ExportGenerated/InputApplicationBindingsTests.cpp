@@ -447,7 +447,7 @@ TEST_F(InputApplicationBindingsTest, LevelQueriesReadTheBuildSettings)
     BuildSettings* build = MakeManager<BuildSettings>(CLASS_BuildSettings, ManagerTable::kBuildSettings);
     ASSERT_NE(nullptr, build);
     const std::vector<uint8_t> stored =
-        WriteBuildSettingsData({"Assets/Scenes/Menu.scene", "Assets/Levels/Forest.unity"});
+        WriteBuildSettingsData({"Assets/Scenes/Menu.scene", "Assets/Levels/Forest.level"});
     dynamic_array<uint8_t> data;
     data.assign(stored.data(), stored.data() + stored.size());
     ASSERT_TRUE(ReadObjectFromVector(*build, data));
