@@ -88,8 +88,7 @@ public:
 
     bool IsSupported() const;
 
-    // Drawing with the parsed shader; defined with the shader builder (halvo_glazework_builder), which
-    // callers that draw link. The channels to draw with, or null (a grab pass, or no such pass).
+    // Drawing with the parsed shader. The channels to draw with, or null (a grab pass, or no such pass).
     const ChannelAssignments* ApplyPass(int subShaderIndex, int passIndex, const Glazework::PropertySheet* sheet);
     // Null when the shader has no such pass.
     const ChannelAssignments* ApplyShadowCasterPass(const Glazework::PropertySheet* sheet);

@@ -1,5 +1,4 @@
-// The drawing operations of the shader asset: they reach the runtime model, which lives above the runtime
-// library that declares Shader.
+// The drawing operations of the shader asset: the passes of its runtime model.
 
 #include "External/glazework/Library/IntShader.h"
 #include "External/glazework/Library/Pass.h"
