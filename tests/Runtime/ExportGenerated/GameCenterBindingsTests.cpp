@@ -60,7 +60,8 @@ protected:
         // A first call runs the class's static constructor; the local user it makes is dropped again.
         Static("Internal_Underage");
         ResetGameCenterBridge();
-        ResetManagedState();
+        Social("ResetPlatform");
+        Journal();
     }
     void TearDown() override
     {
@@ -70,67 +71,6 @@ protected:
         ResetGameService();
         SetSystemVersion("");
         ScriptBehaviourTest::TearDown();
-    }
-    void ResetManagedState()
-    {
-        // The static constructor again: every field back to its first value.
-        for (const char* name : {"authenticateResult", "friendsResult", "progressResult", "scoreResult",
-                                 "leaderboardResult", "resetResult"})
-            SetStaticInt(name, -1);
-        List()->Clear();
-    }
-    struct ListView
-    {
-        MonoObject* list;
-        MonoClass* klass;
-        void Clear()
-        {
-            MonoMethod* clear = mono_class_get_method_from_name(klass, "Clear", 0);
-            MonoObject* exception = nullptr;
-            mono_runtime_invoke(clear, list, nullptr, &exception);
-        }
-    };
-    MonoClassField* Field(const char* name)
-    {
-        MonoClassField* field = mono_class_get_field_from_name(m_Platform, name);
-        EXPECT_NE(field, nullptr) << name;
-        return field;
-    }
-    MonoVTable* VTable() { return mono_class_vtable(mono_domain_get(), m_Platform); }
-    void SetStaticInt(const char* name, int value) { mono_field_static_set_value(VTable(), Field(name), &value); }
-    int StaticInt(const char* name)
-    {
-        int value = 0;
-        mono_field_static_get_value(VTable(), Field(name), &value);
-        return value;
-    }
-    MonoObject* StaticObject(const char* name)
-    {
-        MonoObject* value = nullptr;
-        mono_field_static_get_value(VTable(), Field(name), &value);
-        return value;
-    }
-    std::unique_ptr<ListView> List()
-    {
-        MonoObject* list = StaticObject("deliveries");
-        return std::unique_ptr<ListView>(new ListView{list, mono_object_get_class(list)});
-    }
-    // The deliveries so far, joined by spaces.
-    std::string Deliveries()
-    {
-        MonoObject* list = StaticObject("deliveries");
-        MonoClass* klass = mono_object_get_class(list);
-        MonoMethod* toArray = mono_class_get_method_from_name(klass, "ToArray", 0);
-        MonoObject* exception = nullptr;
-        MonoArray* array = reinterpret_cast<MonoArray*>(mono_runtime_invoke(toArray, list, nullptr, &exception));
-        std::string text;
-        for (uintptr_t i = 0; i < mono_array_length(array); ++i)
-        {
-            char* item = mono_string_to_utf8(mono_array_get(array, MonoString*, i));
-            text += (i ? " " : "") + std::string(item);
-            mono_free(item);
-        }
-        return text;
     }
     MonoObject* Invoke(MonoClass* klass, MonoObject* self, const char* name, int count, void** arguments)
     {
@@ -143,15 +83,44 @@ protected:
         EXPECT_EQ(exception, nullptr) << name << ": " << ScriptingTestRuntime::ExceptionMessage(exception);
         return result;
     }
+    // A static method of the platform (its internal calls and the engine's answers by name).
     MonoObject* Static(const char* name, int count = 0, void** arguments = nullptr)
     {
         return Invoke(m_Platform, nullptr, name, count, arguments);
     }
+    // A fixture method: the platform as a script uses it.
+    MonoObject* Social(const char* name, std::vector<void*> arguments = {})
+    {
+        MonoClass* calls = FixtureClass("SocialCalls");
+        EXPECT_NE(calls, nullptr);
+        return calls != nullptr ? Invoke(calls, nullptr, name, static_cast<int>(arguments.size()), arguments.data())
+                                : nullptr;
+    }
+    static bool Bool(MonoObject* boxed) { return boxed != nullptr && *static_cast<ScriptingBool*>(mono_object_unbox(boxed)); }
+    static std::string Text(MonoObject* text)
+    {
+        if (text == nullptr)
+            return "<null>";
+        char* utf8 = mono_string_to_utf8(reinterpret_cast<MonoString*>(text));
+        std::string result(utf8);
+        mono_free(utf8);
+        return result;
+    }
+    MonoString* String(const char* text) { return mono_string_new(mono_domain_get(), text); }
     void Settle()
     {
         RunGameServiceCompletions();
         while (GetQueuedGameCenterCallbackCount() > 0)
             DispatchGameCenterCallback();
+    }
+    // Signs the configured player in and drops what that journaled.
+    void SignIn()
+    {
+        GetGameServiceConfiguration().localPlayer.alias = "Chef";
+        GetGameServiceConfiguration().localPlayer.playerID = "G:1";
+        Social("Authenticate");
+        Settle();
+        ASSERT_EQ(Journal(), "Authenticate(True)");
     }
     MonoArray* Strings(const std::vector<const char*>& texts)
     {
@@ -159,6 +128,14 @@ protected:
         for (size_t i = 0; i < texts.size(); ++i)
             mono_array_setref(array, i, mono_string_new(mono_domain_get(), texts[i]));
         return array;
+    }
+    int Notices(const std::string& part) const
+    {
+        int count = 0;
+        for (const ScriptLogEntry& entry : Logged())
+            if (entry.message.find(part) != std::string::npos)
+                ++count;
+        return count;
     }
 };
 
@@ -172,43 +149,69 @@ TEST(GameCenterCallCountTest, GroupsHoldTheirClassesCalls)
 TEST_F(GameCenterBindingTest, AuthenticationReachesTheManagedCallbacks)
 {
     GetGameServiceConfiguration().hasLocalPlayerClass = false;
-    Static("Internal_Authenticate");
+    Social("Authenticate");
     // Unsupported: answered before the call returns.
-    EXPECT_EQ(StaticInt("authenticateResult"), 0);
-    EXPECT_EQ(mono_string_length(reinterpret_cast<MonoString*>(Static("Internal_UserName"))), 0);
+    EXPECT_EQ(Journal(), "Authenticate(False)");
+    EXPECT_EQ(Text(Social("UserName")), "");
 
     ResetGameCenterBridge();
-    ResetManagedState();
+    Social("ResetPlatform");
     GetGameServiceConfiguration() = GameServiceConfiguration();
     GetGameServiceConfiguration().localPlayer.alias = "Chef";
     GetGameServiceConfiguration().localPlayer.playerID = "G:1";
-    Static("Internal_Authenticate");
-    EXPECT_EQ(StaticInt("authenticateResult"), -1);
+    Social("Authenticate");
+    EXPECT_EQ(Journal(), "");
     // The photo becomes the user's image on the completion's worker thread.
     EXPECT_EQ(RunGameServiceCompletions(), 2u);
-    EXPECT_EQ(StaticInt("authenticateResult"), -1);
+    EXPECT_EQ(Journal(), "");
     DispatchGameCenterCallback();
-    EXPECT_EQ(StaticInt("authenticateResult"), 1);
-    EXPECT_TRUE(*static_cast<ScriptingBool*>(mono_object_unbox(Static("Internal_Authenticated"))));
-    char* name = mono_string_to_utf8(reinterpret_cast<MonoString*>(Static("Internal_UserName")));
-    EXPECT_STREQ(name, "Chef");
-    mono_free(name);
+    EXPECT_EQ(Journal(), "Authenticate(True)");
+    EXPECT_TRUE(Bool(Social("Authenticated")));
+    EXPECT_EQ(Text(Social("UserName")), "Chef");
+    EXPECT_EQ(Text(Social("UserId")), "G:1");
     // The same image (or none, where this world has no wrapper class for textures) on every call.
     MonoObject* image = Static("Internal_UserImage");
     EXPECT_EQ(Static("Internal_UserImage"), image);
+    EXPECT_EQ(Social("UserImage"), image);
     if (image != nullptr)
     {
         EXPECT_STREQ(mono_class_get_name(mono_object_get_class(image)), "Texture2D");
     }
 
     // A second request answers at once.
-    SetStaticInt("authenticateResult", -1);
-    Static("Internal_Authenticate");
-    EXPECT_EQ(StaticInt("authenticateResult"), 1);
+    Social("Authenticate");
+    EXPECT_EQ(Journal(), "Authenticate(True)");
+    // Any answer but 1 is a failure.
+    int two = 2;
+    void* result[] = {&two};
+    Static("AuthenticateCallbackWrapper", 1, result);
+    EXPECT_EQ(Journal(), "Authenticate(False)");
+}
+
+TEST_F(GameCenterBindingTest, RequestsBeforeSignInAnswerAtOnceWithANotice)
+{
+    Social("LoadAchievements");
+    EXPECT_EQ(Journal(), "Achievements()");
+    EXPECT_EQ(Notices("not authenticated"), 1);
+    double half = 50.0;
+    Social("ReportProgress", {String("soup"), &half});
+    Social("LoadUsers", {Strings({"p1"})});
+    Social("LoadBoard", {Social("NewBoard", {String("dishes"), nullptr})});
+    EXPECT_EQ(Journal(), "Progress(False) Users() Leaderboard(False)");
+    EXPECT_FALSE(Bool(Social("IsLoading", {Social("NewBoard", {String("dishes"), nullptr})})));
+    // Nothing reached the service.
+    Settle();
+    EXPECT_EQ(Journal(), "");
+    EXPECT_TRUE(GetGameServiceRequests().scoreLoads.empty());
+    // The friends load is not guarded here; the service refuses it and the refusal reaches the callback.
+    Social("LoadFriends");
+    Settle();
+    EXPECT_EQ(Journal(), "Friends(False)");
 }
 
 TEST_F(GameCenterBindingTest, RecordsArriveWithTheirFieldsFromAWorkerThread)
 {
+    SignIn();
     GameServiceConfiguration& service = GetGameServiceConfiguration();
     service.players["p1"] = GameServicePlayer{"Ann", "p1", GameServicePhoto()};
     service.players["p2"] = GameServicePlayer{"Bob", "p2", GameServicePhoto()};
@@ -218,94 +221,95 @@ TEST_F(GameCenterBindingTest, RecordsArriveWithTheirFieldsFromAWorkerThread)
     achievement.lastReportedDate = 1700000000;
     service.achievements = {achievement};
 
-    void* ids[] = {Strings({"p1", "p2"})};
-    Static("Internal_LoadUsers", 1, ids);
-    Static("Internal_LoadAchievements");
+    Social("LoadUsers", {Strings({"p1", "p2"})});
+    Social("LoadAchievements");
     Settle();
-    EXPECT_EQ(Deliveries(), "ClearUsers(2) SetUser(0) SetUser(1) AchievementCallbackWrapper(1) SetUserImage(0) "
-                            "SetUserImage(1) TriggerUsersCallbackWrapper");
-
-    MonoArray* users = reinterpret_cast<MonoArray*>(StaticObject("users"));
-    ASSERT_EQ(mono_array_length(users), 2u);
-    MonoClass* profileClass = m_Mono->GetCommonClasses().gcUserProfileData;
-    const int nameOffset =
-        static_cast<int>(mono_field_get_offset(mono_class_get_field_from_name(profileClass, "userName"))) -
-        static_cast<int>(sizeof(MonoObject));
-    const int elementSize = mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(users)));
-    char* second = mono_array_addr_with_size(users, elementSize, 1);
-    char* bob = mono_string_to_utf8(*reinterpret_cast<MonoString**>(second + nameOffset));
-    EXPECT_STREQ(bob, "Bob");
-    mono_free(bob);
-    EXPECT_EQ(mono_array_length(reinterpret_cast<MonoArray*>(StaticObject("userImages"))), 2u);
-
-    MonoArray* achievements = reinterpret_cast<MonoArray*>(StaticObject("achievements"));
-    ASSERT_EQ(mono_array_length(achievements), 1u);
-    MonoClass* achievementClass = m_Mono->GetCommonClasses().gcAchievementData;
-    char* first = mono_array_addr_with_size(
-        achievements, mono_array_element_size(mono_object_get_class(reinterpret_cast<MonoObject*>(achievements))), 0);
-    const int percentOffset =
-        static_cast<int>(mono_field_get_offset(mono_class_get_field_from_name(achievementClass, "m_PercentCompleted"))) -
-        static_cast<int>(sizeof(MonoObject));
-    const int dateOffset =
-        static_cast<int>(mono_field_get_offset(mono_class_get_field_from_name(achievementClass, "m_LastReportedDate"))) -
-        static_cast<int>(sizeof(MonoObject));
-    EXPECT_EQ(*reinterpret_cast<double*>(first + percentOffset), 42.5);
-    EXPECT_EQ(*reinterpret_cast<int*>(first + dateOffset), 1700000000);
+    EXPECT_EQ(Journal(), "Achievements(soup:42.5:False:False:2023-11-14 22:13:20) Users(p1:Ann:False,p2:Bob:False)");
 
     // Each pass runs on a new worker thread that attaches for its calls and detaches after them: more
     // passes than the attach table has entries all reach scripts.
-    List()->Clear();
+    std::string expected;
     for (int pass = 0; pass < kMaxAttachedScriptThreads + 2; ++pass)
     {
-        Static("Internal_LoadAchievements");
+        Social("LoadAchievements");
         RunGameServiceCompletions();
+        expected += std::string(pass ? " " : "") + "Achievements(soup:42.5:False:False:2023-11-14 22:13:20)";
     }
-    EXPECT_EQ(Deliveries(), "AchievementCallbackWrapper(1) AchievementCallbackWrapper(1) AchievementCallbackWrapper(1) "
-                            "AchievementCallbackWrapper(1) AchievementCallbackWrapper(1) AchievementCallbackWrapper(1)");
+    EXPECT_EQ(Journal(), expected);
 
-    // A null id array counts as empty: the trigger alone.
-    List()->Clear();
-    void* none[] = {nullptr};
-    Static("Internal_LoadUsers", 1, none);
+    // A null id array counts as empty: the trigger alone, which hands over the list as it stands.
+    Social("LoadUsers", {nullptr});
     Settle();
-    EXPECT_EQ(Deliveries(), "TriggerUsersCallbackWrapper");
+    EXPECT_EQ(Journal(), "Users(p1:Ann:False,p2:Bob:False)");
+}
+
+TEST_F(GameCenterBindingTest, ListsOfEqualSizeKeepTheirArrayAndImagesOutsideThemAreNoticed)
+{
+    SignIn();
+    Social("LoadFriends");
+    int two = 2, zero = 0, five = 5, one = 1;
+    void* size[] = {&two};
+    Static("ClearFriends", 1, size);
+    Static("TriggerFriendsCallbackWrapper", 1, std::vector<void*>{&one}.data());
+    EXPECT_EQ(Journal(), "Friends(True)");
+    EXPECT_EQ(Text(Social("Friends")), "null,null");
+    // The same size keeps the array the local player holds; a record overwrites its entry in place.
+    Static("ClearFriends", 1, size);
+    MonoClass* profileClass = m_Mono->GetCommonClasses().gcUserProfileData;
+    MonoObject* record = mono_object_new(mono_domain_get(), profileClass);
+    mono_field_set_value(record, mono_class_get_field_from_name(profileClass, "userID"), String("f1"));
+    mono_field_set_value(record, mono_class_get_field_from_name(profileClass, "isFriend"), &one);
+    void* store[] = {mono_object_unbox(record), &zero};
+    Static("SetFriends", 2, store);
+    EXPECT_EQ(Text(Social("Friends")), "f1::True,null");
+    // An image for no profile: two notices, nothing stored.
+    void* image[] = {nullptr, &five};
+    Static("SetFriendImage", 2, image);
+    EXPECT_EQ(Notices("profile"), 2);
+
+    // An empty description list still reaches its callback, with a notice.
+    Social("LoadDescriptions");
+    Static("ClearAchievementDescriptions", 1, std::vector<void*>{&zero}.data());
+    Static("TriggerAchievementDescriptionCallback");
+    EXPECT_EQ(Journal().substr(0, 15), "Descriptions()#");
+    EXPECT_EQ(Notices("No achievement descriptions"), 1);
 }
 
 TEST_F(GameCenterBindingTest, ProgressScoresAndResetAnswerThroughTheQueue)
 {
+    SignIn();
     GameServiceAchievement cached;
     cached.identifier = "soup";
     cached.percentComplete = 60.0;
     GetGameServiceConfiguration().achievements = {cached};
     double fifty = 50.0;
-    void* progress[] = {mono_string_new(mono_domain_get(), "soup"), &fifty};
-    Static("Internal_ReportProgress", 2, progress);
+    Social("ReportProgress", {String("soup"), &fifty});
     int64_t score = 5000000000LL;
-    void* report[] = {&score, mono_string_new(mono_domain_get(), "dishes")};
-    Static("Internal_ReportScore", 2, report);
-    Static("Internal_ResetAllAchievements");
+    Social("ReportScore", {&score, String("dishes"), String("First")});
+    // A second report before the first answer: both answers reach the second callback.
+    Social("ReportScore", {&score, String("dishes"), String("Second")});
+    Social("ResetAll");
     ScriptingBool banner = 1;
-    void* bannerArgument[] = {&banner};
-    Static("Internal_ShowDefaultAchievementBanner", 1, bannerArgument);
+    Social("ShowBanner", {&banner});
     EXPECT_TRUE(GameCenterGetShowDefaultBanner());
     Settle();
     // The progress report filled the cache first, so its answer was queued first.
-    EXPECT_EQ(Deliveries(), "ProgressCallbackWrapper(0) ScoreCallbackWrapper(1) TriggerResetAchievementCallback(1)");
+    EXPECT_EQ(Journal(), "Progress(False) Second(True) Second(True) Reset(True)");
     EXPECT_EQ(GetGameServiceRequests().reportedScores,
-              (std::vector<std::pair<std::string, int64_t>>{{"dishes", 5000000000LL}}));
+              (std::vector<std::pair<std::string, int64_t>>{{"dishes", 5000000000LL}, {"dishes", 5000000000LL}}));
 
     int scope = 1;
-    void* specific[] = {mono_string_new(mono_domain_get(), "dishes"), &scope};
-    Static("Internal_ShowSpecificLeaderboardUI", 2, specific);
-    Static("Internal_ShowLeaderboardUI");
-    Static("Internal_ShowAchievementsUI");
+    Social("ShowBoard", {String("dishes"), &scope});
+    Social("ShowBoards");
+    Social("ShowAchievements");
     EXPECT_EQ(GetGameServiceRequests().leaderboardScreens,
               (std::vector<std::pair<std::string, int>>{{"dishes", 1}, {"", -1}}));
     EXPECT_EQ(GetGameServiceRequests().achievementScreens, 1);
 }
 
-TEST_F(GameCenterBindingTest, LeaderboardsKeepTheirHolderUntilTheLoadIsDelivered)
+TEST_F(GameCenterBindingTest, LeaderboardQueriesFillTheirBoard)
 {
+    SignIn();
     GameServiceConfiguration& service = GetGameServiceConfiguration();
     GameServiceScore score;
     score.category = "dishes";
@@ -316,47 +320,86 @@ TEST_F(GameCenterBindingTest, LeaderboardsKeepTheirHolderUntilTheLoadIsDelivered
     service.maxRange = 80;
     service.leaderboardTitle = "Dishes";
 
-    MonoObject* board = mono_object_new(mono_domain_get(), mono_get_object_class());
+    MonoObject* plain = Social("NewBoard", {String("dishes"), nullptr});
+    uint32_t plainHandle = mono_gchandle_new(plain, false);
+    MonoObject* withUsers = Social("NewBoard", {String("dishes"), Strings({"p1"})});
+    uint32_t usersHandle = mono_gchandle_new(withUsers, false);
+    EXPECT_FALSE(Bool(Social("IsLoading", {plain})));
+    Social("LoadBoard", {plain});
+    Social("LoadBoard", {withUsers});
+    EXPECT_TRUE(Bool(Social("IsLoading", {mono_gchandle_get_target(plainHandle)})));
+    Settle();
+    EXPECT_EQ(Journal(), "Leaderboard(True) Leaderboard(True)");
+    EXPECT_FALSE(Bool(Social("IsLoading", {mono_gchandle_get_target(plainHandle)})));
+    // A fresh query asks for ranks 1 to 10 of everyone for all time.
+    const std::vector<GameServiceRequests::ScoreLoad>& loads = GetGameServiceRequests().scoreLoads;
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0].rangeStart, 1);
+    EXPECT_EQ(loads[0].rangeLength, 10);
+    EXPECT_EQ(loads[0].playerScope, 0);
+    EXPECT_EQ(loads[0].timeScope, 2);
+    EXPECT_EQ(loads[1].playerIDs, std::vector<std::string>{"p1"});
+    EXPECT_EQ(Text(Social("Board", {mono_gchandle_get_target(plainHandle)})), "Dishes:80:2:12");
+    EXPECT_EQ(Text(Social("Board", {mono_gchandle_get_target(usersHandle)})), "Dishes:80:2:12");
+    // The platform keeps its loaders, and with them their holders, until they are disposed.
+    EXPECT_EQ(GetLiveLeaderboardHolderStateCount(), 2);
+    Social("ResetPlatform");
+    EXPECT_EQ(GetLiveLeaderboardHolderStateCount(), 0);
+    mono_gchandle_free(plainHandle);
+    mono_gchandle_free(usersHandle);
+}
+
+TEST_F(GameCenterBindingTest, LeaderboardsKeepTheirHolderUntilTheLoadIsDelivered)
+{
+    GameServiceConfiguration& service = GetGameServiceConfiguration();
+    GameServiceScore score;
+    score.category = "dishes";
+    score.value = 12;
+    service.scores = {score, score};
+    service.maxRange = 80;
+    service.leaderboardTitle = "Dishes";
+
+    MonoObject* board = Social("NewBoard", {String("dishes"), nullptr});
     MonoObject* leaderboard = mono_object_new(mono_domain_get(), m_Leaderboard);
+    uint32_t handle = mono_gchandle_new(leaderboard, false);
     void* constructor[] = {board};
     Invoke(m_Leaderboard, leaderboard, ".ctor", 1, constructor);
-    EXPECT_FALSE(*static_cast<ScriptingBool*>(mono_object_unbox(Invoke(m_Leaderboard, leaderboard, "Loading", 0, nullptr))));
+    EXPECT_FALSE(Bool(Invoke(m_Leaderboard, leaderboard, "Loading", 0, nullptr)));
 
     int from = 1, count = 10, playerScope = 0, timeScope = 2;
-    void* load[] = {mono_string_new(mono_domain_get(), "dishes"), &from, &count, &playerScope, &timeScope};
+    void* load[] = {String("dishes"), &from, &count, &playerScope, &timeScope};
     Invoke(m_Leaderboard, leaderboard, "Internal_LoadScores", 5, load);
     // A second load frees the first holder; its pending load still completes.
-    void* withUsers[] = {mono_string_new(mono_domain_get(), "dishes"), &timeScope, Strings({"p1"})};
+    void* withUsers[] = {String("dishes"), &timeScope, Strings({"p1"})};
     Invoke(m_Leaderboard, leaderboard, "Internal_LoadScoresWithUsers", 3, withUsers);
-    EXPECT_TRUE(*static_cast<ScriptingBool*>(mono_object_unbox(Invoke(m_Leaderboard, leaderboard, "Loading", 0, nullptr))));
+    EXPECT_TRUE(Bool(Invoke(m_Leaderboard, leaderboard, "Loading", 0, nullptr)));
     EXPECT_EQ(GetLiveLeaderboardHolderStateCount(), 2);
     Invoke(m_Leaderboard, leaderboard, "Dispose", 0, nullptr);
     Invoke(m_Leaderboard, leaderboard, "Dispose", 0, nullptr);
-    EXPECT_FALSE(*static_cast<ScriptingBool*>(mono_object_unbox(Invoke(m_Leaderboard, leaderboard, "Loading", 0, nullptr))));
+    EXPECT_FALSE(Bool(Invoke(m_Leaderboard, leaderboard, "Loading", 0, nullptr)));
     EXPECT_EQ(GetLiveLeaderboardHolderStateCount(), 2);
 
     Settle();
     EXPECT_EQ(GetLiveLeaderboardHolderStateCount(), 0);
-    EXPECT_EQ(Deliveries(), "LeaderboardCallbackWrapper(1) LeaderboardCallbackWrapper(1)");
     ASSERT_EQ(GetGameServiceRequests().scoreLoads.size(), 2u);
     EXPECT_EQ(GetGameServiceRequests().scoreLoads[1].rangeLength, 10);
     EXPECT_EQ(GetGameServiceRequests().scoreLoads[1].playerIDs, std::vector<std::string>{"p1"});
+    // No local score came back: the board keeps its own.
+    void* boardArgument[] = {board};
+    EXPECT_EQ(Text(Social("Board", {boardArgument[0]})), "Dishes:80:2:0");
+    mono_gchandle_free(handle);
+}
 
-    auto field = [&](const char* name) { return mono_class_get_field_from_name(m_Leaderboard, name); };
-    MonoArray* scores = nullptr;
-    mono_field_get_value(leaderboard, field("scores"), &scores);
-    ASSERT_NE(scores, nullptr);
-    EXPECT_EQ(mono_array_length(scores), 2u);
-    uint32_t maxRange = 0;
-    mono_field_get_value(leaderboard, field("maxRange"), &maxRange);
-    EXPECT_EQ(maxRange, 80u);
-    ScriptingBool hasLocal = 0;
-    mono_field_get_value(leaderboard, field("hasLocalScore"), &hasLocal);
-    EXPECT_TRUE(hasLocal);
-    MonoString* title = nullptr;
-    mono_field_get_value(leaderboard, field("title"), &title);
-    char* text = mono_string_to_utf8(title);
-    EXPECT_STREQ(text, "Dishes");
-    mono_free(text);
+TEST_F(GameCenterBindingTest, RecordsConvertAsTheServiceDeliversThem)
+{
+    int zero = 0, five = 5, two = 2, one = 1, minusOne = -1;
+    EXPECT_EQ(Text(Social("Achievement", {&zero, &five})), "True 1970-01-01 00:00:00");
+    EXPECT_TRUE(Bool(Social("FriendFlag", {&one})));
+    EXPECT_FALSE(Bool(Social("FriendFlag", {&two})));
+    EXPECT_EQ(Text(Social("StoreAt", {&one})), "-1");
+    EXPECT_EQ(Text(Social("StoreAt", {&minusOne})), "--");
+    EXPECT_EQ(Text(Social("StoreAt", {&two})), "--");
+    EXPECT_EQ(Notices("outside the list"), 2);
+    EXPECT_EQ(Text(Social("Defaults")), "1,10 2 0 0 0 -1 '' True");
 }
 } // namespace

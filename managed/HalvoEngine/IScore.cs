@@ -1,0 +1,9 @@
+
+namespace HalvoEngine.SocialPlatforms
+{
+    public interface IScore
+    {
+        string leaderboardId { get; set; }
+        long value { get; set; }
+    }
+}
