@@ -177,11 +177,8 @@ MonoClassField* GetListFieldForSerialization(int typeCode, MonoType* type)
     if (klass == nullptr || strcmp(mono_class_get_name(klass), "List`1") != 0 ||
         mono_class_get_image(klass) != mono_get_corlib())
         return nullptr;
-    void* iterator = nullptr;
-    MonoClassField* field = mono_class_get_fields(klass, &iterator);
-    if (field == nullptr)
-        return nullptr;
-    return mono_class_get_fields(klass, &iterator);
+    // By name: the order of a corlib class's fields is no contract.
+    return mono_class_get_field_from_name(klass, "_items");
 }
 
 MonoClass* GetEngineClassByName(const char* name)

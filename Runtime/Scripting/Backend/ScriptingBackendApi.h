@@ -42,8 +42,8 @@ MonoClass* ScriptingMethodGetReturnClass(ScriptingMethod* method);
 // Null when the method has no parameters.
 MonoClass* ScriptingMethodGetFirstParameterClass(ScriptingMethod* method);
 
-// For a generic instance (type code 21) of the core library's List`1: that class's second declared
-// field (its element array); else null.
+// For a generic instance (type code 21) of the core library's List`1: that class's element array field
+// ("_items"); else null.
 MonoClassField* GetListFieldForSerialization(int typeCode, MonoType* type);
 
 // The engine assembly's class of that name in the HalvoEngine namespace; logs

@@ -528,6 +528,7 @@ TEST_F(ScriptingInvocationTest, BackendOperationsAnswerForClassesMethodsAndObjec
     MonoClassField* items = GetListFieldForSerialization(mono_type_get_type(listType), listType);
     ASSERT_NE(nullptr, items);
     EXPECT_EQ(MONO_TYPE_SZARRAY, mono_type_get_type(mono_field_get_type(items)));
+    EXPECT_STREQ("_items", mono_field_get_name(items));
     EXPECT_EQ(nullptr, GetListFieldForSerialization(mono_type_get_type(mono_field_get_type(valueField)),
                                                     mono_field_get_type(valueField)));
 
