@@ -29,8 +29,19 @@ class RecordingBatchVBO : public VBO
 public:
     explicit RecordingBatchVBO(BatchingTestDevice& device) : m_Device(device) {}
 
-    void UpdateVertexData(const VertexBufferData& buffer) override { vertexCount = buffer.vertexCount; }
-    void UpdateIndexData(const IndexBufferData&) override {}
+    void UpdateVertexData(const VertexBufferData& buffer) override
+    {
+        ++vertexUploads;
+        vertexCount = buffer.vertexCount;
+        layout = buffer;
+        layout.data = nullptr;
+        vertexBytes.assign(buffer.data, buffer.data + buffer.dataSize);
+    }
+    void UpdateIndexData(const IndexBufferData& buffer) override
+    {
+        const uint16_t* indices = static_cast<const uint16_t*>(buffer.indices);
+        storedIndices.assign(indices, indices + buffer.count);
+    }
     void DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexByte, uint32_t indexCount, int topology,
                  uint32_t firstVertex, uint32_t vertexCount) override;
     void DrawCustomIndexed(const ChannelAssignments& channels, const void* indices, uint32_t indexCount,
@@ -57,6 +68,10 @@ public:
     int mapCount = 0;
     int unmapCount = 0;
     uint32_t vertexCount = 0;
+    int vertexUploads = 0;
+    VertexBufferData layout = {};
+    std::vector<uint8_t> vertexBytes;
+    std::vector<uint16_t> storedIndices;
 
 private:
     BatchingTestDevice& m_Device;
@@ -127,6 +142,7 @@ public:
         }
     }
     DynamicVBO* GetDynamicVBO() override { return hasDynamic ? &dynamic : nullptr; }
+    size_t GetLiveVBOCount() const { return m_Made.size(); }
     bool HasTexGenLinearUnits() const override { return texGenLinear; }
     bool HasTexGenSphereUnits() const override { return texGenSphere; }
 
