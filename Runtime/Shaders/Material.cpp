@@ -234,12 +234,7 @@ Material::~Material()
 
 void Material::InitializeClass()
 {
-    static bool installed = false;
-    if (!installed)
-    {
-        Glazework::SetMaterialPropertiesChangedFunc(&OnSheetPropertiesChanged);
-        installed = true;
-    }
+    Glazework::SetMaterialPropertiesChangedFunc(&OnSheetPropertiesChanged);
 }
 
 void Material::CleanupClass()

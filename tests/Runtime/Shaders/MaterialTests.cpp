@@ -387,6 +387,14 @@ TEST_F(MaterialTest, ANullMaterialIsInstantiatedFromTheBuiltInDiffuseMaterial)
     EXPECT_STREQ(copy->GetName(), "Default-Diffuse (Instance)");
     EXPECT_EQ(copy->GetShaderInstanceID(), diffuse->GetShaderInstanceID());
     EXPECT_EQ(copy->GetOwner(), renderer->GetInstanceID());
+
+    // Without the built-in asset the copy is made of the default material instead of failing.
+    Shader* second = MakeShader("Second Renderer");
+    Material* fallback = Keep(Material::GetInstantiatedMaterial(nullptr, second, true));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_STREQ(fallback->GetName(), " (Instance)");
+    EXPECT_EQ(fallback->GetShader(), Shader::GetDefault());
+    EXPECT_EQ(fallback->GetOwner(), second->GetInstanceID());
 }
 
 TEST_F(MaterialTest, AMaterialWithoutABuiltSheetIsCopiedAndBuiltForItsOwnShader)
