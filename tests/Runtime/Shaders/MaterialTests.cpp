@@ -244,6 +244,12 @@ TEST_F(MaterialTest, TexturePlacementIsSavedAndAnsweredWithDefaultsWhenAbsent)
     material->PostLoad(0);
     EXPECT_EQ(material->GetTextureScale(mainTex), Vector2f(2.0f, 3.0f));
     EXPECT_EQ(material->GetTextureOffset(mainTex), Vector2f(0.25f, 0.75f));
+
+    // A change the environment itself reports (as a bound texture's does) reaches the material.
+    material->ClearCaches();
+    ASSERT_FALSE(material->GetPropertiesChanged());
+    material->GetWritableProperties()->GetTexEnv(mainTex)->SetMipBias(0.5f);
+    EXPECT_TRUE(material->GetPropertiesChanged());
 }
 
 TEST_F(MaterialTest, NewPropertiesComeFromTheSheetWithoutTextureVectors)
