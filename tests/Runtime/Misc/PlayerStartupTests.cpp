@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "External/glazework/Library/PropertyNames.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -17,7 +18,6 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Graphics/Material.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureSettings.h"
@@ -33,6 +33,7 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
@@ -403,6 +404,22 @@ TEST_F(PlayerStartupTest, BuiltinResourcesLoadByNameFromTheDataFolder)
     ASSERT_NE(font, nullptr);
     ASSERT_NE(font->GetShader(), nullptr);
     EXPECT_STREQ(font->GetShader()->GetName(), "Font");
+    // The built-in diffuse material keeps what the writer saved for its shader's properties.
+    Halvo::Material* diffuse = DynamicObjectCast<Halvo::Material>(
+        ResourceManager::GetResource(GetResourceManager(), CLASS_Material, "Default-Diffuse.mat"));
+    ASSERT_NE(diffuse, nullptr);
+    Object* diffuseShader =
+        ResourceManager::GetResource(GetResourceManager(), CLASS_Shader, "Normal-Diffuse.shader");
+    ASSERT_NE(diffuseShader, nullptr);
+    EXPECT_EQ(diffuse->GetShaderInstanceID(), diffuseShader->GetInstanceID());
+    const Halvo::SavedProperties& saved = diffuse->GetSavedProperties();
+    ASSERT_EQ(saved.colors.size(), 1u);
+    EXPECT_EQ(saved.colors.at(Glazework::PropertyNameToID("_Color")), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    ASSERT_EQ(saved.texEnvs.size(), 1u);
+    const Halvo::SavedTexEnv& mainTex = saved.texEnvs.at(Glazework::PropertyNameToID("_MainTex"));
+    EXPECT_EQ(mainTex.scale, Vector2f(1.0f, 1.0f));
+    EXPECT_EQ(mainTex.offset, Vector2f(0.0f, 0.0f));
+    EXPECT_TRUE(mainTex.texture.IsNull());
     EXPECT_EQ(m_Log.Console(), "");
 
     EXPECT_TRUE(ShutdownPlayer());
