@@ -425,6 +425,37 @@ inline void WritePlain(CacheWrapWriter& cache, const uint8_t* p, size_t size)
     }
 }
 
+// A plain field's bytes read in one copy of a fixed size when they lie in the cursor's block; false
+// (nothing read) otherwise. A byte or bool at a word boundary takes its three alignment bytes with it.
+inline bool ReadPlain(CacheWrapReader& cache, uint8_t* p, size_t size, bool alignAfter)
+{
+    switch (size)
+    {
+    case 1:
+    {
+        if (!alignAfter || (cache.GetPosition() & 3) != 0)
+            return false;
+        uint8_t word[4];
+        if (!cache.ReadInBlock(word, 4))
+            return false;
+        *p = word[0];
+        return true;
+    }
+    case 4:
+        return cache.ReadInBlock(p, 4);
+    case 8:
+        return cache.ReadInBlock(p, 8);
+    case 12:
+        return cache.ReadInBlock(p, 12);
+    case 16:
+        return cache.ReadInBlock(p, 16);
+    case 24:
+        return cache.ReadInBlock(p, 24);
+    default:
+        return cache.ReadInBlock(p, size);
+    }
+}
+
 // Answers false when the level must end here (a nested class beyond the depth limit).
 template <class T> bool TransferField(ScriptTransferContext& context, T& transfer, const FieldPlan& plan,
                                       uint8_t* scratch)
@@ -607,23 +638,29 @@ template <class T> void TransferClassLevel(ScriptTransferContext& context, T& tr
                     uint8_t* address = reinterpret_cast<uint8_t*>(instance) + field.offset;
                     if constexpr (kIsWrite<T>)
                     {
-                        WritePlain(transfer.GetCache(), address, field.plainSize);
+                        CacheWrapWriter& cache = transfer.GetCache();
+                        if (field.alignAfter && (cache.GetPosition() & 3) == 0)
+                        {
+                            // The byte and its alignment as one word.
+                            const uint8_t word[4] = {*address, 0, 0, 0};
+                            WriteFixed<4>(cache, word);
+                            continue;
+                        }
+                        WritePlain(cache, address, field.plainSize);
                         if (field.alignAfter)
                             transfer.Align();
                         continue;
                     }
                     else
                     {
-                        if (transfer.GetCache().ReadInBlock(address, field.plainSize))
+                        if (ReadPlain(transfer.GetCache(), address, field.plainSize, field.alignAfter))
                         {
                             // A damaged byte never makes a bool other than 0 or 1.
                             if (field.kind == kBoolField)
                                 *address = *address != 0 ? 1 : 0;
-                            if (field.alignAfter)
-                                transfer.Align();
                             continue;
                         }
-                        // Near a block's end (or the data's) the checked path below reads it.
+                        // Off a word boundary, near a block's end or the data's, the checked path reads it.
                     }
                 }
             }
