@@ -117,8 +117,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         return false;
     made.push_back(gameObject);
     std::string error;
-    // Without a runtime the script has no class yet, which the checked add refuses; the behaviour stays
-    // unbound here and binds when the player reads it.
+    // The script asset is never woken here, so it has no class yet, which the checked add refuses; the
+    // behaviour stays unbound here and binds when the player reads it.
     MonoBehaviour* behaviour =
         DynamicObjectCast<MonoBehaviour>(ProduceComponent(*gameObject, CLASS_MonoBehaviour, script, &error));
     if (behaviour == nullptr)
