@@ -60,7 +60,8 @@ test)
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DHALVO_BUILD_FUZZ=ON
     cmake --build build/fuzz -j "$JOBS" --target fuzz_serialized_file --target fuzz_web_stream \
         --target fuzz_engine_file --target fuzz_download_cache --target fuzz_assembly_image \
-        --target fuzz_glsl_source --target fuzz_shader_text --target fuzz_www_url
+        --target fuzz_glsl_source --target fuzz_shader_text --target fuzz_www_url \
+        --target fuzz_script_fields
     ctest --test-dir build/test --output-on-failure -j "$JOBS" "$@"
     ;;
 bench)

@@ -223,7 +223,7 @@ template <class T> void TransferNestedField(ScriptTransferContext& context, T& t
     ScriptTransferContext nested;
     nested.instance = FilledObjectField(context.instance, field, klass);
     nested.klass = klass;
-    nested.serializePrivate = ClassHasAttribute(klass, context.commonClasses->serializePrivateVariables);
+    nested.serializePrivate = ClassSerializesPrivateFields(klass, *context.commonClasses);
     nested.commonClasses = context.commonClasses;
     nested.depth = context.depth + 1;
     BeginNode(transfer, name, mono_class_get_name(klass), kScriptFieldMetaFlag);
@@ -263,6 +263,10 @@ struct FieldPlan
     int code;
     FieldKind kind;
     EngineValue value;
+    // Bytes copied straight between the instance and the stream (0 for every other kind), and whether
+    // the stream aligns after them (bytes and bools).
+    uint8_t plainSize;
+    bool alignAfter;
 };
 
 // The selected fields of one class level and where its base-class walk goes. Kept per thread and
@@ -272,7 +276,31 @@ struct ClassPlan
     MonoClass* parent = nullptr;
     bool serializePrivate = false;
     std::vector<FieldPlan> fields;
+    // The fields the remap pass has anything to do for: references, objects it fills, arrays, and the
+    // kinds it reports; values and strings carry no reference.
+    std::vector<uint32_t> remapFields;
 };
+
+// Bytes of a field whose stream form is its managed memory word for word; 0 when it is not.
+uint8_t PlainSizeOf(FieldKind kind, EngineValue value)
+{
+    switch (kind)
+    {
+    case kBoolField:
+    case kByteField:
+        return 1;
+    case kIntField:
+    case kFloatField:
+        return 4;
+    case kDoubleField:
+        return 8;
+    case kEngineValueField:
+        // A matrix is stored row by row but held column by column.
+        return value == kValueMatrix4x4 ? 0 : static_cast<uint8_t>(EngineValueSize(value));
+    default:
+        return 0;
+    }
+}
 
 struct PlanCache
 {
@@ -316,9 +344,116 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
             continue;
         entry.name = mono_field_get_name(field);
         entry.offset = static_cast<int32_t>(mono_field_get_offset(field));
+        entry.plainSize = PlainSizeOf(entry.kind, entry.value);
+        entry.alignAfter = entry.kind == kBoolField || entry.kind == kByteField;
+        if (entry.plainSize == 0 && entry.kind != kStringField)
+            plan.remapFields.push_back(static_cast<uint32_t>(plan.fields.size()));
         plan.fields.push_back(entry);
     }
     return cache.plans.emplace(klass, std::move(plan)).first->second;
+}
+
+// The string's text when every unit is ASCII and none is zero (the runtime's conversion would end the
+// text there); false otherwise, and the caller converts through the runtime.
+bool AsciiText(MonoString* string, std::string& out)
+{
+    const int length = mono_string_length(string);
+    const mono_unichar2* units = mono_string_chars(string);
+    out.resize(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+    {
+        const mono_unichar2 unit = units[i];
+        if (unit == 0 || unit >= 0x80)
+            return false;
+        out[static_cast<size_t>(i)] = static_cast<char>(unit);
+    }
+    return true;
+}
+
+bool HoldsAsciiText(MonoString* string, const std::string& text)
+{
+    if (string == nullptr || mono_string_length(string) != static_cast<int>(text.size()))
+        return false;
+    const mono_unichar2* units = mono_string_chars(string);
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0 || byte >= 0x80 || units[i] != byte)
+            return false;
+    }
+    return true;
+}
+
+template <size_t N> struct FixedBytes
+{
+    uint8_t bytes[N];
+};
+
+template <size_t N> inline void WriteFixed(CacheWrapWriter& cache, const uint8_t* p)
+{
+    FixedBytes<N> value;
+    std::memcpy(&value, p, N);
+    cache.Write(value);
+}
+
+// A plain field's bytes as one value, so the common sizes stay on the cursor's inline path.
+inline void WritePlain(CacheWrapWriter& cache, const uint8_t* p, size_t size)
+{
+    switch (size)
+    {
+    case 1:
+        WriteFixed<1>(cache, p);
+        break;
+    case 4:
+        WriteFixed<4>(cache, p);
+        break;
+    case 8:
+        WriteFixed<8>(cache, p);
+        break;
+    case 12:
+        WriteFixed<12>(cache, p);
+        break;
+    case 16:
+        WriteFixed<16>(cache, p);
+        break;
+    case 24:
+        WriteFixed<24>(cache, p);
+        break;
+    default:
+        cache.WriteBytes(p, size);
+        break;
+    }
+}
+
+// A plain field's bytes read in one copy of a fixed size when they lie in the cursor's block; false
+// (nothing read) otherwise. A byte or bool at a word boundary takes its three alignment bytes with it.
+inline bool ReadPlain(CacheWrapReader& cache, uint8_t* p, size_t size, bool alignAfter)
+{
+    switch (size)
+    {
+    case 1:
+    {
+        if (!alignAfter || (cache.GetPosition() & 3) != 0)
+            return false;
+        uint8_t word[4];
+        if (!cache.ReadInBlock(word, 4))
+            return false;
+        *p = word[0];
+        return true;
+    }
+    case 4:
+        return cache.ReadInBlock(p, 4);
+    case 8:
+        return cache.ReadInBlock(p, 8);
+    case 12:
+        return cache.ReadInBlock(p, 12);
+    case 16:
+        return cache.ReadInBlock(p, 16);
+    case 24:
+        return cache.ReadInBlock(p, 24);
+    default:
+        return cache.ReadInBlock(p, size);
+    }
 }
 
 // Answers false when the level must end here (a nested class beyond the depth limit).
@@ -379,25 +514,26 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
         return true;
     case kStringField:
     {
-        std::string text;
+        // Reused between fields, so short and long texts alike move without an allocation of their own.
+        static thread_local std::string text;
+        text.clear();
         if constexpr (kIsWrite<T>)
         {
-            if (instance != nullptr)
+            MonoString* string = instance != nullptr ? *reinterpret_cast<MonoString**>(address) : nullptr;
+            if (string != nullptr && !AsciiText(string, text))
             {
-                MonoString* string = reinterpret_cast<MonoString*>(GetObjectField(instance, field));
-                if (string != nullptr)
-                {
-                    char* utf8 = mono_string_to_utf8(string);
-                    if (utf8 != nullptr)
-                        text = utf8;
-                    mono_free(utf8);
-                }
+                text.clear();
+                char* utf8 = mono_string_to_utf8(string);
+                if (utf8 != nullptr)
+                    text = utf8;
+                mono_free(utf8);
             }
         }
         TransferStringValue(transfer, text, name, kScriptFieldMetaFlag);
         if constexpr (kIsRead<T>)
         {
-            if (instance != nullptr)
+            // Strings never change, so a field that already holds the text keeps its string.
+            if (instance != nullptr && !HoldsAsciiText(*reinterpret_cast<MonoString**>(address), text))
                 mono_field_set_value(instance, field, ScriptingStringNewFromStdString(text));
         }
         return true;
@@ -466,6 +602,11 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
 }
 } // namespace
 
+bool ClassSerializesPrivateFields(MonoClass* klass, const CommonScriptingClasses& common)
+{
+    return klass != nullptr && PlanOfClass(klass, common).serializePrivate;
+}
+
 template <class T> void TransferClassLevel(ScriptTransferContext& context, T& transfer)
 {
     const CommonScriptingClasses& common = *context.commonClasses;
@@ -478,9 +619,55 @@ template <class T> void TransferClassLevel(ScriptTransferContext& context, T& tr
         TransferClassLevel(base, transfer);
     }
     alignas(16) uint8_t scratch[64] = {};
-    for (const FieldPlan& field : plan.fields)
-        if (!TransferField(context, transfer, field, scratch))
-            return;
+    MonoObject* instance = context.instance;
+    if constexpr (kIsRemap<T>)
+    {
+        for (uint32_t index : plan.remapFields)
+            if (!TransferField(context, transfer, plan.fields[index], scratch))
+                return;
+    }
+    else
+    {
+        for (const FieldPlan& field : plan.fields)
+        {
+            if constexpr (kIsWrite<T> || kIsRead<T>)
+            {
+                // Values move straight between the instance's memory and the stream.
+                if (field.plainSize != 0 && instance != nullptr)
+                {
+                    uint8_t* address = reinterpret_cast<uint8_t*>(instance) + field.offset;
+                    if constexpr (kIsWrite<T>)
+                    {
+                        CacheWrapWriter& cache = transfer.GetCache();
+                        if (field.alignAfter && (cache.GetPosition() & 3) == 0)
+                        {
+                            // The byte and its alignment as one word.
+                            const uint8_t word[4] = {*address, 0, 0, 0};
+                            WriteFixed<4>(cache, word);
+                            continue;
+                        }
+                        WritePlain(cache, address, field.plainSize);
+                        if (field.alignAfter)
+                            transfer.Align();
+                        continue;
+                    }
+                    else
+                    {
+                        if (ReadPlain(transfer.GetCache(), address, field.plainSize, field.alignAfter))
+                        {
+                            // A damaged byte never makes a bool other than 0 or 1.
+                            if (field.kind == kBoolField)
+                                *address = *address != 0 ? 1 : 0;
+                            continue;
+                        }
+                        // Off a word boundary, near a block's end or the data's, the checked path reads it.
+                    }
+                }
+            }
+            if (!TransferField(context, transfer, field, scratch))
+                return;
+        }
+    }
     if constexpr (kIsRead<T> || kIsRemap<T>)
     {
         bool endStep = kIsRead<T>;
@@ -688,7 +875,7 @@ template <class T> void TransferInstance(T& transfer, MonoObject* instance, Mono
     context.instance = instance;
     context.klass = klass;
     context.commonClasses = &manager->GetCommonClasses();
-    context.serializePrivate = ClassHasAttribute(klass, context.commonClasses->serializePrivateVariables);
+    context.serializePrivate = ClassSerializesPrivateFields(klass, *context.commonClasses);
     context.depth = 0;
     TransferClassLevel(context, transfer);
 }

@@ -64,6 +64,8 @@ size_t EngineValueSize(EngineValue value);
 // True when the class carries the attribute (its attribute list freed after the test).
 bool ClassHasAttribute(MonoClass* klass, MonoClass* attribute);
 bool IsSerializableScriptClass(MonoClass* klass);
+// Whether the class carries SerializePrivateVariables, from the per-class field cache.
+bool ClassSerializesPrivateFields(MonoClass* klass, const CommonScriptingClasses& common);
 bool IsDelegateClass(const CommonScriptingClasses& common, MonoClass* klass);
 bool IsEngineObjectClass(MonoClass* klass);
 // A new object of the class with its parameterless constructor run; an exception is reported and the

@@ -1,7 +1,10 @@
+#include <unordered_map>
+
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/image.h>
 
 #include "Runtime/Mono/MonoBehaviourSerializationImpl.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace ScriptSerialization
@@ -154,7 +157,7 @@ template <class T> void DescribeElements(T& transfer, const char* name, const El
         ScriptTransferContext element;
         element.instance = nullptr;
         element.klass = elementClass;
-        element.serializePrivate = ClassHasAttribute(elementClass, context.commonClasses->serializePrivateVariables);
+        element.serializePrivate = ClassSerializesPrivateFields(elementClass, *context.commonClasses);
         element.commonClasses = context.commonClasses;
         element.depth = context.depth + 1;
         TransferClassLevel(element, transfer);
@@ -228,7 +231,7 @@ void NestedLevel(ScriptTransferContext& element, MonoObject* instance, MonoClass
 {
     element.instance = instance;
     element.klass = elementClass;
-    element.serializePrivate = ClassHasAttribute(elementClass, context.commonClasses->serializePrivateVariables);
+    element.serializePrivate = ClassSerializesPrivateFields(elementClass, *context.commonClasses);
     element.commonClasses = context.commonClasses;
     element.depth = context.depth + 1;
 }
@@ -261,7 +264,8 @@ template <class T> void WriteElements(BinaryWriteTransfer& transfer, MonoArray* 
     }
     if (info.kind == kByteElements)
         transfer.Align();
-    for (int32_t i = 0; i < count; ++i)
+    // Plain elements went as one block above.
+    for (int32_t i = 0; plain == 0 && i < count; ++i)
     {
         if (info.kind == kStringElements)
         {
@@ -335,7 +339,7 @@ MonoArray* ReadElements(BinaryReadTransfer& transfer, MonoArray* existing, const
     if (info.kind == kByteElements)
         transfer.Align();
     const bool threadSafe = ThreadSafeLookup(transfer.GetFlags());
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; plain == 0 && i < count; ++i)
     {
         if (info.kind == kStringElements)
         {
@@ -377,35 +381,83 @@ MonoArray* ReadElements(BinaryReadTransfer& transfer, MonoArray* existing, const
     }
     return array;
 }
+
+// What an array or list field's class says about its elements, worked out once per field.
+struct ArrayFieldPlan
+{
+    // Null when the field is no array or list this transfer knows.
+    MonoClass* fieldClass = nullptr;
+    MonoClass* elementClass = nullptr;
+    MonoClassField* itemsField = nullptr;
+    MonoClassField* sizeField = nullptr;
+    ElementInfo info;
+};
+
+ArrayFieldPlan MakeArrayFieldPlan(const ScriptTransferContext& context, MonoType* type, int typeCode)
+{
+    ArrayFieldPlan plan;
+    MonoClass* fieldClass = mono_class_from_mono_type(type);
+    if (fieldClass == nullptr)
+        return plan;
+    if (typeCode == MONO_TYPE_GENERICINST)
+    {
+        if (strcmp(mono_class_get_name(fieldClass), "List`1") != 0 || mono_class_get_image(fieldClass) != mono_get_corlib())
+            return plan;
+        // The list's item array and count by their names in this core library, never by position.
+        MonoClassField* itemsField = mono_class_get_field_from_name(fieldClass, "_items");
+        MonoClassField* sizeField = mono_class_get_field_from_name(fieldClass, "_size");
+        if (itemsField == nullptr || sizeField == nullptr ||
+            mono_type_get_type(mono_field_get_type(sizeField)) != MONO_TYPE_I4 ||
+            mono_type_get_type(mono_field_get_type(itemsField)) != MONO_TYPE_SZARRAY)
+            return plan;
+        plan.itemsField = itemsField;
+        plan.sizeField = sizeField;
+        plan.elementClass = mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(itemsField)));
+    }
+    else
+        plan.elementClass = mono_class_get_element_class(fieldClass);
+    plan.fieldClass = fieldClass;
+    plan.info = KindOfElement(context, plan.elementClass);
+    return plan;
+}
+
+// Kept per thread and dropped with the scripting class tables, like the class plans.
+const ArrayFieldPlan& ArrayPlanOfField(const ScriptTransferContext& context, MonoClassField* field, MonoType* type,
+                                       int typeCode)
+{
+    struct Cache
+    {
+        uint32_t generation = 0;
+        const CommonScriptingClasses* common = nullptr;
+        std::unordered_map<MonoClassField*, ArrayFieldPlan> plans;
+    };
+    static thread_local Cache cache;
+    const uint32_t generation = GetScriptingClassTablesGeneration();
+    if (cache.generation != generation || cache.common != context.commonClasses)
+    {
+        cache.plans.clear();
+        cache.generation = generation;
+        cache.common = context.commonClasses;
+    }
+    auto found = cache.plans.find(field);
+    if (found != cache.plans.end())
+        return found->second;
+    return cache.plans.emplace(field, MakeArrayFieldPlan(context, type, typeCode)).first->second;
+}
 } // namespace
 
 template <class T>
 void TransferArrayField(MonoObject* instance, MonoClassField* field, const char* name, ScriptTransferContext& context,
                         T& transfer, MonoType* type, int typeCode)
 {
-    MonoClass* fieldClass = mono_class_from_mono_type(type);
+    const ArrayFieldPlan& plan = ArrayPlanOfField(context, field, type, typeCode);
+    MonoClass* fieldClass = plan.fieldClass;
     if (fieldClass == nullptr)
         return;
-    MonoClass* elementClass = nullptr;
-    MonoClassField* itemsField = nullptr;
-    MonoClassField* sizeField = nullptr;
-    if (typeCode == MONO_TYPE_GENERICINST)
-    {
-        if (strcmp(mono_class_get_name(fieldClass), "List`1") != 0 || mono_class_get_image(fieldClass) != mono_get_corlib())
-            return;
-        // The list's item array and count by their names in this core library, never by position.
-        itemsField = mono_class_get_field_from_name(fieldClass, "_items");
-        sizeField = mono_class_get_field_from_name(fieldClass, "_size");
-        if (itemsField == nullptr || sizeField == nullptr ||
-            mono_type_get_type(mono_field_get_type(sizeField)) != MONO_TYPE_I4 ||
-            mono_type_get_type(mono_field_get_type(itemsField)) != MONO_TYPE_SZARRAY)
-            return;
-        elementClass = mono_class_get_element_class(mono_class_from_mono_type(mono_field_get_type(itemsField)));
-    }
-    else
-        elementClass = mono_class_get_element_class(fieldClass);
-
-    const ElementInfo info = KindOfElement(context, elementClass);
+    MonoClass* elementClass = plan.elementClass;
+    MonoClassField* itemsField = plan.itemsField;
+    MonoClassField* sizeField = plan.sizeField;
+    const ElementInfo info = plan.info;
     if (info.kind == kUnsupportedEnumElements)
     {
         LogUnsupportedEnum(name, "Runtime/Mono/MonoBehaviourSerialization_Array", 514);

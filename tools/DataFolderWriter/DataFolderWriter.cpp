@@ -34,6 +34,8 @@ struct Entry
     // The object to write, or null when data holds the stored bytes already.
     Object* object;
     std::vector<uint8_t> data;
+    // Writes the object in place of its own write transfer when set.
+    std::function<bool(Object&, std::vector<uint8_t>&)> write;
 };
 
 struct FileContents
@@ -149,7 +151,8 @@ struct DataFolderWriter::Impl : public PersistentManagerInterface
             object.typeID = it->second.classID;
             if (it->second.object == nullptr)
                 object.data = it->second.data;
-            else if (!WriteEngineObjectData(*it->second.object, object.data))
+            else if (it->second.write ? !it->second.write(*it->second.object, object.data)
+                                      : !WriteEngineObjectData(*it->second.object, object.data))
                 return Refuse(
                     FormatString("object %d of '%s' could not be written.", it->first, name.c_str()));
             description.objects.push_back(object);
@@ -291,6 +294,19 @@ int32_t DataFolderWriter::AddObjectData(const std::string& fileName, int classID
                                         const std::vector<uint8_t>& data, int32_t pathID)
 {
     return m_Impl->Add(fileName, nullptr, classID, data, pathID);
+}
+
+bool DataFolderWriter::SetObjectWriter(const Object& object,
+                                       std::function<bool(Object&, std::vector<uint8_t>&)> write)
+{
+    std::map<InstanceID, Location>::const_iterator it = m_Impl->locations.find(object.GetInstanceID());
+    if (object.GetInstanceID() == 0 || it == m_Impl->locations.end())
+        return Refuse(FormatString("the object %d has no writer of its own: it was not added.", object.GetInstanceID()));
+    std::map<std::string, FileContents>::iterator file = m_Impl->files.find(it->second.fileName);
+    if (file == m_Impl->files.end() || file->second.entries.count(it->second.pathID) == 0)
+        return Refuse(FormatString("the object %d is written by the folder itself.", object.GetInstanceID()));
+    file->second.entries[it->second.pathID].write = std::move(write);
+    return true;
 }
 
 bool DataFolderWriter::GetLocation(const Object& object, std::string* fileName, int32_t* pathID) const

@@ -11,6 +11,7 @@
 // installed before is put back), so no loading may run at the same time.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +68,10 @@ public:
     int32_t AddObject(const std::string& fileName, Object& object, int32_t pathID = 0);
     int32_t AddObjectData(const std::string& fileName, int classID, const std::vector<uint8_t>& data,
                           int32_t pathID = 0);
+
+    // Writes an added object's data with write instead of its own write transfer (while building, so its
+    // pointers become file references as the others' do); false (logged) when it was not added.
+    bool SetObjectWriter(const Object& object, std::function<bool(Object&, std::vector<uint8_t>&)> write);
 
     // Where an added object goes (a built-in resource answers the name references use); false when it was
     // not added.

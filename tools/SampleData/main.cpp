@@ -5,6 +5,19 @@
 #include "tools/SampleData/SampleDataWriter.h"
 #include "tools/SampleData/SampleScripts.h"
 
+#if HALVO_SANITIZED
+// The sanitizer settings the embedded scripting runtime needs (docs/scripting-runtime.md): no fake stack
+// frames, its own fault handlers, its never-freed memory kept out of the leak report.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" HALVO_SAMPLE_LSAN_SUPPRESSIONS;
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -14,10 +27,11 @@ int main(int argc, char** argv)
     }
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     SampleDataOptions options;
-    bool scriptsAdded = true;
+    bool scriptsAdded = StartSampleScriptRuntime(argv[1]);
     options.addObjects = [&](DataFolderWriter& writer, std::vector<Object*>& made)
-    { scriptsAdded = AddSampleScriptObjects(writer, made); };
-    const bool written = WriteSampleDataFolder(argv[1], options) && scriptsAdded;
+    { scriptsAdded = scriptsAdded && AddSampleScriptObjects(writer, made); };
+    const bool written = scriptsAdded && WriteSampleDataFolder(argv[1], options) && scriptsAdded;
+    StopSampleScriptRuntime();
     GetMemoryManager().ThreadCleanup();
     return written ? 0 : 1;
 }

@@ -47,7 +47,9 @@ struct Subject
 {
     MonoClass* klass = nullptr;
     uint32_t handle = 0;
-    MonoObject* Instance() const { return mono_gchandle_get_target(handle); }
+    // The handle pins the instance, so its address holds for the whole run.
+    MonoObject* instance = nullptr;
+    MonoObject* Instance() const { return instance; }
 };
 
 Subject gMixed;
@@ -140,6 +142,7 @@ bool MakeSubject(Subject& subject, MonoImage* image, const char* name)
     MonoObject* instance = CreateScriptingObject(subject.klass);
     RunDefaultConstructorLogException(instance);
     subject.handle = mono_gchandle_new(instance, true);
+    subject.instance = mono_gchandle_get_target(subject.handle);
     return true;
 }
 

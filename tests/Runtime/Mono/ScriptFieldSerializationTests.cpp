@@ -21,6 +21,7 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
+#include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
 
 namespace
 {
@@ -722,4 +723,38 @@ TEST_F(ScriptFieldTest, ArraysOfOffsetsAndStylesCarryTheirRecordForms)
     ASSERT_EQ(mono_array_length(offsets), 2u);
     EXPECT_NE(mono_array_get(offsets, MonoObject*, 1), nullptr);
     EXPECT_EQ(Write(*copy), written);
+}
+
+TEST_F(ScriptFieldTest, TheFileWriterStoresAnUnboundBehaviourWithTheFieldsOfAnInstance)
+{
+    MonoBehaviour* source = Bound("FieldsValues");
+    const Bytes bound = Write(*source);
+    MonoBehaviour* unbound = static_cast<MonoBehaviour*>(
+        Object::CreateByClassID(CLASS_MonoBehaviour, 0, kMemBaseObject, CreateAndRegister));
+    m_Made.push_back(unbound);
+    ASSERT_EQ(unbound->GetInstance(), nullptr);
+
+    std::vector<uint8_t> stored;
+    ASSERT_TRUE(WriteScriptBehaviourData(*unbound, source->GetInstance(), source->GetClass(), stored));
+    // The behaviour's own fields as it writes them, then the instance's fields as a bound behaviour has them.
+    const Bytes own = Write(*unbound);
+    ASSERT_EQ(stored.size(), own.size() + FieldBytes(bound).size());
+    EXPECT_EQ(Bytes(stored.begin(), stored.begin() + own.size()), own);
+    EXPECT_EQ(FieldBytes(stored), FieldBytes(bound));
+
+    // The stored fields read back into a behaviour of the class.
+    MonoBehaviour* copy = Bound("FieldsValues");
+    const Bytes copyOwn = Write(*copy);
+    const Bytes loaded = Concat({Bytes(copyOwn.begin(), copyOwn.begin() + kEngineFieldBytes), FieldBytes(stored)});
+    ASSERT_TRUE(Read(*copy, loaded));
+    EXPECT_EQ(Write(*copy), loaded);
+
+    LogCapture log;
+    std::vector<uint8_t> refused;
+    EXPECT_FALSE(WriteScriptBehaviourData(*source, source->GetInstance(), source->GetClass(), refused));
+    EXPECT_FALSE(WriteScriptBehaviourData(*unbound, nullptr, source->GetClass(), refused));
+    EXPECT_TRUE(log.HasMessage(
+        "Cannot write script behaviour: the behaviour has an instance of its own, whose fields it writes itself"));
+    EXPECT_TRUE(log.HasMessage("Cannot write script behaviour: no script instance to take the fields from"));
+    EXPECT_TRUE(refused.empty());
 }

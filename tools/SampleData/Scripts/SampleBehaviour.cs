@@ -1,11 +1,12 @@
 using HalvoEngine;
 
 // The sample level's script: says when it wakes and starts, and moves its object a step in each of its
-// first frames, saying where it got to.
+// first frames, saying where it got to. The step is a stored field: the sample data gives its value.
 public class SampleBehaviour : MonoBehaviour
 {
     const int ReportedUpdates = 3;
-    static readonly Vector3 Step = new Vector3(0.5f, 1.0f, 0.0f);
+
+    public Vector3 step;
 
     int updates;
 
@@ -24,7 +25,7 @@ public class SampleBehaviour : MonoBehaviour
         if (updates >= ReportedUpdates)
             return;
         ++updates;
-        transform.Translate(Step, TransformSpace.World);
+        transform.Translate(step, TransformSpace.World);
         Debug.Log("SampleBehaviour: Update " + updates + " in frame " + Time.frameCount + " at " +
                   transform.position);
     }
