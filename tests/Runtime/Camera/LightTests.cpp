@@ -9,6 +9,7 @@
 #include "External/glazework/Library/ShaderLibrary.h"
 #include "External/glazework/Library/TexEnv.h"
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
