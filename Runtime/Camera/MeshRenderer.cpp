@@ -2,7 +2,7 @@
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Graphics/Material.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
 int MeshRenderer::GetClassID() const
