@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/HaloFlareSeams.h"
+#include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -84,10 +85,29 @@ float GammaToLinearChannel(float c)
 }
 
 // The light manager's side of joining, leaving and moving.
-void LightManagerAdd(Light&) {}
-void LightManagerRemove(Light&) {}
-void LightManagerUpdateMainLight(Light&) {}
-void LightManagerTransformChanged(Light&) {}
+// Without a manager (start-up has not made one) lights stay unlisted.
+void LightManagerAdd(Light& light)
+{
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->AddLight(&light);
+}
+void LightManagerRemove(Light& light)
+{
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->RemoveLight(&light);
+    else
+        light.LinkedListElement::RemoveFromList();
+}
+void LightManagerUpdateMainLight(Light& light)
+{
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->UpdateMainLight(&light);
+}
+void LightManagerTransformChanged(Light& light)
+{
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->LightTransformChanged(&light);
+}
 
 void OnLightTransformChanged(Object* receiver, int, MessageData&)
 {

@@ -9,6 +9,7 @@
 #include "External/glazework/Library/ShaderState.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -83,8 +84,14 @@ ColorRGBAf ToActiveColorSpace(const ColorRGBAf& color)
 }
 
 // The light manager lives from the class's initialisation to its cleanup.
-void CreateLightManagerForSettings() {}
-void DestroyLightManagerForSettings() {}
+void CreateLightManagerForSettings()
+{
+    CreateLightManager();
+}
+void DestroyLightManagerForSettings()
+{
+    DestroyLightManager();
+}
 } // namespace
 
 RenderSettings::RenderSettings(MemoryLabel label)
