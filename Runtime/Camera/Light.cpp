@@ -84,12 +84,12 @@ float GammaToLinearChannel(float c)
     return std::pow(c, 2.4f);
 }
 
-// The light manager's side of joining, leaving and moving.
-// Without a manager (start-up has not made one) lights stay unlisted.
+// The light manager's side of joining, leaving and moving. Joining makes the manager when start-up has
+// not; the others have nothing to tell a manager that does not exist.
 void LightManagerAdd(Light& light)
 {
-    if (LightManager* manager = GetLightManagerPtr())
-        manager->AddLight(&light);
+    if (!light.IsInList())
+        GetLightManager().AddLight(&light);
 }
 void LightManagerRemove(Light& light)
 {

@@ -82,16 +82,6 @@ ColorRGBAf ToActiveColorSpace(const ColorRGBAf& color)
     return ColorRGBAf(GammaToLinearChannel(color.r), GammaToLinearChannel(color.g), GammaToLinearChannel(color.b),
                       color.a);
 }
-
-// The light manager lives from the class's initialisation to its cleanup.
-void CreateLightManagerForSettings()
-{
-    CreateLightManager();
-}
-void DestroyLightManagerForSettings()
-{
-    DestroyLightManager();
-}
 } // namespace
 
 RenderSettings::RenderSettings(MemoryLabel label)
@@ -266,7 +256,7 @@ void RenderSettings::InitializeClass()
 {
     RegisterAllowNameConversion(GetClassStringStatic(), "m_Ambient", "m_AmbientLight");
     Glazework::SetActiveFogModeFunc(&RenderSettings::GetActiveFogMode);
-    CreateLightManagerForSettings();
+    CreateLightManager();
 }
 
 void RenderSettings::PostInitializeClass()
@@ -276,7 +266,7 @@ void RenderSettings::PostInitializeClass()
 
 void RenderSettings::CleanupClass()
 {
-    DestroyLightManagerForSettings();
+    DestroyLightManager();
     Glazework::SetActiveFogModeFunc(nullptr);
     gActiveFogMode = 0;
 }
