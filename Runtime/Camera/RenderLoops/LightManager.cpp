@@ -212,12 +212,9 @@ void LightManager::EndCameraLights()
 
 LightManager& GetLightManager()
 {
-    if (s_LightManager != nullptr)
-        return *s_LightManager;
-    // Before start-up made the manager (or after shutdown freed it) callers see one without lights;
-    // lights only join a manager that was made.
-    static LightManager s_Unlit;
-    return s_Unlit;
+    if (s_LightManager == nullptr)
+        CreateLightManager();
+    return *s_LightManager;
 }
 
 LightManager* GetLightManagerPtr()

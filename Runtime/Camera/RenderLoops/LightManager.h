@@ -87,7 +87,7 @@ private:
     uint8_t m_CullingDone;
 };
 
-// The global manager; before CreateLightManager (and after DestroyLightManager) one that holds no lights.
+// The global manager; made on first use when start-up has not made it yet.
 LightManager& GetLightManager();
 // Null before CreateLightManager (or a first GetLightManager) and after DestroyLightManager.
 LightManager* GetLightManagerPtr();
