@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "core-math/Rect.h"
+#include "core-math/Vector4.h"
 
 class Behaviour;
 class Camera;
@@ -118,3 +119,13 @@ RenderManager* GetRenderManagerPtr();
 
 // Registers GlobalGameManager (and its bases) first when they are missing.
 void RegisterClass_RenderManager();
+
+class LightmapSettings;
+
+// Sets the lightmap keywords, textures and scale-offset of lightmap index for the next draw; true when
+// the index names a lightmap (its main texture set). Missing indirect or third lightmaps sample black.
+bool SetupLightmapShaderState(const LightmapSettings& settings, int lightmapIndex, const Vector4f& scaleOffset,
+                              bool setMatrix);
+
+// The current quality level's softVegetation flag; false without quality settings.
+bool IsSoftVegetationEnabled();

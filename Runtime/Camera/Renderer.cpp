@@ -36,7 +36,7 @@ void OnLayersChanged(Object* receiver, int, MessageData&)
 
 Renderer::Renderer(MemoryLabel label, uint8_t rendererType)
     : Component(label), BaseRenderer(rendererType), m_SceneHandle(kInvalidSceneHandle), m_PendingUpdateNode(this),
-      m_Enabled(true), m_Renderable(true), m_UseLightProbes(false)
+      m_Enabled(true), m_Renderable(true), m_UseLightProbes(false), m_LastLightProbeTetIndex(-1)
 {
 }
 
@@ -336,4 +336,12 @@ void RegisterClass_Renderer()
         RegisterClass_Component();
     Object::RegisterClass(CLASS_Renderer, CLASS_Component, "Renderer", static_cast<int>(sizeof(Renderer)),
                           &ProduceAbstractObject, true);
+}
+
+Vector3f Renderer::GetLightProbeInterpolationPosition(const AABB& worldBounds) const
+{
+    if (Transform* anchor = m_LightProbeAnchor.Get())
+        return anchor->GetPosition();
+    const Vector3f& center = worldBounds.GetCenter();
+    return IsFinite(center) ? center : Vector3f(0.0f, 0.0f, 0.0f);
 }
