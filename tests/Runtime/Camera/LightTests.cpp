@@ -25,6 +25,14 @@ class LightTest : public LightFixture
 {
 };
 
+// A texture that answers the cube dimension, as cube cookies do.
+class CubeTexture : public Texture2D
+{
+public:
+    explicit CubeTexture(MemoryLabel label) : Texture2D(label) {}
+    TextureDimension GetDimension() const override { return kTexDimCUBE; }
+};
+
 bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     return std::memcmp(&a, &b, sizeof(Matrix4x4f)) == 0;
@@ -36,13 +44,9 @@ TEST(LightFalloffTest, FollowsTheCurveAndFadesOverTheLastFifthOfTheRange)
     {
         float x, expected;
     } cases[] = {
-        {0.0f, 1.0f},
-        {0.5f, 1.0f / 13.5f},
-        {0.64f, 1.0f / 17.0f}, // just before the fade
-        {0.82f, 0.5f / 21.5f}, // half way through the fade
-        {1.0f, 0.0f},
-        {1.5f, 0.0f},
-        {100.0f, 0.0f},
+        {0.0f, 1.0f},          {0.5f, 1.0f / 13.5f}, {0.64f, 1.0f / 17.0f}, // just before the fade
+        {0.82f, 0.5f / 21.5f},                                              // half way through the fade
+        {1.0f, 0.0f},          {1.5f, 0.0f},         {100.0f, 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(LightAttenuationFalloff(c.x), c.expected, 1e-6f) << c.x;
@@ -141,7 +145,8 @@ TEST_F(LightTest, ConsistencyCheckRepairsRangesAndShadowSettings)
 
 TEST_F(LightTest, ShadowResolutionFollowsTheQualityLevelWithinTheShiftableRange)
 {
-    QualitySettings* quality = MakeManager<QualitySettings>(CLASS_QualitySettings, ManagerTable::kQualitySettings);
+    QualitySettings* quality =
+        MakeManager<QualitySettings>(CLASS_QualitySettings, ManagerTable::kQualitySettings);
     ASSERT_NE(quality, nullptr);
     quality->Reset();
     QualitySetting& level = const_cast<QualitySetting&>(quality->GetCurrent());
@@ -164,6 +169,10 @@ TEST_F(LightTest, CookiesOfTheWrongShapeOrKindAreDropped)
 {
     Texture2D* wide = MakeTexture(128, 64);
     Texture2D* square = MakeTexture(64, 64);
+    Texture2D* cube = static_cast<Texture2D*>(ProduceObject<CubeTexture>(kMemTexture, CreateAndRegister));
+    Object::AllocateAndAssignInstanceID(cube);
+    cube->Reset();
+    cube->InitTexture(16, 16, kTexFormatAlpha8, 0, 6);
     const struct
     {
         int type;
@@ -171,10 +180,10 @@ TEST_F(LightTest, CookiesOfTheWrongShapeOrKindAreDropped)
         bool kept;
         bool logged;
     } cases[] = {
-        {Light::kLightSpot, wide, false, true},
-        {Light::kLightSpot, square, true, false},
+        {Light::kLightSpot, wide, false, true},        {Light::kLightSpot, square, true, false},
         {Light::kLightPoint, square, false, false}, // a point light takes only cube cookies
-        {Light::kLightDirectional, wide, true, false},
+        {Light::kLightDirectional, wide, true, false}, {Light::kLightPoint, cube, true, false},
+        {Light::kLightSpot, cube, false, false},       {Light::kLightDirectional, cube, false, false},
     };
     for (const auto& c : cases)
     {
@@ -187,6 +196,7 @@ TEST_F(LightTest, CookiesOfTheWrongShapeOrKindAreDropped)
         EXPECT_EQ(log.HasMessage(kSquareCookieError), c.logged) << log.Console();
         EXPECT_EQ(log.Entries().size(), c.logged ? 1u : 0u) << log.Console();
     }
+    DestroySingleObject(cube);
 }
 
 TEST_F(LightTest, PrecalcChoosesTextureModeAndKeywordByType)
@@ -318,7 +328,8 @@ TEST_F(LightTest, LightMatrixMapsWorldSpaceByTextureMode)
 
 TEST_F(LightTest, LightKeywordReplacesOnlyTheLightKeywords)
 {
-    Glazework::SetGlobalKeywordSet(Glazework::KeywordBit(0) | Glazework::KeywordBit(3) | Glazework::KeywordBit(12));
+    Glazework::SetGlobalKeywordSet(Glazework::KeywordBit(0) | Glazework::KeywordBit(3) |
+                                   Glazework::KeywordBit(12));
     Light* light = MakeLight(Light::kLightDirectional);
     light->SetLightKeyword();
     EXPECT_EQ(Glazework::GetGlobalKeywordSet(), Glazework::KeywordBit(1) | Glazework::KeywordBit(12));
@@ -347,7 +358,8 @@ TEST_F(LightTest, PropsToDeviceSetColourAndBindTheLightTexture)
     light->SetCookie(second);
     DestroySingleObject(second);
     light->SetPropsToDevice(1.0f);
-    EXPECT_EQ(Glazework::GetGlobalProperties()->GetTexEnv(textureID)->GetAssignedTextureID(), cookie->GetTextureID());
+    EXPECT_EQ(Glazework::GetGlobalProperties()->GetTexEnv(textureID)->GetAssignedTextureID(),
+              cookie->GetTextureID());
     EXPECT_EQ(m_Device.GetBuiltinParamValues().GetVectorParam(kShaderVecLightColor0Forward),
               Vector4f(1.0f, 0.5f, 2.0f, 2.0f));
 }
@@ -448,6 +460,38 @@ TEST_F(LightTest, ScissorCoversTheLightRectangleInsideTheViewport)
     EXPECT_FALSE(m_Device.IsScissorEnabled());
 }
 
+TEST_F(LightTest, EnabledActiveLightsAreListedWithTheLightManager)
+{
+    LightManager* manager = GetLightManagerPtr();
+    ASSERT_NE(manager, nullptr) << "the render settings' class made it";
+    Light* dim = MakePlacedLight(Light::kLightDirectional, Vector3f(0.0f, 0.0f, 0.0f));
+    dim->SetIntensity(0.5f);
+    Light* point = MakePlacedLight(Light::kLightPoint, Vector3f(0.0f, 3.0f, 0.0f));
+    EXPECT_EQ(manager->GetLightCount(), 2);
+    EXPECT_TRUE(point->IsInList());
+    EXPECT_EQ(point->GetWorldPosition(), Vector3f(0.0f, 3.0f, 0.0f)) << "cached on joining";
+    EXPECT_EQ(manager->GetMainLight(), dim);
+
+    Light* bright = MakePlacedLight(Light::kLightDirectional, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(manager->GetMainLight(), bright);
+    // A colour change re-rates the light.
+    bright->SetColor(ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+    EXPECT_EQ(manager->GetMainLight(), dim);
+
+    dim->SetEnabled(false);
+    EXPECT_FALSE(dim->IsInList());
+    EXPECT_EQ(manager->GetLightCount(), 2);
+    EXPECT_EQ(manager->GetMainLight(), bright);
+    dim->SetEnabled(true);
+    EXPECT_EQ(manager->GetLightCount(), 3);
+
+    // A light on a game object that goes inactive leaves the list.
+    point->GetGameObjectPtr()->Deactivate(0);
+    EXPECT_FALSE(point->IsInList());
+    EXPECT_EQ(manager->GetLightCount(), 2);
+    EXPECT_EQ(manager->GetMainLight(), dim);
+}
+
 TEST_F(LightTest, HaloAndFlareRecordsAreNeverHeldWhileTheirManagersGiveNone)
 {
     Light* light = MakePlacedLight(Light::kLightPoint, Vector3f(0.0f, 0.0f, 0.0f));
@@ -499,7 +543,8 @@ TEST_F(LightTest, SavedLayoutRoundTripsAndHasTheExpectedBytes)
     dynamic_array<uint8_t> data;
     ASSERT_TRUE(WriteObjectToVector(*source, data));
     Bytes expected;
-    expected.Add<int32_t>(0).Add(0.1f).Add(0.2f).Add(0.3f).Add(0.4f).Add(1.5f).Add(12.0f).Add(50.0f).Add(3.0f);
+    expected.Add<int32_t>(0).Add(0.1f).Add(0.2f).Add(0.3f).Add(0.4f).Add(1.5f).Add(12.0f).Add(50.0f).Add(
+        3.0f);
     expected.Add<int32_t>(2).Add<int32_t>(1).Add(0.75f).Add(0.1f).Add(2.0f).Add(0.5f);
     expected.Add<int32_t>(0).Add<int32_t>(0); // no cookie
     expected.Add<uint8_t>(1).Add<uint8_t>(1).Add<uint16_t>(0);
@@ -542,20 +587,13 @@ TEST_F(LightTest, TypeTreeNamesTheVersionThreeLayout)
         const char* type;
         uint32_t flags;
     } fields[] = {
-        {"m_Type", "int", 0x800},
-        {"m_Color", "ColorRGBA", 0x200800},
-        {"m_Intensity", "float", 0},
-        {"m_Range", "float", 0x800},
-        {"m_SpotAngle", "float", 0x800},
-        {"m_CookieSize", "float", 0},
-        {"m_Shadows", "ShadowSettings", 0},
-        {"m_Cookie", "PPtr<Texture>", 0},
-        {"m_DrawHalo", "bool", 0x800},
-        {"m_ActuallyLightmapped", "bool", 0},
-        {"m_Flare", "PPtr<Flare>", 0},
-        {"m_RenderMode", "int", 0},
-        {"m_CullingMask", "BitField", 0},
-        {"m_Lightmapping", "int", 0},
+        {"m_Type", "int", 0x800},           {"m_Color", "ColorRGBA", 0x200800},
+        {"m_Intensity", "float", 0},        {"m_Range", "float", 0x800},
+        {"m_SpotAngle", "float", 0x800},    {"m_CookieSize", "float", 0},
+        {"m_Shadows", "ShadowSettings", 0}, {"m_Cookie", "PPtr<Texture>", 0},
+        {"m_DrawHalo", "bool", 0x800},      {"m_ActuallyLightmapped", "bool", 0},
+        {"m_Flare", "PPtr<Flare>", 0},      {"m_RenderMode", "int", 0},
+        {"m_CullingMask", "BitField", 0},   {"m_Lightmapping", "int", 0},
     };
     const size_t count = sizeof(fields) / sizeof(fields[0]);
     std::vector<const TypeTree*> children;
@@ -574,8 +612,8 @@ TEST_F(LightTest, TypeTreeNamesTheVersionThreeLayout)
     }
     EXPECT_TRUE(children[first + 9]->m_MetaFlag & TypeTree::kAlignBytesFlag) << "aligned after the two bools";
 
-    const char* const shadowFields[] = {"m_Type", "m_Resolution", "m_Strength", "m_Bias", "m_Softness",
-                                        "m_SoftnessFade"};
+    const char* const shadowFields[] = {"m_Type", "m_Resolution", "m_Strength",
+                                        "m_Bias", "m_Softness",   "m_SoftnessFade"};
     const TypeTree& shadows = *children[first + 6];
     ASSERT_EQ(shadows.m_Children.size(), 6u);
     size_t index = 0;
@@ -606,7 +644,8 @@ TEST_F(LightTest, AttenuationTextureUsesSixteenBitsWhereTheDeviceTakesThem)
     {
         uint16_t value;
         std::memcpy(&value, pixels + texel * 2, 2);
-        EXPECT_EQ(value, static_cast<uint16_t>(std::floor(LightAttenuationFalloff(texel / 1024.0f) * 65535.0f + 0.5f)))
+        EXPECT_EQ(value, static_cast<uint16_t>(
+                             std::floor(LightAttenuationFalloff(texel / 1024.0f) * 65535.0f + 0.5f)))
             << texel;
     }
 }
