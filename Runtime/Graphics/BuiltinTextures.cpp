@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -133,18 +134,6 @@ uint32_t NextRandom()
     return gRandom[3];
 }
 
-// The falloff lights use, from the squared distance over the squared range.
-float AttenuationFalloff(float x)
-{
-    const float a = 1.0f / (1.0f + 25.0f * x);
-    const float fadeStart = 0.64000005f;
-    if (x < fadeStart)
-        return a;
-    if (x > 1.0f)
-        return 0.0f;
-    return a * ((x - fadeStart) / -0.35999995f + 1.0f);
-}
-
 void FillBump(uint8_t* p, int, int, int, int)
 {
     SetRGBA(p, 127, 127, 255, 127);
@@ -193,7 +182,13 @@ void FillHalo(uint8_t* p, int x, int y, int width, int height)
 }
 void FillAttenuation(uint8_t* p, int x, int, int, int)
 {
-    p[0] = static_cast<uint8_t>(std::floor(AttenuationFalloff(static_cast<float>(x) / 1024.0f) * 255.0f + 0.5f));
+    p[0] = static_cast<uint8_t>(std::floor(LightAttenuationFalloff(static_cast<float>(x) / 1024.0f) * 255.0f + 0.5f));
+}
+void FillAttenuation16(uint8_t* p, int x, int, int, int)
+{
+    const uint16_t v =
+        static_cast<uint16_t>(std::floor(LightAttenuationFalloff(static_cast<float>(x) / 1024.0f) * 65535.0f + 0.5f));
+    std::memcpy(p, &v, sizeof(v));
 }
 
 void ClampAndApply(Texture2D* texture)
@@ -236,7 +231,10 @@ void InitializeBuiltinTextures()
     Texture2D* halo = BuildTexture(64, 64, kTexFormatAlpha8, FillHalo, false);
     ClampAndApply(halo);
     state.halo = halo->GetInstanceID();
-    Texture2D* attenuation = BuildTexture(1024, 1, kTexFormatAlpha8, FillAttenuation, false);
+    // The finer format where the device takes it; the fade near the range shows steps in 8 bits.
+    Texture2D* attenuation = gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha16]
+                                 ? BuildTexture(1024, 1, kTexFormatAlpha16, FillAttenuation16, false)
+                                 : BuildTexture(1024, 1, kTexFormatAlpha8, FillAttenuation, false);
     ClampAndApply(attenuation);
     state.attenuation = attenuation->GetInstanceID();
     Texture2D* defaultTexture = BuildTexture(16, 16, kTexFormatRGBA32, FillDefault, false);

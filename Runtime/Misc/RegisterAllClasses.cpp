@@ -14,6 +14,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -129,7 +130,11 @@ void RegisterAllEngineClasses()
     Register(CLASS_ResourceManager, &RegisterClass_ResourceManager);
     Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
     Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
-    Register(CLASS_Light, &RegisterClass_Light);
+    Register(CLASS_Light, &RegisterClass_Light, &Light::InitializeClass);
+    Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,
+                                   &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
+                                   &RenderSettings::CleanupClass);
+    ++gRegisteredClassCount;
 }
 
 int GetRegisteredPlayerClassCount()
