@@ -1,5 +1,6 @@
 #include "tools/SampleData/SampleDataWriter.h"
 
+#include "External/glazework/Library/PropertyNames.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -7,12 +8,12 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Shaders/BuiltinShaders.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
@@ -163,6 +164,15 @@ template <class T> T* CreateAsset(int classID, const std::string& name, std::vec
     return asset;
 }
 
+// The writer parses no shaders, so the values the built-in diffuse shader declares are saved here as a
+// material made from it would save them: white, and the main texture unset at scale 1, offset 0.
+void SaveDiffuseProperties(Halvo::Material& material)
+{
+    Halvo::SavedProperties& saved = material.GetSavedProperties();
+    saved.colors[Glazework::PropertyNameToID("_Color")] = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    saved.texEnvs[Glazework::PropertyNameToID("_MainTex")] = Halvo::SavedTexEnv();
+}
+
 // Answers the objects by built-in name; false when one could not be made or added.
 bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
                          std::map<std::string, Object*>& byName)
@@ -198,7 +208,11 @@ bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
             const char* shaderName =
                 std::string(resource.name) == "Font.mat" ? "Font.shader" : "Normal-Diffuse.shader";
             if (material != nullptr)
+            {
                 material->SetShader(DynamicObjectCast<Shader>(byName[shaderName]));
+                if (std::string(resource.name) == "Default-Diffuse.mat")
+                    SaveDiffuseProperties(*material);
+            }
             object = material;
         }
         else if (className == "Mesh")
