@@ -337,13 +337,12 @@ int GetShadowProjectionParamsPropertyID()
 
 void CalculateSpotLightCorners(const Light& light, const Matrix4x4f& lightToWorld, Vector3f outCorners[5])
 {
-    (void)light;
-    for (int i = 0; i < 5; ++i)
-        outCorners[i] = lightToWorld.GetPosition();
+    CalculateSpotLightCorners(light.GetRange(), light.GetCotanHalfSpotAngle(), lightToWorld, outCorners);
 }
 
 void CalculateLightScreenRect(const Matrix4x4f& worldToClip, const Light& light,
                               const Matrix4x4f& lightToWorld, Rectf& outRect)
 {
-    CalculateLightScreenRect(worldToClip, light.GetType(), 0.0f, 1.0f, lightToWorld, outRect);
+    CalculateLightScreenRect(worldToClip, light.GetType(), light.GetRange(), light.GetCotanHalfSpotAngle(),
+                             lightToWorld, outRect);
 }

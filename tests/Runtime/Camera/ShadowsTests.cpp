@@ -50,7 +50,11 @@ private:
 class ShadowsTest : public CameraFixture
 {
 protected:
-    ShadowsTest() : CameraFixture({{CLASS_QualitySettings, &RegisterClass_QualitySettings}}) {}
+    ShadowsTest()
+        : CameraFixture(
+              {{CLASS_QualitySettings, &RegisterClass_QualitySettings}, {CLASS_Light, &RegisterClass_Light}})
+    {
+    }
 
     void SetUp() override
     {
@@ -489,4 +493,49 @@ TEST(ShadowsLightVolumeTest, ScreenRectsAgainstHandComputedProjections)
         EXPECT_LE(rect.width, 0.0f) << type;
         EXPECT_LE(rect.height, 0.0f) << type;
     }
+}
+
+TEST_F(ShadowsTest, LightVolumesFollowTheLightsRangeAndSpotAngle)
+{
+    Light* light = Make<Light>(CLASS_Light);
+    m_Loose.push_back(light);
+    light->Reset();
+    light->SetType(Light::kLightSpot);
+    light->SetRange(10.0f);
+    light->SetSpotAngle(30.0f);
+
+    // A 30 degree cone: half size 10 / 3.7320508 at the far face.
+    Vector3f corners[5];
+    CalculateSpotLightCorners(*light, Matrix4x4f::identity(), corners);
+    const float half = 10.0f / 3.7320508f;
+    ExpectVector(corners[0], Vector3f(0, 0, 0));
+    ExpectVector(corners[3], Vector3f(half, half, 10.0f));
+
+    Matrix4x4f worldToClip;
+    worldToClip.SetPerspective(90.0f, 1.0f, 0.3f, 1000.0f);
+    Matrix4x4f facingAway;
+    facingAway.SetTR(Vector3f(0, 0, -10), AxisAngleToQuaternion(Vector3f(0, 1, 0), 3.1415927f));
+    const struct
+    {
+        int type;
+        Rectf expected;
+    } cases[] = {
+        // Far face at z = -20: half size over 20.
+        {Light::kLightSpot,
+         Rectf((1.0f - half / 20.0f) * 0.5f, (1.0f - half / 20.0f) * 0.5f, half / 20.0f, half / 20.0f)},
+        {Light::kLightDirectional, Rectf(0, 0, 1, 1)},
+    };
+    for (const auto& c : cases)
+    {
+        light->SetType(c.type);
+        Rectf rect;
+        CalculateLightScreenRect(worldToClip, *light, facingAway, rect);
+        SCOPED_TRACE(c.type);
+        ExpectRect(rect, c.expected);
+    }
+    // A point light of range 10 around (0, 0, -10) reaches the near plane: the whole screen.
+    light->SetType(Light::kLightPoint);
+    Rectf rect;
+    CalculateLightScreenRect(worldToClip, *light, facingAway, rect);
+    ExpectRect(rect, Rectf(0, 0, 1, 1));
 }
