@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "bench/RatioReporter.h"
+#include "tests/External/glazework/Builder/FakeShaderDevice.h"
 
 namespace
 {
@@ -241,6 +242,8 @@ void BM_RecordsLightsAndSort(benchmark::State& state)
         passes = context.GetForwardLoop().GetPasses().size();
         lights.EndCameraLights();
     }
+    if (passes == 0)
+        state.SkipWithError("no pass records: the shader did not build");
     state.counters["passes"] = static_cast<double>(passes);
     state.counters["activeLights"] = static_cast<double>(state.range(0));
 }
@@ -286,6 +289,8 @@ int main(int argc, char** argv)
     InitializeManagerTable();
     InstallShaderBuilder();
     CreateLightManager();
+    // A device without GPU that builds the shader's passes as the ES 2.0 device would; nothing is drawn.
+    FakeShaderDevice* device = new FakeShaderDevice();
     gScene = new Scene();
 
     RatioReporter reporter;
@@ -305,6 +310,8 @@ int main(int argc, char** argv)
 
     delete gScene;
     DestroyLightManager();
+    Shader::CleanupClass();
+    delete device;
     UninstallShaderBuilder();
     Glazework::CleanupShaderLibrary();
     Object::CleanupAllClasses();
