@@ -9,6 +9,8 @@
 #include "PlatformDependent/Linux/X11Window.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/SolidColorProgramGLES20.h"
@@ -41,6 +43,7 @@ bool CreatePlayerGraphicsDevice()
         return false;
     // The cameras draw their meshes with it; without it they only clear.
     InstallSolidColorProgramGLES20();
+    SetCameraRenderCallback(&DrawVisibleWithSolidColor);
     // Pointer positions arrive in window pixels, the layer's.
     if (HasPlatformWindow())
         SetTouchViewSize(static_cast<float>(GetPlatformWindowWidth()), static_cast<float>(GetPlatformWindowHeight()));
