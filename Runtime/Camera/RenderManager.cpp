@@ -7,6 +7,7 @@
 #include "Runtime/Camera/HalvoScene.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Texture2D.h"
