@@ -36,6 +36,7 @@ enum RendererType
     kRendererMesh = 1,
     kRendererSkinnedMesh = 2,
     kRendererLegacyParticle = 4,
+    kRendererParticleSystem = 7,
 };
 
 // Per-renderer shader property overrides; entries point into a float data area.

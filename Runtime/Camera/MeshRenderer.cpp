@@ -2,7 +2,10 @@
 
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Graphics/Material.h"
+#include "Runtime/Shaders/VBO.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
 int MeshRenderer::GetClassID() const
@@ -15,7 +18,28 @@ void MeshRenderer::TransferTypeTree(TypeTreeTransfer& transfer)
     TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
 }
 
-void MeshRenderer::Render(int, const ChannelAssignments&) {}
+void MeshRenderer::Render(int subsetIndex, const ChannelAssignments& channels)
+{
+    if (subsetIndex != 0)
+        return;
+    Mesh* mesh = GetMeshForBounds();
+    if (mesh == nullptr || mesh->GetTriangles().empty())
+        return;
+    VBO* vbo = mesh->GetSharedVBO();
+    if (vbo == nullptr)
+        return;
+    vbo->DrawVBO(channels, 0, static_cast<uint32_t>(mesh->GetTriangles().size()), kPrimitiveTriangles, 0,
+                 static_cast<uint32_t>(mesh->GetVertexCount()));
+}
+
+void MeshRenderer::RenderMultiple(const BatchInstanceData* items, size_t count, const ChannelAssignments& channels)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        SetObjectMatrixOnDevice(items[i].xform, items[i].xformType);
+        items[i].renderer->Render(items[i].subsetIndex, channels);
+    }
+}
 
 void MeshRenderer::SetSharedMesh(PPtr<Mesh> mesh)
 {

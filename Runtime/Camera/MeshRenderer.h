@@ -5,6 +5,7 @@
 #include "Runtime/Camera/Renderer.h"
 
 class Mesh;
+struct BatchInstanceData;
 
 class MeshRenderer : public Renderer
 {
@@ -20,8 +21,13 @@ public:
         Renderer::Transfer(transfer);
     }
 
-    // Drawing goes through the camera's render loop; the mesh renderer's own batch drawing comes later.
+    // Draws the subset of the mesh's vertex buffer with the channels and the world matrix the caller set on
+    // the device. Subset 0 is the mesh's triangles; other subsets and a renderer without a drawable mesh
+    // draw nothing.
     void Render(int subsetIndex, const ChannelAssignments& channels) override;
+    // The batch drawing of a run of queued mesh-renderer draws: each item is drawn by itself, its matrix
+    // set first.
+    static void RenderMultiple(const BatchInstanceData* items, size_t count, const ChannelAssignments& channels);
     // The mesh's box, empty without a mesh.
     void UpdateLocalAABB() override;
 

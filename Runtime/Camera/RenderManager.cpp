@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/HalvoScene.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -260,4 +261,10 @@ void RegisterClass_RenderManager()
         RegisterClass_GlobalGameManager();
     Object::RegisterClass(CLASS_RenderManager, CLASS_GlobalGameManager, "RenderManager",
                           static_cast<int>(sizeof(RenderManager)), &ProduceObject<RenderManager>, false);
+}
+
+void SetObjectMatrixOnDevice(const Matrix4x4f& matrix, int transformType)
+{
+    if (GfxDevice* device = GetGraphicsDevice())
+        device->SetWorldMatrixAndType(matrix, static_cast<TransformType>(transformType));
 }

@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Utilities/LinkedList.h"
+#include "core-math/Matrix4x4.h"
 #include "core-math/Rect.h"
 
 class Behaviour;
@@ -118,3 +119,7 @@ RenderManager* GetRenderManagerPtr();
 
 // Registers GlobalGameManager (and its bases) first when they are missing.
 void RegisterClass_RenderManager();
+
+// Hands the object's world matrix and transform type (TransformType bits) to the current device; nothing
+// without a device. Render loops, shadows and batching call it once per drawn object.
+void SetObjectMatrixOnDevice(const Matrix4x4f& matrix, int transformType);
