@@ -486,7 +486,7 @@ TEST(RegisterAllEngineClassesTest, RegistersThePlayersClassesUnderTheirIds)
             slot == ManagerTable::kMonoManager ||
             slot == ManagerTable::kNetworkManager || slot == ManagerTable::kNavMeshLayers ||
             (slot >= ManagerTable::kFirstLevelManager && slot != ManagerTable::kLightmapSettings &&
-             slot != ManagerTable::kSceneSettings);
+             slot != ManagerTable::kSceneSettings && slot != ManagerTable::kRenderSettings);
         EXPECT_EQ(table.classIDs[slot] == -1, absent) << GetManagerClassName(slot);
     }
     TearDownEngine();
