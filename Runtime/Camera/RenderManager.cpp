@@ -8,6 +8,12 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/ShaderKeyword.h"
+#include "External/glazework/Library/ShaderKeywords.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -267,4 +273,99 @@ void SetObjectMatrixOnDevice(const Matrix4x4f& matrix, int transformType)
 {
     if (GfxDevice* device = GetGraphicsDevice())
         device->SetWorldMatrixAndType(matrix, static_cast<TransformType>(transformType));
+}
+
+namespace
+{
+struct LightmapKeywords
+{
+    int on, off, dirOn, dirOff;
+};
+
+const LightmapKeywords& GetLightmapKeywords()
+{
+    // The registry gives these names fixed indices, so they stay valid across its clean-ups.
+    static const LightmapKeywords keywords = {ShaderKeyword::Create("LIGHTMAP_ON"), ShaderKeyword::Create("LIGHTMAP_OFF"),
+                                              ShaderKeyword::Create("DIRLIGHTMAP_ON"),
+                                              ShaderKeyword::Create("DIRLIGHTMAP_OFF")};
+    return keywords;
+}
+
+TextureID LightmapTextureID(const PPtr<Texture2D>& texture)
+{
+    const Texture2D* resolved = texture.Get();
+    return resolved != nullptr ? resolved->GetTextureID() : 0;
+}
+
+void SetBuiltinTexture(BuiltinShaderParamValues& values, int param, TextureID id)
+{
+    BuiltinTextureValue& value = values.GetWritableTextureParam(param);
+    value.textureID = id;
+    value.dimension = kTexDim2D;
+}
+} // namespace
+
+bool SetupLightmapShaderState(const LightmapSettings& settings, int lightmapIndex, const Vector4f& scaleOffset,
+                              bool setMatrix)
+{
+    const LightmapKeywords& keywords = GetLightmapKeywords();
+    const std::vector<LightmapData>& lightmaps = settings.GetLightmaps();
+    const TextureID mainID = lightmapIndex >= 0 && lightmapIndex < static_cast<int>(lightmaps.size())
+                                 ? LightmapTextureID(lightmaps[lightmapIndex].m_Lightmap)
+                                 : 0;
+    if (mainID == 0)
+    {
+        Glazework::EnableGlobalKeyword(keywords.off);
+        Glazework::DisableGlobalKeyword(keywords.on);
+        Glazework::EnableGlobalKeyword(keywords.dirOff);
+        Glazework::DisableGlobalKeyword(keywords.dirOn);
+        return false;
+    }
+
+    Glazework::EnableGlobalKeyword(keywords.on);
+    Glazework::DisableGlobalKeyword(keywords.off);
+    if (settings.GetLightmapsMode() == LightmapSettings::kDirectionalLightmapsMode)
+    {
+        Glazework::EnableGlobalKeyword(keywords.dirOn);
+        Glazework::DisableGlobalKeyword(keywords.dirOff);
+    }
+    else
+    {
+        Glazework::EnableGlobalKeyword(keywords.dirOff);
+        Glazework::DisableGlobalKeyword(keywords.dirOn);
+    }
+
+    const LightmapData& entry = lightmaps[lightmapIndex];
+    TextureID indirectID = LightmapTextureID(entry.m_IndirectLightmap);
+    TextureID thirdID = LightmapTextureID(entry.m_ThirdLightmap);
+    if (indirectID == 0)
+        indirectID = GetBuiltinBlackTextureID();
+    if (thirdID == 0)
+        thirdID = GetBuiltinBlackTextureID();
+
+    GfxDevice* device = GetGraphicsDevice();
+    if (device == nullptr)
+        return true;
+    BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+    SetBuiltinTexture(values, kShaderTexHalvoLightmap, mainID);
+    SetBuiltinTexture(values, kShaderTexHalvoLightmapInd, indirectID);
+    SetBuiltinTexture(values, kShaderTexHalvoLightmapThird, thirdID);
+    values.SetVectorParam(kShaderVecLightmapST, scaleOffset);
+    if (setMatrix)
+    {
+        Matrix4x4f matrix;
+        matrix.SetIdentity();
+        matrix.Get(0, 0) = scaleOffset.x;
+        matrix.Get(1, 1) = scaleOffset.y;
+        matrix.Get(0, 3) = scaleOffset.z;
+        matrix.Get(1, 3) = scaleOffset.w;
+        values.SetMatrixParam(kShaderMatLightmapMatrix, matrix);
+    }
+    return true;
+}
+
+bool IsSoftVegetationEnabled()
+{
+    QualitySettings* quality = GetQualitySettings();
+    return quality != nullptr && quality->GetCurrent().softVegetation;
 }

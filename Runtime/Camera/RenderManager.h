@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/LinkedList.h"
 #include "core-math/Matrix4x4.h"
 #include "core-math/Rect.h"
+#include "core-math/Vector4.h"
 
 class Behaviour;
 class Camera;
@@ -123,3 +124,13 @@ void RegisterClass_RenderManager();
 // Hands the object's world matrix and transform type (TransformType bits) to the current device; nothing
 // without a device. Render loops, shadows and batching call it once per drawn object.
 void SetObjectMatrixOnDevice(const Matrix4x4f& matrix, int transformType);
+
+class LightmapSettings;
+
+// Sets the lightmap keywords, textures and scale-offset of lightmap index for the next draw; true when
+// the index names a lightmap (its main texture set). Missing indirect or third lightmaps sample black.
+bool SetupLightmapShaderState(const LightmapSettings& settings, int lightmapIndex, const Vector4f& scaleOffset,
+                              bool setMatrix);
+
+// The current quality level's softVegetation flag; false without quality settings.
+bool IsSoftVegetationEnabled();

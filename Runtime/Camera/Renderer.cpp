@@ -36,7 +36,7 @@ void OnLayersChanged(Object* receiver, int, MessageData&)
 
 Renderer::Renderer(MemoryLabel label, uint8_t rendererType)
     : Component(label), BaseRenderer(rendererType), m_SceneHandle(kInvalidSceneHandle), m_PendingUpdateNode(this),
-      m_Enabled(true), m_Renderable(true), m_UseLightProbes(false)
+      m_Enabled(true), m_Renderable(true), m_UseLightProbes(false), m_LastLightProbeTetIndex(-1)
 {
 }
 

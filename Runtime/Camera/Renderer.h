@@ -81,6 +81,12 @@ public:
     // The transform the renderer is drawn with, or null.
     Transform* GetRenderTransform() const;
 
+    bool GetUseLightProbes() const { return m_UseLightProbes; }
+    void SetUseLightProbes(bool use) { m_UseLightProbes = use; }
+    // The light-probe cell the last lookup ended in (-1 none), where the next lookup starts; not saved.
+    int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
+    void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }
+
     // Component fields, then the fields in their saved order.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
@@ -100,6 +106,7 @@ protected:
     bool m_Renderable;
     bool m_UseLightProbes;
     PPtr<Transform> m_LightProbeAnchor;
+    int m_LastLightProbeTetIndex;
 
 private:
     void UpdateSceneNode();

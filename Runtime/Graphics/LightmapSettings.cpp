@@ -14,7 +14,8 @@ const char* const kLightmapSettingsFile = "Runtime/Graphics/LightmapSettings";
 }
 
 LightmapSettings::LightmapSettings(MemoryLabel label)
-    : LevelGameManager(label), m_LightmapsMode(kSingleLightmapsMode)
+    : LevelGameManager(label), m_LightmapsMode(kSingleLightmapsMode), m_UseDualLightmapsInForward(false),
+      m_LightProbes(nullptr)
 {
 }
 
@@ -83,6 +84,12 @@ const char* LightmapSettings::GetLightmapsModeName(int mode)
 LightmapSettings* GetLightmapSettingsPtr()
 {
     return GetLightmapSettings<LightmapSettings>();
+}
+
+LightProbes* GetCurrentLightProbes()
+{
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    return settings != nullptr ? settings->GetLightProbes() : nullptr;
 }
 
 void RegisterClass_LightmapSettings()

@@ -7,18 +7,21 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Serialize/PersistentPointer.h"
 
+class LightProbes;
 class Texture2D;
 
 struct LightmapData
 {
     PPtr<Texture2D> m_Lightmap;
     PPtr<Texture2D> m_IndirectLightmap;
+    PPtr<Texture2D> m_ThirdLightmap;
 
     static const char* GetTypeString() { return "LightmapData"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Lightmap, "m_Lightmap");
         transfer.Transfer(m_IndirectLightmap, "m_IndirectLightmap");
+        transfer.Transfer(m_ThirdLightmap, "m_ThirdLightmap");
     }
 };
 
@@ -51,10 +54,19 @@ public:
     // Appends other's lightmaps after this one's (an additive load); the mode stays this one's.
     void AppendLightmaps(const LightmapSettings& other);
 
+    // Whether forward rendering uses both lightmaps of dual mode (else only the indirect one nearby).
+    bool GetUseDualLightmapsInForward() const { return m_UseDualLightmapsInForward; }
+    void SetUseDualLightmapsInForward(bool use) { m_UseDualLightmapsInForward = use; }
+
+    // The level's light probes, or null. The settings do not own them: whoever attaches them keeps them
+    // alive until they are detached (null) or the settings are gone. Not saved.
+    LightProbes* GetLightProbes() const { return m_LightProbes; }
+    void SetLightProbes(LightProbes* probes) { m_LightProbes = probes; }
+
     // "Single Lightmaps", "Dual Lightmaps", "Directional Lightmaps", "RNM"; "Unknown" otherwise.
     static const char* GetLightmapsModeName(int mode);
 
-    // m_Lightmaps, then m_LightmapsMode.
+    // m_Lightmaps, m_LightmapsMode, then m_UseDualLightmapsInForward.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     static int GetClassIDStatic() { return CLASS_LightmapSettings; }
@@ -63,6 +75,8 @@ public:
 private:
     std::vector<LightmapData> m_Lightmaps;
     int m_LightmapsMode;
+    bool m_UseDualLightmapsInForward;
+    LightProbes* m_LightProbes;
 };
 
 template <class TransferFunction> inline void LightmapSettings::Transfer(TransferFunction& transfer)
@@ -70,10 +84,15 @@ template <class TransferFunction> inline void LightmapSettings::Transfer(Transfe
     LevelGameManager::Transfer(transfer);
     transfer.Transfer(m_Lightmaps, "m_Lightmaps");
     transfer.Transfer(m_LightmapsMode, "m_LightmapsMode");
+    transfer.Transfer(m_UseDualLightmapsInForward, "m_UseDualLightmapsInForward");
+    transfer.Align();
 }
 
 // The manager of slot 21, null when the slot is empty.
 LightmapSettings* GetLightmapSettingsPtr();
+
+// The probes of the manager of slot 21, null without the manager or probes.
+LightProbes* GetCurrentLightProbes();
 
 // Registers LevelGameManager (and its bases) first when they are missing.
 void RegisterClass_LightmapSettings();
