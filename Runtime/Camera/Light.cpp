@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/HaloFlareSeams.h"
+#include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -83,11 +84,30 @@ float GammaToLinearChannel(float c)
     return std::pow(c, 2.4f);
 }
 
-// The light manager's side of joining, leaving and moving.
-void LightManagerAdd(Light&) {}
-void LightManagerRemove(Light&) {}
-void LightManagerUpdateMainLight(Light&) {}
-void LightManagerTransformChanged(Light&) {}
+// The light manager's side of joining, leaving and moving. Joining makes the manager when start-up has
+// not; the others have nothing to tell a manager that does not exist.
+void LightManagerAdd(Light& light)
+{
+    if (!light.IsInList())
+        GetLightManager().AddLight(&light);
+}
+void LightManagerRemove(Light& light)
+{
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->RemoveLight(&light);
+    else
+        light.LinkedListElement::RemoveFromList();
+}
+void LightManagerUpdateMainLight(Light& light)
+{
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->UpdateMainLight(&light);
+}
+void LightManagerTransformChanged(Light& light)
+{
+    if (LightManager* manager = GetLightManagerPtr())
+        manager->LightTransformChanged(&light);
+}
 
 void OnLightTransformChanged(Object* receiver, int, MessageData&)
 {

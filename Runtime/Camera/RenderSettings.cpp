@@ -9,6 +9,7 @@
 #include "External/glazework/Library/ShaderState.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -81,10 +82,6 @@ ColorRGBAf ToActiveColorSpace(const ColorRGBAf& color)
     return ColorRGBAf(GammaToLinearChannel(color.r), GammaToLinearChannel(color.g), GammaToLinearChannel(color.b),
                       color.a);
 }
-
-// The light manager lives from the class's initialisation to its cleanup.
-void CreateLightManagerForSettings() {}
-void DestroyLightManagerForSettings() {}
 } // namespace
 
 RenderSettings::RenderSettings(MemoryLabel label)
@@ -259,7 +256,7 @@ void RenderSettings::InitializeClass()
 {
     RegisterAllowNameConversion(GetClassStringStatic(), "m_Ambient", "m_AmbientLight");
     Glazework::SetActiveFogModeFunc(&RenderSettings::GetActiveFogMode);
-    CreateLightManagerForSettings();
+    CreateLightManager();
 }
 
 void RenderSettings::PostInitializeClass()
@@ -269,7 +266,7 @@ void RenderSettings::PostInitializeClass()
 
 void RenderSettings::CleanupClass()
 {
-    DestroyLightManagerForSettings();
+    DestroyLightManager();
     Glazework::SetActiveFogModeFunc(nullptr);
     gActiveFogMode = 0;
 }

@@ -12,6 +12,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Material.h"
 #include "Runtime/Graphics/Shader.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
@@ -63,7 +64,30 @@ const SampleBuiltinResource kSampleBuiltinResources[] = {
     {"Mesh", "New-Sphere.fbx", 10207},
     {"Mesh", "New-Capsule.fbx", 10208},
     {"Mesh", "New-Plane.fbx", 10209},
+    {"Texture2D", "Soft.psd", 10001},
 };
+
+// The default spot cookie: full in the middle, falling smoothly to nothing at the rim of the cone, so a
+// spot light without a cookie of its own lights a soft disc.
+void FillSoftCookie(Texture2D& texture)
+{
+    const int size = 32;
+    texture.InitTexture(size, size, kTexFormatAlpha8, 0, 1);
+    texture.GetSettings().m_WrapMode = TextureSettings::kWrapClamp;
+    uint8_t* pixel = texture.GetRawImageData(0);
+    const float centre = (size - 1) * 0.5f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+        {
+            const float dx = (x - centre) / centre;
+            const float dy = (y - centre) / centre;
+            float v = 1.0f - std::sqrt(dx * dx + dy * dy);
+            v = v < 0.0f ? 0.0f : v;
+            // Smooth step, so the disc has no hard edge.
+            v = v * v * (3.0f - 2.0f * v);
+            *pixel++ = static_cast<uint8_t>(v * 255.0f + 0.5f);
+        }
+}
 
 const int kRingSegments = 12;
 const float kPi = 3.14159265358979f;
@@ -321,6 +345,13 @@ bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
             if (mesh != nullptr)
                 FillMesh(*mesh, BuildPrimitiveMesh(resource.name));
             object = mesh;
+        }
+        else if (className == "Texture2D")
+        {
+            Texture2D* texture = CreateAsset<Texture2D>(CLASS_Texture2D, resource.name, made);
+            if (texture != nullptr)
+                FillSoftCookie(*texture);
+            object = texture;
         }
         if (object == nullptr || !writer.AddBuiltinResource(*object, resource.localIdentifier))
         {

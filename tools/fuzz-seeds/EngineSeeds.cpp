@@ -8,10 +8,13 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/DownloadCache.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -25,6 +28,7 @@ namespace
 {
 const char* const kPhysicsFile = "physics";
 const char* const kCamerasFile = "cameras";
+const char* const kLightsFile = "lights";
 
 void AddWithComponents(DataFolderWriter& writer, Halvo::GameObject& gameObject, std::vector<Object*>& made)
 {
@@ -146,15 +150,88 @@ void AddCameraObjects(DataFolderWriter& writer, std::vector<Object*>& made)
             writer.AddObject(kCamerasFile, *component);
 }
 
+// Lights of every type with settings inside and outside their valid ranges, one pointing its cookie at a
+// texture that is not square, and render settings with fog and strengths out of range, so the loader's
+// consistency checks and post-load steps of both see them.
+void AddLightObjects(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    Texture2D* cookie = static_cast<Texture2D*>(
+        Object::CreateByClassID(CLASS_Texture2D, 0, kMemBaseObject, CreateAndRegister));
+    if (cookie == nullptr)
+        return;
+    made.push_back(cookie);
+    cookie->Reset();
+    cookie->InitTexture(16, 8, kTexFormatAlpha8, 0, 1);
+    writer.AddObject(kLightsFile, *cookie);
+    struct Setting
+    {
+        int type;
+        float range, spotAngle, cookieSize;
+        int shadowType, shadowResolution;
+        float bias, softness;
+        bool withCookie;
+    };
+    const Setting settings[] = {
+        {0, 10.0f, 30.0f, 10.0f, 0, -1, 0.05f, 4.0f, true}, {1, 0.0f, 200.0f, -3.0f, 2, 7, -1.0f, 20.0f, true},
+        {2, -5.0f, 0.5f, 1.0f, 1, 3, 11.0f, 0.0f, true},    {3, 1.0f, 90.0f, 0.0f, 9, -40, 0.5f, 2.0f, false},
+        {12, 1e-9f, 1e-4f, 5.0f, -1, 32, 0.0f, 8.0f, false},
+    };
+    int index = 0;
+    for (const Setting& setting : settings)
+    {
+        const std::string name = "Light " + std::to_string(index++);
+        Halvo::GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", "Light", nullptr);
+        if (gameObject == nullptr)
+            return;
+        if (Light* light = ComponentOf<Light>(*gameObject))
+        {
+            light->SetType(setting.type);
+            light->SetRange(setting.range);
+            light->SetSpotAngle(setting.spotAngle);
+            light->SetCookieSize(setting.cookieSize);
+            ShadowSettings& shadows = light->GetWritableShadows();
+            shadows.m_Type = setting.shadowType;
+            shadows.m_Resolution = setting.shadowResolution;
+            shadows.m_Bias = setting.bias;
+            shadows.m_Softness = setting.softness;
+            if (setting.withCookie)
+                light->SetCookie(cookie);
+            light->SetDrawHalo(index % 2 == 0);
+            light->SetRenderMode(index % 3);
+            light->SetCullingMask(0xFFFFFFFFu >> index);
+        }
+        made.push_back(gameObject);
+        writer.AddObject(kLightsFile, *gameObject);
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (Halvo::Component* component = gameObject->GetComponentAtIndex(i))
+                writer.AddObject(kLightsFile, *component);
+    }
+    RenderSettings* settingsObject = static_cast<RenderSettings*>(
+        Object::CreateByClassID(CLASS_RenderSettings, 0, kMemBaseObject, CreateAndRegister));
+    if (settingsObject == nullptr)
+        return;
+    made.push_back(settingsObject);
+    settingsObject->Reset();
+    settingsObject->SetUseFog(true);
+    settingsObject->SetFogMode(7);
+    settingsObject->SetFogDensity(2.5f);
+    settingsObject->SetHaloStrength(-1.0f);
+    settingsObject->SetSpotCookie(cookie);
+    settingsObject->SetHaloTexture(cookie);
+    writer.AddObject(kLightsFile, *settingsObject);
+}
+
 void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
 {
     AddPhysicsObjects(writer, made);
     AddCameraObjects(writer, made);
+    AddLightObjects(writer, made);
 }
 
-// Copies of the camera file cut short at several points, so the reader meets object data that ends
-// inside a camera.
-bool WriteTruncatedCopies(const std::string& path, const std::string& folder)
+// Copies of a file cut short at several points, so the reader meets object data that ends inside one of
+// its objects.
+bool WriteTruncatedCopies(const std::string& path, const std::string& folder,
+                          const std::string& prefix = "engine-cameras-truncated-")
 {
     std::string bytes;
     if (!ReadStringFromFile(&bytes, path))
@@ -166,7 +243,7 @@ bool WriteTruncatedCopies(const std::string& path, const std::string& folder)
     {
         if (cut == 0 || cut >= bytes.size())
             continue;
-        const std::string name = "engine-cameras-truncated-" + std::to_string(index++);
+        const std::string name = prefix + std::to_string(index++);
         if (!WriteBytesToFile(bytes.data(), cut, AppendPathName(folder, name)))
             return false;
     }
@@ -216,7 +293,8 @@ bool WriteEngineSeeds(const std::string& folder)
     SampleDataOptions options;
     options.addObjects = &AddSeedObjects;
     bool ok = WriteSampleDataFolder(data, options) && CopyFolderFiles(data, "engine-", folder) &&
-              WriteTruncatedCopies(AppendPathName(data, kCamerasFile), folder);
+              WriteTruncatedCopies(AppendPathName(data, kCamerasFile), folder) &&
+              WriteTruncatedCopies(AppendPathName(data, kLightsFile), folder, "engine-lights-truncated-");
     DeleteFileOrDirectoryRecursive(temp);
     return ok;
 }

@@ -240,6 +240,8 @@ TEST_F(TextureObjectTest, NonPowerOfTwoTexturesUploadAResizedAndAPaddedCopy)
 
 TEST_F(TextureObjectTest, BuiltinTexturesAreMadeOnceAndBound)
 {
+    // The 8-bit attenuation lookup, as on the OpenGL ES devices.
+    gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha16] = false;
     InitializeBuiltinTextures();
     const size_t uploads = m_Device.uploads.size();
     InitializeBuiltinTextures();

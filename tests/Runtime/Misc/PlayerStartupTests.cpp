@@ -37,6 +37,7 @@
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -403,6 +404,13 @@ TEST_F(PlayerStartupTest, BuiltinResourcesLoadByNameFromTheDataFolder)
     ASSERT_NE(font, nullptr);
     ASSERT_NE(font->GetShader(), nullptr);
     EXPECT_STREQ(font->GetShader()->GetName(), "Font");
+
+    // The default spot cookie: square, so spot lights keep it.
+    Texture2D* soft = DynamicObjectCast<Texture2D>(
+        ResourceManager::GetResource(GetResourceManager(), CLASS_Texture2D, "Soft.psd"));
+    ASSERT_NE(soft, nullptr);
+    EXPECT_EQ(soft->GetDataWidth(), 32);
+    EXPECT_EQ(soft->GetDataHeight(), 32);
     EXPECT_EQ(m_Log.Console(), "");
 
     EXPECT_TRUE(ShutdownPlayer());
