@@ -172,24 +172,41 @@ public:
     // the API devices (a test double without buffers answers null).
     virtual DynamicVBO* GetDynamicVBO() = 0;
 
+    // Skinning jobs on the job scheduler (inline without one), bracketed within a frame. SkinMesh takes the
+    // job's bone matrices: they are freed when the job is refused (false) or by EndSkinning. With a vertex
+    // buffer the job writes into its mapped first stream; a stream that cannot be mapped, or is smaller
+    // than the job's output, refuses the job. At most jobCount jobs are queued.
     virtual void BeginSkinning(int jobCount);
-    // False when the job was not queued.
     virtual bool SkinMesh(const SkinMeshInfo& info, VBO* vbo);
+    // Waits for the jobs, unmaps their streams and frees their bone matrices.
     virtual void EndSkinning();
 
+    // Static batching: submeshes of one combined mesh, already in world space, drawn with one index list
+    // assembled in a scratch of GetStaticBatchIndexCapacity indices. Triangle strips are joined with
+    // degenerate indices. A mesh that would overflow the scratch is left out (logged). Begin, meshes, end;
+    // never nested.
     virtual void BeginStaticBatching(const ChannelAssignments& channels, GfxPrimitiveType topology);
-    // Answers the number of meshes in the batch.
+    // Answers the number of meshes in the batch. indices plus firstIndexByte bytes is the mesh's first index.
     virtual int StaticBatchMesh(uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
                                 uint32_t firstIndexByte, uint32_t indexCount);
+    // Draws the batch from the combined mesh's buffer (channelMask is not needed: the buffer knows its
+    // layout) and adds the batching statistics.
     virtual void EndStaticBatching(VBO& vbo, const Matrix4x4f& matrix, TransformType type, int channelMask);
+    // Dynamic batching: small meshes transformed on the CPU into one chunk of the dynamic vertex buffer
+    // (channelMask's channels interleaved) and drawn with the identity world matrix. Without a chunk the
+    // meshes are dropped. A mesh that does not fit the chunk, lacks a masked channel or whose indices or
+    // vertex range lie outside its data is left out (logged).
     virtual void BeginDynamicBatching(const ChannelAssignments& channels, uint32_t channelMask, uint32_t maxVertices,
                                       uint32_t maxIndices, GfxPrimitiveType topology);
+    // Answers the number of meshes in the batch.
     virtual int DynamicBatchMesh(const Matrix4x4f& matrix, const VertexBufferData& vertices, uint32_t firstVertex,
                                  uint32_t vertexCount, const uint16_t* indices, uint32_t firstIndexByte,
                                  uint32_t indexCount);
     virtual void EndDynamicBatching(TransformType type);
     // Batches + 1; batched primitives, vertices and objects + the counts.
     virtual void AddBatchingStats(int batchedPrimitives, int batchedVertices, int batchedObjects);
+    // Indices one static batch can hold (49152).
+    static int GetStaticBatchIndexCapacity();
 
     // Null handles when the device cannot make the surface.
     virtual RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height,

@@ -1,0 +1,127 @@
+#include "Runtime/Filters/Mesh/MeshSkinning.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
+
+namespace
+{
+bool IsDeformable(const SkinMeshInfo& info)
+{
+    if (info.inVertices == nullptr || info.outVertices == nullptr || info.compactSkin == nullptr ||
+        info.cachedPose == nullptr || info.vertexCount <= 0 || info.boneCount <= 0)
+        return false;
+    if (info.bonesPerVertex != 1 && info.bonesPerVertex != 2 && info.bonesPerVertex != 4)
+        return false;
+    // Every channel must fit inside both strides.
+    int needed = 12;
+    if (info.normalOffset >= 0)
+        needed = std::max(needed, info.normalOffset + 12);
+    if (info.tangentOffset >= 0)
+        needed = std::max(needed, info.tangentOffset + 16);
+    if (info.inStride < needed || info.outStride < needed)
+        return false;
+    for (int v = 0; v < info.vertexCount; ++v)
+    {
+        const BoneInfluence& influence = info.compactSkin[v];
+        for (int b = 0; b < info.bonesPerVertex; ++b)
+        {
+            if (influence.boneIndex[b] < 0 || influence.boneIndex[b] >= info.boneCount)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The weighted sum of the vertex's bone matrices.
+void BlendMatrix(const SkinMeshInfo& info, const BoneInfluence& influence, float out[16])
+{
+    std::memset(out, 0, sizeof(float) * 16);
+    for (int b = 0; b < info.bonesPerVertex; ++b)
+    {
+        const float weight = influence.weight[b];
+        if (weight == 0.0f)
+            continue;
+        const float* bone = info.cachedPose[influence.boneIndex[b]].GetPtr();
+        for (int i = 0; i < 16; ++i)
+            out[i] += weight * bone[i];
+    }
+}
+
+void TransformPoint(const float m[16], const float* p, float* out)
+{
+    for (int r = 0; r < 3; ++r)
+        out[r] = m[r] * p[0] + m[r + 4] * p[1] + m[r + 8] * p[2] + m[r + 12];
+}
+
+void TransformDirection(const float m[16], const float* d, float* out)
+{
+    for (int r = 0; r < 3; ++r)
+        out[r] = m[r] * d[0] + m[r + 4] * d[1] + m[r + 8] * d[2];
+    const float length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    if (length > 0.0f)
+    {
+        for (int r = 0; r < 3; ++r)
+            out[r] /= length;
+    }
+}
+} // namespace
+
+void InitSkinMeshInfo(SkinMeshInfo& info)
+{
+    std::memset(&info, 0, sizeof(info));
+    info.normalOffset = -1;
+    info.tangentOffset = -1;
+}
+
+bool AllocateSkinningBoneMatrices(SkinMeshInfo& info, int count)
+{
+    if (count <= 0)
+        return false;
+    void* memory = HALVO_MALLOC_ALIGNED(kMemSkinning, sizeof(Matrix4x4f) * static_cast<size_t>(count), 16);
+    if (memory == nullptr)
+        return false;
+    Matrix4x4f* matrices = static_cast<Matrix4x4f*>(memory);
+    for (int i = 0; i < count; ++i)
+        new (&matrices[i]) Matrix4x4f();
+    info.cachedPose = matrices;
+    info.boneCount = count;
+    return true;
+}
+
+int SkinMeshJob(void* userData)
+{
+    const SkinMeshInfo* info = static_cast<const SkinMeshInfo*>(userData);
+    if (info == nullptr || !IsDeformable(*info))
+        return 0;
+    for (int v = 0; v < info->vertexCount; ++v)
+    {
+        const uint8_t* in = info->inVertices + static_cast<size_t>(v) * static_cast<size_t>(info->inStride);
+        uint8_t* out = info->outVertices + static_cast<size_t>(v) * static_cast<size_t>(info->outStride);
+        float matrix[16];
+        BlendMatrix(*info, info->compactSkin[v], matrix);
+
+        float source[4];
+        float result[4];
+        std::memcpy(source, in, 12);
+        TransformPoint(matrix, source, result);
+        std::memcpy(out, result, 12);
+        if (info->normalOffset >= 0)
+        {
+            std::memcpy(source, in + info->normalOffset, 12);
+            TransformDirection(matrix, source, result);
+            std::memcpy(out + info->normalOffset, result, 12);
+        }
+        if (info->tangentOffset >= 0)
+        {
+            std::memcpy(source, in + info->tangentOffset, 16);
+            TransformDirection(matrix, source, result);
+            result[3] = source[3];
+            std::memcpy(out + info->tangentOffset, result, 16);
+        }
+    }
+    return 1;
+}
