@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -102,6 +103,29 @@ TEST(LightmapSettingsTest, SurvivesAWriteAndRead)
     ASSERT_TRUE(ReadObjectFromVector(*copy, data));
     EXPECT_EQ(copy->GetLightmaps().size(), 2u);
     EXPECT_EQ(copy->GetLightmapsMode(), 3);
+    DestroySingleObject(source);
+    DestroySingleObject(copy);
+}
+
+TEST(LightmapSettingsTest, DualInForwardSurvivesAndProbesStayInMemory)
+{
+    LightmapSettings* source = Make<LightmapSettings>(CLASS_LightmapSettings);
+    EXPECT_FALSE(source->GetUseDualLightmapsInForward());
+    EXPECT_EQ(source->GetLightProbes(), nullptr);
+    source->SetLightmaps({Lightmap(0, 0)});
+    source->SetLightmapsMode(1);
+    source->SetUseDualLightmapsInForward(true);
+    LightProbes probes;
+    source->SetLightProbes(&probes);
+    EXPECT_EQ(source->GetLightProbes(), &probes);
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteObjectToVector(*source, data));
+    LightmapSettings* copy = Make<LightmapSettings>(CLASS_LightmapSettings);
+    ASSERT_TRUE(ReadObjectFromVector(*copy, data));
+    EXPECT_EQ(copy->GetLightmaps().size(), 1u);
+    EXPECT_EQ(copy->GetLightmapsMode(), 1);
+    EXPECT_TRUE(copy->GetUseDualLightmapsInForward());
+    EXPECT_EQ(copy->GetLightProbes(), nullptr);
     DestroySingleObject(source);
     DestroySingleObject(copy);
 }
