@@ -193,7 +193,9 @@ void LightProbes::GetInterpolatedLightProbe(const LightProbes& probes, const Vec
     {
         if (!probes.IsValidCell(cell))
         {
-            LogBadCell(cell);
+            if (!probes.m_BrokenCellLogged)
+                LogBadCell(cell);
+            probes.m_BrokenCellLogged = true;
             std::fill(outWeights, outWeights + 4, 0.0f);
             inOutCellIndex = -1;
             return;

@@ -47,7 +47,7 @@ public:
     // the cell around position, writes the weighted sum of its probes' coefficients into outCoefficients,
     // the cell into inOutCellIndex (and the renderer's remembered cell) and the weights into outWeights.
     // No cells: zero coefficients, cell -1. A cell whose probe or neighbour indices do not fit the asset
-    // gives no probe term (logged, coefficients zero).
+    // gives no probe term (coefficients zero; logged once per asset, as the lookup runs every frame).
     static void GetInterpolatedLightProbe(const LightProbes& probes, const Vector3f& position,
                                           Renderer* renderer,
                                           float outCoefficients[kLightProbeCoefficientCount],
@@ -57,4 +57,7 @@ public:
     void GetBarycentricWeights(int cellIndex, const Vector3f& position, float outWeights[4]) const;
     // Whether every probe and neighbour index of the cell fits the asset.
     bool IsValidCell(int cellIndex) const;
+
+    // Set once a broken cell was reported.
+    mutable bool m_BrokenCellLogged = false;
 };

@@ -410,15 +410,14 @@ TEST_F(LightProbesTest, BrokenCellsGiveNoProbeTerm)
         LightProbes probes = MakeDoublePyramid();
         c.breakIt(probes);
         int broken = 0;
+        LogCapture log;
         for (const Vector3f& position : positions)
         {
             MeshRenderer* renderer = MakeRenderer();
-            LogCapture log;
             const Lookup result = Interpolate(probes, position, 0, renderer);
             if (result.cell >= 0)
                 continue;
             ++broken;
-            EXPECT_TRUE(log.HasMessage("no probe light is used")) << position.x;
             EXPECT_EQ(renderer->GetLastLightProbeTetIndex(), -1);
             for (float value : result.sh)
                 ASSERT_EQ(value, 0.0f);
@@ -426,7 +425,20 @@ TEST_F(LightProbesTest, BrokenCellsGiveNoProbeTerm)
                 ASSERT_EQ(weight, 0.0f);
         }
         EXPECT_GT(broken, 0);
+        // Reported once, not on every lookup of every frame.
+        EXPECT_EQ(log.CountMessages(
+                      "refers to a probe or cell the light probes do not have; no probe light is used."),
+                  1u);
+        EXPECT_TRUE(log.HasMessage("Light probe cell "));
     }
+
+    // The exact text names the cell.
+    LightProbes probes = MakeDoublePyramid();
+    probes.m_Cells[1].neighbors[2] = 1000;
+    LogCapture log;
+    Interpolate(probes, Vector3f(1.2f, 1.2f, 1.2f), 1);
+    EXPECT_TRUE(log.HasMessage("Light probe cell 1 refers to a probe or cell the light probes do not have; "
+                               "no probe light is used."));
 }
 
 TEST(LightProbesEmptyTest, NoCellsGiveNothing)
