@@ -4,7 +4,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
-#include "Runtime/Graphics/Material.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 

@@ -9,7 +9,7 @@
 
 #include "PlatformDependent/Linux/BundlePath.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Graphics/Material.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/ExportGenerated/GUIContentConversion.h"

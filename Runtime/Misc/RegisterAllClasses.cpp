@@ -28,7 +28,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/LightmapSettings.h"
-#include "Runtime/Graphics/Material.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Graphics/Texture.h"
@@ -83,7 +83,8 @@ void RegisterAllEngineClasses()
     Register(CLASS_GameManager, &RegisterClass_GameManager);
     Register(CLASS_EditorExtension, &RegisterClass_EditorExtension);
     Register(CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass);
-    Register(CLASS_Material, &RegisterClass_Material);
+    Register(CLASS_Material, &RegisterClass_Material, &Halvo::Material::InitializeClass,
+             &Halvo::Material::CleanupClass);
     Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer);
     Register(CLASS_Renderer, &RegisterClass_Renderer, &Renderer::InitializeClass);
     Register(CLASS_Texture, &RegisterClass_Texture);

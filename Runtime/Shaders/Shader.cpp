@@ -265,6 +265,13 @@ void Shader::InitializeClass()
 
 void Shader::CleanupClass()
 {
+    // The default shader is made on demand by whoever needs one (materials without a shader); it goes with
+    // the class, as nothing else owns it.
+    if (gDefaultShaderID != 0)
+    {
+        if (Shader* shader = DynamicObjectCast<Shader>(Object::FindLoadedObjectByID(gDefaultShaderID)))
+            DestroySingleObject(shader);
+    }
     if (gErrorShader != nullptr && gHooks.destroy != nullptr)
         gHooks.destroy(gErrorShader);
     gErrorShader = nullptr;

@@ -19,7 +19,7 @@
 #include "Runtime/Shaders/ChannelAssignments.h"
 #include "Runtime/Shaders/VBO.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
-#include "Runtime/Graphics/Material.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/TransferUtility.h"

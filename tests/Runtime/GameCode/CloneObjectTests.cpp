@@ -12,7 +12,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BlockMemoryCacheWriter.h"
 #include "Runtime/GameCode/CloneObject.h"
-#include "Runtime/Graphics/Material.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "Runtime/Graphics/Material.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -81,7 +81,7 @@ std::string BuiltinFileJson()
            MeshJson(kCapsuleMesh, "Capsule", -1.0f, 1.0f) + ", " + MeshJson(kPlaneMesh, "Plane", 0.0f, 0.0f) +
            ", {\"pathID\": " + std::to_string(kDefaultMaterial) +
            ", \"classID\": 21, \"fields\": [{\"string\": \"Default-Diffuse\"}, {\"align\": true}, "
-           "{\"pptr\": [0, 0]}]}]}";
+           "{\"pptr\": [0, 0]}, {\"int\": 0}, {\"int\": 0}, {\"int\": 0}]}]}";
 }
 
 class PrimitivesTest : public testing::Test

@@ -9,7 +9,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/Graphics/Material.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
@@ -63,11 +63,13 @@ const char* const kBuiltinFileJson = R"({
         {"pathID": 105, "classID": 48, "fields": [{"string": "Internal-Halo"}, {"align": true},
             {"string": "Shader \"Hidden/Internal-Halo\" {}"}, {"align": true}, {"string": ""}, {"align": true},
             {"array": []}, {"bool": false}, {"align": true}]},
-        {"pathID": 10100, "classID": 21, "fields": [{"string": "Font Material"}, {"align": true}, {"pptr": [0, 0]}]},
+        {"pathID": 10100, "classID": 21, "fields": [{"string": "Font Material"}, {"align": true}, {"pptr": [0, 0]},
+                                                    {"int": 0}, {"int": 0}, {"int": 0}]},
         {"pathID": 10102, "classID": 128, "fields": [{"string": "Arial"}, {"align": true}]},
         {"pathID": 10103, "classID": 28, "fields": [{"string": "Font Texture"}, {"align": true},
             {"int": 256}, {"int": 128}]},
-        {"pathID": 10300, "classID": 21, "fields": [{"string": "Not a texture"}, {"align": true}, {"pptr": [0, 0]}]}
+        {"pathID": 10300, "classID": 21, "fields": [{"string": "Not a texture"}, {"align": true}, {"pptr": [0, 0]},
+                                                    {"int": 0}, {"int": 0}, {"int": 0}]}
     ]
 })";
 
@@ -590,7 +592,9 @@ TEST_F(ResourceManagerTest, AssetClassesDescribeTheirStoredFields)
     };
     const Case cases[] = {
         {CLASS_Texture2D, "Texture2D", {"m_Name string 1", "m_Width int 16", "m_Height int 16"}},
-        {CLASS_Material, "Material", {"m_Name string 1", "m_Shader PPtr<Shader> 0"}},
+        {CLASS_Material,
+         "Material",
+         {"m_Name string 1", "m_Shader PPtr<Shader> 0", "m_SavedProperties HalvoPropertySheet 0"}},
         {CLASS_Shader,
          "Shader",
          {"m_Name string 1", "m_Script string 1", "m_PathName string 0", "m_Dependencies vector 0",
