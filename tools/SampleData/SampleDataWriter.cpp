@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "External/glazework/Library/PropertyNames.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -386,8 +387,12 @@ template <class T> T* ComponentOf(Halvo::GameObject& gameObject)
     return nullptr;
 }
 
-// The material's saved main colour ("_Color"), which its sheet takes when it is built.
-void SetSavedMainColor(Halvo::Material&, const ColorRGBAf&) {}
+// The material's saved main colour ("_Color"), which its sheet takes when the player builds it. Saved
+// directly: the writer parses no shaders, so the material knows none of its shader's properties here.
+void SetSavedMainColor(Halvo::Material& material, const ColorRGBAf& color)
+{
+    material.GetSavedProperties().colors[Glazework::PropertyNameToID("_Color")] = color;
+}
 
 // The shape's own material: the built-in diffuse shader with the shape's colour. Null without the
 // built-in resources.

@@ -114,7 +114,7 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
         Normalize(RotateVectorByQuat(EulerToQuaternion(EulerDegrees(light.eulerAngles)), Vector3f(0, 0, -1)));
     const ColorRGBAf lightColor = ToColor(light.color) * light.intensity;
     const SampleRenderSettings& settings = GetSampleRenderSettings();
-    const int fogMode = settings.fog ? settings.fogMode : kFogOff;
+    const int fogMode = settings.fog ? settings.fogMode : kFogDisabled;
 
     std::vector<ScreenTriangle> triangles;
     int shapeCount = 0;

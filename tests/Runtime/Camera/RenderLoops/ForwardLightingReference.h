@@ -10,20 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "core-math/Color.h"
 #include "core-math/Vector3.h"
 
 namespace ForwardLightingReference
 {
-// Fog modes as the render settings store them.
-enum FogMode
-{
-    kFogOff = 0,
-    kFogLinear = 1,
-    kFogExp = 2,
-    kFogExp2 = 3,
-};
-
 // towardLight is unit length (the light's rotation applied to (0, 0, -1)); lightColor is the light's colour
 // times its intensity. Alpha is the surface's.
 inline ColorRGBAf DiffuseLit(const ColorRGBAf& albedo, const Vector3f& normal, const Vector3f& towardLight,
@@ -38,7 +30,8 @@ inline ColorRGBAf DiffuseLit(const ColorRGBAf& albedo, const Vector3f& normal, c
     return lit;
 }
 
-// The share of the surface's own colour left at a fog coordinate (1 no fog, 0 all fog colour).
+// The share of the surface's own colour left at a fog coordinate (1 no fog, 0 all fog colour), for a fog
+// mode as the render settings store it (FogMode).
 inline float FogFactor(int mode, float coordinate, float density, float start, float end)
 {
     float factor = 1.0f;
