@@ -4,9 +4,9 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/VBO.h"
-#include "Runtime/Serialize/TypeTreeTransfer.h"
 
 int MeshRenderer::GetClassID() const
 {

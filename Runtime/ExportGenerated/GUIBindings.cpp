@@ -9,7 +9,6 @@
 
 #include "PlatformDependent/Linux/BundlePath.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/ExportGenerated/GUIContentConversion.h"
@@ -25,6 +24,7 @@
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/Material.h"
 #include "core-math/Color.h"
 #include "core-math/Matrix4x4.h"
 #include "core-math/Rect.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/LogAssert.h"
 

@@ -36,6 +36,10 @@ SubShader {
 }
 )glaze";
 
+// Lambert diffuse: albedo (texture times _Color) lit by the main directional light, doubled as the
+// engine's lights are (intensity 0.5 gives the light's full colour), plus the spherical-harmonics
+// ambient. The device adds fog to the program. Without GLSL the second subshader lights per vertex
+// through the fixed-function pipeline.
 const char* const kDiffuse = R"glaze(Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1,1,1,1)
@@ -44,7 +48,84 @@ Properties {
 SubShader {
     Tags { "RenderType" = "Opaque" }
     LOD 200
-    UsePass "VertexLit/BASE"
+    Pass {
+        Name "FORWARD"
+        Tags { "LightMode" = "ForwardBase" }
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 _Object2World;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform vec4 halvo_SHAr;
+uniform vec4 halvo_SHAg;
+uniform vec4 halvo_SHAb;
+uniform vec4 halvo_SHBr;
+uniform vec4 halvo_SHBg;
+uniform vec4 halvo_SHBb;
+uniform vec4 halvo_SHC;
+uniform vec4 _MainTex_ST;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_COLOR0;
+void main ()
+{
+    gl_Position = (glstate_matrix_mvp * _glesVertex);
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    vec4 n1 = vec4(n, 1.0);
+    vec3 ambient = vec3(dot(halvo_SHAr, n1), dot(halvo_SHAg, n1), dot(halvo_SHAb, n1));
+    vec4 quad = n.xyzz * n.yzzx;
+    ambient += vec3(dot(halvo_SHBr, quad), dot(halvo_SHBg, quad), dot(halvo_SHBb, quad));
+    ambient += halvo_SHC.rgb * (n.x * n.x - n.y * n.y);
+    float diffuse = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
+    xlv_COLOR0 = ambient + _LightColor0.rgb * (diffuse * 2.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+varying mediump vec2 xlv_TEXCOORD0;
+varying lowp vec3 xlv_COLOR0;
+void main ()
+{
+    lowp vec4 albedo = texture2D (_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragData[0] = vec4(albedo.rgb * xlv_COLOR0, albedo.a);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " {
+                SetTexture 0 [_MainTex] 2D
+"!!GLES"
+            }
+        }
+    }
+}
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    LOD 100
+    Pass {
+        Name "BASE"
+        Tags { "LightMode" = "Vertex" }
+        Material {
+            Diffuse [_Color]
+            Ambient [_Color]
+        }
+        Lighting On
+        SetTexture [_MainTex] {
+            Combine texture * primary DOUBLE, texture * primary
+        }
+    }
 }
 Fallback "VertexLit"
 }

@@ -201,9 +201,12 @@ Glazework::PropertySheet* DefaultSheetOf(Shader* shader)
 } // namespace
 
 SavedProperties::SavedProperties()
-    : texEnvs(std::less<ShaderPropertyID>(), STLAllocator<std::pair<const ShaderPropertyID, SavedTexEnv>>(kMemRenderer)),
-      floats(std::less<ShaderPropertyID>(), STLAllocator<std::pair<const ShaderPropertyID, float>>(kMemRenderer)),
-      colors(std::less<ShaderPropertyID>(), STLAllocator<std::pair<const ShaderPropertyID, ColorRGBAf>>(kMemRenderer))
+    : texEnvs(std::less<ShaderPropertyID>(),
+              STLAllocator<std::pair<const ShaderPropertyID, SavedTexEnv>>(kMemRenderer)),
+      floats(std::less<ShaderPropertyID>(),
+             STLAllocator<std::pair<const ShaderPropertyID, float>>(kMemRenderer)),
+      colors(std::less<ShaderPropertyID>(),
+             STLAllocator<std::pair<const ShaderPropertyID, ColorRGBAf>>(kMemRenderer))
 {
 }
 
@@ -243,7 +246,8 @@ void Material::CleanupClass()
 {
     if (gDefaultMaterialID != 0)
     {
-        if (Material* material = DynamicObjectCast<Material>(Object::FindLoadedObjectByID(gDefaultMaterialID)))
+        if (Material* material =
+                DynamicObjectCast<Material>(Object::FindLoadedObjectByID(gDefaultMaterialID)))
             DestroySingleObject(material);
     }
     gDefaultMaterialID = 0;
@@ -433,8 +437,8 @@ void Material::SetColor(ShaderPropertyID id, const ColorRGBAf& color)
     m_PropertiesChanged = true;
     Glazework::PropertySheet* sheet = GetWritableProperties();
     if (ConvertsColor(id))
-        sheet->SetVector(id, GammaToLinearSpace(color.r), GammaToLinearSpace(color.g), GammaToLinearSpace(color.b),
-                         color.a);
+        sheet->SetVector(id, GammaToLinearSpace(color.r), GammaToLinearSpace(color.g),
+                         GammaToLinearSpace(color.b), color.a);
     else
         sheet->SetVector(id, color.r, color.g, color.b, color.a);
 }
@@ -456,8 +460,8 @@ ColorRGBAf Material::GetColor(ShaderPropertyID id)
     if (value == nullptr)
         return ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f);
     if (ConvertsColor(id))
-        return ColorRGBAf(LinearToGammaSpace(value->x), LinearToGammaSpace(value->y), LinearToGammaSpace(value->z),
-                          value->w);
+        return ColorRGBAf(LinearToGammaSpace(value->x), LinearToGammaSpace(value->y),
+                          LinearToGammaSpace(value->z), value->w);
     return ColorRGBAf(value->x, value->y, value->z, value->w);
 }
 
@@ -585,7 +589,8 @@ void Material::AssignDefinedPropertiesTo(Glazework::PropertySheet& sheet)
 {
     const bool linear = IsLinear();
     // Each list of ids is copied first: setting a value must not walk the map being set.
-    std::vector<ShaderPropertyID, STLAllocator<ShaderPropertyID>> ids{STLAllocator<ShaderPropertyID>(kMemRendererTemp)};
+    std::vector<ShaderPropertyID, STLAllocator<ShaderPropertyID>> ids{
+        STLAllocator<ShaderPropertyID>(kMemRendererTemp)};
     for (const auto& entry : sheet.GetFloats())
         ids.push_back(entry.first);
     for (ShaderPropertyID id : ids)
@@ -620,8 +625,8 @@ void Material::AssignDefinedPropertiesTo(Glazework::PropertySheet& sheet)
         if (it == m_SavedProperties.texEnvs.end())
             continue;
         const SavedTexEnv& env = it->second;
-        sheet.SetTextureWithPlacement(id, env.texture.Get(), env.scale.x, env.scale.y, env.offset.x, env.offset.y,
-                                      env.pivot.x, env.pivot.y, env.rotation);
+        sheet.SetTextureWithPlacement(id, env.texture.Get(), env.scale.x, env.scale.y, env.offset.x,
+                                      env.offset.y, env.pivot.x, env.pivot.y, env.rotation);
     }
 }
 
@@ -654,15 +659,17 @@ Material* Material::CreateMaterialWithShaderText(const char* shaderText, int hid
     Object::AllocateAndAssignInstanceID(shader);
     shader->Reset();
     shader->SetHideFlags(hideFlags);
-    shader->SetScript(TextAsset::ScriptString(shaderText != nullptr ? shaderText : "", STLAllocator<char>(kMemTextAsset)));
+    shader->SetScript(
+        TextAsset::ScriptString(shaderText != nullptr ? shaderText : "", STLAllocator<char>(kMemTextAsset)));
     shader->PostLoad(4);
     return CreateMaterial(shader, hideFlags);
 }
 
 Material* Material::GetDefault()
 {
-    Material* material =
-        gDefaultMaterialID != 0 ? DynamicObjectCast<Material>(Object::FindObjectByID(gDefaultMaterialID)) : nullptr;
+    Material* material = gDefaultMaterialID != 0
+                             ? DynamicObjectCast<Material>(Object::FindObjectByID(gDefaultMaterialID))
+                             : nullptr;
     if (material == nullptr)
     {
         material = CreateMaterialObject(4);

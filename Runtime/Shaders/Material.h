@@ -54,7 +54,8 @@ struct SavedTexEnv
 struct SavedProperties
 {
     template <class V>
-    using Map = std::map<ShaderPropertyID, V, std::less<ShaderPropertyID>, STLAllocator<std::pair<const ShaderPropertyID, V>>>;
+    using Map = std::map<ShaderPropertyID, V, std::less<ShaderPropertyID>,
+                         STLAllocator<std::pair<const ShaderPropertyID, V>>>;
     typedef Map<SavedTexEnv> TexEnvs;
     typedef Map<float> Floats;
     typedef Map<ColorRGBAf> Colors;

@@ -1,23 +1,22 @@
 #include "tools/SampleData/SampleDataWriter.h"
 
+#include "External/glazework/Library/PropertyNames.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
-#include "External/glazework/Library/PropertyNames.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Shaders/BuiltinShaders.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
@@ -302,6 +301,15 @@ template <class T> T* CreateAsset(int classID, const std::string& name, std::vec
     return asset;
 }
 
+// The writer parses no shaders, so the values the built-in diffuse shader declares are saved here as a
+// material made from it would save them: white, and the main texture unset at scale 1, offset 0.
+void SaveDiffuseProperties(Halvo::Material& material)
+{
+    Halvo::SavedProperties& saved = material.GetSavedProperties();
+    saved.colors[Glazework::PropertyNameToID("_Color")] = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    saved.texEnvs[Glazework::PropertyNameToID("_MainTex")] = Halvo::SavedTexEnv();
+}
+
 // Answers the objects by built-in name; false when one could not be made or added.
 bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
                          std::map<std::string, Object*>& byName)
@@ -337,7 +345,11 @@ bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
             const char* shaderName =
                 std::string(resource.name) == "Font.mat" ? "Font.shader" : "Normal-Diffuse.shader";
             if (material != nullptr)
+            {
                 material->SetShader(DynamicObjectCast<Shader>(byName[shaderName]));
+                if (std::string(resource.name) == "Default-Diffuse.mat")
+                    SaveDiffuseProperties(*material);
+            }
             object = material;
         }
         else if (className == "Mesh")
@@ -387,13 +399,6 @@ template <class T> T* ComponentOf(Halvo::GameObject& gameObject)
     return nullptr;
 }
 
-// The material's saved main colour ("_Color"), which its sheet takes when the player builds it. Saved
-// directly: the writer parses no shaders, so the material knows none of its shader's properties here.
-void SetSavedMainColor(Halvo::Material& material, const ColorRGBAf& color)
-{
-    material.GetSavedProperties().colors[Glazework::PropertyNameToID("_Color")] = color;
-}
-
 // The shape's own material: the built-in diffuse shader with the shape's colour. Null without the
 // built-in resources.
 Halvo::Material* CreateShapeMaterial(const SampleShape& shape, const std::map<std::string, Object*>& builtins,
@@ -406,7 +411,9 @@ Halvo::Material* CreateShapeMaterial(const SampleShape& shape, const std::map<st
     if (material == nullptr)
         return nullptr;
     material->SetShader(DynamicObjectCast<Shader>(shader->second));
-    SetSavedMainColor(*material, ColorRGBAf(shape.color[0], shape.color[1], shape.color[2], shape.color[3]));
+    SaveDiffuseProperties(*material);
+    material->GetSavedProperties().colors[Glazework::PropertyNameToID("_Color")] =
+        ColorRGBAf(shape.color[0], shape.color[1], shape.color[2], shape.color[3]);
     return material;
 }
 

@@ -12,7 +12,6 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BlockMemoryCacheWriter.h"
 #include "Runtime/GameCode/CloneObject.h"
-#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -20,6 +19,7 @@
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/PersistentPointer.h"
+#include "Runtime/Shaders/Material.h"
 #include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
