@@ -24,13 +24,14 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "core-math/ColorSpace.h"
 
 namespace
 {
-template <class T> void TypeTreeBasic(TypeTreeTransfer& transfer, T& field, const char* name, const char* type,
-                                      uint32_t flags)
+template <class T>
+void TypeTreeBasic(TypeTreeTransfer& transfer, T& field, const char* name, const char* type, uint32_t flags)
 {
     transfer.BeginTransfer(name, type, &field, flags);
     transfer.TransferBasicData(field);
@@ -72,16 +73,6 @@ uint32_t LayerMaskOf(Light& light)
 bool IsCubemap(const Texture& texture)
 {
     return texture.GetClassID() == CLASS_Cubemap || texture.GetDimension() == kTexDimCUBE;
-}
-
-// sRGB to linear, per channel.
-float GammaToLinearChannel(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    return std::pow(c, 2.4f);
 }
 
 // The light manager's side of joining, leaving and moving. Joining makes the manager when start-up has
@@ -144,7 +135,8 @@ float LightQuadraticFactor(float range)
     return 25.0f / (range * range);
 }
 
-void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool intoRenderTexture, GfxDevice& device)
+void SetLightScissorRect(const Rectf& lightRect, const Rectf& viewport, bool intoRenderTexture,
+                         GfxDevice& device)
 {
     Rectf rect(lightRect.x * viewport.width, lightRect.y * viewport.height, lightRect.width * viewport.width,
                lightRect.height * viewport.height);
@@ -250,7 +242,8 @@ void Light::CheckConsistency()
             m_Cookie = PPtr<Texture>();
         else if (m_Type == kLightSpot && cookie->GetGLWidth() != cookie->GetGLHeight())
         {
-            ErrorStringObject("Spotlight cookies must be square (width and height must be equal)", GetInstanceID());
+            ErrorStringObject("Spotlight cookies must be square (width and height must be equal)",
+                              GetInstanceID());
             m_Cookie = PPtr<Texture>();
         }
     }
@@ -482,8 +475,8 @@ void Light::Precalc()
 
     ColorRGBAf color = m_Color;
     if (GetActiveColorSpace() == kLinearColorSpace)
-        color = ColorRGBAf(GammaToLinearChannel(color.r), GammaToLinearChannel(color.g),
-                           GammaToLinearChannel(color.b), color.a);
+        color = ColorRGBAf(Halvo::GammaToLinearSpace(color.r), Halvo::GammaToLinearSpace(color.g),
+                           Halvo::GammaToLinearSpace(color.b), color.a);
     m_FinalColor = ColorRGBAf(color.r * m_Intensity, color.g * m_Intensity, color.b * m_Intensity,
                               color.a * m_Intensity);
 
@@ -520,8 +513,8 @@ void Light::GetVertexLight(GfxVertexLight& record)
     record.type = m_Type;
     Transform* transform = TransformOf(*this);
     const Vector3f position = transform != nullptr ? transform->GetPosition() : m_WorldPosition;
-    const Vector3f forward =
-        transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : Vector3f(0.0f, 0.0f, 1.0f);
+    const Vector3f forward = transform != nullptr ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f))
+                                                  : Vector3f(0.0f, 0.0f, 1.0f);
     switch (m_Type)
     {
     case kLightSpot:
@@ -653,7 +646,8 @@ void Light::UpdateHalo()
         if (m_HaloHandle == 0)
             return;
         const float scale = strength * m_Intensity * m_Color.a;
-        const ColorRGBA32 color(ColorRGBAf(m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale));
+        const ColorRGBA32 color(
+            ColorRGBAf(m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale));
         Transform* transform = TransformOf(*this);
         const Vector3f position = transform != nullptr ? transform->GetPosition() : m_WorldPosition;
         halos.UpdateHalo(m_HaloHandle, position, color, strength * m_Range, LayerMaskOf(*this));
@@ -675,7 +669,8 @@ void Light::UpdateFlare()
         const bool directional = m_Type == kLightDirectional;
         Vector3f vector = m_WorldPosition;
         if (transform != nullptr)
-            vector = directional ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)) : transform->GetPosition();
+            vector = directional ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f))
+                                 : transform->GetPosition();
         FlareManager& flares = GetLightFlareManager();
         if (m_FlareHandle == -1)
             m_FlareHandle = flares.AddFlare();
@@ -684,8 +679,8 @@ void Light::UpdateFlare()
         RenderSettings* settings = GetRenderSettings();
         const float brightness = settings != nullptr ? settings->GetFlareStrength() : 1.0f;
         // Layers 1 and 2 never hide a flare.
-        flares.UpdateFlare(m_FlareHandle, m_Flare, vector, directional, brightness, m_FinalColor, LayerMaskOf(*this),
-                           6u);
+        flares.UpdateFlare(m_FlareHandle, m_Flare, vector, directional, brightness, m_FinalColor,
+                           LayerMaskOf(*this), 6u);
     }
     else if (m_FlareHandle != -1)
     {

@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Shaders/Material.h"
 #include "core-math/ColorSpace.h"
 
 namespace
@@ -27,8 +28,8 @@ namespace
 // 0 until some settings applied their fog.
 int gActiveFogMode = 0;
 
-template <class T> void TypeTreeBasic(TypeTreeTransfer& transfer, T& field, const char* name, const char* type,
-                                      uint32_t flags)
+template <class T>
+void TypeTreeBasic(TypeTreeTransfer& transfer, T& field, const char* name, const char* type, uint32_t flags)
 {
     transfer.BeginTransfer(name, type, &field, flags);
     transfer.TransferBasicData(field);
@@ -45,8 +46,8 @@ void TypeTreeColor(TypeTreeTransfer& transfer, ColorRGBAf& color, const char* na
     transfer.EndTransfer();
 }
 
-template <class P> void TypeTreePPtr(TypeTreeTransfer& transfer, P& field, const char* name, const char* type,
-                                     uint32_t flags)
+template <class P>
+void TypeTreePPtr(TypeTreeTransfer& transfer, P& field, const char* name, const char* type, uint32_t flags)
 {
     transfer.BeginTransfer(name, type, &field, flags);
     transfer.TransferPPtr(field);
@@ -65,29 +66,20 @@ ShaderPropertyID HaloFalloffID()
     return id;
 }
 
-// sRGB to linear, per channel.
-float GammaToLinearChannel(float c)
-{
-    if (c <= 0.04045f)
-        return c / 12.92f;
-    if (c < 1.0f)
-        return std::pow((c + 0.055f) / 1.055f, 2.4f);
-    return std::pow(c, 2.4f);
-}
-
 ColorRGBAf ToActiveColorSpace(const ColorRGBAf& color)
 {
     if (GetActiveColorSpace() != kLinearColorSpace)
         return color;
-    return ColorRGBAf(GammaToLinearChannel(color.r), GammaToLinearChannel(color.g), GammaToLinearChannel(color.b),
-                      color.a);
+    return ColorRGBAf(Halvo::GammaToLinearSpace(color.r), Halvo::GammaToLinearSpace(color.g),
+                      Halvo::GammaToLinearSpace(color.b), color.a);
 }
 } // namespace
 
 RenderSettings::RenderSettings(MemoryLabel label)
-    : LevelGameManager(label), m_AmbientLight(0.2f, 0.2f, 0.2f, 1.0f), m_HaloStrength(0.5f), m_FlareStrength(1.0f),
-      m_Fog(false), m_FogMode(3), m_FogColor(0.5f, 0.5f, 0.5f, 1.0f), m_LinearFogStart(0.0f), m_LinearFogEnd(300.0f),
-      m_FogDensity(0.01f), m_SkyboxMaterial(0), m_DefaultSpotCookie(0)
+    : LevelGameManager(label), m_AmbientLight(0.2f, 0.2f, 0.2f, 1.0f), m_HaloStrength(0.5f),
+      m_FlareStrength(1.0f), m_Fog(false), m_FogMode(3), m_FogColor(0.5f, 0.5f, 0.5f, 1.0f),
+      m_LinearFogStart(0.0f), m_LinearFogEnd(300.0f), m_FogDensity(0.01f), m_SkyboxMaterial(0),
+      m_DefaultSpotCookie(0)
 {
 }
 

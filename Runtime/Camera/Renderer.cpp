@@ -337,3 +337,11 @@ void RegisterClass_Renderer()
     Object::RegisterClass(CLASS_Renderer, CLASS_Component, "Renderer", static_cast<int>(sizeof(Renderer)),
                           &ProduceAbstractObject, true);
 }
+
+Vector3f Renderer::GetLightProbeInterpolationPosition(const AABB& worldBounds) const
+{
+    if (Transform* anchor = m_LightProbeAnchor.Get())
+        return anchor->GetPosition();
+    const Vector3f& center = worldBounds.GetCenter();
+    return IsFinite(center) ? center : Vector3f(0.0f, 0.0f, 0.0f);
+}

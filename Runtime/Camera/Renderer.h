@@ -86,6 +86,9 @@ public:
     // The light-probe cell the last lookup ended in (-1 none), where the next lookup starts; not saved.
     int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
     void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }
+    // Where the renderer samples light probes: its anchor's position when the anchor resolves, else the
+    // centre of worldBounds; the origin when that centre is not finite.
+    Vector3f GetLightProbeInterpolationPosition(const AABB& worldBounds) const;
 
     // Component fields, then the fields in their saved order.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);

@@ -182,12 +182,13 @@ void FillHalo(uint8_t* p, int x, int y, int width, int height)
 }
 void FillAttenuation(uint8_t* p, int x, int, int, int)
 {
-    p[0] = static_cast<uint8_t>(std::floor(LightAttenuationFalloff(static_cast<float>(x) / 1024.0f) * 255.0f + 0.5f));
+    p[0] = static_cast<uint8_t>(
+        std::floor(LightAttenuationFalloff(static_cast<float>(x) / 1024.0f) * 255.0f + 0.5f));
 }
 void FillAttenuation16(uint8_t* p, int x, int, int, int)
 {
-    const uint16_t v =
-        static_cast<uint16_t>(std::floor(LightAttenuationFalloff(static_cast<float>(x) / 1024.0f) * 65535.0f + 0.5f));
+    const uint16_t v = static_cast<uint16_t>(
+        std::floor(LightAttenuationFalloff(static_cast<float>(x) / 1024.0f) * 65535.0f + 0.5f));
     std::memcpy(p, &v, sizeof(v));
 }
 

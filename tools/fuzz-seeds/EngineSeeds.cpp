@@ -172,8 +172,10 @@ void AddLightObjects(DataFolderWriter& writer, std::vector<Object*>& made)
         bool withCookie;
     };
     const Setting settings[] = {
-        {0, 10.0f, 30.0f, 10.0f, 0, -1, 0.05f, 4.0f, true}, {1, 0.0f, 200.0f, -3.0f, 2, 7, -1.0f, 20.0f, true},
-        {2, -5.0f, 0.5f, 1.0f, 1, 3, 11.0f, 0.0f, true},    {3, 1.0f, 90.0f, 0.0f, 9, -40, 0.5f, 2.0f, false},
+        {0, 10.0f, 30.0f, 10.0f, 0, -1, 0.05f, 4.0f, true},
+        {1, 0.0f, 200.0f, -3.0f, 2, 7, -1.0f, 20.0f, true},
+        {2, -5.0f, 0.5f, 1.0f, 1, 3, 11.0f, 0.0f, true},
+        {3, 1.0f, 90.0f, 0.0f, 9, -40, 0.5f, 2.0f, false},
         {12, 1e-9f, 1e-4f, 5.0f, -1, 32, 0.0f, 8.0f, false},
     };
     int index = 0;

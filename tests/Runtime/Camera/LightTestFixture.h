@@ -81,7 +81,8 @@ protected:
     {
         // Game objects let go of their components first, so each goes on its own.
         for (InstanceID id : m_Made)
-            if (Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(Object::FindLoadedObjectByID(id)))
+            if (Halvo::GameObject* gameObject =
+                    DynamicObjectCast<Halvo::GameObject>(Object::FindLoadedObjectByID(id)))
                 while (gameObject->GetComponentCount() > 0)
                     gameObject->RemoveComponentAtIndex(0);
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)

@@ -36,13 +36,9 @@ TEST(LightFalloffTest, FollowsTheCurveAndFadesOverTheLastFifthOfTheRange)
     {
         float x, expected;
     } cases[] = {
-        {0.0f, 1.0f},
-        {0.5f, 1.0f / 13.5f},
-        {0.64f, 1.0f / 17.0f}, // just before the fade
-        {0.82f, 0.5f / 21.5f}, // half way through the fade
-        {1.0f, 0.0f},
-        {1.5f, 0.0f},
-        {100.0f, 0.0f},
+        {0.0f, 1.0f},          {0.5f, 1.0f / 13.5f}, {0.64f, 1.0f / 17.0f}, // just before the fade
+        {0.82f, 0.5f / 21.5f},                                              // half way through the fade
+        {1.0f, 0.0f},          {1.5f, 0.0f},         {100.0f, 0.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(LightAttenuationFalloff(c.x), c.expected, 1e-6f) << c.x;
@@ -141,7 +137,8 @@ TEST_F(LightTest, ConsistencyCheckRepairsRangesAndShadowSettings)
 
 TEST_F(LightTest, ShadowResolutionFollowsTheQualityLevelWithinTheShiftableRange)
 {
-    QualitySettings* quality = MakeManager<QualitySettings>(CLASS_QualitySettings, ManagerTable::kQualitySettings);
+    QualitySettings* quality =
+        MakeManager<QualitySettings>(CLASS_QualitySettings, ManagerTable::kQualitySettings);
     ASSERT_NE(quality, nullptr);
     quality->Reset();
     QualitySetting& level = const_cast<QualitySetting&>(quality->GetCurrent());
@@ -318,7 +315,8 @@ TEST_F(LightTest, LightMatrixMapsWorldSpaceByTextureMode)
 
 TEST_F(LightTest, LightKeywordReplacesOnlyTheLightKeywords)
 {
-    Glazework::SetGlobalKeywordSet(Glazework::KeywordBit(0) | Glazework::KeywordBit(3) | Glazework::KeywordBit(12));
+    Glazework::SetGlobalKeywordSet(Glazework::KeywordBit(0) | Glazework::KeywordBit(3) |
+                                   Glazework::KeywordBit(12));
     Light* light = MakeLight(Light::kLightDirectional);
     light->SetLightKeyword();
     EXPECT_EQ(Glazework::GetGlobalKeywordSet(), Glazework::KeywordBit(1) | Glazework::KeywordBit(12));
@@ -347,7 +345,8 @@ TEST_F(LightTest, PropsToDeviceSetColourAndBindTheLightTexture)
     light->SetCookie(second);
     DestroySingleObject(second);
     light->SetPropsToDevice(1.0f);
-    EXPECT_EQ(Glazework::GetGlobalProperties()->GetTexEnv(textureID)->GetAssignedTextureID(), cookie->GetTextureID());
+    EXPECT_EQ(Glazework::GetGlobalProperties()->GetTexEnv(textureID)->GetAssignedTextureID(),
+              cookie->GetTextureID());
     EXPECT_EQ(m_Device.GetBuiltinParamValues().GetVectorParam(kShaderVecLightColor0Forward),
               Vector4f(1.0f, 0.5f, 2.0f, 2.0f));
 }
@@ -499,7 +498,8 @@ TEST_F(LightTest, SavedLayoutRoundTripsAndHasTheExpectedBytes)
     dynamic_array<uint8_t> data;
     ASSERT_TRUE(WriteObjectToVector(*source, data));
     Bytes expected;
-    expected.Add<int32_t>(0).Add(0.1f).Add(0.2f).Add(0.3f).Add(0.4f).Add(1.5f).Add(12.0f).Add(50.0f).Add(3.0f);
+    expected.Add<int32_t>(0).Add(0.1f).Add(0.2f).Add(0.3f).Add(0.4f).Add(1.5f).Add(12.0f).Add(50.0f).Add(
+        3.0f);
     expected.Add<int32_t>(2).Add<int32_t>(1).Add(0.75f).Add(0.1f).Add(2.0f).Add(0.5f);
     expected.Add<int32_t>(0).Add<int32_t>(0); // no cookie
     expected.Add<uint8_t>(1).Add<uint8_t>(1).Add<uint16_t>(0);
@@ -542,20 +542,13 @@ TEST_F(LightTest, TypeTreeNamesTheVersionThreeLayout)
         const char* type;
         uint32_t flags;
     } fields[] = {
-        {"m_Type", "int", 0x800},
-        {"m_Color", "ColorRGBA", 0x200800},
-        {"m_Intensity", "float", 0},
-        {"m_Range", "float", 0x800},
-        {"m_SpotAngle", "float", 0x800},
-        {"m_CookieSize", "float", 0},
-        {"m_Shadows", "ShadowSettings", 0},
-        {"m_Cookie", "PPtr<Texture>", 0},
-        {"m_DrawHalo", "bool", 0x800},
-        {"m_ActuallyLightmapped", "bool", 0},
-        {"m_Flare", "PPtr<Flare>", 0},
-        {"m_RenderMode", "int", 0},
-        {"m_CullingMask", "BitField", 0},
-        {"m_Lightmapping", "int", 0},
+        {"m_Type", "int", 0x800},           {"m_Color", "ColorRGBA", 0x200800},
+        {"m_Intensity", "float", 0},        {"m_Range", "float", 0x800},
+        {"m_SpotAngle", "float", 0x800},    {"m_CookieSize", "float", 0},
+        {"m_Shadows", "ShadowSettings", 0}, {"m_Cookie", "PPtr<Texture>", 0},
+        {"m_DrawHalo", "bool", 0x800},      {"m_ActuallyLightmapped", "bool", 0},
+        {"m_Flare", "PPtr<Flare>", 0},      {"m_RenderMode", "int", 0},
+        {"m_CullingMask", "BitField", 0},   {"m_Lightmapping", "int", 0},
     };
     const size_t count = sizeof(fields) / sizeof(fields[0]);
     std::vector<const TypeTree*> children;
@@ -574,8 +567,8 @@ TEST_F(LightTest, TypeTreeNamesTheVersionThreeLayout)
     }
     EXPECT_TRUE(children[first + 9]->m_MetaFlag & TypeTree::kAlignBytesFlag) << "aligned after the two bools";
 
-    const char* const shadowFields[] = {"m_Type", "m_Resolution", "m_Strength", "m_Bias", "m_Softness",
-                                        "m_SoftnessFade"};
+    const char* const shadowFields[] = {"m_Type", "m_Resolution", "m_Strength",
+                                        "m_Bias", "m_Softness",   "m_SoftnessFade"};
     const TypeTree& shadows = *children[first + 6];
     ASSERT_EQ(shadows.m_Children.size(), 6u);
     size_t index = 0;
@@ -606,7 +599,8 @@ TEST_F(LightTest, AttenuationTextureUsesSixteenBitsWhereTheDeviceTakesThem)
     {
         uint16_t value;
         std::memcpy(&value, pixels + texel * 2, 2);
-        EXPECT_EQ(value, static_cast<uint16_t>(std::floor(LightAttenuationFalloff(texel / 1024.0f) * 65535.0f + 0.5f)))
+        EXPECT_EQ(value, static_cast<uint16_t>(
+                             std::floor(LightAttenuationFalloff(texel / 1024.0f) * 65535.0f + 0.5f)))
             << texel;
     }
 }

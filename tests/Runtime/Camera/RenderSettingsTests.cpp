@@ -27,7 +27,8 @@ protected:
     Vector4f Vector(int param) { return m_Device.GetBuiltinParamValues().GetVectorParam(param); }
     TextureID GlobalTexture(const char* name)
     {
-        const Glazework::TexEnv* env = Glazework::GetGlobalProperties()->GetTexEnv(Glazework::PropertyNameToID(name));
+        const Glazework::TexEnv* env =
+            Glazework::GetGlobalProperties()->GetTexEnv(Glazework::PropertyNameToID(name));
         return env != nullptr ? env->GetAssignedTextureID() : TextureID(0);
     }
 };
