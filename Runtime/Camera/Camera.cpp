@@ -781,14 +781,14 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const std::strin
                     gHooks.invokeOnRenderObject();
             }
             if (!explicitReplacement)
-                m_RenderLoop->ApplyImageEffects(GetTargetTexture(), true);
+                m_RenderLoop->ApplyImageEffects(GetTargetTexture(), false);
         }
         m_CurrentTargetTexture = GetTargetTexture();
         if (GetEnabled() && !explicitReplacement && gHooks.renderGUILayer != nullptr)
             gHooks.renderGUILayer(*this);
     }
     DeleteIntermediateRenderers(m_IntermediateRenderers, 0);
-    m_RenderLoop->ReleaseTemporaryTextures();
+    m_RenderLoop->ReleaseTemporaries();
     ReleaseDepthTextures();
 }
 

@@ -146,6 +146,7 @@ public:
     bool GetOcclusionCulling() const { return m_OcclusionCulling; }
     void SetOcclusionCulling(bool occlusion) { m_OcclusionCulling = occlusion; }
     int GetTransparencySortMode() const { return m_TransparencySortMode; }
+    void SetTransparencySortMode(int mode) { m_TransparencySortMode = mode; }
 
     // The target texture, or null when the camera draws to the screen.
     RenderTexture* GetTargetTexture() const;

@@ -5,6 +5,7 @@
 #include "Runtime/Camera/HalvoScene.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/opengles20/SolidColorProgramGLES20.h"
 #include "tests/Runtime/Camera/CameraTestFixture.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
@@ -27,6 +28,7 @@ protected:
         m_Previous = GetSceneRendererList();
         SetSceneRendererList(&m_Scene);
         ASSERT_TRUE(InstallSolidColorProgramGLES20());
+        SetCameraRenderCallback(&DrawVisibleWithSolidColor);
         GLCallLayer::Enable(true);
         GLCallLayer::Reset();
     }

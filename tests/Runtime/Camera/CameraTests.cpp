@@ -12,6 +12,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/SolidColorProgram.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -422,6 +423,8 @@ protected:
         SetGraphicsDevice(&m_Device);
         m_PreviousScene = GetSceneRendererList();
         SetSceneRendererList(&m_Scene);
+        // These cases check culling and the camera's steps through the flat-colour drawing.
+        SetCameraRenderCallback(&DrawVisibleWithSolidColor);
     }
     void TearDown() override
     {

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/IntroSort.h"
+#include "External/glazework/Library/Pass.h"
+
+namespace
+{
+// A record whose shader and material keys are plain order numbers: the sort compares instance ids of
+// distinct pointers only, so these tests keep one pointer per id.
+RenderObjectRecord MakeRecord(int queue, int lightmap, int staticBatch, int slot, float distance)
+{
+    RenderObjectRecord record = {};
+    record.queueIndex = static_cast<int16_t>(queue);
+    record.lightmapIndex = static_cast<uint16_t>(lightmap);
+    record.staticBatchIndex = staticBatch;
+    record.sourceMaterialIndex = static_cast<uint16_t>(slot);
+    record.sortDistance = distance;
+    return record;
+}
+
+ForwardPassRecord MakePass(int object, int pass, bool first)
+{
+    ForwardPassRecord record;
+    record.objectIndex = object;
+    record.passWord = static_cast<uint32_t>(pass) | (4u << kForwardPassLightModeShift) | (first ? static_cast<uint32_t>(kForwardPassFirst) : 0u);
+    return record;
+}
+
+std::vector<int> ObjectOrder(const std::vector<ForwardPassRecord>& passes)
+{
+    std::vector<int> order;
+    for (const ForwardPassRecord& pass : passes)
+        order.push_back(pass.objectIndex);
+    return order;
+}
+
+// Two passes, a and b, given in the order b, a; which comes first in each order.
+struct PairCase
+{
+    const char* what;
+    RenderObjectRecord a;
+    RenderObjectRecord b;
+    bool aFirstPass;
+    bool bFirstPass;
+    int aPass;
+    int bPass;
+    bool opaqueAFirst;
+    bool transparentAFirst;
+};
+
+TEST(ForwardPassSortTest, EachKeyDecidesInItsPlaceInBothOrders)
+{
+    const PairCase cases[] = {
+        {"lower queue first, whatever the distance", MakeRecord(2000, 255, 0, 0, -100), MakeRecord(2001, 255, 0, 0, 0),
+         true, true, 0, 0, true, true},
+        {"first passes before later ones", MakeRecord(2000, 255, 0, 0, -5), MakeRecord(2000, 255, 0, 0, -5), true,
+         false, 1, 0, true, true},
+        {"lower lightmap index first", MakeRecord(2000, 1, 0, 0, -5), MakeRecord(2000, 2, 0, 0, -5), true, true, 0, 0,
+         true, true},
+        {"higher static batch index first", MakeRecord(2000, 255, 7, 3, -5), MakeRecord(2000, 255, 2, 0, -5), true,
+         true, 0, 0, true, true},
+        {"slots compared only when neither is batched", MakeRecord(2000, 255, 0, 1, -5),
+         MakeRecord(2000, 255, 0, 2, -5), true, true, 0, 0, true, true},
+        {"lower pass index first", MakeRecord(2000, 255, 0, 0, -5), MakeRecord(2000, 255, 0, 0, -5), false, false, 1,
+         2, true, true},
+        // Opaque: nearer (larger) first; transparent: farther first, before every key but the queue.
+        {"opaque near first, transparent far first", MakeRecord(2000, 255, 0, 0, -1),
+         MakeRecord(2000, 255, 0, 0, -9), true, true, 0, 0, true, false},
+        {"transparent distance outranks the first-pass bit", MakeRecord(2000, 255, 0, 0, -9),
+         MakeRecord(2000, 255, 0, 0, -1), false, true, 0, 0, false, true},
+        {"equal in every key: input order", MakeRecord(2000, 255, 0, 0, -5), MakeRecord(2000, 255, 0, 0, -5), true,
+         true, 0, 0, true, true},
+    };
+    for (const PairCase& c : cases)
+    {
+        const RenderObjectRecord objects[] = {c.a, c.b};
+        for (int opaque = 0; opaque < 2; ++opaque)
+        {
+            for (int reversed = 0; reversed < 2; ++reversed)
+            {
+                std::vector<ForwardPassRecord> passes = {MakePass(0, c.aPass, c.aFirstPass),
+                                                         MakePass(1, c.bPass, c.bFirstPass)};
+                if (reversed != 0)
+                    std::swap(passes[0], passes[1]);
+                if (opaque != 0)
+                    SortForwardPassesOpaque(passes.data(), passes.size(), objects);
+                else
+                    SortForwardPassesTransparent(passes.data(), passes.size(), objects);
+                const bool aFirst = passes[0].objectIndex == 0;
+                EXPECT_EQ(aFirst, opaque != 0 ? c.opaqueAFirst : c.transparentAFirst)
+                    << c.what << (opaque != 0 ? " (opaque" : " (transparent") << (reversed != 0 ? ", reversed)" : ")");
+            }
+        }
+    }
+}
+
+// The order written out key by key, with the material and shader keys left out (all null here).
+std::tuple<int, int, int, int, int, int, float, int> OpaqueKey(const ForwardPassRecord& p,
+                                                               const std::vector<RenderObjectRecord>& objects)
+{
+    const RenderObjectRecord& r = objects[static_cast<size_t>(p.objectIndex)];
+    const int slot = r.staticBatchIndex == 0 ? r.sourceMaterialIndex : 0;
+    return std::make_tuple(r.queueIndex, (p.passWord & kForwardPassFirst) != 0 ? 0 : 1, r.lightmapIndex,
+                           -r.staticBatchIndex, slot, static_cast<int>(p.passWord & 0xFF), -r.sortDistance,
+                           p.objectIndex);
+}
+
+std::tuple<int, float, int, int, int, int, int, int> TransparentKey(const ForwardPassRecord& p,
+                                                                    const std::vector<RenderObjectRecord>& objects)
+{
+    const RenderObjectRecord& r = objects[static_cast<size_t>(p.objectIndex)];
+    const int slot = r.staticBatchIndex == 0 ? r.sourceMaterialIndex : 0;
+    return std::make_tuple(r.queueIndex, r.sortDistance, (p.passWord & kForwardPassFirst) != 0 ? 0 : 1,
+                           r.lightmapIndex, -r.staticBatchIndex, slot, static_cast<int>(p.passWord & 0xFF),
+                           p.objectIndex);
+}
+
+// Large inputs with many equal keys (and an already sorted and a reversed one, which drive the quicksort
+// to its depth limit less or more often) come out exactly as the keys written out order them.
+TEST(ForwardPassSortTest, LargeInputsMatchTheOrderOfTheirKeys)
+{
+    std::mt19937 random(20);
+    for (int round = 0; round < 6; ++round)
+    {
+        const int count = round < 2 ? 17 + round * 300 : 5000;
+        std::vector<RenderObjectRecord> objects;
+        for (int i = 0; i < count; ++i)
+            objects.push_back(MakeRecord(2000 + static_cast<int>(random() % 3) * 450, static_cast<int>(random() % 3),
+                                         static_cast<int>(random() % 3), static_cast<int>(random() % 3),
+                                         -static_cast<float>(random() % 8)));
+        std::vector<ForwardPassRecord> passes;
+        for (int i = 0; i < count; ++i)
+        {
+            passes.push_back(MakePass(i, 0, true));
+            if (random() % 2 == 0)
+                passes.push_back(MakePass(i, 1, false));
+        }
+        if (round == 3)
+            std::sort(passes.begin(), passes.end(), [&](const ForwardPassRecord& a, const ForwardPassRecord& b) {
+                return OpaqueKey(a, objects) < OpaqueKey(b, objects);
+            });
+        if (round == 4)
+            std::reverse(passes.begin(), passes.end());
+
+        std::vector<ForwardPassRecord> opaque = passes;
+        SortForwardPassesOpaque(opaque.data(), opaque.size(), objects.data());
+        std::vector<ForwardPassRecord> expected = passes;
+        std::sort(expected.begin(), expected.end(), [&](const ForwardPassRecord& a, const ForwardPassRecord& b) {
+            return OpaqueKey(a, objects) < OpaqueKey(b, objects);
+        });
+        ASSERT_EQ(ObjectOrder(opaque), ObjectOrder(expected)) << "opaque, round " << round;
+
+        std::vector<ForwardPassRecord> transparent = passes;
+        SortForwardPassesTransparent(transparent.data(), transparent.size(), objects.data());
+        expected = passes;
+        std::sort(expected.begin(), expected.end(), [&](const ForwardPassRecord& a, const ForwardPassRecord& b) {
+            return TransparentKey(a, objects) < TransparentKey(b, objects);
+        });
+        ASSERT_EQ(ObjectOrder(transparent), ObjectOrder(expected)) << "transparent, round " << round;
+    }
+}
+
+// Inputs that defeat a median-of-three quicksort still sort (through the heap-sort fallback).
+TEST(ForwardPassSortTest, IntroSortSortsWhatDefeatsQuicksort)
+{
+    for (int count : {0, 1, 2, 16, 17, 1000})
+    {
+        std::vector<int> values;
+        // An organ pipe: rising then falling, the classic bad case of a median-of-three pivot.
+        for (int i = 0; i < count; ++i)
+            values.push_back(i < count / 2 ? i : count - i);
+        std::vector<int> expected = values;
+        std::sort(expected.begin(), expected.end());
+        IntroSort(values.data(), values.data() + values.size(), [](int a, int b) { return a < b; });
+        EXPECT_EQ(values, expected) << count;
+    }
+}
+
+TEST(ForwardPassTest, UsablePassesFollowTheLightModeRules)
+{
+    struct Case
+    {
+        int lightMode;
+        bool lightmapped;
+        bool useRGBM;
+        bool vertexLitFallback;
+        bool hasAdditionalLights;
+        bool usable;
+    };
+    const Case cases[] = {
+        // The forward subshader: always, base, and additional only with additional lights.
+        {Glazework::kLightModeAlways, false, false, false, false, true},
+        {Glazework::kLightModeForwardBase, true, true, false, false, true},
+        {Glazework::kLightModeForwardAdd, false, false, false, false, false},
+        {Glazework::kLightModeForwardAdd, false, false, false, true, true},
+        {Glazework::kLightModeVertex, false, false, false, false, false},
+        {Glazework::kLightModeVertexLM, true, false, false, false, false},
+        {Glazework::kLightModeShadowCaster, false, false, false, false, false},
+        // The vertex-lit fallback: vertex unless lightmapped, lightmapped ones by the RGBM choice.
+        {Glazework::kLightModeAlways, true, true, true, false, true},
+        {Glazework::kLightModeVertex, false, false, true, false, true},
+        {Glazework::kLightModeVertex, true, false, true, false, false},
+        {Glazework::kLightModeVertexLM, true, false, true, false, true},
+        {Glazework::kLightModeVertexLM, true, true, true, false, false},
+        {Glazework::kLightModeVertexLM, false, false, true, false, false},
+        {Glazework::kLightModeVertexLMRGBM, true, true, true, false, true},
+        {Glazework::kLightModeVertexLMRGBM, true, false, true, false, false},
+        {Glazework::kLightModeForwardBase, false, false, true, true, false},
+        {Glazework::kLightModeForwardAdd, false, false, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(IsForwardPassUsable(true, 0, c.lightMode, c.lightmapped, c.useRGBM, c.vertexLitFallback,
+                                      c.hasAdditionalLights),
+                  c.usable)
+            << "mode " << c.lightMode << " lightmapped " << c.lightmapped << " rgbm " << c.useRGBM << " fallback "
+            << c.vertexLitFallback << " additional " << c.hasAdditionalLights;
+        // A soft-vegetation pass goes while soft vegetation is off, and follows the rules while it is on.
+        EXPECT_FALSE(IsForwardPassUsable(false, 1, c.lightMode, c.lightmapped, c.useRGBM, c.vertexLitFallback,
+                                         c.hasAdditionalLights));
+        EXPECT_EQ(IsForwardPassUsable(true, 1, c.lightMode, c.lightmapped, c.useRGBM, c.vertexLitFallback,
+                                      c.hasAdditionalLights),
+                  c.usable);
+    }
+}
+} // namespace
