@@ -222,6 +222,9 @@ protected:
             ADD_FAILURE() << "GL error 0x" << std::hex << report.error << std::dec << " after " << report.name;
         GLCallLayer::Disable();
         GLTest::GetDevice().SetShaders(nullptr, nullptr);
+        // Lights leave the light manager (and renderers the scene) as they do when destroyed in a game.
+        for (Halvo::GameObject* gameObject : m_GameObjects)
+            gameObject->SetActive(false);
         CameraFixture::TearDown();
         for (Object* object : m_Assets)
             DestroySingleObject(object);
