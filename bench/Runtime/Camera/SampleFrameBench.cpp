@@ -1,10 +1,12 @@
 // One frame of the sample level drawn through the forward loop on llvmpipe, started the way the player
 // starts (the engine on the Data folder the build writes, the shader builder installed before the level
 // loads, the OpenGL ES 2.0 device on a surface of the sample device's screen), split by stage: culling
-// (Camera::Cull of each camera), the render loop's own work (records, sort, light and pass setup, batching:
-// Camera::Render less the time spent inside GL calls), GL submission (the time inside GL calls during the
-// cameras' renders), and glFinish (the rasterising the frame left for the end). Goal: the engine's stages,
-// culling and the render loop's own work, take under 10% of the frame.
+// (Camera::Cull of each camera); records and sort (the render loop's records, light culling, per-object
+// light selection, usable passes and their sort, timed by running those steps again on each camera's
+// visible list after its render); pass setup (the rest of Camera::Render outside GL calls: clears, light
+// and pass setup, batching, matrices); GL submission (the time inside GL calls during the cameras'
+// renders); and glFinish (the rasterising the frame left for the end). Goal: the engine's stages, all but
+// GL submission and glFinish, take under 10% of the frame.
 //
 // Every GL entry of the table is wrapped by a thunk that adds its wall time to the GL clock; llvmpipe runs
 // on the measured thread (LP_NUM_THREADS=0), so wall time is the thread's time.
@@ -31,6 +33,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/HalvoScene.h"
+#include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/LightManager.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
@@ -97,7 +102,9 @@ void RemoveGLClock()
 struct StageTimes
 {
     uint64_t cull = 0;
+    // Camera::Render outside GL calls; recordsAndSort is the share of it the records and sort take.
     uint64_t renderEngine = 0;
+    uint64_t recordsAndSort = 0;
     uint64_t submission = 0;
     uint64_t finish = 0;
     uint64_t frames = 0;
@@ -183,6 +190,7 @@ public:
                 times->cull += renderStart - cullStart;
                 times->submission += inGL;
                 times->renderEngine += (renderEnd - renderStart) - std::min(inGL, renderEnd - renderStart);
+                times->recordsAndSort += RecordsAndSort(*camera);
             }
         }
         device.EndFrame();
@@ -205,6 +213,24 @@ public:
     }
 
 private:
+    // The render's first steps again on the camera's visible list, as Camera::Render ran them: answers
+    // their time outside GL calls.
+    static uint64_t RecordsAndSort(Camera& camera)
+    {
+        const uint64_t glBefore = gGLNanoseconds;
+        const uint64_t start = Now();
+        RenderLoopContext& context = camera.GetRenderLoopContext();
+        LightManager& lights = GetLightManager();
+        context.Prepare(false);
+        lights.FindActiveLights(context.m_ShadowCullData, false);
+        context.BuildRecords(camera.GetVisibleRenderers());
+        context.GetForwardLoop().PreparePasses(context, context.m_OpaqueObjects, true);
+        context.GetForwardLoop().PreparePasses(context, context.m_TransparentObjects, false);
+        lights.EndCameraLights();
+        const uint64_t elapsed = Now() - start;
+        return elapsed - std::min(elapsed, gGLNanoseconds - glBefore);
+    }
+
     static int GetScreenWidth()
     {
         GLint viewport[4] = {};
@@ -231,7 +257,8 @@ void BM_SampleFrame(benchmark::State& state)
     }
     const double frames = static_cast<double>(std::max<uint64_t>(times.frames, 1));
     state.counters["cull_us"] = times.cull / frames / 1000.0;
-    state.counters["loop_us"] = times.renderEngine / frames / 1000.0;
+    state.counters["records_us"] = times.recordsAndSort / frames / 1000.0;
+    state.counters["setup_us"] = (times.renderEngine - std::min(times.recordsAndSort, times.renderEngine)) / frames / 1000.0;
     state.counters["gl_us"] = times.submission / frames / 1000.0;
     state.counters["finish_us"] = times.finish / frames / 1000.0;
     gLastRun = times;
@@ -249,7 +276,9 @@ void PrintStages(const StageTimes& times)
         const char* name;
         uint64_t value;
     } stages[] = {{"culling", times.cull},
-                  {"render loop (records, sort, pass setup, batching)", times.renderEngine},
+                  {"records and sort", std::min(times.recordsAndSort, times.renderEngine)},
+                  {"pass setup (clears, lights, passes, batching)",
+                   times.renderEngine - std::min(times.recordsAndSort, times.renderEngine)},
                   {"GL submission", times.submission},
                   {"glFinish", times.finish}};
     std::printf("\nSample frame by stage (last run, %.0f frames, %.1f us a frame):\n", frames, total / frames / 1000.0);
@@ -257,7 +286,7 @@ void PrintStages(const StageTimes& times)
         std::printf("  %-52s %8.1f us  %5.1f%%\n", stage.name, stage.value / frames / 1000.0,
                     100.0 * stage.value / total);
     const double engineShare = times.Engine() / total;
-    std::printf("%-48s %6.1f%% of the frame (goal: under 10%%) %s\n", "engine stages (culling + render loop)",
+    std::printf("%-48s %6.1f%% of the frame (goal: under 10%%) %s\n", "engine stages (all but GL and glFinish)",
                 engineShare * 100.0, engineShare < 0.10 ? "met" : "MISSED");
 }
 } // namespace
