@@ -234,12 +234,7 @@ Material::~Material()
 
 void Material::InitializeClass()
 {
-    static bool installed = false;
-    if (!installed)
-    {
-        Glazework::SetMaterialPropertiesChangedFunc(&OnSheetPropertiesChanged);
-        installed = true;
-    }
+    Glazework::SetMaterialPropertiesChangedFunc(&OnSheetPropertiesChanged);
 }
 
 void Material::CleanupClass()
@@ -696,8 +691,9 @@ Material* Material::GetInstantiatedMaterial(Material* material, const Object* re
                    "materials into the scene. You most likely want to use renderer.sharedMaterial instead.",
                    0, kMaterialFile, __LINE__, kLogModeError, rendererID);
 
-    // Procedural materials would clone themselves; that class is not registered in this player, so every
-    // source here is copied as a plain material.
+    // Procedural materials would clone themselves; that class is not registered in this player, so no
+    // source can be one and every source is copied as a plain material.
+    HalvoAssert(material->GetClassID() != CLASS_ProceduralMaterial);
     Material* copy = CreateMaterialObject(4);
     copy->SetName((std::string(material->GetName()) + " (Instance)").c_str());
     copy->m_Shader = material->m_Shader;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "External/glazework/Library/PropertyNames.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
@@ -18,6 +19,8 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/DownloadCache.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -29,6 +32,7 @@ namespace
 const char* const kPhysicsFile = "physics";
 const char* const kCamerasFile = "cameras";
 const char* const kLightsFile = "lights";
+const char* const kMaterialsFile = "materials";
 
 void AddWithComponents(DataFolderWriter& writer, Halvo::GameObject& gameObject, std::vector<Object*>& made)
 {
@@ -221,6 +225,51 @@ void AddLightObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     settingsObject->SetSpotCookie(cookie);
     settingsObject->SetHaloTexture(cookie);
     writer.AddObject(kLightsFile, *settingsObject);
+// Materials on the built-in diffuse shader and on none, their saved maps holding declared and undeclared
+// names, extreme values and a colour of every range, so loading and the sheet build see them.
+void AddMaterialObjects(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    Shader* diffuse = nullptr;
+    for (Object* object : made)
+    {
+        Shader* shader = DynamicObjectCast<Shader>(object);
+        if (shader != nullptr && std::string(shader->GetName()) == "Normal-Diffuse")
+            diffuse = shader;
+    }
+    struct Setting
+    {
+        const char* name;
+        bool onDiffuse;
+        float value;
+        ColorRGBAf color;
+        Vector2f scale;
+    };
+    const Setting settings[] = {
+        {"Plain", true, 0.5f, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector2f(1.0f, 1.0f)},
+        {"Bright", true, 1e30f, ColorRGBAf(2.0f, 8.0f, -1.0f, 0.5f), Vector2f(-4.0f, 0.0f)},
+        {"No Shader", false, -3.0f, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), Vector2f(1e-20f, 1e20f)},
+    };
+    for (const Setting& setting : settings)
+    {
+        Halvo::Material* material = static_cast<Halvo::Material*>(
+            Object::CreateByClassID(CLASS_Material, 0, kMemBaseObject, CreateAndRegister));
+        if (material == nullptr)
+            return;
+        made.push_back(material);
+        material->Reset();
+        material->SetName(setting.name);
+        if (setting.onDiffuse)
+            material->SetShader(diffuse);
+        Halvo::SavedProperties& saved = material->GetSavedProperties();
+        saved.colors[Glazework::PropertyNameToID("_Color")] = setting.color;
+        saved.colors[Glazework::PropertyNameToID("_NotDeclared")] = setting.color;
+        saved.floats[Glazework::PropertyNameToID("_Shininess")] = setting.value;
+        Halvo::SavedTexEnv env;
+        env.scale = setting.scale;
+        env.offset = Vector2f(setting.value, -setting.value);
+        saved.texEnvs[Glazework::PropertyNameToID("_MainTex")] = env;
+        writer.AddObject(kMaterialsFile, *material);
+    }
 }
 
 void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
@@ -228,12 +277,13 @@ void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     AddPhysicsObjects(writer, made);
     AddCameraObjects(writer, made);
     AddLightObjects(writer, made);
+    AddMaterialObjects(writer, made);
 }
 
 // Copies of a file cut short at several points, so the reader meets object data that ends inside one of
-// its objects.
+// its objects (a camera, a light, a material).
 bool WriteTruncatedCopies(const std::string& path, const std::string& folder,
-                          const std::string& prefix = "engine-cameras-truncated-")
+                          const std::string& stem = "cameras")
 {
     std::string bytes;
     if (!ReadStringFromFile(&bytes, path))
@@ -245,7 +295,7 @@ bool WriteTruncatedCopies(const std::string& path, const std::string& folder,
     {
         if (cut == 0 || cut >= bytes.size())
             continue;
-        const std::string name = prefix + std::to_string(index++);
+        const std::string name = "engine-" + stem + "-truncated-" + std::to_string(index++);
         if (!WriteBytesToFile(bytes.data(), cut, AppendPathName(folder, name)))
             return false;
     }
@@ -296,7 +346,8 @@ bool WriteEngineSeeds(const std::string& folder)
     options.addObjects = &AddSeedObjects;
     bool ok = WriteSampleDataFolder(data, options) && CopyFolderFiles(data, "engine-", folder) &&
               WriteTruncatedCopies(AppendPathName(data, kCamerasFile), folder) &&
-              WriteTruncatedCopies(AppendPathName(data, kLightsFile), folder, "engine-lights-truncated-");
+              WriteTruncatedCopies(AppendPathName(data, kLightsFile), folder, kLightsFile) &&
+              WriteTruncatedCopies(AppendPathName(data, kMaterialsFile), folder, kMaterialsFile);
     DeleteFileOrDirectoryRecursive(temp);
     return ok;
 }

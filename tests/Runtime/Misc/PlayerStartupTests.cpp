@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "External/glazework/Library/PropertyNames.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -411,6 +412,23 @@ TEST_F(PlayerStartupTest, BuiltinResourcesLoadByNameFromTheDataFolder)
     ASSERT_NE(soft, nullptr);
     EXPECT_EQ(soft->GetDataWidth(), 32);
     EXPECT_EQ(soft->GetDataHeight(), 32);
+
+    // The built-in diffuse material keeps what the writer saved for its shader's properties.
+    Halvo::Material* diffuse = DynamicObjectCast<Halvo::Material>(
+        ResourceManager::GetResource(GetResourceManager(), CLASS_Material, "Default-Diffuse.mat"));
+    ASSERT_NE(diffuse, nullptr);
+    Object* diffuseShader =
+        ResourceManager::GetResource(GetResourceManager(), CLASS_Shader, "Normal-Diffuse.shader");
+    ASSERT_NE(diffuseShader, nullptr);
+    EXPECT_EQ(diffuse->GetShaderInstanceID(), diffuseShader->GetInstanceID());
+    const Halvo::SavedProperties& saved = diffuse->GetSavedProperties();
+    ASSERT_EQ(saved.colors.size(), 1u);
+    EXPECT_EQ(saved.colors.at(Glazework::PropertyNameToID("_Color")), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    ASSERT_EQ(saved.texEnvs.size(), 1u);
+    const Halvo::SavedTexEnv& mainTex = saved.texEnvs.at(Glazework::PropertyNameToID("_MainTex"));
+    EXPECT_EQ(mainTex.scale, Vector2f(1.0f, 1.0f));
+    EXPECT_EQ(mainTex.offset, Vector2f(0.0f, 0.0f));
+    EXPECT_TRUE(mainTex.texture.IsNull());
     EXPECT_EQ(m_Log.Console(), "");
 
     EXPECT_TRUE(ShutdownPlayer());

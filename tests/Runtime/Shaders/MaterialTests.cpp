@@ -244,6 +244,12 @@ TEST_F(MaterialTest, TexturePlacementIsSavedAndAnsweredWithDefaultsWhenAbsent)
     material->PostLoad(0);
     EXPECT_EQ(material->GetTextureScale(mainTex), Vector2f(2.0f, 3.0f));
     EXPECT_EQ(material->GetTextureOffset(mainTex), Vector2f(0.25f, 0.75f));
+
+    // A change the environment itself reports (as a bound texture's does) reaches the material.
+    material->ClearCaches();
+    ASSERT_FALSE(material->GetPropertiesChanged());
+    material->GetWritableProperties()->GetTexEnv(mainTex)->SetMipBias(0.5f);
+    EXPECT_TRUE(material->GetPropertiesChanged());
 }
 
 TEST_F(MaterialTest, NewPropertiesComeFromTheSheetWithoutTextureVectors)
@@ -387,6 +393,14 @@ TEST_F(MaterialTest, ANullMaterialIsInstantiatedFromTheBuiltInDiffuseMaterial)
     EXPECT_STREQ(copy->GetName(), "Default-Diffuse (Instance)");
     EXPECT_EQ(copy->GetShaderInstanceID(), diffuse->GetShaderInstanceID());
     EXPECT_EQ(copy->GetOwner(), renderer->GetInstanceID());
+
+    // Without the built-in asset the copy is made of the default material instead of failing.
+    Shader* second = MakeShader("Second Renderer");
+    Material* fallback = Keep(Material::GetInstantiatedMaterial(nullptr, second, true));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_STREQ(fallback->GetName(), " (Instance)");
+    EXPECT_EQ(fallback->GetShader(), Shader::GetDefault());
+    EXPECT_EQ(fallback->GetOwner(), second->GetInstanceID());
 }
 
 TEST_F(MaterialTest, AMaterialWithoutABuiltSheetIsCopiedAndBuiltForItsOwnShader)
