@@ -81,10 +81,15 @@ protected:
     {
         // Game objects let go of their components first, so each goes on its own.
         for (InstanceID id : m_Made)
-            if (Halvo::GameObject* gameObject =
-                    DynamicObjectCast<Halvo::GameObject>(Object::FindLoadedObjectByID(id)))
-                while (gameObject->GetComponentCount() > 0)
-                    gameObject->RemoveComponentAtIndex(0);
+        {
+            Object* object = Object::FindLoadedObjectByID(id);
+            if (object == nullptr || object->GetClassID() != CLASS_GameObject)
+                continue;
+            Halvo::GameObject* gameObject = static_cast<Halvo::GameObject*>(object);
+            gameObject->Deactivate(0);
+            while (gameObject->GetComponentCount() > 0)
+                gameObject->RemoveComponentAtIndex(0);
+        }
         for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
             if (Object* object = Object::FindLoadedObjectByID(*it))
                 DestroySingleObject(object);

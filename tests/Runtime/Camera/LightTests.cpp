@@ -447,6 +447,38 @@ TEST_F(LightTest, ScissorCoversTheLightRectangleInsideTheViewport)
     EXPECT_FALSE(m_Device.IsScissorEnabled());
 }
 
+TEST_F(LightTest, EnabledActiveLightsAreListedWithTheLightManager)
+{
+    LightManager* manager = GetLightManagerPtr();
+    ASSERT_NE(manager, nullptr) << "the render settings' class made it";
+    Light* dim = MakePlacedLight(Light::kLightDirectional, Vector3f(0.0f, 0.0f, 0.0f));
+    dim->SetIntensity(0.5f);
+    Light* point = MakePlacedLight(Light::kLightPoint, Vector3f(0.0f, 3.0f, 0.0f));
+    EXPECT_EQ(manager->GetLightCount(), 2);
+    EXPECT_TRUE(point->IsInList());
+    EXPECT_EQ(point->GetWorldPosition(), Vector3f(0.0f, 3.0f, 0.0f)) << "cached on joining";
+    EXPECT_EQ(manager->GetMainLight(), dim);
+
+    Light* bright = MakePlacedLight(Light::kLightDirectional, Vector3f(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(manager->GetMainLight(), bright);
+    // A colour change re-rates the light.
+    bright->SetColor(ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+    EXPECT_EQ(manager->GetMainLight(), dim);
+
+    dim->SetEnabled(false);
+    EXPECT_FALSE(dim->IsInList());
+    EXPECT_EQ(manager->GetLightCount(), 2);
+    EXPECT_EQ(manager->GetMainLight(), bright);
+    dim->SetEnabled(true);
+    EXPECT_EQ(manager->GetLightCount(), 3);
+
+    // A light on a game object that goes inactive leaves the list.
+    point->GetGameObjectPtr()->Deactivate(0);
+    EXPECT_FALSE(point->IsInList());
+    EXPECT_EQ(manager->GetLightCount(), 2);
+    EXPECT_EQ(manager->GetMainLight(), dim);
+}
+
 TEST_F(LightTest, HaloAndFlareRecordsAreNeverHeldWhileTheirManagersGiveNone)
 {
     Light* light = MakePlacedLight(Light::kLightPoint, Vector3f(0.0f, 0.0f, 0.0f));
