@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
@@ -120,6 +121,28 @@ TEST_F(BatchingTest, StaticTrianglesKeepTheirIndicesAndCountPrimitives)
     EXPECT_EQ(m_Device.draws[0].rangeEnd, 10u);
     EXPECT_EQ(m_Device.GetFrameStats().batchedPrimitives, 3);
     EXPECT_EQ(m_Device.GetFrameStats().batchedVertices, 9);
+}
+
+TEST_F(BatchingTest, BatchingTimeIsTheTicksFromBeginToEnd)
+{
+    static uint64_t s_Tick;
+    s_Tick = 100;
+    // Each read moves the clock on by 250 ticks.
+    SetMachTickSourceOverride([] { return (s_Tick += 250) - 250; });
+    RecordingBatchVBO* vbo = static_cast<RecordingBatchVBO*>(m_Device.CreateVBO());
+    const uint16_t triangle[] = {0, 1, 2};
+    m_Device.BeginStaticBatching(m_Channels, kPrimitiveTriangles);
+    m_Device.StaticBatchMesh(0, 3, triangle, 0, 3);
+    m_Device.EndStaticBatching(*vbo, Matrix4x4f(), kNoScaleTransform, 0);
+    EXPECT_EQ(m_Device.GetFrameStats().batchingTime, 250u);
+
+    const InterleavedMesh mesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    m_Device.BeginDynamicBatching(m_Channels, 1u << kShaderChannelVertex, 3, 3, kPrimitiveTriangles);
+    m_Device.DynamicBatchMesh(Matrix4x4f(), mesh.data, 0, 3, triangle, 0, 3);
+    m_Device.EndDynamicBatching(kNoScaleTransform);
+    SetMachTickSourceOverride(nullptr);
+    EXPECT_EQ(m_Device.GetFrameStats().batchingTime, 500u);
+    EXPECT_EQ(m_Device.GetFrameStats().batches, 2);
 }
 
 TEST_F(BatchingTest, StaticMeshBeyondTheScratchIsLeftOut)
