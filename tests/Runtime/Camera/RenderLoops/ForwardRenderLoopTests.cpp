@@ -203,6 +203,89 @@ TEST_F(ForwardRenderLoopTest, MultiPassObjectsBreakBatchesUnlessStaticallyBatche
     }
 }
 
+class ForwardLightsTest : public ForwardRenderLoopTest
+{
+protected:
+    ForwardLightsTest()
+    {
+        RegisterTestClasses({{CLASS_Light, &RegisterClass_Light}, {CLASS_QualitySettings, &RegisterClass_QualitySettings}},
+                            ClassStage::kInitialized);
+    }
+
+    void SetUp() override
+    {
+        ForwardRenderLoopTest::SetUp();
+        CreateLightManager();
+        QualitySettings* quality = MakeManager<QualitySettings>(CLASS_QualitySettings, ManagerTable::kQualitySettings);
+        ASSERT_NE(quality, nullptr);
+        m_Quality = quality;
+    }
+    void TearDown() override
+    {
+        if (m_Quality != nullptr)
+            DestroySingleObject(m_Quality);
+        ForwardRenderLoopTest::TearDown();
+    }
+
+    void SetPixelLightCount(int count)
+    {
+        // The level's fields have no setters; the test edits the level in use.
+        const_cast<QualitySetting&>(m_Quality->GetCurrent()).pixelLightCount = count;
+    }
+
+    Light* MakeDirectionalLight(const char* name, float intensity)
+    {
+        Halvo::GameObject* gameObject = MakeObject(name, Vector3f(0, 0, 0));
+        Light* light = Make<Light>(CLASS_Light);
+        light->Reset();
+        light->SetType(Light::kLightDirectional);
+        light->SetIntensity(intensity);
+        gameObject->AttachComponent(*light);
+        gameObject->Activate();
+        return light;
+    }
+
+    QualitySettings* m_Quality = nullptr;
+};
+
+// Four white directional lights: the brightest is the main light, the next two the additional ones, and
+// the second of those fades against its neighbours' scores.
+TEST_F(ForwardLightsTest, TheLastAdditionalLightTakesTheBlocksFade)
+{
+    SetPixelLightCount(2);
+    Light* main = MakeDirectionalLight("main", 1.0f);
+    Light* first = MakeDirectionalLight("first", 0.9f);
+    Light* second = MakeDirectionalLight("second", 0.8f);
+    MakeDirectionalLight("rest", 0.7f);
+    MakeRenderer("lit", Vector3f(0, 0, 5), {MakeMaterial(MakeShaderFromText(kBaseAndAdd), 2000)});
+
+    RenderLoopContext& context = m_Camera->GetRenderLoopContext();
+    m_Visible = VisibleList();
+    context.Prepare(false);
+    GetLightManager().FindActiveLights(context.m_ShadowCullData, false);
+    context.BuildRecords(m_Visible);
+    context.m_FirstQueue = 0;
+    context.m_LastQueue = kRenderLoopOpaqueEnd;
+    ForwardRenderLoop& loop = context.GetForwardLoop();
+    loop.PerformRendering(context, context.m_OpaqueObjects, true, false, nullptr, false);
+    GetLightManager().EndCameraLights();
+
+    const ForwardLightsBlock& block = loop.GetLightsBlock(0);
+    EXPECT_EQ(block.mainLight, main);
+    ASSERT_EQ(block.addLightCount, 2);
+    EXPECT_EQ(block.GetAddLights()[0], first);
+    EXPECT_EQ(block.GetAddLights()[1], second);
+    // (0.8 - 0.7) / (0.9 - 0.7 + 0.001) of the scores.
+    EXPECT_NEAR(block.lastAddLightFade, 0.1f / 0.201f, 1e-4f);
+
+    // The base pass once, then the additional pass once per light with that light's colour and fade.
+    ASSERT_EQ(loop.GetPasses().size(), 2u);
+    ASSERT_EQ(m_Calls.size(), 3u);
+    EXPECT_NEAR(m_Calls[1].lightColor.x, first->GetFinalColor().r, 1e-5f);
+    EXPECT_NEAR(m_Calls[2].lightColor.x, second->GetFinalColor().r * block.lastAddLightFade, 1e-5f);
+    EXPECT_NEAR(m_Calls[2].lightColor.w, second->GetFinalColor().a * block.lastAddLightFade, 1e-5f);
+}
+
 TEST_F(ForwardRenderLoopTest, BatchStatesCompareTheirLightsAndTolerances)
 {
     ForwardLightsBlock lightsA = {};
