@@ -25,6 +25,14 @@ class LightTest : public LightFixture
 {
 };
 
+// A texture that answers the cube dimension, as cube cookies do.
+class CubeTexture : public Texture2D
+{
+public:
+    explicit CubeTexture(MemoryLabel label) : Texture2D(label) {}
+    TextureDimension GetDimension() const override { return kTexDimCUBE; }
+};
+
 bool SameMatrix(const Matrix4x4f& a, const Matrix4x4f& b)
 {
     return std::memcmp(&a, &b, sizeof(Matrix4x4f)) == 0;
@@ -161,6 +169,10 @@ TEST_F(LightTest, CookiesOfTheWrongShapeOrKindAreDropped)
 {
     Texture2D* wide = MakeTexture(128, 64);
     Texture2D* square = MakeTexture(64, 64);
+    Texture2D* cube = static_cast<Texture2D*>(ProduceObject<CubeTexture>(kMemTexture, CreateAndRegister));
+    Object::AllocateAndAssignInstanceID(cube);
+    cube->Reset();
+    cube->InitTexture(16, 16, kTexFormatAlpha8, 0, 6);
     const struct
     {
         int type;
@@ -168,10 +180,10 @@ TEST_F(LightTest, CookiesOfTheWrongShapeOrKindAreDropped)
         bool kept;
         bool logged;
     } cases[] = {
-        {Light::kLightSpot, wide, false, true},
-        {Light::kLightSpot, square, true, false},
+        {Light::kLightSpot, wide, false, true},        {Light::kLightSpot, square, true, false},
         {Light::kLightPoint, square, false, false}, // a point light takes only cube cookies
-        {Light::kLightDirectional, wide, true, false},
+        {Light::kLightDirectional, wide, true, false}, {Light::kLightPoint, cube, true, false},
+        {Light::kLightSpot, cube, false, false},       {Light::kLightDirectional, cube, false, false},
     };
     for (const auto& c : cases)
     {
@@ -184,6 +196,7 @@ TEST_F(LightTest, CookiesOfTheWrongShapeOrKindAreDropped)
         EXPECT_EQ(log.HasMessage(kSquareCookieError), c.logged) << log.Console();
         EXPECT_EQ(log.Entries().size(), c.logged ? 1u : 0u) << log.Console();
     }
+    DestroySingleObject(cube);
 }
 
 TEST_F(LightTest, PrecalcChoosesTextureModeAndKeywordByType)
