@@ -110,6 +110,17 @@ void LightManager::FindActiveLights(const ShadowCullData& cullData, bool asJob)
     m_CullingJob = asJob ? 1 : 0;
     m_ActiveLights.clear();
 
+    // A light destroyed without leaving the managers unlinks itself silently; a main light that is no
+    // longer listed must not reach the per-object setup. Addresses are compared, nothing is read.
+    if (m_MainLight != nullptr)
+    {
+        bool listed = false;
+        for (LinkedListElement* element = m_Lights.prev; element != &m_Lights && !listed; element = element->prev)
+            listed = ToLight(element) == m_MainLight;
+        if (!listed)
+            RecalculateMainLight();
+    }
+
     const float farClip = cullData.camera != nullptr ? cullData.camera->GetFar() : cullData.cameraFar;
     // The culling data holds CalculateShadowDistance of its camera.
     const float shadowDistance = cullData.shadowDistance;

@@ -50,7 +50,8 @@ public:
     void LightTransformChanged(Light* light);
 
     // Culls the listed lights for one camera into the active list. Always culls at once: with asJob only
-    // the job flag is set, since nothing would read a list culled on a job.
+    // the job flag is set, since nothing would read a list culled on a job. A main light that is no longer
+    // listed (destroyed without leaving the managers) is rated again first.
     void FindActiveLights(const ShadowCullData& cullData, bool asJob);
     // Ends the camera: clears the active list and the three culling flags.
     void EndCameraLights();

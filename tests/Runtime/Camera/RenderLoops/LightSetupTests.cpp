@@ -417,6 +417,23 @@ TEST_F(LightSetupTest, MainLightFollowsAddsChangesAndRemovals)
     EXPECT_EQ(Manager().GetLightCount(), 0);
 }
 
+TEST_F(LightSetupTest, DestroyedMainLightIsNotHandedOn)
+{
+    Light* other = MakeDirectional(1.0f);
+    Light* main = MakeDirectional(2.0f);
+    ASSERT_EQ(Manager().GetMainLight(), main);
+    // Taken off its game object and destroyed while still added: it unlinks without telling the manager.
+    Halvo::GameObject* gameObject = main->GetGameObjectPtr();
+    gameObject->RemoveComponentAtIndex(gameObject->GetComponentIndex(main));
+    DestroySingleObject(main);
+    EXPECT_EQ(Manager().GetLightCount(), 1);
+
+    Cull();
+    EXPECT_EQ(Manager().GetMainLight(), other);
+    const ForwardLightsBlock& block = FindForward(MakeRecord(Vector3f(0.0f, 0.0f, -10.0f)), 1);
+    EXPECT_EQ(block.mainLight, other);
+}
+
 TEST_F(LightSetupTest, ListKeepsJoiningOrder)
 {
     Light* a = MakePoint(Vector3f(0.0f, 0.0f, -5.0f), 1.0f);
