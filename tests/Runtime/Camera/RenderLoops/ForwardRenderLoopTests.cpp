@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/QualitySettings.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestFixture.h"
 
@@ -155,6 +156,53 @@ TEST_F(ForwardRenderLoopTest, AnAdditionalPassWithoutAdditionalLightsAddsNoRecor
     // With one usable pass the object is not multi-pass.
     EXPECT_EQ(pass.passWord & kForwardPassMultiple, 0u);
     EXPECT_EQ(CallNames(), (std::vector<std::string>{"lit by nothing"}));
+}
+
+const char* const kVertexLit = R"(Shader "Vertex Lit" {
+SubShader {
+    Pass { Tags { "LightMode" = "Vertex" } }
+    Pass { Tags { "LightMode" = "VertexLM" } }
+    Pass { Tags { "LightMode" = "VertexLMRGBM" } }
+}
+})";
+
+// Which passes of a subshader an object draws: the forward subshader's, else the vertex-lit fallback's by
+// lightmap and RGBM support.
+TEST_F(ForwardRenderLoopTest, TheFallbackDrawsTheVertexPassThatFitsTheLightmap)
+{
+    struct Case
+    {
+        const char* what;
+        const char* shaderText;
+        bool lightmapped;
+        bool rgbm;
+        int lightMode;
+        int passIndex;
+    };
+    const Case cases[] = {
+        {"forward: the base pass", kBaseAndAdd, false, false, Glazework::kLightModeForwardBase, 0},
+        {"fallback, not lightmapped: the vertex pass", kVertexLit, false, true, Glazework::kLightModeVertex, 0},
+        {"fallback, lightmapped: the lightmapped pass", kVertexLit, true, false, Glazework::kLightModeVertexLM, 1},
+        {"fallback, lightmapped with RGBM: the RGBM pass", kVertexLit, true, true, Glazework::kLightModeVertexLMRGBM,
+         2},
+    };
+    for (const Case& c : cases)
+    {
+        m_Renderers.clear();
+        m_Calls.clear();
+        gGraphicsCaps.supportsRGBMLightmaps = c.rgbm;
+        rendertest::TestRenderer& renderer =
+            MakeRenderer("object", Vector3f(0, 0, 5), {MakeMaterial(MakeShaderFromText(c.shaderText), 2000)});
+        if (c.lightmapped)
+            renderer.SetLightmapIndex(0);
+
+        ForwardRenderLoop& loop = Draw(true);
+
+        ASSERT_EQ(loop.GetPasses().size(), 1u) << c.what;
+        EXPECT_EQ(loop.GetPasses()[0].GetLightMode(), c.lightMode) << c.what;
+        EXPECT_EQ(loop.GetPasses()[0].GetPassIndex(), c.passIndex) << c.what;
+        EXPECT_EQ(m_Calls.size(), 1u) << c.what;
+    }
 }
 
 TEST_F(ForwardRenderLoopTest, MultiPassObjectsBreakBatchesUnlessStaticallyBatched)
