@@ -9,11 +9,8 @@
 #include "PlatformDependent/Linux/X11Window.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/opengles20/SolidColorProgramGLES20.h"
 
 #if HALVO_SANITIZED
 // The sanitizer settings the embedded scripting runtime needs (docs/scripting-runtime.md): no fake stack
@@ -41,9 +38,6 @@ bool CreatePlayerGraphicsDevice()
     RegisterPlatformGfxDevice();
     if (!InitializeGraphicsDevice())
         return false;
-    // The cameras draw their meshes with it; without it they only clear.
-    InstallSolidColorProgramGLES20();
-    SetCameraRenderCallback(&DrawVisibleWithSolidColor);
     // Pointer positions arrive in window pixels, the layer's.
     if (HasPlatformWindow())
         SetTouchViewSize(static_cast<float>(GetPlatformWindowWidth()), static_cast<float>(GetPlatformWindowHeight()));
@@ -54,10 +48,9 @@ bool CreatePlayerGraphicsDevice()
     return true;
 }
 
-// The program and the device go while their context is current; the context goes last.
+// The device goes while its context is current; the context goes last.
 void DestroyPlayerGraphicsDevice()
 {
-    UninstallSolidColorProgramGLES20();
     DestroyGraphicsDevice();
     DestroyContextAndSurface();
     ClosePlatformWindow();

@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -21,25 +23,36 @@
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
 const char* const kSampleDataFile = "tools/SampleData/SampleDataWriter";
 
 const SampleCamera kSampleCameras[] = {
-    // Above the floor and behind its near edge, so the cube and the floor show below the middle of the
-    // screen and every vertex lies in front of the camera.
-    {"Main Camera", {0.0f, 0.0f, 1.0f, 1.0f}, {0.19f, 0.30f, 0.47f}, {0.0f, 1.0f, -6.0f}},
+    // Above the floor and behind its near edge, looking a little down, so the cube's front, top and right
+    // faces and the floor show and every vertex lies in front of the camera.
+    {"Main Camera", {0.0f, 0.0f, 1.0f, 1.0f}, {0.19f, 0.30f, 0.47f}, {0.0f, 2.5f, -6.5f}, {18.0f, 0.0f, 0.0f},
+     60.0f, 0.3f, 1000.0f},
     // A second camera over the top right quarter, drawn later, so a screenshot shows the order and the
-    // viewport; it looks level at the cube's centre.
-    {"Overlay Camera", {0.5f, 0.5f, 0.5f, 0.5f}, {0.9f, 0.6f, 0.1f}, {0.0f, 0.5f, -6.0f}},
+    // viewport; it looks level at the cube's front face from closer by.
+    {"Overlay Camera", {0.5f, 0.5f, 0.5f, 0.5f}, {0.9f, 0.6f, 0.1f}, {-1.3f, 0.5f, -5.5f}, {0.0f, 0.0f, 0.0f},
+     60.0f, 0.3f, 1000.0f},
 };
 
 const SampleShape kSampleShapes[] = {
-    // Resting on the floor.
-    {"Cube", "Cube.fbx", {0.0f, 0.5f, 0.0f}},
-    {"Floor", "New-Plane.fbx", {0.0f, 0.0f, 0.0f}},
+    // Resting on the floor, left of the middle so the camera sees its right face too. The colours keep
+    // every lit channel below 1, so the screenshot shows the lighting unclipped.
+    {"Cube", "Cube.fbx", {-1.3f, 0.5f, 0.0f}, {0.85f, 0.35f, 0.2f, 1.0f}},
+    {"Floor", "New-Plane.fbx", {0.0f, 0.0f, 0.0f}, {0.45f, 0.6f, 0.35f, 1.0f}},
 };
+
+// Lights the cube's visible faces and the floor each by another amount.
+const SampleLight kSampleLight = {"Directional Light", {50.0f, -30.0f, 0.0f}, {1.0f, 0.96f, 0.84f, 1.0f}, 0.5f};
+
+// Exponential-squared fog that the floor's far cells visibly fade into.
+const SampleRenderSettings kSampleRenderSettings = {
+    {0.25f, 0.25f, 0.3f, 1.0f}, true, 3, {0.6f, 0.65f, 0.7f, 1.0f}, 0.07f, 0.0f, 300.0f};
 
 // Local identifiers as the engine's built-in resource table names them; the built-in shaders come first,
 // from the engine's table of built-in shader texts.
@@ -79,100 +92,200 @@ void FillSoftCookie(Texture2D& texture)
 const int kRingSegments = 12;
 const float kPi = 3.14159265358979f;
 
-// A horizontal circle of points at height y.
-void AddRing(std::vector<Vector3f>& vertices, float y, float radius)
+// Collects a mesh's vertices and triangles; each triangle is turned to face where its vertices' normals
+// point, so the generators below need not keep track of winding.
+class MeshBuilder
 {
-    for (int i = 0; i < kRingSegments; ++i)
+public:
+    int AddVertex(const Vector3f& position, const Vector3f& normal, float u, float v)
+    {
+        const int index = static_cast<int>(m_Positions.size());
+        m_Positions.push_back(position);
+        m_Normals.push_back(normal);
+        m_Mesh.uv.push_back(u);
+        m_Mesh.uv.push_back(v);
+        return index;
+    }
+
+    // Clockwise seen from outside: the face normal by the right-handed cross product of (b - a) and
+    // (c - a) then points along the vertices' normals.
+    void AddTriangle(int a, int b, int c)
+    {
+        const Vector3f faceNormal = Cross(m_Positions[b] - m_Positions[a], m_Positions[c] - m_Positions[a]);
+        const Vector3f vertexNormals = m_Normals[a] + m_Normals[b] + m_Normals[c];
+        if (Dot(faceNormal, vertexNormals) < 0.0f)
+            std::swap(b, c);
+        for (int index : {a, b, c})
+            m_Mesh.triangles.push_back(static_cast<uint16_t>(index));
+    }
+
+    void AddQuad(int a, int b, int c, int d)
+    {
+        AddTriangle(a, b, c);
+        AddTriangle(a, c, d);
+    }
+
+    SamplePrimitiveMesh Finish()
+    {
+        for (size_t i = 0; i < m_Positions.size(); ++i)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                m_Mesh.positions.push_back(m_Positions[i][axis]);
+                m_Mesh.normals.push_back(m_Normals[i][axis]);
+            }
+        }
+        return m_Mesh;
+    }
+
+private:
+    std::vector<Vector3f> m_Positions;
+    std::vector<Vector3f> m_Normals;
+    SamplePrimitiveMesh m_Mesh;
+};
+
+// A horizontal circle at height y, its first point repeated at the end so the texture wraps once; the
+// normals point from `center` through each point (or are `normal` when given). Answers the first index.
+int AddRing(MeshBuilder& mesh, float y, float radius, const Vector3f& center, float v, const Vector3f* normal = nullptr)
+{
+    int first = -1;
+    for (int i = 0; i <= kRingSegments; ++i)
     {
         const float angle = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(kRingSegments);
-        vertices.push_back(Vector3f(radius * std::cos(angle), y, radius * std::sin(angle)));
+        const Vector3f position(radius * std::cos(angle), y, radius * std::sin(angle));
+        const int index = mesh.AddVertex(position, normal != nullptr ? *normal : Normalize(position - center),
+                                         static_cast<float>(i) / static_cast<float>(kRingSegments), v);
+        first = first < 0 ? index : first;
     }
+    return first;
 }
 
-// Rings of a sphere of the radius around height centerY, from latitude `from` to `to` (radians).
-void AddSphereRings(std::vector<Vector3f>& vertices, float centerY, float radius, float from, float to)
+// Quads between two rings made by AddRing.
+void JoinRings(MeshBuilder& mesh, int lower, int upper)
+{
+    for (int i = 0; i < kRingSegments; ++i)
+        mesh.AddQuad(lower + i, upper + i, upper + i + 1, lower + i + 1);
+}
+
+// Triangles from a single point to every segment of a ring.
+void Fan(MeshBuilder& mesh, int apex, int ring)
+{
+    for (int i = 0; i < kRingSegments; ++i)
+        mesh.AddTriangle(apex, ring + i, ring + i + 1);
+}
+
+// Rings of a sphere of the radius around height centerY, from latitude `from` to `to` (radians), joined to
+// the ring before them when there is one; answers the last ring. v runs from vFrom to vTo.
+int AddSphereRings(MeshBuilder& mesh, float centerY, float radius, float from, float to, float vFrom, float vTo,
+                   int previousRing)
 {
     const int kRings = 4;
+    const Vector3f center(0.0f, centerY, 0.0f);
+    int ring = previousRing;
     for (int i = 0; i <= kRings; ++i)
     {
-        const float latitude = from + (to - from) * static_cast<float>(i) / static_cast<float>(kRings);
-        AddRing(vertices, centerY + radius * std::sin(latitude), radius * std::cos(latitude));
+        const float share = static_cast<float>(i) / static_cast<float>(kRings);
+        const float latitude = from + (to - from) * share;
+        const int next = AddRing(mesh, centerY + radius * std::sin(latitude), radius * std::cos(latitude), center,
+                                 vFrom + (vTo - vFrom) * share);
+        if (ring >= 0)
+            JoinRings(mesh, ring, next);
+        ring = next;
     }
+    return ring;
 }
 
 // The primitives' meshes in the sizes they are made in: unit cube, sphere of diameter 1, capsule and
-// cylinder of height 2 and radius 0.5, a 10 x 10 plane on the ground.
-std::vector<Vector3f> PrimitiveVertices(const std::string& name)
+// cylinder of height 2 and radius 0.5, a 10 x 10 plane on the ground. Every face has its outward normals.
+SamplePrimitiveMesh BuildPrimitiveMesh(const std::string& name)
 {
-    std::vector<Vector3f> vertices;
+    MeshBuilder mesh;
     if (name == "Cube.fbx")
     {
-        for (int corner = 0; corner < 8; ++corner)
-            vertices.push_back(Vector3f((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
-                                        (corner & 4) ? 0.5f : -0.5f));
+        // Four vertices a face, so each face keeps its own normal.
+        const Vector3f normals[6] = {Vector3f(-1, 0, 0), Vector3f(1, 0, 0), Vector3f(0, -1, 0),
+                                     Vector3f(0, 1, 0),  Vector3f(0, 0, -1), Vector3f(0, 0, 1)};
+        for (const Vector3f& n : normals)
+        {
+            const Vector3f t = std::fabs(n.y) > 0.5f ? Vector3f(0, 0, 1) : Vector3f(0, 1, 0);
+            const Vector3f s = Cross(n, t);
+            const Vector3f c = n * 0.5f;
+            const int a = mesh.AddVertex(c - s * 0.5f - t * 0.5f, n, 0.0f, 0.0f);
+            const int b = mesh.AddVertex(c - s * 0.5f + t * 0.5f, n, 0.0f, 1.0f);
+            const int d = mesh.AddVertex(c + s * 0.5f + t * 0.5f, n, 1.0f, 1.0f);
+            const int e = mesh.AddVertex(c + s * 0.5f - t * 0.5f, n, 1.0f, 0.0f);
+            mesh.AddQuad(a, b, d, e);
+        }
     }
     else if (name == "New-Sphere.fbx")
     {
-        vertices.push_back(Vector3f(0.0f, -0.5f, 0.0f));
-        AddSphereRings(vertices, 0.0f, 0.5f, -kPi * 0.4f, kPi * 0.4f);
-        vertices.push_back(Vector3f(0.0f, 0.5f, 0.0f));
+        const int bottom = mesh.AddVertex(Vector3f(0.0f, -0.5f, 0.0f), Vector3f(0, -1, 0), 0.5f, 0.0f);
+        const int first = AddRing(mesh, 0.5f * std::sin(-kPi * 0.4f), 0.5f * std::cos(-kPi * 0.4f),
+                                  Vector3f(0, 0, 0), 0.1f);
+        Fan(mesh, bottom, first);
+        const int last = AddSphereRings(mesh, 0.0f, 0.5f, -kPi * 0.4f, kPi * 0.4f, 0.1f, 0.9f, first);
+        const int top = mesh.AddVertex(Vector3f(0.0f, 0.5f, 0.0f), Vector3f(0, 1, 0), 0.5f, 1.0f);
+        Fan(mesh, top, last);
     }
     else if (name == "New-Capsule.fbx")
     {
-        vertices.push_back(Vector3f(0.0f, -1.0f, 0.0f));
-        AddSphereRings(vertices, -0.5f, 0.5f, -kPi * 0.4f, 0.0f);
-        AddSphereRings(vertices, 0.5f, 0.5f, 0.0f, kPi * 0.4f);
-        vertices.push_back(Vector3f(0.0f, 1.0f, 0.0f));
+        const int bottom = mesh.AddVertex(Vector3f(0.0f, -1.0f, 0.0f), Vector3f(0, -1, 0), 0.5f, 0.0f);
+        const int first = AddRing(mesh, -0.5f + 0.5f * std::sin(-kPi * 0.4f), 0.5f * std::cos(-kPi * 0.4f),
+                                  Vector3f(0, -0.5f, 0), 0.05f);
+        Fan(mesh, bottom, first);
+        int ring = AddSphereRings(mesh, -0.5f, 0.5f, -kPi * 0.4f, 0.0f, 0.05f, 0.25f, first);
+        ring = AddSphereRings(mesh, 0.5f, 0.5f, 0.0f, kPi * 0.4f, 0.75f, 0.95f, ring);
+        const int top = mesh.AddVertex(Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0, 1, 0), 0.5f, 1.0f);
+        Fan(mesh, top, ring);
     }
     else if (name == "New-Cylinder.fbx")
     {
-        vertices.push_back(Vector3f(0.0f, -1.0f, 0.0f));
-        AddRing(vertices, -1.0f, 0.5f);
-        AddRing(vertices, 1.0f, 0.5f);
-        vertices.push_back(Vector3f(0.0f, 1.0f, 0.0f));
-    }
-    else if (name == "New-Plane.fbx")
-    {
-        for (int z = -5; z <= 5; ++z)
-            for (int x = -5; x <= 5; ++x)
-                vertices.push_back(Vector3f(static_cast<float>(x), 0.0f, static_cast<float>(z)));
-    }
-    return vertices;
-}
-
-// Two triangles (a, b, c) and (a, c, d) for the quad (a, b, c, d).
-void AddQuad(std::vector<uint16_t>& triangles, int a, int b, int c, int d)
-{
-    const int indices[6] = {a, b, c, a, c, d};
-    for (int index : indices)
-        triangles.push_back(static_cast<uint16_t>(index));
-}
-
-// The cube's six faces over its corners (corner bits: 1 +x, 2 +y, 4 +z) and the plane's grid cells;
-// the other primitives are point sets only.
-std::vector<uint16_t> PrimitiveTriangles(const std::string& name)
-{
-    std::vector<uint16_t> triangles;
-    if (name == "Cube.fbx")
-    {
-        AddQuad(triangles, 0, 2, 6, 4);
-        AddQuad(triangles, 1, 5, 7, 3);
-        AddQuad(triangles, 0, 4, 5, 1);
-        AddQuad(triangles, 2, 3, 7, 6);
-        AddQuad(triangles, 0, 1, 3, 2);
-        AddQuad(triangles, 4, 6, 7, 5);
+        // The caps and the side meet at an edge: the rings there are doubled, with the caps' normals and
+        // the side's.
+        const Vector3f down(0, -1, 0);
+        const Vector3f up(0, 1, 0);
+        const int bottom = mesh.AddVertex(Vector3f(0.0f, -1.0f, 0.0f), down, 0.5f, 0.0f);
+        Fan(mesh, bottom, AddRing(mesh, -1.0f, 0.5f, Vector3f(0, 0, 0), 0.0f, &down));
+        const int lower = AddRing(mesh, -1.0f, 0.5f, Vector3f(0, -1.0f, 0), 0.0f);
+        const int upper = AddRing(mesh, 1.0f, 0.5f, Vector3f(0, 1.0f, 0), 1.0f);
+        JoinRings(mesh, lower, upper);
+        const int top = mesh.AddVertex(Vector3f(0.0f, 1.0f, 0.0f), up, 0.5f, 1.0f);
+        Fan(mesh, top, AddRing(mesh, 1.0f, 0.5f, Vector3f(0, 0, 0), 1.0f, &up));
     }
     else if (name == "New-Plane.fbx")
     {
         const int side = 11;
+        for (int z = -5; z <= 5; ++z)
+            for (int x = -5; x <= 5; ++x)
+                mesh.AddVertex(Vector3f(static_cast<float>(x), 0.0f, static_cast<float>(z)), Vector3f(0, 1, 0),
+                               (x + 5) / 10.0f, (z + 5) / 10.0f);
         for (int z = 0; z + 1 < side; ++z)
             for (int x = 0; x + 1 < side; ++x)
             {
                 const int a = z * side + x;
-                AddQuad(triangles, a, a + side, a + side + 1, a + 1);
+                mesh.AddQuad(a, a + side, a + side + 1, a + 1);
             }
     }
-    return triangles;
+    return mesh.Finish();
+}
+
+// Copies the built mesh into the asset: positions first, then what belongs to each vertex.
+void FillMesh(Mesh& mesh, const SamplePrimitiveMesh& built)
+{
+    const size_t count = built.positions.size() / 3;
+    std::vector<Vector3f> positions(count);
+    std::vector<Vector3f> normals(count);
+    std::vector<Vector2f> uv(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        positions[i] = Vector3f(built.positions[i * 3], built.positions[i * 3 + 1], built.positions[i * 3 + 2]);
+        normals[i] = Vector3f(built.normals[i * 3], built.normals[i * 3 + 1], built.normals[i * 3 + 2]);
+        uv[i] = Vector2f(built.uv[i * 2], built.uv[i * 2 + 1]);
+    }
+    mesh.SetVertices(positions.data(), positions.size());
+    mesh.SetNormals(normals.data(), normals.size());
+    mesh.SetUV(uv.data(), uv.size());
+    mesh.SetTriangles(built.triangles.data(), built.triangles.size());
 }
 
 template <class T> T* CreateAsset(int classID, const std::string& name, std::vector<Object*>& made)
@@ -242,13 +355,8 @@ bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
         else if (className == "Mesh")
         {
             Mesh* mesh = CreateAsset<Mesh>(CLASS_Mesh, resource.name, made);
-            const std::vector<Vector3f> vertices = PrimitiveVertices(resource.name);
-            const std::vector<uint16_t> triangles = PrimitiveTriangles(resource.name);
             if (mesh != nullptr)
-            {
-                mesh->SetVertices(vertices.data(), vertices.size());
-                mesh->SetTriangles(triangles.data(), triangles.size());
-            }
+                FillMesh(*mesh, BuildPrimitiveMesh(resource.name));
             object = mesh;
         }
         else if (className == "Texture2D")
@@ -291,9 +399,28 @@ template <class T> T* ComponentOf(Halvo::GameObject& gameObject)
     return nullptr;
 }
 
-// A renderer showing a built-in mesh with the default material; without the built-in resources it has
+// The shape's own material: the built-in diffuse shader with the shape's colour. Null without the
+// built-in resources.
+Halvo::Material* CreateShapeMaterial(const SampleShape& shape, const std::map<std::string, Object*>& builtins,
+                                     std::vector<Object*>& made)
+{
+    const std::map<std::string, Object*>::const_iterator shader = builtins.find("Normal-Diffuse.shader");
+    if (shader == builtins.end())
+        return nullptr;
+    Halvo::Material* material = CreateAsset<Halvo::Material>(CLASS_Material, shape.name, made);
+    if (material == nullptr)
+        return nullptr;
+    material->SetShader(DynamicObjectCast<Shader>(shader->second));
+    SaveDiffuseProperties(*material);
+    material->GetSavedProperties().colors[Glazework::PropertyNameToID("_Color")] =
+        ColorRGBAf(shape.color[0], shape.color[1], shape.color[2], shape.color[3]);
+    return material;
+}
+
+// A renderer showing a built-in mesh with its own material; without the built-in resources it has
 // neither.
-Halvo::GameObject* CreateShape(const SampleShape& shape, const std::map<std::string, Object*>& builtins)
+Halvo::GameObject* CreateShape(const SampleShape& shape, const std::map<std::string, Object*>& builtins,
+                               Halvo::Material* material)
 {
     const char* meshName = shape.meshName;
     Halvo::GameObject* gameObject =
@@ -303,13 +430,50 @@ Halvo::GameObject* CreateShape(const SampleShape& shape, const std::map<std::str
     if (Transform* transform = ComponentOf<Transform>(*gameObject))
         transform->SetLocalPosition(Vector3f(shape.position[0], shape.position[1], shape.position[2]));
     const std::map<std::string, Object*>::const_iterator mesh = builtins.find(meshName);
-    const std::map<std::string, Object*>::const_iterator material = builtins.find("Default-Diffuse.mat");
     MeshFilter* filter = ComponentOf<MeshFilter>(*gameObject);
     if (filter != nullptr && mesh != builtins.end())
         filter->SetSharedMesh(PPtr<Mesh>(DynamicObjectCast<Mesh>(mesh->second)));
     Renderer* renderer = ComponentOf<Renderer>(*gameObject);
-    if (renderer != nullptr && material != builtins.end())
-        renderer->SetMaterial(PPtr<Halvo::Material>(DynamicObjectCast<Halvo::Material>(material->second)), 0);
+    if (renderer != nullptr && material != nullptr)
+        renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
+    return gameObject;
+}
+
+// The level's fog and ambient light.
+RenderSettings* CreateSampleRenderSettings(std::vector<Object*>& made)
+{
+    RenderSettings* settings = static_cast<RenderSettings*>(
+        Object::CreateByClassID(CLASS_RenderSettings, 0, kMemBaseObject, CreateAndRegister));
+    if (settings == nullptr)
+        return nullptr;
+    made.push_back(settings);
+    settings->Reset();
+    const SampleRenderSettings& s = kSampleRenderSettings;
+    settings->SetAmbientLight(ColorRGBAf(s.ambient[0], s.ambient[1], s.ambient[2], s.ambient[3]));
+    settings->SetUseFog(s.fog);
+    settings->SetFogMode(s.fogMode);
+    settings->SetFogColor(ColorRGBAf(s.fogColor[0], s.fogColor[1], s.fogColor[2], s.fogColor[3]));
+    settings->SetFogDensity(s.fogDensity);
+    settings->SetLinearFogStart(s.linearFogStart);
+    settings->SetLinearFogEnd(s.linearFogEnd);
+    return settings;
+}
+
+Halvo::GameObject* CreateSampleLight()
+{
+    Halvo::GameObject* gameObject = CreateGameObject(kSampleLight.name, "Transform", "Light", nullptr);
+    if (gameObject == nullptr)
+        return nullptr;
+    if (Transform* transform = ComponentOf<Transform>(*gameObject))
+        transform->SetLocalEulerAngles(
+            Vector3f(kSampleLight.eulerAngles[0], kSampleLight.eulerAngles[1], kSampleLight.eulerAngles[2]));
+    if (Light* light = ComponentOf<Light>(*gameObject))
+    {
+        light->SetType(Light::kLightDirectional);
+        light->SetColor(ColorRGBAf(kSampleLight.color[0], kSampleLight.color[1], kSampleLight.color[2],
+                                   kSampleLight.color[3]));
+        light->SetIntensity(kSampleLight.intensity);
+    }
     return gameObject;
 }
 
@@ -324,11 +488,18 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
             continue;
         gameObjects.push_back(gameObject);
         if (Transform* transform = ComponentOf<Transform>(*gameObject))
+        {
             transform->SetLocalPosition(
                 Vector3f(description.position[0], description.position[1], description.position[2]));
+            transform->SetLocalEulerAngles(Vector3f(description.eulerAngles[0], description.eulerAngles[1],
+                                                    description.eulerAngles[2]));
+        }
         Camera* camera = ComponentOf<Camera>(*gameObject);
         if (camera == nullptr)
             continue;
+        camera->SetFieldOfView(description.fieldOfView);
+        camera->SetNear(description.nearClip);
+        camera->SetFar(description.farClip);
         camera->SetClearFlags(kCameraClearSolidColor);
         camera->SetBackgroundColor(
             ColorRGBAf(description.clearColor[0], description.clearColor[1], description.clearColor[2]));
@@ -338,7 +509,15 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
             camera->SetDepth(static_cast<float>(gameObjects.size() - 1));
     }
     for (const SampleShape& shape : kSampleShapes)
-        gameObjects.push_back(CreateShape(shape, builtins));
+    {
+        Halvo::Material* material = CreateShapeMaterial(shape, builtins, made);
+        if (material != nullptr)
+            writer.AddSharedAsset(0, *material);
+        gameObjects.push_back(CreateShape(shape, builtins, material));
+    }
+    gameObjects.push_back(CreateSampleLight());
+    if (RenderSettings* settings = CreateSampleRenderSettings(made))
+        writer.AddSceneObject(0, *settings);
     for (Halvo::GameObject* gameObject : gameObjects)
     {
         if (gameObject == nullptr)
@@ -462,17 +641,19 @@ const SampleShape* GetSampleShapes(int* count)
     return kSampleShapes;
 }
 
-void GetSamplePrimitiveMesh(const std::string& meshName, std::vector<float>& positions,
-                            std::vector<uint16_t>& triangles)
+SamplePrimitiveMesh GetSamplePrimitiveMesh(const std::string& meshName)
 {
-    positions.clear();
-    for (const Vector3f& v : PrimitiveVertices(meshName))
-    {
-        positions.push_back(v.x);
-        positions.push_back(v.y);
-        positions.push_back(v.z);
-    }
-    triangles = PrimitiveTriangles(meshName);
+    return BuildPrimitiveMesh(meshName);
+}
+
+const SampleLight& GetSampleLight()
+{
+    return kSampleLight;
+}
+
+const SampleRenderSettings& GetSampleRenderSettings()
+{
+    return kSampleRenderSettings;
 }
 
 const SampleBuiltinResource* GetSampleBuiltinResources(int* count)

@@ -1,8 +1,9 @@
 #pragma once
 // Writes the player's sample Data folder: "mainData" with every global manager of the build at local
-// id slot + 1, a first level of a few game objects (two cameras and two mesh renderers), and the
-// built-in resources file with what the player loads by name (the primitives' meshes, the default and
-// font materials and their shaders). Options leave slots out, write another manager class in a slot, or add
+// id slot + 1, a first level of a few game objects (two cameras, two mesh renderers with a material of
+// their own each, a directional light and the level's render settings), and the built-in resources file
+// with what the player loads by name (the primitives' meshes, the default and font materials and their
+// shaders). Options leave slots out, write another manager class in a slot, or add
 // scene objects, so tests can build broken folders with the same code.
 //
 // Registers the player's class list for its own use and cleans the class callbacks up again, so the
@@ -33,32 +34,72 @@ struct SampleDataOptions
 };
 
 // One camera of the sample level: its game object's name, normalised viewport rectangle (x, y, width,
-// height from the bottom left), clear colour and world position (no rotation: it looks along +z, with
-// the camera's default perspective). Cameras draw in the listed order.
+// height from the bottom left), clear colour, world position and rotation (Euler angles in degrees, as
+// Transform::SetLocalEulerAngles takes them), and its perspective (vertical field of view in degrees, near
+// and far clip distances). Cameras draw in the listed order.
 struct SampleCamera
 {
     const char* name;
     float viewport[4];
     float clearColor[3];
     float position[3];
+    float eulerAngles[3];
+    float fieldOfView;
+    float nearClip;
+    float farClip;
 };
 // The cameras of the sample level, in drawing order.
 const SampleCamera* GetSampleCameras(int* count);
 
-// One mesh renderer of the sample level: its game object's name, the built-in mesh its filter names and
-// its world position (no rotation, unit scale).
+// One mesh renderer of the sample level: its game object's name, the built-in mesh its filter names, its
+// world position (no rotation, unit scale) and the main colour of its own material (the built-in diffuse
+// shader, no texture), which the level's shared-assets file holds under the shape's name.
 struct SampleShape
 {
     const char* name;
     const char* meshName;
     float position[3];
+    float color[4];
 };
 const SampleShape* GetSampleShapes(int* count);
 
-// The positions and triangles (three indices each, possibly none) of a built-in mesh of the sample
-// resources, as the folder stores them; empty for an unknown name.
-void GetSamplePrimitiveMesh(const std::string& meshName, std::vector<float>& positions,
-                            std::vector<uint16_t>& triangles);
+// The sample level's directional light: its game object's name, rotation (Euler angles in degrees; the
+// light shines along the rotated +z), colour and intensity.
+struct SampleLight
+{
+    const char* name;
+    float eulerAngles[3];
+    float color[4];
+    float intensity;
+};
+const SampleLight& GetSampleLight();
+
+// The sample level's render settings: ambient light and fog (mode 1 linear, 2 exponential, 3 exponential
+// squared).
+struct SampleRenderSettings
+{
+    float ambient[4];
+    bool fog;
+    int fogMode;
+    float fogColor[4];
+    float fogDensity;
+    float linearFogStart;
+    float linearFogEnd;
+};
+const SampleRenderSettings& GetSampleRenderSettings();
+
+// A built-in mesh of the sample resources as the folder stores it: positions, normals and uv (one of each
+// per vertex, three, three and two floats) and triangles (three indices each, clockwise seen from the side
+// the normals face, possibly none).
+struct SamplePrimitiveMesh
+{
+    std::vector<float> positions;
+    std::vector<float> normals;
+    std::vector<float> uv;
+    std::vector<uint16_t> triangles;
+};
+// Empty for an unknown name.
+SamplePrimitiveMesh GetSamplePrimitiveMesh(const std::string& meshName);
 
 // One object of the sample built-in resources file.
 struct SampleBuiltinResource

@@ -1,34 +1,42 @@
-// check_player_screenshot PNG WIDTH HEIGHT: decodes the player's screenshot of the sample level and checks
-// it against the scene worked out here by hand: in each camera's viewport (where no later camera draws
-// over it) a sample point shows the shape colour when one of the sample meshes' triangles, put on the
-// screen by that camera's position and perspective, covers it, and the camera's clear colour when none
-// does, each channel within 2. Points near a viewport or triangle edge are skipped: edge rounding is the
-// rasteriser's business.
+// check_player_screenshot PNG WIDTH HEIGHT [EXPECTED_PNG]: decodes the player's screenshot of the sample
+// level and checks it against the scene worked out here: in each camera's viewport (where no later camera
+// draws over it) a sample point shows the nearest front-facing triangle of the sample meshes that covers it,
+// put on the screen by that camera's position, rotation and perspective, lit as the sample's material,
+// light, ambient and fog make it (ForwardLightingReference.h); and the camera's clear colour where no
+// triangle covers it. Each channel may differ by a small tolerance. Points near a viewport or triangle edge
+// are skipped: edge rounding is the rasteriser's business.
 // Every camera must show both kinds somewhere. Prints what differs and exits 1 on any difference, 2 on
-// wrong usage.
+// wrong usage. With EXPECTED_PNG the image worked out here is written there too, for a person to compare.
 
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "Runtime/Camera/Camera.h"
 #include "core-math/Color.h"
+#include "core-math/Matrix4x4.h"
+#include "core-math/Quaternion.h"
+#include "core-math/Vector3.h"
+#include "core-math/Vector4.h"
+#include "tests/Runtime/Camera/RenderLoops/ForwardLightingReference.h"
 #include "tools/SampleData/SampleDataWriter.h"
 
 namespace
 {
+using namespace ForwardLightingReference;
+
 // Pixels this close to a viewport's or a triangle's edge are left out.
 const float kEdgeMargin = 2.0f;
-// GL may round a float colour either way and dither it: channels may differ this much.
-const int kChannelTolerance = 2;
+// GL rounds a float colour either way, and the fog factor travels at low precision: channels may differ
+// this much.
+const int kChannelTolerance = 3;
 // Sample points per viewport side.
 const int kSamplesPerSide = 32;
-// The sample cameras keep the camera's default perspective.
-const float kFieldOfViewDegrees = 60.0f;
+const float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 struct PixelRect
 {
@@ -38,11 +46,6 @@ struct PixelRect
     {
         return x >= left - margin && x < right + margin && y >= bottom - margin && y < top + margin;
     }
-};
-
-struct ScreenPoint
-{
-    float x, y;
 };
 
 PixelRect ToPixels(const float viewport[4], int width, int height)
@@ -55,56 +58,119 @@ PixelRect ToPixels(const float viewport[4], int width, int height)
     return rect;
 }
 
-// The camera looks along +z without rotation; every sample vertex lies in front of it.
-ScreenPoint Project(const SampleCamera& camera, const PixelRect& rect, float x, float y, float z)
+Vector3f EulerDegrees(const float angles[3])
 {
+    return Vector3f(angles[0], angles[1], angles[2]) * kDegreesToRadians;
+}
+
+// One vertex of a triangle on a camera's screen.
+struct ScreenVertex
+{
+    float x, y;  // pixels from the bottom left
+    float depth; // normalised device z
+    float w;     // clip-space w
+    float fog;   // the vertex's fog factor
+};
+
+// A front-facing triangle on one camera's screen with the colour its face is lit with.
+struct ScreenTriangle
+{
+    ScreenVertex v[3];
+    ColorRGBAf lit;
+};
+
+Vector4f ToClip(const Matrix4x4f& m, const Vector3f& p)
+{
+    const float* d = m.m_Data;
+    return Vector4f(d[0] * p.x + d[4] * p.y + d[8] * p.z + d[12], d[1] * p.x + d[5] * p.y + d[9] * p.z + d[13],
+                    d[2] * p.x + d[6] * p.y + d[10] * p.z + d[14], d[3] * p.x + d[7] * p.y + d[11] * p.z + d[15]);
+}
+
+ColorRGBAf ToColor(const float c[4])
+{
+    return ColorRGBAf(c[0], c[1], c[2], c[3]);
+}
+
+// The triangles of the sample meshes each camera sees. The camera looks down its rotated +z; the
+// world-to-camera matrix flips z as the engine's cameras do.
+std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const PixelRect& rect, bool& inFront)
+{
+    inFront = true;
     const float width = static_cast<float>(rect.right - rect.left);
     const float height = static_cast<float>(rect.top - rect.bottom);
-    const float cotangent = 1.0f / std::tan(kFieldOfViewDegrees * 3.14159265358979f / 360.0f);
-    const float dx = x - camera.position[0];
-    const float dy = y - camera.position[1];
-    const float dz = z - camera.position[2];
-    const float ndcX = cotangent / (width / height) * dx / dz;
-    const float ndcY = cotangent * dy / dz;
-    return ScreenPoint{rect.left + (ndcX + 1.0f) * 0.5f * width, rect.bottom + (ndcY + 1.0f) * 0.5f * height};
-}
+    Matrix4x4f cameraToWorld;
+    cameraToWorld.SetTR(Vector3f(camera.position[0], camera.position[1], camera.position[2]),
+                        EulerToQuaternion(EulerDegrees(camera.eulerAngles)));
+    Matrix4x4f worldToLocal;
+    InvertMatrix4x4Full(cameraToWorld, worldToLocal);
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    Matrix4x4f projection;
+    projection.SetPerspective(camera.fieldOfView, width / height, camera.nearClip, camera.farClip);
+    const Matrix4x4f worldToClip = projection * (flip * worldToLocal);
 
-float Cross(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& p)
-{
-    return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-}
+    const SampleLight& light = GetSampleLight();
+    const Vector3f towardLight =
+        Normalize(RotateVectorByQuat(EulerToQuaternion(EulerDegrees(light.eulerAngles)), Vector3f(0, 0, -1)));
+    const ColorRGBAf lightColor = ToColor(light.color) * light.intensity;
+    const SampleRenderSettings& settings = GetSampleRenderSettings();
+    const int fogMode = settings.fog ? settings.fogMode : kFogDisabled;
 
-float DistanceToSegment(const ScreenPoint& a, const ScreenPoint& b, const ScreenPoint& p)
-{
-    const float ex = b.x - a.x;
-    const float ey = b.y - a.y;
-    const float lengthSquared = ex * ex + ey * ey;
-    float t = lengthSquared > 0.0f ? ((p.x - a.x) * ex + (p.y - a.y) * ey) / lengthSquared : 0.0f;
-    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
-    const float qx = a.x + t * ex - p.x;
-    const float qy = a.y + t * ey - p.y;
-    return std::sqrt(qx * qx + qy * qy);
-}
-
-// The sample meshes' triangles on one camera's screen, three points each.
-std::vector<ScreenPoint> ProjectScene(const SampleCamera& camera, const PixelRect& rect)
-{
-    std::vector<ScreenPoint> triangles;
+    std::vector<ScreenTriangle> triangles;
     int shapeCount = 0;
     const SampleShape* shapes = GetSampleShapes(&shapeCount);
     for (int s = 0; s < shapeCount; ++s)
     {
-        std::vector<float> positions;
-        std::vector<uint16_t> indices;
-        GetSamplePrimitiveMesh(shapes[s].meshName, positions, indices);
-        for (uint16_t index : indices)
+        const SamplePrimitiveMesh mesh = GetSamplePrimitiveMesh(shapes[s].meshName);
+        const Vector3f offset(shapes[s].position[0], shapes[s].position[1], shapes[s].position[2]);
+        for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
         {
-            const float* v = &positions[index * 3];
-            triangles.push_back(Project(camera, rect, v[0] + shapes[s].position[0], v[1] + shapes[s].position[1],
-                                        v[2] + shapes[s].position[2]));
+            ScreenTriangle triangle;
+            Vector3f normal = Vector3f::zero();
+            for (int k = 0; k < 3; ++k)
+            {
+                const size_t index = mesh.triangles[t + k];
+                const Vector3f world = Vector3f(mesh.positions[index * 3], mesh.positions[index * 3 + 1],
+                                                mesh.positions[index * 3 + 2]) +
+                                       offset;
+                normal += Vector3f(mesh.normals[index * 3], mesh.normals[index * 3 + 1], mesh.normals[index * 3 + 2]);
+                const Vector4f clip = ToClip(worldToClip, world);
+                ScreenVertex& v = triangle.v[k];
+                // Clipping is not worked out here: the scene must lie beyond every camera's near plane.
+                inFront = inFront && clip.w >= camera.nearClip;
+                v.w = clip.w;
+                v.x = rect.left + (clip.x / clip.w + 1.0f) * 0.5f * width;
+                v.y = rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * height;
+                v.depth = clip.z / clip.w;
+                // The forward-base program fogs by each vertex's clip-space z.
+                v.fog = FogFactor(fogMode, clip.z, settings.fogDensity, settings.linearFogStart,
+                                  settings.linearFogEnd);
+            }
+            // Every sample vertex lies in front of every camera; the engine culls back faces, which are
+            // counter-clockwise on the screen.
+            const ScreenVertex& a = triangle.v[0];
+            const ScreenVertex& b = triangle.v[1];
+            const ScreenVertex& c = triangle.v[2];
+            if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) >= 0.0f)
+                continue;
+            triangle.lit = DiffuseLit(ToColor(shapes[s].color), normal, towardLight, lightColor,
+                                      ToColor(settings.ambient));
+            triangles.push_back(triangle);
         }
     }
     return triangles;
+}
+
+float DistanceToSegment(const ScreenVertex& a, const ScreenVertex& b, float px, float py)
+{
+    const float ex = b.x - a.x;
+    const float ey = b.y - a.y;
+    const float lengthSquared = ex * ex + ey * ey;
+    float t = lengthSquared > 0.0f ? ((px - a.x) * ex + (py - a.y) * ey) / lengthSquared : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float qx = a.x + t * ex - px;
+    const float qy = a.y + t * ey - py;
+    return std::sqrt(qx * qx + qy * qy);
 }
 
 enum Coverage
@@ -114,25 +180,42 @@ enum Coverage
     kNearEdge,
 };
 
-Coverage Classify(const std::vector<ScreenPoint>& triangles, const ScreenPoint& p)
+// The nearest triangle over the point and the colour it shows there; near an edge the answer is kNearEdge,
+// with the colour found all the same when skipEdges is clear.
+Coverage Shade(const std::vector<ScreenTriangle>& triangles, float px, float py, bool skipEdges, ColorRGBAf& color)
 {
-    bool covered = false;
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
+    bool nearEdge = false;
+    const SampleRenderSettings& settings = GetSampleRenderSettings();
+    float nearest = 2.0f;
+    for (const ScreenTriangle& triangle : triangles)
     {
-        const ScreenPoint& a = triangles[t];
-        const ScreenPoint& b = triangles[t + 1];
-        const ScreenPoint& c = triangles[t + 2];
-        if (DistanceToSegment(a, b, p) < kEdgeMargin || DistanceToSegment(b, c, p) < kEdgeMargin ||
-            DistanceToSegment(c, a, p) < kEdgeMargin)
+        const ScreenVertex* v = triangle.v;
+        for (int k = 0; k < 3; ++k)
+            nearEdge = nearEdge || DistanceToSegment(v[k], v[(k + 1) % 3], px, py) < kEdgeMargin;
+        if (nearEdge && skipEdges)
             return kNearEdge;
-        const float e0 = Cross(a, b, p);
-        const float e1 = Cross(b, c, p);
-        const float e2 = Cross(c, a, p);
-        // Either winding: the stand-in drawing culls nothing.
-        if ((e0 > 0 && e1 > 0 && e2 > 0) || (e0 < 0 && e1 < 0 && e2 < 0))
-            covered = true;
+        const float area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[1].y - v[0].y) * (v[2].x - v[0].x);
+        float b[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const ScreenVertex& p = v[(k + 1) % 3];
+            const ScreenVertex& q = v[(k + 2) % 3];
+            b[k] = ((q.x - p.x) * (py - p.y) - (q.y - p.y) * (px - p.x)) / area;
+        }
+        if (b[0] < 0.0f || b[1] < 0.0f || b[2] < 0.0f)
+            continue;
+        // Depth in normalised device coordinates is linear on the screen.
+        const float depth = b[0] * v[0].depth + b[1] * v[1].depth + b[2] * v[2].depth;
+        if (depth >= nearest)
+            continue;
+        nearest = depth;
+        const float fog[3] = {v[0].fog, v[1].fog, v[2].fog};
+        const float w[3] = {v[0].w, v[1].w, v[2].w};
+        color = ApplyFog(triangle.lit, ToColor(settings.fogColor), InterpolatePerspective(fog, b, w));
     }
-    return covered ? kCovered : kUncovered;
+    if (nearEdge)
+        return kNearEdge;
+    return nearest < 2.0f ? kCovered : kUncovered;
 }
 
 bool ReadPNG(const char* path, std::vector<unsigned char>& rgb, int& width, int& height)
@@ -156,22 +239,63 @@ bool ReadPNG(const char* path, std::vector<unsigned char>& rgb, int& width, int&
     height = static_cast<int>(image.height);
     return true;
 }
+
+void WritePNG(const char* path, const std::vector<unsigned char>& rgb, int width, int height)
+{
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(width);
+    image.height = static_cast<png_uint_32>(height);
+    image.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&image, path, 0, rgb.data(), 0, nullptr))
+        std::fprintf(stderr, "%s: could not be written (%s)\n", path, image.message);
+}
+
+// The whole expected image, every pixel shaded as the samples are (edges included).
+std::vector<unsigned char> RenderExpected(int width, int height)
+{
+    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3, 0);
+    int cameraCount = 0;
+    const SampleCamera* cameras = GetSampleCameras(&cameraCount);
+    for (int i = 0; i < cameraCount; ++i)
+    {
+        const PixelRect rect = ToPixels(cameras[i].viewport, width, height);
+        bool inFront = true;
+        const std::vector<ScreenTriangle> triangles = ProjectScene(cameras[i], rect, inFront);
+        for (int y = std::max(rect.bottom, 0); y < std::min(rect.top, height); ++y)
+        {
+            for (int x = std::max(rect.left, 0); x < std::min(rect.right, width); ++x)
+            {
+                ColorRGBAf color(cameras[i].clearColor[0], cameras[i].clearColor[1], cameras[i].clearColor[2]);
+                // Edges get the nearest colour found all the same.
+                Shade(triangles, x + 0.5f, y + 0.5f, false, color);
+                unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - y) * width + x) * 3];
+                pixel[0] = static_cast<unsigned char>(ToByte(color.r));
+                pixel[1] = static_cast<unsigned char>(ToByte(color.g));
+                pixel[2] = static_cast<unsigned char>(ToByte(color.b));
+            }
+        }
+    }
+    return rgb;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 4 && argc != 5)
     {
-        std::fprintf(stderr, "usage: check_player_screenshot PNG WIDTH HEIGHT\n");
+        std::fprintf(stderr, "usage: check_player_screenshot PNG WIDTH HEIGHT [EXPECTED_PNG]\n");
         return 2;
     }
+    const int expectedWidth = std::atoi(argv[2]);
+    const int expectedHeight = std::atoi(argv[3]);
+    if (argc == 5 && expectedWidth > 0 && expectedHeight > 0)
+        WritePNG(argv[4], RenderExpected(expectedWidth, expectedHeight), expectedWidth, expectedHeight);
     std::vector<unsigned char> rgb;
     int width = 0;
     int height = 0;
     if (!ReadPNG(argv[1], rgb, width, height))
         return 1;
-    const int expectedWidth = std::atoi(argv[2]);
-    const int expectedHeight = std::atoi(argv[3]);
     if (width != expectedWidth || height != expectedHeight)
     {
         std::fprintf(stderr, "the screenshot is %dx%d, the player ran at %dx%d\n", width, height,
@@ -179,16 +303,22 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const ColorRGBA32 shapeColor(GetStandInMeshColor());
     int cameraCount = 0;
     const SampleCamera* cameras = GetSampleCameras(&cameraCount);
     int differences = 0;
     for (int i = 0; i < cameraCount; ++i)
     {
         const PixelRect rect = ToPixels(cameras[i].viewport, width, height);
-        const ColorRGBA32 clearColor(
-            ColorRGBAf(cameras[i].clearColor[0], cameras[i].clearColor[1], cameras[i].clearColor[2]));
-        const std::vector<ScreenPoint> triangles = ProjectScene(cameras[i], rect);
+        const ColorRGBAf clearColor(cameras[i].clearColor[0], cameras[i].clearColor[1], cameras[i].clearColor[2]);
+        bool inFront = true;
+        const std::vector<ScreenTriangle> triangles = ProjectScene(cameras[i], rect, inFront);
+        if (!inFront)
+        {
+            std::fprintf(stderr, "%s: the sample scene reaches behind the near plane; move the camera\n",
+                         cameras[i].name);
+            ++differences;
+            continue;
+        }
         int checked[2] = {0, 0};
         for (int sy = 0; sy < kSamplesPerSide; ++sy)
         {
@@ -201,24 +331,28 @@ int main(int argc, char** argv)
                 bool hidden = x < 0 || y < 0 || x >= width || y >= height;
                 for (int later = i + 1; later < cameraCount; ++later)
                     hidden = hidden || ToPixels(cameras[later].viewport, width, height).Contains(x, y, kEdgeMargin);
+                if (hidden)
+                    continue;
+                ColorRGBAf color = clearColor;
                 // Pixel centres are what the rasteriser tests.
-                const Coverage coverage = hidden ? kNearEdge : Classify(triangles, ScreenPoint{x + 0.5f, y + 0.5f});
+                const Coverage coverage = Shade(triangles, x + 0.5f, y + 0.5f, true, color);
                 if (coverage == kNearEdge)
                     continue;
-                const ColorRGBA32& expected = coverage == kCovered ? shapeColor : clearColor;
+                const int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
                 // The file's rows run from the top; viewports count from the bottom.
                 const unsigned char* pixel =
                     &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
                 ++checked[coverage == kCovered ? 1 : 0];
-                if (std::abs(pixel[0] - expected.r) > kChannelTolerance ||
-                    std::abs(pixel[1] - expected.g) > kChannelTolerance ||
-                    std::abs(pixel[2] - expected.b) > kChannelTolerance)
+                if (std::abs(pixel[0] - expected[0]) > kChannelTolerance ||
+                    std::abs(pixel[1] - expected[1]) > kChannelTolerance ||
+                    std::abs(pixel[2] - expected[2]) > kChannelTolerance)
                 {
                     if (++differences <= 10)
                         std::fprintf(stderr,
                                      "%s at (%d, %d) from the bottom left: %d %d %d, expected the %s colour %d %d %d\n",
                                      cameras[i].name, x, y, pixel[0], pixel[1], pixel[2],
-                                     coverage == kCovered ? "shape" : "clear", expected.r, expected.g, expected.b);
+                                     coverage == kCovered ? "lit shape" : "clear", expected[0], expected[1],
+                                     expected[2]);
                 }
             }
         }
@@ -230,10 +364,11 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::printf("%s: %d pixels of %d %d %d and %d of the shapes' %d %d %d\n", cameras[i].name, checked[0],
-                        clearColor.r, clearColor.g, clearColor.b, checked[1], shapeColor.r, shapeColor.g,
-                        shapeColor.b);
+            std::printf("%s: %d pixels of the clear colour and %d of the lit shapes checked\n", cameras[i].name,
+                        checked[0], checked[1]);
         }
     }
+    if (differences > 10)
+        std::fprintf(stderr, "... %d differences in all\n", differences);
     return differences == 0 ? 0 : 1;
 }

@@ -1,13 +1,14 @@
 # Runs the player on the sample Data folder for a few frames: it must end with status 0, print the sample
 # script's log lines, load built-in resources by name from the folder's built-in resources file, and leave
 # a screenshot in the Documents folder of a fresh user root that shows each camera's clear colour in its
-# viewport and the sample meshes drawn where the cameras' matrices put them.
+# viewport and the sample meshes drawn where the cameras' matrices put them, lit by the level's light,
+# ambient colour and fog.
 #   cmake -DPLAYER=... -DCHECKER=... -DDATA=... -DWORK=... -DWIDTH=... -DHEIGHT=... -P RunPlayerOnSampleData.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(builtins
     Mesh:Cube.fbx Mesh:New-Sphere.fbx Mesh:New-Capsule.fbx Mesh:New-Cylinder.fbx Mesh:New-Plane.fbx
-    Material:Default-Diffuse.mat Material:Font.mat)
+    Material:Default-Diffuse.mat Material:Font.mat Texture2D:Soft.psd)
 set(builtin_options)
 foreach(builtin ${builtins})
     list(APPEND builtin_options --load-builtin ${builtin})
