@@ -31,27 +31,10 @@
 #include "core-math/ColorSpace.h"
 #include "core-math/Quaternion.h"
 #include "tests/ManagerTest.h"
+#include "tests/Runtime/Camera/LightTestFixture.h"
 
 namespace
 {
-// Keeps the fixed-function light calls it is handed.
-class LightRecordingDevice : public HeadlessGfxDevice
-{
-public:
-    LightRecordingDevice() : HeadlessGfxDevice(16, 16) {}
-
-    void SetLight(int light, const GfxVertexLight& data) override
-    {
-        setLights.push_back(light);
-        records.push_back(data);
-    }
-    void DisableLights(int startLight) override { disabledFrom.push_back(startLight); }
-
-    std::vector<int> setLights;
-    std::vector<GfxVertexLight> records;
-    std::vector<int> disabledFrom;
-};
-
 // A drawn object with bounds of its own; it draws nothing.
 class TestRenderer : public BaseRenderer
 {
@@ -283,7 +266,7 @@ protected:
 
     BuiltinShaderParamValues& Values() { return m_Device.GetBuiltinParamValues(); }
 
-    LightRecordingDevice m_Device;
+    LightingDevice m_Device;
     TestRenderer m_Renderer;
     MemoryBlock m_Blocks;
     MemoryBlock m_Scratch;
@@ -1242,16 +1225,18 @@ TEST_F(LightSetupTest, VertexLitSetupUpToTheDevicesMaximum)
     {
         SCOPED_TRACE(testing::Message() << c.maxLights << " " << c.count);
         gGraphicsCaps.maxLights = c.maxLights;
-        m_Device.setLights.clear();
-        m_Device.records.clear();
+        m_Device.lights.clear();
         m_Device.disabledFrom.clear();
         SetupVertexLights(c.count, lights.data());
         std::vector<int> expected;
         for (int i = 0; i < c.expectedSet; ++i)
             expected.push_back(i);
-        EXPECT_EQ(m_Device.setLights, expected);
+        std::vector<int> set;
+        for (const LightingDevice::LightCall& call : m_Device.lights)
+            set.push_back(call.index);
+        EXPECT_EQ(set, expected);
         EXPECT_EQ(m_Device.disabledFrom, std::vector<int>{c.expectedSet});
         for (int i = 0; i < c.expectedSet; ++i)
-            EXPECT_EQ(m_Device.records[i].position[0], float(i));
+            EXPECT_EQ(m_Device.lights[i].record.position[0], float(i));
     }
 }
