@@ -235,6 +235,22 @@ public:
         m_capacity = 0;
     }
 
+    // Gives back the room past the size through one reallocation (in place where the allocator can);
+    // an empty array frees its buffer. Memory adopted from elsewhere is left as it is.
+    void shrink_to_fit()
+    {
+        if (!owns_data() || capacity() == m_size)
+            return;
+        if (m_size == 0)
+        {
+            clear_dealloc();
+            return;
+        }
+        m_data = static_cast<T*>(ReallocateAlignedWithLabel(m_data, ByteSize(m_size), alignof(T), m_label,
+                                                            kAllocateOptionNone, __FILE__, __LINE__));
+        m_capacity = m_size;
+    }
+
     // Adopts memory owned elsewhere; the caller keeps it alive while the array points into it.
     void assign_external(T* first, T* last)
     {

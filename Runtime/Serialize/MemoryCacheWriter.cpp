@@ -13,19 +13,12 @@ bool MemoryCacheWriter::SetFileLength(size_t length)
 {
     if (length > kMaxArraySize)
         return false;
-    m_Data.resize_initialized(length, 0);
-    if (m_Data.owns_data() && m_Data.capacity() != length)
-    {
-        // Trim the spare room that block-wise growth left behind.
-        if (length == 0)
-            m_Data.clear_dealloc();
-        else
-        {
-            dynamic_array<uint8_t> exact(m_Data.get_label());
-            exact.assign(m_Data.begin(), m_Data.end());
-            m_Data.swap(exact);
-        }
-    }
+    const size_t oldSize = m_Data.size();
+    m_Data.resize_uninitialized(length);
+    if (length > oldSize)
+        std::memset(m_Data.data() + oldSize, 0, length - oldSize);
+    // Trim the spare room that block-wise growth left behind.
+    m_Data.shrink_to_fit();
     return true;
 }
 
@@ -48,8 +41,11 @@ int MemoryCacheWriter::LockBlock(size_t block, uint8_t** start, uint8_t** end)
                 grown = kMaxArraySize;
             m_Data.reserve(grown);
         }
-        // Zeroed, so bytes a write skips never carry old memory.
-        m_Data.resize_initialized(needed, 0);
+        // Zeroed, so bytes a write skips never carry old memory; one memset, as a byte loop through the
+        // array cannot be turned into one (the bytes could alias the array's own fields).
+        const size_t oldSize = m_Data.size();
+        m_Data.resize_uninitialized(needed);
+        std::memset(m_Data.data() + oldSize, 0, needed - oldSize);
     }
     *start = m_Data.data() + block * kBlockSize;
     *end = *start + kBlockSize;

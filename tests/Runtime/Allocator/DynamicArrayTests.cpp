@@ -181,6 +181,43 @@ TEST(DynamicArrayTest, AdoptedMemoryIsCopiedOnGrowthAndNeverFreed)
     EXPECT_EQ(3, external[2]);
 }
 
+TEST(DynamicArrayTest, ShrinkToFitKeepsTheElementsAndTheLabel)
+{
+    const size_t before = Gfx()->GetAllocatedBytes();
+    {
+        dynamic_array<int> values(kMemTexture);
+        values.reserve(1000);
+        for (int i = 0; i < 300; ++i)
+            values.push_back(i * 7);
+        const size_t grown = Gfx()->GetAllocatedBytes();
+        values.shrink_to_fit();
+        EXPECT_EQ(300u, values.capacity());
+        EXPECT_EQ(300u, values.size());
+        EXPECT_LT(Gfx()->GetAllocatedBytes(), grown);
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(i * 7, values[i]);
+        EXPECT_EQ(kMemTexture, values.get_label());
+        values.push_back(1);
+        EXPECT_EQ(600u, values.capacity());
+
+        values.clear();
+        values.shrink_to_fit();
+        EXPECT_EQ(nullptr, values.data());
+        EXPECT_EQ(0u, values.capacity());
+    }
+    EXPECT_EQ(before, Gfx()->GetAllocatedBytes());
+
+    // Adopted memory is neither trimmed nor freed.
+    int external[4] = {1, 2, 3, 4};
+    dynamic_array<int> adopted;
+    adopted.assign_external(external, external + 4);
+    adopted.resize_uninitialized(2);
+    adopted.shrink_to_fit();
+    EXPECT_EQ(external, adopted.data());
+    EXPECT_FALSE(adopted.owns_data());
+    EXPECT_EQ(4u, adopted.capacity());
+}
+
 TEST(DynamicArrayTest, MoveLeavesTheSourceEmpty)
 {
     dynamic_array<int> values(kMemTexture);
