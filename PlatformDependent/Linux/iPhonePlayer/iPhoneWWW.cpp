@@ -32,6 +32,10 @@ const int kOutOfMemoryLine = 121;
 const char* const kCancelledError = "WWW: download cancelled";
 // A worker holds back while this much body waits for the main thread, so an idle main loop bounds memory.
 const size_t kMaxPendingBytes = 8u << 20;
+// A fast body reaches the main thread in batches (this much, or what came within the interval), so a main
+// loop that waits for work is not woken for every read; a slow one goes at once.
+const size_t kDeliveryBytes = 4u << 20;
+const std::chrono::milliseconds kDeliveryInterval(10);
 
 std::mutex gSettingsMutex;
 std::string gTestCAFile;
@@ -502,14 +506,28 @@ private:
             m_Overflow = true;
         m_Committed = m_Received->GetCommitted();
         m_Commits = m_Received->GetCommitCount();
-        if (!m_DataPosted)
-        {
-            m_DataPosted = true;
-            std::shared_ptr<Transfer> self = shared_from_this();
-            GetMainRunLoop().Perform([self] { self->DeliverPending(); }, kRunLoopCommonModes);
-        }
+        if (!m_DataPosted && (!fits || m_Written - m_Delivered >= kDeliveryBytes ||
+                              std::chrono::steady_clock::now() - m_LastPosted >= kDeliveryInterval))
+            PostDelivery();
         // A body past the limit ends the transfer here; the delegate reports it.
         return fits ? length : 0;
+    }
+
+    // Under m_PendingMutex.
+    void PostDelivery()
+    {
+        m_DataPosted = true;
+        m_LastPosted = std::chrono::steady_clock::now();
+        std::shared_ptr<Transfer> self = shared_from_this();
+        GetMainRunLoop().Perform([self] { self->DeliverPending(); }, kRunLoopCommonModes);
+    }
+
+    // Worker: sends what a batch still holds back (at a progress tick, and before the end).
+    void FlushDelivery()
+    {
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        if (!m_DataPosted && (m_Written > m_Delivered || m_Overflow))
+            PostDelivery();
     }
 
     // Main thread: hands everything written since the last delivery to the delegate at once.
@@ -525,6 +543,7 @@ private:
             committed = m_Committed;
             commits = m_Commits;
             overflow = m_Overflow;
+            m_Overflow = false;
             m_Delivered = written;
             m_DataPosted = false;
         }
@@ -536,6 +555,7 @@ private:
     {
         if (Stopped())
             return 1;
+        FlushDelivery();
         if (total > 0 && written != m_LastWritten)
         {
             m_LastWritten = written;
@@ -614,6 +634,8 @@ private:
 
         if (!Stopped() && !(m_ResponseSent && m_Status != 200 && m_SawStatus))
         {
+            // The last bytes go before the end.
+            FlushDelivery();
             if (result == CURLE_OK)
             {
                 if (!m_ResponseSent)
@@ -667,6 +689,7 @@ private:
     size_t m_Commits = 0;
     bool m_Overflow = false;
     bool m_DataPosted = false;
+    std::chrono::steady_clock::time_point m_LastPosted;
 };
 
 bool IsHeaderToken(const std::string& text)

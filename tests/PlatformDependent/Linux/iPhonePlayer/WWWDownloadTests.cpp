@@ -336,6 +336,33 @@ TEST_F(WWWDownloadTest, CancelMidBodyEndsDoneWithAnError)
     EXPECT_EQ("WWW: download cancelled", download.Error());
 }
 
+// Bytes that came in quick succession and then nothing: they still reach the main thread while the
+// server stalls, not only at the end.
+TEST_F(WWWDownloadTest, BytesBeforeAStallArriveWithoutTheEnd)
+{
+    std::atomic<bool> release{false};
+    HttpTestServer server([&](const Request&, const Sender& send) {
+        send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n");
+        send(std::string(1000, 'a'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        for (int i = 0; i < 3; ++i)
+        {
+            send(std::string(1000, 'b'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 500 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        send(std::string(1000, 'c'));
+        return false;
+    });
+    Download download(server.Url("/burst"));
+    EXPECT_TRUE(PumpUntil([&] { return download.www->GetSize() == 4000; }, 3.0)) << download.www->GetSize();
+    EXPECT_FALSE(download.www->IsDone());
+    release = true;
+    ASSERT_TRUE(download.Finish());
+    EXPECT_EQ(std::string(1000, 'a') + std::string(3000, 'b') + std::string(1000, 'c'), download.Body());
+}
+
 TEST_F(WWWDownloadTest, ADestroyedDownloadStopsAtItsNextChunk)
 {
     StallingServer stalling;
