@@ -32,6 +32,10 @@ const int kOutOfMemoryLine = 121;
 const char* const kCancelledError = "WWW: download cancelled";
 // A worker holds back while this much body waits for the main thread, so an idle main loop bounds memory.
 const size_t kMaxPendingBytes = 8u << 20;
+// A fast body reaches the main thread in batches (this much, or what came within the interval), so a main
+// loop that waits for work is not woken for every read; a slow one goes at once.
+const size_t kDeliveryBytes = 4u << 20;
+const std::chrono::milliseconds kDeliveryInterval(10);
 
 std::mutex gSettingsMutex;
 std::string gTestCAFile;
@@ -54,43 +58,100 @@ bool EqualsNoCase(const std::string& a, const char* b)
     return true;
 }
 
-// Bodies from this size on live in their own mapping: it grows without a copy (mremap) and asks for huge
-// pages, so a large download costs few page faults.
-const uint64_t kMappedBufferSize = 1u << 20;
+// The body lives in one reserved range of address space that never moves: the worker writes each chunk
+// once, past the bytes already handed over, and the main thread reads only those, so a delivery copies
+// nothing. Memory is committed as bytes arrive, in steps that at least double; the address space alone
+// costs none.
+const uint64_t kPageSize = 4096;
+const uint64_t kHugePageSize = 2u << 20;
+const uint64_t kSmallestCommit = 64u << 10;
 
-size_t MappedLength(uint64_t capacity)
+uint64_t RoundUp(uint64_t value, uint64_t unit)
 {
-    const uint64_t page = 4096;
-    return static_cast<size_t>((capacity + page - 1) / page * page);
+    return (value + unit - 1) / unit * unit;
 }
 
-// Resizes the body buffer to capacity, keeping its first size bytes; null (the old buffer kept) on failure.
-uint8_t* ResizeBodyBuffer(uint8_t* data, uint64_t oldCapacity, bool& mapped, uint64_t size, uint64_t capacity)
+class BodyBuffer
 {
-    if (capacity > std::numeric_limits<size_t>::max() / 2)
-        return nullptr;
-    if (!mapped && capacity < kMappedBufferSize)
-        return static_cast<uint8_t*>(std::realloc(data, static_cast<size_t>(capacity)));
-    void* grown;
-    if (mapped)
+public:
+    explicit BodyBuffer(uint64_t limit)
     {
-        grown = mremap(data, MappedLength(oldCapacity), MappedLength(capacity), MREMAP_MAYMOVE);
-    }
-    else
-    {
-        grown = mmap(nullptr, MappedLength(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (grown != MAP_FAILED)
+        uint64_t wanted = RoundUp(std::max<uint64_t>(limit, 1), kHugePageSize);
+        wanted = std::min<uint64_t>(wanted, std::numeric_limits<size_t>::max() / 4 / kHugePageSize * kHugePageSize);
+        // Reserved one huge page larger, so the body can start on a huge-page boundary. Where address space
+        // is limited, a smaller range holds a smaller body.
+        void* range = MAP_FAILED;
+        size_t span = 0;
+        for (; wanted >= kHugePageSize && range == MAP_FAILED; wanted = wanted / 2 / kHugePageSize * kHugePageSize)
         {
-            std::memcpy(grown, data, static_cast<size_t>(size));
-            std::free(data);
+            span = static_cast<size_t>(wanted + kHugePageSize);
+            range = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (range != MAP_FAILED)
+                break;
         }
+        if (range == MAP_FAILED)
+            return;
+        uint8_t* raw = static_cast<uint8_t*>(range);
+        uint8_t* base = reinterpret_cast<uint8_t*>(RoundUp(reinterpret_cast<uintptr_t>(raw), kHugePageSize));
+        if (base > raw)
+            munmap(raw, static_cast<size_t>(base - raw));
+        const size_t tail = static_cast<size_t>((raw + span) - (base + wanted));
+        if (tail > 0)
+            munmap(base + wanted, tail);
+        m_Base = base;
+        m_Reserved = wanted;
+        // Past the first huge page a body is large: huge pages make it cost few faults. A small body stays
+        // on small pages.
+        if (m_Reserved > kHugePageSize)
+            madvise(m_Base + kHugePageSize, static_cast<size_t>(m_Reserved - kHugePageSize), MADV_HUGEPAGE);
     }
-    if (grown == MAP_FAILED)
-        return nullptr;
-    mapped = true;
-    madvise(grown, MappedLength(capacity), MADV_HUGEPAGE);
-    return static_cast<uint8_t*>(grown);
-}
+    ~BodyBuffer()
+    {
+        if (m_Base != nullptr)
+            munmap(m_Base, static_cast<size_t>(m_Reserved));
+    }
+    BodyBuffer(const BodyBuffer&) = delete;
+    BodyBuffer& operator=(const BodyBuffer&) = delete;
+
+    // The first `size` bytes; an empty body is readable too.
+    const uint8_t* Data(uint64_t size) const { return m_Base != nullptr && size > 0 ? m_Base : kEmpty; }
+
+    // Worker: makes room for the first `needed` bytes; false past the limit or when memory runs out.
+    // Toward a known length it doubles, never straight to it: the peer's figure sizes nothing alone.
+    bool Commit(uint64_t needed, uint64_t estimated, uint64_t limit)
+    {
+        if (needed <= m_Committed)
+            return true;
+        if (m_Base == nullptr || needed > limit || needed > m_Reserved)
+            return false;
+        uint64_t capacity = std::max(needed, std::max(m_Committed * 2, kSmallestCommit));
+        if (needed <= estimated)
+            capacity = std::min(capacity, std::max(needed, estimated));
+        // Whole huge pages from the first one on, so each can be one.
+        capacity = RoundUp(capacity, capacity > kHugePageSize ? kHugePageSize : kPageSize);
+        capacity = std::min(capacity, std::max(needed, std::min(limit, m_Reserved)));
+        capacity = std::min(RoundUp(capacity, kPageSize), m_Reserved);
+        if (mprotect(m_Base + m_Committed, static_cast<size_t>(capacity - m_Committed), PROT_READ | PROT_WRITE) != 0)
+            return false;
+        m_Committed = capacity;
+        ++m_Commits;
+        return true;
+    }
+    // Worker: only bytes past those handed to the main thread.
+    uint8_t* WritableAt(uint64_t offset) { return m_Base + offset; }
+    uint64_t GetCommitted() const { return m_Committed; }
+    size_t GetCommitCount() const { return m_Commits; }
+
+private:
+    static const uint8_t kEmpty[2];
+    uint8_t* m_Base = nullptr;
+    uint64_t m_Reserved = 0;
+    // Worker only.
+    uint64_t m_Committed = 0;
+    size_t m_Commits = 0;
+};
+
+const uint8_t BodyBuffer::kEmpty[2] = {};
 
 const char* StatusText(long status)
 {
@@ -157,7 +218,8 @@ struct ConnectionDelegate
     bool finished = false;
     bool uploadFinished = false;
     bool aborted = false;
-    uint8_t* data = nullptr;
+    // Shared with the worker, which writes only past `size`.
+    std::shared_ptr<BodyBuffer> body;
     bool hasError = false;
     std::string error;
     std::string user;
@@ -172,24 +234,11 @@ struct ConnectionDelegate
     iPhoneWWW* www = nullptr;
 
     size_t reallocations = 0;
-    // data is a mapping of its own (see ResizeBodyBuffer), else a malloc block.
-    bool mapped = false;
     // The connection was cancelled: later events are dropped.
     bool closed = false;
     std::function<void()> stopTransfer;
 
-    ConnectionDelegate()
-    {
-        alloc_size = 2;
-        data = static_cast<uint8_t*>(std::calloc(2, 1));
-    }
-    ~ConnectionDelegate()
-    {
-        if (mapped)
-            munmap(data, MappedLength(alloc_size));
-        else
-            std::free(data);
-    }
+    ConnectionDelegate() : body(std::make_shared<BodyBuffer>(GetWWWMaxBodySize())) {}
 
     void CloseConnection()
     {
@@ -222,45 +271,20 @@ struct ConnectionDelegate
         uploadFinished = true;
     }
 
-    void DidReceiveData(const uint8_t* chunk, size_t length)
+    // The body now holds `received` bytes in `committed` bytes of memory (grown in `commits` steps);
+    // `overflow`: the chunk after them did not fit under the limit or in memory.
+    void DidReceiveData(uint64_t received, uint64_t committed, size_t commits, bool overflow)
     {
-        if (closed || chunk == nullptr)
+        if (closed)
             return;
         if (www == nullptr)
         {
             CloseConnection();
             return;
         }
-        const uint64_t needed = size + length;
-        if (needed > alloc_size)
-        {
-            const uint64_t estimated = www->GetEstimatedSize();
-            uint64_t capacity;
-            // Toward a known length by doubling, never straight to it: the peer's figure sizes nothing alone.
-            if (needed <= estimated)
-                capacity = std::min(estimated, std::max(needed, alloc_size * 2));
-            else
-                capacity = std::max(needed, static_cast<uint64_t>(static_cast<double>(alloc_size) * 1.5) + length);
-            uint8_t* grown = nullptr;
-            if (needed <= GetWWWMaxBodySize())
-            {
-                capacity = std::min(capacity, std::max(needed, GetWWWMaxBodySize()));
-                grown = ResizeBodyBuffer(data, alloc_size, mapped, size, capacity);
-            }
-            if (grown == nullptr)
-            {
-                LogMessage("WWW: out of memory", 0, kWWWFile, kOutOfMemoryLine, kLogModeError);
-                CloseConnection();
-                // Finished with an error, so a waiting coroutine ends.
-                Fail("WWW: out of memory");
-                return;
-            }
-            data = grown;
-            alloc_size = capacity;
-            ++reallocations;
-        }
-        std::memcpy(data + size, chunk, length);
-        size += length;
+        reallocations = commits;
+        alloc_size = committed;
+        size = received;
 
         const double elapsed = std::max(GetTimeSinceStartup() - startTime, 0.1);
         const double rate = static_cast<double>(size) / elapsed;
@@ -270,6 +294,14 @@ struct ConnectionDelegate
         eta = static_cast<double>(static_cast<float>(remaining) / static_cast<float>(rate));
 
         www->FeedDownloadedData(false);
+        if (overflow)
+        {
+            LogMessage("WWW: out of memory", 0, kWWWFile, kOutOfMemoryLine, kLogModeError);
+            CloseConnection();
+            // Finished with an error, so a waiting coroutine ends.
+            Fail("WWW: out of memory");
+            return;
+        }
         if (aborted)
         {
             CloseConnection();
@@ -318,7 +350,8 @@ public:
     Transfer(std::shared_ptr<ConnectionDelegate> delegate, std::string url, WWWUrlCredentials credentials,
              bool post, std::vector<uint8_t> body, std::vector<std::string> headerLines)
         : m_Delegate(std::move(delegate)), m_Url(std::move(url)), m_Credentials(std::move(credentials)),
-          m_Post(post), m_Body(std::move(body)), m_HeaderLines(std::move(headerLines))
+          m_Post(post), m_Body(std::move(body)), m_HeaderLines(std::move(headerLines)),
+          m_Received(m_Delegate->body)
     {
     }
 
@@ -438,6 +471,7 @@ private:
             contentLength = (errno == 0 && end != field.second.c_str() && value >= 0) ? value : -1;
         }
         const long status = m_SawStatus ? m_Status : 200;
+        m_ContentLength = contentLength > 0 ? static_cast<uint64_t>(contentLength) : 0;
         HeaderList headers;
         headers.swap(m_Headers);
         Post([status, headers, contentLength](ConnectionDelegate& delegate) {
@@ -453,39 +487,75 @@ private:
             return length;
         if (!m_ResponseSent)
             SendResponse();
-        std::unique_lock<std::mutex> lock(m_PendingMutex);
-        while (m_Pending.size() > kMaxPendingBytes && !Stopped())
-            m_PendingDrained.wait_for(lock, std::chrono::milliseconds(50));
+        {
+            std::unique_lock<std::mutex> lock(m_PendingMutex);
+            while (m_Written - m_Delivered > kMaxPendingBytes && !Stopped())
+                m_PendingDrained.wait_for(lock, std::chrono::milliseconds(50));
+        }
         if (Stopped())
             return 0;
-        m_Pending.insert(m_Pending.end(), bytes, bytes + length);
-        if (!m_DataPosted)
-        {
-            m_DataPosted = true;
-            std::shared_ptr<Transfer> self = shared_from_this();
-            GetMainRunLoop().Perform([self] { self->DeliverPending(); }, kRunLoopCommonModes);
-        }
-        return length;
+        // Only this thread writes m_Written; the main thread reads no byte past the last count handed over.
+        const uint64_t written = m_Written;
+        const bool fits = m_Received->Commit(written + length, m_ContentLength, GetWWWMaxBodySize());
+        if (fits)
+            std::memcpy(m_Received->WritableAt(written), bytes, length);
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        if (fits)
+            m_Written = written + length;
+        else
+            m_Overflow = true;
+        m_Committed = m_Received->GetCommitted();
+        m_Commits = m_Received->GetCommitCount();
+        if (!m_DataPosted && (!fits || m_Written - m_Delivered >= kDeliveryBytes ||
+                              std::chrono::steady_clock::now() - m_LastPosted >= kDeliveryInterval))
+            PostDelivery();
+        // A body past the limit ends the transfer here; the delegate reports it.
+        return fits ? length : 0;
     }
 
-    // Main thread: hands everything received since the last delivery to the delegate as one chunk.
-    // The two buffers trade places, so each keeps its capacity and the worker appends into warm memory.
+    // Under m_PendingMutex.
+    void PostDelivery()
+    {
+        m_DataPosted = true;
+        m_LastPosted = std::chrono::steady_clock::now();
+        std::shared_ptr<Transfer> self = shared_from_this();
+        GetMainRunLoop().Perform([self] { self->DeliverPending(); }, kRunLoopCommonModes);
+    }
+
+    // Worker: sends what a batch still holds back (at a progress tick, and before the end).
+    void FlushDelivery()
+    {
+        std::lock_guard<std::mutex> lock(m_PendingMutex);
+        if (!m_DataPosted && (m_Written > m_Delivered || m_Overflow))
+            PostDelivery();
+    }
+
+    // Main thread: hands everything written since the last delivery to the delegate at once.
     void DeliverPending()
     {
+        uint64_t written;
+        uint64_t committed;
+        size_t commits;
+        bool overflow;
         {
             std::lock_guard<std::mutex> lock(m_PendingMutex);
-            m_Delivering.swap(m_Pending);
+            written = m_Written;
+            committed = m_Committed;
+            commits = m_Commits;
+            overflow = m_Overflow;
+            m_Overflow = false;
+            m_Delivered = written;
             m_DataPosted = false;
         }
         m_PendingDrained.notify_all();
-        m_Delegate->DidReceiveData(m_Delivering.data(), m_Delivering.size());
-        m_Delivering.clear();
+        m_Delegate->DidReceiveData(written, committed, commits, overflow);
     }
 
     int OnProgress(curl_off_t total, curl_off_t written)
     {
         if (Stopped())
             return 1;
+        FlushDelivery();
         if (total > 0 && written != m_LastWritten)
         {
             m_LastWritten = written;
@@ -530,7 +600,7 @@ private:
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
         // Fewer, larger reads: a large body costs fewer callbacks and system calls.
-        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 256L * 1024L);
+        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
         {
@@ -564,6 +634,8 @@ private:
 
         if (!Stopped() && !(m_ResponseSent && m_Status != 200 && m_SawStatus))
         {
+            // The last bytes go before the end.
+            FlushDelivery();
             if (result == CURLE_OK)
             {
                 if (!m_ResponseSent)
@@ -605,12 +677,19 @@ private:
     unsigned long m_AnswerWith = 0;
     curl_off_t m_LastWritten = -1;
 
+    uint64_t m_ContentLength = 0;
+    std::shared_ptr<BodyBuffer> m_Received;
+
+    // What the worker wrote and what the main thread took, under the lock.
     std::mutex m_PendingMutex;
     std::condition_variable m_PendingDrained;
-    std::vector<uint8_t> m_Pending;
+    uint64_t m_Written = 0;
+    uint64_t m_Delivered = 0;
+    uint64_t m_Committed = 0;
+    size_t m_Commits = 0;
+    bool m_Overflow = false;
     bool m_DataPosted = false;
-    // Main thread only: the chunk being handed to the delegate.
-    std::vector<uint8_t> m_Delivering;
+    std::chrono::steady_clock::time_point m_LastPosted;
 };
 
 bool IsHeaderToken(const std::string& text)
@@ -703,7 +782,7 @@ void iPhoneWWW::Release()
 
 const uint8_t* iPhoneWWW::GetData()
 {
-    return m_ConnectionDelegate->data;
+    return m_ConnectionDelegate->body->Data(m_ConnectionDelegate->size);
 }
 
 const uint8_t* iPhoneWWW::GetPartialData()

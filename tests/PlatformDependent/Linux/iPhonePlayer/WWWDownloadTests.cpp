@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <chrono>
 #include <functional>
@@ -146,6 +147,44 @@ TEST_F(WWWDownloadTest, KnownLengthReachesFullProgressWithFewReallocations)
     EXPECT_EQ(1.0f, download.www->GetProgress());
     EXPECT_EQ(0.0f, download.www->GetETA());
     EXPECT_LE(static_cast<iPhoneWWW*>(download.www)->GetReallocationCount(), 25u);
+}
+
+// A large patterned body, with and without a length, sent in uneven pieces while the main loop idles at
+// first (the worker holds back): every byte lands at its own offset and what is seen early is a prefix.
+TEST_F(WWWDownloadTest, ALargeBodyArrivesWholeAndInOrder)
+{
+    std::string body(20 * 1024 * 1024 + 5, '\0');
+    for (size_t i = 0; i < body.size(); ++i)
+        body[i] = static_cast<char>((i * 131 + i / 4093) & 0xff);
+    for (bool announced : {true, false})
+    {
+        HttpTestServer server([&](const Request&, const Sender& send) {
+            std::string head = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
+            if (announced)
+                head += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+            if (!send(head + "\r\n"))
+                return false;
+            for (size_t sent = 0, piece = 1; sent < body.size(); sent += piece, piece = piece * 3 % 700001 + 1)
+            {
+                if (!send(body.substr(sent, piece)))
+                    return false;
+            }
+            return false;
+        });
+        Download download(server.Url("/pattern"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        bool prefixes = true;
+        ASSERT_TRUE(PumpUntil([&] {
+            const size_t size = download.www->GetSize();
+            prefixes &= size <= body.size() && std::memcmp(download.www->GetData(), body.data(), size) == 0;
+            return download.www->IsDone();
+        })) << announced;
+        EXPECT_TRUE(prefixes) << announced;
+        EXPECT_EQ(nullptr, download.www->GetError()) << download.Error();
+        ASSERT_EQ(body.size(), download.www->GetSize()) << announced;
+        EXPECT_TRUE(download.Body() == body) << announced;
+        EXPECT_LE(static_cast<iPhoneWWW*>(download.www)->GetReallocationCount(), 25u) << announced;
+    }
 }
 
 TEST_F(WWWDownloadTest, EveryStatusButOKFailsWithItsCodeAndText)
@@ -295,6 +334,33 @@ TEST_F(WWWDownloadTest, CancelMidBodyEndsDoneWithAnError)
     // A cancel after the end changes nothing.
     download.www->Cancel();
     EXPECT_EQ("WWW: download cancelled", download.Error());
+}
+
+// Bytes that came in quick succession and then nothing: they still reach the main thread while the
+// server stalls, not only at the end.
+TEST_F(WWWDownloadTest, BytesBeforeAStallArriveWithoutTheEnd)
+{
+    std::atomic<bool> release{false};
+    HttpTestServer server([&](const Request&, const Sender& send) {
+        send("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n");
+        send(std::string(1000, 'a'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        for (int i = 0; i < 3; ++i)
+        {
+            send(std::string(1000, 'b'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 500 && !release; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        send(std::string(1000, 'c'));
+        return false;
+    });
+    Download download(server.Url("/burst"));
+    EXPECT_TRUE(PumpUntil([&] { return download.www->GetSize() == 4000; }, 3.0)) << download.www->GetSize();
+    EXPECT_FALSE(download.www->IsDone());
+    release = true;
+    ASSERT_TRUE(download.Finish());
+    EXPECT_EQ(std::string(1000, 'a') + std::string(3000, 'b') + std::string(1000, 'c'), download.Body());
 }
 
 TEST_F(WWWDownloadTest, ADestroyedDownloadStopsAtItsNextChunk)
