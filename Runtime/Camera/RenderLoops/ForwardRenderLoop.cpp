@@ -352,7 +352,8 @@ bool RadixSortPacked(ForwardPassRecord* passes, size_t count, const RenderObject
     }
     // Passes equal in every key have no order of their own: leave them to the introsort.
     for (size_t i = 1; i < count; ++i)
-        if (from[i].SameKey(from[i - 1]))
+        if (from[i].SameKey(from[i - 1]) &&
+            passes[from[i].position].objectIndex == passes[from[i - 1].position].objectIndex)
             return false;
 
     dynamic_array<ForwardPassRecord> original(kMemDynamicArrayTemp);
@@ -375,16 +376,23 @@ bool RadixSortPasses(ForwardPassRecord* passes, size_t count, const RenderObject
         highest[f] = 0;
     }
     uint32_t fields[kSortFieldCount];
+    bool objectsAscending = true;
     for (size_t i = 0; i < count; ++i)
     {
         if (!GetSortFields(passes[i], objects[passes[i].objectIndex], opaque, fields))
             return false;
+        if (i > 0 && passes[i].objectIndex < passes[i - 1].objectIndex)
+            objectsAscending = false;
         for (int f = 0; f < kSortFieldCount; ++f)
         {
             packing.lowest[f] = std::min(packing.lowest[f], fields[f]);
             highest[f] = std::max(highest[f], fields[f]);
         }
     }
+    // The object index is the last key: passes given in its order keep it through the stable sort
+    // without spending bits on it.
+    if (objectsAscending)
+        highest[kSortFieldCount - 1] = packing.lowest[kSortFieldCount - 1];
     packing.totalBits = 0;
     for (int f = 0; f < kSortFieldCount; ++f)
     {

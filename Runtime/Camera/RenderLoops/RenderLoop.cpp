@@ -80,6 +80,10 @@ void RenderLoopContext::Prepare(bool skipCameraRenderables)
 void RenderLoopContext::BuildRecords(const VisibleRendererList& visible)
 {
     const Matrix4x4f& view = m_ViewMatrix;
+    // Neighbours mostly share a material; its queue and shader do not change during the walk.
+    Halvo::Material* lastMaterial = nullptr;
+    int lastQueue = 0;
+    Shader* lastShader = nullptr;
     for (const VisibleRendererRecord& record : visible)
     {
         if (HasZeroScale(record.transformInfo.invScale))
@@ -101,7 +105,13 @@ void RenderLoopContext::BuildRecords(const VisibleRendererList& visible)
                 material = Halvo::Material::GetDefault();
             if (material == nullptr)
                 continue;
-            const int queue = material->GetActualRenderQueue();
+            if (material != lastMaterial)
+            {
+                lastMaterial = material;
+                lastQueue = material->GetActualRenderQueue();
+                lastShader = material->GetShader();
+            }
+            const int queue = lastQueue;
             RenderObjectRecord& out =
                 queue <= kRenderLoopQueueSplit ? m_OpaqueObjects.push_back() : m_TransparentObjects.push_back();
             out.material = material;
@@ -113,7 +123,7 @@ void RenderLoopContext::BuildRecords(const VisibleRendererList& visible)
             out.sortDistance = sortDistance;
             out.viewDepth = -z;
             out.visibleRecord = &record;
-            out.shader = material->GetShader();
+            out.shader = lastShader;
         }
     }
 }

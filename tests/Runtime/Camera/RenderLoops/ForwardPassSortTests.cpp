@@ -185,7 +185,7 @@ TEST(ForwardPassSortTest, SortsMatchTheReferenceComparisonsOnAnyKeys)
     std::mt19937 random(21);
     for (int shape = 0; shape < kShapeCount; ++shape)
     {
-        for (int count : {2, 3, 40, 3000})
+        for (int count : {2, 3, 40, 41, 3000, 3001})
         {
             std::vector<RenderObjectRecord> objects;
             for (int i = 0; i < count; ++i)
@@ -216,7 +216,9 @@ TEST(ForwardPassSortTest, SortsMatchTheReferenceComparisonsOnAnyKeys)
                 if (shape == kZerosAndTwins && random() % 7 == 0)
                     passes.push_back({i, 1u | (5u << kForwardPassLightModeShift)});
             }
-            std::shuffle(passes.begin(), passes.end(), random);
+            // Half the inputs keep the object order the loop makes them in, half are shuffled.
+            if (count % 2 == 0)
+                std::shuffle(passes.begin(), passes.end(), random);
             auto words = [](const std::vector<ForwardPassRecord>& list) {
                 std::vector<std::pair<int, uint32_t>> out;
                 for (const ForwardPassRecord& pass : list)
