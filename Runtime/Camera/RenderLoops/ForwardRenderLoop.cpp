@@ -38,6 +38,7 @@
 namespace
 {
 RenderShadowMapFunc gRenderShadowMap = nullptr;
+const size_t kRendererPrefetchDistance = 8;
 
 // Real-time shadows are not built into this player until shadow maps exist.
 bool BuildHasShadows()
@@ -259,6 +260,10 @@ int BitWidth(uint32_t range)
     return width;
 }
 
+const int kDigitBits = 11;
+const unsigned kDigitValues = 1u << kDigitBits;
+const unsigned kDigitMask = kDigitValues - 1;
+
 // A packed key of up to 64 bits, or up to 128.
 struct NarrowEntry
 {
@@ -269,7 +274,7 @@ struct NarrowEntry
         low = l;
         position = p;
     }
-    unsigned Digit(int shift) const { return static_cast<unsigned>((low >> shift) & 0xFFu); }
+    unsigned Digit(int shift) const { return static_cast<unsigned>((low >> shift) & kDigitMask); }
     bool SameKey(const NarrowEntry& other) const { return low == other.low; }
 };
 
@@ -286,7 +291,11 @@ struct WideEntry
     }
     unsigned Digit(int shift) const
     {
-        return static_cast<unsigned>((shift >= 64 ? high >> (shift - 64) : low >> shift) & 0xFFu);
+        if (shift >= 64)
+            return static_cast<unsigned>((high >> (shift - 64)) & kDigitMask);
+        if (shift + kDigitBits > 64)
+            return static_cast<unsigned>(((low >> shift) | (high << (64 - shift))) & kDigitMask);
+        return static_cast<unsigned>((low >> shift) & kDigitMask);
     }
     bool SameKey(const WideEntry& other) const { return low == other.low && high == other.high; }
 };
@@ -306,10 +315,10 @@ bool RadixSortPacked(ForwardPassRecord* passes, size_t count, const RenderObject
     dynamic_array<Entry> scratch(kMemDynamicArrayTemp);
     entries.resize_uninitialized(count);
     scratch.resize_uninitialized(count);
-    const int digitCount = (packing.totalBits + 7) / 8;
+    const int digitCount = (packing.totalBits + kDigitBits - 1) / kDigitBits;
     // One histogram per digit, all counted in the same walk.
     dynamic_array<uint32_t> histograms(kMemDynamicArrayTemp);
-    histograms.resize_initialized(static_cast<size_t>(digitCount) * 256, 0u);
+    histograms.resize_initialized(static_cast<size_t>(digitCount) * kDigitValues, 0u);
     uint32_t fields[kSortFieldCount];
     for (size_t i = 0; i < count; ++i)
     {
@@ -327,20 +336,20 @@ bool RadixSortPacked(ForwardPassRecord* passes, size_t count, const RenderObject
         Entry& entry = entries[i];
         entry.Set(low, high, static_cast<uint32_t>(i));
         for (int d = 0; d < digitCount; ++d)
-            ++histograms[static_cast<size_t>(d) * 256 + entry.Digit(d * 8)];
+            ++histograms[static_cast<size_t>(d) * kDigitValues + entry.Digit(d * kDigitBits)];
     }
 
     Entry* from = entries.data();
     Entry* to = scratch.data();
     for (int d = 0; d < digitCount; ++d)
     {
-        uint32_t* histogram = &histograms[static_cast<size_t>(d) * 256];
-        const int shift = d * 8;
+        uint32_t* histogram = &histograms[static_cast<size_t>(d) * kDigitValues];
+        const int shift = d * kDigitBits;
         // A digit all keys share moves nothing.
         if (histogram[from[0].Digit(shift)] == count)
             continue;
         uint32_t offset = 0;
-        for (int b = 0; b < 256; ++b)
+        for (unsigned b = 0; b < kDigitValues; ++b)
         {
             const uint32_t n = histogram[b];
             histogram[b] = offset;
@@ -512,6 +521,9 @@ Light* ForwardRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
     const size_t count = objects.size();
     for (size_t i = 0; i < count; ++i)
     {
+        // Renderers lie apart in memory: ask for one a few objects ahead while this one is worked on.
+        if (i + kRendererPrefetchDistance < count)
+            __builtin_prefetch(objects[i + kRendererPrefetchDistance].visibleRecord->renderer);
         const RenderObjectRecord& object = objects[i];
         const VisibleRendererRecord& visible = *object.visibleRecord;
         BaseRenderer& renderer = *visible.renderer;

@@ -84,8 +84,13 @@ void RenderLoopContext::BuildRecords(const VisibleRendererList& visible)
     Halvo::Material* lastMaterial = nullptr;
     int lastQueue = 0;
     Shader* lastShader = nullptr;
-    for (const VisibleRendererRecord& record : visible)
+    const size_t visibleCount = visible.size();
+    for (size_t v = 0; v < visibleCount; ++v)
     {
+        // Renderers lie apart in memory: ask for one a few records ahead while this one is worked on.
+        if (v + 8 < visibleCount)
+            __builtin_prefetch(visible[v + 8].renderer);
+        const VisibleRendererRecord& record = visible[v];
         if (HasZeroScale(record.transformInfo.invScale))
             continue;
         BaseRenderer* renderer = record.renderer;
