@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "External/glazework/Library/ShaderKeywords.h"
@@ -238,7 +239,9 @@ void FindForwardLightsForObject(const LightManager& manager, const VisibleRender
     const uint32_t blockOffset = lightBlocks.Allocate(
         static_cast<uint32_t>(sizeof(ForwardLightsBlock) + sizeof(Light*) * (candidateCount + 1)));
     ForwardLightsBlock& block = *lightBlocks.GetPointer<ForwardLightsBlock>(blockOffset);
-    std::fill(block.shCoefficients, block.shCoefficients + kSHCoefficientCount, 0.0f);
+    // A copy of fixed size compiles to plain stores, cheaper per object than a string fill.
+    static const float kNoSH[kSHCoefficientCount] = {};
+    std::memcpy(block.shCoefficients, kNoSH, sizeof(kNoSH));
     block.mainLight = nullptr;
     block.addLightCount = 0;
     block.vertexLightCount = 0;

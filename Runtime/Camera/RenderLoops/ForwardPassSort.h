@@ -1,7 +1,9 @@
 #pragma once
 // The forward loop's two pass orders over 8-byte (object index, pass word) records, the object's keys
 // looked up through the index; earlier first. Inline so the sorts and their benchmark compare the same
-// way.
+// way. The sorts themselves run over KeyedPass copies that answer every comparison the same.
+
+#include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Shaders/Material.h"
@@ -81,6 +83,85 @@ struct TransparentPassLess
         const int middle = CompareMiddleKeys(a, b, ra, rb);
         if (middle != 0)
             return middle < 0;
+        return a.objectIndex < b.objectIndex;
+    }
+};
+// One pass with its object's keys copied in, so a comparison reads neither the object records nor the
+// shader and material. Keys are biased so unsigned order is the order above: `head` is the queue and the
+// not-first bit, `keys0` lightmap, static batch (descending) and slot, `keys1` shader and material ids.
+struct KeyedPass
+{
+    uint64_t keys0;
+    uint64_t keys1;
+    uint32_t head;
+    uint32_t passWord;
+    float sortDistance;
+    int32_t objectIndex;
+};
+
+inline uint32_t OrderedID(const Object* object)
+{
+    return static_cast<uint32_t>(IDOf(object)) ^ 0x80000000u;
+}
+
+inline KeyedPass MakeKeyedPass(const ForwardPassRecord& pass, const RenderObjectRecord& object)
+{
+    KeyedPass keyed;
+    const uint32_t queue = static_cast<uint32_t>(static_cast<uint16_t>(object.queueIndex)) ^ 0x8000u;
+    keyed.head = (queue << 1) | ((pass.passWord & kForwardPassFirst) != 0 ? 0u : 1u);
+    const uint32_t batchDescending = ~(static_cast<uint32_t>(object.staticBatchIndex) ^ 0x80000000u);
+    const uint32_t slot = object.staticBatchIndex == 0 ? object.sourceMaterialIndex : 0u;
+    keyed.keys0 = (static_cast<uint64_t>(object.lightmapIndex) << 48) | (static_cast<uint64_t>(batchDescending) << 16) |
+                  slot;
+    keyed.keys1 = (static_cast<uint64_t>(OrderedID(object.shader)) << 32) | OrderedID(object.material);
+    keyed.passWord = pass.passWord;
+    keyed.sortDistance = object.sortDistance;
+    keyed.objectIndex = pass.objectIndex;
+    return keyed;
+}
+
+// The same answers as OpaquePassLess for every pair, so the sort makes the same moves.
+struct KeyedOpaqueLess
+{
+    bool operator()(const KeyedPass& a, const KeyedPass& b) const
+    {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.keys0 != b.keys0)
+            return a.keys0 < b.keys0;
+        if (a.keys1 != b.keys1)
+            return a.keys1 < b.keys1;
+        const uint32_t passA = a.passWord & kForwardPassIndexMask;
+        const uint32_t passB = b.passWord & kForwardPassIndexMask;
+        if (passA != passB)
+            return passA < passB;
+        if (a.sortDistance != b.sortDistance)
+            return a.sortDistance > b.sortDistance;
+        return a.objectIndex < b.objectIndex;
+    }
+};
+
+// The same answers as TransparentPassLess for every pair.
+struct KeyedTransparentLess
+{
+    bool operator()(const KeyedPass& a, const KeyedPass& b) const
+    {
+        const uint32_t queueA = a.head >> 1;
+        const uint32_t queueB = b.head >> 1;
+        if (queueA != queueB)
+            return queueA < queueB;
+        if (a.sortDistance != b.sortDistance)
+            return a.sortDistance < b.sortDistance;
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.keys0 != b.keys0)
+            return a.keys0 < b.keys0;
+        if (a.keys1 != b.keys1)
+            return a.keys1 < b.keys1;
+        const uint32_t passA = a.passWord & kForwardPassIndexMask;
+        const uint32_t passB = b.passWord & kForwardPassIndexMask;
+        if (passA != passB)
+            return passA < passB;
         return a.objectIndex < b.objectIndex;
     }
 };

@@ -38,6 +38,7 @@
 namespace
 {
 RenderShadowMapFunc gRenderShadowMap = nullptr;
+const size_t kRendererPrefetchDistance = 8;
 
 // Real-time shadows are not built into this player until shadow maps exist.
 bool BuildHasShadows()
@@ -189,14 +190,244 @@ bool IsForwardPassUsable(bool softVegetation, uint32_t requiredOptions, int ligh
     }
 }
 
+namespace
+{
+// Sorts keyed copies, which compare without reaching into the object records, and writes the passes
+// back in their order.
+template <class Less>
+void SortKeyedPasses(ForwardPassRecord* passes, size_t count, const RenderObjectRecord* objects, Less less)
+{
+    if (count < 2)
+        return;
+    dynamic_array<forwardsort::KeyedPass> keyed(kMemDynamicArrayTemp);
+    keyed.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        keyed[i] = forwardsort::MakeKeyedPass(passes[i], objects[passes[i].objectIndex]);
+    IntroSort(keyed.data(), keyed.data() + count, less);
+    for (size_t i = 0; i < count; ++i)
+    {
+        passes[i].objectIndex = keyed[i].objectIndex;
+        passes[i].passWord = keyed[i].passWord;
+    }
+}
+} // namespace
+
+namespace
+{
+const int kSortFieldCount = 10;
+
+// A float's order as an unsigned number; both zeros are one value, as they compare equal.
+uint32_t OrderedFloat(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    if (bits == 0x80000000u)
+        bits = 0;
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// The keys of one pass as unsigned numbers, most significant first, in the order the comparison reads
+// them. False for a distance that is not a number, which no key order can stand for.
+inline bool GetSortFields(const ForwardPassRecord& pass, const RenderObjectRecord& object, bool opaque,
+                   uint32_t fields[kSortFieldCount])
+{
+    if (std::isnan(object.sortDistance))
+        return false;
+    const forwardsort::KeyedPass keyed = forwardsort::MakeKeyedPass(pass, object);
+    const uint32_t distance = OrderedFloat(object.sortDistance);
+    int n = 0;
+    fields[n++] = keyed.head >> 1;
+    if (!opaque)
+        fields[n++] = distance;
+    fields[n++] = keyed.head & 1u;
+    fields[n++] = static_cast<uint32_t>(keyed.keys0 >> 48);
+    fields[n++] = static_cast<uint32_t>(keyed.keys0 >> 16);
+    fields[n++] = static_cast<uint32_t>(keyed.keys0 & 0xFFFFu);
+    fields[n++] = static_cast<uint32_t>(keyed.keys1 >> 32);
+    fields[n++] = static_cast<uint32_t>(keyed.keys1);
+    fields[n++] = pass.passWord & kForwardPassIndexMask;
+    if (opaque)
+        fields[n++] = ~distance;
+    fields[n++] = static_cast<uint32_t>(pass.objectIndex) ^ 0x80000000u;
+    return true;
+}
+
+int BitWidth(uint32_t range)
+{
+    int width = 0;
+    while (width < 32 && (range >> width) != 0)
+        ++width;
+    return width;
+}
+
+const int kDigitBits = 11;
+const unsigned kDigitValues = 1u << kDigitBits;
+const unsigned kDigitMask = kDigitValues - 1;
+
+// A packed key of up to 64 bits, or up to 128.
+struct NarrowEntry
+{
+    uint64_t low;
+    uint32_t position;
+    void Set(uint64_t l, uint64_t, uint32_t p)
+    {
+        low = l;
+        position = p;
+    }
+    unsigned Digit(int shift) const { return static_cast<unsigned>((low >> shift) & kDigitMask); }
+    bool SameKey(const NarrowEntry& other) const { return low == other.low; }
+};
+
+struct WideEntry
+{
+    uint64_t low;
+    uint64_t high;
+    uint32_t position;
+    void Set(uint64_t l, uint64_t h, uint32_t p)
+    {
+        low = l;
+        high = h;
+        position = p;
+    }
+    unsigned Digit(int shift) const
+    {
+        if (shift >= 64)
+            return static_cast<unsigned>((high >> (shift - 64)) & kDigitMask);
+        if (shift + kDigitBits > 64)
+            return static_cast<unsigned>(((low >> shift) | (high << (64 - shift))) & kDigitMask);
+        return static_cast<unsigned>((low >> shift) & kDigitMask);
+    }
+    bool SameKey(const WideEntry& other) const { return low == other.low && high == other.high; }
+};
+
+struct PackedFields
+{
+    uint32_t lowest[kSortFieldCount];
+    int widths[kSortFieldCount];
+    int totalBits;
+};
+
+template <class Entry>
+bool RadixSortPacked(ForwardPassRecord* passes, size_t count, const RenderObjectRecord* objects, bool opaque,
+                     const PackedFields& packing)
+{
+    dynamic_array<Entry> entries(kMemDynamicArrayTemp);
+    dynamic_array<Entry> scratch(kMemDynamicArrayTemp);
+    entries.resize_uninitialized(count);
+    scratch.resize_uninitialized(count);
+    const int digitCount = (packing.totalBits + kDigitBits - 1) / kDigitBits;
+    // One histogram per digit, all counted in the same walk.
+    dynamic_array<uint32_t> histograms(kMemDynamicArrayTemp);
+    histograms.resize_initialized(static_cast<size_t>(digitCount) * kDigitValues, 0u);
+    uint32_t fields[kSortFieldCount];
+    for (size_t i = 0; i < count; ++i)
+    {
+        GetSortFields(passes[i], objects[passes[i].objectIndex], opaque, fields);
+        uint64_t low = 0;
+        uint64_t high = 0;
+        for (int f = 0; f < kSortFieldCount; ++f)
+        {
+            const int w = packing.widths[f];
+            if (w == 0)
+                continue;
+            high = (high << w) | (low >> (64 - w));
+            low = (low << w) | (fields[f] - packing.lowest[f]);
+        }
+        Entry& entry = entries[i];
+        entry.Set(low, high, static_cast<uint32_t>(i));
+        for (int d = 0; d < digitCount; ++d)
+            ++histograms[static_cast<size_t>(d) * kDigitValues + entry.Digit(d * kDigitBits)];
+    }
+
+    Entry* from = entries.data();
+    Entry* to = scratch.data();
+    for (int d = 0; d < digitCount; ++d)
+    {
+        uint32_t* histogram = &histograms[static_cast<size_t>(d) * kDigitValues];
+        const int shift = d * kDigitBits;
+        // A digit all keys share moves nothing.
+        if (histogram[from[0].Digit(shift)] == count)
+            continue;
+        uint32_t offset = 0;
+        for (unsigned b = 0; b < kDigitValues; ++b)
+        {
+            const uint32_t n = histogram[b];
+            histogram[b] = offset;
+            offset += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[histogram[from[i].Digit(shift)]++] = from[i];
+        std::swap(from, to);
+    }
+    // Passes equal in every key have no order of their own: leave them to the introsort.
+    for (size_t i = 1; i < count; ++i)
+        if (from[i].SameKey(from[i - 1]) &&
+            passes[from[i].position].objectIndex == passes[from[i - 1].position].objectIndex)
+            return false;
+
+    dynamic_array<ForwardPassRecord> original(kMemDynamicArrayTemp);
+    original.assign(passes, passes + count);
+    for (size_t i = 0; i < count; ++i)
+        passes[i] = original[from[i].position];
+    return true;
+}
+
+// When every key of every pass, packed to the bits its spread needs, fits in 128 bits and no two passes
+// compare equal, the order is the only one the comparison allows: a radix sort of the packed keys finds
+// it without the comparison's branches. False (passes untouched) otherwise.
+bool RadixSortPasses(ForwardPassRecord* passes, size_t count, const RenderObjectRecord* objects, bool opaque)
+{
+    uint32_t highest[kSortFieldCount];
+    PackedFields packing;
+    for (int f = 0; f < kSortFieldCount; ++f)
+    {
+        packing.lowest[f] = 0xFFFFFFFFu;
+        highest[f] = 0;
+    }
+    uint32_t fields[kSortFieldCount];
+    bool objectsAscending = true;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!GetSortFields(passes[i], objects[passes[i].objectIndex], opaque, fields))
+            return false;
+        if (i > 0 && passes[i].objectIndex < passes[i - 1].objectIndex)
+            objectsAscending = false;
+        for (int f = 0; f < kSortFieldCount; ++f)
+        {
+            packing.lowest[f] = std::min(packing.lowest[f], fields[f]);
+            highest[f] = std::max(highest[f], fields[f]);
+        }
+    }
+    // The object index is the last key: passes given in its order keep it through the stable sort
+    // without spending bits on it.
+    if (objectsAscending)
+        highest[kSortFieldCount - 1] = packing.lowest[kSortFieldCount - 1];
+    packing.totalBits = 0;
+    for (int f = 0; f < kSortFieldCount; ++f)
+    {
+        packing.widths[f] = BitWidth(highest[f] - packing.lowest[f]);
+        packing.totalBits += packing.widths[f];
+    }
+    if (packing.totalBits <= 64)
+        return RadixSortPacked<NarrowEntry>(passes, count, objects, opaque, packing);
+    if (packing.totalBits <= 128)
+        return RadixSortPacked<WideEntry>(passes, count, objects, opaque, packing);
+    return false;
+}
+} // namespace
+
 void SortForwardPassesOpaque(ForwardPassRecord* passes, size_t count, const RenderObjectRecord* objects)
 {
-    IntroSort(passes, passes + count, forwardsort::OpaquePassLess{objects});
+    if (count < 2 || RadixSortPasses(passes, count, objects, true))
+        return;
+    SortKeyedPasses(passes, count, objects, forwardsort::KeyedOpaqueLess());
 }
 
 void SortForwardPassesTransparent(ForwardPassRecord* passes, size_t count, const RenderObjectRecord* objects)
 {
-    IntroSort(passes, passes + count, forwardsort::TransparentPassLess{objects});
+    if (count < 2 || RadixSortPasses(passes, count, objects, false))
+        return;
+    SortKeyedPasses(passes, count, objects, forwardsort::KeyedTransparentLess());
 }
 
 void SetRenderShadowMapFunc(RenderShadowMapFunc func)
@@ -290,6 +521,9 @@ Light* ForwardRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
     const size_t count = objects.size();
     for (size_t i = 0; i < count; ++i)
     {
+        // Renderers lie apart in memory: ask for one a few objects ahead while this one is worked on.
+        if (i + kRendererPrefetchDistance < count)
+            __builtin_prefetch(objects[i + kRendererPrefetchDistance].visibleRecord->renderer);
         const RenderObjectRecord& object = objects[i];
         const VisibleRendererRecord& visible = *object.visibleRecord;
         BaseRenderer& renderer = *visible.renderer;

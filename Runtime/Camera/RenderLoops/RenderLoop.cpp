@@ -80,8 +80,17 @@ void RenderLoopContext::Prepare(bool skipCameraRenderables)
 void RenderLoopContext::BuildRecords(const VisibleRendererList& visible)
 {
     const Matrix4x4f& view = m_ViewMatrix;
-    for (const VisibleRendererRecord& record : visible)
+    // Neighbours mostly share a material; its queue and shader do not change during the walk.
+    Halvo::Material* lastMaterial = nullptr;
+    int lastQueue = 0;
+    Shader* lastShader = nullptr;
+    const size_t visibleCount = visible.size();
+    for (size_t v = 0; v < visibleCount; ++v)
     {
+        // Renderers lie apart in memory: ask for one a few records ahead while this one is worked on.
+        if (v + 8 < visibleCount)
+            __builtin_prefetch(visible[v + 8].renderer);
+        const VisibleRendererRecord& record = visible[v];
         if (HasZeroScale(record.transformInfo.invScale))
             continue;
         BaseRenderer* renderer = record.renderer;
@@ -101,7 +110,13 @@ void RenderLoopContext::BuildRecords(const VisibleRendererList& visible)
                 material = Halvo::Material::GetDefault();
             if (material == nullptr)
                 continue;
-            const int queue = material->GetActualRenderQueue();
+            if (material != lastMaterial)
+            {
+                lastMaterial = material;
+                lastQueue = material->GetActualRenderQueue();
+                lastShader = material->GetShader();
+            }
+            const int queue = lastQueue;
             RenderObjectRecord& out =
                 queue <= kRenderLoopQueueSplit ? m_OpaqueObjects.push_back() : m_TransparentObjects.push_back();
             out.material = material;
@@ -113,7 +128,7 @@ void RenderLoopContext::BuildRecords(const VisibleRendererList& visible)
             out.sortDistance = sortDistance;
             out.viewDepth = -z;
             out.visibleRecord = &record;
-            out.shader = material->GetShader();
+            out.shader = lastShader;
         }
     }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <tuple>
 #include <vector>
 
+#include "Runtime/Camera/RenderLoops/ForwardPassSort.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/IntroSort.h"
 #include "External/glazework/Library/Pass.h"
@@ -163,6 +165,80 @@ TEST(ForwardPassSortTest, LargeInputsMatchTheOrderOfTheirKeys)
             return TransparentKey(a, objects) < TransparentKey(b, objects);
         });
         ASSERT_EQ(ObjectOrder(transparent), ObjectOrder(expected)) << "transparent, round " << round;
+    }
+}
+
+// The sorts come out exactly as the introsort over the 8-byte records with the reference comparisons,
+// whatever the keys: spreads that pack into 64 or 128 bits or not, distances that are not numbers or
+// are both zeros, passes equal in every key, negative queues and batch indexes.
+TEST(ForwardPassSortTest, SortsMatchTheReferenceComparisonsOnAnyKeys)
+{
+    enum Shape
+    {
+        kNarrow,
+        kWide,
+        kSpread,
+        kNotANumber,
+        kZerosAndTwins,
+        kShapeCount
+    };
+    std::mt19937 random(21);
+    for (int shape = 0; shape < kShapeCount; ++shape)
+    {
+        for (int count : {2, 3, 40, 41, 3000, 3001})
+        {
+            std::vector<RenderObjectRecord> objects;
+            for (int i = 0; i < count; ++i)
+            {
+                const bool spread = shape == kSpread;
+                const bool wide = shape != kNarrow;
+                const int queue = spread ? static_cast<int>(random() % 65536) - 32768
+                                         : 2000 + static_cast<int>(random() % 3) * 700 - (wide ? 3000 : 0);
+                const int lightmap = wide ? static_cast<int>(random() % 65536) : static_cast<int>(random() % 3);
+                const int batch = spread ? static_cast<int>(random() % 2 == 0 ? random() : 0) : wide ? static_cast<int>(random() % 5) - 2 : 0;
+                const int slot = spread ? static_cast<int>(random() % 65536) : static_cast<int>(random() % 3);
+                float distance = spread ? (static_cast<float>(random()) - 2147483648.0f) * 0.001f
+                                 : wide ? -static_cast<float>(random() % 100000) * 0.37f
+                                      : -static_cast<float>(random() % 8);
+                if (shape == kNotANumber && random() % 50 == 0)
+                    distance = std::numeric_limits<float>::quiet_NaN();
+                if (shape == kZerosAndTwins && random() % 4 == 0)
+                    distance = random() % 2 == 0 ? 0.0f : -0.0f;
+                objects.push_back(MakeRecord(queue, lightmap, batch, slot, distance));
+            }
+            std::vector<ForwardPassRecord> passes;
+            for (int i = 0; i < count; ++i)
+            {
+                passes.push_back(MakePass(i, 0, true));
+                if (random() % 2 == 0)
+                    passes.push_back(MakePass(i, shape == kSpread ? 1 + static_cast<int>(random() % 255) : 1, false));
+                // The same object and pass again under another light mode: equal in every key.
+                if (shape == kZerosAndTwins && random() % 7 == 0)
+                    passes.push_back({i, 1u | (5u << kForwardPassLightModeShift)});
+            }
+            // Half the inputs keep the object order the loop makes them in, half are shuffled.
+            if (count % 2 == 0)
+                std::shuffle(passes.begin(), passes.end(), random);
+            auto words = [](const std::vector<ForwardPassRecord>& list) {
+                std::vector<std::pair<int, uint32_t>> out;
+                for (const ForwardPassRecord& pass : list)
+                    out.emplace_back(pass.objectIndex, pass.passWord);
+                return out;
+            };
+
+            std::vector<ForwardPassRecord> opaque = passes;
+            SortForwardPassesOpaque(opaque.data(), opaque.size(), objects.data());
+            std::vector<ForwardPassRecord> expected = passes;
+            IntroSort(expected.data(), expected.data() + expected.size(), forwardsort::OpaquePassLess{objects.data()});
+            ASSERT_EQ(words(opaque), words(expected)) << "opaque, shape " << shape << ", count " << count;
+
+            std::vector<ForwardPassRecord> transparent = passes;
+            SortForwardPassesTransparent(transparent.data(), transparent.size(), objects.data());
+            expected = passes;
+            IntroSort(expected.data(), expected.data() + expected.size(),
+                      forwardsort::TransparentPassLess{objects.data()});
+            ASSERT_EQ(words(transparent), words(expected)) << "transparent, shape " << shape << ", count " << count;
+        }
     }
 }
 
