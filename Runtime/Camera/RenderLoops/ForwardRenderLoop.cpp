@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/ShadowMaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,9 +38,9 @@
 
 namespace
 {
-RenderShadowMapFunc gRenderShadowMap = nullptr;
+RenderShadowMapFunc gRenderShadowMap = &RenderShadowMapForLoop;
 
-// Real-time shadows are not built into this player until shadow maps exist.
+// Real-time shadows are built in while a shadow-map step is installed.
 bool BuildHasShadows()
 {
     return gRenderShadowMap != nullptr;
