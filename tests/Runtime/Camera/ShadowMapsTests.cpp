@@ -6,7 +6,10 @@
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/HeadlessGfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "tests/LogCapture.h"
 #include "tests/Runtime/Camera/CameraTestFixture.h"
 
 namespace
@@ -192,4 +195,27 @@ TEST_F(ShadowMapsTest, EmptyReceiversGiveNoMap)
     Matrix4x4f matrices[4];
     MinMaxAABB empty;
     EXPECT_EQ(RenderShadowMap(cullData, empty, false, *light, matrices), nullptr);
+}
+
+TEST_F(ShadowMapsTest, BlurWithoutEitherBlurShaderKeepsTheSource)
+{
+    HeadlessGfxDevice device(64, 64);
+    SetGraphicsDevice(&device);
+    InitRenderBufferManager();
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    ASSERT_NE(buffers, nullptr);
+    RenderTexture* source = buffers->GetTempBuffer(64, 64, kTempBufferNoDepth, 0, 0, kTempBufferReadWriteDefault);
+    ASSERT_NE(source, nullptr);
+    {
+        LogCapture log;
+        // No shader library here: neither blur shader can be found.
+        EXPECT_EQ(BlurScreenShadowMap(source, kShadowSoft, 100.0f, 4.0f, 1.0f), source);
+        EXPECT_TRUE(log.Entries().empty()) << log.Console();
+    }
+    // Still the caller's to give back, and nothing else was taken from the pool.
+    EXPECT_TRUE(buffers->IsTaken(source));
+    EXPECT_EQ(buffers->GetPooledCount(), 1);
+    buffers->ReleaseTempBuffer(source);
+    CleanupRenderBufferManager();
+    SetGraphicsDevice(nullptr);
 }
