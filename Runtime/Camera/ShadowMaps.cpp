@@ -29,9 +29,11 @@ namespace
 enum
 {
     kFormatDepth = 1,
-    kFormatShadowMap = 3,
-    kBigVideoMemoryMB = 480
+    kFormatShadowMap = 3
 };
+
+// From this much video memory on, the larger map limits apply.
+const float kBigVideoMemoryMB = 480.0f;
 
 int NextPowerOfTwo(int v)
 {
