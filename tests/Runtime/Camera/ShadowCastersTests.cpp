@@ -240,3 +240,134 @@ TEST(ShadowCasterPlanes, DirectionalLightKeepsTheLitFacesAndItsSilhouette)
         culled = culled || planes.planes[i].GetDistanceToPoint(Vector3f(20, 0, -50)) < 0.0f;
     EXPECT_TRUE(culled);
 }
+
+#include "Runtime/Camera/HalvoScene.h"
+#include "Runtime/Camera/ShadowMaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Misc/QualitySettings.h"
+
+namespace
+{
+// Makes stand-in surfaces, so render textures can be created without GL; nothing is drawn.
+class SurfaceDevice : public FakeShaderDevice
+{
+public:
+    RenderSurfaceHandle CreateRenderColorSurface(TextureID, int, int, TextureDimension, uint32_t, int) override
+    {
+        return RenderSurfaceHandle(reinterpret_cast<RenderSurfaceBase*>(&m_Token));
+    }
+    RenderSurfaceHandle CreateRenderDepthSurface(TextureID, int, int, int) override
+    {
+        return RenderSurfaceHandle(reinterpret_cast<RenderSurfaceBase*>(&m_Token));
+    }
+
+    bool IsRenderTargetSizeSupported(int width, int height) const override
+    {
+        return width <= 4096 && height <= 4096;
+    }
+
+private:
+    int m_Token = 0;
+};
+} // namespace
+
+class ShadowMapRenderTest : public ShadowCastersTest
+{
+protected:
+    ShadowMapRenderTest()
+    {
+        RegisterTestClasses({{CLASS_Light, &RegisterClass_Light}, {CLASS_QualitySettings, &RegisterClass_QualitySettings}},
+                            ClassStage::kInitialized);
+    }
+
+    void SetUp() override
+    {
+        ShadowCastersTest::SetUp();
+        m_Device.reset();
+        m_Device.reset(new SurfaceDevice());
+        gGraphicsCaps.videoMemoryMB = 256;
+        gGraphicsCaps.maxRenderTextureSize = 4096;
+        gGraphicsCaps.maxCubeMapSize = 4096;
+        gGraphicsCaps.hasRenderToCubemap = true;
+        gGraphicsCaps.hasNativeShadowMap = false;
+        gGraphicsCaps.supportsRenderTextureFormat[0] = true;
+        gGraphicsCaps.supportsRenderTextureFormat[1] = true;
+        m_Quality = MakeManager<QualitySettings>(CLASS_QualitySettings, ManagerTable::kQualitySettings);
+        ASSERT_NE(m_Quality, nullptr);
+        const_cast<QualitySetting&>(m_Quality->GetCurrent()).shadowDistance = 50.0f;
+        InitRenderBufferManager();
+        m_PreviousScene = GetSceneRendererList();
+        SetSceneRendererList(&m_Scene);
+    }
+    void TearDown() override
+    {
+        SetSceneRendererList(m_PreviousScene);
+        CleanupRenderBufferManager();
+        for (Halvo::GameObject* gameObject : m_GameObjects)
+            gameObject->SetActive(false);
+        DestroySingleObject(m_Quality);
+        ShadowCastersTest::TearDown();
+    }
+
+    Light* MakeSpotLight()
+    {
+        Halvo::GameObject* gameObject = MakeObject("spot", Vector3f(0, 0, 0));
+        Light* light = Make<Light>(CLASS_Light);
+        light->Reset();
+        light->SetType(Light::kLightSpot);
+        light->SetRange(30.0f);
+        light->SetSpotAngle(60.0f);
+        light->GetWritableShadows().m_Resolution = 3;
+        gameObject->AttachComponent(*light);
+        gameObject->Activate();
+        light->SetScreenRect(Rectf(0.25f, 0.25f, 0.5f, 0.5f));
+        return light;
+    }
+
+    QualitySettings* m_Quality = nullptr;
+    HalvoScene m_Scene;
+    HalvoScene* m_PreviousScene = nullptr;
+};
+
+TEST_F(ShadowMapRenderTest, SpotMapDrawsItsCastersOnlyWithinTheShadowDistance)
+{
+    Light* light = MakeSpotLight();
+    rendertest::TestRenderer& caster = MakeRenderer("caster", Vector3f(0, 0, 10), {m_Caster});
+    const SceneHandle handle = m_Scene.AddRenderer(caster);
+    MinMaxAABB receivers;
+    receivers.Encapsulate(AABB(Vector3f(0, 0, 12), Vector3f(5, 5, 0.1f)));
+
+    SetupShadowCullData(*m_Camera, m_Camera->GetPosition(), m_CullData);
+    Matrix4x4f matrices[4];
+    RenderTexture* map = RenderShadowMap(m_CullData, receivers, false, *light, matrices);
+    ASSERT_NE(map, nullptr);
+    // 800 x 600 window, half of it covered: 2 x 400 -> 1024.
+    EXPECT_EQ(map->GetDataWidth(), 1024);
+    EXPECT_EQ(map->GetDataHeight(), 1024);
+    EXPECT_EQ(m_Device->GetFrameStats().shadowCasters, 1);
+    ASSERT_EQ(m_Calls.size(), 1u);
+    EXPECT_EQ(m_Calls[0].name, "caster");
+    EXPECT_EQ(m_Calls[0].world.GetPosition(), Vector3f(0, 0, 10));
+    EXPECT_EQ(m_CullData.cascadeCount, 1);
+    EXPECT_EQ(m_CullData.splitFractions[1], 1.0f);
+    EXPECT_EQ(m_CullData.resolutionShift, 0);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(matrices[i][15], 0.0f) << i;
+    // The caster's centre lands in the middle of the map.
+    const Vector4f centre = Vector4f(0, 0, 10, 1);
+    const float* m = matrices[0].GetPtr();
+    const float w = m[3] * centre.x + m[7] * centre.y + m[11] * centre.z + m[15];
+    EXPECT_NEAR((m[0] * centre.x + m[4] * centre.y + m[8] * centre.z + m[12]) / w, 0.5f, 1e-4f);
+    EXPECT_NEAR((m[1] * centre.x + m[5] * centre.y + m[9] * centre.z + m[13]) / w, 0.5f, 1e-4f);
+    GetRenderBufferManagerPtr()->ReleaseTempBuffer(map);
+
+    // A shadow distance not beyond the near plane collects nothing.
+    const_cast<QualitySetting&>(m_Quality->GetCurrent()).shadowDistance = m_Camera->GetNear();
+    SetupShadowCullData(*m_Camera, m_Camera->GetPosition(), m_CullData);
+    m_Device->GetFrameStats().shadowCasters = 0;
+    EXPECT_EQ(RenderShadowMap(m_CullData, receivers, false, *light, matrices), nullptr);
+    EXPECT_EQ(m_Device->GetFrameStats().shadowCasters, 0);
+    EXPECT_EQ(m_Calls.size(), 1u);
+    EXPECT_EQ(GetRenderBufferManagerPtr()->GetFreeCount(), GetRenderBufferManagerPtr()->GetPooledCount());
+    m_Scene.RemoveRenderer(handle);
+}
