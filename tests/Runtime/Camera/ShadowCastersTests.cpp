@@ -261,6 +261,7 @@ public:
         return RenderSurfaceHandle(reinterpret_cast<RenderSurfaceBase*>(&m_Token));
     }
 
+    void SetRendererType(int renderer) { m_Renderer = renderer; }
     bool IsRenderTargetSizeSupported(int width, int height) const override
     {
         return width <= 4096 && height <= 4096;
@@ -369,5 +370,51 @@ TEST_F(ShadowMapRenderTest, SpotMapDrawsItsCastersOnlyWithinTheShadowDistance)
     EXPECT_EQ(m_Device->GetFrameStats().shadowCasters, 0);
     EXPECT_EQ(m_Calls.size(), 1u);
     EXPECT_EQ(GetRenderBufferManagerPtr()->GetFreeCount(), GetRenderBufferManagerPtr()->GetPooledCount());
+    m_Scene.RemoveRenderer(handle);
+}
+
+TEST_F(ShadowMapRenderTest, DirectionalCascadesShareOneAtlas)
+{
+    Halvo::GameObject* gameObject = MakeObject("sun", Vector3f(0, 0, 0));
+    Light* light = Make<Light>(CLASS_Light);
+    light->Reset();
+    light->SetType(Light::kLightDirectional);
+    light->GetWritableShadows().m_Resolution = 3;
+    gameObject->AttachComponent(*light);
+    gameObject->Activate();
+    rendertest::TestRenderer& caster = MakeRenderer("caster", Vector3f(0, 0, 10), {m_Caster});
+    const SceneHandle handle = m_Scene.AddRenderer(caster);
+    MinMaxAABB receivers;
+    receivers.Encapsulate(AABB(Vector3f(0, 0, 12), Vector3f(5, 5, 0.1f)));
+    const_cast<QualitySetting&>(m_Quality->GetCurrent()).shadowCascades = 2;
+
+    struct Case
+    {
+        const char* name;
+        int renderer;
+        int cascades, width, height;
+        int viewport[4];
+    };
+    // 800 x 600: 800 x 3.8 -> 4096, limited to 2048. A lone cascade leaves the outer pixel ring undrawn.
+    const Case cases[] = {{"ES 2.0 device", kGfxRendererOpenGLES20Mobile, 1, 2048, 2048, {1, 1, 2046, 2046}},
+                          {"another device", kGfxRendererOpenGLES, 2, 2048, 1024, {1024, 0, 1024, 1024}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        static_cast<SurfaceDevice*>(m_Device.get())->SetRendererType(c.renderer);
+        SetupShadowCullData(*m_Camera, m_Camera->GetPosition(), m_CullData);
+        Matrix4x4f matrices[4];
+        RenderTexture* map = RenderShadowMap(m_CullData, receivers, false, *light, matrices);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(m_CullData.cascadeCount, c.cascades);
+        EXPECT_EQ(map->GetDataWidth(), c.width);
+        EXPECT_EQ(map->GetDataHeight(), c.height);
+        int viewport[4];
+        m_Device->GetViewport(viewport);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(viewport[i], c.viewport[i]) << i;
+        GetRenderBufferManagerPtr()->ReleaseTempBuffer(map);
+    }
+    EXPECT_NEAR(m_CullData.splitFractions[1], 1.0f / 3, 1e-6f);
     m_Scene.RemoveRenderer(handle);
 }
