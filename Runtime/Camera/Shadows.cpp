@@ -13,8 +13,16 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
+#include "External/glazework/Library/PropertySheet.h"
+#include "External/glazework/Library/ShaderLibrary.h"
 #include "core-math/AABB.h"
 #include "core-math/FrustumGeometry.h"
 #include "core-math/Intersection.h"
@@ -345,4 +353,124 @@ void CalculateLightScreenRect(const Matrix4x4f& worldToClip, const Light& light,
 {
     CalculateLightScreenRect(worldToClip, light.GetType(), light.GetRange(), light.GetCotanHalfSpotAngle(),
                              lightToWorld, outRect);
+}
+
+namespace
+{
+Halvo::Material* CreateBlurMaterial(const char* shaderName)
+{
+    ScriptMapper* mapper = GetScriptMapper();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+    return shader != nullptr ? Halvo::Material::CreateMaterial(shader, 13) : nullptr;
+}
+
+struct BlurMaterials
+{
+    Halvo::Material* plain;
+    Halvo::Material* rotated;
+};
+
+BlurMaterials& GetBlurMaterials()
+{
+    static BlurMaterials materials = {CreateBlurMaterial("Hidden/Shadow-ScreenBlur"),
+                                      CreateBlurMaterial("Hidden/Shadow-ScreenBlurRotated")};
+    return materials;
+}
+
+float BitsFloat(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+const Vector4f* GetBlurOffsets()
+{
+    static const uint32_t kBits[16] = {0xBF7507EA, 0xBEC68D76, 0xBF4C8BA8, 0x3F740FED, 0x3F70DBF0, 0x3F39EB64,
+                                       0x3F196723, 0xBF618FC2, 0xBE93953E, 0xBF5B03B6, 0x3D1EA140, 0x3F63DBC2,
+                                       0x3F743FE6, 0xBE05692B, 0xBEE92DDC, 0x3EA26528};
+    static Vector4f offsets[8];
+    static bool made = false;
+    if (!made)
+    {
+        for (int i = 0; i < 8; ++i)
+            offsets[i] = Vector4f(BitsFloat(kBits[2 * i]), BitsFloat(kBits[2 * i + 1]), 0.0f, 0.0f);
+        made = true;
+    }
+    return offsets;
+}
+} // namespace
+
+RenderTexture* BlurScreenShadowMap(RenderTexture* source, int shadowType, float farPlane, float softness,
+                                   float softnessFade)
+{
+    (void)shadowType;
+    GfxDevice* device = GetGraphicsDevice();
+    RenderBufferManager* buffers = GetRenderBufferManagerPtr();
+    if (source == nullptr || device == nullptr || buffers == nullptr)
+        return source;
+    const BlurMaterials& materials = GetBlurMaterials();
+    Halvo::Material* material = nullptr;
+    Shader* rotatedShader = materials.rotated != nullptr ? materials.rotated->GetShader() : nullptr;
+    if (rotatedShader != nullptr && rotatedShader->IsSupported())
+    {
+        material = materials.rotated;
+        softness *= 0.8f;
+    }
+    else
+        material = materials.plain;
+    // Without either blur shader there is nothing to blur with: the shadows stay hard.
+    if (material == nullptr)
+        return source;
+
+    if (Glazework::PropertySheet* global = Glazework::GetGlobalProperties())
+        global->SetVector(Glazework::PropertyNameToID("halvo_ShadowBlurParams"),
+                          Vector4f(0.2f / farPlane, 4.0f * softnessFade / farPlane, 0.0f, 0.0f));
+    source->SetFilterMode(0);
+    RenderTexture* destination = buffers->GetTempBuffer(kTempBufferCameraSize, kTempBufferCameraSize,
+                                                        kTempBufferNoDepth, 0, 0, kTempBufferReadWriteDefault);
+    if (destination == nullptr)
+        return source;
+    RenderTexture::SetActive(destination);
+    const int savedFlag = device->GetDeviceFlagD();
+    device->SetDeviceFlagD(0);
+
+    float area = 1.0f;
+    if (RenderManager* manager = GetRenderManagerPtr())
+    {
+        const Rectf& window = manager->GetWindowRect();
+        area = (window.width / 640.0f) * (window.height / 480.0f);
+    }
+    const float areaFactor = area < 1.0f ? 1.0f : std::min(2.0f, area);
+
+    MatrixState matrices;
+    SaveMatrixState(matrices);
+    LoadUnitOrtho(-1.0f, 100.0f, false);
+    const float sx = softness * areaFactor * source->GetTexelSizeX();
+    const float sy = softness * areaFactor * source->GetTexelSizeY();
+    const Vector4f* offsets = GetBlurOffsets();
+    char name[] = "_BlurOffsets0";
+    for (int i = 0; i < 8; ++i)
+    {
+        name[sizeof(name) - 2] = static_cast<char>('0' + i);
+        material->SetColor(Glazework::PropertyNameToID(name),
+                           ColorRGBAf(offsets[i].x * sx, offsets[i].y * sy, 0.0f, 0.0f));
+    }
+    material->SetTexture(Glazework::PropertyNameToID("_MainTex"), source);
+    material->SetPass(0);
+    device->ImmediateBegin(kPrimitiveQuads);
+    device->ImmediateTexCoordAll(0, 0, 0);
+    device->ImmediateVertex(0, 0, 0);
+    device->ImmediateTexCoordAll(1, 0, 0);
+    device->ImmediateVertex(1, 0, 0);
+    device->ImmediateTexCoordAll(1, 1, 0);
+    device->ImmediateVertex(1, 1, 0);
+    device->ImmediateTexCoordAll(0, 1, 0);
+    device->ImmediateVertex(0, 1, 0);
+    device->ImmediateEnd();
+
+    buffers->ReleaseTempBuffer(source);
+    LoadMatrixState(matrices);
+    device->SetDeviceFlagD(savedFlag);
+    return destination;
 }

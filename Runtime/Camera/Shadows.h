@@ -15,6 +15,7 @@
 class AABB;
 class Camera;
 class Light;
+class RenderTexture;
 
 enum ShadowType
 {
@@ -117,3 +118,8 @@ void SetCascadedShadowShaderParams(const Matrix4x4f worldToShadow[kMaxShadowCasc
 
 // The property id of "_ShadowProjectionParams", looked up with the shadow keywords.
 int GetShadowProjectionParamsPropertyID();
+
+// Blurs the screen-space shadow texture into a new temporary texture of screen size and gives the source
+// back to the pool. Without either blur shader the source comes back unblurred.
+RenderTexture* BlurScreenShadowMap(RenderTexture* source, int shadowType, float farPlane, float softness,
+                                   float softnessFade);

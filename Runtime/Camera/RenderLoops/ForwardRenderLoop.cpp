@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/ShadowMaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,10 +38,10 @@
 
 namespace
 {
-RenderShadowMapFunc gRenderShadowMap = nullptr;
+RenderShadowMapFunc gRenderShadowMap = &RenderShadowMapForLoop;
 const size_t kRendererPrefetchDistance = 8;
 
-// Real-time shadows are not built into this player until shadow maps exist.
+// Real-time shadows are built in while a shadow-map step is installed.
 bool BuildHasShadows()
 {
     return gRenderShadowMap != nullptr;
