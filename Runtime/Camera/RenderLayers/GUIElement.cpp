@@ -75,6 +75,6 @@ void RegisterClass_GUIElement()
 {
     if (Object::ClassIDToRecord(CLASS_Behaviour) == nullptr)
         RegisterClass_Behaviour();
-    Object::RegisterClass(CLASS_GUIElement, CLASS_Behaviour, "GUIElement", static_cast<int>(sizeof(GUIElement)),
-                          nullptr, true);
+    Object::RegisterClass(CLASS_GUIElement, CLASS_Behaviour, "GUIElement",
+                          static_cast<int>(sizeof(GUIElement)), nullptr, true);
 }

@@ -84,7 +84,8 @@ GUIElement* GUILayer::HitTest(const Vector2f& screenPosition)
     GUIElementRegistry* registry = GetGUIElementRegistry();
     if (camera == nullptr || registry == nullptr)
         return nullptr;
-    const Vector3f v = camera->ScreenToViewportPoint(Vector3f(screenPosition.x, screenPosition.y, camera->GetNear()));
+    const Vector3f v =
+        camera->ScreenToViewportPoint(Vector3f(screenPosition.x, screenPosition.y, camera->GetNear()));
     if (v.x < 0.0f || v.x >= 1.0f || v.y < 0.0f || v.y >= 1.0f)
         return nullptr;
     const Rectf cameraRect = camera->GetPixelRect(true);

@@ -26,8 +26,8 @@
 namespace
 {
 // Vertex, colour and first texture coordinate.
-const uint32_t kGUIChannelMask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) |
-                                 (1u << kShaderChannelTexCoord0);
+const uint32_t kGUIChannelMask =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 
 struct GUIVertex
 {
@@ -83,7 +83,8 @@ void NonPowerOfTwoScale(const Texture& texture, float& sx, float& sy)
     const int limit = EffectiveMipLimit(texture);
     const int dataWidth = texture.GetDataWidth() >> limit;
     const int dataHeight = texture.GetDataHeight() >> limit;
-    sx = dataWidth < 1 ? 1.0f : static_cast<float>(texture.GetGLWidth() >> limit) / static_cast<float>(dataWidth);
+    sx = dataWidth < 1 ? 1.0f
+                       : static_cast<float>(texture.GetGLWidth() >> limit) / static_cast<float>(dataWidth);
     sy = dataHeight < 1 ? 1.0f
                         : static_cast<float>(texture.GetGLHeight() >> limit) / static_cast<float>(dataHeight);
     sx *= texture.GetUVScaleX();
@@ -108,8 +109,8 @@ void WriteNineSliceIndices(uint16_t* indices)
     }
 }
 
-void WriteGrid(GUIVertex* vertices, const float xs[4], const float us[4], const float ys[4], const float vs[4],
-               ColorRGBA32 color)
+void WriteGrid(GUIVertex* vertices, const float xs[4], const float us[4], const float ys[4],
+               const float vs[4], ColorRGBA32 color)
 {
     for (int r = 0; r < 4; ++r)
     {
@@ -143,7 +144,8 @@ public:
         m_Saved.pop_back();
     }
     void LoadPixelMatrix() override { LoadPixelMatrixForWindow(); }
-    void DrawTexture(const Rectf& screenRect, Texture& texture, ColorRGBA32 color, Halvo::Material* material) override
+    void DrawTexture(const Rectf& screenRect, Texture& texture, ColorRGBA32 color,
+                     Halvo::Material* material) override
     {
         DrawGUITexture(screenRect, &texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0, 0, 0, 0, color, material);
     }
@@ -162,8 +164,8 @@ float RoundGUICoordinate(float v)
 
 GUITexture::GUITexture(MemoryLabel label)
     : GUIElement(label), m_LeftBorder(0), m_RightBorder(0), m_TopBorder(0), m_BottomBorder(0),
-      m_Color(0.5f, 0.5f, 0.5f, 0.5f), m_PixelInset(0.0f, 0.0f, 0.0f, 0.0f), m_Sheet(nullptr), m_CachedWidth(0),
-      m_CachedHeight(0), m_CachedMipLimit(Texture::GetGlobalMipLimit())
+      m_Color(0.5f, 0.5f, 0.5f, 0.5f), m_PixelInset(0.0f, 0.0f, 0.0f, 0.0f), m_Sheet(nullptr),
+      m_CachedWidth(0), m_CachedHeight(0), m_CachedMipLimit(Texture::GetGlobalMipLimit())
 {
 }
 
@@ -320,7 +322,8 @@ void GUITexture::BuildSheet()
     Glazework::TexEnvProperty* property = m_Sheet->GetTexEnvProperty(MainTexID());
     if (property == nullptr || property->scaleOffset == nullptr)
         return;
-    if (texture->GetDimension() == kTexDim2D && (!IsPowerOfTwo(m_CachedWidth) || !IsPowerOfTwo(m_CachedHeight)))
+    if (texture->GetDimension() == kTexDim2D &&
+        (!IsPowerOfTwo(m_CachedWidth) || !IsPowerOfTwo(m_CachedHeight)))
     {
         float sx = 1.0f;
         float sy = 1.0f;
@@ -375,7 +378,8 @@ void GUITexture::DrawElement(const Rectf& rect)
 
     void* vertexMemory = nullptr;
     void* indexMemory = nullptr;
-    if (!vbo->GetChunk(kGUIChannelMask, 16, 54, DynamicVBO::kDrawIndexedTriangles, &vertexMemory, &indexMemory))
+    if (!vbo->GetChunk(kGUIChannelMask, 16, 54, DynamicVBO::kDrawIndexedTriangles, &vertexMemory,
+                       &indexMemory))
         return;
     const float L = static_cast<float>(m_LeftBorder);
     const float R = static_cast<float>(m_RightBorder);
@@ -419,7 +423,8 @@ void SetGUITextureProperty(Glazework::PropertySheet& sheet, Texture& texture)
 }
 
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder,
-                    int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color, Halvo::Material* material)
+                    int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color,
+                    Halvo::Material* material)
 {
     EnsureSharedMaterial();
     if (texture == nullptr)
@@ -446,7 +451,8 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     void* indexMemory = nullptr;
     if (leftBorder == 0 && rightBorder == 0 && topBorder == 0 && bottomBorder == 0)
     {
-        if (!vbo->GetChunk(kGUIChannelMask, 4, 6, DynamicVBO::kDrawIndexedTriangles, &vertexMemory, &indexMemory))
+        if (!vbo->GetChunk(kGUIChannelMask, 4, 6, DynamicVBO::kDrawIndexedTriangles, &vertexMemory,
+                           &indexMemory))
             return;
         GUIVertex* v = static_cast<GUIVertex*>(vertexMemory);
         v[0] = GUIVertex{x0, y1, 0.0f, color, uMin, vMin};
@@ -459,7 +465,8 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     }
     else
     {
-        if (!vbo->GetChunk(kGUIChannelMask, 16, 54, DynamicVBO::kDrawIndexedTriangles, &vertexMemory, &indexMemory))
+        if (!vbo->GetChunk(kGUIChannelMask, 16, 54, DynamicVBO::kDrawIndexedTriangles, &vertexMemory,
+                           &indexMemory))
             return;
         const float L = static_cast<float>(leftBorder);
         const float R = static_cast<float>(rightBorder);
@@ -514,6 +521,6 @@ void RegisterClass_GUITexture()
 {
     if (Object::ClassIDToRecord(CLASS_GUIElement) == nullptr)
         RegisterClass_GUIElement();
-    Object::RegisterClass(CLASS_GUITexture, CLASS_GUIElement, "GUITexture", static_cast<int>(sizeof(GUITexture)),
-                          &ProduceObject<GUITexture>, false);
+    Object::RegisterClass(CLASS_GUITexture, CLASS_GUIElement, "GUITexture",
+                          static_cast<int>(sizeof(GUITexture)), &ProduceObject<GUITexture>, false);
 }

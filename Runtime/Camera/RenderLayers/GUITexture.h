@@ -105,7 +105,8 @@ float RoundGUICoordinate(float v);
 // borders, in the colour, with the material's passes (null: the shared GUI texture material). A null
 // texture logs "DrawGUITexture: texture is null" and draws nothing.
 void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder,
-                    int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color, Halvo::Material* material);
+                    int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color,
+                    Halvo::Material* material);
 void DrawGUITextureFullRect(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder,
                             int topBorder, int bottomBorder, ColorRGBA32 color, Halvo::Material* material);
 

@@ -37,13 +37,13 @@ TEST_F(GUILayerTest, HitTestCountsLeftAndBottomEdgesButNotRightAndTop)
         {549.5f, 539.5f, true},  // just inside the upper right
         {550.0f, 520.0f, false}, // right edge
         {520.0f, 540.0f, false}, // top edge
-        {499.5f, 520.0f, false},
-        {520.0f, 499.5f, false},
+        {499.5f, 520.0f, false}, {520.0f, 499.5f, false},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(layer->HitTest(Vector2f(c.x, c.y)), c.hit ? element : nullptr) << c.x << ", " << c.y;
-        EXPECT_EQ(element->HitTest(Vector2f(c.x, c.y), camera->GetPixelRect(true)), c.hit) << c.x << ", " << c.y;
+        EXPECT_EQ(element->HitTest(Vector2f(c.x, c.y), camera->GetPixelRect(true)), c.hit)
+            << c.x << ", " << c.y;
     }
 }
 
@@ -52,7 +52,8 @@ TEST_F(GUILayerTest, LayerTwoIsDrawnButNeverHitByTheLayer)
     Camera* camera = nullptr;
     GUILayer* layer = MakeLayerCamera(camera);
     Texture2D* texture = MakeTexture(64, 64);
-    GUITexture* element = MakeElement(Vector3f(0.5f, 0.5f, 0.0f), Rectf(0.0f, 0.0f, 50.0f, 50.0f), 2, texture);
+    GUITexture* element =
+        MakeElement(Vector3f(0.5f, 0.5f, 0.0f), Rectf(0.0f, 0.0f, 50.0f, 50.0f), 2, texture);
     layer->Render();
 
     EXPECT_EQ(m_Device.vbo.released.size(), 1u);

@@ -1,16 +1,19 @@
 #pragma once
-// The GUI suites' set-up: the camera classes plus the GUI element classes, a headless device whose
-// dynamic buffer keeps every released chunk, and helpers for cameras with a GUI layer and textured
-// elements.
+// The GUI suites' set-up: the camera classes plus the GUI element, font and material classes, a headless
+// device whose dynamic buffer keeps every released chunk, and helpers for cameras with a GUI layer and
+// textured elements.
 
 #include <cstring>
 #include <vector>
 
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/Font.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/VBO.h"
 #include "tests/Runtime/Camera/CameraTestFixture.h"
 
@@ -32,8 +35,8 @@ struct GUITestChunk
 class ChunkKeepingVBO : public DynamicVBO
 {
 public:
-    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode, void** outVertices,
-                  void** outIndices) override
+    bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode,
+                  void** outVertices, void** outIndices) override
     {
         m_Mask = channelMask;
         m_Vertices.assign(maxVertices, GUITestVertex{});
@@ -75,6 +78,9 @@ class GUIFixture : public CameraFixture
 protected:
     GUIFixture()
         : CameraFixture({{CLASS_Texture2D, &RegisterClass_Texture2D},
+                         {CLASS_Font, &RegisterClass_Font},
+                         {CLASS_Material, &RegisterClass_Material},
+                         {CLASS_GUIText, &RegisterClass_GUIText},
                          {CLASS_GUIElement, &RegisterClass_GUIElement},
                          {CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, nullptr,
                           &GUILayer::CleanupClass},

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Graphics/GUITextureDrawing.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Camera/RenderLayers/GUITestFixture.h"
 
@@ -22,15 +26,17 @@ TEST_F(GUITextureTest, DrawGUITextureRoundsTheScreenRectangle)
 {
     Texture2D* texture = MakeTexture(256, 128);
     const ColorRGBA32 color(10, 20, 30, 40);
-    DrawGUITexture(Rectf(10.4f, 20.5f, 100.0f, 50.0f), texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0, 0, 0, 0, color,
-                   nullptr);
+    DrawGUITexture(Rectf(10.4f, 20.5f, 100.0f, 50.0f), texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), 0, 0, 0, 0,
+                   color, nullptr);
     const GUITestChunk& chunk = OnlyChunk();
     EXPECT_EQ(chunk.channelMask, kPositionColorUV);
     ASSERT_EQ(chunk.vertices.size(), 4u);
     EXPECT_EQ(chunk.indices, (std::vector<uint16_t>{0, 2, 1, 1, 2, 3}));
     // y grows downwards: the first two vertices are the bottom (larger y) with the source's v minimum.
-    const float expected[4][4] = {
-        {10.0f, 71.0f, 0.0f, 0.0f}, {110.0f, 71.0f, 1.0f, 0.0f}, {10.0f, 21.0f, 0.0f, 1.0f}, {110.0f, 21.0f, 1.0f, 1.0f}};
+    const float expected[4][4] = {{10.0f, 71.0f, 0.0f, 0.0f},
+                                  {110.0f, 71.0f, 1.0f, 0.0f},
+                                  {10.0f, 21.0f, 0.0f, 1.0f},
+                                  {110.0f, 21.0f, 1.0f, 1.0f}};
     for (int i = 0; i < 4; ++i)
     {
         const GUITestVertex& v = chunk.vertices[static_cast<size_t>(i)];
@@ -49,7 +55,8 @@ TEST_F(GUITextureTest, RoundingIsFloorOfHalfUpAlsoBelowZero)
     {
         float in, out;
     };
-    const Case cases[] = {{10.4f, 10.0f}, {20.5f, 21.0f}, {-0.5f, 0.0f}, {-0.6f, -1.0f}, {-1.5f, -1.0f}, {-2.2f, -2.0f}};
+    const Case cases[] = {{10.4f, 10.0f}, {20.5f, 21.0f}, {-0.5f, 0.0f},
+                          {-0.6f, -1.0f}, {-1.5f, -1.0f}, {-2.2f, -2.0f}};
     for (const Case& c : cases)
         EXPECT_EQ(RoundGUICoordinate(c.in), c.out) << c.in;
 }
@@ -57,8 +64,8 @@ TEST_F(GUITextureTest, RoundingIsFloorOfHalfUpAlsoBelowZero)
 TEST_F(GUITextureTest, BordersOfEightOnSixtyFourPixelsSliceAtAnEighth)
 {
     Texture2D* texture = MakeTexture(64, 64);
-    DrawGUITextureFullRect(Rectf(0.0f, 0.0f, 200.0f, 100.0f), texture, 8, 8, 8, 8, ColorRGBA32(255, 255, 255, 255),
-                           nullptr);
+    DrawGUITextureFullRect(Rectf(0.0f, 0.0f, 200.0f, 100.0f), texture, 8, 8, 8, 8,
+                           ColorRGBA32(255, 255, 255, 255), nullptr);
     const GUITestChunk& chunk = OnlyChunk();
     ASSERT_EQ(chunk.vertices.size(), 16u);
     ASSERT_EQ(chunk.indices.size(), 54u);
@@ -121,8 +128,8 @@ TEST_F(GUITextureTest, SeamDrawsTheWholeTextureAndRestoresTheMatrices)
 TEST_F(GUITextureTest, RefusedChunkDrawsNothing)
 {
     m_Device.vbo.grant = false;
-    DrawGUITexture(Rectf(0.0f, 0.0f, 10.0f, 10.0f), MakeTexture(16, 16), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 1, 1, 1, 1,
-                   ColorRGBA32(), nullptr);
+    DrawGUITexture(Rectf(0.0f, 0.0f, 10.0f, 10.0f), MakeTexture(16, 16), Rectf(0.0f, 0.0f, 1.0f, 1.0f), 1, 1,
+                   1, 1, ColorRGBA32(), nullptr);
     EXPECT_TRUE(m_Device.vbo.released.empty());
     EXPECT_EQ(m_Device.vbo.drawn, 0);
 }
@@ -193,5 +200,92 @@ TEST_F(GUITextureTest, ElementWithoutTextureDrawsNothing)
     element->Render(Rectf(0.0f, 0.0f, 800.0f, 600.0f));
     EXPECT_TRUE(m_Device.vbo.released.empty());
     EXPECT_EQ(element->GetSheet(), nullptr);
+}
+template <class T> void Append(std::vector<uint8_t>& bytes, T value)
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
+    bytes.insert(bytes.end(), p, p + sizeof(T));
+}
+
+TEST_F(GUITextureTest, SavedLayoutRoundTripsAfterTheBehaviourFields)
+{
+    Texture2D* texture = MakeTexture(16, 16);
+    GUITexture* source = Make<GUITexture>(CLASS_GUITexture);
+    m_Loose.push_back(source);
+    source->Reset();
+    source->SetTexture(texture);
+    source->SetColor(ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    source->SetPixelInset(Rectf(1.0f, 2.0f, 3.0f, 4.0f));
+    source->SetBorders(5, 6, 7, 8);
+
+    dynamic_array<uint8_t> data;
+    source->SetTexture(nullptr);
+    ASSERT_TRUE(WriteObjectToVector(*source, data));
+    std::vector<uint8_t> expected;
+    Append<int32_t>(expected, 0); // no texture: file id and path id
+    Append<int32_t>(expected, 0);
+    for (float f : {0.1f, 0.2f, 0.3f, 0.4f, 1.0f, 2.0f, 3.0f, 4.0f})
+        Append(expected, f);
+    for (int32_t border : {5, 6, 7, 8})
+        Append(expected, border);
+    ASSERT_GE(data.size(), expected.size());
+    EXPECT_EQ(std::vector<uint8_t>(data.end() - static_cast<long>(expected.size()), data.end()), expected);
+
+    source->SetTexture(texture);
+    ASSERT_TRUE(WriteObjectToVector(*source, data));
+    GUITexture* copy = Make<GUITexture>(CLASS_GUITexture);
+    m_Loose.push_back(copy);
+    ASSERT_TRUE(ReadObjectFromVector(*copy, data));
+    EXPECT_EQ(copy->GetTexture(), texture);
+    EXPECT_EQ(copy->GetColor(), ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(copy->GetPixelInset().x, 1.0f);
+    EXPECT_EQ(copy->GetPixelInset().height, 4.0f);
+    EXPECT_EQ(copy->GetLeftBorder(), 5);
+    EXPECT_EQ(copy->GetRightBorder(), 6);
+    EXPECT_EQ(copy->GetTopBorder(), 7);
+    EXPECT_EQ(copy->GetBottomBorder(), 8);
+
+    // Truncated data is refused, not read past.
+    data.resize_uninitialized(data.size() - 6);
+    GUITexture* cut = Make<GUITexture>(CLASS_GUITexture);
+    m_Loose.push_back(cut);
+    EXPECT_FALSE(ReadObjectFromVector(*cut, data));
+}
+
+TEST_F(GUITextureTest, TypeTreeNamesTheVersionOneLayout)
+{
+    GUITexture* element = Make<GUITexture>(CLASS_GUITexture);
+    m_Loose.push_back(element);
+    TypeTree tree;
+    GenerateTypeTree(*element, tree);
+    EXPECT_EQ(tree.m_Type, "GUITexture");
+    EXPECT_EQ(tree.m_Version, 1);
+    const struct
+    {
+        const char* name;
+        const char* type;
+        uint32_t flags;
+    } fields[] = {
+        {"m_Texture", "PPtr<Texture>", 0x800}, {"m_Color", "ColorRGBA", 0x800},
+        {"m_PixelInset", "Rectf", 0},          {"m_LeftBorder", "int", 0},
+        {"m_RightBorder", "int", 0},           {"m_TopBorder", "int", 0},
+        {"m_BottomBorder", "int", 0},
+    };
+    const size_t count = sizeof(fields) / sizeof(fields[0]);
+    std::vector<const TypeTree*> children;
+    for (const TypeTree& child : tree.m_Children)
+        children.push_back(&child);
+    ASSERT_GE(children.size(), count + 1);
+    const size_t first = children.size() - count;
+    EXPECT_EQ(children[first - 1]->m_Name, "m_Enabled");
+    const uint32_t alignFlags = TypeTree::kAnyChildUsesAlignBytesFlag | TypeTree::kAlignBytesFlag;
+    for (size_t i = 0; i < count; ++i)
+    {
+        EXPECT_EQ(children[first + i]->m_Name, fields[i].name);
+        EXPECT_EQ(children[first + i]->m_Type, fields[i].type) << fields[i].name;
+        EXPECT_EQ(children[first + i]->m_MetaFlag & ~alignFlags, fields[i].flags) << fields[i].name;
+    }
+    EXPECT_NE(tree.FindChildByPath("m_PixelInset.height"), nullptr);
+    EXPECT_NE(tree.FindChildByPath("m_Color.a"), nullptr);
 }
 } // namespace
