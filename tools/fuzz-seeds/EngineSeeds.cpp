@@ -288,7 +288,8 @@ void AddGUIObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     texture->Reset();
     texture->InitTexture(100, 64, kTexFormatRGBA32, 0, 1);
     writer.AddObject(kGUIFile, *texture);
-    const auto addWithComponents = [&](Halvo::GameObject& gameObject) {
+    const auto addWithComponents = [&](Halvo::GameObject& gameObject)
+    {
         made.push_back(&gameObject);
         writer.AddObject(kGUIFile, gameObject);
         for (int i = 0; i < gameObject.GetComponentCount(); ++i)
