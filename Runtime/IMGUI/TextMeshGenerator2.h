@@ -13,7 +13,7 @@
 #include "core-math/Rect.h"
 #include "core-math/Vector2.h"
 
-class ChannelAssignments;
+struct ChannelAssignments;
 class Font;
 
 struct TextMeshSettings
