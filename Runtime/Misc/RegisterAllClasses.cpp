@@ -12,6 +12,10 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/RenderLayers/GUILayer.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -33,6 +37,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/IMGUI/Font.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -132,6 +137,11 @@ void RegisterAllEngineClasses()
     Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
     Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
     Register(CLASS_Light, &RegisterClass_Light, &Light::InitializeClass);
+    Register(CLASS_GUIElement, &RegisterClass_GUIElement);
+    Register(CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, &GUILayer::CleanupClass);
+    Register(CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass, &GUITexture::CleanupClass);
+    Register(CLASS_GUIText, &RegisterClass_GUIText);
+    Register(CLASS_Font, &RegisterClass_Font);
     Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,
                                    &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
                                    &RenderSettings::CleanupClass);

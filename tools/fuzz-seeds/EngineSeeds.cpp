@@ -10,6 +10,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderLayers/GUIText.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -33,6 +35,7 @@ const char* const kPhysicsFile = "physics";
 const char* const kCamerasFile = "cameras";
 const char* const kMaterialsFile = "materials";
 const char* const kLightsFile = "lights";
+const char* const kGUIFile = "gui";
 
 void AddWithComponents(DataFolderWriter& writer, Halvo::GameObject& gameObject, std::vector<Object*>& made)
 {
@@ -273,12 +276,91 @@ void AddLightObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     settingsObject->SetHaloTexture(cookie);
     writer.AddObject(kLightsFile, *settingsObject);
 }
+// GUI textures with insets and borders in and out of range (one pointing at a texture that is not a power
+// of two) and GUI texts with empty, multi-line and ill-formed strings and out-of-range anchors.
+void AddGUIObjects(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    Texture2D* texture = static_cast<Texture2D*>(
+        Object::CreateByClassID(CLASS_Texture2D, 0, kMemBaseObject, CreateAndRegister));
+    if (texture == nullptr)
+        return;
+    made.push_back(texture);
+    texture->Reset();
+    texture->InitTexture(100, 64, kTexFormatRGBA32, 0, 1);
+    writer.AddObject(kGUIFile, *texture);
+    const auto addWithComponents = [&](Halvo::GameObject& gameObject)
+    {
+        made.push_back(&gameObject);
+        writer.AddObject(kGUIFile, gameObject);
+        for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+            if (Halvo::Component* component = gameObject.GetComponentAtIndex(i))
+                writer.AddObject(kGUIFile, *component);
+    };
+    struct TextureSetting
+    {
+        Rectf inset;
+        int left, right, top, bottom;
+        bool withTexture;
+    };
+    const TextureSetting textures[] = {
+        {Rectf(0.0f, 0.0f, 64.0f, 32.0f), 8, 8, 8, 8, true},
+        {Rectf(-1e30f, 1e30f, -5.0f, 0.0f), -4, 100000, 0, -2147483647, true},
+        {Rectf(0.5f, 0.5f, 0.0f, 0.0f), 0, 0, 0, 0, false},
+    };
+    int index = 0;
+    for (const TextureSetting& setting : textures)
+    {
+        const std::string name = "GUI Texture " + std::to_string(index++);
+        Halvo::GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", "GUITexture", nullptr);
+        if (gameObject == nullptr)
+            return;
+        if (GUITexture* element = ComponentOf<GUITexture>(*gameObject))
+        {
+            element->SetPixelInset(setting.inset);
+            element->SetBorders(setting.left, setting.right, setting.top, setting.bottom);
+            element->SetColor(ColorRGBAf(1.5f, -0.5f, 0.25f, 1.0f));
+            if (setting.withTexture)
+                element->SetTexture(texture);
+        }
+        addWithComponents(*gameObject);
+    }
+    struct TextSetting
+    {
+        const char* text;
+        int anchor, alignment;
+        bool pixelCorrect;
+    };
+    const TextSetting texts[] = {
+        {"Halvo", 4, 1, true},
+        {"", 8, 2, false},
+        {"two\nlines\twith a tab", 11, -3, true},
+        {"\xC3\x28 ill-formed \xF0\x9F", -1, 7, false},
+    };
+    for (const TextSetting& setting : texts)
+    {
+        const std::string name = "GUI Text " + std::to_string(index++);
+        Halvo::GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", "GUIText", nullptr);
+        if (gameObject == nullptr)
+            return;
+        if (GUIText* element = ComponentOf<GUIText>(*gameObject))
+        {
+            element->SetText(setting.text);
+            element->SetAnchor(setting.anchor);
+            element->SetAlignment(setting.alignment);
+            element->SetPixelCorrect(setting.pixelCorrect);
+            element->SetFontSize(index * 7);
+        }
+        addWithComponents(*gameObject);
+    }
+}
+
 void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
 {
     AddPhysicsObjects(writer, made);
     AddCameraObjects(writer, made);
     AddMaterialObjects(writer, made);
     AddLightObjects(writer, made);
+    AddGUIObjects(writer, made);
 }
 
 // Copies of a file cut short at several points, so the reader meets object data that ends inside one of
@@ -348,7 +430,8 @@ bool WriteEngineSeeds(const std::string& folder)
     bool ok = WriteSampleDataFolder(data, options) && CopyFolderFiles(data, "engine-", folder) &&
               WriteTruncatedCopies(AppendPathName(data, kCamerasFile), folder) &&
               WriteTruncatedCopies(AppendPathName(data, kMaterialsFile), folder, kMaterialsFile) &&
-              WriteTruncatedCopies(AppendPathName(data, kLightsFile), folder, kLightsFile);
+              WriteTruncatedCopies(AppendPathName(data, kLightsFile), folder, kLightsFile) &&
+              WriteTruncatedCopies(AppendPathName(data, kGUIFile), folder, kGUIFile);
     DeleteFileOrDirectoryRecursive(temp);
     return ok;
 }
