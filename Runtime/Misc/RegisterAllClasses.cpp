@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -132,6 +133,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
     Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
     Register(CLASS_Light, &RegisterClass_Light, &Light::InitializeClass);
+    Register(CLASS_Skybox, &RegisterClass_Skybox);
     Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,
                                    &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
                                    &RenderSettings::CleanupClass);
