@@ -3,7 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/Skybox.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Shaders/VBO.h"
 #include "tests/Runtime/Camera/RenderLoops/RenderLoopTestFixture.h"
 
@@ -188,5 +192,29 @@ TEST_F(SkyboxTest, TheCameraDrawsItsEnabledSkyboxComponentsMaterialOnlyWhenClear
     EXPECT_EQ(m_Camera->GetSkyboxMaterial(), nullptr);
     Skybox::RenderSkybox(nullptr, *m_Camera);
     EXPECT_EQ(m_Sky->immediates.size(), 2u);
+}
+TEST_F(SkyboxTest, TheMaterialReferenceIsSavedAfterTheBehaviourPart)
+{
+    Halvo::Material* material = MakeMaterial(MakeShaderFromText(kTwoPasses));
+    Skybox* source = Make<Skybox>(CLASS_Skybox);
+    m_Assets.push_back(source->GetInstanceID());
+    source->Reset();
+    source->SetMaterial(material);
+
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteObjectToVector(*source, data));
+    Skybox* copy = Make<Skybox>(CLASS_Skybox);
+    m_Assets.push_back(copy->GetInstanceID());
+    ASSERT_TRUE(ReadObjectFromVector(*copy, data));
+    EXPECT_EQ(copy->GetMaterial(), material);
+    EXPECT_TRUE(copy->GetEnabled());
+
+    TypeTree tree;
+    GenerateTypeTree(*source, tree);
+    EXPECT_EQ(tree.m_Type, "Skybox");
+    ASSERT_FALSE(tree.m_Children.empty());
+    const TypeTree& last = tree.m_Children.back();
+    EXPECT_EQ(last.m_Name, "m_CustomSkybox");
+    EXPECT_EQ(last.m_Type, "PPtr<Material>");
 }
 } // namespace
