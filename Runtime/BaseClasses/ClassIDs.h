@@ -137,7 +137,7 @@ inline constexpr ClassIDEntry kClassIDTable[] = {
     {CLASS_RenderManager, "RenderManager", CLASS_GlobalGameManager},
     {CLASS_MeshFilter, "MeshFilter", CLASS_Component},
     {CLASS_Mesh, "Mesh", CLASS_NamedObject},
-    {CLASS_Skybox, "Skybox", CLASS_Behaviour}, // unregistered
+    {CLASS_Skybox, "Skybox", CLASS_Behaviour},
     {CLASS_QualitySettings, "QualitySettings", CLASS_GlobalGameManager},
     {CLASS_Shader, "Shader", CLASS_TextAsset},
     {CLASS_TextAsset, "TextAsset", CLASS_NamedObject},

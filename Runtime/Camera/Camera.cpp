@@ -11,6 +11,11 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+// RenderSettings.h reads Texture2D without including it.
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -943,7 +948,29 @@ void Camera::ClearTarget(uint32_t clearFlags, const Rectf& rect, const ColorRGBA
 
 Halvo::Material* Camera::GetSkyboxMaterial() const
 {
-    return gHooks.skyboxMaterial != nullptr ? gHooks.skyboxMaterial(*this) : nullptr;
+    if (gHooks.skyboxMaterial != nullptr)
+        return gHooks.skyboxMaterial(*this);
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject != nullptr)
+    {
+        Skybox* skybox = DynamicObjectCast<Skybox>(gameObject->FindComponentDerivedFrom(CLASS_Skybox));
+        if (skybox != nullptr && skybox->GetEnabled())
+            if (Halvo::Material* material = skybox->GetMaterial())
+                return material;
+    }
+    RenderSettings* settings = GetRenderSettings();
+    if (settings == nullptr)
+        return nullptr;
+    return DynamicObjectCast<Halvo::Material>(Object::FindObjectByID(settings->GetSkyboxMaterialInstanceID()));
+}
+
+void Camera::RenderSkybox()
+{
+    if (m_ClearFlags != kCameraClearSkybox)
+        return;
+    Halvo::Material* material = GetSkyboxMaterial();
+    if (material != nullptr)
+        Skybox::RenderSkybox(material, *this);
 }
 
 void Camera::RenderDepthTextures()

@@ -213,6 +213,8 @@ public:
     Rectf GetRenderRectangle() const;
     static void ClearTarget(uint32_t clearFlags, const Rectf& rect, const ColorRGBAf& color, bool hasSkybox);
     Halvo::Material* GetSkyboxMaterial() const;
+    // The sky of the skybox material when the camera clears with a skybox; nothing otherwise.
+    void RenderSkybox();
     void RenderDepthTextures();
     void ReleaseDepthTextures();
     // Draws the visible list with the shader as replacement into a temporary texture held in field, then

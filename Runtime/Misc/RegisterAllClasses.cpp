@@ -21,6 +21,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -142,6 +143,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass, &GUITexture::CleanupClass);
     Register(CLASS_GUIText, &RegisterClass_GUIText);
     Register(CLASS_Font, &RegisterClass_Font);
+    Register(CLASS_Skybox, &RegisterClass_Skybox);
     Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,
                                    &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
                                    &RenderSettings::CleanupClass);

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/LightManager.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/SolidColorProgram.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -39,7 +40,7 @@ RenderLoopContext::RenderLoopContext(Camera& camera)
     : m_Camera(&camera), m_ShadowCullDataPtr(nullptr), m_ViewMatrix(), m_RenderRect(),
       m_CameraPosition(0.0f, 0.0f, 0.0f), m_SortByViewDepth(false), m_SkipCameraRenderables(false), m_FirstQueue(0),
       m_LastQueue(kRenderLoopOpaqueEnd), m_Self(this), m_OpaqueObjects(kMemDynamicArray),
-      m_TransparentObjects(kMemDynamicArray), m_ForwardLoop(new ForwardRenderLoop()), m_VertexLitLoop(nullptr),
+      m_TransparentObjects(kMemDynamicArray), m_ForwardLoop(new ForwardRenderLoop()), m_VertexLitLoop(new VertexLitRenderLoop()),
       m_TemporaryCount(0)
 {
     for (RenderTexture*& texture : m_Temporaries)
@@ -49,6 +50,7 @@ RenderLoopContext::RenderLoopContext(Camera& camera)
 RenderLoopContext::~RenderLoopContext()
 {
     delete m_ForwardLoop;
+    delete m_VertexLitLoop;
 }
 
 RenderLoopContext* RenderLoopContext::Create(Camera& camera)
@@ -198,26 +200,30 @@ void DoRenderLoop(RenderLoopContext& context, int renderingPath, const VisibleRe
         else if (renderingPath == kRenderingPathPrepass)
             LogMessageString("Pre-pass rendering loop should never happen on this platform!", 0, kRenderLoopFile,
                              __LINE__, kLogModeError, 0);
-        // The vertex-lit loop draws nothing yet.
+        else
+            context.GetVertexLitLoop().PerformRendering(context, context.m_OpaqueObjects, true, linear != 0);
         device->SetDeviceFlagC(linear);
-        // The skybox is drawn by the camera's clear until it has a step of its own here.
+        context.GetCamera().RenderSkybox();
         device->SetDeviceFlagC(0);
     }
     context.ApplyImageEffects(context.GetCamera().GetTargetTexture(), true);
 
     context.m_FirstQueue = kRenderLoopOpaqueEnd;
     context.m_LastQueue = kRenderLoopTransparentEnd;
-    if (device != nullptr && renderingPath != kRenderingPathVertexLit)
-        context.GetForwardLoop().PerformRendering(context, context.m_TransparentObjects, false, false, nullptr,
-                                                  linear != 0);
+    if (device != nullptr)
+    {
+        if (renderingPath == kRenderingPathVertexLit)
+            context.GetVertexLitLoop().PerformRendering(context, context.m_TransparentObjects, false, linear != 0);
+        else
+            context.GetForwardLoop().PerformRendering(context, context.m_TransparentObjects, false, false, nullptr,
+                                                      linear != 0);
+    }
 
     if (lights != nullptr)
         lights->EndCameraLights();
     if (device != nullptr)
         device->SetDeviceFlagD(deviceFlagD);
 }
-
-void RenderWithReplacementShader(Camera&, const VisibleRendererList&, Shader*, const char*) {}
 
 void SetCombinerReuse()
 {

@@ -101,6 +101,7 @@ public:
     int GetOpaqueStageCount() const { return m_OpaqueStages; }
 
     ForwardRenderLoop& GetForwardLoop() { return *m_ForwardLoop; }
+    VertexLitRenderLoop& GetVertexLitLoop() { return *m_VertexLitLoop; }
 
     Camera* m_Camera;
     ShadowCullData* m_ShadowCullDataPtr;
@@ -131,7 +132,8 @@ private:
 void DoRenderLoop(RenderLoopContext& context, int renderingPath, const VisibleRendererList& visible,
                   bool skipCameraRenderables);
 
-// Draws the visible list with every material's shader replaced; waits for the replacement loop.
+// Draws the visible list with every material's shader replaced (ReplacementRenderLoop.cpp); a non-empty tag
+// picks the replacement subshader by the tag's value in each object's own shader.
 void RenderWithReplacementShader(Camera& camera, const VisibleRendererList& visible, Shader* shader,
                                  const char* tag);
 

@@ -1,0 +1,424 @@
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
+
+#include <cmath>
+#include <memory>
+
+#include "External/glazework/Library/IntShader.h"
+#include "External/glazework/Library/Pass.h"
+#include "External/glazework/Library/PropertySheet.h"
+#include "External/glazework/Library/SubShader.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Culler.h"
+#include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
+#include "Runtime/Camera/RenderLoops/IntroSort.h"
+#include "Runtime/Camera/RenderLoops/LightManager.h"
+#include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
+// RenderSettings.h reads Texture2D without including it.
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+
+namespace
+{
+InstanceID IDOf(const Object* object)
+{
+    return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+// The keys shared by both orders after their leading ones; 0 when equal in all of them.
+int CompareMiddleKeys(const VertexLitPassRecord& a, const VertexLitPassRecord& b, const RenderObjectRecord& ra,
+                      const RenderObjectRecord& rb)
+{
+    const uint32_t firstA = a.passWord & kVertexLitPassFirst;
+    const uint32_t firstB = b.passWord & kVertexLitPassFirst;
+    if (firstA != firstB)
+        return firstA != 0 ? -1 : 1;
+    if (ra.lightmapIndex != rb.lightmapIndex)
+        return ra.lightmapIndex < rb.lightmapIndex ? -1 : 1;
+    if (ra.staticBatchIndex != rb.staticBatchIndex)
+        return ra.staticBatchIndex < rb.staticBatchIndex ? -1 : 1;
+    if (ra.staticBatchIndex == 0 && ra.sourceMaterialIndex != rb.sourceMaterialIndex)
+        return ra.sourceMaterialIndex < rb.sourceMaterialIndex ? -1 : 1;
+    if (ra.material != rb.material)
+    {
+        const InstanceID idA = IDOf(ra.material);
+        const InstanceID idB = IDOf(rb.material);
+        if (idA != idB)
+            return idA < idB ? -1 : 1;
+    }
+    const uint32_t passA = a.passWord & kVertexLitPassIndexMask;
+    const uint32_t passB = b.passWord & kVertexLitPassIndexMask;
+    if (passA != passB)
+        return passA < passB ? -1 : 1;
+    return 0;
+}
+
+struct OpaqueLess
+{
+    const RenderObjectRecord* objects;
+    bool operator()(const VertexLitPassRecord& a, const VertexLitPassRecord& b) const
+    {
+        const RenderObjectRecord& ra = objects[a.objectIndex];
+        const RenderObjectRecord& rb = objects[b.objectIndex];
+        if (ra.queueIndex != rb.queueIndex)
+            return ra.queueIndex < rb.queueIndex;
+        const int middle = CompareMiddleKeys(a, b, ra, rb);
+        if (middle != 0)
+            return middle < 0;
+        if (ra.sortDistance != rb.sortDistance)
+            return ra.sortDistance > rb.sortDistance;
+        return a.objectIndex < b.objectIndex;
+    }
+};
+
+struct TransparentLess
+{
+    const RenderObjectRecord* objects;
+    bool operator()(const VertexLitPassRecord& a, const VertexLitPassRecord& b) const
+    {
+        const RenderObjectRecord& ra = objects[a.objectIndex];
+        const RenderObjectRecord& rb = objects[b.objectIndex];
+        if (ra.queueIndex != rb.queueIndex)
+            return ra.queueIndex < rb.queueIndex;
+        if (ra.sortDistance != rb.sortDistance)
+            return ra.sortDistance < rb.sortDistance;
+        const int middle = CompareMiddleKeys(a, b, ra, rb);
+        if (middle != 0)
+            return middle < 0;
+        return a.objectIndex < b.objectIndex;
+    }
+};
+
+bool SameVertexLights(const VertexLightsBlock* a, const VertexLightsBlock* b)
+{
+    if (a == nullptr || b == nullptr)
+        return false;
+    if (a == b)
+        return true;
+    if (a->lightCount != b->lightCount)
+        return false;
+    for (int i = 0; i < a->lightCount; ++i)
+        if (a->GetLights()[i] != b->GetLights()[i])
+            return false;
+    return true;
+}
+
+// The renderer's overrides into the material's sheet.
+class SheetPropertyTarget : public CustomPropertyTarget
+{
+public:
+    explicit SheetPropertyTarget(Glazework::PropertySheet& sheet) : m_Sheet(sheet) {}
+    void SetFloat(uint32_t nameID, float value) override { m_Sheet.SetFloat(static_cast<ShaderPropertyID>(nameID), value); }
+    void SetVector(uint32_t nameID, const Vector4f& value) override
+    {
+        m_Sheet.SetVector(static_cast<ShaderPropertyID>(nameID), value);
+    }
+    void SetMatrix(uint32_t nameID, const Matrix4x4f& value) override
+    {
+        m_Sheet.SetFloatArray(static_cast<ShaderPropertyID>(nameID), 16, value.GetPtr());
+    }
+
+private:
+    Glazework::PropertySheet& m_Sheet;
+};
+
+// True when the renderer's overrides went into the material (the pass must be set up again).
+bool ApplyRendererOverrides(const BaseRenderer& renderer, Halvo::Material& material, int passIndex)
+{
+    const CustomPropertyBlock* block = renderer.GetCustomProperties();
+    if (block == nullptr)
+        return false;
+    Glazework::PropertySheet* sheet = material.GetWritableProperties();
+    if (sheet == nullptr)
+        return false;
+    ShaderPassProperties pass;
+    for (const CustomPropertyEntry& entry : block->GetEntries())
+        pass.usedNameIDs.push_back(entry.nameID);
+    SheetPropertyTarget target(*sheet);
+    return renderer.ApplyCustomProperties(target, pass, passIndex);
+}
+
+// Lightmapped for this loop: the index names an entry of the settings whose main lightmap has a texture.
+bool HasUsableLightmap(const LightmapSettings* settings, int lightmapIndex)
+{
+    if (settings == nullptr)
+        return false;
+    const std::vector<LightmapData>& lightmaps = settings->GetLightmaps();
+    if (lightmapIndex < 0 || lightmapIndex >= static_cast<int>(lightmaps.size()))
+        return false;
+    const Texture2D* texture = lightmaps[static_cast<size_t>(lightmapIndex)].m_Lightmap;
+    return texture != nullptr && texture->GetTextureID() != 0;
+}
+} // namespace
+
+bool operator==(const VertexLitBatchState& a, const VertexLitBatchState& b)
+{
+    if (&a == &b)
+        return true;
+    if (a.rendererType != b.rendererType || a.transformType != b.transformType || a.material != b.material ||
+        a.shader != b.shader)
+        return false;
+    if (!SameVertexLights(a.lights, b.lights))
+        return false;
+    if (a.subShaderIndex != b.subShaderIndex || a.passIndex != b.passIndex)
+        return false;
+    if (std::fabs(a.invScale - b.invScale) > 0.000001f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
+        return false;
+    if (a.lightmapIndex != b.lightmapIndex)
+        return false;
+    return a.lightmapScaleOffset.x == b.lightmapScaleOffset.x && a.lightmapScaleOffset.y == b.lightmapScaleOffset.y &&
+           a.lightmapScaleOffset.z == b.lightmapScaleOffset.z && a.lightmapScaleOffset.w == b.lightmapScaleOffset.w;
+}
+
+bool IsVertexLitPassUsable(bool softVegetation, uint32_t requiredOptions, int lightMode, bool lightmapped,
+                           bool useRGBM)
+{
+    if ((requiredOptions & 1u) != 0 && !softVegetation)
+        return false;
+    switch (lightMode)
+    {
+    case Glazework::kLightModeAlways:
+        return true;
+    case Glazework::kLightModeVertex:
+        return !lightmapped;
+    case Glazework::kLightModeVertexLM:
+        return lightmapped && !useRGBM;
+    case Glazework::kLightModeVertexLMRGBM:
+        return lightmapped && useRGBM;
+    default:
+        return false;
+    }
+}
+
+void SortVertexLitPassesOpaque(VertexLitPassRecord* passes, size_t count, const RenderObjectRecord* objects)
+{
+    IntroSort(passes, passes + count, OpaqueLess{objects});
+}
+
+void SortVertexLitPassesTransparent(VertexLitPassRecord* passes, size_t count, const RenderObjectRecord* objects)
+{
+    IntroSort(passes, passes + count, TransparentLess{objects});
+}
+
+VertexLitRenderLoop::VertexLitRenderLoop()
+    : m_Context(nullptr), m_Objects(nullptr), m_ObjectData(kMemDynamicArray), m_Passes(kMemDynamicArray),
+      m_Renderables(nullptr), m_BatchStarts(0)
+{
+    m_ObjectData.reserve(256);
+}
+
+void VertexLitRenderLoop::PerformRendering(RenderLoopContext& context, RenderObjectList& objects, bool opaque,
+                                           bool deviceFlagRequest)
+{
+    PreparePasses(context, objects, opaque);
+    // Render textures carry no device flag of their own yet.
+    const bool deviceFlag = deviceFlagRequest && context.GetCamera().GetTargetTexture() == nullptr;
+    DrawPasses(deviceFlag);
+}
+
+void VertexLitRenderLoop::PreparePasses(RenderLoopContext& context, RenderObjectList& objects, bool opaque)
+{
+    if (GfxDevice* device = GetGraphicsDevice())
+        device->ClearTextureCombinerCache();
+    m_Context = &context;
+    m_Objects = &objects;
+    m_ObjectData.resize_uninitialized(0);
+    m_Passes.resize_uninitialized(0);
+    m_LightBlocks.Rewind();
+    m_LightScratch.Rewind();
+
+    const bool softVegetation = IsSoftVegetationEnabled();
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    const bool useRGBM = gGraphicsCaps.supportsRGBMLightmaps && gGraphicsCaps.maxTexUnits > 2;
+    // Without a light manager (no render settings loaded) nothing is lit.
+    LightManager* existingManager = GetLightManagerPtr();
+    std::unique_ptr<LightManager> noLights(existingManager == nullptr ? new LightManager() : nullptr);
+    const LightManager& lightManager = existingManager != nullptr ? *existingManager : *noLights;
+
+    const size_t count = objects.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RenderObjectRecord& object = objects[i];
+        const VisibleRendererRecord& visible = *object.visibleRecord;
+        ForwardObjectData& data = m_ObjectData.push_back();
+        data.invScale = visible.transformInfo.invScale;
+        data.lodFade = visible.lodFade;
+        data.subShaderIndex = -1;
+        data.lightsOffset = m_LightBlocks.GetUsedSize();
+
+        const bool lightmapped = HasUsableLightmap(lightmaps, object.lightmapIndex);
+        IntShader* intShader = object.shader != nullptr ? object.shader->GetParsedShader() : nullptr;
+        if (intShader == nullptr)
+            continue;
+        const int subShaderIndex =
+            intShader->GetSubShaderForPath(lightmapped ? kShaderPathVertexLitLightmapped : kShaderPathVertexLit);
+        if (subShaderIndex < 0 || subShaderIndex >= intShader->GetSubShaderCount())
+            continue;
+        data.subShaderIndex = subShaderIndex;
+        FindVertexLightsForObject(lightManager, visible, lightmapped, m_LightBlocks, m_LightScratch);
+        m_LightScratch.Rewind();
+
+        const SubShader& subShader = intShader->GetSubShader(subShaderIndex);
+        const int validPasses = subShader.GetValidPassCount();
+        int usable = 0;
+        for (int p = 0; p < validPasses && usable < 2; ++p)
+        {
+            const uint32_t word = subShader.GetPass(p)->GetLightMode();
+            if (IsVertexLitPassUsable(softVegetation, word & 1u, static_cast<int>((word >> 16) & 0xFF), lightmapped,
+                                      useRGBM))
+                ++usable;
+        }
+        bool first = true;
+        for (int p = 0; p < validPasses && p <= static_cast<int>(kVertexLitPassIndexMask); ++p)
+        {
+            const uint32_t word = subShader.GetPass(p)->GetLightMode();
+            if (!IsVertexLitPassUsable(softVegetation, word & 1u, static_cast<int>((word >> 16) & 0xFF), lightmapped,
+                                       useRGBM))
+                continue;
+            VertexLitPassRecord& pass = m_Passes.push_back();
+            pass.objectIndex = static_cast<int32_t>(i);
+            pass.passWord = static_cast<uint32_t>(p);
+            if (first)
+                pass.passWord |= kVertexLitPassFirst;
+            if (usable >= 2)
+                pass.passWord |= kVertexLitPassMultiple;
+            first = false;
+        }
+    }
+
+    if (opaque)
+        SortVertexLitPassesOpaque(m_Passes.data(), m_Passes.size(), objects.data());
+    else
+        SortVertexLitPassesTransparent(m_Passes.data(), m_Passes.size(), objects.data());
+}
+
+void VertexLitRenderLoop::DrawCameraRenderables(int limit, bool inclusive)
+{
+    if (m_Renderables == nullptr)
+        return;
+    const int firstQueue = m_Context->m_FirstQueue;
+    while (m_NextRenderable != m_Renderables->end())
+    {
+        const int key = m_NextRenderable->first;
+        if (inclusive ? key > limit : key >= limit)
+            break;
+        CameraRenderable* renderable = m_NextRenderable->second;
+        ++m_NextRenderable;
+        if (key >= firstQueue && renderable != nullptr)
+            renderable->RenderNow();
+    }
+}
+
+void VertexLitRenderLoop::DrawPasses(bool deviceFlag)
+{
+    GfxDevice* device = GetGraphicsDevice();
+    if (device == nullptr || m_Context == nullptr)
+        return;
+    RenderLoopContext& context = *m_Context;
+    RenderObjectList& objects = *m_Objects;
+
+    RenderManager* renderManager = GetRenderManagerPtr();
+    m_Renderables = renderManager != nullptr ? &renderManager->GetCameraRenderables() : nullptr;
+    if (m_Renderables != nullptr)
+        m_NextRenderable = m_Renderables->begin();
+    device->SetViewMatrix(context.m_ViewMatrix);
+    VertexLitBatchState batchState;
+    int reuseCount = 0;
+    int currentQueue = context.m_FirstQueue;
+    const ChannelAssignments* channels = nullptr;
+    m_BatchStarts = 0;
+    device->SetDeviceFlagC(deviceFlag ? 1 : 0);
+    SetCombinerReuse();
+    RenderSettings* settings = GetRenderSettings();
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+
+    for (const VertexLitPassRecord& pass : m_Passes)
+    {
+        const RenderObjectRecord& object = objects[static_cast<size_t>(pass.objectIndex)];
+        const ForwardObjectData& data = m_ObjectData[static_cast<size_t>(pass.objectIndex)];
+        const VertexLightsBlock& block = *m_LightBlocks.GetPointer<VertexLightsBlock>(data.lightsOffset);
+        const VisibleRendererRecord& visible = *object.visibleRecord;
+        BaseRenderer& renderer = *visible.renderer;
+
+        if (object.queueIndex > currentQueue)
+        {
+            m_Batch.Flush();
+            ClearCombinerReuse();
+            if (!context.m_SkipCameraRenderables)
+                DrawCameraRenderables(object.queueIndex, true);
+            SetCombinerReuse();
+            reuseCount = 0;
+            currentQueue = object.queueIndex;
+        }
+
+        const bool staticBatched = renderer.GetStaticBatchIndex() != 0;
+        const int passIndex = pass.GetPassIndex();
+        VertexLitBatchState state;
+        state.rendererType = renderer.GetRendererType();
+        state.transformType = visible.transformInfo.transformType;
+        state.invScale = data.invScale;
+        state.lodFade = data.lodFade;
+        state.material = object.material;
+        state.shader = object.shader;
+        state.subShaderIndex = data.subShaderIndex;
+        state.passIndex = passIndex;
+        state.lights = &block;
+        state.lightmapIndex = object.lightmapIndex;
+        state.lightmapScaleOffset = staticBatched ? Vector4f(1.0f, 1.0f, 0.0f, 0.0f) : renderer.GetLightmapTilingOffset();
+
+        // The combiners of another lightmap must not be taken for this one's.
+        if (state.lightmapIndex != batchState.lightmapIndex)
+            device->ClearTextureCombinerCache();
+
+        if ((!staticBatched && (pass.passWord & kVertexLitPassMultiple) != 0) || state != batchState)
+        {
+            m_Batch.Flush();
+            batchState = state;
+            reuseCount = 0;
+            ++m_BatchStarts;
+        }
+        else
+            ++reuseCount;
+
+        device->SetWorldMatrix(Matrix4x4f());
+        if (settings != nullptr)
+            settings->SetupAmbient();
+        SetupLODFade(*device, data.lodFade, data.invScale);
+
+        if (ApplyRendererOverrides(renderer, *object.material, passIndex))
+        {
+            m_Batch.Flush();
+            reuseCount = 0;
+            batchState.material = nullptr;
+        }
+        else if (reuseCount > 0)
+        {
+            if (channels != nullptr)
+                m_Batch.Add(&renderer, object.subsetIndex, channels, visible.transformInfo.worldMatrix,
+                            visible.transformInfo.transformType);
+            continue;
+        }
+
+        if (lightmaps != nullptr)
+            SetupLightmapShaderState(*lightmaps, object.lightmapIndex, state.lightmapScaleOffset, true);
+        SetupVertexLights(block.lightCount, block.GetLights());
+        channels = object.material->SetPassWithShader(passIndex, object.shader, data.subShaderIndex);
+        if (channels != nullptr)
+            m_Batch.Add(&renderer, object.subsetIndex, channels, visible.transformInfo.worldMatrix,
+                        visible.transformInfo.transformType);
+    }
+
+    m_Batch.Flush();
+    ClearCombinerReuse();
+    device->SetDeviceFlagC(0);
+    device->SetViewMatrix(context.m_ViewMatrix);
+    if (!context.m_SkipCameraRenderables)
+        DrawCameraRenderables(context.m_LastQueue, false);
+    m_Renderables = nullptr;
+}
