@@ -46,6 +46,8 @@ public:
     // The material reference resolved (live object, else loaded); null when empty or unresolvable.
     Halvo::Material* GetMaterial() const;
     void SetMaterial(Halvo::Material* material);
+    // The reference as stored, resolved only when drawn (tools write references of any class).
+    void SetMaterialInstanceID(InstanceID id) { m_CustomSkybox.SetInstanceID(id); }
 
     // Draws the sky of the material around the camera; nothing for a null material.
     static void RenderSkybox(Halvo::Material* material, const Camera& camera);

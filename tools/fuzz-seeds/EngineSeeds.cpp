@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Skybox.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -155,6 +156,33 @@ void AddCameraObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     for (int i = 0; i < offscreen->GetComponentCount(); ++i)
         if (Halvo::Component* component = offscreen->GetComponentAtIndex(i))
             writer.AddObject(kCamerasFile, *component);
+
+    // Sky components: one on a material of the same file, one pointing at the render texture (a reference
+    // of the wrong class), one empty.
+    Halvo::Material* sky = static_cast<Halvo::Material*>(
+        Object::CreateByClassID(CLASS_Material, 0, kMemBaseObject, CreateAndRegister));
+    if (sky == nullptr)
+        return;
+    made.push_back(sky);
+    sky->Reset();
+    sky->SetName("Sky");
+    writer.AddObject(kCamerasFile, *sky);
+    const InstanceID skyTargets[] = {sky->GetInstanceID(), target->GetInstanceID(), 0};
+    int skyIndex = 0;
+    for (InstanceID skyTarget : skyTargets)
+    {
+        const std::string name = "Sky Camera " + std::to_string(skyIndex++);
+        Halvo::GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", "Camera", "Skybox", nullptr);
+        if (gameObject == nullptr)
+            continue;
+        made.push_back(gameObject);
+        if (Skybox* skybox = ComponentOf<Skybox>(*gameObject))
+            skybox->SetMaterialInstanceID(skyTarget);
+        writer.AddObject(kCamerasFile, *gameObject);
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (Halvo::Component* component = gameObject->GetComponentAtIndex(i))
+                writer.AddObject(kCamerasFile, *component);
+    }
 }
 
 // Materials on the built-in diffuse shader and on none, their saved maps holding declared and undeclared

@@ -27,6 +27,23 @@ SubShader {
 }
 })";
 
+// Notes its draw among the renderers' draws.
+class NamedRenderable : public CameraRenderable
+{
+public:
+    NamedRenderable(const char* name, std::vector<rendertest::RenderCall>& calls) : m_Name(name), m_Calls(calls) {}
+    void RenderNow() override
+    {
+        // Camera renderables never draw while combiners are being reused.
+        m_Calls.push_back({IsCombinerReuse() ? m_Name + " (reusing)" : m_Name, -1, nullptr, Matrix4x4f(),
+                           Vector4f(0, 0, 0, 0)});
+    }
+
+private:
+    std::string m_Name;
+    std::vector<rendertest::RenderCall>& m_Calls;
+};
+
 class VertexLitRenderLoopTest : public RenderLoopFixture
 {
 protected:
@@ -47,6 +64,12 @@ protected:
     }
     void TearDown() override
     {
+        for (NamedRenderable* renderable : m_Renderables)
+        {
+            m_Manager->RemoveCameraRenderable(*renderable);
+            delete renderable;
+        }
+        m_Renderables.clear();
         gGraphicsCaps = m_SavedCaps;
         if (m_Lightmaps != nullptr)
             DestroySingleObject(m_Lightmaps);
@@ -89,8 +112,15 @@ protected:
         return names;
     }
 
+    void AddRenderable(const char* name, int queue)
+    {
+        m_Renderables.push_back(new NamedRenderable(name, m_Calls));
+        m_Manager->AddCameraRenderable(*m_Renderables.back(), queue);
+    }
+
     Camera* m_Camera = nullptr;
     VisibleRendererList m_Visible;
+    std::vector<NamedRenderable*> m_Renderables;
     GraphicsCaps m_SavedCaps;
     LightmapSettings* m_Lightmaps = nullptr;
     Texture2D* m_LightmapTexture = nullptr;
@@ -216,5 +246,26 @@ TEST_F(VertexLitRenderLoopTest, ATransparentOrderDrawsFartherFirst)
     Draw(false);
 
     EXPECT_EQ(CallNames(), (std::vector<std::string>{"far", "near"}));
+}
+TEST_F(VertexLitRenderLoopTest, CameraRenderablesDrawWhenTheQueueRisesAndOnlyInTheirCallsRange)
+{
+    Halvo::Material* geometry = MakeMaterial(MakeShaderFromText(kVertexLit), 2000);
+    Halvo::Material* later = MakeMaterial(MakeShaderFromText(kVertexLit), 2450);
+    Halvo::Material* transparent = MakeMaterial(MakeShaderFromText(kVertexLit), 3000);
+    MakeRenderer("geometry", Vector3f(0, 0, 5), {geometry});
+    MakeRenderer("later", Vector3f(0, 0, 5), {later});
+    MakeRenderer("transparent", Vector3f(0, 0, 5), {transparent});
+    AddRenderable("at 2000", 2000);
+    AddRenderable("at 2600", 2600);
+    AddRenderable("at 4000", 4000);
+
+    Draw(true);
+    EXPECT_EQ(CallNames(), (std::vector<std::string>{"at 2000", "geometry", "later"}));
+
+    m_Calls.clear();
+    Draw(false);
+    // The transparent call never draws the renderables below its first queue.
+    EXPECT_EQ(CallNames(), (std::vector<std::string>{"at 2600", "transparent", "at 4000"}));
+    EXPECT_FALSE(IsCombinerReuse());
 }
 } // namespace
