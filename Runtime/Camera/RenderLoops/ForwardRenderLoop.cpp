@@ -22,6 +22,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardPassSort.h"
 #include "Runtime/Camera/RenderLoops/IntroSort.h"
 #include "Runtime/Camera/RenderLoops/LightManager.h"
+#include "Runtime/Camera/RenderLoops/RendererOverrides.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 // RenderSettings.h reads Texture2D without including it.
 #include "Runtime/Graphics/Texture2D.h"
@@ -45,43 +46,6 @@ const size_t kRendererPrefetchDistance = 8;
 bool BuildHasShadows()
 {
     return gRenderShadowMap != nullptr;
-}
-
-// The renderer's overrides into the material's sheet.
-class SheetPropertyTarget : public CustomPropertyTarget
-{
-public:
-    explicit SheetPropertyTarget(Glazework::PropertySheet& sheet) : m_Sheet(sheet) {}
-    void SetFloat(uint32_t nameID, float value) override { m_Sheet.SetFloat(static_cast<ShaderPropertyID>(nameID), value); }
-    void SetVector(uint32_t nameID, const Vector4f& value) override
-    {
-        m_Sheet.SetVector(static_cast<ShaderPropertyID>(nameID), value);
-    }
-    void SetMatrix(uint32_t nameID, const Matrix4x4f& value) override
-    {
-        // A matrix override fills four consecutive vector rows of the sheet under its own name's id.
-        m_Sheet.SetFloatArray(static_cast<ShaderPropertyID>(nameID), 16, value.GetPtr());
-    }
-
-private:
-    Glazework::PropertySheet& m_Sheet;
-};
-
-// True when the renderer's overrides went into the material (the batch must not share the pass).
-bool ApplyRendererOverrides(const BaseRenderer& renderer, Halvo::Material& material, int passIndex)
-{
-    const CustomPropertyBlock* block = renderer.GetCustomProperties();
-    if (block == nullptr)
-        return false;
-    Glazework::PropertySheet* sheet = material.GetWritableProperties();
-    if (sheet == nullptr)
-        return false;
-    // Passes do not list the properties they read, so each is taken to read every override.
-    ShaderPassProperties pass;
-    for (const CustomPropertyEntry& entry : block->GetEntries())
-        pass.usedNameIDs.push_back(entry.nameID);
-    SheetPropertyTarget target(*sheet);
-    return renderer.ApplyCustomProperties(target, pass, passIndex);
 }
 
 bool SameLightsBlock(const ForwardLightsBlock* a, const ForwardLightsBlock* b)

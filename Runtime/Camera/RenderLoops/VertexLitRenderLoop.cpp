@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
 #include "Runtime/Camera/RenderLoops/IntroSort.h"
 #include "Runtime/Camera/RenderLoops/LightManager.h"
+#include "Runtime/Camera/RenderLoops/RendererOverrides.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
 // RenderSettings.h reads Texture2D without including it.
 #include "Runtime/Graphics/Texture2D.h"
@@ -107,41 +108,6 @@ bool SameVertexLights(const VertexLightsBlock* a, const VertexLightsBlock* b)
         if (a->GetLights()[i] != b->GetLights()[i])
             return false;
     return true;
-}
-
-// The renderer's overrides into the material's sheet.
-class SheetPropertyTarget : public CustomPropertyTarget
-{
-public:
-    explicit SheetPropertyTarget(Glazework::PropertySheet& sheet) : m_Sheet(sheet) {}
-    void SetFloat(uint32_t nameID, float value) override { m_Sheet.SetFloat(static_cast<ShaderPropertyID>(nameID), value); }
-    void SetVector(uint32_t nameID, const Vector4f& value) override
-    {
-        m_Sheet.SetVector(static_cast<ShaderPropertyID>(nameID), value);
-    }
-    void SetMatrix(uint32_t nameID, const Matrix4x4f& value) override
-    {
-        m_Sheet.SetFloatArray(static_cast<ShaderPropertyID>(nameID), 16, value.GetPtr());
-    }
-
-private:
-    Glazework::PropertySheet& m_Sheet;
-};
-
-// True when the renderer's overrides went into the material (the pass must be set up again).
-bool ApplyRendererOverrides(const BaseRenderer& renderer, Halvo::Material& material, int passIndex)
-{
-    const CustomPropertyBlock* block = renderer.GetCustomProperties();
-    if (block == nullptr)
-        return false;
-    Glazework::PropertySheet* sheet = material.GetWritableProperties();
-    if (sheet == nullptr)
-        return false;
-    ShaderPassProperties pass;
-    for (const CustomPropertyEntry& entry : block->GetEntries())
-        pass.usedNameIDs.push_back(entry.nameID);
-    SheetPropertyTarget target(*sheet);
-    return renderer.ApplyCustomProperties(target, pass, passIndex);
 }
 
 // Lightmapped for this loop: the index names an entry of the settings whose main lightmap has a texture.
