@@ -22,14 +22,18 @@ namespace
 {
 const char* const kGUITextFile = "Runtime/Camera/RenderLayers/GUIText";
 
-// Kept for the process once found.
-Font* gDefaultFont = nullptr;
+// Kept by instance id once found: an unload that destroys the font makes the next use look it up again.
+PPtr<Font> gDefaultFont;
 
 Font* GetDefaultFont()
 {
-    if (gDefaultFont == nullptr)
-        gDefaultFont = GetBuiltinResource<Font>("Arial.ttf");
-    return gDefaultFont;
+    Font* font = gDefaultFont.Get();
+    if (font == nullptr)
+    {
+        font = GetBuiltinResource<Font>("Arial.ttf");
+        gDefaultFont = PPtr<Font>(font);
+    }
+    return font;
 }
 
 float Round(float v)

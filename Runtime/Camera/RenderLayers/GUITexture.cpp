@@ -37,10 +37,12 @@ struct GUIVertex
 };
 static_assert(sizeof(GUIVertex) == 24, "position, colour and uv, packed");
 
+// Held by instance id: a level unload or the engine's clean-up may destroy either, and a stale one is then
+// found missing and made again instead of being used.
 struct GUITextureShared
 {
-    Shader* shader = nullptr;
-    Halvo::Material* material = nullptr;
+    PPtr<Shader> shader;
+    PPtr<Halvo::Material> material;
 };
 GUITextureShared gShared;
 
@@ -52,18 +54,20 @@ ShaderPropertyID MainTexID()
 
 void EnsureSharedShader()
 {
-    if (gShared.shader == nullptr)
-        gShared.shader = GetBuiltinResource<Shader>("Internal-GUITexture.shader");
+    if (gShared.shader.Get() == nullptr)
+        gShared.shader = PPtr<Shader>(GetBuiltinResource<Shader>("Internal-GUITexture.shader"));
 }
 
 void EnsureSharedMaterial()
 {
     EnsureSharedShader();
-    if (gShared.material == nullptr && gShared.shader != nullptr)
+    Shader* shader = gShared.shader.Get();
+    if (gShared.material.Get() == nullptr && shader != nullptr)
     {
-        gShared.material = Halvo::Material::CreateMaterial(gShared.shader, 13);
-        if (gShared.material != nullptr)
-            gShared.shader = gShared.material->GetShader();
+        Halvo::Material* material = Halvo::Material::CreateMaterial(shader, 13);
+        gShared.material = PPtr<Halvo::Material>(material);
+        if (material != nullptr)
+            gShared.shader = PPtr<Shader>(material->GetShader());
     }
 }
 
@@ -309,9 +313,10 @@ void GUITexture::BuildSheet()
     if (texture == nullptr)
         return;
     // Without the shared shader there is nothing to build the sheet from; the older one stays.
-    if (gShared.shader == nullptr)
+    Shader* shader = gShared.shader.Get();
+    if (shader == nullptr)
         return;
-    Glazework::PropertySheet* sheet = gShared.shader->CreatePropertySheet();
+    Glazework::PropertySheet* sheet = shader->CreatePropertySheet();
     if (sheet == nullptr)
         return;
     if (m_Sheet != nullptr)
@@ -393,12 +398,13 @@ void GUITexture::DrawElement(const Rectf& rect)
     WriteNineSliceIndices(static_cast<uint16_t*>(indexMemory));
     vbo->ReleaseChunk(16, 54);
 
-    if (gShared.shader == nullptr)
+    Shader* shader = gShared.shader.Get();
+    if (shader == nullptr)
         return;
-    const int passes = ShaderPassCount(*gShared.shader);
+    const int passes = ShaderPassCount(*shader);
     for (int i = 0; i < passes; ++i)
     {
-        if (const ChannelAssignments* channels = gShared.shader->ApplyPass(0, i, m_Sheet))
+        if (const ChannelAssignments* channels = shader->ApplyPass(0, i, m_Sheet))
             vbo->DrawChunk(*channels);
     }
 }
@@ -481,7 +487,7 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
         vbo->ReleaseChunk(16, 54);
     }
 
-    Halvo::Material* drawMaterial = material != nullptr ? material : gShared.material;
+    Halvo::Material* drawMaterial = material != nullptr ? material : gShared.material.Get();
     if (drawMaterial == nullptr)
         return;
     if (!drawMaterial->HasBuiltProperties())
@@ -513,8 +519,8 @@ void GUITexture::CleanupClass()
 {
     if (GetGUITextureDrawingBackend() == &gBackend)
         SetGUITextureDrawingBackend(nullptr);
-    gShared.shader = nullptr;
-    gShared.material = nullptr;
+    gShared.shader = PPtr<Shader>();
+    gShared.material = PPtr<Halvo::Material>();
 }
 
 void RegisterClass_GUITexture()
