@@ -29,9 +29,22 @@
 // Exported by the runtime but missing from its public headers.
 extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
 extern "C" uint32_t mono_parse_default_optimizations(const char* text);
+extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackData);
+extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
 
 namespace
 {
+// The runtime hands the starting thread back in its GC-safe state, and marking the main thread does not
+// switch to the unsafe state by itself: from the safe state a contended runtime lock aborts the process.
+// Entering the unsafe state saves the stack from here down, so this frame carries no sanitizer red zones.
+__attribute__((noinline, no_sanitize_address)) void SetRuntimeMainThread()
+{
+    void* stackData = nullptr;
+    void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
+    mono_thread_set_main(mono_thread_current());
+    mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+}
+
 enum RuntimeState
 {
     kNotStarted,
@@ -169,7 +182,7 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
     if (domain == nullptr)
         return false;
     gRuntimeState = kStarted;
-    mono_thread_set_main(mono_thread_current());
+    SetRuntimeMainThread();
     // No platform-assembly callback: this build runs without the runtime's platform security mode, and the
     // runtime would still ask it (and print its lines) for every assembly it loads.
     SetScriptingRuntimeInterface(&gScriptingRuntime);

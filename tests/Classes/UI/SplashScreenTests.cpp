@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/ImageIO.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "tests/LogCapture.h"
+#include "tests/Runtime/Utilities/TempFolder.h"
 
 namespace
 {
@@ -39,9 +40,9 @@ class SplashScreenTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_Bundle = testing::TempDir() + "halvo-splash-bundle";
-        DeleteFileOrDirectoryRecursive(m_Bundle);
-        CreateDirectory(m_Bundle);
+        // Tests run side by side, so each gets a bundle folder of its own.
+        m_Bundle = m_Folder.Path();
+        ASSERT_FALSE(m_Bundle.empty());
         SetBundlePathOverride(m_Bundle);
     }
     void TearDown() override
@@ -67,6 +68,7 @@ protected:
         ASSERT_TRUE(SaveImageAsPNGFile(image, m_Bundle + "/" + name + ".png"));
     }
 
+    TempFolder m_Folder;
     std::string m_Bundle;
 };
 

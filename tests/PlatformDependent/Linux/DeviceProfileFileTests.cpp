@@ -6,6 +6,7 @@
 
 #include "PlatformDependent/Linux/Device/DeviceProfileFile.h"
 #include "tests/LogCapture.h"
+#include "tests/Runtime/Utilities/TempFolder.h"
 
 namespace
 {
@@ -118,7 +119,8 @@ TEST(DeviceProfileFileTest, DamagedProfilesAreLoggedAndGiveTheDefaults)
 
 TEST(DeviceProfileFileTest, LoadsAFileAndLogsAMissingOne)
 {
-    const std::string path = testing::TempDir() + "halvo-profile.json";
+    TempFolder folder;
+    const std::string path = folder / "halvo-profile.json";
     {
         std::ofstream file(path);
         file << kIPhone4;

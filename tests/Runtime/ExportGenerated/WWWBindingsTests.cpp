@@ -25,6 +25,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
+#include "tests/Runtime/Utilities/TempFolder.h"
 #include "tests/Runtime/ExportGenerated/BindingTestSupport.h"
 #include "tools/HttpTestServer/HttpTestServer.h"
 
@@ -70,7 +71,8 @@ std::string EncodeJPEG(int width, int height, int components, const std::vector<
 // A PNG of an RGBA32 image through the engine's own PNG writer.
 std::string EncodePNG(const Image& image)
 {
-    const std::string path = testing::TempDir() + "www-binding-image.png";
+    TempFolder folder;
+    const std::string path = folder / "www-binding-image.png";
     EXPECT_TRUE(SaveImageAsPNGFile(image, path));
     std::ifstream file(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
