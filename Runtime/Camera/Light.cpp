@@ -10,7 +10,8 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/HaloFlareSeams.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -105,18 +106,6 @@ void OnLightTransformChanged(Object* receiver, int, MessageData&)
     static_cast<Light*>(receiver)->TransformChanged();
 }
 } // namespace
-
-HaloManager& GetLightHaloManager()
-{
-    static HaloManager manager;
-    return manager;
-}
-
-FlareManager& GetLightFlareManager()
-{
-    static FlareManager manager;
-    return manager;
-}
 
 float LightAttenuationFalloff(float x)
 {
@@ -335,12 +324,13 @@ void Light::DeleteHaloAndFlare()
 {
     if (m_HaloHandle != 0)
     {
-        GetLightHaloManager().DeleteHalo(m_HaloHandle);
+        if (HaloManager* halos = GetHaloManager())
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
     if (m_FlareHandle != -1)
     {
-        GetLightFlareManager().DeleteFlare(m_FlareHandle);
+        GetFlareManager().DeleteFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }
@@ -636,13 +626,14 @@ void Light::SetPropsToDevice(float colorScale) const
 
 void Light::UpdateHalo()
 {
-    if (m_DrawHalo && IsGameObjectActiveAndEnabled(*this))
+    // Without the level's halo manager the light keeps no record.
+    HaloManager* halos = GetHaloManager();
+    if (m_DrawHalo && halos != nullptr && IsGameObjectActiveAndEnabled(*this))
     {
         RenderSettings* settings = GetRenderSettings();
         const float strength = settings != nullptr ? settings->GetHaloStrength() : 0.0f;
-        HaloManager& halos = GetLightHaloManager();
         if (m_HaloHandle == 0)
-            m_HaloHandle = halos.AddHalo();
+            m_HaloHandle = halos->AddHalo();
         if (m_HaloHandle == 0)
             return;
         const float scale = strength * m_Intensity * m_Color.a;
@@ -650,11 +641,12 @@ void Light::UpdateHalo()
             ColorRGBAf(m_Color.r * scale, m_Color.g * scale, m_Color.b * scale, m_Color.a * scale));
         Transform* transform = TransformOf(*this);
         const Vector3f position = transform != nullptr ? transform->GetPosition() : m_WorldPosition;
-        halos.UpdateHalo(m_HaloHandle, position, color, strength * m_Range, LayerMaskOf(*this));
+        halos->UpdateHalo(m_HaloHandle, position, color, strength * m_Range, LayerMaskOf(*this));
     }
     else if (m_HaloHandle != 0)
     {
-        GetLightHaloManager().DeleteHalo(m_HaloHandle);
+        if (halos != nullptr)
+            halos->DeleteHalo(m_HaloHandle);
         m_HaloHandle = 0;
     }
 }
@@ -671,7 +663,7 @@ void Light::UpdateFlare()
         if (transform != nullptr)
             vector = directional ? transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f))
                                  : transform->GetPosition();
-        FlareManager& flares = GetLightFlareManager();
+        FlareManager& flares = GetFlareManager();
         if (m_FlareHandle == -1)
             m_FlareHandle = flares.AddFlare();
         if (m_FlareHandle == -1)
@@ -684,7 +676,7 @@ void Light::UpdateFlare()
     }
     else if (m_FlareHandle != -1)
     {
-        GetLightFlareManager().DeleteFlare(m_FlareHandle);
+        GetFlareManager().DeleteFlare(m_FlareHandle);
         m_FlareHandle = -1;
     }
 }

@@ -11,6 +11,8 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/FlareManager.h"
+#include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -144,6 +146,8 @@ void RegisterAllEngineClasses()
     Register(CLASS_GUIText, &RegisterClass_GUIText);
     Register(CLASS_Font, &RegisterClass_Font);
     Register(CLASS_Skybox, &RegisterClass_Skybox);
+    Register(CLASS_HaloManager, &RegisterClass_HaloManager);
+    Register(CLASS_FlareLayer, &RegisterClass_FlareLayer, &FlareLayer::InitializeClass, &FlareLayer::CleanupClass);
     Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,
                                    &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
                                    &RenderSettings::CleanupClass);

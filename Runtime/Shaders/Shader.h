@@ -100,6 +100,8 @@ public:
     const std::string& GetScriptName() const { return m_ScriptName; }
     // Null only between ReloadAll's drop and re-parse, or when no error shader could be made.
     IntShader* GetParsedShader() const { return m_ParsedShader; }
+    // The subshader this device draws with; 0 without a parsed shader.
+    int GetActiveSubShaderIndex() const;
     Pass* GetShadowCasterPass() const { return m_ShadowCasterPass; }
     Pass* GetShadowCollectorPass() const { return m_ShadowCollectorPass; }
 

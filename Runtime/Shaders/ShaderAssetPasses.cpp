@@ -29,3 +29,8 @@ Glazework::PropertySheet* Shader::CreatePropertySheet() const
 {
     return m_ParsedShader != nullptr ? m_ParsedShader->MakeProperties() : nullptr;
 }
+
+int Shader::GetActiveSubShaderIndex() const
+{
+    return m_ParsedShader != nullptr ? m_ParsedShader->GetActiveSubShaderIndex() : 0;
+}

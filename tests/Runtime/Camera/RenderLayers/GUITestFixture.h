@@ -42,7 +42,8 @@ public:
         m_Vertices.assign(maxVertices, GUITestVertex{});
         m_Indices.assign(maxIndices, 0xCDCD);
         *outVertices = m_Vertices.data();
-        *outIndices = m_Indices.data();
+        if (outIndices != nullptr)
+            *outIndices = m_Indices.data();
         return grant;
     }
     void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override
