@@ -168,9 +168,9 @@ varying highp vec3 xlv_TEXCOORD0;
 void main ()
 {
     highp float distance = min(length(xlv_TEXCOORD0) * _LightPositionRange.w, 0.999);
-    highp vec4 packed = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * distance);
-    packed -= packed.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
-    gl_FragData[0] = packed;
+    highp vec4 encoded = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * distance);
+    encoded -= encoded.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+    gl_FragData[0] = encoded;
 }
 #endif
 "
