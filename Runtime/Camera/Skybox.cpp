@@ -49,7 +49,9 @@ void DrawFacePerPass(GfxDevice& device, Halvo::Material& material, Shader* shade
     for (int face = 0; face < kSkyboxFaceCount; ++face)
     {
         void* vertices = nullptr;
-        if (!vbo->GetChunk(mask, kSkyboxVerticesPerFace, 0, DynamicVBO::kDrawQuads, &vertices, nullptr))
+        // The device's buffers write both pointers, indices or not.
+        void* indices = nullptr;
+        if (!vbo->GetChunk(mask, kSkyboxVerticesPerFace, 0, DynamicVBO::kDrawQuads, &vertices, &indices))
             continue;
         std::memcpy(vertices, &kSkyboxVertices[face * kSkyboxVerticesPerFace],
                     sizeof(SkyboxVertex) * kSkyboxVerticesPerFace);

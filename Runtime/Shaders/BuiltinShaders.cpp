@@ -40,6 +40,10 @@ SubShader {
 // engine's lights are (intensity 0.5 gives the light's full colour), plus the spherical-harmonics
 // ambient. The device adds fog to the program. Without GLSL the second subshader lights per vertex
 // through the fixed-function pipeline.
+// The shadow-caster pass writes into a light's map: plain depth for spot and directional lights (the map is
+// a depth texture), the distance to the light over its range packed into RGBA for a point light's cube.
+// The bias moves depth away from the light; directional maps also pull casters in front of the near plane
+// onto it, so casters between the light and the fitted range still shade.
 const char* const kDiffuse = R"glaze(Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1,1,1,1)
@@ -107,6 +111,69 @@ void main ()
             SubProgram "gles " {
                 SetTexture 0 [_MainTex] 2D
 "!!GLES"
+            }
+        }
+    }
+    Pass {
+        Name "ShadowCaster"
+        Tags { "LightMode" = "ShadowCaster" }
+        Fog { Mode Off }
+        ZWrite On ZTest LEqual Cull Off
+        Offset 1, 1
+        Program "vp" {
+            SubProgram "gles " {
+                Keywords { "SHADOWS_DEPTH" }
+                Bind "vertex" Vertex
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+uniform vec4 halvo_LightShadowBias;
+void main ()
+{
+    vec4 position = glstate_matrix_mvp * _glesVertex;
+    position.z += halvo_LightShadowBias.x;
+    float clamped = max(position.z, -position.w);
+    position.z = mix(position.z, clamped, halvo_LightShadowBias.y);
+    gl_Position = position;
+}
+#endif
+#ifdef FRAGMENT
+void main ()
+{
+    gl_FragData[0] = vec4(0.0);
+}
+#endif
+"
+            }
+            SubProgram "gles " {
+                Keywords { "SHADOWS_CUBE" }
+                Bind "vertex" Vertex
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 _Object2World;
+uniform vec4 _LightPositionRange;
+varying vec3 xlv_TEXCOORD0;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = (_Object2World * _glesVertex).xyz - _LightPositionRange.xyz;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp vec4 _LightPositionRange;
+varying highp vec3 xlv_TEXCOORD0;
+void main ()
+{
+    highp float distance = min(length(xlv_TEXCOORD0) * _LightPositionRange.w, 0.999);
+    highp vec4 encoded = fract(vec4(1.0, 255.0, 65025.0, 16581375.0) * distance);
+    encoded -= encoded.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+    gl_FragData[0] = encoded;
+}
+#endif
+"
             }
         }
     }
@@ -333,12 +400,428 @@ Fallback Off
 }
 )glaze";
 
+// The camera's depth texture, drawn as a replacement shader by "RenderType": the target is a depth
+// texture, so only depth matters. Cut-out objects drop the texels their alpha test would.
+const char* const kCameraDepthTexture = R"glaze(Shader "Hidden/Camera-DepthTexture" {
+Properties {
+    _MainTex ("", 2D) = "white" {}
+    _Cutoff ("", Float) = 0.5
+    _Color ("", Color) = (1,1,1,1)
+}
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    Pass {
+        Fog { Mode Off }
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform mat4 glstate_matrix_mvp;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+}
+#endif
+#ifdef FRAGMENT
+void main ()
+{
+    gl_FragData[0] = vec4(0.0);
+}
+#endif
+"
+            }
+        }
+    }
+}
+SubShader {
+    Tags { "RenderType" = "TransparentCutout" }
+    Pass {
+        Fog { Mode Off }
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform vec4 _MainTex_ST;
+varying vec2 xlv_TEXCOORD0;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform lowp float _Cutoff;
+varying mediump vec2 xlv_TEXCOORD0;
+void main ()
+{
+    if (texture2D (_MainTex, xlv_TEXCOORD0).a * _Color.a < _Cutoff)
+        discard;
+    gl_FragData[0] = vec4(0.0);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " {
+                SetTexture 0 [_MainTex] 2D
+"!!GLES"
+            }
+        }
+    }
+}
+Fallback Off
+}
+)glaze";
+
+// View-space normal (stereographic, in rg) and linear depth over the far plane (two bytes, in ba), as
+// the camera's depth-normals texture holds them; cleared to (0.5, 0.5, 1, 1), a normal facing the camera
+// at the far plane.
+const char* const kCameraDepthNormalTexture = R"glaze(Shader "Hidden/Camera-DepthNormalTexture" {
+Properties {
+    _MainTex ("", 2D) = "white" {}
+    _Cutoff ("", Float) = 0.5
+    _Color ("", Color) = (1,1,1,1)
+}
+SubShader {
+    Tags { "RenderType" = "Opaque" }
+    Pass {
+        Fog { Mode Off }
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+uniform mat4 glstate_matrix_invtrans_modelview0;
+uniform vec4 _ProjectionParams;
+varying vec4 xlv_TEXCOORD0;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0.xyz = mat3(glstate_matrix_invtrans_modelview0) * _glesNormal;
+    xlv_TEXCOORD0.w = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w;
+}
+#endif
+#ifdef FRAGMENT
+varying highp vec4 xlv_TEXCOORD0;
+void main ()
+{
+    highp vec3 n = normalize(xlv_TEXCOORD0.xyz);
+    highp vec2 normal = n.xy / (n.z + 1.0) / 1.7777 * 0.5 + 0.5;
+    highp vec2 depth = fract(vec2(1.0, 255.0) * clamp(xlv_TEXCOORD0.w, 0.0, 0.999));
+    depth.x -= depth.y / 255.0;
+    gl_FragData[0] = vec4(normal, depth);
+}
+#endif
+"
+            }
+        }
+    }
+}
+SubShader {
+    Tags { "RenderType" = "TransparentCutout" }
+    Pass {
+        Fog { Mode Off }
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "normal" Normal
+                Bind "texcoord" TexCoord0
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 glstate_matrix_modelview0;
+uniform mat4 glstate_matrix_invtrans_modelview0;
+uniform vec4 _ProjectionParams;
+uniform vec4 _MainTex_ST;
+varying vec4 xlv_TEXCOORD0;
+varying vec2 xlv_TEXCOORD1;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0.xyz = mat3(glstate_matrix_invtrans_modelview0) * _glesNormal;
+    xlv_TEXCOORD0.w = -(glstate_matrix_modelview0 * _glesVertex).z * _ProjectionParams.w;
+    xlv_TEXCOORD1 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform lowp float _Cutoff;
+varying highp vec4 xlv_TEXCOORD0;
+varying mediump vec2 xlv_TEXCOORD1;
+void main ()
+{
+    if (texture2D (_MainTex, xlv_TEXCOORD1).a * _Color.a < _Cutoff)
+        discard;
+    highp vec3 n = normalize(xlv_TEXCOORD0.xyz);
+    highp vec2 normal = n.xy / (n.z + 1.0) / 1.7777 * 0.5 + 0.5;
+    highp vec2 depth = fract(vec2(1.0, 255.0) * clamp(xlv_TEXCOORD0.w, 0.0, 0.999));
+    depth.x -= depth.y / 255.0;
+    gl_FragData[0] = vec4(normal, depth);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " {
+                SetTexture 0 [_MainTex] 2D
+"!!GLES"
+            }
+        }
+    }
+}
+Fallback Off
+}
+)glaze";
+
+// Six passes, one face each in the order the sky draws them (+z, -z, +x, -x, +y, -y), each face's
+// texture tinted; the sky is drawn at the far end of the depth range, so it never writes depth.
+const char* const kSkybox = R"glaze(Shader "RenderFX/Skybox" {
+Properties {
+    _Tint ("Tint Color", Color) = (0.5,0.5,0.5,0.5)
+    _FrontTex ("Front (+Z)", 2D) = "white" {}
+    _BackTex ("Back (-Z)", 2D) = "white" {}
+    _LeftTex ("Left (+X)", 2D) = "white" {}
+    _RightTex ("Right (-X)", 2D) = "white" {}
+    _UpTex ("Up (+Y)", 2D) = "white" {}
+    _DownTex ("Down (-Y)", 2D) = "white" {}
+}
+SubShader {
+    Tags { "Queue" = "Background" "RenderType" = "Background" }
+    Cull Off ZWrite Off Fog { Mode Off }
+    Lighting Off
+    BindChannels {
+        Bind "Vertex", vertex
+        Bind "TexCoord", texcoord
+    }
+    Pass { SetTexture [_FrontTex] { constantColor [_Tint] combine texture * constant DOUBLE, texture * constant } }
+    Pass { SetTexture [_BackTex] { constantColor [_Tint] combine texture * constant DOUBLE, texture * constant } }
+    Pass { SetTexture [_LeftTex] { constantColor [_Tint] combine texture * constant DOUBLE, texture * constant } }
+    Pass { SetTexture [_RightTex] { constantColor [_Tint] combine texture * constant DOUBLE, texture * constant } }
+    Pass { SetTexture [_UpTex] { constantColor [_Tint] combine texture * constant DOUBLE, texture * constant } }
+    Pass { SetTexture [_DownTex] { constantColor [_Tint] combine texture * constant DOUBLE, texture * constant } }
+}
+Fallback Off
+}
+)glaze";
+
+// One pass over the whole cube; the direction from the centre is the cube map's coordinate.
+const char* const kSkyboxCubed = R"glaze(Shader "RenderFX/Skybox Cubed" {
+Properties {
+    _Tint ("Tint Color", Color) = (0.5,0.5,0.5,0.5)
+    _Tex ("Cubemap", Cube) = "white" {}
+}
+SubShader {
+    Tags { "Queue" = "Background" "RenderType" = "Background" }
+    Cull Off ZWrite Off Fog { Mode Off }
+    Lighting Off
+    BindChannels {
+        Bind "Vertex", vertex
+        Bind "TexCoord", texcoord
+    }
+    Pass { SetTexture [_Tex] { constantColor [_Tint] combine texture * constant DOUBLE, texture * constant } }
+}
+Fallback Off
+}
+)glaze";
+
+
+// Blurs of a screen-space shadow texture (shadow in r, depth over the far plane in ba): eight taps at the
+// offsets the caller sets, each weighted down as its depth leaves the centre's by more than
+// halvo_ShadowBlurParams.x (about 0.2 units), so shadows do not bleed across depth edges. The rotated form
+// turns the taps by a per-pixel angle, trading banding for noise. No device here collects shadows in screen
+// space; the texts keep the built-ins complete.
+const char* const kScreenBlur = R"glaze(Shader "Hidden/Shadow-ScreenBlur" {
+Properties { _MainTex ("", 2D) = "white" {} }
+SubShader {
+    Pass {
+        ZTest Always Cull Off ZWrite Off Fog { Mode Off }
+        BindChannels { Bind "Vertex", vertex Bind "TexCoord", texcoord }
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+varying vec2 xlv_TEXCOORD0;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform highp vec4 halvo_ShadowBlurParams;
+uniform highp vec4 _BlurOffsets0;
+uniform highp vec4 _BlurOffsets1;
+uniform highp vec4 _BlurOffsets2;
+uniform highp vec4 _BlurOffsets3;
+uniform highp vec4 _BlurOffsets4;
+uniform highp vec4 _BlurOffsets5;
+uniform highp vec4 _BlurOffsets6;
+uniform highp vec4 _BlurOffsets7;
+varying highp vec2 xlv_TEXCOORD0;
+highp float Depth (highp vec4 texel)
+{
+    return dot(texel.ba, vec2(1.0, 1.0 / 255.0));
+}
+void Tap (highp vec2 offset, highp float z, inout highp float sum, inout highp float weight)
+{
+    highp vec4 texel = texture2D (_MainTex, xlv_TEXCOORD0 + offset);
+    highp float w = clamp(1.0 - abs(Depth(texel) - z) / max(halvo_ShadowBlurParams.x, 0.00001), 0.0, 1.0);
+    sum += texel.r * w;
+    weight += w;
+}
+void main ()
+{
+    highp vec4 center = texture2D (_MainTex, xlv_TEXCOORD0);
+    highp float z = Depth(center);
+    highp float sum = center.r;
+    highp float weight = 1.0;
+    Tap(_BlurOffsets0.xy, z, sum, weight);
+    Tap(_BlurOffsets1.xy, z, sum, weight);
+    Tap(_BlurOffsets2.xy, z, sum, weight);
+    Tap(_BlurOffsets3.xy, z, sum, weight);
+    Tap(_BlurOffsets4.xy, z, sum, weight);
+    Tap(_BlurOffsets5.xy, z, sum, weight);
+    Tap(_BlurOffsets6.xy, z, sum, weight);
+    Tap(_BlurOffsets7.xy, z, sum, weight);
+    gl_FragData[0] = vec4(sum / weight, center.gba);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " {
+                SetTexture 0 [_MainTex] 2D
+"!!GLES"
+            }
+        }
+    }
+}
+Fallback Off
+}
+)glaze";
+
+const char* const kScreenBlurRotated = R"glaze(Shader "Hidden/Shadow-ScreenBlurRotated" {
+Properties { _MainTex ("", 2D) = "white" {} }
+SubShader {
+    Pass {
+        ZTest Always Cull Off ZWrite Off Fog { Mode Off }
+        BindChannels { Bind "Vertex", vertex Bind "TexCoord", texcoord }
+        Program "vp" {
+            SubProgram "gles " {
+                Bind "vertex" Vertex
+                Bind "texcoord" TexCoord0
+"!!GLES
+#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+varying vec2 xlv_TEXCOORD0;
+void main ()
+{
+    gl_Position = glstate_matrix_mvp * _glesVertex;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform highp vec4 halvo_ShadowBlurParams;
+uniform highp vec4 _BlurOffsets0;
+uniform highp vec4 _BlurOffsets1;
+uniform highp vec4 _BlurOffsets2;
+uniform highp vec4 _BlurOffsets3;
+uniform highp vec4 _BlurOffsets4;
+uniform highp vec4 _BlurOffsets5;
+uniform highp vec4 _BlurOffsets6;
+uniform highp vec4 _BlurOffsets7;
+varying highp vec2 xlv_TEXCOORD0;
+highp float Depth (highp vec4 texel)
+{
+    return dot(texel.ba, vec2(1.0, 1.0 / 255.0));
+}
+highp vec2 Rotate (highp vec2 offset, highp vec2 cs)
+{
+    return vec2(offset.x * cs.x - offset.y * cs.y, offset.x * cs.y + offset.y * cs.x);
+}
+void Tap (highp vec2 offset, highp float z, inout highp float sum, inout highp float weight)
+{
+    highp vec4 texel = texture2D (_MainTex, xlv_TEXCOORD0 + offset);
+    highp float w = clamp(1.0 - abs(Depth(texel) - z) / max(halvo_ShadowBlurParams.x, 0.00001), 0.0, 1.0);
+    sum += texel.r * w;
+    weight += w;
+}
+void main ()
+{
+    highp vec4 center = texture2D (_MainTex, xlv_TEXCOORD0);
+    highp float z = Depth(center);
+    highp float sum = center.r;
+    highp float weight = 1.0;
+    highp float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
+    highp vec2 cs = vec2(cos(angle), sin(angle));
+    Tap(Rotate(_BlurOffsets0.xy, cs), z, sum, weight);
+    Tap(Rotate(_BlurOffsets1.xy, cs), z, sum, weight);
+    Tap(Rotate(_BlurOffsets2.xy, cs), z, sum, weight);
+    Tap(Rotate(_BlurOffsets3.xy, cs), z, sum, weight);
+    Tap(Rotate(_BlurOffsets4.xy, cs), z, sum, weight);
+    Tap(Rotate(_BlurOffsets5.xy, cs), z, sum, weight);
+    Tap(Rotate(_BlurOffsets6.xy, cs), z, sum, weight);
+    Tap(Rotate(_BlurOffsets7.xy, cs), z, sum, weight);
+    gl_FragData[0] = vec4(sum / weight, center.gba);
+}
+#endif
+"
+            }
+        }
+        Program "fp" {
+            SubProgram "gles " {
+                SetTexture 0 [_MainTex] 2D
+"!!GLES"
+            }
+        }
+    }
+}
+Fallback Off
+}
+)glaze";
+
 const BuiltinShaderText kBuiltinShaders[] = {
     {"Normal-VertexLit.shader", 6, "VertexLit", kVertexLit},
     {"Normal-Diffuse.shader", 7, "Diffuse", kDiffuse},
+    {"Shadow-ScreenBlur.shader", 60, "Hidden/Shadow-ScreenBlur", kScreenBlur},
+    {"Camera-DepthTexture.shader", 61, "Hidden/Camera-DepthTexture", kCameraDepthTexture},
+    {"Camera-DepthNormalTexture.shader", 62, "Hidden/Camera-DepthNormalTexture", kCameraDepthNormalTexture},
     {"Internal-BlitCopy.shader", 66, "Hidden/BlitCopy", kBlitCopy},
+    {"Shadow-ScreenBlurRotated.shader", 67, "Hidden/Shadow-ScreenBlurRotated", kScreenBlurRotated},
     {"Internal-Clear.shader", 68, "Hidden/Internal-Clear", kClear},
     {"Internal-Flare.shader", 102, "Hidden/Internal-Flare", kFlare},
+    {"skybox cubed.shader", 103, "RenderFX/Skybox Cubed", kSkyboxCubed},
+    {"skybox.shader", 104, "RenderFX/Skybox", kSkybox},
     {"Internal-Halo.shader", 105, "Hidden/Internal-Halo", kHalo},
     {"Particle Add.shader", 200, "Particles/Additive", kParticleAdd},
     {"Particle Alpha Blend.shader", 203, "Particles/Alpha Blended", kParticleAlphaBlend},

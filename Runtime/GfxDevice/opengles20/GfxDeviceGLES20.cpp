@@ -329,8 +329,13 @@ bool GfxDeviceGLES20::SetRenderTargets(RenderSurfaceHandle color, RenderSurfaceH
     const RenderSurfaceBase* previous = GetActiveRenderColorSurfaceGLES20().object;
     if (previous != nullptr && (previous->flags & kRenderSurfaceMipmapFlag) != 0 && previous != color.object)
         SelectTextureUnit0();
+    const bool wasDepthOnly = IsColorTargetDepthOnly();
     const bool changed = SetRenderTargetsGLES20(RenderTargetContext(), color, depth, mipLevel, face);
     UpdateActiveColorFormat();
+    // The colour mask follows the target (nothing is written to a depth-only one), so a change between the
+    // two kinds makes the next blend state, even the same one, set the mask again.
+    if (IsColorTargetDepthOnly() != wasDepthOnly)
+        m_CurrBlendState = nullptr;
     return changed;
 }
 

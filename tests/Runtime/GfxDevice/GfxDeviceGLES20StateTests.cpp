@@ -229,6 +229,39 @@ TEST_F(GLES20StateTest, AColourClearMakesTheNextBlendStateApplyAgain)
     EXPECT_FALSE(mask[3]);
 }
 
+TEST_F(GLES20StateTest, LeavingADepthOnlyTargetLetsTheSameBlendStateWriteColourAgain)
+{
+    // A shadow map is a depth-only target: colour is masked off there. Back on a colour target the very same
+    // blend state must turn the mask on again, or the next draws write no colour.
+    GLTest::FlatColorProgram program;
+    Device().SetViewport(0, 0, GLTest::kSurfaceSize, GLTest::kSurfaceSize);
+    Device().Clear(kGfxClearColor, kClearBlue, 1.0f, 0);
+    Device().SetDepthState(Device().CreateDepthState(Depth(kFuncAlways, false)));
+    const DeviceBlendState* opaque = Device().CreateBlendState(Blend(kBlendOne, kBlendZero, kBlendOne, kBlendZero));
+    RenderSurfaceHandle depthColor = Device().CreateRenderColorSurface(0, 16, 16, kTexDim2D, 0, 1);
+    RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(0, 16, 16, 1);
+    ASSERT_TRUE(depth.IsValid());
+    ASSERT_TRUE(Device().SetRenderTargets(depthColor, depth, 0, 0));
+    Device().SetBlendState(opaque, 0.0f);
+    GLboolean mask[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    gGL.glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_FALSE(mask[0] || mask[1] || mask[2] || mask[3]);
+
+    Device().SetRenderTargets(RenderSurfaceHandle(), RenderSurfaceHandle(), 0, -1);
+    Device().SetViewport(0, 0, GLTest::kSurfaceSize, GLTest::kSurfaceSize);
+    Device().SetBlendState(opaque, 0.0f);
+    gGL.glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+    float quad[18];
+    GLTest::FullScreenQuad(0.0f, quad);
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    program.Draw(quad, 6, red, identity);
+    EXPECT_EQ(Pixel({255, 0, 0, 255}), ReadPixel(10, 20));
+    Device().DestroyRenderSurface(depthColor);
+    Device().DestroyRenderSurface(depth);
+}
+
 TEST_F(GLES20StateTest, AlphaTestQuirkOfTileRenderersDropsGreaterThanAlmostNothing)
 {
     struct Case
