@@ -21,7 +21,6 @@ namespace
 const char* const kFontFile = "Runtime/Filters/Misc/Font";
 const int kAsciiCacheSize = 256;
 const unsigned kDefaultTextureSize = 256;
-const unsigned kMaxDynamicTextureSize = 4096;
 
 RebuildAllTextMeshesFunction gRebuildAllTextMeshes = nullptr;
 
@@ -34,18 +33,6 @@ uint32_t CurrentFrame()
 void LogFontError(const char* message, int line)
 {
     LogMessage(message, 0, kFontFile, line, kLogModeError);
-}
-
-// Smallest power of two not below v, on 32 bits.
-unsigned NextPowerOfTwo(unsigned v)
-{
-    v -= 1;
-    v |= v >> 16;
-    v |= v >> 8;
-    v |= v >> 4;
-    v |= v >> 2;
-    v |= v >> 1;
-    return v + 1;
 }
 
 // Type-tree nodes whose type names are the stored ones rather than the in-memory widths.
@@ -107,6 +94,7 @@ Font::Font(MemoryLabel label)
       m_TileSize(1), m_TileIndex(0), m_DefaultStyle(0), m_Ascent(0.0f), m_FontRenderingMode(0)
 {
     m_FreeCorners.insert(std::make_pair(0, 0));
+    m_SearchPosition = m_FreeCorners.begin();
 }
 
 Font::~Font()
@@ -435,68 +423,6 @@ void Font::SetFontNames(const std::vector<std::string>& names)
         return;
     m_FontNames = names;
     RebuildTexture();
-}
-
-void Font::ResetPacking()
-{
-    m_FreeCorners.clear();
-    m_PlacedRects.clear();
-    m_FreeCorners.insert(std::make_pair(0, 0));
-}
-
-bool Font::RebuildTexture()
-{
-    m_CharacterRects.clear();
-    ResetCaches();
-
-    const int deviceLimit = gGraphicsCaps.maxTextureSize;
-    unsigned limit = kMaxDynamicTextureSize;
-    if (deviceLimit > 0 && static_cast<unsigned>(deviceLimit) < limit)
-        limit = static_cast<unsigned>(deviceLimit);
-    if (m_TexWidth > limit || m_TexHeight > limit)
-    {
-        LogFontError("Failed to generate dynamic font texture, because all the needed characters do not fit onto "
-                     "a single texture. Try using less text or a smaller font size.",
-                     468);
-        m_TexWidth = limit;
-        m_TexHeight = limit;
-        return false;
-    }
-
-    if (m_Texture.IsNull())
-        return false;
-    if (Object::FindLoadedObjectByID(m_Texture.GetInstanceID()) == nullptr &&
-        !IsObjectAvailableFromPersistentManager(m_Texture.GetInstanceID()))
-        return false;
-    Texture2D* texture = DynamicObjectCast<Texture2D>(m_Texture.Get());
-    if (texture == nullptr)
-        return false;
-
-    // The glyphs live on the device only: the CPU copy cannot bring them back.
-    texture->SetIsReadable(false);
-    if (texture->GetDataWidth() != static_cast<int>(m_TexWidth) ||
-        texture->GetDataHeight() != static_cast<int>(m_TexHeight))
-    {
-        if (!texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 0,
-                                  1))
-            return false;
-        texture->UpdateImageData();
-    }
-
-    if (GfxDevice* device = GetGraphicsDevice())
-    {
-        const size_t bytes = static_cast<size_t>(m_TexWidth) * m_TexHeight;
-        std::vector<uint8_t> zeros(bytes, 0);
-        device->UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), static_cast<int>(bytes), 0, 0, 0,
-                                       static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight),
-                                       kTexFormatAlpha8, texture->GetActiveTextureColorSpace());
-    }
-
-    ResetPacking();
-    m_TileIndex = 0;
-    const unsigned wanted = NextPowerOfTwo(8u * static_cast<unsigned>(m_FontSize));
-    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, wanted));
-    return true;
 }
 
 Halvo::Material* Font::GetDefaultMaterial() const

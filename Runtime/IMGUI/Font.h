@@ -89,6 +89,44 @@ struct KerningPair
     }
 };
 typedef std::vector<KerningPair> KerningValues;
+
+// One level of the format stack a text walk keeps (style bits: bit 0 bold, bit 1 italic; size 0 is the
+// font's own size).
+struct FontFormat
+{
+    unsigned style = 0;
+    uint32_t color = 0xFFFFFFFFu;
+    int size = 0;
+    int material = 0;
+    int extra[2] = {0, 0};
+    float scale[2] = {1.0f, 1.0f};
+};
+
+// A rich-text tag of a text: where it applies, how many text characters the tag itself takes, and what it
+// changes (flags: bit 0 bold, bit 1 italic, bit 2 colour, bit 3 size, bit 4 material, bit 15 closing).
+struct FontFormatChange
+{
+    enum
+    {
+        kBold = 1 << 0,
+        kItalic = 1 << 1,
+        kColor = 1 << 2,
+        kSize = 1 << 3,
+        kMaterial = 1 << 4,
+        kClosing = 1 << 15,
+    };
+    size_t position = 0;
+    size_t skipCount = 0;
+    uint32_t color = 0xFFFFFFFFu;
+    int size = 0;
+    int material = 0;
+    float quad[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    uint32_t flags = 0;
+};
+
+void PushFormat(std::vector<FontFormat>& stack, const FontFormat& entry);
+// A closing change never removes the bottom entry, so an unmatched closing tag keeps the text's format.
+void ApplyFormatChange(std::vector<FontFormat>& stack, const FontFormatChange& change);
 typedef std::map<FontRef, FT_FaceRec_*> FontFaceMap;
 
 class Font : public NamedObject
@@ -134,6 +172,25 @@ public:
     // cannot be sized, or is larger than the device allows.
     bool RebuildTexture();
     void ResetPacking();
+    // Makes every character of the text (UTF-16) available in a dynamic font's texture, rebuilding or
+    // growing it when they do not fit; true at once for bitmap fonts. False when the texture cannot hold
+    // this frame's characters.
+    bool RequestCharacters(const uint16_t* text, size_t length, int size, unsigned style,
+                           const std::vector<FontFormatChange>& changes = std::vector<FontFormatChange>());
+    // Renders, packs and uploads one glyph; false when no tile has room left.
+    bool AddCharacterToTexture(uint16_t character, int size, unsigned style);
+    void GrowTexture(int largestSize);
+    // (x, y, width, height) in tile coordinates against the rectangles placed in the current tile.
+    bool FitsInTile(int x, int y, int width, int height) const;
+    // Finds room for a width x height rectangle, moving on to further tiles when the current one is full,
+    // and records it; x and y are tile coordinates. False when no tile is left.
+    bool PackRectangle(int width, int height, int& x, int& y);
+    // The candidate corners of the current tile, in search order.
+    std::vector<std::pair<int, int>> GetFreeCorners() const;
+    // The text followed by every character used in this frame, with per-character sizes and styles (-1 for
+    // the text's own characters).
+    std::vector<uint16_t> CollectUsedCharacters(const uint16_t* text, size_t length, std::vector<int>& sizes,
+                                                std::vector<int>& styles) const;
 
     // Faces (Runtime/Filters/Misc/DynamicFontFreeType).
     void LoadFontData();
@@ -230,7 +287,9 @@ private:
         }
     };
     std::vector<PackedRect> m_PlacedRects;
-    std::set<std::pair<int, int>, CornerOrder> m_FreeCorners;
+    typedef std::set<std::pair<int, int>, CornerOrder> CornerSet;
+    CornerSet m_FreeCorners;
+    CornerSet::iterator m_SearchPosition;
     unsigned m_TexWidth;
     unsigned m_TexHeight;
     unsigned m_TileSize;
@@ -241,6 +300,11 @@ private:
     int m_FontRenderingMode;
     FontFaceMap m_FaceMap;
 };
+
+// Runs once after the outermost texture rebuild of a request: the scripting side installs what calls the
+// font's managed callback.
+typedef void (*FontTextureRebuiltFunction)(Font& font);
+void SetFontTextureRebuiltFunction(FontTextureRebuiltFunction function);
 
 // Every live text mesh regenerates its mesh; the text mesh installs how (nothing until then).
 typedef void (*RebuildAllTextMeshesFunction)();

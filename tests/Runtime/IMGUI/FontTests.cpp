@@ -11,6 +11,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Filters/Misc/DynamicFontFreeType.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/Font.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -763,5 +764,224 @@ TEST_F(FontTest, RebuildingTheTextureSizesItAndRestartsPacking)
     bitmap->SetFontNames({"Other"});
     EXPECT_EQ(log.CountMessages("Font.names can only be set for dynamic fonts."), 1u);
     EXPECT_TRUE(bitmap->GetFontNames().empty());
+}
+} // namespace
+
+namespace
+{
+int gRebuiltCallbacks = 0;
+void CountRebuilt(Font&)
+{
+    ++gRebuiltCallbacks;
+}
+
+std::vector<uint16_t> Utf16(const char* text)
+{
+    return std::vector<uint16_t>(text, text + std::strlen(text));
+}
+
+// The device's largest texture while this lives.
+class DeviceTextureLimit
+{
+public:
+    explicit DeviceTextureLimit(int size) : m_Saved(gGraphicsCaps.maxTextureSize)
+    {
+        gGraphicsCaps.maxTextureSize = size;
+    }
+    ~DeviceTextureLimit() { gGraphicsCaps.maxTextureSize = m_Saved; }
+
+private:
+    int m_Saved;
+};
+
+class DynamicTextureTest : public FontTest
+{
+protected:
+    // A dynamic font on DejaVu Sans with its own texture, rebuilt once as loading does.
+    Font* MakeTexturedFont(int size)
+    {
+        Font* font = MakeDynamicFont(ReadFace(kSansPath), size);
+        font->SetTexture(Make<Texture2D>(CLASS_Texture2D));
+        EXPECT_TRUE(font->RebuildTexture());
+        return font;
+    }
+};
+
+TEST_F(DynamicTextureTest, CornersAreTriedNearestTheTileOriginFirst)
+{
+    Font* font = MakeTexturedFont(16);
+    // 16 pixels: tiles of 128, four of them.
+    ASSERT_EQ(font->GetTileSize(), 128u);
+    int x = -1, y = -1;
+    ASSERT_TRUE(font->PackRectangle(11, 13, x, y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    typedef std::vector<std::pair<int, int>> Corners;
+    EXPECT_EQ(font->GetFreeCorners(), (Corners{{11, 0}, {0, 13}}));
+    ASSERT_TRUE(font->PackRectangle(9, 7, x, y));
+    EXPECT_EQ(x, 11);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(font->GetFreeCorners(), (Corners{{0, 13}, {11, 7}, {20, 0}}));
+
+    const struct
+    {
+        int x, y, width, height;
+        bool fits;
+    } cases[] = {{-1, 20, 4, 4, false},  {20, -1, 4, 4, false}, {124, 20, 4, 4, true},  {125, 20, 4, 4, false},
+                 {20, 124, 4, 4, true},  {20, 125, 4, 4, false}, {10, 12, 2, 2, false}, {11, 7, 2, 2, true},
+                 {0, 13, 128, 115, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(font->FitsInTile(c.x, c.y, c.width, c.height), c.fits) << c.x << " " << c.y;
+
+    // A full tile moves packing on to the next; after the last tile nothing fits.
+    for (unsigned tile = 1; tile < 4; ++tile)
+    {
+        ASSERT_TRUE(font->PackRectangle(128, 128, x, y)) << tile;
+        EXPECT_EQ(font->GetTileIndex(), tile);
+        EXPECT_EQ(x, 0);
+    }
+    EXPECT_FALSE(font->PackRectangle(128, 128, x, y));
+}
+
+TEST_F(DynamicTextureTest, RequestedGlyphsArePackedWithTheirRecords)
+{
+    Font* font = MakeTexturedFont(16);
+    const std::vector<uint16_t> text = Utf16("Ab\n");
+    ASSERT_TRUE(font->RequestCharacters(text.data(), text.size(), 0, 0));
+    EXPECT_EQ(font->GetCharacterInfos().size(), 2u);
+    EXPECT_TRUE(font->HasCharacterInTexture('A'));
+    EXPECT_TRUE(font->HasCharacterInTexture('b'));
+    const std::vector<char> face = ReadFace(kSansPath);
+    const ReferenceGlyph a = RenderWithFreeType(face, 'A', 16);
+    const CharacterInfo& first = font->GetCharacterInfos()[0];
+    EXPECT_EQ(first.uv.x, 0.0f);
+    EXPECT_EQ(first.uv.width, static_cast<float>(a.width) / 256.0f);
+    EXPECT_EQ(first.uv.height, -static_cast<float>(a.rows) / 256.0f);
+    EXPECT_EQ(first.uv.y, static_cast<float>(a.rows) / 256.0f);
+    EXPECT_EQ(first.width, std::floor(a.advance / 64.0 + 0.5));
+    EXPECT_FALSE(first.flipped);
+
+    // A glyph wider than tall is stored turned: its texture rectangle is as wide as the glyph is tall.
+    const uint16_t dash[] = {0x2014};
+    ASSERT_TRUE(font->RequestCharacters(dash, 1, 0, 0));
+    const ReferenceGlyph d = RenderWithFreeType(face, 0x2014, 16);
+    ASSERT_GT(d.width, d.rows);
+    const CharacterInfo& turned = font->GetCharacterInfos().back();
+    EXPECT_TRUE(turned.flipped);
+    EXPECT_EQ(turned.uv.width, static_cast<float>(d.rows) / 256.0f);
+    EXPECT_EQ(turned.uv.height, -static_cast<float>(d.width) / 256.0f);
+    EXPECT_EQ(turned.vert.width, static_cast<float>(d.width));
+
+    // Control characters alone change nothing; sizes and styles get records of their own.
+    const std::vector<uint16_t> controls = Utf16("\t\n\r");
+    EXPECT_TRUE(font->RequestCharacters(controls.data(), controls.size(), 0, 0));
+    EXPECT_EQ(font->GetCharacterInfos().size(), 3u);
+    const std::vector<uint16_t> styled = Utf16("A");
+    ASSERT_TRUE(font->RequestCharacters(styled.data(), styled.size(), 24, 1));
+    EXPECT_TRUE(font->HasCharacterInTexture('A', 24, 1));
+    EXPECT_FALSE(font->HasCharacterInTexture('A', 24, 0));
+    // A bitmap font has everything already.
+    Font* bitmap = MakeFont();
+    EXPECT_TRUE(bitmap->RequestCharacters(styled.data(), styled.size(), 0, 0));
+}
+
+TEST_F(DynamicTextureTest, FormatChangesSetSizeAndStyleUntilTheyClose)
+{
+    std::vector<FontFormat> stack(1);
+    stack[0].size = 10;
+    const struct
+    {
+        uint32_t flags;
+        int size;
+        size_t depth;
+        unsigned style;
+        int topSize;
+    } steps[] = {
+        {FontFormatChange::kBold, 0, 2, 1, 10},
+        {FontFormatChange::kSize | FontFormatChange::kItalic, 30, 3, 3, 30},
+        {FontFormatChange::kClosing, 0, 2, 1, 10},
+        {FontFormatChange::kClosing, 0, 1, 0, 10},
+        // An unmatched closing tag keeps the text's own format.
+        {FontFormatChange::kClosing, 0, 1, 0, 10},
+    };
+    for (const auto& step : steps)
+    {
+        FontFormatChange change;
+        change.flags = step.flags;
+        change.size = step.size;
+        ApplyFormatChange(stack, change);
+        ASSERT_EQ(stack.size(), step.depth) << step.flags;
+        EXPECT_EQ(stack.back().style, step.style) << step.flags;
+        EXPECT_EQ(stack.back().size, step.topSize) << step.flags;
+    }
+
+    // "<b>A</b>B" with the tags as changes: 'A' is bold, 'B' plain; a change at the very end is harmless.
+    Font* font = MakeTexturedFont(16);
+    const std::vector<uint16_t> text = Utf16("<b>A</b>B");
+    std::vector<FontFormatChange> changes(3);
+    changes[0].position = 0;
+    changes[0].skipCount = 3;
+    changes[0].flags = FontFormatChange::kBold;
+    changes[1].position = 4;
+    changes[1].skipCount = 4;
+    changes[1].flags = FontFormatChange::kClosing;
+    changes[2].position = 9;
+    changes[2].flags = FontFormatChange::kSize;
+    changes[2].size = 40;
+    ASSERT_TRUE(font->RequestCharacters(text.data(), text.size(), 0, 0, changes));
+    EXPECT_TRUE(font->HasCharacterInTexture('A', 0, 1));
+    EXPECT_FALSE(font->HasCharacterInTexture('A', 0, 0));
+    EXPECT_TRUE(font->HasCharacterInTexture('B', 0, 0));
+    EXPECT_FALSE(font->HasCharacterInTexture('<', 0, 0));
+    EXPECT_EQ(font->GetCharacterInfos().size(), 2u);
+}
+
+TEST_F(DynamicTextureTest, TexturesGrowUntilTheFrameFitsAndTellTheScriptOnce)
+{
+    Font* font = MakeTexturedFont(16);
+    const struct
+    {
+        unsigned width, height;
+    } sizes[] = {{256, 512}, {512, 512}, {512, 1024}};
+    for (const auto& s : sizes)
+    {
+        font->GrowTexture(16);
+        EXPECT_EQ(font->GetTextureWidth(), s.width);
+        EXPECT_EQ(font->GetTextureHeight(), s.height);
+    }
+    EXPECT_EQ(font->GetTileSize(), 128u);
+    font->GrowTexture(100);
+    EXPECT_EQ(font->GetTileSize(), 512u);
+
+    // Big glyphs: the first failure rebuilds with this frame's characters, later ones grow the texture, up
+    // to the device's largest texture.
+    DeviceTextureLimit deviceLimit(1024);
+    Font* big = MakeTexturedFont(100);
+    EXPECT_EQ(big->GetTileSize(), 256u);
+    gRebuiltCallbacks = 0;
+    SetFontTextureRebuiltFunction(&CountRebuilt);
+    const std::vector<uint16_t> text = Utf16("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    ASSERT_TRUE(big->RequestCharacters(text.data(), text.size(), 0, 0));
+    EXPECT_EQ(gRebuiltCallbacks, 1);
+    EXPECT_GT(big->GetTextureWidth() * big->GetTextureHeight(), 256u * 256u);
+    for (uint16_t c : text)
+        EXPECT_TRUE(big->HasCharacterInTexture(c)) << static_cast<char>(c);
+    EXPECT_EQ(big->GetCharacterInfos().size(), text.size());
+    // Everything in place: no rebuild, no callback.
+    ASSERT_TRUE(big->RequestCharacters(text.data(), text.size(), 0, 0));
+    EXPECT_EQ(gRebuiltCallbacks, 1);
+    SetFontTextureRebuiltFunction(nullptr);
+
+    // Growing past the limit fails the rebuild with the error and clamps both sides.
+    DeviceTextureLimit largeDevice(8192);
+    while (font->GetTextureHeight() <= 4096)
+        font->GrowTexture(16);
+    LogCapture log;
+    EXPECT_FALSE(font->RebuildTexture());
+    EXPECT_EQ(log.CountMessages("Failed to generate dynamic font texture, because all the needed characters do "
+                                "not fit onto a single texture. Try using less text or a smaller font size."),
+              1u);
+    EXPECT_EQ(font->GetTextureWidth(), 4096u);
+    EXPECT_EQ(font->GetTextureHeight(), 4096u);
 }
 } // namespace
