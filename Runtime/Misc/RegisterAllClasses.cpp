@@ -41,6 +41,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/Font.h"
+#include "Runtime/Filters/Misc/DynamicFontFreeType.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -63,6 +64,12 @@ void RegisterClass_MonoScript() __attribute__((weak));
 namespace
 {
 int gRegisteredClassCount = 0;
+
+// Start-up goes on whether FreeType came up or not.
+void InitializeFontClass()
+{
+    InitializeFontEngine();
+}
 
 void Register(int classID, ClassCallbackFunction registerClass, ClassCallbackFunction initialize = nullptr,
               ClassCallbackFunction cleanup = nullptr)
@@ -144,7 +151,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, &GUILayer::CleanupClass);
     Register(CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass, &GUITexture::CleanupClass);
     Register(CLASS_GUIText, &RegisterClass_GUIText);
-    Register(CLASS_Font, &RegisterClass_Font);
+    Register(CLASS_Font, &RegisterClass_Font, &InitializeFontClass, &CleanupFontEngine);
     Register(CLASS_Skybox, &RegisterClass_Skybox);
     Register(CLASS_HaloManager, &RegisterClass_HaloManager);
     Register(CLASS_FlareLayer, &RegisterClass_FlareLayer, &FlareLayer::InitializeClass, &FlareLayer::CleanupClass);

@@ -10,14 +10,17 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Misc/DynamicFontFreeType.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/IMGUI/Font.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Shaders/BuiltinShaders.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
@@ -310,6 +313,67 @@ void SaveDiffuseProperties(Halvo::Material& material)
     saved.texEnvs[Glazework::PropertyNameToID("_MainTex")] = Halvo::SavedTexEnv();
 }
 
+// The built-in dynamic font "Arial.ttf": its face is read from the system's DejaVu Sans when the data is
+// built and stored in the font, its texture is sized by the font when it loads.
+const char* const kBuiltinFontFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const int kBuiltinFontSize = 16;
+const int kBuiltinFontLocalID = 10102;
+const int kBuiltinFontTextureLocalID = 10103;
+const int kBuiltinFontMaterialLocalID = 10100;
+
+bool ReadFontFace(const char* path, std::vector<char>& data)
+{
+    const int64_t length = GetFileLength(path);
+    if (length <= 0)
+        return false;
+    data.resize(static_cast<size_t>(length));
+    return ReadFromFile(path, data.data(), data.size());
+}
+
+// The font, its texture and its material, all under the name "Arial.ttf"; false when the face file is
+// missing or unreadable.
+bool AddBuiltinFont(DataFolderWriter& writer, std::vector<Object*>& made, std::map<std::string, Object*>& byName)
+{
+    std::vector<char> face;
+    if (!ReadFontFace(kBuiltinFontFace, face))
+    {
+        LogMessageString(std::string("The built-in font's face could not be read from ") + kBuiltinFontFace, 0,
+                         kSampleDataFile, __LINE__, kLogModeError);
+        return false;
+    }
+    float lineSpacing = static_cast<float>(kBuiltinFontSize);
+    float ascent = 0.0f;
+    if (!MeasureFontFile(face, kBuiltinFontSize, lineSpacing, ascent))
+    {
+        LogMessageString(std::string("The built-in font's face does not open: ") + kBuiltinFontFace, 0,
+                         kSampleDataFile, __LINE__, kLogModeError);
+        return false;
+    }
+    Texture2D* texture = CreateAsset<Texture2D>(CLASS_Texture2D, "Arial.ttf", made);
+    Halvo::Material* material = CreateAsset<Halvo::Material>(CLASS_Material, "Arial.ttf", made);
+    Font* font = CreateAsset<Font>(CLASS_Font, "Arial.ttf", made);
+    if (texture == nullptr || material == nullptr || font == nullptr)
+        return false;
+    material->SetShader(DynamicObjectCast<Shader>(byName["Font.shader"]));
+    Halvo::SavedTexEnv mainTex;
+    mainTex.texture = PPtr<Texture>(texture);
+    material->GetSavedProperties().texEnvs[Glazework::PropertyNameToID("_MainTex")] = mainTex;
+    font->SetConvertCase(Font::kDynamicFont);
+    font->SetFontSize(kBuiltinFontSize);
+    font->SetLineSpacing(lineSpacing);
+    font->SetAscent(ascent);
+    font->SetFontNamesNoRebuild({"Arial"});
+    font->SetFontData(face);
+    font->SetTexture(texture);
+    font->SetDefaultMaterial(material);
+    if (!writer.AddBuiltinResource(*texture, kBuiltinFontTextureLocalID) ||
+        !writer.AddBuiltinResource(*material, kBuiltinFontMaterialLocalID) ||
+        !writer.AddBuiltinResource(*font, kBuiltinFontLocalID))
+        return false;
+    byName["Arial.ttf"] = font;
+    return true;
+}
+
 // Answers the objects by built-in name; false when one could not be made or added.
 bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
                          std::map<std::string, Object*>& byName)
@@ -373,6 +437,7 @@ bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
         }
         byName[resource.name] = object;
     }
+    ok = AddBuiltinFont(writer, made, byName) && ok;
     return ok;
 }
 

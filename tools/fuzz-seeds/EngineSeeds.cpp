@@ -20,6 +20,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
+#include "Runtime/IMGUI/Font.h"
 #include "Runtime/Misc/DownloadCache.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -382,6 +383,59 @@ void AddGUIObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     }
 }
 
+// Fonts: a bitmap font with a character table, kerning pairs and a start offset; a dynamic font whose
+// embedded face is not a font file; a dynamic font without names, at a negative size, with an unknown
+// rendering mode and a fallback that points at itself.
+void AddFontObjects(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    const auto makeFont = [&](const char* name) -> Font*
+    {
+        Font* font = static_cast<Font*>(Object::CreateByClassID(CLASS_Font, 0, kMemBaseObject, CreateAndRegister));
+        if (font == nullptr)
+            return nullptr;
+        made.push_back(font);
+        font->Reset();
+        font->SetName(name);
+        return font;
+    };
+    if (Font* bitmap = makeFont("Bitmap Font"))
+    {
+        bitmap->SetAsciiStartOffset(32);
+        bitmap->SetFontSize(12);
+        std::vector<CharacterInfo> characters(3);
+        characters[0].index = 33;
+        characters[0].width = 7.0f;
+        characters[1].index = 0xFFFFFFFFu;
+        characters[1].width = 3.0f;
+        characters[2].index = 70000;
+        characters[2].width = -1.0f;
+        characters[2].flipped = true;
+        bitmap->SetCharacterInfos(characters);
+        KerningPair pair;
+        pair.first.first = 'A';
+        pair.first.second = 'V';
+        pair.second = -2.0f;
+        bitmap->GetKerningValues().push_back(pair);
+        writer.AddObject(kGUIFile, *bitmap);
+    }
+    if (Font* dynamic = makeFont("Dynamic Font"))
+    {
+        dynamic->SetConvertCase(Font::kDynamicFont);
+        dynamic->SetFontSize(16);
+        dynamic->SetFontNamesNoRebuild({"Arial Bold Italic", ""});
+        dynamic->SetFontData(std::vector<char>{'\0', '\1', '\0', '\0', 't', 'r', 'u', 'e'});
+        writer.AddObject(kGUIFile, *dynamic);
+    }
+    if (Font* odd = makeFont("Odd Font"))
+    {
+        odd->SetConvertCase(Font::kDynamicFont);
+        odd->SetFontSize(-40);
+        odd->SetFontRenderingMode(9);
+        odd->GetFallbackFonts().push_back(PPtr<Font>(odd));
+        writer.AddObject(kGUIFile, *odd);
+    }
+}
+
 void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
 {
     AddPhysicsObjects(writer, made);
@@ -389,6 +443,7 @@ void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     AddMaterialObjects(writer, made);
     AddLightObjects(writer, made);
     AddGUIObjects(writer, made);
+    AddFontObjects(writer, made);
 }
 
 // Copies of a file cut short at several points, so the reader meets object data that ends inside one of

@@ -39,6 +39,7 @@
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/Font.h"
 #include "tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -405,6 +406,29 @@ TEST_F(PlayerStartupTest, BuiltinResourcesLoadByNameFromTheDataFolder)
     ASSERT_NE(font, nullptr);
     ASSERT_NE(font->GetShader(), nullptr);
     EXPECT_STREQ(font->GetShader()->GetName(), "Font");
+    // The built-in dynamic font comes with its texture and material, and draws from its embedded face.
+    Font* arial = GetBuiltinResource<Font>("Arial.ttf");
+    ASSERT_NE(arial, nullptr);
+    EXPECT_TRUE(arial->IsDynamic());
+    EXPECT_EQ(arial->GetFontSize(), 16);
+    EXPECT_GT(arial->GetLineSpacingValue(), 16.0f);
+    EXPECT_EQ(arial->GetFontNames(), (std::vector<std::string>{"DejaVu Sans", "Arial"}));
+    EXPECT_EQ(arial->GetTexture(), ResourceManager::GetResource(GetResourceManager(), CLASS_Texture2D, "Arial.ttf"));
+    ASSERT_NE(arial->GetTexture(), nullptr);
+    EXPECT_EQ(arial->GetTexture()->GetDataWidth(), 256);
+    EXPECT_EQ(arial->GetTileSize(), 128u);
+    Halvo::Material* arialMaterial = arial->GetDefaultMaterial();
+    ASSERT_NE(arialMaterial, nullptr);
+    EXPECT_EQ(arialMaterial, ResourceManager::GetResource(GetResourceManager(), CLASS_Material, "Arial.ttf"));
+    ASSERT_NE(arialMaterial->GetShader(), nullptr);
+    EXPECT_STREQ(arialMaterial->GetShader()->GetName(), "Font");
+    unsigned glyphWidth = 0, glyphRows = 0;
+    int glyphPitch = 0;
+    Rectf glyphRect;
+    float glyphAdvance = 0.0f;
+    EXPECT_NE(arial->RenderGlyph('A', 0, 0, glyphWidth, glyphRows, glyphPitch, glyphRect, glyphAdvance), nullptr);
+    EXPECT_GT(glyphWidth * glyphRows, 0u);
+    EXPECT_GT(glyphAdvance, 0.0f);
     // The built-in diffuse material keeps what the writer saved for its shader's properties.
     Halvo::Material* diffuse = DynamicObjectCast<Halvo::Material>(
         ResourceManager::GetResource(GetResourceManager(), CLASS_Material, "Default-Diffuse.mat"));

@@ -1,0 +1,395 @@
+#include "Runtime/IMGUI/Font.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Utilities/LogAssert.h"
+
+// The dynamic font texture: square tiles, a free-corner packer inside the current tile, glyph uploads, and
+// the rebuild and growth of the texture when a frame's characters do not fit.
+
+namespace
+{
+const char* const kFontFile = "Runtime/Filters/Misc/Font";
+const unsigned kMaxDynamicTextureSize = 4096;
+
+FontTextureRebuiltFunction gFontTextureRebuilt = nullptr;
+// Rebuilding text meshes may request characters again; only the outermost request tells the script.
+unsigned gRebuildDepth = 0;
+
+void LogFontError(const char* message, int line)
+{
+    LogMessage(message, 0, kFontFile, line, kLogModeError);
+}
+
+uint32_t CurrentFrame()
+{
+    TimeManager* time = GetTimeManager();
+    return time != nullptr ? static_cast<uint32_t>(time->GetFrameCount()) : 0u;
+}
+
+// Smallest power of two not below v, on 32 bits.
+unsigned NextPowerOfTwo(unsigned v)
+{
+    v -= 1;
+    v |= v >> 16;
+    v |= v >> 8;
+    v |= v >> 4;
+    v |= v >> 2;
+    v |= v >> 1;
+    return v + 1;
+}
+
+Texture2D* FontTexture(const PPtr<Texture>& texture)
+{
+    return DynamicObjectCast<Texture2D>(texture.Get());
+}
+
+bool IsLoadedOrLoadable(InstanceID id)
+{
+    return id != 0 && (Object::FindLoadedObjectByID(id) != nullptr || IsObjectAvailableFromPersistentManager(id));
+}
+} // namespace
+
+void PushFormat(std::vector<FontFormat>& stack, const FontFormat& entry)
+{
+    stack.push_back(entry);
+}
+
+void ApplyFormatChange(std::vector<FontFormat>& stack, const FontFormatChange& change)
+{
+    if ((change.flags & FontFormatChange::kClosing) != 0)
+    {
+        if (stack.size() > 1)
+            stack.pop_back();
+        return;
+    }
+    FontFormat top = stack.empty() ? FontFormat() : stack.back();
+    if ((change.flags & FontFormatChange::kBold) != 0)
+        top.style |= 1u;
+    if ((change.flags & FontFormatChange::kItalic) != 0)
+        top.style |= 2u;
+    if ((change.flags & FontFormatChange::kColor) != 0)
+        top.color = change.color;
+    if ((change.flags & FontFormatChange::kSize) != 0)
+        top.size = change.size;
+    if ((change.flags & FontFormatChange::kMaterial) != 0)
+        top.material = change.material;
+    PushFormat(stack, top);
+}
+
+void SetFontTextureRebuiltFunction(FontTextureRebuiltFunction function)
+{
+    gFontTextureRebuilt = function;
+}
+
+void Font::ResetPacking()
+{
+    m_FreeCorners.clear();
+    m_PlacedRects.clear();
+    m_FreeCorners.insert(std::make_pair(0, 0));
+    m_SearchPosition = m_FreeCorners.begin();
+}
+
+bool Font::RebuildTexture()
+{
+    m_CharacterRects.clear();
+    ResetCaches();
+
+    const int deviceLimit = gGraphicsCaps.maxTextureSize;
+    const unsigned limit =
+        std::min(kMaxDynamicTextureSize, deviceLimit > 0 ? static_cast<unsigned>(deviceLimit) : 0u);
+    if (m_TexWidth > limit || m_TexHeight > limit)
+    {
+        LogFontError("Failed to generate dynamic font texture, because all the needed characters do not fit onto "
+                     "a single texture. Try using less text or a smaller font size.",
+                     468);
+        m_TexWidth = limit;
+        m_TexHeight = limit;
+        return false;
+    }
+
+    if (m_Texture.IsNull())
+        return false;
+    if (Object::FindLoadedObjectByID(m_Texture.GetInstanceID()) == nullptr &&
+        !IsObjectAvailableFromPersistentManager(m_Texture.GetInstanceID()))
+        return false;
+    Texture2D* texture = DynamicObjectCast<Texture2D>(m_Texture.Get());
+    if (texture == nullptr)
+        return false;
+
+    // The glyphs live on the device only: the CPU copy cannot bring them back.
+    texture->SetIsReadable(false);
+    if (texture->GetDataWidth() != static_cast<int>(m_TexWidth) ||
+        texture->GetDataHeight() != static_cast<int>(m_TexHeight))
+    {
+        if (!texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 0,
+                                  1))
+            return false;
+        texture->UpdateImageData();
+    }
+
+    if (GfxDevice* device = GetGraphicsDevice())
+    {
+        const size_t bytes = static_cast<size_t>(m_TexWidth) * m_TexHeight;
+        std::vector<uint8_t> zeros(bytes, 0);
+        device->UploadTextureSubData2D(texture->GetTextureID(), zeros.data(), static_cast<int>(bytes), 0, 0, 0,
+                                       static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight),
+                                       kTexFormatAlpha8, texture->GetActiveTextureColorSpace());
+    }
+
+    ResetPacking();
+    m_TileIndex = 0;
+    const unsigned wanted = NextPowerOfTwo(8u * static_cast<unsigned>(m_FontSize));
+    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, wanted));
+    return true;
+}
+
+bool Font::FitsInTile(int x, int y, int width, int height) const
+{
+    if (x < 0 || y < 0)
+        return false;
+    if (static_cast<unsigned>(x + width) > m_TileSize || static_cast<unsigned>(y + height) > m_TileSize)
+        return false;
+    for (const PackedRect& p : m_PlacedRects)
+        if (p.x + p.width > x && p.y + p.height > y && p.x < x + width && p.y < y + height)
+            return false;
+    return true;
+}
+
+std::vector<std::pair<int, int>> Font::GetFreeCorners() const
+{
+    return std::vector<std::pair<int, int>>(m_FreeCorners.begin(), m_FreeCorners.end());
+}
+
+bool Font::PackRectangle(int width, int height, int& outX, int& outY)
+{
+    const unsigned tileCount = (m_TexHeight / m_TileSize) * (m_TexWidth / m_TileSize);
+    CornerSet::iterator chosen = m_FreeCorners.end();
+    for (;;)
+    {
+        for (CornerSet::iterator it = m_SearchPosition; it != m_FreeCorners.end(); ++it)
+            if (FitsInTile(it->first, it->second, width, height))
+            {
+                chosen = it;
+                break;
+            }
+        if (chosen == m_FreeCorners.end() && m_SearchPosition != m_FreeCorners.begin())
+        {
+            m_SearchPosition = m_FreeCorners.begin();
+            continue;
+        }
+        if (chosen != m_FreeCorners.end())
+            break;
+        if (m_TileIndex + 1 >= tileCount)
+            return false;
+        ++m_TileIndex;
+        ResetPacking();
+    }
+
+    int x = chosen->first;
+    int y = chosen->second;
+    // Slide towards the tile's edges while the rectangle still fits; only a corner at 0 gives 0.
+    for (int n = x - 1; n > 0 && FitsInTile(n, y, width, height); --n)
+        x = n;
+    for (int n = y - 1; n > 0 && FitsInTile(x, n, width, height); --n)
+        y = n;
+
+    m_PlacedRects.push_back(PackedRect{x, y, width, height});
+    CornerSet::iterator next = std::next(chosen);
+    m_FreeCorners.erase(chosen);
+    m_SearchPosition = next;
+    m_FreeCorners.insert(std::make_pair(x + width, y));
+    m_FreeCorners.insert(std::make_pair(x, y + height));
+    outX = x;
+    outY = y;
+    return true;
+}
+
+bool Font::AddCharacterToTexture(uint16_t character, int size, unsigned style)
+{
+    unsigned width = 0;
+    unsigned rows = 0;
+    int pitch = 0;
+    Rectf vert(0.0f, 0.0f, 0.0f, 0.0f);
+    float advance = 0.0f;
+    const uint8_t* pixels = RenderGlyph(character, size, style | m_DefaultStyle, width, rows, pitch, vert, advance);
+    // A pitch narrower than the row cannot be copied row by row: such a glyph is treated as empty too.
+    if ((pixels == nullptr || pitch < static_cast<int>(width)) && width * rows != 0)
+    {
+        pixels = nullptr;
+        width = 0;
+        rows = 0;
+        advance = 0.0f;
+    }
+
+    std::vector<uint8_t> buffer;
+    bool flipped = false;
+    unsigned storedWidth = width;
+    unsigned storedRows = rows;
+    int storedPitch = pitch;
+    if (width > rows)
+    {
+        // Reflected across the anti-diagonal, so the stored glyph is taller than wide.
+        buffer.resize(static_cast<size_t>(width) * rows);
+        for (unsigned j = 0; j < rows; ++j)
+            for (unsigned i = 0; i < width; ++i)
+                buffer[static_cast<size_t>(width - 1 - i) * rows + (rows - 1 - j)] =
+                    pixels[static_cast<size_t>(j) * static_cast<size_t>(pitch) + i];
+        storedWidth = rows;
+        storedRows = width;
+        storedPitch = static_cast<int>(rows);
+        flipped = true;
+        pixels = buffer.data();
+    }
+    else if (pixels != nullptr && pitch > static_cast<int>(width))
+    {
+        buffer.resize(static_cast<size_t>(width) * rows);
+        for (unsigned j = 0; j < rows; ++j)
+            std::memcpy(&buffer[static_cast<size_t>(j) * width], pixels + static_cast<size_t>(j) * pitch, width);
+        storedPitch = static_cast<int>(width);
+        pixels = buffer.data();
+    }
+
+    const int padding = m_CharacterPadding;
+    const Rectf quad(vert.x - padding, vert.y + padding, vert.width + 2 * padding, vert.height - 2 * padding);
+    const int wantedWidth = static_cast<int>(storedWidth) + m_CharacterSpacing + 2 * padding;
+    const int wantedHeight = static_cast<int>(storedRows) + m_CharacterSpacing + 2 * padding;
+    int x = 0;
+    int y = 0;
+    if (!PackRectangle(wantedWidth, wantedHeight, x, y))
+        return false;
+
+    const unsigned origin = m_TileIndex * m_TileSize;
+    const int texX = x + static_cast<int>(origin % m_TexWidth);
+    const int texY = y + static_cast<int>(m_TileSize * (origin / m_TexWidth));
+    if (pixels != nullptr && storedWidth * storedRows != 0)
+    {
+        Texture2D* texture = FontTexture(m_Texture);
+        GfxDevice* device = GetGraphicsDevice();
+        if (texture != nullptr && device != nullptr)
+            device->UploadTextureSubData2D(texture->GetTextureID(), pixels, storedPitch * static_cast<int>(storedRows),
+                                           0, texX + padding, texY + padding, storedPitch,
+                                           static_cast<int>(storedRows), kTexFormatAlpha8,
+                                           texture->GetActiveTextureColorSpace());
+    }
+
+    const float texWidth = static_cast<float>(m_TexWidth);
+    const float texHeight = static_cast<float>(m_TexHeight);
+    const Rectf uv(static_cast<float>(texX) / texWidth,
+                   static_cast<float>(texY + static_cast<int>(storedRows) + 2 * padding) / texHeight,
+                   static_cast<float>(static_cast<int>(storedWidth) + 2 * padding) / texWidth,
+                   -static_cast<float>(static_cast<int>(storedRows) + 2 * padding) / texHeight);
+    AddCharacterInfo(uv, quad, advance, character, flipped, size, style);
+    return true;
+}
+
+void Font::GrowTexture(int largestSize)
+{
+    if (m_TexWidth < m_TexHeight)
+        m_TexWidth *= 2;
+    else
+        m_TexHeight *= 2;
+    const unsigned wanted = NextPowerOfTwo(4u * static_cast<unsigned>(largestSize));
+    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, wanted));
+}
+
+std::vector<uint16_t> Font::CollectUsedCharacters(const uint16_t* text, size_t length, std::vector<int>& sizes,
+                                                  std::vector<int>& styles) const
+{
+    const uint32_t frame = CurrentFrame();
+    std::vector<uint16_t> collected(text, text + length);
+    sizes.assign(length, -1);
+    styles.assign(length, -1);
+    for (const CharacterInfo& info : m_CharacterRects)
+        if (info.lastUsedInFrame == frame)
+        {
+            collected.push_back(static_cast<uint16_t>(info.index));
+            sizes.push_back(info.size);
+            styles.push_back(static_cast<int>(info.style));
+        }
+    return collected;
+}
+
+bool Font::RequestCharacters(const uint16_t* text, size_t length, int size, unsigned style,
+                             const std::vector<FontFormatChange>& changes)
+{
+    if (!IsDynamic())
+        return true;
+    if (!IsLoadedOrLoadable(m_Texture.GetInstanceID()) && !RebuildTexture())
+        return false;
+
+    bool kept = false;
+    std::vector<uint16_t> keptText;
+    std::vector<int> keptSizes;
+    std::vector<int> keptStyles;
+    const uint16_t* current = text;
+    size_t currentLength = length;
+    int largest = 0;
+    for (bool again = true; again;)
+    {
+        again = false;
+        std::vector<FontFormat> stack(1);
+        stack[0].size = size;
+        stack[0].style = style;
+        size_t nextChange = 0;
+        for (size_t i = 0;;)
+        {
+            while (nextChange < changes.size() && i >= changes[nextChange].position)
+            {
+                ApplyFormatChange(stack, changes[nextChange]);
+                i += changes[nextChange].skipCount;
+                ++nextChange;
+            }
+            if (i >= currentLength)
+                break;
+            int characterSize = stack.back().size;
+            unsigned characterStyle = stack.back().style;
+            if (kept && keptSizes[i] != -1)
+            {
+                characterSize = keptSizes[i];
+                characterStyle = static_cast<unsigned>(keptStyles[i]);
+            }
+            if (characterSize == 0)
+                characterSize = m_FontSize;
+            largest = std::max(largest, characterSize);
+            const uint16_t character = current[i];
+            if (character < 32 || HasCharacterInTexture(character, characterSize, characterStyle) ||
+                AddCharacterToTexture(character, characterSize, characterStyle))
+            {
+                ++i;
+                continue;
+            }
+            if (kept)
+                GrowTexture(largest);
+            else
+            {
+                keptText = CollectUsedCharacters(text, length, keptSizes, keptStyles);
+                current = keptText.data();
+                currentLength = keptText.size();
+                kept = true;
+            }
+            if (!RebuildTexture())
+                return false;
+            again = true;
+            break;
+        }
+    }
+
+    if (kept)
+    {
+        ++gRebuildDepth;
+        TextMeshGenerator2::Flush();
+        RebuildAllTextMeshes();
+        --gRebuildDepth;
+        if (gRebuildDepth == 0 && gFontTextureRebuilt != nullptr)
+            gFontTextureRebuilt(*this);
+    }
+    return true;
+}
