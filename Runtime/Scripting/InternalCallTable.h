@@ -38,6 +38,7 @@ InternalCallGroup GetGameObjectInternalCalls();
 InternalCallGroup GetTransformInternalCalls();
 InternalCallGroup GetMathInternalCalls();
 InternalCallGroup GetCameraInternalCalls();
+InternalCallGroup GetRenderLayerInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();

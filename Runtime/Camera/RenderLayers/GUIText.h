@@ -44,6 +44,8 @@ public:
     FontAndMaterial GetFontAndMaterial();
     Halvo::Material* GetMaterial() { return GetFontAndMaterial().material; }
     void SetMaterial(Halvo::Material* material);
+    // The text's own material only (no font, no default), or null.
+    Halvo::Material* GetOwnMaterial() const { return m_Material.Get(); }
 
     const std::string& GetText() const { return m_Text; }
     void SetText(const std::string& text) { m_Text = text; }
