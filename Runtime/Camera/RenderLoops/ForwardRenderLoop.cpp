@@ -431,7 +431,7 @@ void SetupShadowReceiverParameters(const Camera& camera, RenderTexture* shadowMa
 
 ForwardRenderLoop::ForwardRenderLoop()
     : m_Context(nullptr), m_Objects(nullptr), m_ObjectData(kMemDynamicArray), m_Passes(kMemDynamicArray),
-      m_ShadowedLights(kMemDynamicArray), m_ShadowRangeObjects(kMemDynamicArray), m_Renderables(nullptr),
+      m_ShadowedLights(kMemDynamicArray), m_ShadowRangeObjects(kMemDynamicArray),
       m_BatchStarts(0)
 {
 }
@@ -610,23 +610,6 @@ Light* ForwardRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
     return mainShadowLight;
 }
 
-void ForwardRenderLoop::DrawCameraRenderables(int limit, bool inclusive)
-{
-    if (m_Renderables == nullptr)
-        return;
-    const int firstQueue = m_Context->m_FirstQueue;
-    while (m_NextRenderable != m_Renderables->end())
-    {
-        const int key = m_NextRenderable->first;
-        if (inclusive ? key > limit : key >= limit)
-            break;
-        CameraRenderable* renderable = m_NextRenderable->second;
-        ++m_NextRenderable;
-        if (key >= firstQueue && renderable != nullptr)
-            renderable->RenderNow();
-    }
-}
-
 void ForwardRenderLoop::DrawPasses(Light* mainShadowLight, RenderTexture* givenShadowMap,
                                    const ShadowCullData& cullDataIn, bool breakBatches, bool deviceFlag)
 {
@@ -637,10 +620,7 @@ void ForwardRenderLoop::DrawPasses(Light* mainShadowLight, RenderTexture* givenS
     Camera& camera = context.GetCamera();
     RenderObjectList& objects = *m_Objects;
 
-    RenderManager* renderManager = GetRenderManagerPtr();
-    m_Renderables = renderManager != nullptr ? &renderManager->GetCameraRenderables() : nullptr;
-    if (m_Renderables != nullptr)
-        m_NextRenderable = m_Renderables->begin();
+    m_CameraRenderables.Begin();
     SetNoShadowsKeywords();
     int savedScissor[4];
     device->GetScissorRect(savedScissor);
@@ -705,7 +685,7 @@ void ForwardRenderLoop::DrawPasses(Light* mainShadowLight, RenderTexture* givenS
         {
             m_Batch.Flush();
             if (!context.m_SkipCameraRenderables)
-                DrawCameraRenderables(object.queueIndex, true);
+                m_CameraRenderables.DrawUpTo(context.m_FirstQueue, object.queueIndex, true);
             currentQueue = object.queueIndex;
         }
 
@@ -851,8 +831,8 @@ void ForwardRenderLoop::DrawPasses(Light* mainShadowLight, RenderTexture* givenS
             }
     }
     if (!context.m_SkipCameraRenderables)
-        DrawCameraRenderables(context.m_LastQueue, false);
-    m_Renderables = nullptr;
+        m_CameraRenderables.DrawUpTo(context.m_FirstQueue, context.m_LastQueue, false);
+    m_CameraRenderables.End();
     device->SetDeviceFlagC(0);
     device->SetViewMatrix(context.m_ViewMatrix);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/RenderLoops/MemoryBlock.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RendererOverrides.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
@@ -143,9 +144,6 @@ public:
     int GetBatchStartCount() const { return m_BatchStarts; }
 
 private:
-    // Draws the renderables not yet drawn with keys from firstQueue up to limit (inclusive or not).
-    void DrawCameraRenderables(int limit, bool inclusive);
-
     RenderLoopContext* m_Context;
     RenderObjectList* m_Objects;
     dynamic_array<ForwardObjectData> m_ObjectData;
@@ -158,7 +156,6 @@ private:
     BatchRenderer m_Batch;
 
     // The camera renderables DrawPasses walks from the lowest key.
-    const RenderManager::Renderables* m_Renderables;
-    RenderManager::Renderables::const_iterator m_NextRenderable;
+    CameraRenderableWalk m_CameraRenderables;
     int m_BatchStarts;
 };

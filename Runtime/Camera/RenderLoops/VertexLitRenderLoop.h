@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MemoryBlock.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RendererOverrides.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "core-math/Vector4.h"
@@ -81,9 +82,6 @@ public:
     int GetBatchStartCount() const { return m_BatchStarts; }
 
 private:
-    // Draws the renderables not yet drawn with keys from firstQueue up to limit (inclusive or not).
-    void DrawCameraRenderables(int limit, bool inclusive);
-
     RenderLoopContext* m_Context;
     RenderObjectList* m_Objects;
     dynamic_array<ForwardObjectData> m_ObjectData;
@@ -92,7 +90,6 @@ private:
     dynamic_array<VertexLitPassRecord> m_Passes;
     BatchRenderer m_Batch;
 
-    const RenderManager::Renderables* m_Renderables;
-    RenderManager::Renderables::const_iterator m_NextRenderable;
+    CameraRenderableWalk m_CameraRenderables;
     int m_BatchStarts;
 };
