@@ -24,6 +24,7 @@
 #include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/Camera/RenderLoops/RendererOverrides.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 // RenderSettings.h reads Texture2D without including it.
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -103,23 +104,30 @@ void MinMaxAABB::Expand(float amount)
     max += Vector3f(amount, amount, amount);
 }
 
+bool SameLoopBatchState(const LoopBatchState& a, const LoopBatchState& b)
+{
+    if (a.rendererType != b.rendererType || a.transformType != b.transformType || a.material != b.material ||
+        a.shader != b.shader)
+        return false;
+    if (a.subShaderIndex != b.subShaderIndex || a.passIndex != b.passIndex)
+        return false;
+    if (std::fabs(a.invScale - b.invScale) > 0.000001f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
+        return false;
+    if (a.lightmapIndex != b.lightmapIndex)
+        return false;
+    return a.lightmapScaleOffset.x == b.lightmapScaleOffset.x && a.lightmapScaleOffset.y == b.lightmapScaleOffset.y &&
+           a.lightmapScaleOffset.z == b.lightmapScaleOffset.z && a.lightmapScaleOffset.w == b.lightmapScaleOffset.w;
+}
+
 bool operator==(const ForwardBatchState& a, const ForwardBatchState& b)
 {
     if (&a == &b)
         return true;
-    if (a.rendererType != b.rendererType || a.transformType != b.transformType || a.material != b.material ||
-        a.shader != b.shader)
+    if (a.lightMode != b.lightMode || a.receiveShadows != b.receiveShadows)
         return false;
-    if (a.lights == nullptr || b.lights == nullptr || !SameLightsBlock(a.lights, b.lights))
+    if (!SameLoopBatchState(a, b))
         return false;
-    if (a.subShaderIndex != b.subShaderIndex || a.lightMode != b.lightMode || a.passIndex != b.passIndex)
-        return false;
-    if (std::fabs(a.invScale - b.invScale) > 0.000001f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
-        return false;
-    if (a.receiveShadows != b.receiveShadows || a.lightmapIndex != b.lightmapIndex)
-        return false;
-    return a.lightmapScaleOffset.x == b.lightmapScaleOffset.x && a.lightmapScaleOffset.y == b.lightmapScaleOffset.y &&
-           a.lightmapScaleOffset.z == b.lightmapScaleOffset.z && a.lightmapScaleOffset.w == b.lightmapScaleOffset.w;
+    return a.lights != nullptr && b.lights != nullptr && SameLightsBlock(a.lights, b.lights);
 }
 
 bool IsForwardPassUsable(bool softVegetation, uint32_t requiredOptions, int lightMode, bool lightmapped, bool useRGBM,
@@ -127,22 +135,9 @@ bool IsForwardPassUsable(bool softVegetation, uint32_t requiredOptions, int ligh
 {
     if ((requiredOptions & 1u) != 0 && !softVegetation)
         return false;
+    // The fallback draws as the vertex-lit loop would.
     if (vertexLitFallback)
-    {
-        switch (lightMode)
-        {
-        case Glazework::kLightModeAlways:
-            return true;
-        case Glazework::kLightModeVertex:
-            return !lightmapped;
-        case Glazework::kLightModeVertexLM:
-            return lightmapped && !useRGBM;
-        case Glazework::kLightModeVertexLMRGBM:
-            return lightmapped && useRGBM;
-        default:
-            return false;
-        }
-    }
+        return IsVertexLitPassUsable(softVegetation, requiredOptions, lightMode, lightmapped, useRGBM);
     switch (lightMode)
     {
     case Glazework::kLightModeAlways:

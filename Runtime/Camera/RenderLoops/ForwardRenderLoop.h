@@ -71,8 +71,8 @@ struct ShadowedLightRecord
     RenderTexture* shadowMap;
 };
 
-// Whether a pass can join the current batch.
-struct ForwardBatchState
+// What decides whether a pass can join the current batch in both the forward and the vertex-lit loop.
+struct LoopBatchState
 {
     int rendererType = -1;
     int transformType = -1;
@@ -81,12 +81,20 @@ struct ForwardBatchState
     const Halvo::Material* material = nullptr;
     const Shader* shader = nullptr;
     int subShaderIndex = -1;
-    int lightMode = 10;
     int passIndex = -1;
-    const ForwardLightsBlock* lights = nullptr;
-    int receiveShadows = -1;
     int lightmapIndex = -1;
     Vector4f lightmapScaleOffset = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+};
+
+// Equal in every shared field: inverse scale within 1e-6, LOD fade within 1/16, the rest exactly.
+bool SameLoopBatchState(const LoopBatchState& a, const LoopBatchState& b);
+
+// Whether a pass can join the current batch.
+struct ForwardBatchState : LoopBatchState
+{
+    int lightMode = 10;
+    const ForwardLightsBlock* lights = nullptr;
+    int receiveShadows = -1;
 };
 
 bool operator==(const ForwardBatchState& a, const ForwardBatchState& b);

@@ -69,19 +69,7 @@ bool operator==(const VertexLitBatchState& a, const VertexLitBatchState& b)
 {
     if (&a == &b)
         return true;
-    if (a.rendererType != b.rendererType || a.transformType != b.transformType || a.material != b.material ||
-        a.shader != b.shader)
-        return false;
-    if (!SameVertexLights(a.lights, b.lights))
-        return false;
-    if (a.subShaderIndex != b.subShaderIndex || a.passIndex != b.passIndex)
-        return false;
-    if (std::fabs(a.invScale - b.invScale) > 0.000001f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
-        return false;
-    if (a.lightmapIndex != b.lightmapIndex)
-        return false;
-    return a.lightmapScaleOffset.x == b.lightmapScaleOffset.x && a.lightmapScaleOffset.y == b.lightmapScaleOffset.y &&
-           a.lightmapScaleOffset.z == b.lightmapScaleOffset.z && a.lightmapScaleOffset.w == b.lightmapScaleOffset.w;
+    return SameLoopBatchState(a, b) && SameVertexLights(a.lights, b.lights);
 }
 
 bool IsVertexLitPassUsable(bool softVegetation, uint32_t requiredOptions, int lightMode, bool lightmapped,

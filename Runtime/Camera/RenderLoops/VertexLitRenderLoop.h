@@ -34,19 +34,9 @@ struct VertexLitPassRecord
 };
 
 // Whether a pass can join the current batch.
-struct VertexLitBatchState
+struct VertexLitBatchState : LoopBatchState
 {
-    int rendererType = -1;
-    int transformType = -1;
-    float invScale = 0.0f;
-    float lodFade = 0.0f;
-    const Halvo::Material* material = nullptr;
-    const Shader* shader = nullptr;
-    int subShaderIndex = -1;
-    int passIndex = -1;
     const VertexLightsBlock* lights = nullptr;
-    int lightmapIndex = -1;
-    Vector4f lightmapScaleOffset = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
 };
 
 bool operator==(const VertexLitBatchState& a, const VertexLitBatchState& b);
