@@ -161,6 +161,8 @@ private:
     dynamic_array<ShadowedLightRecord> m_ShadowedLights;
     MinMaxAABB m_MainReceiverBounds;
     dynamic_array<int32_t> m_ShadowRangeObjects;
+    // The pass words of the shader PreparePasses is at, without and with additional lights.
+    dynamic_array<uint32_t> m_UsablePassWords[2];
     BatchRenderer m_Batch;
 
     // The camera renderables DrawPasses walks from the lowest key.
