@@ -2,14 +2,24 @@
 // Overlap tests between boxes, spheres, planes and segments, for culling and scripts. Stateless; plane
 // arrays are read, never kept. A box or sphere is rejected only when it lies wholly outside some plane.
 
+#include <cmath>
 #include <cstdint>
 
-class AABB;
+#include "core-math/AABB.h"
+
 class Plane;
 class Vector3f;
 
-// Touching boxes intersect.
-bool IntersectAABBAABB(const AABB& a, const AABB& b);
+// Touching boxes intersect. Inline: the light culling of every drawn object asks it per light.
+inline bool IntersectAABBAABB(const AABB& a, const AABB& b)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        if (!(std::fabs(a.m_Center[axis] - b.m_Center[axis]) <= a.m_Extent[axis] + b.m_Extent[axis]))
+            return false;
+    }
+    return true;
+}
 // Touching boxes do not intersect.
 bool IntersectAABBAABBStrict(const AABB& a, const AABB& b);
 

@@ -118,20 +118,18 @@ int CollectLightCandidates(const LightManager& manager, const AABB& worldBounds,
         if (type != Light::kLightArea && light.GetActuallyLightmapped() && excludeAutoBaked &&
             light.GetLightmappingMode() == Light::kLightmappingAuto)
             continue;
-        if ((light.GetCullingMask() & layerMask) == 0 || !light.IsValidToRender())
+        if ((light.GetCullingMask() & layerMask) == 0)
             continue;
-
-        if (type == Light::kLightSpot)
-        {
-            if (!IntersectAABBAABB(active.bounds, worldBounds) || !SpotLightReaches(light, localBounds, worldMatrix))
-                continue;
-        }
-        else if (type == Light::kLightPoint)
-        {
-            if (!IntersectAABBAABB(active.bounds, worldBounds) ||
-                !PointLightReaches(light, localBounds, worldMatrix, invScale))
-                continue;
-        }
+        // The cheap box test first: most objects lie outside most local lights.
+        const bool local = type == Light::kLightSpot || type == Light::kLightPoint;
+        if (local && !IntersectAABBAABB(active.bounds, worldBounds))
+            continue;
+        if (!light.IsValidToRender())
+            continue;
+        if (type == Light::kLightSpot && !SpotLightReaches(light, localBounds, worldMatrix))
+            continue;
+        if (type == Light::kLightPoint && !PointLightReaches(light, localBounds, worldMatrix, invScale))
+            continue;
 
         float score = light.GetIntensity() * Luminance(light.GetColor());
         if (type == Light::kLightDirectional)

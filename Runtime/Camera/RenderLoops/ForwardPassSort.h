@@ -1,7 +1,7 @@
 #pragma once
-// The forward loop's two pass orders over 8-byte (object index, pass word) records, the object's keys
-// looked up through the index; earlier first. Inline so the sorts and their benchmark compare the same
-// way. The sorts themselves run over KeyedPass copies that answer every comparison the same.
+// The two pass orders of the forward and vertex-lit loops over 8-byte (object index, pass word) records,
+// the object's keys looked up through the index; earlier first. Inline so the sorts and their benchmark
+// compare the same way. The sorts themselves run over KeyedPass copies that answer every comparison the same.
 
 #include <cstdint>
 
@@ -16,21 +16,37 @@ inline InstanceID IDOf(const Object* object)
     return object != nullptr ? object->GetInstanceID() : 0;
 }
 
-// Keys 2 to 8 of the opaque order; 0 when equal in all of them.
-inline int CompareMiddleKeys(const ForwardPassRecord& a, const ForwardPassRecord& b, const RenderObjectRecord& ra,
-                             const RenderObjectRecord& rb)
+// What sets one loop's order apart within the shared keys: its pass-word bits, whether static batches
+// run descending and whether the shader is a key.
+struct ForwardPassKeys
 {
-    const uint32_t firstA = a.passWord & kForwardPassFirst;
-    const uint32_t firstB = b.passWord & kForwardPassFirst;
+    typedef ForwardPassRecord Record;
+    static const uint32_t kFirstBit = kForwardPassFirst;
+    static const uint32_t kIndexMask = kForwardPassIndexMask;
+    static const bool kStaticBatchDescending = true;
+    static const bool kShaderKey = true;
+};
+
+// The keys between the queue (and the transparent order's distance) and the last ones: first pass,
+// lightmap, static batch, slot, shader, material, pass index; 0 when equal in all of them.
+template <class Keys>
+inline int CompareMiddleKeys(const typename Keys::Record& a, const typename Keys::Record& b,
+                             const RenderObjectRecord& ra, const RenderObjectRecord& rb)
+{
+    const uint32_t firstA = a.passWord & Keys::kFirstBit;
+    const uint32_t firstB = b.passWord & Keys::kFirstBit;
     if (firstA != firstB)
         return firstA != 0 ? -1 : 1;
     if (ra.lightmapIndex != rb.lightmapIndex)
         return ra.lightmapIndex < rb.lightmapIndex ? -1 : 1;
     if (ra.staticBatchIndex != rb.staticBatchIndex)
-        return ra.staticBatchIndex > rb.staticBatchIndex ? -1 : 1;
+        return (Keys::kStaticBatchDescending ? ra.staticBatchIndex > rb.staticBatchIndex
+                                             : ra.staticBatchIndex < rb.staticBatchIndex)
+                   ? -1
+                   : 1;
     if (ra.staticBatchIndex == 0 && ra.sourceMaterialIndex != rb.sourceMaterialIndex)
         return ra.sourceMaterialIndex < rb.sourceMaterialIndex ? -1 : 1;
-    if (ra.shader != rb.shader)
+    if (Keys::kShaderKey && ra.shader != rb.shader)
     {
         const InstanceID idA = IDOf(ra.shader);
         const InstanceID idB = IDOf(rb.shader);
@@ -44,23 +60,25 @@ inline int CompareMiddleKeys(const ForwardPassRecord& a, const ForwardPassRecord
         if (idA != idB)
             return idA < idB ? -1 : 1;
     }
-    const uint32_t passA = a.passWord & kForwardPassIndexMask;
-    const uint32_t passB = b.passWord & kForwardPassIndexMask;
+    const uint32_t passA = a.passWord & Keys::kIndexMask;
+    const uint32_t passB = b.passWord & Keys::kIndexMask;
     if (passA != passB)
         return passA < passB ? -1 : 1;
     return 0;
 }
 
-struct OpaquePassLess
+// Queue, the middle keys, farther first, then the object index.
+template <class Keys>
+struct OpaqueLess
 {
     const RenderObjectRecord* objects;
-    bool operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const
+    bool operator()(const typename Keys::Record& a, const typename Keys::Record& b) const
     {
         const RenderObjectRecord& ra = objects[a.objectIndex];
         const RenderObjectRecord& rb = objects[b.objectIndex];
         if (ra.queueIndex != rb.queueIndex)
             return ra.queueIndex < rb.queueIndex;
-        const int middle = CompareMiddleKeys(a, b, ra, rb);
+        const int middle = CompareMiddleKeys<Keys>(a, b, ra, rb);
         if (middle != 0)
             return middle < 0;
         if (ra.sortDistance != rb.sortDistance)
@@ -69,10 +87,12 @@ struct OpaquePassLess
     }
 };
 
-struct TransparentPassLess
+// Queue, nearer first, the middle keys, then the object index.
+template <class Keys>
+struct TransparentLess
 {
     const RenderObjectRecord* objects;
-    bool operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const
+    bool operator()(const typename Keys::Record& a, const typename Keys::Record& b) const
     {
         const RenderObjectRecord& ra = objects[a.objectIndex];
         const RenderObjectRecord& rb = objects[b.objectIndex];
@@ -80,12 +100,16 @@ struct TransparentPassLess
             return ra.queueIndex < rb.queueIndex;
         if (ra.sortDistance != rb.sortDistance)
             return ra.sortDistance < rb.sortDistance;
-        const int middle = CompareMiddleKeys(a, b, ra, rb);
+        const int middle = CompareMiddleKeys<Keys>(a, b, ra, rb);
         if (middle != 0)
             return middle < 0;
         return a.objectIndex < b.objectIndex;
     }
 };
+
+typedef OpaqueLess<ForwardPassKeys> OpaquePassLess;
+typedef TransparentLess<ForwardPassKeys> TransparentPassLess;
+
 // One pass with its object's keys copied in, so a comparison reads neither the object records nor the
 // shader and material. Keys are biased so unsigned order is the order above: `head` is the queue and the
 // not-first bit, `keys0` lightmap, static batch (descending) and slot, `keys1` shader and material ids.

@@ -24,6 +24,7 @@
 #include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/Camera/RenderLoops/RendererOverrides.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 // RenderSettings.h reads Texture2D without including it.
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -103,23 +104,30 @@ void MinMaxAABB::Expand(float amount)
     max += Vector3f(amount, amount, amount);
 }
 
+bool SameLoopBatchState(const LoopBatchState& a, const LoopBatchState& b)
+{
+    if (a.rendererType != b.rendererType || a.transformType != b.transformType || a.material != b.material ||
+        a.shader != b.shader)
+        return false;
+    if (a.subShaderIndex != b.subShaderIndex || a.passIndex != b.passIndex)
+        return false;
+    if (std::fabs(a.invScale - b.invScale) > 0.000001f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
+        return false;
+    if (a.lightmapIndex != b.lightmapIndex)
+        return false;
+    return a.lightmapScaleOffset.x == b.lightmapScaleOffset.x && a.lightmapScaleOffset.y == b.lightmapScaleOffset.y &&
+           a.lightmapScaleOffset.z == b.lightmapScaleOffset.z && a.lightmapScaleOffset.w == b.lightmapScaleOffset.w;
+}
+
 bool operator==(const ForwardBatchState& a, const ForwardBatchState& b)
 {
     if (&a == &b)
         return true;
-    if (a.rendererType != b.rendererType || a.transformType != b.transformType || a.material != b.material ||
-        a.shader != b.shader)
+    if (a.lightMode != b.lightMode || a.receiveShadows != b.receiveShadows)
         return false;
-    if (a.lights == nullptr || b.lights == nullptr || !SameLightsBlock(a.lights, b.lights))
+    if (!SameLoopBatchState(a, b))
         return false;
-    if (a.subShaderIndex != b.subShaderIndex || a.lightMode != b.lightMode || a.passIndex != b.passIndex)
-        return false;
-    if (std::fabs(a.invScale - b.invScale) > 0.000001f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
-        return false;
-    if (a.receiveShadows != b.receiveShadows || a.lightmapIndex != b.lightmapIndex)
-        return false;
-    return a.lightmapScaleOffset.x == b.lightmapScaleOffset.x && a.lightmapScaleOffset.y == b.lightmapScaleOffset.y &&
-           a.lightmapScaleOffset.z == b.lightmapScaleOffset.z && a.lightmapScaleOffset.w == b.lightmapScaleOffset.w;
+    return a.lights != nullptr && b.lights != nullptr && SameLightsBlock(a.lights, b.lights);
 }
 
 bool IsForwardPassUsable(bool softVegetation, uint32_t requiredOptions, int lightMode, bool lightmapped, bool useRGBM,
@@ -127,22 +135,9 @@ bool IsForwardPassUsable(bool softVegetation, uint32_t requiredOptions, int ligh
 {
     if ((requiredOptions & 1u) != 0 && !softVegetation)
         return false;
+    // The fallback draws as the vertex-lit loop would.
     if (vertexLitFallback)
-    {
-        switch (lightMode)
-        {
-        case Glazework::kLightModeAlways:
-            return true;
-        case Glazework::kLightModeVertex:
-            return !lightmapped;
-        case Glazework::kLightModeVertexLM:
-            return lightmapped && !useRGBM;
-        case Glazework::kLightModeVertexLMRGBM:
-            return lightmapped && useRGBM;
-        default:
-            return false;
-        }
-    }
+        return IsVertexLitPassUsable(softVegetation, requiredOptions, lightMode, lightmapped, useRGBM);
     switch (lightMode)
     {
     case Glazework::kLightModeAlways:
@@ -265,16 +260,19 @@ struct WideEntry
     bool SameKey(const WideEntry& other) const { return low == other.low && high == other.high; }
 };
 
+// The keys that vary among the passes, each with the bits it keeps and where they go in the packed key
+// (bit 0 of low, upwards; the high word continues at 64).
 struct PackedFields
 {
-    uint32_t lowest[kSortFieldCount];
-    int widths[kSortFieldCount];
+    int fields[kSortFieldCount];
+    uint32_t masks[kSortFieldCount];
+    int shifts[kSortFieldCount];
+    int count;
     int totalBits;
 };
 
 template <class Entry>
-bool RadixSortPacked(ForwardPassRecord* passes, size_t count, const RenderObjectRecord* objects, bool opaque,
-                     const PackedFields& packing)
+bool RadixSortPacked(ForwardPassRecord* passes, size_t count, const uint32_t* sortFields, const PackedFields& packing)
 {
     dynamic_array<Entry> entries(kMemDynamicArrayTemp);
     dynamic_array<Entry> scratch(kMemDynamicArrayTemp);
@@ -284,19 +282,23 @@ bool RadixSortPacked(ForwardPassRecord* passes, size_t count, const RenderObject
     // One histogram per digit, all counted in the same walk.
     dynamic_array<uint32_t> histograms(kMemDynamicArrayTemp);
     histograms.resize_initialized(static_cast<size_t>(digitCount) * kDigitValues, 0u);
-    uint32_t fields[kSortFieldCount];
     for (size_t i = 0; i < count; ++i)
     {
-        GetSortFields(passes[i], objects[passes[i].objectIndex], opaque, fields);
+        const uint32_t* fields = sortFields + i * kSortFieldCount;
         uint64_t low = 0;
         uint64_t high = 0;
-        for (int f = 0; f < kSortFieldCount; ++f)
+        for (int k = 0; k < packing.count; ++k)
         {
-            const int w = packing.widths[f];
-            if (w == 0)
-                continue;
-            high = (high << w) | (low >> (64 - w));
-            low = (low << w) | (fields[f] - packing.lowest[f]);
+            const uint64_t value = fields[packing.fields[k]] & packing.masks[k];
+            const int shift = packing.shifts[k];
+            if (shift >= 64)
+                high |= value << (shift - 64);
+            else
+            {
+                low |= value << shift;
+                if (shift > 32)
+                    high |= value >> (64 - shift);
+            }
         }
         Entry& entry = entries[i];
         entry.Set(low, high, static_cast<uint32_t>(i));
@@ -342,41 +344,48 @@ bool RadixSortPacked(ForwardPassRecord* passes, size_t count, const RenderObject
 // it without the comparison's branches. False (passes untouched) otherwise.
 bool RadixSortPasses(ForwardPassRecord* passes, size_t count, const RenderObjectRecord* objects, bool opaque)
 {
-    uint32_t highest[kSortFieldCount];
-    PackedFields packing;
-    for (int f = 0; f < kSortFieldCount; ++f)
-    {
-        packing.lowest[f] = 0xFFFFFFFFu;
-        highest[f] = 0;
-    }
-    uint32_t fields[kSortFieldCount];
+    // The keys are read once, here, and packed from this copy. A key's bits above the highest one that
+    // differs among the passes are the same in all of them and take no part in the order.
+    dynamic_array<uint32_t> sortFields(kMemDynamicArrayTemp);
+    sortFields.resize_uninitialized(count * kSortFieldCount);
+    uint32_t* first = sortFields.data();
+    if (!GetSortFields(passes[0], objects[passes[0].objectIndex], opaque, first))
+        return false;
+    uint32_t varying[kSortFieldCount] = {};
     bool objectsAscending = true;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 1; i < count; ++i)
     {
+        uint32_t* fields = first + i * kSortFieldCount;
         if (!GetSortFields(passes[i], objects[passes[i].objectIndex], opaque, fields))
             return false;
-        if (i > 0 && passes[i].objectIndex < passes[i - 1].objectIndex)
+        if (passes[i].objectIndex < passes[i - 1].objectIndex)
             objectsAscending = false;
         for (int f = 0; f < kSortFieldCount; ++f)
-        {
-            packing.lowest[f] = std::min(packing.lowest[f], fields[f]);
-            highest[f] = std::max(highest[f], fields[f]);
-        }
+            varying[f] |= fields[f] ^ first[f];
     }
     // The object index is the last key: passes given in its order keep it through the stable sort
     // without spending bits on it.
     if (objectsAscending)
-        highest[kSortFieldCount - 1] = packing.lowest[kSortFieldCount - 1];
+        varying[kSortFieldCount - 1] = 0;
+    // The most significant key takes the highest bits: place the keys from the last one up.
+    PackedFields packing;
+    packing.count = 0;
     packing.totalBits = 0;
-    for (int f = 0; f < kSortFieldCount; ++f)
+    for (int f = kSortFieldCount - 1; f >= 0; --f)
     {
-        packing.widths[f] = BitWidth(highest[f] - packing.lowest[f]);
-        packing.totalBits += packing.widths[f];
+        const int width = BitWidth(varying[f]);
+        if (width == 0)
+            continue;
+        packing.fields[packing.count] = f;
+        packing.masks[packing.count] = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u;
+        packing.shifts[packing.count] = packing.totalBits;
+        ++packing.count;
+        packing.totalBits += width;
     }
     if (packing.totalBits <= 64)
-        return RadixSortPacked<NarrowEntry>(passes, count, objects, opaque, packing);
+        return RadixSortPacked<NarrowEntry>(passes, count, sortFields.data(), packing);
     if (packing.totalBits <= 128)
-        return RadixSortPacked<WideEntry>(passes, count, objects, opaque, packing);
+        return RadixSortPacked<WideEntry>(passes, count, sortFields.data(), packing);
     return false;
 }
 } // namespace
@@ -431,7 +440,7 @@ void SetupShadowReceiverParameters(const Camera& camera, RenderTexture* shadowMa
 
 ForwardRenderLoop::ForwardRenderLoop()
     : m_Context(nullptr), m_Objects(nullptr), m_ObjectData(kMemDynamicArray), m_Passes(kMemDynamicArray),
-      m_ShadowedLights(kMemDynamicArray), m_ShadowRangeObjects(kMemDynamicArray), m_Renderables(nullptr),
+      m_ShadowedLights(kMemDynamicArray), m_ShadowRangeObjects(kMemDynamicArray),
       m_BatchStarts(0)
 {
 }
@@ -482,6 +491,20 @@ Light* ForwardRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
     const bool useRGBM = gGraphicsCaps.supportsRGBMLightmaps && gGraphicsCaps.maxTexUnits >= 3;
     const Matrix4x4f& view = context.m_ViewMatrix;
 
+    // Neighbours mostly share a shader: its subshader depends only on it and on whether the object is
+    // lightmapped, and its usable passes also on whether additional lights came.
+    struct ShaderChoice
+    {
+        bool valid = false;
+        const Shader* shader = nullptr;
+        bool lightmapped = false;
+        int subShaderIndex = -1;
+        bool vertexLitFallback = false;
+        const SubShader* subShader = nullptr;
+        bool noAdditionalLights = true;
+        bool passesBuilt[2] = {false, false};
+    } cache;
+
     Light* mainShadowLight = nullptr;
     const size_t count = objects.size();
     for (size_t i = 0; i < count; ++i)
@@ -500,24 +523,35 @@ Light* ForwardRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
         data.subShaderIndex = -1;
         data.lightsOffset = m_LightBlocks.GetUsedSize();
 
-        IntShader* intShader = object.shader != nullptr ? object.shader->GetParsedShader() : nullptr;
-        bool vertexLitFallback = false;
-        int subShaderIndex = -1;
-        if (intShader != nullptr)
+        if (!cache.valid || object.shader != cache.shader || lightmapped != cache.lightmapped)
         {
-            subShaderIndex = intShader->GetSubShaderForPath(kShaderPathForward);
-            if (subShaderIndex == -1)
+            cache.valid = true;
+            cache.shader = object.shader;
+            cache.lightmapped = lightmapped;
+            cache.passesBuilt[0] = cache.passesBuilt[1] = false;
+            IntShader* intShader = object.shader != nullptr ? object.shader->GetParsedShader() : nullptr;
+            cache.vertexLitFallback = false;
+            cache.subShaderIndex = -1;
+            if (intShader != nullptr)
             {
-                vertexLitFallback = true;
-                subShaderIndex =
-                    intShader->GetSubShaderForPath(lightmapped ? kShaderPathVertexLitLightmapped : kShaderPathVertexLit);
+                cache.subShaderIndex = intShader->GetSubShaderForPath(kShaderPathForward);
+                if (cache.subShaderIndex == -1)
+                {
+                    cache.vertexLitFallback = true;
+                    cache.subShaderIndex = intShader->GetSubShaderForPath(lightmapped ? kShaderPathVertexLitLightmapped
+                                                                                      : kShaderPathVertexLit);
+                }
             }
+            cache.subShader = cache.subShaderIndex >= 0 && cache.subShaderIndex < intShader->GetSubShaderCount()
+                                  ? &intShader->GetSubShader(cache.subShaderIndex)
+                                  : nullptr;
+            cache.noAdditionalLights =
+                !cache.vertexLitFallback && (cache.subShader == nullptr || !cache.subShader->HasForwardAddPass());
         }
-        data.subShaderIndex = subShaderIndex;
-        const SubShader* subShader =
-            subShaderIndex >= 0 && subShaderIndex < intShader->GetSubShaderCount() ? &intShader->GetSubShader(subShaderIndex)
-                                                                                   : nullptr;
-        const bool noAdditionalLights = !vertexLitFallback && (subShader == nullptr || !subShader->HasForwardAddPass());
+        const bool vertexLitFallback = cache.vertexLitFallback;
+        const SubShader* subShader = cache.subShader;
+        const bool noAdditionalLights = cache.noAdditionalLights;
+        data.subShaderIndex = cache.subShaderIndex;
 
         FindForwardLightsForObject(lightManager, visible, lightmapped, dualLightmaps, vertexLitFallback,
                                    pixelLightCount, noAdditionalLights, ambient, m_LightBlocks, m_LightScratch);
@@ -575,31 +609,43 @@ Light* ForwardRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
         const bool hasAdditionalLights = block.addLightCount != 0;
         if (subShader == nullptr)
             continue;
-        const int validPasses = subShader->GetValidPassCount();
-        int usable = 0;
-        for (int p = 0; p < validPasses && usable < 2; ++p)
+        dynamic_array<uint32_t>& words = m_UsablePassWords[hasAdditionalLights ? 1 : 0];
+        if (!cache.passesBuilt[hasAdditionalLights ? 1 : 0])
         {
-            const uint32_t word = subShader->GetPass(p)->GetLightMode();
-            if (IsForwardPassUsable(softVegetation, word & 1u, static_cast<int>((word >> 16) & 0xFF), lightmapped,
-                                    useRGBM, vertexLitFallback, hasAdditionalLights))
-                ++usable;
+            cache.passesBuilt[hasAdditionalLights ? 1 : 0] = true;
+            words.resize_uninitialized(0);
+            const int validPasses = subShader->GetValidPassCount();
+            int usable = 0;
+            for (int p = 0; p < validPasses && usable < 2; ++p)
+            {
+                const uint32_t word = subShader->GetPass(p)->GetLightMode();
+                if (IsForwardPassUsable(softVegetation, word & 1u, static_cast<int>((word >> 16) & 0xFF), lightmapped,
+                                        useRGBM, vertexLitFallback, hasAdditionalLights))
+                    ++usable;
+            }
+            bool first = true;
+            for (int p = 0; p < validPasses && p <= static_cast<int>(kForwardPassIndexMask); ++p)
+            {
+                const uint32_t word = subShader->GetPass(p)->GetLightMode();
+                const int lightMode = static_cast<int>((word >> 16) & 0xFF);
+                if (!IsForwardPassUsable(softVegetation, word & 1u, lightMode, lightmapped, useRGBM, vertexLitFallback,
+                                         hasAdditionalLights))
+                    continue;
+                uint32_t passWord =
+                    static_cast<uint32_t>(p) | (static_cast<uint32_t>(lightMode) << kForwardPassLightModeShift);
+                if (first)
+                    passWord |= kForwardPassFirst;
+                if (usable >= 2)
+                    passWord |= kForwardPassMultiple;
+                words.push_back(passWord);
+                first = false;
+            }
         }
-        bool first = true;
-        for (int p = 0; p < validPasses && p <= static_cast<int>(kForwardPassIndexMask); ++p)
+        for (const uint32_t word : words)
         {
-            const uint32_t word = subShader->GetPass(p)->GetLightMode();
-            const int lightMode = static_cast<int>((word >> 16) & 0xFF);
-            if (!IsForwardPassUsable(softVegetation, word & 1u, lightMode, lightmapped, useRGBM, vertexLitFallback,
-                                     hasAdditionalLights))
-                continue;
             ForwardPassRecord& pass = m_Passes.push_back();
             pass.objectIndex = static_cast<int32_t>(i);
-            pass.passWord = static_cast<uint32_t>(p) | (static_cast<uint32_t>(lightMode) << kForwardPassLightModeShift);
-            if (first)
-                pass.passWord |= kForwardPassFirst;
-            if (usable >= 2)
-                pass.passWord |= kForwardPassMultiple;
-            first = false;
+            pass.passWord = word;
         }
     }
 
@@ -608,23 +654,6 @@ Light* ForwardRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
     else
         SortForwardPassesTransparent(m_Passes.data(), m_Passes.size(), objects.data());
     return mainShadowLight;
-}
-
-void ForwardRenderLoop::DrawCameraRenderables(int limit, bool inclusive)
-{
-    if (m_Renderables == nullptr)
-        return;
-    const int firstQueue = m_Context->m_FirstQueue;
-    while (m_NextRenderable != m_Renderables->end())
-    {
-        const int key = m_NextRenderable->first;
-        if (inclusive ? key > limit : key >= limit)
-            break;
-        CameraRenderable* renderable = m_NextRenderable->second;
-        ++m_NextRenderable;
-        if (key >= firstQueue && renderable != nullptr)
-            renderable->RenderNow();
-    }
 }
 
 void ForwardRenderLoop::DrawPasses(Light* mainShadowLight, RenderTexture* givenShadowMap,
@@ -637,10 +666,7 @@ void ForwardRenderLoop::DrawPasses(Light* mainShadowLight, RenderTexture* givenS
     Camera& camera = context.GetCamera();
     RenderObjectList& objects = *m_Objects;
 
-    RenderManager* renderManager = GetRenderManagerPtr();
-    m_Renderables = renderManager != nullptr ? &renderManager->GetCameraRenderables() : nullptr;
-    if (m_Renderables != nullptr)
-        m_NextRenderable = m_Renderables->begin();
+    m_CameraRenderables.Begin();
     SetNoShadowsKeywords();
     int savedScissor[4];
     device->GetScissorRect(savedScissor);
@@ -705,7 +731,7 @@ void ForwardRenderLoop::DrawPasses(Light* mainShadowLight, RenderTexture* givenS
         {
             m_Batch.Flush();
             if (!context.m_SkipCameraRenderables)
-                DrawCameraRenderables(object.queueIndex, true);
+                m_CameraRenderables.DrawUpTo(context.m_FirstQueue, object.queueIndex, true);
             currentQueue = object.queueIndex;
         }
 
@@ -851,8 +877,8 @@ void ForwardRenderLoop::DrawPasses(Light* mainShadowLight, RenderTexture* givenS
             }
     }
     if (!context.m_SkipCameraRenderables)
-        DrawCameraRenderables(context.m_LastQueue, false);
-    m_Renderables = nullptr;
+        m_CameraRenderables.DrawUpTo(context.m_FirstQueue, context.m_LastQueue, false);
+    m_CameraRenderables.End();
     device->SetDeviceFlagC(0);
     device->SetViewMatrix(context.m_ViewMatrix);
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/RenderLoops/MemoryBlock.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RendererOverrides.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
@@ -70,8 +71,8 @@ struct ShadowedLightRecord
     RenderTexture* shadowMap;
 };
 
-// Whether a pass can join the current batch.
-struct ForwardBatchState
+// What decides whether a pass can join the current batch in both the forward and the vertex-lit loop.
+struct LoopBatchState
 {
     int rendererType = -1;
     int transformType = -1;
@@ -80,12 +81,20 @@ struct ForwardBatchState
     const Halvo::Material* material = nullptr;
     const Shader* shader = nullptr;
     int subShaderIndex = -1;
-    int lightMode = 10;
     int passIndex = -1;
-    const ForwardLightsBlock* lights = nullptr;
-    int receiveShadows = -1;
     int lightmapIndex = -1;
     Vector4f lightmapScaleOffset = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+};
+
+// Equal in every shared field: inverse scale within 1e-6, LOD fade within 1/16, the rest exactly.
+bool SameLoopBatchState(const LoopBatchState& a, const LoopBatchState& b);
+
+// Whether a pass can join the current batch.
+struct ForwardBatchState : LoopBatchState
+{
+    int lightMode = 10;
+    const ForwardLightsBlock* lights = nullptr;
+    int receiveShadows = -1;
 };
 
 bool operator==(const ForwardBatchState& a, const ForwardBatchState& b);
@@ -143,9 +152,6 @@ public:
     int GetBatchStartCount() const { return m_BatchStarts; }
 
 private:
-    // Draws the renderables not yet drawn with keys from firstQueue up to limit (inclusive or not).
-    void DrawCameraRenderables(int limit, bool inclusive);
-
     RenderLoopContext* m_Context;
     RenderObjectList* m_Objects;
     dynamic_array<ForwardObjectData> m_ObjectData;
@@ -155,10 +161,11 @@ private:
     dynamic_array<ShadowedLightRecord> m_ShadowedLights;
     MinMaxAABB m_MainReceiverBounds;
     dynamic_array<int32_t> m_ShadowRangeObjects;
+    // The pass words of the shader PreparePasses is at, without and with additional lights.
+    dynamic_array<uint32_t> m_UsablePassWords[2];
     BatchRenderer m_Batch;
 
     // The camera renderables DrawPasses walks from the lowest key.
-    const RenderManager::Renderables* m_Renderables;
-    RenderManager::Renderables::const_iterator m_NextRenderable;
+    CameraRenderableWalk m_CameraRenderables;
     int m_BatchStarts;
 };

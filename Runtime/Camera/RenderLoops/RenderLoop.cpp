@@ -82,7 +82,10 @@ void RenderLoopContext::Prepare(bool skipCameraRenderables)
 void RenderLoopContext::BuildRecords(const VisibleRendererList& visible)
 {
     const Matrix4x4f& view = m_ViewMatrix;
-    // Neighbours mostly share a material; its queue and shader do not change during the walk.
+    // Neighbours mostly share a material; its queue and shader do not change during the walk, and neither
+    // does what its id resolves to, so a repeated id skips the object lookup.
+    InstanceID lastMaterialID = 0;
+    Halvo::Material* lastResolved = nullptr;
     Halvo::Material* lastMaterial = nullptr;
     int lastQueue = 0;
     Shader* lastShader = nullptr;
@@ -107,7 +110,14 @@ void RenderLoopContext::BuildRecords(const VisibleRendererList& visible)
         const int lightmapIndex = renderer->GetLightmapIndex();
         for (int slot = 0; slot < count; ++slot)
         {
-            Halvo::Material* material = renderer->GetMaterial(slot);
+            const PPtr<Halvo::Material> slotMaterial = renderer->GetMaterial(slot);
+            const InstanceID materialID = slotMaterial.GetInstanceID();
+            if (materialID == 0 || materialID != lastMaterialID)
+            {
+                lastMaterialID = materialID;
+                lastResolved = slotMaterial;
+            }
+            Halvo::Material* material = lastResolved;
             if (material == nullptr)
                 material = Halvo::Material::GetDefault();
             if (material == nullptr)

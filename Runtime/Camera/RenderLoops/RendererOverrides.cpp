@@ -41,3 +41,27 @@ bool ApplyRendererOverrides(const BaseRenderer& renderer, Halvo::Material& mater
     SheetPropertyTarget target(*sheet);
     return renderer.ApplyCustomProperties(target, pass, passIndex);
 }
+
+void CameraRenderableWalk::Begin()
+{
+    RenderManager* renderManager = GetRenderManagerPtr();
+    m_Renderables = renderManager != nullptr ? &renderManager->GetCameraRenderables() : nullptr;
+    if (m_Renderables != nullptr)
+        m_Next = m_Renderables->begin();
+}
+
+void CameraRenderableWalk::DrawUpTo(int firstQueue, int limit, bool inclusive)
+{
+    if (m_Renderables == nullptr)
+        return;
+    while (m_Next != m_Renderables->end())
+    {
+        const int key = m_Next->first;
+        if (inclusive ? key > limit : key >= limit)
+            break;
+        CameraRenderable* renderable = m_Next->second;
+        ++m_Next;
+        if (key >= firstQueue && renderable != nullptr)
+            renderable->RenderNow();
+    }
+}

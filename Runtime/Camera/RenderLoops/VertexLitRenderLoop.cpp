@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
+#include "Runtime/Camera/RenderLoops/ForwardPassSort.h"
 #include "Runtime/Camera/RenderLoops/IntroSort.h"
 #include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/Camera/RenderLoops/RendererOverrides.h"
@@ -27,73 +28,14 @@
 
 namespace
 {
-InstanceID IDOf(const Object* object)
+// Static batch indices ascending and no shader key, otherwise the forward loop's order.
+struct VertexLitPassKeys
 {
-    return object != nullptr ? object->GetInstanceID() : 0;
-}
-
-// The keys shared by both orders after their leading ones; 0 when equal in all of them.
-int CompareMiddleKeys(const VertexLitPassRecord& a, const VertexLitPassRecord& b, const RenderObjectRecord& ra,
-                      const RenderObjectRecord& rb)
-{
-    const uint32_t firstA = a.passWord & kVertexLitPassFirst;
-    const uint32_t firstB = b.passWord & kVertexLitPassFirst;
-    if (firstA != firstB)
-        return firstA != 0 ? -1 : 1;
-    if (ra.lightmapIndex != rb.lightmapIndex)
-        return ra.lightmapIndex < rb.lightmapIndex ? -1 : 1;
-    if (ra.staticBatchIndex != rb.staticBatchIndex)
-        return ra.staticBatchIndex < rb.staticBatchIndex ? -1 : 1;
-    if (ra.staticBatchIndex == 0 && ra.sourceMaterialIndex != rb.sourceMaterialIndex)
-        return ra.sourceMaterialIndex < rb.sourceMaterialIndex ? -1 : 1;
-    if (ra.material != rb.material)
-    {
-        const InstanceID idA = IDOf(ra.material);
-        const InstanceID idB = IDOf(rb.material);
-        if (idA != idB)
-            return idA < idB ? -1 : 1;
-    }
-    const uint32_t passA = a.passWord & kVertexLitPassIndexMask;
-    const uint32_t passB = b.passWord & kVertexLitPassIndexMask;
-    if (passA != passB)
-        return passA < passB ? -1 : 1;
-    return 0;
-}
-
-struct OpaqueLess
-{
-    const RenderObjectRecord* objects;
-    bool operator()(const VertexLitPassRecord& a, const VertexLitPassRecord& b) const
-    {
-        const RenderObjectRecord& ra = objects[a.objectIndex];
-        const RenderObjectRecord& rb = objects[b.objectIndex];
-        if (ra.queueIndex != rb.queueIndex)
-            return ra.queueIndex < rb.queueIndex;
-        const int middle = CompareMiddleKeys(a, b, ra, rb);
-        if (middle != 0)
-            return middle < 0;
-        if (ra.sortDistance != rb.sortDistance)
-            return ra.sortDistance > rb.sortDistance;
-        return a.objectIndex < b.objectIndex;
-    }
-};
-
-struct TransparentLess
-{
-    const RenderObjectRecord* objects;
-    bool operator()(const VertexLitPassRecord& a, const VertexLitPassRecord& b) const
-    {
-        const RenderObjectRecord& ra = objects[a.objectIndex];
-        const RenderObjectRecord& rb = objects[b.objectIndex];
-        if (ra.queueIndex != rb.queueIndex)
-            return ra.queueIndex < rb.queueIndex;
-        if (ra.sortDistance != rb.sortDistance)
-            return ra.sortDistance < rb.sortDistance;
-        const int middle = CompareMiddleKeys(a, b, ra, rb);
-        if (middle != 0)
-            return middle < 0;
-        return a.objectIndex < b.objectIndex;
-    }
+    typedef VertexLitPassRecord Record;
+    static const uint32_t kFirstBit = kVertexLitPassFirst;
+    static const uint32_t kIndexMask = kVertexLitPassIndexMask;
+    static const bool kStaticBatchDescending = false;
+    static const bool kShaderKey = false;
 };
 
 bool SameVertexLights(const VertexLightsBlock* a, const VertexLightsBlock* b)
@@ -127,19 +69,7 @@ bool operator==(const VertexLitBatchState& a, const VertexLitBatchState& b)
 {
     if (&a == &b)
         return true;
-    if (a.rendererType != b.rendererType || a.transformType != b.transformType || a.material != b.material ||
-        a.shader != b.shader)
-        return false;
-    if (!SameVertexLights(a.lights, b.lights))
-        return false;
-    if (a.subShaderIndex != b.subShaderIndex || a.passIndex != b.passIndex)
-        return false;
-    if (std::fabs(a.invScale - b.invScale) > 0.000001f || std::fabs(a.lodFade - b.lodFade) > 0.0625f)
-        return false;
-    if (a.lightmapIndex != b.lightmapIndex)
-        return false;
-    return a.lightmapScaleOffset.x == b.lightmapScaleOffset.x && a.lightmapScaleOffset.y == b.lightmapScaleOffset.y &&
-           a.lightmapScaleOffset.z == b.lightmapScaleOffset.z && a.lightmapScaleOffset.w == b.lightmapScaleOffset.w;
+    return SameLoopBatchState(a, b) && SameVertexLights(a.lights, b.lights);
 }
 
 bool IsVertexLitPassUsable(bool softVegetation, uint32_t requiredOptions, int lightMode, bool lightmapped,
@@ -164,17 +94,17 @@ bool IsVertexLitPassUsable(bool softVegetation, uint32_t requiredOptions, int li
 
 void SortVertexLitPassesOpaque(VertexLitPassRecord* passes, size_t count, const RenderObjectRecord* objects)
 {
-    IntroSort(passes, passes + count, OpaqueLess{objects});
+    IntroSort(passes, passes + count, forwardsort::OpaqueLess<VertexLitPassKeys>{objects});
 }
 
 void SortVertexLitPassesTransparent(VertexLitPassRecord* passes, size_t count, const RenderObjectRecord* objects)
 {
-    IntroSort(passes, passes + count, TransparentLess{objects});
+    IntroSort(passes, passes + count, forwardsort::TransparentLess<VertexLitPassKeys>{objects});
 }
 
 VertexLitRenderLoop::VertexLitRenderLoop()
     : m_Context(nullptr), m_Objects(nullptr), m_ObjectData(kMemDynamicArray), m_Passes(kMemDynamicArray),
-      m_Renderables(nullptr), m_BatchStarts(0)
+      m_BatchStarts(0)
 {
     m_ObjectData.reserve(256);
 }
@@ -264,23 +194,6 @@ void VertexLitRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
         SortVertexLitPassesTransparent(m_Passes.data(), m_Passes.size(), objects.data());
 }
 
-void VertexLitRenderLoop::DrawCameraRenderables(int limit, bool inclusive)
-{
-    if (m_Renderables == nullptr)
-        return;
-    const int firstQueue = m_Context->m_FirstQueue;
-    while (m_NextRenderable != m_Renderables->end())
-    {
-        const int key = m_NextRenderable->first;
-        if (inclusive ? key > limit : key >= limit)
-            break;
-        CameraRenderable* renderable = m_NextRenderable->second;
-        ++m_NextRenderable;
-        if (key >= firstQueue && renderable != nullptr)
-            renderable->RenderNow();
-    }
-}
-
 void VertexLitRenderLoop::DrawPasses(bool deviceFlag)
 {
     GfxDevice* device = GetGraphicsDevice();
@@ -289,10 +202,7 @@ void VertexLitRenderLoop::DrawPasses(bool deviceFlag)
     RenderLoopContext& context = *m_Context;
     RenderObjectList& objects = *m_Objects;
 
-    RenderManager* renderManager = GetRenderManagerPtr();
-    m_Renderables = renderManager != nullptr ? &renderManager->GetCameraRenderables() : nullptr;
-    if (m_Renderables != nullptr)
-        m_NextRenderable = m_Renderables->begin();
+    m_CameraRenderables.Begin();
     device->SetViewMatrix(context.m_ViewMatrix);
     VertexLitBatchState batchState;
     int reuseCount = 0;
@@ -317,7 +227,7 @@ void VertexLitRenderLoop::DrawPasses(bool deviceFlag)
             m_Batch.Flush();
             ClearCombinerReuse();
             if (!context.m_SkipCameraRenderables)
-                DrawCameraRenderables(object.queueIndex, true);
+                m_CameraRenderables.DrawUpTo(context.m_FirstQueue, object.queueIndex, true);
             SetCombinerReuse();
             reuseCount = 0;
             currentQueue = object.queueIndex;
@@ -385,6 +295,6 @@ void VertexLitRenderLoop::DrawPasses(bool deviceFlag)
     device->SetDeviceFlagC(0);
     device->SetViewMatrix(context.m_ViewMatrix);
     if (!context.m_SkipCameraRenderables)
-        DrawCameraRenderables(context.m_LastQueue, false);
-    m_Renderables = nullptr;
+        m_CameraRenderables.DrawUpTo(context.m_FirstQueue, context.m_LastQueue, false);
+    m_CameraRenderables.End();
 }

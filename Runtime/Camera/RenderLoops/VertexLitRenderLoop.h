@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MemoryBlock.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RendererOverrides.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "core-math/Vector4.h"
@@ -33,19 +34,9 @@ struct VertexLitPassRecord
 };
 
 // Whether a pass can join the current batch.
-struct VertexLitBatchState
+struct VertexLitBatchState : LoopBatchState
 {
-    int rendererType = -1;
-    int transformType = -1;
-    float invScale = 0.0f;
-    float lodFade = 0.0f;
-    const Halvo::Material* material = nullptr;
-    const Shader* shader = nullptr;
-    int subShaderIndex = -1;
-    int passIndex = -1;
     const VertexLightsBlock* lights = nullptr;
-    int lightmapIndex = -1;
-    Vector4f lightmapScaleOffset = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
 };
 
 bool operator==(const VertexLitBatchState& a, const VertexLitBatchState& b);
@@ -81,9 +72,6 @@ public:
     int GetBatchStartCount() const { return m_BatchStarts; }
 
 private:
-    // Draws the renderables not yet drawn with keys from firstQueue up to limit (inclusive or not).
-    void DrawCameraRenderables(int limit, bool inclusive);
-
     RenderLoopContext* m_Context;
     RenderObjectList* m_Objects;
     dynamic_array<ForwardObjectData> m_ObjectData;
@@ -92,7 +80,6 @@ private:
     dynamic_array<VertexLitPassRecord> m_Passes;
     BatchRenderer m_Batch;
 
-    const RenderManager::Renderables* m_Renderables;
-    RenderManager::Renderables::const_iterator m_NextRenderable;
+    CameraRenderableWalk m_CameraRenderables;
     int m_BatchStarts;
 };

@@ -29,6 +29,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Camera/CameraBenchClasses.h"
 #include "tests/External/glazework/Builder/FakeShaderDevice.h"
 
 namespace
@@ -249,34 +250,6 @@ void BM_RecordsLightsAndSort(benchmark::State& state)
 }
 BENCHMARK(BM_RecordsLightsAndSort)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
 
-void RegisterClasses()
-{
-    RegisterMaximumClassID(221);
-    const struct
-    {
-        int id;
-        ClassCallbackFunction registerClass;
-        ClassCallbackFunction initialize;
-        ClassCallbackFunction cleanup;
-    } classes[] = {
-        {CLASS_EditorExtension, &RegisterClass_EditorExtension, nullptr, nullptr},
-        {CLASS_GameObject, &RegisterClass_GameObject, nullptr, nullptr},
-        {CLASS_Component, &RegisterClass_Component, nullptr, nullptr},
-        {CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass, &Behaviour::CleanupClass},
-        {CLASS_Transform, &RegisterClass_Transform, nullptr, nullptr},
-        {CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass, nullptr},
-        {CLASS_RenderManager, &RegisterClass_RenderManager, nullptr, nullptr},
-        {CLASS_NamedObject, &RegisterClass_NamedObject, nullptr, nullptr},
-        {CLASS_TextAsset, &RegisterClass_TextAsset, nullptr, nullptr},
-        {CLASS_Shader, &RegisterClass_Shader, &Shader::InitializeClass, &Shader::CleanupClass},
-        {CLASS_Material, &RegisterClass_Material, nullptr, nullptr},
-        {CLASS_Light, &RegisterClass_Light, nullptr, nullptr},
-    };
-    for (const auto& c : classes)
-        Object::RegisterClassCallbacks(c.id, c.registerClass, c.initialize, nullptr, c.cleanup);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -285,7 +258,7 @@ int main(int argc, char** argv)
     InitializeBenchmarks(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RegisterClasses();
+    RegisterCameraBenchClasses();
     InitializeManagerTable();
     InstallShaderBuilder();
     CreateLightManager();

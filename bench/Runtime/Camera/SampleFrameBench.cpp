@@ -8,6 +8,11 @@
 // renders); and glFinish (the rasterising the frame left for the end). Goal: the engine's stages, all but
 // GL submission and glFinish, take under 10% of the frame.
 //
+// The second benchmark gives the level's directional lights hard shadows (the quality level's shadows on,
+// at least 50 units far): its split adds the shadow-map stage (the shadow-map step of the forward loop:
+// caster culling, the map's render texture and its caster draws, outside GL calls), and its GL time is
+// shown apart from the passes'.
+//
 // Every GL entry of the table is wrapped by a thunk that adds its wall time to the GL clock; llvmpipe runs
 // on the measured thread (LP_NUM_THREADS=0), so wall time is the thread's time.
 //
@@ -30,17 +35,21 @@
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/HalvoScene.h"
+#include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ShadowMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerStartup.h"
+#include "Runtime/Misc/QualitySettings.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "bench/RatioReporter.h"
@@ -82,6 +91,24 @@ template <auto Member, typename R, typename... Args> struct TimedEntry<Member, R
     }
 };
 
+// The shadow-map step's clock: its wall time and the GL time within it, and the maps it answered.
+uint64_t gShadowNanoseconds = 0;
+uint64_t gShadowGLNanoseconds = 0;
+uint64_t gShadowMapsDrawn = 0;
+
+RenderTexture* TimedShadowMap(const ShadowCullData& cullData, const MinMaxAABB& receiverBounds, bool excludeLightmapped,
+                              Light& light, Matrix4x4f outWorldToShadow[4])
+{
+    const uint64_t glBefore = gGLNanoseconds;
+    const uint64_t start = Now();
+    RenderTexture* map = RenderShadowMapForLoop(cullData, receiverBounds, excludeLightmapped, light, outWorldToShadow);
+    gShadowNanoseconds += Now() - start;
+    gShadowGLNanoseconds += gGLNanoseconds - glBefore;
+    if (map != nullptr)
+        ++gShadowMapsDrawn;
+    return map;
+}
+
 void InstallGLClock()
 {
     gRealGL = gGL;
@@ -105,6 +132,11 @@ struct StageTimes
     // Camera::Render outside GL calls; recordsAndSort is the share of it the records and sort take.
     uint64_t renderEngine = 0;
     uint64_t recordsAndSort = 0;
+    // The shadow-map step inside Camera::Render: outside GL calls (part of renderEngine) and inside them
+    // (part of submission).
+    uint64_t shadowMaps = 0;
+    uint64_t shadowMapsGL = 0;
+    uint64_t shadowMapsDrawn = 0;
     uint64_t submission = 0;
     uint64_t finish = 0;
     uint64_t frames = 0;
@@ -150,6 +182,7 @@ public:
         std::stable_sort(m_Cameras.begin(), m_Cameras.end(),
                          [](const Camera* a, const Camera* b) { return a->GetDepth() < b->GetDepth(); });
         InstallGLClock();
+        SetRenderShadowMapFunc(&TimedShadowMap);
         // Programs are compiled and buffers made on the first frames.
         for (int i = 0; i < 3; ++i)
             Frame(nullptr);
@@ -159,6 +192,7 @@ public:
     void Shutdown()
     {
         RemoveGLClock();
+        SetRenderShadowMapFunc(&RenderShadowMapForLoop);
         ShutdownPlayer();
         UninstallShaderBuilder();
         if (!m_UserRoot.empty())
@@ -180,9 +214,14 @@ public:
             camera->Cull();
             const uint64_t renderStart = Now();
             const uint64_t glBefore = gGLNanoseconds;
+            const uint64_t shadowBefore = gShadowNanoseconds;
+            const uint64_t shadowGLBefore = gShadowGLNanoseconds;
+            const uint64_t mapsBefore = gShadowMapsDrawn;
             camera->Render();
             const uint64_t renderEnd = Now();
             const uint64_t inGL = gGLNanoseconds - glBefore;
+            const uint64_t shadowGL = gShadowGLNanoseconds - shadowGLBefore;
+            const uint64_t shadow = gShadowNanoseconds - shadowBefore;
             if (scene != nullptr)
                 scene->FlushPendingRemovals();
             if (times != nullptr)
@@ -191,6 +230,9 @@ public:
                 times->submission += inGL;
                 times->renderEngine += (renderEnd - renderStart) - std::min(inGL, renderEnd - renderStart);
                 times->recordsAndSort += RecordsAndSort(*camera);
+                times->shadowMaps += shadow - std::min(shadowGL, shadow);
+                times->shadowMapsGL += shadowGL;
+                times->shadowMapsDrawn += gShadowMapsDrawn - mapsBefore;
             }
         }
         device.EndFrame();
@@ -238,14 +280,72 @@ private:
         return viewport[0] + viewport[2];
     }
 
+public:
+    // Hard shadows on every directional light of the level and in the quality level, or back as they were.
+    void SetDirectionalShadows(bool on)
+    {
+        QualitySettings* quality = GetQualitySettings();
+        if (quality != nullptr)
+        {
+            QualitySetting& current = const_cast<QualitySetting&>(quality->GetCurrent());
+            if (on)
+            {
+                m_SavedQuality = current;
+                current.shadows = std::max(current.shadows, 1);
+                current.shadowDistance = std::max(current.shadowDistance, 50.0f);
+            }
+            else
+            {
+                current.shadows = m_SavedQuality.shadows;
+                current.shadowDistance = m_SavedQuality.shadowDistance;
+            }
+        }
+        if (on)
+        {
+            m_SavedShadowTypes.clear();
+            m_ShadowedLights.clear();
+            dynamic_array<Object*> lights;
+            Object::FindObjectsOfType(CLASS_Light, &lights, false);
+            for (Object* object : lights)
+            {
+                Light* light = static_cast<Light*>(object);
+                if (light->GetType() != Light::kLightDirectional)
+                    continue;
+                m_ShadowedLights.push_back(light);
+                m_SavedShadowTypes.push_back(light->GetShadowType());
+                light->GetWritableShadows().m_Type = ShadowSettings::kShadowHard;
+            }
+        }
+        else
+        {
+            for (size_t i = 0; i < m_ShadowedLights.size(); ++i)
+                m_ShadowedLights[i]->GetWritableShadows().m_Type = m_SavedShadowTypes[i];
+            m_ShadowedLights.clear();
+        }
+    }
+
+    size_t GetShadowedLightCount() const { return m_ShadowedLights.size(); }
+
+private:
     std::vector<Camera*> m_Cameras;
     std::string m_UserRoot;
+    QualitySetting m_SavedQuality;
+    std::vector<Light*> m_ShadowedLights;
+    std::vector<int> m_SavedShadowTypes;
 };
 
 SampleScene gScene;
 StageTimes gLastRun;
+StageTimes gLastShadowedRun;
 
-void BM_SampleFrame(benchmark::State& state)
+// Pass setup: the render's engine time but the records and sort and the shadow-map stage.
+uint64_t PassSetup(const StageTimes& times)
+{
+    const uint64_t others = times.recordsAndSort + times.shadowMaps;
+    return times.renderEngine - std::min(others, times.renderEngine);
+}
+
+void RunFrames(benchmark::State& state, StageTimes& last)
 {
     StageTimes times;
     for (auto _ : state)
@@ -258,33 +358,69 @@ void BM_SampleFrame(benchmark::State& state)
     const double frames = static_cast<double>(std::max<uint64_t>(times.frames, 1));
     state.counters["cull_us"] = times.cull / frames / 1000.0;
     state.counters["records_us"] = times.recordsAndSort / frames / 1000.0;
-    state.counters["setup_us"] = (times.renderEngine - std::min(times.recordsAndSort, times.renderEngine)) / frames / 1000.0;
+    state.counters["setup_us"] = PassSetup(times) / frames / 1000.0;
     state.counters["gl_us"] = times.submission / frames / 1000.0;
     state.counters["finish_us"] = times.finish / frames / 1000.0;
-    gLastRun = times;
+    last = times;
+}
+
+void BM_SampleFrame(benchmark::State& state)
+{
+    RunFrames(state, gLastRun);
 }
 BENCHMARK(BM_SampleFrame)->Unit(benchmark::kMicrosecond);
 
-void PrintStages(const StageTimes& times)
+void BM_SampleFrameShadowed(benchmark::State& state)
+{
+    gScene.SetDirectionalShadows(true);
+    if (gScene.GetShadowedLightCount() == 0)
+    {
+        gScene.SetDirectionalShadows(false);
+        state.SkipWithError("the sample level has no directional light");
+        return;
+    }
+    // The first frame after the switch makes the map's programs and targets.
+    gScene.Frame(nullptr);
+    RunFrames(state, gLastShadowedRun);
+    const double frames = static_cast<double>(std::max<uint64_t>(gLastShadowedRun.frames, 1));
+    state.counters["shadow_us"] = gLastShadowedRun.shadowMaps / frames / 1000.0;
+    state.counters["shadow_gl_us"] = gLastShadowedRun.shadowMapsGL / frames / 1000.0;
+    state.counters["maps"] = gLastShadowedRun.shadowMapsDrawn / frames;
+    gScene.SetDirectionalShadows(false);
+}
+BENCHMARK(BM_SampleFrameShadowed)->Unit(benchmark::kMicrosecond);
+
+void PrintStages(const char* title, const StageTimes& times, bool withShadows)
 {
     if (times.frames == 0 || times.Total() == 0)
         return;
     const double total = static_cast<double>(times.Total());
     const double frames = static_cast<double>(times.frames);
-    const struct
+    const uint64_t shadowGL = std::min(times.shadowMapsGL, times.submission);
+    struct Stage
     {
         const char* name;
         uint64_t value;
-    } stages[] = {{"culling", times.cull},
-                  {"records and sort", std::min(times.recordsAndSort, times.renderEngine)},
-                  {"pass setup (clears, lights, passes, batching)",
-                   times.renderEngine - std::min(times.recordsAndSort, times.renderEngine)},
-                  {"GL submission", times.submission},
-                  {"glFinish", times.finish}};
-    std::printf("\nSample frame by stage (last run, %.0f frames, %.1f us a frame):\n", frames, total / frames / 1000.0);
-    for (const auto& stage : stages)
+    };
+    std::vector<Stage> stages = {{"culling", times.cull},
+                                 {"records and sort", std::min(times.recordsAndSort, times.renderEngine)}};
+    if (withShadows)
+        stages.push_back({"shadow maps (casters, map setup; outside GL)", times.shadowMaps});
+    stages.push_back({"pass setup (clears, lights, passes, batching)", PassSetup(times)});
+    if (withShadows)
+    {
+        stages.push_back({"GL submission of the shadow maps", shadowGL});
+        stages.push_back({"GL submission of the passes", times.submission - shadowGL});
+    }
+    else
+        stages.push_back({"GL submission", times.submission});
+    stages.push_back({"glFinish", times.finish});
+    std::printf("\n%s by stage (last run, %.0f frames, %.1f us a frame):\n", title, frames, total / frames / 1000.0);
+    for (const Stage& stage : stages)
         std::printf("  %-52s %8.1f us  %5.1f%%\n", stage.name, stage.value / frames / 1000.0,
                     100.0 * stage.value / total);
+    if (withShadows)
+        std::printf("  %-52s %8.2f\n", "shadow maps drawn a frame", times.shadowMapsDrawn / frames);
     const double engineShare = times.Engine() / total;
     std::printf("%-48s %6.1f%% of the frame (goal: under 10%%) %s\n", "engine stages (all but GL and glFinish)",
                 engineShare * 100.0, engineShare < 0.10 ? "met" : "MISSED");
@@ -320,7 +456,8 @@ int main(int argc, char** argv)
     InitializeBenchmarks(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintStages(gLastRun);
+    PrintStages("Sample frame", gLastRun, false);
+    PrintStages("Sample frame, shadowed directional light", gLastShadowedRun, true);
     benchmark::Shutdown();
     gScene.Shutdown();
     return 0;

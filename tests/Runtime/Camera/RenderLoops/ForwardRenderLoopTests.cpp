@@ -334,6 +334,69 @@ TEST_F(ForwardLightsTest, TheLastAdditionalLightTakesTheBlocksFade)
     EXPECT_NEAR(m_Calls[2].lightColor.w, second->GetFinalColor().a * block.lastAddLightFade, 1e-5f);
 }
 
+// Neighbours that share a shader still draw the passes their own lightmap and lights allow: the choice
+// follows each object, not the one before it.
+TEST_F(ForwardLightsTest, EachObjectGetsThePassesOfItsShaderLightmapAndLights)
+{
+    SetPixelLightCount(1);
+    MakeDirectionalLight("main", 1.0f);
+    // Reaches layer 0 only.
+    MakeDirectionalLight("extra", 0.9f)->SetCullingMask(1u << 0);
+    Shader* forward = MakeShaderFromText(kBaseAndAdd);
+    Shader* vertex = MakeShaderFromText(kVertexLit);
+    gGraphicsCaps.supportsRGBMLightmaps = false;
+    const int base = Glazework::kLightModeForwardBase;
+    const int add = Glazework::kLightModeForwardAdd;
+    struct Case
+    {
+        const char* name;
+        Shader* shader;
+        int layer;
+        bool lightmapped;
+        std::vector<int> lightModes;
+    };
+    const Case cases[] = {
+        {"lit twice", forward, 0, false, {base, add}},
+        {"lit once", forward, 1, false, {base}},
+        {"lit twice again", forward, 0, false, {base, add}},
+        {"fallback", vertex, 0, false, {Glazework::kLightModeVertex}},
+        {"fallback, lightmapped", vertex, 0, true, {Glazework::kLightModeVertexLM}},
+        {"fallback again", vertex, 0, false, {Glazework::kLightModeVertex}},
+        {"lit once again", forward, 1, false, {base}},
+    };
+    for (const Case& c : cases)
+    {
+        rendertest::TestRenderer& renderer = MakeRenderer(c.name, Vector3f(0, 0, 5), {MakeMaterial(c.shader, 2000)});
+        renderer.SetLayer(c.layer);
+        if (c.lightmapped)
+            renderer.SetLightmapIndex(0);
+    }
+
+    RenderLoopContext& context = m_Camera->GetRenderLoopContext();
+    m_Visible = VisibleList();
+    context.Prepare(false);
+    GetLightManager().FindActiveLights(context.m_ShadowCullData, false);
+    context.BuildRecords(m_Visible);
+    ForwardRenderLoop& loop = context.GetForwardLoop();
+    loop.PreparePasses(context, context.m_OpaqueObjects, true);
+    GetLightManager().EndCameraLights();
+
+    const size_t count = sizeof(cases) / sizeof(cases[0]);
+    ASSERT_EQ(context.m_OpaqueObjects.size(), count);
+    std::vector<std::vector<int>> modes(count);
+    for (size_t pass = 0; pass < count * 2; ++pass)
+        for (const ForwardPassRecord& record : loop.GetPasses())
+            if (static_cast<size_t>(record.GetPassIndex()) == pass % 2 && static_cast<size_t>(record.objectIndex) ==
+                                                                              pass / 2)
+                modes[pass / 2].push_back(record.GetLightMode());
+    for (size_t i = 0; i < count; ++i)
+    {
+        const Case& c = cases[i];
+        ASSERT_EQ(context.m_OpaqueObjects[i].visibleRecord->renderer, m_Renderers[i].get()) << c.name;
+        EXPECT_EQ(modes[i], c.lightModes) << c.name;
+    }
+}
+
 TEST_F(ForwardRenderLoopTest, BatchStatesCompareTheirLightsAndTolerances)
 {
     ForwardLightsBlock lightsA = {};

@@ -107,6 +107,44 @@ TEST_F(RenderLoopSelectionTest, AZeroScaleGivesNoRecordsAndEmptySlotsTheDefaultM
     }
 }
 
+// Slots that repeat their neighbour's material, or a destroyed one, each resolve as they would alone.
+TEST_F(RenderLoopSelectionTest, RepeatedAndDestroyedMaterialsResolveSlotBySlot)
+{
+    Camera* camera = MakeCameraAtOrigin();
+    Halvo::Material* a = MakeMaterial(Shader::GetDefault(), 2000, "a");
+    Halvo::Material* b = MakeMaterial(Shader::GetDefault(), 3000, "b");
+    Halvo::Material* gone = MakeMaterial(Shader::GetDefault(), 2000, "gone");
+    MakeRenderer("first", Vector3f(0, 0, 5), {a, a, gone, gone, b, a, nullptr});
+    MakeRenderer("second", Vector3f(0, 0, 6), {gone, a});
+    DestroySingleObject(gone);
+    const VisibleRendererList visible = VisibleList();
+
+    RenderLoopContext& context = Prepared(*camera);
+    context.BuildRecords(visible);
+
+    Halvo::Material* fallback = Halvo::Material::GetDefault();
+    const struct
+    {
+        Halvo::Material* material;
+        int slot;
+        int visibleIndex;
+    } opaque[] = {{a, 0, 0},        {a, 1, 0}, {fallback, 2, 0}, {fallback, 3, 0},
+                  {a, 5, 0},        {fallback, 6, 0}, {fallback, 0, 1}, {a, 1, 1}};
+    ASSERT_EQ(context.m_OpaqueObjects.size(), sizeof(opaque) / sizeof(opaque[0]));
+    for (size_t i = 0; i < context.m_OpaqueObjects.size(); ++i)
+    {
+        const RenderObjectRecord& record = context.m_OpaqueObjects[i];
+        EXPECT_EQ(record.material, opaque[i].material) << i;
+        EXPECT_EQ(record.shader, opaque[i].material->GetShader()) << i;
+        EXPECT_EQ(record.sourceMaterialIndex, opaque[i].slot) << i;
+        EXPECT_EQ(record.visibleRecord, &visible[static_cast<size_t>(opaque[i].visibleIndex)]) << i;
+    }
+    ASSERT_EQ(context.m_TransparentObjects.size(), 1u);
+    EXPECT_EQ(context.m_TransparentObjects[0].material, b);
+    EXPECT_EQ(context.m_TransparentObjects[0].queueIndex, 3000);
+    EXPECT_EQ(context.m_TransparentObjects[0].sourceMaterialIndex, 4);
+}
+
 TEST_F(RenderLoopSelectionTest, SortModesOneAndTwoOverrideTheProjection)
 {
     struct Case
