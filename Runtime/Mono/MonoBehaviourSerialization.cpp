@@ -267,6 +267,11 @@ struct FieldPlan
     // the stream aligns after them (bytes and bools).
     uint8_t plainSize;
     bool alignAfter;
+    // The plain fields from this one to the end of its run of plain fields, and the most stream bytes
+    // they take (each byte or bool with its three alignment bytes), so a run that fits in the cursor's
+    // block moves with one bounds check.
+    uint16_t runLength;
+    uint16_t runBytes;
 };
 
 // The selected fields of one class level and where its base-class walk goes. Kept per thread and
@@ -307,6 +312,9 @@ struct PlanCache
     uint32_t generation = 0;
     const CommonScriptingClasses* common = nullptr;
     std::unordered_map<MonoClass*, ClassPlan> plans;
+    // The class asked for last; each level asks twice (its own flag, then its fields).
+    MonoClass* lastClass = nullptr;
+    const ClassPlan* lastPlan = nullptr;
 };
 
 const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& common)
@@ -318,10 +326,18 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
         cache.plans.clear();
         cache.generation = generation;
         cache.common = &common;
+        cache.lastClass = nullptr;
+        cache.lastPlan = nullptr;
     }
+    if (klass == cache.lastClass)
+        return *cache.lastPlan;
     auto found = cache.plans.find(klass);
     if (found != cache.plans.end())
+    {
+        cache.lastClass = klass;
+        cache.lastPlan = &found->second;
         return found->second;
+    }
     ClassPlan plan;
     MonoClass* parent = mono_class_get_parent(klass);
     if (parent != nullptr && parent != common.monoBehaviour && parent != common.scriptableObject)
@@ -348,9 +364,33 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
         entry.alignAfter = entry.kind == kBoolField || entry.kind == kByteField;
         if (entry.plainSize == 0 && entry.kind != kStringField)
             plan.remapFields.push_back(static_cast<uint32_t>(plan.fields.size()));
+        entry.runLength = 0;
+        entry.runBytes = 0;
         plan.fields.push_back(entry);
     }
-    return cache.plans.emplace(klass, std::move(plan)).first->second;
+    for (size_t i = plan.fields.size(); i-- > 0;)
+    {
+        FieldPlan& entry = plan.fields[i];
+        if (entry.plainSize == 0)
+            continue;
+        const FieldPlan* next = i + 1 < plan.fields.size() ? &plan.fields[i + 1] : nullptr;
+        const size_t bytes = entry.plainSize + (entry.alignAfter ? 3u : 0u);
+        const size_t runLength = 1u + (next != nullptr ? next->runLength : 0u);
+        const size_t runBytes = bytes + (next != nullptr ? next->runBytes : 0u);
+        // Longer runs are split; the rest starts a run of its own.
+        if (runLength > 0xffff || runBytes > 0xffff)
+        {
+            entry.runLength = 1;
+            entry.runBytes = static_cast<uint16_t>(bytes);
+            continue;
+        }
+        entry.runLength = static_cast<uint16_t>(runLength);
+        entry.runBytes = static_cast<uint16_t>(runBytes);
+    }
+    const ClassPlan& stored = cache.plans.emplace(klass, std::move(plan)).first->second;
+    cache.lastClass = klass;
+    cache.lastPlan = &stored;
+    return stored;
 }
 
 // The string's text when every unit is ASCII and none is zero (the runtime's conversion would end the
@@ -370,17 +410,81 @@ bool AsciiText(MonoString* string, std::string& out)
     return true;
 }
 
-bool HoldsAsciiText(MonoString* string, const std::string& text)
+bool HoldsAsciiText(MonoString* string, const char* text, size_t size)
 {
-    if (string == nullptr || mono_string_length(string) != static_cast<int>(text.size()))
+    if (string == nullptr || mono_string_length(string) != static_cast<int>(size))
         return false;
     const mono_unichar2* units = mono_string_chars(string);
-    for (size_t i = 0; i < text.size(); ++i)
+    for (size_t i = 0; i < size; ++i)
     {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (byte == 0 || byte >= 0x80 || units[i] != byte)
             return false;
     }
+    return true;
+}
+
+bool HoldsAsciiText(MonoString* string, const std::string& text)
+{
+    return HoldsAsciiText(string, text.data(), text.size());
+}
+
+// Bytes of a string node in the stream: count, text, zeros to the next multiple of 4 (from blockOffset,
+// where the cursor's Align counts from).
+inline size_t StringNodeBytes(size_t blockOffset, size_t size)
+{
+    const size_t end = blockOffset + 4 + size;
+    return 4 + size + ((4 - (end & 3)) & 3);
+}
+
+// An ASCII string without a zero unit written straight from its units into the cursor's block; false
+// (nothing written) for any other text or when the node does not fit before the block's end.
+bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string)
+{
+    const int length = string != nullptr ? mono_string_length(string) : 0;
+    if (length < 0)
+        return false;
+    const size_t size = static_cast<size_t>(length);
+    size_t offset = 0;
+    if (cache.RoomInBlock(4 + size + 3, &offset) == nullptr)
+        return false;
+    const mono_unichar2* units = string != nullptr ? mono_string_chars(string) : nullptr;
+    for (size_t i = 0; i < size; ++i)
+        if (units[i] == 0 || units[i] >= 0x80)
+            return false;
+    uint8_t* out = cache.RoomInBlock(4 + size + 3, &offset);
+    const int32_t count = length;
+    std::memcpy(out, &count, 4);
+    for (size_t i = 0; i < size; ++i)
+        out[4 + i] = static_cast<uint8_t>(units[i]);
+    const size_t total = StringNodeBytes(offset, size);
+    for (size_t i = 4 + size; i < total; ++i)
+        out[i] = 0;
+    cache.Advance(out + total);
+    return true;
+}
+
+// A string node lying wholly in the cursor's block, read there: a field that already holds the text
+// keeps its string, otherwise it gets a new one. False (nothing read) when the node is not in the block.
+bool ReadStringInBlock(CacheWrapReader& cache, MonoObject* instance, MonoClassField* field, uint8_t* address)
+{
+    size_t offset = 0;
+    const uint8_t* in = cache.DataInBlock(4, &offset);
+    if (in == nullptr)
+        return false;
+    int32_t count = 0;
+    std::memcpy(&count, in, 4);
+    if (count < 0)
+        return false;
+    const size_t size = static_cast<size_t>(count);
+    const size_t total = StringNodeBytes(offset, size);
+    in = cache.DataInBlock(total, &offset);
+    if (in == nullptr)
+        return false;
+    const char* text = reinterpret_cast<const char*>(in + 4);
+    if (!HoldsAsciiText(*reinterpret_cast<MonoString**>(address), text, size))
+        mono_field_set_value(instance, field, ScriptingStringNewWithLength(text, size));
+    cache.Advance(in + total);
     return true;
 }
 
@@ -456,6 +560,92 @@ inline bool ReadPlain(CacheWrapReader& cache, uint8_t* p, size_t size, bool alig
     }
 }
 
+template <size_t N> inline void CopyFixed(uint8_t* to, const uint8_t* from)
+{
+    std::memcpy(to, from, N);
+}
+
+// A plain value's bytes, the common sizes as copies of a fixed size.
+inline void CopyPlain(uint8_t* to, const uint8_t* from, size_t size)
+{
+    switch (size)
+    {
+    case 4:
+        CopyFixed<4>(to, from);
+        break;
+    case 8:
+        CopyFixed<8>(to, from);
+        break;
+    case 12:
+        CopyFixed<12>(to, from);
+        break;
+    case 16:
+        CopyFixed<16>(to, from);
+        break;
+    case 24:
+        CopyFixed<24>(to, from);
+        break;
+    default:
+        std::memcpy(to, from, size);
+        break;
+    }
+}
+
+// The run of plain fields starting at first written in one go when its most bytes fit in the cursor's
+// block; false (nothing written) otherwise. The bytes are those the field-by-field path writes.
+bool MovePlainRun(CacheWrapWriter& cache, const uint8_t* instance, const FieldPlan* first)
+{
+    size_t offset = 0;
+    uint8_t* out = cache.RoomInBlock(first->runBytes, &offset);
+    if (out == nullptr)
+        return false;
+    uint8_t* const start = out;
+    const FieldPlan* const end = first + first->runLength;
+    for (const FieldPlan* field = first; field != end; ++field)
+    {
+        const uint8_t* from = instance + field->offset;
+        if (field->alignAfter)
+        {
+            *out++ = *from;
+            while (((offset + static_cast<size_t>(out - start)) & 3) != 0)
+                *out++ = 0;
+            continue;
+        }
+        CopyPlain(out, from, field->plainSize);
+        out += field->plainSize;
+    }
+    cache.Advance(out);
+    return true;
+}
+
+// The run read in one go when its most bytes lie in the cursor's block; false (nothing read) otherwise.
+bool MovePlainRun(CacheWrapReader& cache, uint8_t* instance, const FieldPlan* first)
+{
+    size_t offset = 0;
+    const uint8_t* in = cache.DataInBlock(first->runBytes, &offset);
+    if (in == nullptr)
+        return false;
+    const uint8_t* const start = in;
+    const FieldPlan* const end = first + first->runLength;
+    for (const FieldPlan* field = first; field != end; ++field)
+    {
+        uint8_t* to = instance + field->offset;
+        if (field->alignAfter)
+        {
+            const uint8_t byte = *in++;
+            // A damaged byte never makes a bool other than 0 or 1.
+            *to = field->kind == kBoolField ? (byte != 0 ? 1 : 0) : byte;
+            while (((offset + static_cast<size_t>(in - start)) & 3) != 0)
+                ++in;
+            continue;
+        }
+        CopyPlain(to, in, field->plainSize);
+        in += field->plainSize;
+    }
+    cache.Advance(in);
+    return true;
+}
+
 // Answers false when the level must end here (a nested class beyond the depth limit).
 template <class T> bool TransferField(ScriptTransferContext& context, T& transfer, const FieldPlan& plan,
                                       uint8_t* scratch)
@@ -514,6 +704,17 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
         return true;
     case kStringField:
     {
+        if constexpr (kIsWrite<T>)
+        {
+            MonoString* string = instance != nullptr ? *reinterpret_cast<MonoString**>(address) : nullptr;
+            if (instance != nullptr && WriteAsciiStringInBlock(transfer.GetCache(), string))
+                return true;
+        }
+        else if constexpr (kIsRead<T>)
+        {
+            if (instance != nullptr && ReadStringInBlock(transfer.GetCache(), instance, field, address))
+                return true;
+        }
         // Reused between fields, so short and long texts alike move without an allocation of their own.
         static thread_local std::string text;
         text.clear();
@@ -628,10 +829,18 @@ template <class T> void TransferClassLevel(ScriptTransferContext& context, T& tr
     }
     else
     {
-        for (const FieldPlan& field : plan.fields)
+        const size_t fieldCount = plan.fields.size();
+        for (size_t index = 0; index < fieldCount; ++index)
         {
+            const FieldPlan& field = plan.fields[index];
             if constexpr (kIsWrite<T> || kIsRead<T>)
             {
+                if (field.runLength > 1 && instance != nullptr &&
+                    MovePlainRun(transfer.GetCache(), reinterpret_cast<uint8_t*>(instance), &field))
+                {
+                    index += field.runLength - 1u;
+                    continue;
+                }
                 // Values move straight between the instance's memory and the stream.
                 if (field.plainSize != 0 && instance != nullptr)
                 {

@@ -75,6 +75,18 @@ public:
         return true;
     }
 
+    // For a run of small values read in one go: the cursor when count bytes lie inside the locked block,
+    // else null (the caller then takes a checked path). *blockOffset is the cursor's offset in the block,
+    // which Align skips from. The caller reads at most count bytes and hands the cursor back with Advance.
+    const uint8_t* DataInBlock(size_t count, size_t* blockOffset) const
+    {
+        if (count > static_cast<size_t>(m_BlockEnd - m_Cursor))
+            return nullptr;
+        *blockOffset = static_cast<size_t>(m_Cursor - m_BlockStart);
+        return m_Cursor;
+    }
+    void Advance(const uint8_t* cursor) { m_Cursor = const_cast<uint8_t*>(cursor); }
+
     // How many bytes from the cursor on can still be read without failing a bounds check: up to the
     // range's end or the data's, whichever comes first; 0 once the end-of-data flag is set.
     size_t GetReadableByteCount() const;

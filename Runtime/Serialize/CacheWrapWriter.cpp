@@ -94,9 +94,17 @@ void CacheWrapWriter::WriteAcrossBlocks(const void* data, size_t count)
             m_Cursor += chunk;
             return;
         }
-        // The value reaches the block's end: continue in the block that holds the next byte.
+        // The value reaches the block's end: continue in the block that holds the next byte, which
+        // after a full block is simply the next one (no division on this path of every long write).
         const size_t before = m_Block;
-        SetPosition(position);
+        if (m_Block != kNoBlock && static_cast<size_t>(m_BlockEnd - m_BlockStart) == m_BlockSize &&
+            position == m_BlockBase + m_BlockSize)
+        {
+            ReleaseBlock();
+            LockBlockAt(before + 1);
+        }
+        else
+            SetPosition(position);
         if (done == count)
             return;
         if (m_Block == before || m_BlockEnd == m_Cursor)

@@ -43,6 +43,18 @@ public:
     size_t GetPosition() const { return m_BlockBase + static_cast<size_t>(m_Cursor - m_BlockStart); }
     void SetPosition(size_t position);
 
+    // For a run of small values written in one go: the cursor when count bytes end before the locked
+    // block's end (as Write needs), else null. *blockOffset is the cursor's offset in the block, which
+    // Align pads from. The caller writes at most count bytes and hands the cursor back with Advance.
+    uint8_t* RoomInBlock(size_t count, size_t* blockOffset)
+    {
+        if (count >= static_cast<size_t>(m_BlockEnd - m_Cursor))
+            return nullptr;
+        *blockOffset = static_cast<size_t>(m_Cursor - m_BlockStart);
+        return m_Cursor;
+    }
+    void Advance(uint8_t* cursor) { m_Cursor = cursor; }
+
     // The slow path of Write: count bytes that may reach into the next block.
     void WriteAcrossBlocks(const void* data, size_t count);
     void WriteBytes(const void* data, size_t count);

@@ -15,6 +15,10 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -250,6 +254,81 @@ TEST_F(ScriptFieldTest, FieldLayoutsWriteReadBackAndMatchTheirTypeTree)
         size_t at = 0;
         EXPECT_EQ(ConsumeByTree(tree, written, at), static_cast<long>(written.size())) << c.className;
     }
+}
+
+// The instance's fields written after prefix zero bytes; answers the bytes after the prefix.
+Bytes WriteInstanceAt(size_t prefix, MonoObject* instance, MonoClass* klass)
+{
+    dynamic_array<uint8_t> data;
+    MemoryCacheWriter writer(data);
+    BinaryWriteTransfer transfer;
+    transfer.GetCache().Begin(writer);
+    for (size_t i = 0; i < prefix; ++i)
+        transfer.GetCache().Write(uint8_t(0));
+    TransferScriptInstance(transfer, instance, klass);
+    EXPECT_TRUE(transfer.GetCache().Complete());
+    return Bytes(data.begin() + prefix, data.end());
+}
+
+// Reads fields stored after prefix bytes; answers whether the read ended exactly at the data's end.
+bool ReadInstanceAt(size_t prefix, const Bytes& fields, MonoObject* instance, MonoClass* klass)
+{
+    dynamic_array<uint8_t> data;
+    data.resize_initialized(prefix + fields.size(), 0);
+    memcpy(data.data() + prefix, fields.data(), fields.size());
+    MemoryCacheReader reader(data);
+    BinaryReadTransfer transfer;
+    transfer.GetCache().Begin(reader, 0, data.size());
+    transfer.GetCache().SetPosition(prefix);
+    TransferScriptInstance(transfer, instance, klass);
+    return transfer.GetCache().End() == data.size();
+}
+
+TEST_F(ScriptFieldTest, FieldsMoveTheSameBytesWhereverTheyFallInABlock)
+{
+    // Runs of values move in one go inside a block and field by field across a block's end; every
+    // position of the fields in the stream must give the bytes the position's alignment gives.
+    MonoBehaviour* source = Bound("FieldsRuns");
+    MonoObject* instance = source->GetInstance();
+    MonoClass* klass = source->GetClass();
+    const std::string longer = "a text of some length";
+    Bytes longerBytes(longer.begin(), longer.end());
+    longerBytes.insert(longerBytes.end(), 3, 0);
+    const Bytes expected = Concat({Bytes{1, 0, 0, 0}, Bytes{0x11, 0, 0, 0}, Le32(0x01020304), Bytes{0, 0, 0, 0},
+                                   Floats({1, 2, 3}), Le32(3), Bytes{'a', 'b', 'c', 0}, Bytes{0x22, 0, 0, 0},
+                                   Bytes{0x33, 0, 0, 0}, Le32(0), Le32(0), F64(2.5), Floats({0.25f, 0.5f, 0.75f, 1}),
+                                   Bytes{1, 0, 0, 0}, Le32(21), longerBytes, Floats({5, 6, 7, 8})});
+    Bytes byResidue[4];
+    for (size_t prefix = 0; prefix < 2 * MemoryCacheWriter::kBlockSize + 4; ++prefix)
+    {
+        const Bytes written = WriteInstanceAt(prefix, instance, klass);
+        Bytes& first = byResidue[prefix & 3];
+        if (first.empty())
+            first = written;
+        EXPECT_EQ(written, first) << prefix;
+        if ((prefix & 3) == 0)
+        {
+            EXPECT_EQ(written, expected) << prefix;
+        }
+
+        MonoBehaviour* copy = Bound("FieldsRuns");
+        ASSERT_TRUE(ReadInstanceAt(prefix, written, copy->GetInstance(), klass)) << prefix;
+        EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << prefix;
+        EXPECT_NE(ObjectField(*copy, "none"), nullptr) << prefix;
+
+        // A damaged bool byte reads as true and writes back as 1.
+        Bytes damaged = written;
+        damaged[0] = 0x05;
+        ASSERT_TRUE(ReadInstanceAt(prefix, damaged, copy->GetInstance(), klass)) << prefix;
+        EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << prefix;
+        DestroySingleObject(copy);
+        m_Made.pop_back();
+    }
+    // Reading the texts a field already holds keeps its string objects.
+    MonoObject* held = ObjectField(*source, "longer");
+    ASSERT_TRUE(ReadInstanceAt(MemoryCacheWriter::kBlockSize - 8, expected, instance, klass));
+    ASSERT_TRUE(ReadInstanceAt(12, expected, instance, klass));
+    EXPECT_EQ(ObjectField(*source, "longer"), held);
 }
 
 TEST_F(ScriptFieldTest, ANullStringReadsBackEmptyNotNull)

@@ -122,6 +122,26 @@ namespace HalvoTests
         }
     }
 
+    // Runs of plain values between strings, with bytes and bools off and on word boundaries.
+    public class FieldsRuns : MonoBehaviour
+    {
+        public bool on = true;
+        public byte b1 = 0x11;
+        public int i1 = 0x01020304;
+        public bool off;
+        public Vector3 v = new Vector3(1, 2, 3);
+        public string name = "abc";
+        public byte b2 = 0x22;
+        public byte b3 = 0x33;
+        public string empty = "";
+        public string none;
+        public double d = 2.5;
+        public Color c = new Color(0.25f, 0.5f, 0.75f, 1);
+        public bool last = true;
+        public string longer = "a text of some length";
+        public Rect r = new Rect(5, 6, 7, 8);
+    }
+
     public class FieldsReferences : MonoBehaviour
     {
         public GameObject owner;
