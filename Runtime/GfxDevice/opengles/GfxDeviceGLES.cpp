@@ -152,7 +152,10 @@ GfxDeviceGLES::GfxDeviceGLES()
     m_UprightRenderTextures = 1;
     m_UnusedFlag = 0;
     SetMaxRenderBufferSize(gGraphicsCaps.maxRenderTextureSize);
-    SetVertexArrayObjectSupportGLES(gGraphicsCaps.gles11HasVertexArrayObject);
+    // The capability flag keeps what the extension string says, but buffers draw from client arrays: Mesa's
+    // ES 1.1 context lists GL_OES_vertex_array_object and then refuses its calls, and every ES 1.1 context
+    // has client arrays.
+    SetVertexArrayObjectSupportGLES(false);
     InvalidateState();
 }
 
