@@ -375,7 +375,9 @@ void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
         else
         {
             gGLES.glDepthFunc(static_cast<GLenum>(func));
-            gGLES.glEnable(GL_DEPTH_TEST);
+            // Only a test that was off (or unknown) needs turning on.
+            if (m_State.depthFunc <= kDepthTestOff)
+                gGLES.glEnable(GL_DEPTH_TEST);
         }
         m_State.depthFunc = func;
     }
