@@ -5,13 +5,13 @@
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/DeviceServices.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
-#include "PlatformDependent/Linux/SurfaceGfxDeviceGLES11.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "PlatformDependent/Linux/X11Window.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
@@ -113,7 +113,7 @@ GfxDevice* CreatePlatformGfxDevice(const PlatformGfxDeviceSettings& settings)
     if (api == kGlesApi20)
         device = CreateGfxDeviceGLES20();
     else
-        device = new SurfaceGfxDeviceGLES11(width, height);
+        device = CreateGfxDeviceGLES();
     if (device == nullptr)
     {
         DestroyContextAndSurface();

@@ -29,7 +29,7 @@ PlatformGfxDeviceSettings GetPlatformGfxDeviceSettings();
 // Makes the context and the main surface at the layer's size with the rendering size the setting gives,
 // makes it current, sets the viewport to the rendering size, gives the screen manager (its native and
 // current size) and the render manager the rendering size, and answers the device for the context's API:
-// the OpenGL ES 2.0 device, or the least ES 1.1 device over the surface. With a window asked for, the
+// the OpenGL ES 2.0 device or the OpenGL ES 1.1 device. With a window asked for, the
 // window is opened first and the surface goes on it; a display that cannot be opened is logged as a warning
 // and the surface is headless. Null, with nothing left behind (window included), when no context can be
 // made.

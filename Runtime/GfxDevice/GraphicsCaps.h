@@ -116,6 +116,9 @@ struct GraphicsCaps
     void InitGLES20(GLCapsSource& source);
     // The OpenGL ES 2.0 setup over the current context and this machine.
     void InitGLES20();
+    // The OpenGL ES 1.1 setup over what the source answers, and over the current ES 1.1 context.
+    void InitGLES11(GLCapsSource& source);
+    void InitGLES11();
 };
 
 // The one record of the process.

@@ -86,6 +86,7 @@ public:
     int GetTargetDevice() const { return targetDevice; }
     // 1: OpenGL ES 2.0 is the target, 0: OpenGL ES 1.1.
     int GetTargetGlesGraphics() const { return targetGlesGraphics; }
+    void SetTargetGlesGraphics(int version) { targetGlesGraphics = version; }
     int GetTargetResolution() const { return targetResolution; }
     int GetAccelerometerFrequency() const { return accelerometerFrequency; }
     const std::string& GetCompanyName() const { return companyName; }

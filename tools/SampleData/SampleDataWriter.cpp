@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/Font.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Shaders/BuiltinShaders.h"
 #include "Runtime/Shaders/Material.h"
@@ -673,6 +674,8 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
         }
         manager->Reset();
         manager->ApplyReset();
+        if (classID == CLASS_PlayerSettings && options.targetGlesGraphics >= 0)
+            static_cast<PlayerSettings*>(manager)->SetTargetGlesGraphics(options.targetGlesGraphics);
         made.push_back(manager);
         ok = writer.AddGlobalManager(*manager, slot) && ok;
     }

@@ -31,6 +31,8 @@ struct SampleDataOptions
     bool sampleScene = true;
     // The built-in resources file (SampleBuiltinResources); the scene's meshes and material point into it.
     bool builtinResources = true;
+    // The player settings' OpenGL ES version (1: ES 2.0, 0: ES 1.1); -1 keeps the default.
+    int targetGlesGraphics = -1;
 };
 
 // One camera of the sample level: its game object's name, normalised viewport rectangle (x, y, width,

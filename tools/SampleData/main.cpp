@@ -1,5 +1,7 @@
-// halvo-sample-data OUTPUT_FOLDER: writes the sample Data folder the player starts from.
+// halvo-sample-data OUTPUT_FOLDER [GLES_VERSION]: writes the sample Data folder the player starts from; the
+// player settings ask for OpenGL ES 2.0 (1, the default) or ES 1.1 (0).
 #include <cstdio>
+#include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "tools/SampleData/SampleDataWriter.h"
@@ -20,13 +22,16 @@ extern "C" const char* __lsan_default_options()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool versionGiven = argc == 3 && (std::string(argv[2]) == "0" || std::string(argv[2]) == "1");
+    if (argc != 2 && !versionGiven)
     {
-        std::fprintf(stderr, "usage: halvo-sample-data OUTPUT_FOLDER\n");
+        std::fprintf(stderr, "usage: halvo-sample-data OUTPUT_FOLDER [GLES_VERSION (0 or 1)]\n");
         return 2;
     }
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     SampleDataOptions options;
+    if (versionGiven)
+        options.targetGlesGraphics = argv[2][0] - '0';
     bool scriptsAdded = StartSampleScriptRuntime(argv[1]);
     options.addObjects = [&](DataFolderWriter& writer, std::vector<Object*>& made)
     { scriptsAdded = scriptsAdded && AddSampleScriptObjects(writer, made); };

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/HeadlessGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
@@ -16,64 +16,17 @@
 
 namespace
 {
-// The slots the ES 1.1 device forwards, forwarded the same way: textures bind through the ES 1.1 table
-// on unit 0, surfaces and uploads go to the ES 1.1 functions.
-class ForwardingDeviceGLES11 : public HeadlessGfxDevice
+// The process's ES 1.1 device, made over the fixture's context on first use.
+GfxDeviceGLES& ProcessDevice()
 {
-public:
-    ForwardingDeviceGLES11() : HeadlessGfxDevice(GLTest::kSurfaceSize, GLTest::kSurfaceSize) {}
-
-    void SetTexture(ShaderType, int, int, TextureID texture, TextureDimension, float) override
+    static GfxDeviceGLES* s_Device = nullptr;
+    if (s_Device == nullptr)
     {
-        gGLES.glActiveTexture(GL_TEXTURE0);
-        gGLES.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        LogCapture quiet;
+        s_Device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES());
     }
-    void DeleteTexture(TextureID texture) override
-    {
-        const GLuint name = static_cast<GLuint>(texture);
-        gGLES.glDeleteTextures(1, &name);
-    }
-    RenderSurfaceHandle CreateRenderColorSurface(TextureID texture, int width, int height, TextureDimension dim,
-                                                 uint32_t flags, int format) override
-    {
-        return CreateRenderColorSurfaceGLES(*this, texture, width, height, dim, flags, format);
-    }
-    RenderSurfaceHandle CreateRenderDepthSurface(TextureID texture, int width, int height, int format) override
-    {
-        return CreateRenderDepthSurfaceGLES(*this, texture, width, height, format);
-    }
-    void DestroyRenderSurface(RenderSurfaceHandle& surface) override { DestroyRenderSurfaceGLES(Context(), surface); }
-    bool SetRenderTargets(RenderSurfaceHandle color, RenderSurfaceHandle depth, int mip, int face) override
-    {
-        return SetRenderTargetsGLES(Context(), color, depth, mip, face);
-    }
-    RenderSurfaceHandle GetActiveRenderColorSurface() const override { return GetActiveRenderColorSurfaceGLES(); }
-    RenderSurfaceHandle GetActiveRenderDepthSurface() const override { return GetActiveRenderDepthSurfaceGLES(); }
-    void UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize, int width,
-                         int height, int format, int mipCount, uint32_t, int skip, int, int) override
-    {
-        UploadTexture2DGLES(*this, texture, dim, data, dataSize, width, height, format, mipCount, skip);
-    }
-    bool ReadbackImage(ImageReference& image, int x, int y, int width, int height, int destX, int destY) override
-    {
-        return ReadbackImageGLES(image, x, y, width, height, destX, destY);
-    }
-    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
-                               int height) override
-    {
-        GrabIntoRenderTextureGLES(Context(), color, depth, x, y, width, height);
-    }
-
-private:
-    RenderTargetContextGLES Context()
-    {
-        RenderTargetContextGLES context;
-        context.device = this;
-        context.framebuffer = &m_Framebuffer;
-        return context;
-    }
-    unsigned m_Framebuffer = 0;
-};
+    return *s_Device;
+}
 
 std::vector<uint8_t> ReadTexture(TextureID texture, int width, int height)
 {
@@ -114,25 +67,26 @@ protected:
         gGraphicsCaps.supportsRenderTextureFormat[0] = true;
         gGraphicsCaps.maxTextureSize = 1024;
         gGraphicsCaps.gles11HasDepth24 = true;
-        SetGraphicsDevice(&m_Device);
+        SetGraphicsDevice(&Device());
+        Device().InvalidateState();
         GLCallLayer::Reset();
     }
     void TearDown() override
     {
-        m_Device.SetRenderTargets(RenderSurfaceHandle(), RenderSurfaceHandle(), 0, -1);
+        Device().SetRenderTargets(RenderSurfaceHandle(), RenderSurfaceHandle(), 0, -1);
         for (TextureID texture : m_Textures)
-            m_Device.DeleteTexture(texture);
+            Device().DeleteTexture(texture);
         SetGraphicsDevice(nullptr);
         gGraphicsCaps = m_SavedCaps;
         GLES11Test::TearDown();
     }
     TextureID NewTexture()
     {
-        m_Textures.push_back(m_Device.CreateTextureID());
+        m_Textures.push_back(Device().CreateTextureID());
         return m_Textures.back();
     }
 
-    ForwardingDeviceGLES11 m_Device;
+    static GfxDeviceGLES& Device() { return ProcessDevice(); }
     GraphicsCaps m_SavedCaps;
     std::vector<TextureID> m_Textures;
 };
@@ -142,7 +96,7 @@ TEST_F(TexturesGLES11Test, OversizedLevelsAreSkippedWithoutRenumbering)
     gGraphicsCaps.maxTextureSize = 4;
     const std::vector<uint8_t> data(CalculateFullMipChainSize(8, 8, kTexFormatRGBA32), 0x80);
     GLCallLayer::SetRecording(true);
-    m_Device.UploadTexture2D(NewTexture(), kTexDim2D, data.data(), static_cast<int>(data.size()), 8, 8,
+    Device().UploadTexture2D(NewTexture(), kTexDim2D, data.data(), static_cast<int>(data.size()), 8, 8,
                              kTexFormatRGBA32, 4, 1, 0, 0, 0);
     std::vector<std::vector<int64_t>> levels;
     for (const GLCall& call : GLCallLayer::GetRecordedCalls("glTexImage2D"))
@@ -156,19 +110,19 @@ TEST_F(TexturesGLES11Test, UploadsConvertDecodeOrZeroFill)
     // BGRA without its format converts; DXT, which nothing decodes here, uploads zeros.
     const TextureID bgra = NewTexture();
     const std::vector<uint8_t> pixel = {10, 20, 30, 40};
-    m_Device.UploadTexture2D(bgra, kTexDim2D, pixel.data(), 4, 1, 1, kTexFormatBGRA32, 1, 1, 0, 0, 0);
+    Device().UploadTexture2D(bgra, kTexDim2D, pixel.data(), 4, 1, 1, kTexFormatBGRA32, 1, 1, 0, 0, 0);
     EXPECT_EQ(std::vector<uint8_t>({30, 20, 10, 40}), ReadTexture(bgra, 1, 1));
 
     const TextureID dxt = NewTexture();
     const std::vector<uint8_t> block(8, 0xC3);
     LogCapture capture;
-    m_Device.UploadTexture2D(dxt, kTexDim2D, block.data(), 8, 4, 4, kTexFormatDXT1, 1, 1, 0, 0, 0);
+    Device().UploadTexture2D(dxt, kTexDim2D, block.data(), 8, 4, 4, kTexFormatDXT1, 1, 1, 0, 0, 0);
     EXPECT_NE(std::string::npos,
               capture.Console().find("WARNING: DXT texture format is not supported, decompressing texture\n"));
     EXPECT_EQ(std::vector<uint8_t>(64, 0), ReadTexture(dxt, 4, 4));
 
     // Bounded by the data as on ES 2.0.
-    m_Device.UploadTexture2D(NewTexture(), kTexDim2D, block.data(), 8, 4, 4, kTexFormatRGBA32, 1, 1, 0, 0, 0);
+    Device().UploadTexture2D(NewTexture(), kTexDim2D, block.data(), 8, 4, 4, kTexFormatRGBA32, 1, 1, 0, 0, 0);
     EXPECT_TRUE(capture.HasMessage("Texture upload stopped at mip level 0"));
 }
 
@@ -177,9 +131,9 @@ TEST_F(TexturesGLES11Test, RenderTargetsBindClearReadBackAndGrab)
     const TextureID texture = NewTexture();
     const TextureID depthTexture = NewTexture();
     GLCallLayer::SetRecording(true);
-    RenderSurfaceHandle color = m_Device.CreateRenderColorSurface(texture, 16, 16, kTexDim2D, 0, 0);
+    RenderSurfaceHandle color = Device().CreateRenderColorSurface(texture, 16, 16, kTexDim2D, 0, 0);
     // A sampled depth surface gets a renderbuffer: this device has no depth textures.
-    RenderSurfaceHandle depth = m_Device.CreateRenderDepthSurface(depthTexture, 16, 16, 2);
+    RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(depthTexture, 16, 16, 2);
     ASSERT_TRUE(color.IsValid());
     ASSERT_TRUE(depth.IsValid());
     EXPECT_EQ(0, depth.object->textureID);
@@ -191,59 +145,59 @@ TEST_F(TexturesGLES11Test, RenderTargetsBindClearReadBackAndGrab)
 
     GLint screen = -1;
     gGLES.glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &screen);
-    ASSERT_TRUE(m_Device.SetRenderTargets(color, depth, 0, 0));
+    ASSERT_TRUE(Device().SetRenderTargets(color, depth, 0, 0));
     EXPECT_EQ(static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE_OES), gGLES.glCheckFramebufferStatusOES(GL_FRAMEBUFFER_OES));
     gGLES.glViewport(0, 0, 16, 16);
     ClearTo(0.0f, 0.0f, 1.0f, 1.0f);
     std::vector<uint8_t> pixels(16 * 16 * 4, 0);
     ImageReference image(16, 16, 64, kTexFormatRGBA32, pixels.data());
-    ASSERT_TRUE(m_Device.ReadbackImage(image, 0, 0, 16, 16, 0, 0));
+    ASSERT_TRUE(Device().ReadbackImage(image, 0, 0, 16, 16, 0, 0));
     EXPECT_EQ(std::vector<uint8_t>({0, 0, 255, 255}), std::vector<uint8_t>(pixels.end() - 4, pixels.end()));
 
     GLCallLayer::Reset();
-    EXPECT_FALSE(m_Device.SetRenderTargets(color, depth, 0, 0));
+    EXPECT_FALSE(Device().SetRenderTargets(color, depth, 0, 0));
     EXPECT_EQ(0u, GLCallLayer::TotalCount());
 
     // Back to the screen: clear it red and grab a corner into the texture.
-    ASSERT_TRUE(m_Device.SetRenderTargets(RenderSurfaceHandle(), RenderSurfaceHandle(), 0, -1));
+    ASSERT_TRUE(Device().SetRenderTargets(RenderSurfaceHandle(), RenderSurfaceHandle(), 0, -1));
     GLint bound = -1;
     gGLES.glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
     EXPECT_EQ(screen, bound);
     gGLES.glViewport(0, 0, GLTest::kSurfaceSize, GLTest::kSurfaceSize);
     ClearTo(1.0f, 0.0f, 0.0f, 1.0f);
-    m_Device.GrabIntoRenderTexture(color, depth, 0, 0, 4, 4);
+    Device().GrabIntoRenderTexture(color, depth, 0, 0, 4, 4);
     const std::vector<uint8_t> grabbed = ReadTexture(texture, 16, 16);
     EXPECT_EQ(std::vector<uint8_t>({255, 0, 0, 255}), std::vector<uint8_t>(grabbed.begin(), grabbed.begin() + 4));
     EXPECT_EQ(std::vector<uint8_t>({0, 0, 255, 255}), std::vector<uint8_t>(grabbed.end() - 4, grabbed.end()));
 
     // Destroying the active surface reports it and returns to the screen.
-    ASSERT_TRUE(m_Device.SetRenderTargets(color, depth, 0, 0));
+    ASSERT_TRUE(Device().SetRenderTargets(color, depth, 0, 0));
     LogCapture capture;
-    m_Device.DestroyRenderSurface(color);
+    Device().DestroyRenderSurface(color);
     EXPECT_TRUE(capture.HasMessage("RenderTexture warning: Destroying active render texture. Switching to main context."));
     gGLES.glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
     EXPECT_EQ(screen, bound);
-    m_Device.DestroyRenderSurface(depth);
+    Device().DestroyRenderSurface(depth);
     m_Textures.erase(m_Textures.begin());
 }
 
 TEST_F(TexturesGLES11Test, MipChainTargetsRebuildTheirMipsWhenLeftWithoutAWarning)
 {
     LogCapture capture;
-    RenderSurfaceHandle color = m_Device.CreateRenderColorSurface(NewTexture(), 16, 16, kTexDim2D, 2, 0);
-    RenderSurfaceHandle depth = m_Device.CreateRenderDepthSurface(0, 16, 16, 1);
+    RenderSurfaceHandle color = Device().CreateRenderColorSurface(NewTexture(), 16, 16, kTexDim2D, 2, 0);
+    RenderSurfaceHandle depth = Device().CreateRenderDepthSurface(0, 16, 16, 1);
     EXPECT_EQ(std::string::npos, capture.Console().find("mip-map chain"));
     EXPECT_EQ(1u, GLCallLayer::Count("glGenerateMipmapOES"));
-    ASSERT_TRUE(m_Device.SetRenderTargets(color, depth, 0, 0));
-    ASSERT_TRUE(m_Device.SetRenderTargets(RenderSurfaceHandle(), RenderSurfaceHandle(), 0, -1));
+    ASSERT_TRUE(Device().SetRenderTargets(color, depth, 0, 0));
+    ASSERT_TRUE(Device().SetRenderTargets(RenderSurfaceHandle(), RenderSurfaceHandle(), 0, -1));
     EXPECT_EQ(2u, GLCallLayer::Count("glGenerateMipmapOES"));
     // A depth format gives the colour surface no storage on this device.
     gGraphicsCaps.supportsRenderTextureFormat[1] = true;
-    RenderSurfaceHandle depthColor = m_Device.CreateRenderColorSurface(0, 16, 16, kTexDim2D, 0, 1);
+    RenderSurfaceHandle depthColor = Device().CreateRenderColorSurface(0, 16, 16, kTexDim2D, 0, 1);
     EXPECT_EQ(0u, depthColor.object->renderbuffer);
     EXPECT_TRUE(ActiveSurfaceTakesColorGLES());
-    m_Device.DestroyRenderSurface(depthColor);
-    m_Device.DestroyRenderSurface(color);
-    m_Device.DestroyRenderSurface(depth);
+    Device().DestroyRenderSurface(depthColor);
+    Device().DestroyRenderSurface(color);
+    Device().DestroyRenderSurface(depth);
 }
 } // namespace

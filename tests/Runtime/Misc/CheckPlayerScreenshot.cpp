@@ -1,9 +1,10 @@
-// check_player_screenshot PNG WIDTH HEIGHT [EXPECTED_PNG]: decodes the player's screenshot of the sample
+// check_player_screenshot [--tolerance=N] PNG WIDTH HEIGHT [EXPECTED_PNG]: decodes the player's screenshot of the sample
 // level and checks it against the scene worked out here: in each camera's viewport (where no later camera
 // draws over it) a sample point shows the nearest front-facing triangle of the sample meshes that covers it,
 // put on the screen by that camera's position, rotation and perspective, lit as the sample's material,
 // light, ambient and fog make it (ForwardLightingReference.h); and the camera's clear colour where no
-// triangle covers it. Each channel may differ by a small tolerance. Points near a viewport or triangle edge
+// triangle covers it. Each channel may differ by a small tolerance (3, or N: the fixed-function pipeline
+// lights per vertex and fogs by its own rules, so its shapes come out a few steps apart). Points near a viewport or triangle edge
 // are skipped: edge rounding is the rasteriser's business.
 // Every camera must show both kinds somewhere. Prints what differs and exits 1 on any difference, 2 on
 // wrong usage. With EXPECTED_PNG the image worked out here is written there too, for a person to compare.
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,8 @@ using namespace ForwardLightingReference;
 const float kEdgeMargin = 2.0f;
 // GL rounds a float colour either way, and the fog factor travels at low precision: channels may differ
 // this much.
-const int kChannelTolerance = 3;
+const int kDefaultChannelTolerance = 3;
+int gChannelTolerance = kDefaultChannelTolerance;
 // Sample points per viewport side.
 const int kSamplesPerSide = 32;
 const float kDegreesToRadians = 3.14159265358979f / 180.0f;
@@ -282,9 +285,15 @@ std::vector<unsigned char> RenderExpected(int width, int height)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 && argc != 5)
+    if (argc > 1 && std::string(argv[1]).rfind("--tolerance=", 0) == 0)
     {
-        std::fprintf(stderr, "usage: check_player_screenshot PNG WIDTH HEIGHT [EXPECTED_PNG]\n");
+        gChannelTolerance = std::atoi(argv[1] + std::strlen("--tolerance="));
+        --argc;
+        ++argv;
+    }
+    if ((argc != 4 && argc != 5) || gChannelTolerance < 0 || gChannelTolerance > 64)
+    {
+        std::fprintf(stderr, "usage: check_player_screenshot [--tolerance=N] PNG WIDTH HEIGHT [EXPECTED_PNG]\n");
         return 2;
     }
     const int expectedWidth = std::atoi(argv[2]);
@@ -343,9 +352,9 @@ int main(int argc, char** argv)
                 const unsigned char* pixel =
                     &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
                 ++checked[coverage == kCovered ? 1 : 0];
-                if (std::abs(pixel[0] - expected[0]) > kChannelTolerance ||
-                    std::abs(pixel[1] - expected[1]) > kChannelTolerance ||
-                    std::abs(pixel[2] - expected[2]) > kChannelTolerance)
+                if (std::abs(pixel[0] - expected[0]) > gChannelTolerance ||
+                    std::abs(pixel[1] - expected[1]) > gChannelTolerance ||
+                    std::abs(pixel[2] - expected[2]) > gChannelTolerance)
                 {
                     if (++differences <= 10)
                         std::fprintf(stderr,

@@ -3,7 +3,9 @@
 # a screenshot in the Documents folder of a fresh user root that shows each camera's clear colour in its
 # viewport and the sample meshes drawn where the cameras' matrices put them, lit by the level's light,
 # ambient colour and fog.
-#   cmake -DPLAYER=... -DCHECKER=... -DDATA=... -DWORK=... -DWIDTH=... -DHEIGHT=... -P RunPlayerOnSampleData.cmake
+# With DEVICE_LINE the player must print that line (the device it made); CHECK_OPTIONS go to the checker.
+#   cmake -DPLAYER=... -DCHECKER=... -DDATA=... -DWORK=... -DWIDTH=... -DHEIGHT=... [-DDEVICE_LINE=...]
+#         [-DCHECK_OPTIONS=...] -P RunPlayerOnSampleData.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(builtins
@@ -67,6 +69,9 @@ string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()
+if(DEVICE_LINE AND NOT output MATCHES "${DEVICE_LINE}\n")
+    message(FATAL_ERROR "HalvoPlayer did not print \"${DEVICE_LINE}\"")
+endif()
 if(NOT output MATCHES "Initialize engine version: 4.0.0f7\n")
     message(FATAL_ERROR "HalvoPlayer did not print the version line")
 endif()
@@ -88,7 +93,7 @@ if(NOT header STREQUAL "89504e470d0a1a0a")
     message(FATAL_ERROR "The screenshot is not a PNG file")
 endif()
 execute_process(
-    COMMAND ${CHECKER} ${shot} ${WIDTH} ${HEIGHT}
+    COMMAND ${CHECKER} ${CHECK_OPTIONS} ${shot} ${WIDTH} ${HEIGHT}
     RESULT_VARIABLE check_status
     OUTPUT_VARIABLE check_output
     ERROR_VARIABLE check_errors

@@ -1,0 +1,895 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include <new>
+
+#include "PlatformDependent/Linux/GlesSupport.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
+#include "Runtime/GfxDevice/opengles/GLESVBO.h"
+#include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+
+// Creation, state objects, render state, matrices, rectangles, clear, surfaces, uploads, frames and
+// invalidation. Lighting, fog, textures, combiners and immediate mode are in GfxDeviceGLESFixedFunction.cpp.
+
+namespace
+{
+// Id 0 is "no test"; it has no function of its own.
+const GLenum kCmpFuncGLES11[kFuncCount] = {GL_ALWAYS,  GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                           GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+// No wrapping stencil operations on ES 1.1: they saturate.
+const GLenum kStencilOpGLES11[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE, GL_INCR,
+                                                  GL_DECR, GL_INVERT, GL_INCR,    GL_DECR};
+// Not available as that side of the blend (GL_ZERO is 0, so "none" needs a value of its own).
+const GLenum kNoBlendFactor = 0xFFFFFFFFu;
+const GLenum kBlendSourceGLES11[kBlendModeCount] = {GL_ZERO,
+                                                    GL_ONE,
+                                                    GL_DST_COLOR,
+                                                    kNoBlendFactor,
+                                                    GL_ONE_MINUS_DST_COLOR,
+                                                    GL_SRC_ALPHA,
+                                                    kNoBlendFactor,
+                                                    GL_DST_ALPHA,
+                                                    GL_ONE_MINUS_DST_ALPHA,
+                                                    GL_SRC_ALPHA_SATURATE,
+                                                    GL_ONE_MINUS_SRC_ALPHA};
+const GLenum kBlendDestGLES11[kBlendModeCount] = {GL_ZERO,
+                                                  GL_ONE,
+                                                  kNoBlendFactor,
+                                                  GL_SRC_COLOR,
+                                                  kNoBlendFactor,
+                                                  GL_SRC_ALPHA,
+                                                  GL_ONE_MINUS_SRC_COLOR,
+                                                  GL_DST_ALPHA,
+                                                  GL_ONE_MINUS_DST_ALPHA,
+                                                  kNoBlendFactor,
+                                                  GL_ONE_MINUS_SRC_ALPHA};
+
+const int kDepthTestOff = 0;
+
+bool InRange(int value, int count)
+{
+    return value >= 0 && value < count;
+}
+
+int CheckedId(int id, int count, int fallback, const char* what)
+{
+    if (InRange(id, count))
+        return id;
+    ErrorString(FormatString("Invalid %s %d in a render state; using %d", what, id, fallback));
+    return fallback;
+}
+
+void SetCap(GLenum cap, bool on)
+{
+    if (on)
+        gGLES.glEnable(cap);
+    else
+        gGLES.glDisable(cap);
+}
+} // namespace
+
+void TextureUnitStateGLES11::Invalidate()
+{
+    texID = -1;
+    rgbCombiner = -1;
+    alphaCombiner = -1;
+    texGen = kTexGenUnknown;
+    textureMatrix.SetIdentity();
+    bias = 1000000.0f;
+    identityMatrix = true;
+    identityMatrixApplied = false;
+    enabled = false;
+    texGenLinear = false;
+    texGenSphere = false;
+}
+
+void DeviceStateGLES11::Invalidate()
+{
+    depthFunc = -1;
+    depthWrite = -1;
+    culling = -1;
+    offsetFactor = offsetUnits = -1000.0f;
+    colorWriteMask = -1;
+    blending = -1;
+    srcBlend = destBlend = srcBlendAlpha = destBlendAlpha = -1;
+    alphaFunc = -1;
+    alphaValue = -1.0f;
+    lighting = -1;
+    colorMaterial = -1;
+    normalization = -1;
+    appBackfaceMode = 0;
+    userBackfaceMode = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        matAmbient[i] = matDiffuse[i] = matSpecular[i] = matEmissive[i] = -1.0f;
+        ambient[i] = -1.0f;
+        color[i] = -1.0f;
+        viewport[i] = scissorRect[i] = 0;
+    }
+    matShininess = -1.0f;
+    scissor = -1;
+    stencilRef = -1;
+    for (LightStateGLES11& light : lights)
+    {
+        light.enabled = -1;
+        light.quadAtten = -1.0f;
+        light.spotAngle = -1000.0f;
+    }
+    for (TextureUnitStateGLES11& unit : textures)
+        unit.Invalidate();
+    activeTextureUnit = -1;
+    texGenLinearMask = 0;
+    texGenSphereMask = 0;
+}
+
+GfxDeviceGLES::GfxDeviceGLES()
+    : m_CurrBlendState(nullptr), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr),
+      m_CurrRasterState(nullptr), m_LastCombiners(nullptr), m_LastCombinerProps(nullptr),
+      m_RenderTextureFramebuffer(0), m_DefaultFramebuffer(-1), m_DynamicVBO(nullptr),
+      m_ImmediateMode(kPrimitiveTriangles)
+{
+    std::memset(&m_ImmediateCurrent, 0, sizeof(m_ImmediateCurrent));
+    for (int quad = 0; quad < kImmediateQuadCountGLES11; ++quad)
+    {
+        const uint16_t a = static_cast<uint16_t>(quad * 4);
+        uint16_t* out = m_ImmediateQuadIndices + quad * 6;
+        out[0] = static_cast<uint16_t>(a + 1);
+        out[1] = static_cast<uint16_t>(a + 2);
+        out[2] = a;
+        out[3] = static_cast<uint16_t>(a + 2);
+        out[4] = static_cast<uint16_t>(a + 3);
+        out[5] = a;
+    }
+    m_State.Invalidate();
+    ConsolePrintf("Creating OpenGLES1.x graphics device\n");
+    ResetCommonState();
+    m_Renderer = kGfxRendererOpenGLES;
+    m_UprightRenderTextures = 1;
+    m_UnusedFlag = 0;
+    SetMaxRenderBufferSize(gGraphicsCaps.maxRenderTextureSize);
+    // The capability flag keeps what the extension string says, but buffers draw from client arrays: Mesa's
+    // ES 1.1 context lists GL_OES_vertex_array_object and then refuses its calls, and every ES 1.1 context
+    // has client arrays.
+    SetVertexArrayObjectSupportGLES(false);
+    InvalidateState();
+}
+
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    delete m_DynamicVBO;
+    for (auto& entry : m_CachedBlendStates)
+        delete entry.second;
+    for (auto& entry : m_CachedDepthStates)
+        delete entry.second;
+    for (auto& entry : m_CachedStencilStates)
+        delete entry.second;
+    for (auto& entry : m_CachedRasterStates)
+        delete entry.second;
+}
+
+GfxDevice* CreateGfxDeviceGLES()
+{
+    gGraphicsCaps.InitGLES11();
+    return new (std::nothrow) GfxDeviceGLES();
+}
+
+void GfxDeviceGLES::ForgetStateObjects()
+{
+    m_CurrBlendState = nullptr;
+    m_CurrDepthState = nullptr;
+    m_CurrStencilState = nullptr;
+    m_CurrRasterState = nullptr;
+}
+
+int GfxDeviceGLES::TextureUnitCount() const
+{
+    const int units = gGraphicsCaps.maxTexImageUnits;
+    return units < 0 ? 0 : (units > kMaxTextureUnitsGLES11 ? kMaxTextureUnitsGLES11 : units);
+}
+
+void GfxDeviceGLES::SetDeviceFlagB(bool) {}
+
+bool GfxDeviceGLES::GetDeviceFlagB() const
+{
+    return false;
+}
+
+void GfxDeviceGLES::SetDeviceFlagC(int) {}
+
+int GfxDeviceGLES::GetDeviceFlagC() const
+{
+    return 0;
+}
+
+void GfxDeviceGLES::SetDeviceFlagD(int) {}
+
+int GfxDeviceGLES::GetDeviceFlagD() const
+{
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// State objects: one per distinct description, owned by the device; ids are checked once here.
+
+DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
+{
+    auto found = m_CachedBlendStates.find(state);
+    if (found != m_CachedBlendStates.end())
+        return found->second;
+    DeviceBlendState* object = new DeviceBlendState();
+    GfxBlendState& checked = object->sourceState;
+    checked = state;
+    checked.srcBlend = CheckedId(state.srcBlend, kBlendModeCount, kBlendOne, "blend factor");
+    checked.dstBlend = CheckedId(state.dstBlend, kBlendModeCount, kBlendZero, "blend factor");
+    checked.srcBlendAlpha = CheckedId(state.srcBlendAlpha, kBlendModeCount, kBlendOne, "blend factor");
+    checked.dstBlendAlpha = CheckedId(state.dstBlendAlpha, kBlendModeCount, kBlendZero, "blend factor");
+    checked.alphaTest = CheckedId(state.alphaTest, kFuncCount, kFuncDisabled, "alpha-test function");
+    checked.renderTargetWriteMask = state.renderTargetWriteMask & kColorWriteAll;
+    m_CachedBlendStates.insert(std::make_pair(state, object));
+    return object;
+}
+
+DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
+{
+    auto found = m_CachedDepthStates.find(state);
+    if (found != m_CachedDepthStates.end())
+        return found->second;
+    DeviceDepthState* object = new DeviceDepthState();
+    object->sourceState = state;
+    object->sourceState.depthFunc = CheckedId(state.depthFunc, kFuncCount, kFuncDisabled, "depth function");
+    object->depthFunc = kCmpFuncGLES11[object->sourceState.depthFunc];
+    m_CachedDepthStates.insert(std::make_pair(state, object));
+    return object;
+}
+
+DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
+{
+    auto found = m_CachedStencilStates.find(state);
+    if (found != m_CachedStencilStates.end())
+        return found->second;
+    DeviceStencilState* object = new DeviceStencilState();
+    GfxStencilState& checked = object->sourceState;
+    checked = state;
+    checked.stencilFuncFront = CheckedId(state.stencilFuncFront, kFuncCount, kFuncAlways, "stencil function");
+    checked.stencilFuncBack = CheckedId(state.stencilFuncBack, kFuncCount, kFuncAlways, "stencil function");
+    checked.stencilFailOpFront = CheckedId(state.stencilFailOpFront, kStencilOpCount, 0, "stencil operation");
+    checked.depthFailOpFront = CheckedId(state.depthFailOpFront, kStencilOpCount, 0, "stencil operation");
+    checked.passOpFront = CheckedId(state.passOpFront, kStencilOpCount, 0, "stencil operation");
+    checked.stencilFailOpBack = CheckedId(state.stencilFailOpBack, kStencilOpCount, 0, "stencil operation");
+    checked.depthFailOpBack = CheckedId(state.depthFailOpBack, kStencilOpCount, 0, "stencil operation");
+    checked.passOpBack = CheckedId(state.passOpBack, kStencilOpCount, 0, "stencil operation");
+    object->stencilFuncFront = kCmpFuncGLES11[checked.stencilFuncFront];
+    object->stencilFailOpFront = kStencilOpGLES11[checked.stencilFailOpFront];
+    object->depthFailOpFront = kStencilOpGLES11[checked.depthFailOpFront];
+    object->depthPassOpFront = kStencilOpGLES11[checked.passOpFront];
+    object->stencilFuncBack = kCmpFuncGLES11[checked.stencilFuncBack];
+    object->stencilFailOpBack = kStencilOpGLES11[checked.stencilFailOpBack];
+    object->depthFailOpBack = kStencilOpGLES11[checked.depthFailOpBack];
+    object->depthPassOpBack = kStencilOpGLES11[checked.passOpBack];
+    m_CachedStencilStates.insert(std::make_pair(state, object));
+    return object;
+}
+
+DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
+{
+    auto found = m_CachedRasterStates.find(state);
+    if (found != m_CachedRasterStates.end())
+        return found->second;
+    DeviceRasterState* object = new DeviceRasterState();
+    object->sourceState = state;
+    object->sourceState.cullMode = CheckedId(state.cullMode, 3, kCullOff, "cull mode");
+    m_CachedRasterStates.insert(std::make_pair(state, object));
+    return object;
+}
+
+void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
+{
+    if (state == m_CurrBlendState && alphaRef == m_State.alphaValue)
+        return;
+    m_CurrBlendState = state;
+    if (state == nullptr)
+        return;
+    const GfxBlendState& desc = state->sourceState;
+
+    const int mask = ActiveSurfaceTakesColorGLES() ? static_cast<int>(desc.renderTargetWriteMask) : 0;
+    if (mask != m_State.colorWriteMask)
+    {
+        gGLES.glColorMask((mask & kColorWriteR) != 0, (mask & kColorWriteG) != 0, (mask & kColorWriteB) != 0,
+                          (mask & kColorWriteA) != 0);
+        m_State.colorWriteMask = mask;
+    }
+
+    const GLenum src = kBlendSourceGLES11[desc.srcBlend];
+    const GLenum dst = kBlendDestGLES11[desc.dstBlend];
+    bool blendOff = desc.srcBlend == kBlendOne && desc.dstBlend == kBlendZero && desc.srcBlendAlpha == kBlendOne &&
+                    desc.dstBlendAlpha == kBlendZero;
+    if (!blendOff && dst == kNoBlendFactor)
+    {
+        WarningString("Blend mode not supported by OpenGLES! Check destination factor");
+        blendOff = true;
+    }
+    else if (!blendOff && src == kNoBlendFactor)
+    {
+        WarningString("Blend mode not supported by OpenGLES! Check source factor");
+        blendOff = true;
+    }
+    if (blendOff)
+    {
+        if (m_State.blending != 0)
+        {
+            gGLES.glDisable(GL_BLEND);
+            m_State.blending = 0;
+        }
+    }
+    else
+    {
+        if (static_cast<int>(src) != m_State.srcBlend || static_cast<int>(dst) != m_State.destBlend)
+        {
+            gGLES.glBlendFunc(src, dst);
+            m_State.srcBlend = static_cast<int>(src);
+            m_State.destBlend = static_cast<int>(dst);
+        }
+        if (m_State.blending != 1)
+        {
+            gGLES.glEnable(GL_BLEND);
+            m_State.blending = 1;
+        }
+    }
+
+    // PowerVR pays for "greater than almost nothing" and gains nothing from it.
+    int alphaFunc = desc.alphaTest;
+    if (gGraphicsCaps.gles11IsPowerVR && alphaFunc == kFuncGreater && alphaRef <= 0.01f)
+        alphaFunc = kFuncDisabled;
+    if (alphaFunc != m_State.alphaFunc || alphaRef != m_State.alphaValue)
+    {
+        if (alphaFunc == kFuncDisabled)
+            gGLES.glDisable(GL_ALPHA_TEST);
+        else
+        {
+            gGLES.glAlphaFunc(kCmpFuncGLES11[alphaFunc], alphaRef);
+            gGLES.glEnable(GL_ALPHA_TEST);
+        }
+        m_State.alphaFunc = alphaFunc;
+        m_State.alphaValue = alphaRef;
+    }
+}
+
+void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
+{
+    if (state == m_CurrDepthState)
+        return;
+    m_CurrDepthState = state;
+    if (state == nullptr)
+        return;
+    const int func =
+        state->sourceState.depthFunc == kFuncDisabled ? kDepthTestOff : static_cast<int>(state->depthFunc);
+    if (func != m_State.depthFunc)
+    {
+        if (func == kDepthTestOff)
+            gGLES.glDisable(GL_DEPTH_TEST);
+        else
+        {
+            gGLES.glDepthFunc(static_cast<GLenum>(func));
+            // Only a test that was off (or unknown) needs turning on.
+            if (m_State.depthFunc <= kDepthTestOff)
+                gGLES.glEnable(GL_DEPTH_TEST);
+        }
+        m_State.depthFunc = func;
+    }
+    const int write = state->sourceState.depthWrite ? 1 : 0;
+    if (write != m_State.depthWrite)
+    {
+        gGLES.glDepthMask(write ? GL_TRUE : GL_FALSE);
+        m_State.depthWrite = write;
+    }
+}
+
+void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    if (state == m_CurrStencilState && stencilRef == m_State.stencilRef)
+        return;
+    m_CurrStencilState = state;
+    if (state == nullptr)
+        return;
+    const GfxStencilState& desc = state->sourceState;
+    SetCap(GL_STENCIL_TEST, desc.stencilEnable != 0);
+    gGLES.glStencilFunc(state->stencilFuncFront, stencilRef, desc.readMask);
+    gGLES.glStencilOp(state->stencilFailOpFront, state->depthFailOpFront, state->depthPassOpFront);
+    gGLES.glStencilMask(desc.writeMask);
+    m_State.stencilRef = stencilRef;
+}
+
+void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
+{
+    m_CurrRasterState = state;
+    if (state == nullptr)
+        return;
+    const GfxRasterState& desc = state->sourceState;
+    if (desc.cullMode != m_State.culling)
+    {
+        if (desc.cullMode == kCullBack || desc.cullMode == kCullFront)
+        {
+            gGLES.glCullFace(desc.cullMode == kCullBack ? GL_BACK : GL_FRONT);
+            gGLES.glEnable(GL_CULL_FACE);
+        }
+        else
+            gGLES.glDisable(GL_CULL_FACE);
+        m_State.culling = desc.cullMode;
+    }
+    if (desc.slopeScaledDepthBias != m_State.offsetFactor || desc.depthBias != m_State.offsetUnits)
+    {
+        gGLES.glPolygonOffset(desc.slopeScaledDepthBias, desc.depthBias);
+        SetCap(GL_POLYGON_OFFSET_FILL, desc.slopeScaledDepthBias != 0.0f || desc.depthBias != 0.0f);
+        m_State.offsetFactor = desc.slopeScaledDepthBias;
+        m_State.offsetUnits = desc.depthBias;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Winding and matrices
+
+void GfxDeviceGLES::ApplyFrontFace()
+{
+    gGLES.glFrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW);
+    // The cull face follows the winding: apply the raster state again.
+    if (m_CurrRasterState != nullptr && (m_State.culling == kCullBack || m_State.culling == kCullFront))
+    {
+        const DeviceRasterState* raster = m_CurrRasterState;
+        m_CurrRasterState = nullptr;
+        SetRasterState(raster);
+    }
+}
+
+void GfxDeviceGLES::ApplyNormalization(int mode)
+{
+    if (mode == m_State.normalization)
+        return;
+    SetCap(GL_NORMALIZE, mode == kNormalizationFull);
+    SetCap(GL_RESCALE_NORMAL, mode == kNormalizationScale);
+    m_State.normalization = mode;
+}
+
+void GfxDeviceGLES::SetNormalizationBackface(NormalizationMode mode, bool backface)
+{
+    ApplyNormalization(mode);
+    const uint8_t flag = backface ? 1 : 0;
+    if (m_State.appBackfaceMode != flag)
+    {
+        m_State.appBackfaceMode = flag;
+        ApplyFrontFace();
+    }
+}
+
+void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
+{
+    const uint8_t flag = enable ? 1 : 0;
+    if (m_State.userBackfaceMode != flag)
+    {
+        m_State.userBackfaceMode = flag;
+        ApplyFrontFace();
+    }
+}
+
+void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    gGLES.glMatrixMode(GL_MODELVIEW);
+    gGLES.glLoadMatrixf(matrix.GetPtr());
+    m_ViewMatrix = matrix;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, matrix);
+    m_WorldMatrix.SetIdentity();
+}
+
+void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldMatrix = matrix;
+    Matrix4x4f worldView;
+    MultiplyMatrices4x4(&m_ViewMatrix, &matrix, &worldView);
+    gGLES.glLoadMatrixf(worldView.GetPtr());
+}
+
+void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_ProjectionMatrix = matrix;
+    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
+    gGLES.glMatrixMode(GL_PROJECTION);
+    gGLES.glLoadMatrixf(matrix.GetPtr());
+    gGLES.glMatrixMode(GL_MODELVIEW);
+}
+
+Matrix4x4f GfxDeviceGLES::GetWorldViewMatrix()
+{
+    Matrix4x4f result;
+    gGLES.glGetFloatv(GL_MODELVIEW_MATRIX, result.GetPtr());
+    return result;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetWorldMatrix() const
+{
+    return m_WorldMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const
+{
+    return m_ViewMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetProjectionMatrix() const
+{
+    return m_ProjectionMatrix;
+}
+
+const Matrix4x4f& GfxDeviceGLES::GetDeviceProjectionMatrix() const
+{
+    return m_ProjectionMatrix;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Rectangles and clear
+
+void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
+{
+    m_State.viewport[0] = x;
+    m_State.viewport[1] = y;
+    m_State.viewport[2] = width;
+    m_State.viewport[3] = height;
+    gGLES.glViewport(x, y, width, height);
+}
+
+void GfxDeviceGLES::GetViewport(int values[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        values[i] = m_State.viewport[i];
+}
+
+void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
+{
+    if (m_State.scissor != 1)
+    {
+        gGLES.glEnable(GL_SCISSOR_TEST);
+        m_State.scissor = 1;
+    }
+    m_State.scissorRect[0] = x;
+    m_State.scissorRect[1] = y;
+    m_State.scissorRect[2] = width;
+    m_State.scissorRect[3] = height;
+    gGLES.glScissor(x, y, width, height);
+}
+
+void GfxDeviceGLES::DisableScissor()
+{
+    if (m_State.scissor != 0)
+    {
+        gGLES.glDisable(GL_SCISSOR_TEST);
+        m_State.scissor = 0;
+    }
+}
+
+bool GfxDeviceGLES::IsScissorEnabled() const
+{
+    return m_State.scissor == 1;
+}
+
+void GfxDeviceGLES::GetScissorRect(int values[4]) const
+{
+    for (int i = 0; i < 4; ++i)
+        values[i] = m_State.scissorRect[i];
+}
+
+void GfxDeviceGLES::EnsureDefaultFramebuffer()
+{
+    if (m_DefaultFramebuffer >= 0)
+        return;
+    GLint framebuffer = 0;
+    if (gGLES.glBindFramebufferOES != nullptr)
+        gGLES.glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
+    m_DefaultFramebuffer = framebuffer;
+}
+
+void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
+{
+    EnsureDefaultFramebuffer();
+    GLbitfield bits = 0;
+    if ((clearFlags & kGfxClearColor) != 0 && color == nullptr)
+    {
+        ErrorString("Clear of the colour buffer without a colour; the colour is left as it is");
+        clearFlags &= ~static_cast<uint32_t>(kGfxClearColor);
+    }
+    if ((clearFlags & kGfxClearColor) != 0 && ActiveSurfaceTakesColorGLES())
+    {
+        if (m_State.colorWriteMask != kColorWriteAll)
+        {
+            gGLES.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            m_State.colorWriteMask = kColorWriteAll;
+            m_CurrBlendState = nullptr;
+        }
+        gGLES.glClearColor(color[0], color[1], color[2], color[3]);
+        bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((clearFlags & kGfxClearDepth) != 0)
+    {
+        gGLES.glDepthMask(GL_TRUE);
+        m_State.depthWrite = 1;
+        m_CurrDepthState = nullptr;
+        gGLES.glClearDepthf(depth);
+        bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((clearFlags & kGfxClearStencil) != 0)
+    {
+        gGLES.glClearStencil(stencil);
+        bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    gGLES.glClear(bits);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// No GPU programs on this device.
+
+void GfxDeviceGLES::SetShaders(GpuProgram* const programs[kShaderTypeCount], const Glazework::PropertySheet*)
+{
+    if (programs == nullptr)
+        return;
+    for (int type = 0; type < kShaderTypeCount; ++type)
+        if (programs[type] != nullptr)
+        {
+            ErrorString("Shaders are not supported by OpenGLES!");
+            return;
+        }
+}
+
+bool GfxDeviceGLES::IsShaderActive(ShaderType) const
+{
+    return false;
+}
+
+void GfxDeviceGLES::SetGpuProgramParameterBlock(const uint8_t*) {}
+
+void GfxDeviceGLES::DestroySubProgram(SubProgram* subprogram)
+{
+    delete subprogram;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Vertex buffers
+
+VBO* GfxDeviceGLES::CreateVBO()
+{
+    VBO* vbo = new GLESVBO();
+    RegisterVBO(vbo);
+    return vbo;
+}
+
+void GfxDeviceGLES::DeleteVBO(VBO* vbo)
+{
+    if (vbo == nullptr)
+        return;
+    UnregisterVBO(vbo);
+    delete vbo;
+}
+
+DynamicVBO* GfxDeviceGLES::GetDynamicVBO()
+{
+    if (m_DynamicVBO == nullptr)
+        m_DynamicVBO = new DynamicGLESVBO();
+    return m_DynamicVBO;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Render surfaces and texture uploads: the shared ES 1.1 code binds textures on unit 0 through SetTexture,
+// so unit 0 is made active first.
+
+void GfxDeviceGLES::EnsureRenderTextureFramebuffer()
+{
+    if (m_RenderTextureFramebuffer == 0 && gGLES.glGenFramebuffersOES != nullptr)
+        gGLES.glGenFramebuffersOES(1, &m_RenderTextureFramebuffer);
+}
+
+RenderTargetContextGLES GfxDeviceGLES::RenderTargetContext()
+{
+    RenderTargetContextGLES context;
+    context.device = this;
+    context.framebuffer = &m_RenderTextureFramebuffer;
+    return context;
+}
+
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderColorSurface(TextureID texture, int width, int height,
+                                                            TextureDimension dim, uint32_t createFlags, int format)
+{
+    EnsureRenderTextureFramebuffer();
+    SelectTextureUnit(0);
+    return CreateRenderColorSurfaceGLES(*this, texture, width, height, dim, createFlags, format);
+}
+
+RenderSurfaceHandle GfxDeviceGLES::CreateRenderDepthSurface(TextureID texture, int width, int height, int depthFormat)
+{
+    EnsureRenderTextureFramebuffer();
+    SelectTextureUnit(0);
+    return CreateRenderDepthSurfaceGLES(*this, texture, width, height, depthFormat);
+}
+
+void GfxDeviceGLES::DestroyRenderSurface(RenderSurfaceHandle& surface)
+{
+    if (!surface.IsValid())
+        return;
+    SelectTextureUnit(0);
+    DestroyRenderSurfaceGLES(RenderTargetContext(), surface);
+    InvalidateState();
+}
+
+bool GfxDeviceGLES::SetRenderTargets(RenderSurfaceHandle color, RenderSurfaceHandle depth, int mipLevel, int face)
+{
+    SelectTextureUnit(0);
+    const bool changed = SetRenderTargetsGLES(RenderTargetContext(), color, depth, mipLevel, face);
+    // The colour mask depends on whether the new target takes colour.
+    if (changed)
+        m_CurrBlendState = nullptr;
+    return changed;
+}
+
+void GfxDeviceGLES::MarkSurfaceForDiscard(RenderSurfaceHandle) {}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderColorSurface() const
+{
+    return GetActiveRenderColorSurfaceGLES();
+}
+
+RenderSurfaceHandle GfxDeviceGLES::GetActiveRenderDepthSurface() const
+{
+    return GetActiveRenderDepthSurfaceGLES();
+}
+
+void GfxDeviceGLES::NoOpSurfaceHook2() {}
+
+void GfxDeviceGLES::UploadTexture2D(TextureID texture, TextureDimension dim, const uint8_t* data, int dataSize,
+                                    int width, int height, int format, int mipCount, uint32_t, int skipMipLevels, int,
+                                    int)
+{
+    SelectTextureUnit(0);
+    UploadTexture2DGLES(*this, texture, dim, data, dataSize, width, height, format, mipCount, skipMipLevels);
+}
+
+void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                           int y, int width, int height, int format, int)
+{
+    SelectTextureUnit(0);
+    UploadTextureSubData2DGLES(*this, texture, data, dataSize, mipLevel, x, y, width, height, format);
+}
+
+void GfxDeviceGLES::UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, int, uint32_t, int)
+{
+    ErrorString("Cube textures are not supported by OpenGLES!");
+}
+
+void GfxDeviceGLES::UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t)
+{
+    ErrorString("3D textures are not supported by OpenGLES!");
+}
+
+bool GfxDeviceGLES::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                                  int destY)
+{
+    return ReadbackImageGLES(image, left, bottom, width, height, destX, destY);
+}
+
+void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
+                                          int width, int height)
+{
+    SelectTextureUnit(0);
+    GrabIntoRenderTextureGLES(RenderTargetContext(), color, depth, x, y, width, height);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Frames, present and read-back
+
+int GfxDeviceGLES::GetFrameStatsPolicy()
+{
+    return 1;
+}
+
+void GfxDeviceGLES::BeginFrame()
+{
+    m_InsideFrame = true;
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    m_InsideFrame = false;
+}
+
+void GfxDeviceGLES::PresentFrame()
+{
+    PlatformPresentFrame();
+}
+
+bool GfxDeviceGLES::IsValidState()
+{
+    return true;
+}
+
+void GfxDeviceGLES::FinishRendering()
+{
+    gGLES.glFinish();
+}
+
+bool GfxDeviceGLES::ReadbackPixels(int x, int y, int width, int height, uint8_t* rgba)
+{
+    if (rgba == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0)
+    {
+        ErrorString(FormatString("Cannot read back %d x %d pixels at (%d, %d)%s", width, height, x, y,
+                                 rgba == nullptr ? " into no memory" : ""));
+        return false;
+    }
+    gGLES.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return true;
+}
+
+void GfxDeviceGLES::ReleaseAllResources()
+{
+    RecreateAllVBOs(*GetDynamicVBO());
+    ReleaseGraphicsResources(kReleaseTextures | kReleaseShaders | kReleaseRenderTextures);
+    InvalidateState();
+}
+
+int GfxDeviceGLES::GetDefaultRTFormat() const
+{
+    const int format = GetActiveSurfaceFormatGLES();
+    return format >= 0 && format < kRenderTextureFormatCount && gGraphicsCaps.supportsRenderTextureFormat[format]
+               ? format
+               : 0;
+}
+
+int GfxDeviceGLES::GetDefaultHDRRTFormat() const
+{
+    return GetDefaultRTFormat();
+}
+
+int GfxDeviceGLES::GetNativeTextureFormat(int format) const
+{
+    return format;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Invalidation
+
+void GfxDeviceGLES::InvalidateState()
+{
+    InvalidateFogParams();
+    m_State.Invalidate();
+    const int units = TextureUnitCount();
+    for (int unit = 0; unit < units; ++unit)
+    {
+        gGLES.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        gGLES.glDisable(GL_TEXTURE_2D);
+    }
+    gGLES.glActiveTexture(GL_TEXTURE0);
+    m_State.activeTextureUnit = 0;
+    for (int light = 0; light < kMaxLightsGLES11; ++light)
+        gGLES.glDisable(GL_LIGHT0 + static_cast<GLenum>(light));
+    gGLES.glDisable(GL_LIGHTING);
+    gGLES.glHint(GL_FOG_HINT, GL_NICEST);
+    gGLES.glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
+    ApplyFrontFace();
+
+    delete m_DynamicVBO;
+    m_DynamicVBO = nullptr;
+    m_LastCombiners = nullptr;
+    m_LastCombinerProps = nullptr;
+
+    m_WorldMatrix.SetIdentity();
+    m_ViewMatrix.SetIdentity();
+    m_ProjectionMatrix.SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView).SetIdentity();
+    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).SetIdentity();
+    ResetClientArrayStateGLES();
+
+    gGLES.glFogf(GL_FOG_DENSITY, 0.0f);
+    gGLES.glDisable(GL_FOG);
+    m_FogParams.mode = kFogDisabled;
+
+    // After a context change the GL state the applied objects stand for is gone: they must reach GL again.
+    ForgetStateObjects();
+}
