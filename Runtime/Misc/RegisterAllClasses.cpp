@@ -20,6 +20,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -144,6 +145,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_GUIText, &RegisterClass_GUIText);
     Register(CLASS_Font, &RegisterClass_Font);
     Register(CLASS_Skybox, &RegisterClass_Skybox);
+    Register(CLASS_LODGroup, &RegisterClass_LODGroup, &LODGroup::InitializeClass, &LODGroup::CleanupClass);
     Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,
                                    &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
                                    &RenderSettings::CleanupClass);
