@@ -1,8 +1,9 @@
 #pragma once
 // The occlusion-culling runtime as the scene settings and the renderer scene use it: load, size and release
-// a level's occlusion data (the tome), and answer portal-visibility queries. No runtime is built into this
-// engine: the default kit loads nothing, so every answer is "none" and the scene culls by frustum alone.
-// Another kit can be installed (tests, a later runtime). Main thread only.
+// a level's occlusion data (the tome), and answer portal-visibility queries. The base class answers "none"
+// to everything; the built-in kit reads the engine's own tome format (OcclusionTomeFormat.h): per view cell
+// a set of visible objects, which it narrows by the frustum. Another kit can be installed (tests). Main
+// thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,7 +52,34 @@ public:
     virtual bool IsBoxVisible(const void* results, const AABB& box) const;
 };
 
-// The kit in use: the built-in one (no runtime) unless another was installed.
+// The engine's tome kit. A tome is the validated copy of the bytes, 16-byte aligned, whose size is the
+// bytes' count. A query lists the objects of its view cell's set (every object for a view cell outside
+// the tome) and never calls its list final: the scene tests them against the frustum. The results hold
+// the frustum, so the box test is the frustum test.
+class TomeOcclusionKit : public OcclusionKit
+{
+public:
+    // Empty bytes give none quietly (a level without occlusion data); invalid ones give none with a log.
+    OcclusionTome* LoadTome(const uint8_t* bytes, size_t count) override;
+    size_t GetTomeSize(const OcclusionTome* tome) const override;
+    void ReleaseTome(OcclusionTome* tome) override;
+    int GetObjectCount(const OcclusionTome* tome) const override;
+    int GetObjectUserID(const OcclusionTome* tome, int index) const override;
+    bool HasGates(const OcclusionTome* tome) const override;
+    // One byte per gate.
+    size_t GetPortalStateSize(const OcclusionTome* tome) const override;
+    size_t GetResultsSize(const OcclusionTome* tome) const override;
+    OcclusionQuery* CreateQuery(const OcclusionTome* tome) override;
+    void DestroyQuery(OcclusionQuery* query) override;
+    void SetPortalStates(OcclusionQuery* query, uint8_t* states) override;
+    bool QueryVisibleObjects(OcclusionQuery* query, const CullingParameters& parameters, int viewCell,
+                             void* results, int* indices, size_t& count) override;
+    bool IsBoxVisible(const void* results, const AABB& box) const override;
+    // The view-cell count of a tome; 0 for none.
+    int GetViewCellCount(const OcclusionTome* tome) const;
+};
+
+// The kit in use: the built-in tome kit unless another was installed.
 OcclusionKit& GetOcclusionKit();
 // Not owned; null restores the built-in kit.
 void SetOcclusionKit(OcclusionKit* kit);

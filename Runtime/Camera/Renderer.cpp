@@ -3,6 +3,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/HalvoScene.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -36,7 +37,8 @@ void OnLayersChanged(Object* receiver, int, MessageData&)
 
 Renderer::Renderer(MemoryLabel label, uint8_t rendererType)
     : Component(label), BaseRenderer(rendererType), m_SceneHandle(kInvalidSceneHandle), m_PendingUpdateNode(this),
-      m_Enabled(true), m_Renderable(true), m_UseLightProbes(false), m_LastLightProbeTetIndex(-1)
+      m_Enabled(true), m_Renderable(true), m_UseLightProbes(false), m_LastLightProbeTetIndex(-1),
+      m_LODGroup(nullptr)
 {
 }
 
@@ -50,6 +52,8 @@ Renderer::~Renderer()
         scene->GetNode(m_SceneHandle).renderer = nullptr;
     m_SceneHandle = kInvalidSceneHandle;
     m_PendingUpdateNode.RemoveFromList();
+    if (m_LODGroup != nullptr)
+        m_LODGroup->RemoveCachedRenderer(this);
 }
 
 int Renderer::GetClassID() const
@@ -276,9 +280,12 @@ void Renderer::UpdateSceneNode()
     node.needsCullCallback =
         gameObject != nullptr && (gameObject->GetSupportedMessagesMask() & kSupportsWillRenderObject) != 0;
     node.layer = GetLayer();
-    // No LOD groups claim renderers yet.
-    node.lodGroup = 0;
-    node.lodIndexMask = 0;
+    int lodGroup = 0;
+    uint32_t lodMask = 0;
+    if (m_LODGroup != nullptr)
+        m_LODGroup->GetLODGroupIndexAndMask(*this, lodGroup, lodMask);
+    node.lodGroup = lodGroup;
+    node.lodIndexMask = lodMask;
 }
 
 void Renderer::RemoveFromScene()

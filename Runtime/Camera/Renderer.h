@@ -18,6 +18,7 @@ namespace Halvo
 {
 class Material;
 }
+class LODGroup;
 
 class Renderer : public Halvo::Component, public BaseRenderer
 {
@@ -65,6 +66,9 @@ public:
     void SetSceneHandle(SceneHandle handle) { m_SceneHandle = handle; }
     bool IsInScene() const { return m_SceneHandle != kInvalidSceneHandle; }
     void RemoveFromScene();
+    // The LOD group that claimed the renderer; its scene node carries the group's index and mask.
+    LODGroup* GetLODGroup() const { return m_LODGroup; }
+    void SetLODGroup(LODGroup* group) { m_LODGroup = group; }
     // The node's layer follows the game object's.
     void UpdateSceneNodeLayer();
 
@@ -110,6 +114,7 @@ protected:
     bool m_UseLightProbes;
     PPtr<Transform> m_LightProbeAnchor;
     int m_LastLightProbeTetIndex;
+    LODGroup* m_LODGroup;
 
 private:
     void UpdateSceneNode();

@@ -37,6 +37,25 @@ void SceneSettings::SetOcclusionData(OcclusionTome* tome, const std::vector<PPtr
     m_PVSObjectsArray = objects;
 }
 
+void SceneSettings::GetTomeBytes(std::vector<uint8_t>& bytes) const
+{
+    const size_t size = m_Tome != nullptr ? GetOcclusionKit().GetTomeSize(m_Tome) : 0;
+    const uint8_t* block = reinterpret_cast<const uint8_t*>(m_Tome);
+    bytes.assign(block, block + size);
+}
+
+void SceneSettings::ReplaceTome(const std::vector<uint8_t>& bytes)
+{
+    // The scene must not keep a query of the tome released here; PostLoad rebuilds it.
+    HalvoScene* scene = GetSceneRendererList();
+    if (scene != nullptr && m_Tome != nullptr && scene->GetOcclusionData() == m_Tome)
+        scene->SetOcclusionDirty();
+    OcclusionKit& kit = GetOcclusionKit();
+    kit.ReleaseTome(m_Tome);
+    m_Tome = nullptr;
+    m_Tome = kit.LoadTome(bytes.empty() ? nullptr : bytes.data(), bytes.size());
+}
+
 size_t SceneSettings::GetOcclusionResultsSize() const
 {
     return m_Tome != nullptr ? GetOcclusionKit().GetResultsSize(m_Tome) : 0;

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureSettings.h"
@@ -128,7 +129,7 @@ void QualityRequestResolution(int width, int height, bool fullScreen, int refres
 void InstallQualitySettingsServices()
 {
     const QualitySettingsServices services = {
-        &QualitySetAnisotropicMode, &QualitySetGlobalMipLimit, nullptr, nullptr,
+        &QualitySetAnisotropicMode, &QualitySetGlobalMipLimit, &SetLODBiasOfManager, &SetMaximumLODLevelOfManager,
         &QualityGetScreenState,     &QualityRequestResolution};
     SetQualitySettingsServices(&services);
 }

@@ -22,6 +22,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Dynamics/BoxCollider.h"
@@ -155,6 +156,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_Skybox, &RegisterClass_Skybox);
     Register(CLASS_HaloManager, &RegisterClass_HaloManager);
     Register(CLASS_FlareLayer, &RegisterClass_FlareLayer, &FlareLayer::InitializeClass, &FlareLayer::CleanupClass);
+    Register(CLASS_LODGroup, &RegisterClass_LODGroup, &LODGroup::InitializeClass, &LODGroup::CleanupClass);
     Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,
                                    &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
                                    &RenderSettings::CleanupClass);

@@ -7,9 +7,12 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/HalvoScene.h"
 #include "Runtime/Camera/OcclusionKit.h"
+#include "Runtime/Camera/OcclusionTomeFormat.h"
 #include "Runtime/Camera/SceneSettings.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Camera/CameraTestFixture.h"
+#include "tools/OcclusionTomes/OcclusionTomeBuilder.h"
 
 struct OcclusionTome
 {
@@ -276,5 +279,288 @@ TEST_F(OcclusionTest, GatesGetAZeroedStateBufferOnlyWithPortals)
     ASSERT_TRUE(m_Scene.HasOcclusionQuery());
     // No portal entries: the gates have nothing to name, so no buffer is attached.
     EXPECT_EQ(m_Kit.portalStates, nullptr);
+}
+
+// The engine's own tome kit from here on.
+std::vector<uint8_t> TomeBytes(const OcclusionTome* tome)
+{
+    const uint8_t* block = reinterpret_cast<const uint8_t*>(tome);
+    return std::vector<uint8_t>(block, block + GetOcclusionKit().GetTomeSize(tome));
+}
+
+void PutWord(std::vector<uint8_t>& bytes, size_t word, uint32_t value)
+{
+    std::memcpy(bytes.data() + word * 4, &value, sizeof(value));
+}
+
+// The tome kit with a record of what it loaded and released, in order.
+class RecordingTomeKit : public TomeOcclusionKit
+{
+public:
+    OcclusionTome* LoadTome(const uint8_t* bytes, size_t count) override
+    {
+        OcclusionTome* tome = TomeOcclusionKit::LoadTome(bytes, count);
+        events.push_back(tome != nullptr ? "load " + std::to_string(GetObjectCount(tome)) : "load none");
+        return tome;
+    }
+    void ReleaseTome(OcclusionTome* tome) override
+    {
+        if (tome != nullptr)
+            events.push_back("release " + std::to_string(GetObjectCount(tome)));
+        TomeOcclusionKit::ReleaseTome(tome);
+    }
+    std::vector<std::string> events;
+};
+
+TEST_F(OcclusionTest, TheTomeKitCopiesValidTomesAndRefusesBrokenOnes)
+{
+    SetOcclusionKit(nullptr);
+    OcclusionKit& kit = GetOcclusionKit();
+    OcclusionTomeDescription description;
+    description.userIDs = {4, 0, 9};
+    description.viewCells = {{0, 2}, {1}};
+    description.gateCount = 3;
+    std::vector<uint8_t> valid = BuildOcclusionTome(description);
+    ASSERT_EQ(valid.size(), OcclusionTomeFormat::GetTomeByteSize(3, 2));
+    OcclusionTome* tome = kit.LoadTome(valid.data(), valid.size());
+    ASSERT_NE(tome, nullptr);
+    EXPECT_NE(reinterpret_cast<const uint8_t*>(tome), valid.data()) << "the kit keeps a copy";
+    EXPECT_EQ(TomeBytes(tome), valid);
+    EXPECT_EQ(kit.GetObjectCount(tome), 3);
+    EXPECT_EQ(kit.GetObjectUserID(tome, 2), 9);
+    EXPECT_EQ(kit.GetObjectUserID(tome, 3), -1);
+    EXPECT_TRUE(kit.HasGates(tome));
+    EXPECT_EQ(kit.GetPortalStateSize(tome), 3u);
+    kit.ReleaseTome(tome);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"truncated", std::vector<uint8_t>(valid.begin(), valid.end() - 4), "truncated"});
+    cases.push_back({"header only", std::vector<uint8_t>(valid.begin(), valid.begin() + 12), "shorter than its header"});
+    std::vector<uint8_t> longer = valid;
+    longer.insert(longer.end(), 4, 0);
+    cases.push_back({"trailing bytes", longer, "bytes after its end"});
+    std::vector<uint8_t> odd = valid;
+    odd.push_back(0);
+    cases.push_back({"odd length", odd, "not a whole number of words"});
+    std::vector<uint8_t> magic = valid;
+    magic[0] ^= 1;
+    ResealOcclusionTome(magic);
+    cases.push_back({"magic", magic, "wrong magic word"});
+    std::vector<uint8_t> version = valid;
+    PutWord(version, 1, 2);
+    ResealOcclusionTome(version);
+    cases.push_back({"version", version, "unknown version"});
+    std::vector<uint8_t> flipped = valid;
+    flipped[4 * 5] ^= 0x10;
+    cases.push_back({"checksum", flipped, "checksum mismatch"});
+    OcclusionTomeDescription duplicate = description;
+    duplicate.userIDs = {4, 0, 4};
+    cases.push_back({"duplicate id", BuildOcclusionTome(duplicate), "a duplicate user id"});
+    OcclusionTomeDescription negative = description;
+    negative.userIDs = {4, -2, 9};
+    cases.push_back({"negative id", BuildOcclusionTome(negative), "a negative user id"});
+    OcclusionTomeDescription outOfRange = description;
+    outOfRange.viewCells = {{0}, {3}};
+    cases.push_back({"object index", BuildOcclusionTome(outOfRange), "an object index out of range"});
+    std::vector<uint8_t> huge = valid;
+    PutWord(huge, 2, 0xFFFFFFFFu);
+    ResealOcclusionTome(huge);
+    cases.push_back({"object count", huge, "a count past its limit"});
+    std::vector<uint8_t> grown = valid;
+    PutWord(grown, 3, 3);
+    ResealOcclusionTome(grown);
+    cases.push_back({"view cells past the data", grown, "truncated"});
+    for (const Case& c : cases)
+    {
+        LogCapture log;
+        EXPECT_EQ(kit.LoadTome(c.bytes.data(), c.bytes.size()), nullptr) << c.what;
+        EXPECT_TRUE(log.HasMessage(std::string("Occlusion data is not a valid tome (") + c.reason +
+                                   "); culling without occlusion"))
+            << c.what << ": " << log.Console();
+    }
+    // No bytes is a level without occlusion data: no tome and nothing to report.
+    LogCapture log;
+    EXPECT_EQ(kit.LoadTome(nullptr, 0), nullptr);
+    EXPECT_EQ(kit.LoadTome(valid.data(), 0), nullptr);
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(OcclusionTest, TomeQueriesListTheViewCellsSetAndTestTheRestByFrustum)
+{
+    SetOcclusionKit(nullptr);
+    TomeOcclusionKit& kit = static_cast<TomeOcclusionKit&>(GetOcclusionKit());
+    OcclusionTomeDescription description;
+    for (int i = 0; i < 40; ++i)
+        description.userIDs.push_back(i);
+    description.viewCells = {{0, 31, 32, 39}, {}};
+    std::vector<uint8_t> bytes = BuildOcclusionTome(description);
+    OcclusionTome* tome = kit.LoadTome(bytes.data(), bytes.size());
+    ASSERT_NE(tome, nullptr);
+    EXPECT_EQ(kit.GetViewCellCount(tome), 2);
+    OcclusionQuery* query = kit.CreateQuery(tome);
+    std::vector<uint8_t> results(kit.GetResultsSize(tome));
+    ASSERT_FALSE(results.empty());
+    std::vector<int> indices(40);
+    const CullingParameters p = MakeParameters(true);
+    struct Case
+    {
+        int viewCell;
+        size_t count;
+        std::vector<int> first;
+    };
+    const Case cases[] = {{0, 4, {0, 31, 32, 39}}, {1, 0, {}}, {2, 40, {0, 1, 2}}, {-1, 40, {0, 1, 2}}};
+    for (const Case& c : cases)
+    {
+        size_t count = 99;
+        EXPECT_FALSE(kit.QueryVisibleObjects(query, p, c.viewCell, results.data(), indices.data(), count))
+            << "never final: the scene tests the list against the frustum";
+        ASSERT_EQ(count, c.count) << c.viewCell;
+        EXPECT_EQ(std::vector<int>(indices.begin(), indices.begin() + c.first.size()), c.first) << c.viewCell;
+    }
+    // The box test is the frustum the query was run with.
+    EXPECT_TRUE(kit.IsBoxVisible(results.data(), AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1))));
+    EXPECT_FALSE(kit.IsBoxVisible(results.data(), AABB(Vector3f(0, 0, 5), Vector3f(1, 1, 1))));
+    EXPECT_FALSE(kit.IsBoxVisible(results.data(), AABB(Vector3f(30, 0, -5), Vector3f(1, 1, 1))));
+    kit.DestroyQuery(query);
+    kit.ReleaseTome(tome);
+}
+
+TEST_F(OcclusionTest, ATomeHidesWhatItsViewCellCannotSee)
+{
+    SetOcclusionKit(nullptr);
+    MeshRenderer* a = MakeRenderer("a", Vector3f(0, 0, -5));
+    MeshRenderer* b = MakeRenderer("b", Vector3f(1, 0, -5));
+    MeshRenderer* behind = MakeRenderer("behind", Vector3f(0, 0, 5));
+    MeshRenderer* dynamic = MakeRenderer("dynamic", Vector3f(2, 0, -5));
+    OcclusionTomeDescription description;
+    // Object 0 is b, 1 is a, 2 is behind; view cell 0 sees a and behind, view cell 1 sees everything.
+    description.userIDs = {1, 0, 2};
+    description.viewCells = {{1, 2}, {0, 1, 2}};
+    const std::vector<uint8_t> bytes = BuildOcclusionTome(description);
+    struct Case
+    {
+        uint32_t viewCell;
+        bool occlusion;
+        std::vector<BaseRenderer*> visible;
+    };
+    const Case cases[] = {
+        {0, true, {a, dynamic}},
+        // The camera's occlusion flag off: the frustum alone.
+        {0, false, {b, a, dynamic}},
+        {1, true, {b, a, dynamic}},
+        // A view cell outside the tome sees everything the frustum does.
+        {7, true, {b, a, dynamic}},
+    };
+    for (const Case& c : cases)
+    {
+        m_Settings->SetQueryMode(c.viewCell);
+        m_Settings->SetOcclusionData(GetOcclusionKit().LoadTome(bytes.data(), bytes.size()),
+                                     {PPtr<Renderer>(a), PPtr<Renderer>(b), PPtr<Renderer>(behind)});
+        m_Scene.BeginCameraCull();
+        ASSERT_TRUE(m_Scene.HasOcclusionQuery());
+        ASSERT_EQ(b->GetSceneHandle(), 0);
+        EXPECT_EQ(Cull(c.occlusion), c.visible) << c.viewCell << (c.occlusion ? "" : " no occlusion");
+    }
+}
+
+TEST_F(OcclusionTest, PVSDataRoundTripsByteForByte)
+{
+    SetOcclusionKit(nullptr);
+    MeshRenderer* a = MakeRenderer("a", Vector3f(0, 0, -5));
+
+    // A new manager writes no bytes and query mode 1 after its base part.
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteObjectToVector(*m_Settings, data));
+    const uint8_t empty[] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(data.size(), sizeof(empty));
+    EXPECT_EQ(std::memcmp(data.data(), empty, sizeof(empty)), 0);
+
+    OcclusionTomeDescription description;
+    description.userIDs = {0};
+    description.viewCells = {{0}, {}, {0}};
+    description.gateCount = 1;
+    const std::vector<uint8_t> bytes = BuildOcclusionTome(description);
+    m_Settings->SetQueryMode(2);
+    m_Settings->SetOcclusionData(GetOcclusionKit().LoadTome(bytes.data(), bytes.size()), {PPtr<Renderer>(a)});
+    ASSERT_TRUE(WriteObjectToVector(*m_Settings, data));
+    ASSERT_GE(data.size(), 4 + bytes.size());
+    int32_t count;
+    std::memcpy(&count, data.data(), 4);
+    EXPECT_EQ(count, static_cast<int32_t>(bytes.size()));
+    EXPECT_EQ(std::vector<uint8_t>(data.begin() + 4, data.begin() + 4 + bytes.size()), bytes);
+
+    SceneSettings* copy = Make<SceneSettings>(CLASS_SceneSettings);
+    ASSERT_TRUE(ReadObjectFromVector(*copy, data));
+    ASSERT_NE(copy->GetTome(), nullptr);
+    EXPECT_EQ(TomeBytes(copy->GetTome()), bytes);
+    EXPECT_EQ(copy->GetQueryMode(), 2u);
+    ASSERT_EQ(copy->GetPVSObjectsArray().size(), 1u);
+    EXPECT_EQ(copy->GetPVSObjectsArray()[0].GetInstanceID(), a->GetInstanceID());
+    dynamic_array<uint8_t> again;
+    ASSERT_TRUE(WriteObjectToVector(*copy, again));
+    EXPECT_EQ(std::vector<uint8_t>(again.begin(), again.end()), std::vector<uint8_t>(data.begin(), data.end()));
+    DestroySingleObject(copy);
+}
+
+TEST_F(OcclusionTest, ReadingALevelReleasesTheOldTomeAndRefusedBytesLeaveNone)
+{
+    RecordingTomeKit kit;
+    SetOcclusionKit(&kit);
+    MeshRenderer* a = MakeRenderer("a", Vector3f(0, 0, -5));
+    MeshRenderer* b = MakeRenderer("b", Vector3f(1, 0, -5));
+    OcclusionTomeDescription one;
+    one.userIDs = {0};
+    one.viewCells = {{}};
+    OcclusionTomeDescription two;
+    two.userIDs = {0, 1};
+    two.viewCells = {{0}};
+    dynamic_array<uint8_t> first;
+    dynamic_array<uint8_t> second;
+    std::vector<uint8_t> bytes = BuildOcclusionTome(one);
+    m_Settings->SetOcclusionData(kit.LoadTome(bytes.data(), bytes.size()), {PPtr<Renderer>(a)});
+    ASSERT_TRUE(WriteObjectToVector(*m_Settings, first));
+    bytes = BuildOcclusionTome(two);
+    m_Settings->SetQueryMode(0);
+    m_Settings->SetOcclusionData(kit.LoadTome(bytes.data(), bytes.size()), {PPtr<Renderer>(a), PPtr<Renderer>(b)});
+    ASSERT_TRUE(WriteObjectToVector(*m_Settings, second));
+    // Broken: the tome's checksum no longer matches (its first data byte is the count's low byte + 4).
+    dynamic_array<uint8_t> broken = second;
+    broken[4 + 20] ^= 1;
+
+    SceneSettings* level = Make<SceneSettings>(CLASS_SceneSettings);
+    kit.events.clear();
+    ASSERT_TRUE(ReadObjectFromVector(*level, first));
+    level->PostLoad(0);
+    m_Scene.BeginCameraCull();
+    EXPECT_EQ(m_Scene.GetOcclusionData(), m_Settings->GetTome()) << "the scene follows the manager in its slot";
+    ASSERT_TRUE(ReadObjectFromVector(*level, second));
+    EXPECT_EQ(kit.events, (std::vector<std::string>{"load 1", "release 1", "load 2"}));
+    {
+        LogCapture log;
+        ASSERT_TRUE(ReadObjectFromVector(*level, broken));
+        EXPECT_TRUE(log.HasMessage("Occlusion data is not a valid tome (checksum mismatch)"));
+    }
+    EXPECT_EQ(level->GetTome(), nullptr);
+    EXPECT_EQ(kit.events.back(), "load none");
+    EXPECT_EQ(level->GetOcclusionResultsSize(), 0u);
+
+    // The manager in the slot: its tome goes with it, after the scene dropped its query.
+    ASSERT_TRUE(ReadObjectFromVector(*m_Settings, second));
+    m_Settings->PostLoad(0);
+    m_Scene.BeginCameraCull();
+    ASSERT_TRUE(m_Scene.HasOcclusionQuery());
+    EXPECT_EQ(Cull(true), std::vector<BaseRenderer*>({a}));
+    kit.events.clear();
+    DestroySingleObject(m_Settings);
+    m_Settings = nullptr;
+    EXPECT_FALSE(m_Scene.HasOcclusionQuery());
+    EXPECT_EQ(kit.events, (std::vector<std::string>{"release 2"}));
+    DestroySingleObject(level);
 }
 } // namespace
