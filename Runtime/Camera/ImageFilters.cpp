@@ -295,9 +295,10 @@ void Blit(Texture* source, RenderTexture* destination, Halvo::Material* material
     bool flipped = false;
     if (source != nullptr)
     {
-        static const ShaderPropertyID kMainTex = Glazework::PropertyNameToID("_MainTex");
-        if (material->HasProperty(kMainTex))
-            material->SetTexture(kMainTex, source);
+        // Looked up each time: the property registry may be rebuilt between uses.
+        const ShaderPropertyID mainTex = Glazework::PropertyNameToID("_MainTex");
+        if (material->HasProperty(mainTex))
+            material->SetTexture(mainTex, source);
         flipped = source->GetTexelSizeY() < 0.0f;
     }
     MatrixState saved;

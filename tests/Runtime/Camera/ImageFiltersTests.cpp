@@ -75,7 +75,19 @@ public:
     }
     void ImmediateVertex(float x, float y, float z) override { quads.back().vertices.push_back(Vector3f(x, y, z)); }
 
+    void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle, int x, int y, int width,
+                               int height) override
+    {
+        grabs.push_back({color, {x, y, width, height}});
+    }
+
+    struct Grab
+    {
+        RenderSurfaceHandle color;
+        int rect[4];
+    };
     std::vector<Quad> quads;
+    std::vector<Grab> grabs;
 
 private:
     RenderSurfaceHandle NewSurface()
@@ -94,6 +106,8 @@ struct FilterCall
     std::string name;
     RenderTexture* source;
     RenderTexture* destination;
+    // The source's vertical texel size at the call: negative when stored upside down.
+    float sourceTexelY;
 };
 
 std::vector<FilterCall> gCalls;
@@ -102,7 +116,8 @@ Halvo::Material* gFilterMaterial = nullptr;
 
 void RecordFilter(Behaviour* behaviour, RenderTexture* source, RenderTexture* destination)
 {
-    gCalls.push_back({behaviour != nullptr ? behaviour->GetGameObjectPtr()->GetName() : "", source, destination});
+    gCalls.push_back({behaviour != nullptr ? behaviour->GetGameObjectPtr()->GetName() : "", source, destination,
+                      source != nullptr ? source->GetTexelSizeY() : 0.0f});
     EXPECT_TRUE(IsBlitInFilter());
 }
 
@@ -344,6 +359,37 @@ TEST_F(ImageFiltersTest, OnlyOpaqueFiltersEndWithACopyOfWhatTheyWrote)
     EXPECT_EQ(m_Filters->quads[1].color.object, target->GetColorSurface().object);
     EXPECT_EQ(copy->GetTexture(Glazework::PropertyNameToID("_MainTex")), written);
     EXPECT_EQ(m_Camera->GetCurrentTargetTexture(), target);
+}
+
+TEST_F(ImageFiltersTest, ACameraThatDrewStraightToTheScreenHandsItsFiltersAGrabOfIt)
+{
+    m_Camera->AddImageFilter(Entry(AddBehaviour()));
+    // A depth-only camera draws over what the screen holds, so it draws there and the filters get a copy.
+    m_Camera->SetClearFlags(kCameraClearDepthOnly);
+    Render();
+    ASSERT_EQ(gCalls.size(), 1u);
+    ASSERT_NE(gCalls[0].source, nullptr);
+    // After the opaque queues and again after everything, each time the whole camera rectangle.
+    ASSERT_EQ(m_Filters->grabs.size(), 2u);
+    const int whole[4] = {0, 0, 800, 600};
+    for (const FilterDevice::Grab& grab : m_Filters->grabs)
+    {
+        EXPECT_EQ(grab.color.object, gCalls[0].source->GetColorSurface().object);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(grab.rect[i], whole[i]) << i;
+    }
+    // The grab is stored upright; the texture is marked upside down again after the filter.
+    EXPECT_GT(gCalls[0].sourceTexelY, 0.0f);
+    EXPECT_EQ(gCalls[0].destination, nullptr);
+
+    // Cleared cameras draw into the filter texture and grab nothing.
+    m_Filters->grabs.clear();
+    gCalls.clear();
+    m_Camera->SetClearFlags(kCameraClearSolidColor);
+    Render();
+    ASSERT_EQ(gCalls.size(), 1u);
+    EXPECT_TRUE(m_Filters->grabs.empty());
+    EXPECT_LT(gCalls[0].sourceTexelY, 0.0f);
 }
 
 TEST_F(ImageFiltersTest, BlitDrawsOneQuadPerPassAndRefusesOtherPasses)
