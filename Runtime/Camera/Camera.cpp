@@ -855,8 +855,17 @@ bool Camera::NeedsImageEffectTarget() const
 {
     if (gGraphicsCaps.hasMultiSampleRT && CurrentAntiAliasing() > 1)
         return false;
-    // No image filter marked as drawing between the opaque and transparent queues exists yet.
-    return false;
+    return m_RenderLoop->GetImageFilters().HasOpaqueFilters();
+}
+
+void Camera::AddImageFilter(const ImageFilterEntry& filter)
+{
+    m_RenderLoop->GetImageFilters().AddImageFilter(filter);
+}
+
+void Camera::RemoveImageFilter(const ImageFilterEntry& filter)
+{
+    m_RenderLoop->GetImageFilters().RemoveImageFilter(filter);
 }
 
 bool Camera::RendersStraightToTarget(bool needsImageEffectTarget) const

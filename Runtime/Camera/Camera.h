@@ -25,6 +25,7 @@ class Camera;
 class Culler;
 struct VisibleRendererRecord;
 class RenderLoopContext;
+struct ImageFilterEntry;
 class Shader;
 namespace Halvo
 {
@@ -155,6 +156,8 @@ public:
     void SetTargetTexture(RenderTexture* texture);
     // The texture the render in progress draws into; null is the back buffer.
     RenderTexture* GetCurrentTargetTexture() const { return m_CurrentTargetTexture; }
+    // The image filters point the render at the texture the transparent queues draw into.
+    void SetCurrentTargetTexture(RenderTexture* texture) { m_CurrentTargetTexture = texture; }
     // The face drawn into when the target is a cube map; -1 otherwise.
     int GetTargetCubeFace() const { return m_TargetCubeFace; }
     Shader* GetReplacementShader() const;
@@ -223,10 +226,15 @@ public:
                             const char* propertyName);
     void SetCameraShaderProps();
     bool IsHDREnabledThisFrame() const;
+    // What the render in progress decided in SetupRender.
+    bool GetHDRThisFrame() const { return m_HDRThisFrame; }
     bool NeedsImageEffectTarget() const;
     bool RendersStraightToTarget(bool needsImageEffectTarget) const;
 
     RenderLoopContext& GetRenderLoopContext() const { return *m_RenderLoop; }
+    // Forward to the image filters of the render-loop context.
+    void AddImageFilter(const ImageFilterEntry& filter);
+    void RemoveImageFilter(const ImageFilterEntry& filter);
     // Made on the first cull; owned by the camera.
     Culler& GetCuller();
     // The renderers the last cull found; emptied at the start of every cull.

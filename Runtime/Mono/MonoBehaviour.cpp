@@ -26,6 +26,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Mono/ScriptGUIPass.h"
+#include "Runtime/Mono/ScriptImageFilters.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -1112,6 +1113,7 @@ void InstallMonoBehaviourHost()
 {
     InstallScriptFieldTransfer();
     InstallScriptGUIPass();
+    InstallScriptImageFilters();
     SetMonoScriptBehaviourHooks(&ScriptOfBehaviour, &ReleaseBehaviourOfScript);
     GameObjectExportScriptingHooks hooks = GetGameObjectExportScriptingHooks();
     hooks.scriptingTypeFromReflectionType = &ScriptingTypeFromReflectionType;
@@ -1128,6 +1130,7 @@ void UninstallMonoBehaviourHost()
         SetScriptExecutionOrderFunction(nullptr);
     SetScriptFieldTransfer(ScriptFieldTransfer());
     UninstallScriptGUIPass();
+    UninstallScriptImageFilters();
 }
 
 void InitializeClass_MonoBehaviour()

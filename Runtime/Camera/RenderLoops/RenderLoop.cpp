@@ -4,6 +4,7 @@
 
 #include "External/glazework/Library/Pass.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
@@ -145,19 +146,38 @@ void RenderLoopContext::BuildRecords(const VisibleRendererList& visible)
     }
 }
 
-void RenderLoopContext::PrepareImageEffectTargets(bool, bool)
+void RenderLoopContext::PrepareImageEffectTargets(bool needsOpaqueTarget, bool hdr)
 {
     ++m_Prepared;
+    m_ImageFilters.Prepare(needsOpaqueTarget, hdr);
 }
 
-void RenderLoopContext::ApplyImageEffects(RenderTexture*, bool opaqueStage)
+void RenderLoopContext::ApplyImageEffects(RenderTexture* target, bool opaqueStage)
 {
-    // No image filter exists yet, so no stage grabs or blits; the counters let the camera's tests see the
-    // stages run.
+    // The counters let the camera's tests see the stages run.
     if (opaqueStage)
         ++m_OpaqueStages;
     else
         ++m_FinalStages;
+    Camera& camera = *m_Camera;
+    const bool needs = camera.NeedsImageEffectTarget();
+    const bool straight = m_ImageFilters.HasAnyFilters() && camera.RendersStraightToTarget(needs);
+    if (straight)
+    {
+        RenderTexture* grab =
+            opaqueStage ? m_ImageFilters.GetFirstTexture() : m_ImageFilters.GetSourceTexture(needs, true);
+        if (grab != nullptr)
+        {
+            const RectInt rect = RoundRectToInt(camera.GetPixelRect(false));
+            grab->GrabPixels(rect.x, rect.y, rect.width, rect.height);
+            grab->SetTexelSizeUpright(true);
+        }
+    }
+    m_ImageFilters.DoImageFilters(target, needs, opaqueStage, straight, camera.GetHDRThisFrame());
+    // Without filter textures the camera keeps drawing where it did.
+    if (opaqueStage && !straight)
+        if (RenderTexture* next = m_ImageFilters.GetSourceTexture(needs, straight))
+            camera.SetCurrentTargetTexture(next);
 }
 
 bool RenderLoopContext::AddTemporary(RenderTexture* texture)

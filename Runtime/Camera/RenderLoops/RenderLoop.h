@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Shadows.h"
 #include "core-math/Matrix4x4.h"
 #include "core-math/Rect.h"
@@ -83,12 +84,15 @@ public:
     // One record per slot of every visible renderer whose scale is not zero, in list order.
     void BuildRecords(const VisibleRendererList& visible);
 
-    // The image-effect targets; with no image filters there are none.
+    // The image-effect targets of this render (none without filters unless forced).
     void PrepareImageEffectTargets(bool needsOpaqueTarget, bool hdr);
-    // Null while no image filter renders into a texture of its own.
-    RenderTexture* GetFirstImageEffectTexture() const { return nullptr; }
-    // One stage of the camera's image effects; no filter runs yet.
+    // The texture the scene draws into while filters run; null otherwise.
+    RenderTexture* GetFirstImageEffectTexture() const { return m_ImageFilters.GetFirstTexture(); }
+    // One stage of the camera's image effects: grabs what a camera drew straight to its target, runs the
+    // stage's filters, and after the opaque stage points the camera at the texture the transparent
+    // queues draw into.
     void ApplyImageEffects(RenderTexture* target, bool opaqueStage);
+    ImageFilters& GetImageFilters() { return m_ImageFilters; }
     // Gives back the borrowed textures and the shader grab textures.
     void ReleaseTemporaries();
     // Borrowed for this render; given back by ReleaseTemporaries. False when all slots are taken.
@@ -120,6 +124,7 @@ public:
     VertexLitRenderLoop* m_VertexLitLoop;
     RenderTexture* m_Temporaries[kRenderLoopMaxTemporaries];
     int32_t m_TemporaryCount;
+    ImageFilters m_ImageFilters;
 
 private:
     int m_Prepared = 0;

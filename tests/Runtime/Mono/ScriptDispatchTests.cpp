@@ -14,6 +14,10 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -348,6 +352,49 @@ TEST_F(ImageFilterTest, RenderImageRunsStartOnceAndHandsOverBothTextures)
     Journal();
     other->CallOnRenderImage(source, destination);
     EXPECT_EQ(Journal(), "Start");
+}
+
+// With the host's own hooks a script with OnRenderImage is a filter of the camera on its game object.
+class ScriptImageFilterTest : public ScriptBehaviourTest
+{
+protected:
+    ScriptImageFilterTest()
+    {
+        RegisterTestClasses({{CLASS_NamedObject, &RegisterClass_NamedObject},
+                             {CLASS_Texture, &RegisterClass_Texture},
+                             {CLASS_RenderTexture, &RegisterClass_RenderTexture}},
+                            ClassStage::kInitialized);
+    }
+};
+
+TEST_F(ScriptImageFilterTest, OnRenderImageJoinsTheCamerasFiltersAndReceivesTheTextures)
+{
+    GameObject& gameObject = NewGameObject("camera");
+    std::string error;
+    Camera* camera = dynamic_cast<Camera*>(ProduceComponent(gameObject, CLASS_Camera, nullptr, &error));
+    ASSERT_NE(camera, nullptr) << error;
+    const std::vector<ImageFilterEntry>& filters = camera->GetRenderLoopContext().GetImageFilters().GetFinalFilters();
+    MonoBehaviour* filter =
+        dynamic_cast<MonoBehaviour*>(ProduceComponent(gameObject, CLASS_MonoBehaviour, MakeScript("ImageFilter"), &error));
+    ASSERT_NE(filter, nullptr) << error;
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0].behaviour, filter);
+    EXPECT_FALSE(filters[0].opaque);
+    EXPECT_FALSE(filters[0].transformsToLDR);
+    filter->SetEnabled(false);
+    EXPECT_TRUE(filters.empty());
+    filter->SetEnabled(true);
+    ASSERT_EQ(filters.size(), 1u);
+
+    RenderTexture* source = static_cast<RenderTexture*>(
+        Object::CreateByClassID(CLASS_RenderTexture, 0, kMemBaseObject, CreateAndRegister));
+    Journal();
+    filters[0].callback(filters[0].behaviour, source, nullptr);
+    EXPECT_EQ(Journal(), "Start image src null");
+    DestroySingleObject(source);
+    // Leaving the managers with its game object takes it out of the list.
+    gameObject.Deactivate(0);
+    EXPECT_TRUE(filters.empty());
 }
 
 // ---------------------------------------------------------------------------------------------------
