@@ -75,9 +75,13 @@ function(halvo_add_aot_module name)
     set(output ${HALVO_MANAGED_BUILD_FOLDER}/aot/${name}.o)
     add_custom_command(
         OUTPUT ${output}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${HALVO_MANAGED_BUILD_FOLDER}/aot
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${HALVO_MANAGED_BUILD_FOLDER}/aot/temp-${name}
+        # The compiler's temporary files go beside the object: left in the system's temporary folder,
+        # every build would leave one there.
         COMMAND ${CMAKE_COMMAND} -E env MONO_PATH=${search}
-                ${HALVO_MONO} -O=-float32 --aot=full,static,outfile=${output} ${ARG_ASSEMBLY}
+                ${HALVO_MONO} -O=-float32
+                --aot=full,static,outfile=${output},temp-path=${HALVO_MANAGED_BUILD_FOLDER}/aot/temp-${name}
+                ${ARG_ASSEMBLY}
         DEPENDS ${ARG_DEPENDS} ${ARG_ASSEMBLY}
         COMMENT "Compiling ${name} ahead of time"
         VERBATIM

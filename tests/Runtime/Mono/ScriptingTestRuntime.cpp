@@ -1,6 +1,9 @@
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <unistd.h>
 #include <map>
 
@@ -73,17 +76,52 @@ std::string FixtureAssemblyPath(const std::string& fileName)
     return AppendPathName(HALVO_TEST_FIXTURE_FOLDER, fileName);
 }
 
+const char kProjectFolderPrefix[] = "halvo-scripting-project-";
+
+// Death-test children end with _exit and leave their folders behind; the next process to start takes
+// away those whose process is gone.
+void DeleteFoldersOfEndedProcesses(const std::string& parent)
+{
+    DIR* folder = opendir(parent.c_str());
+    if (folder == nullptr)
+        return;
+    const size_t prefixLength = sizeof(kProjectFolderPrefix) - 1;
+    while (const dirent* entry = readdir(folder))
+    {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefixLength, kProjectFolderPrefix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + prefixLength, &end, 10);
+        if (end == nullptr || *end != '\0' || pid <= 0)
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH)
+            DeleteFileOrDirectoryRecursive(AppendPathName(parent, name));
+    }
+    closedir(folder);
+}
+
+void DeleteOwnProjectFolder();
+
 const std::string& ProjectFolder()
 {
-    static const std::string folder = []
+    // Never destroyed: the exit handler below still reads it.
+    static const std::string* const folder = []
     {
-        const std::string path =
-            AppendPathName(testing::TempDir(), "halvo-scripting-project-" + std::to_string(getpid()));
-        CreateDirectory(path);
-        CreateDirectory(AppendPathName(path, "Managed"));
+        DeleteFoldersOfEndedProcesses(testing::TempDir());
+        std::string* path = new std::string(
+            AppendPathName(testing::TempDir(), kProjectFolderPrefix + std::to_string(getpid())));
+        CreateDirectory(*path);
+        CreateDirectory(AppendPathName(*path, "Managed"));
+        std::atexit(&DeleteOwnProjectFolder);
         return path;
     }();
-    return folder;
+    return *folder;
+}
+
+void DeleteOwnProjectFolder()
+{
+    DeleteFileOrDirectoryRecursive(ProjectFolder());
 }
 
 void CopyIntoManaged(const std::string& source, const std::string& name)
