@@ -30,7 +30,8 @@ ScriptingBool GUIElement_INTERNAL_CALL_HitTest(ScriptingObjectWrapper* self, con
     return BoolToScriptingBool(element->HitTest(Vector2f(screenPosition->x, screenPosition->y), rect));
 }
 
-ScriptingObjectWrapper* GUILayer_INTERNAL_CALL_HitTest(ScriptingObjectWrapper* self, const Vector3f* screenPosition)
+ScriptingObjectWrapper* GUILayer_INTERNAL_CALL_HitTest(ScriptingObjectWrapper* self,
+                                                       const Vector3f* screenPosition)
 {
     GUILayer* layer = SelfToObjectOrThrow<GUILayer>(self);
     if (layer == nullptr)
@@ -105,9 +106,9 @@ void GUITexture_INTERNAL_set_pixelInset(ScriptingObjectWrapper* self, const Rect
         element->SetPixelInset(*value);
 }
 
-#define RENDER_LAYER_CALL(name, function)                                                                 \
-    {                                                                                                       \
-        "HalvoEngine." name, reinterpret_cast<const void*>(&function)                                     \
+#define RENDER_LAYER_CALL(name, function)                                                                    \
+    {                                                                                                        \
+        "HalvoEngine." name, reinterpret_cast<const void*>(&function)                                        \
     }
 
 const InternalCallEntry kRenderLayerInternalCalls[] = {
@@ -127,5 +128,6 @@ const InternalCallEntry kRenderLayerInternalCalls[] = {
 
 InternalCallGroup GetRenderLayerInternalCalls()
 {
-    return {kRenderLayerInternalCalls, sizeof(kRenderLayerInternalCalls) / sizeof(kRenderLayerInternalCalls[0])};
+    return {kRenderLayerInternalCalls,
+            sizeof(kRenderLayerInternalCalls) / sizeof(kRenderLayerInternalCalls[0])};
 }

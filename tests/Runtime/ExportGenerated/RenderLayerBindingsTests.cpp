@@ -45,8 +45,8 @@ protected:
                              {CLASS_GUIText, &RegisterClass_GUIText},
                              {CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, nullptr,
                               &GUILayer::CleanupClass},
-                             {CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass, nullptr,
-                              &GUITexture::CleanupClass}},
+                             {CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass,
+                              nullptr, &GUITexture::CleanupClass}},
                             ClassStage::kInitialized);
         XformBindingTest::SetUp();
         SetGraphicsDevice(&m_Device);
@@ -81,7 +81,8 @@ protected:
     // A camera over the normalized viewport with an enabled GUI layer.
     GUILayer& MakeLayerCamera(const Rectf& viewport = Rectf(0.0f, 0.0f, 1.0f, 1.0f))
     {
-        Halvo::GameObject* gameObject = CreateGameObject("gui camera", "Transform", "Camera", "GUILayer", nullptr);
+        Halvo::GameObject* gameObject =
+            CreateGameObject("gui camera", "Transform", "Camera", "GUILayer", nullptr);
         m_Made.push_back(gameObject->GetInstanceID());
         gameObject->QueryComponentExactType<Camera>()->SetNormalizedViewportRect(viewport);
         return *gameObject->QueryComponentExactType<GUILayer>();
@@ -121,7 +122,8 @@ protected:
     // GUIElement's own native with a camera, as no public member passes one.
     bool ElementHitWithCamera(ScriptingObjectWrapper* element, Vector3f point, ScriptingObjectWrapper* camera)
     {
-        MonoMethod* method = mono_class_get_method_from_name(EngineClass("GUIElement"), "INTERNAL_CALL_HitTest", 3);
+        MonoMethod* method =
+            mono_class_get_method_from_name(EngineClass("GUIElement"), "INTERNAL_CALL_HitTest", 3);
         EXPECT_NE(nullptr, method);
         if (method == nullptr)
             return false;
@@ -148,7 +150,8 @@ TEST_F(RenderLayerBindingsTest, GroupsHaveTheirCalls)
 // reference; nothing reaches the engine.
 TEST_F(RenderLayerBindingsTest, MissingObjectsRaiseTheNullReference)
 {
-    Halvo::GameObject* gone = CreateGameObject("gone", "Transform", "Camera", "GUILayer", "GUITexture", nullptr);
+    Halvo::GameObject* gone =
+        CreateGameObject("gone", "Transform", "Camera", "GUILayer", "GUITexture", nullptr);
     ScriptingObjectWrapper* deadLayer = Wrap(*gone->QueryComponentExactType<GUILayer>());
     ScriptingObjectWrapper* deadTexture = Wrap(*gone->QueryComponentExactType<GUITexture>());
     Halvo::GameObject* goneText = CreateGameObject("gone text", "Transform", "GUIText", nullptr);
@@ -290,7 +293,8 @@ TEST_F(RenderLayerBindingsTest, TextureElementMembersReadAndWriteTheElement)
     EXPECT_TRUE(SameBytes(inset, Value<Rectf>(Call("RenderLayerCalls", "Inset", {self, &inset}))));
     EXPECT_TRUE(SameBytes(inset, element.GetPixelInset()));
     element.SetPixelInset(Rectf(1.0f, 2.0f, 3.0f, 4.0f));
-    EXPECT_TRUE(SameBytes(Rectf(1.0f, 2.0f, 3.0f, 4.0f), Value<Rectf>(Call("RenderLayerCalls", "ReadInset", {self}))));
+    EXPECT_TRUE(SameBytes(Rectf(1.0f, 2.0f, 3.0f, 4.0f),
+                          Value<Rectf>(Call("RenderLayerCalls", "ReadInset", {self}))));
 
     // The texture: none, a texture (with its sheet built), none again.
     EXPECT_EQ(nullptr, Call("RenderLayerCalls", "ReadTexture", {self}));
@@ -376,9 +380,10 @@ TEST_F(RenderLayerBindingsTest, TextMaterialIsTheTextsOwnCopy)
         EXPECT_EQ(text.GetInstanceID(), copy->GetOwner()) << c.label;
         EXPECT_EQ(copy, text.GetOwnMaterial()) << c.label;
         EXPECT_EQ(c.logsMissingFont, HasLogged("Couldn't load default font!")) << c.label;
-        EXPECT_FALSE(HasLogged("Instantiating material due to calling renderer.material during edit mode. This will "
-                               "leak materials into the scene. You most likely want to use "
-                               "renderer.sharedMaterial instead."))
+        EXPECT_FALSE(
+            HasLogged("Instantiating material due to calling renderer.material during edit mode. This will "
+                      "leak materials into the scene. You most likely want to use "
+                      "renderer.sharedMaterial instead."))
             << c.label;
 
         EXPECT_EQ(first, Call("RenderLayerCalls", "TextMaterial", {self})) << c.label;
@@ -416,7 +421,8 @@ TEST_F(RenderLayerBindingsTest, ShortcutsFindTheElementsAndTheLight)
         ASSERT_NE(nullptr, found);
         ASSERT_EQ(c.expected.size(), GetScriptingArraySize(found));
         for (uintptr_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_EQ(c.expected[i], GetScriptingArrayObjectElement(found, i)) << c.gameObject->GetName() << " " << i;
+            EXPECT_EQ(c.expected[i], GetScriptingArrayObjectElement(found, i))
+                << c.gameObject->GetName() << " " << i;
     }
 }
 } // namespace

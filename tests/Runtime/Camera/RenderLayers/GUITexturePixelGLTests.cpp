@@ -51,23 +51,24 @@ class GUITexturePixelGLTest : public CameraFixture
 protected:
     GUITexturePixelGLTest()
     {
-        RegisterTestClasses({{CLASS_TextAsset, &RegisterClass_TextAsset},
-                             {CLASS_Shader, &RegisterClass_Shader},
-                             {CLASS_Material, &RegisterClass_Material},
-                             {CLASS_Texture2D, &RegisterClass_Texture2D},
-                             {CLASS_LevelGameManager, &RegisterClass_LevelGameManager},
-                             {CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager},
-                             {CLASS_QualitySettings, &RegisterClass_QualitySettings},
-                             {CLASS_LightmapSettings, &RegisterClass_LightmapSettings},
-                             {CLASS_Light, &RegisterClass_Light, &Light::InitializeClass},
-                             {CLASS_RenderSettings, &RegisterClass_RenderSettings, &RenderSettings::InitializeClass,
-                              &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass},
-                             {CLASS_GUIElement, &RegisterClass_GUIElement},
-                             {CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, nullptr,
-                              &GUILayer::CleanupClass},
-                             {CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass, nullptr,
-                              &GUITexture::CleanupClass}},
-                            ClassStage::kPostInitialized);
+        RegisterTestClasses(
+            {{CLASS_TextAsset, &RegisterClass_TextAsset},
+             {CLASS_Shader, &RegisterClass_Shader},
+             {CLASS_Material, &RegisterClass_Material},
+             {CLASS_Texture2D, &RegisterClass_Texture2D},
+             {CLASS_LevelGameManager, &RegisterClass_LevelGameManager},
+             {CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager},
+             {CLASS_QualitySettings, &RegisterClass_QualitySettings},
+             {CLASS_LightmapSettings, &RegisterClass_LightmapSettings},
+             {CLASS_Light, &RegisterClass_Light, &Light::InitializeClass},
+             {CLASS_RenderSettings, &RegisterClass_RenderSettings, &RenderSettings::InitializeClass,
+              &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass},
+             {CLASS_GUIElement, &RegisterClass_GUIElement},
+             {CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, nullptr,
+              &GUILayer::CleanupClass},
+             {CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass, nullptr,
+              &GUITexture::CleanupClass}},
+            ClassStage::kPostInitialized);
     }
 
     void SetUp() override
@@ -83,7 +84,8 @@ protected:
         InstallShaderBuilder();
         MakeManager<QualitySettings>(CLASS_QualitySettings, ManagerTable::kQualitySettings);
         MakeManager<LightmapSettings>(CLASS_LightmapSettings, ManagerTable::kLightmapSettings);
-        RenderSettings* settings = MakeManager<RenderSettings>(CLASS_RenderSettings, ManagerTable::kRenderSettings);
+        RenderSettings* settings =
+            MakeManager<RenderSettings>(CLASS_RenderSettings, ManagerTable::kRenderSettings);
         settings->Reset();
         settings->PostLoad(0);
 
@@ -107,7 +109,8 @@ protected:
     void TearDown() override
     {
         for (const GLErrorReport& report : GLCallLayer::GetErrors())
-            ADD_FAILURE() << "GL error 0x" << std::hex << report.error << std::dec << " after " << report.name;
+            ADD_FAILURE() << "GL error 0x" << std::hex << report.error << std::dec << " after "
+                          << report.name;
         GLCallLayer::Disable();
         GLTest::GetDevice().SetShaders(nullptr, nullptr);
         for (Halvo::GameObject* gameObject : m_GameObjects)
@@ -159,7 +162,8 @@ std::string Describe(const Pixel& p)
 
 bool Near(const Pixel& a, const Pixel& b, int tolerance)
 {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 // The reset tint (0.5 grey, alpha 0.5) doubled by the shader shows the texture as it is; the layer draws
