@@ -9,10 +9,14 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/OcclusionKit.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/SceneSettings.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -29,6 +33,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/OcclusionTomes/OcclusionTomeBuilder.h"
 #include "tools/SampleData/SampleDataWriter.h"
 
 namespace
@@ -38,6 +43,7 @@ const char* const kCamerasFile = "cameras";
 const char* const kMaterialsFile = "materials";
 const char* const kLightsFile = "lights";
 const char* const kGUIFile = "gui";
+const char* const kOcclusionFile = "occlusion";
 
 void AddWithComponents(DataFolderWriter& writer, Halvo::GameObject& gameObject, std::vector<Object*>& made)
 {
@@ -436,6 +442,86 @@ void AddFontObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     }
 }
 
+// Renderers in LOD groups (one group with more than eight LODs, one renderer claimed by two groups, a
+// disabled group) and scene settings whose tome names them.
+void AddOcclusionObjects(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    std::vector<Renderer*> renderers;
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::string name = "LOD renderer " + std::to_string(i);
+        Halvo::GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", "MeshRenderer", nullptr);
+        if (gameObject == nullptr)
+            return;
+        made.push_back(gameObject);
+        writer.AddObject(kOcclusionFile, *gameObject);
+        for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+            if (Halvo::Component* component = gameObject->GetComponentAtIndex(c))
+                writer.AddObject(kOcclusionFile, *component);
+        if (Renderer* renderer = ComponentOf<Renderer>(*gameObject))
+            renderers.push_back(renderer);
+    }
+    if (renderers.size() < 4)
+        return;
+    struct Group
+    {
+        std::vector<float> heights;
+        std::vector<std::vector<int>> members;
+        float transition;
+        bool enabled;
+    };
+    const Group groups[] = {
+        {{0.6f, 0.3f, 0.1f}, {{0}, {1}, {0, 2}}, 0.1f, true},
+        {{0.9f, 0.8f, 0.7f, 0.6f, 0.5f, 0.4f, 0.3f, 0.2f, 0.1f, 0.0f}, {{3}, {}, {}, {}, {}, {}, {}, {}, {}, {3}},
+         0.0f, true},
+        {{0.05f, 0.5f}, {{1}, {2}}, 0.2f, false},
+    };
+    int index = 0;
+    for (const Group& group : groups)
+    {
+        const std::string name = "LOD group " + std::to_string(index++);
+        Halvo::GameObject* gameObject = CreateGameObject(name.c_str(), "Transform", "LODGroup", nullptr);
+        if (gameObject == nullptr)
+            return;
+        if (LODGroup* lodGroup = ComponentOf<LODGroup>(*gameObject))
+        {
+            std::vector<LOD> lods;
+            for (size_t i = 0; i < group.heights.size(); ++i)
+            {
+                LOD lod(group.heights[i]);
+                for (int member : group.members[i])
+                    lod.renderers.push_back(LODRenderer{PPtr<Renderer>(renderers[static_cast<size_t>(member)])});
+                lods.push_back(lod);
+            }
+            lodGroup->SetLODs(lods);
+            lodGroup->SetScreenRelativeTransitionHeight(group.transition);
+            lodGroup->SetSize(1.5f * static_cast<float>(index));
+            lodGroup->SetEnabled(group.enabled);
+        }
+        made.push_back(gameObject);
+        writer.AddObject(kOcclusionFile, *gameObject);
+        for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+            if (Halvo::Component* component = gameObject->GetComponentAtIndex(c))
+                writer.AddObject(kOcclusionFile, *component);
+    }
+    SceneSettings* settings = static_cast<SceneSettings*>(
+        Object::CreateByClassID(CLASS_SceneSettings, 0, kMemBaseObject, CreateAndRegister));
+    if (settings == nullptr)
+        return;
+    made.push_back(settings);
+    OcclusionTomeDescription tome;
+    tome.userIDs = {2, 0, 1, 3, 7};
+    tome.viewCells = {{0, 1}, {2, 3, 4}, {}};
+    tome.gateCount = 2;
+    const std::vector<uint8_t> bytes = BuildOcclusionTome(tome);
+    std::vector<PPtr<Renderer>> objects;
+    for (Renderer* renderer : renderers)
+        objects.push_back(PPtr<Renderer>(renderer));
+    settings->SetQueryMode(1);
+    settings->SetOcclusionData(GetOcclusionKit().LoadTome(bytes.data(), bytes.size()), objects);
+    writer.AddObject(kOcclusionFile, *settings);
+}
+
 void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
 {
     AddPhysicsObjects(writer, made);
@@ -444,6 +530,7 @@ void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     AddLightObjects(writer, made);
     AddGUIObjects(writer, made);
     AddFontObjects(writer, made);
+    AddOcclusionObjects(writer, made);
 }
 
 // Copies of a file cut short at several points, so the reader meets object data that ends inside one of
@@ -514,7 +601,8 @@ bool WriteEngineSeeds(const std::string& folder)
               WriteTruncatedCopies(AppendPathName(data, kCamerasFile), folder) &&
               WriteTruncatedCopies(AppendPathName(data, kMaterialsFile), folder, kMaterialsFile) &&
               WriteTruncatedCopies(AppendPathName(data, kLightsFile), folder, kLightsFile) &&
-              WriteTruncatedCopies(AppendPathName(data, kGUIFile), folder, kGUIFile);
+              WriteTruncatedCopies(AppendPathName(data, kGUIFile), folder, kGUIFile) &&
+              WriteTruncatedCopies(AppendPathName(data, kOcclusionFile), folder, kOcclusionFile);
     DeleteFileOrDirectoryRecursive(temp);
     return ok;
 }

@@ -188,9 +188,9 @@ TEST_F(LODGroupTest, BiasAndMaximumLevelComeFromTheQualityHooks)
     };
     // Bias 2 halves the visible height: LOD 0 lasts down to 0.3, LOD 1 to 0.15. Maximum level 1 starts
     // the walk at LOD 1 (bit 2); 8 or more selects nothing.
-    const Case cases[] = {{1.0f, 0, 0.35f, 2}, {2.0f, 0, 0.35f, 1}, {2.0f, 0, 0.25f, 2}, {2.0f, 0, 0.1f, 4},
-                          {1.0f, 1, 0.667f, 2}, {1.0f, 1, 0.45f, 2}, {1.0f, 1, 0.2f, 4}, {1.0f, 2, 0.9f, 4},
-                          {1.0f, 8, 0.9f, 0}};
+    const Case cases[] = {{1.0f, 0, 0.35f, 2}, {2.0f, 0, 0.35f, 1},  {2.0f, 0, 0.25f, 2},
+                          {2.0f, 0, 0.1f, 4},  {1.0f, 1, 0.667f, 2}, {1.0f, 1, 0.45f, 2},
+                          {1.0f, 1, 0.2f, 4},  {1.0f, 2, 0.9f, 4},   {1.0f, 8, 0.9f, 0}};
     for (const Case& c : cases)
     {
         EXPECT_TRUE(SetLODBiasOfManager(c.bias));
@@ -326,7 +326,8 @@ TEST_F(LODGroupTest, ARendererClaimedByTwoGroupsStaysWithTheFirst)
     LogCapture log;
     LODGroup* second = MakeGroup("second", {{}, {shared}});
     // Activation registers twice (the second pass re-checks a registered group), so it warns twice.
-    EXPECT_EQ(log.CountMessages("Renderer 'shared' is registered with more than one LODGroup ('second' and 'first')."),
+    EXPECT_EQ(log.CountMessages(
+                  "Renderer 'shared' is registered with more than one LODGroup ('second' and 'first')."),
               2u);
     ASSERT_FALSE(log.Entries().empty());
     EXPECT_EQ(log.Entries()[0].type, kLogTypeWarning);
@@ -422,7 +423,8 @@ TEST_F(LODGroupTest, RecordsTakeAtMostEightLODsAndSkipFadesThatCannotWork)
         {
             EXPECT_NEAR(record.switchHeights[0], c.firstSwitch, 1e-4f);
         }
-        EXPECT_EQ(log.HasMessage("is not above the transition height"), c.logs) << c.heights[0] << " " << c.transition;
+        EXPECT_EQ(log.HasMessage("is not above the transition height"), c.logs)
+            << c.heights[0] << " " << c.transition;
         if (std::isinf(c.firstSwitch))
         {
             EXPECT_EQ(Select(group, MakeParameters(1000.0f)), 1) << "LOD 0 at any distance";

@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -502,6 +503,11 @@ TEST_F(PlayerStartupTest, QualityLevelsReachTheTextureSettingsAndTheScreen)
     // Coming from "Fast" (same anti-aliasing and vertical sync) it is left alone.
     quality->ApplyCurrentLevel(1, true);
     EXPECT_FALSE(screen->HasPendingResolution());
+    // The LOD group manager takes the level's bias and maximum LOD level.
+    ASSERT_NE(GetLODGroupManagerPtr(), nullptr);
+    EXPECT_FLOAT_EQ(GetLODGroupManagerPtr()->GetLODBias(), quality->GetCurrent().lodBias);
+    EXPECT_EQ(GetLODGroupManagerPtr()->GetMaximumLODLevel(),
+              static_cast<uint32_t>(quality->GetCurrent().maximumLODLevel));
 
     EXPECT_TRUE(ShutdownPlayer());
     // The services go with the screen manager.
