@@ -1,7 +1,13 @@
 #pragma once
-// The classes the camera benchmarks that build shaders, materials, cameras and lights register before
-// they start, and their initializers.
+// What the camera benchmarks that build shaders, materials, cameras and lights share: the classes they
+// register, and their start and end around a device that builds passes without a GPU.
 
+#include <benchmark/benchmark.h>
+
+#include "External/glazework/Builder/ShaderBuilderHooks.h"
+#include "External/glazework/Library/ShaderLibrary.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
@@ -10,6 +16,8 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "bench/RatioReporter.h"
+#include "tests/External/glazework/Builder/FakeShaderDevice.h"
 
 inline void RegisterCameraBenchClasses()
 {
@@ -38,4 +46,30 @@ inline void RegisterCameraBenchClasses()
         Object::RegisterClassCallbacks(c.id, c.registerClass, c.initialize, nullptr, c.cleanup);
     Object::InitializeAllClasses();
     Object::CallClassInitializers();
+}
+
+// The main thread's memory, the benchmark flags, the classes, the managers, the shader builder and a
+// device without GPU that builds the shaders' passes as the ES 2.0 device would (nothing is drawn). Null
+// when the command line holds flags the benchmarks do not know.
+inline FakeShaderDevice* StartShaderBench(int* argc, char** argv)
+{
+    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+    InitializeBenchmarks(argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(*argc, argv))
+        return nullptr;
+    RegisterCameraBenchClasses();
+    InitializeManagerTable();
+    InstallShaderBuilder();
+    return new FakeShaderDevice();
+}
+
+// Undoes StartShaderBench once the benchmark's own objects are gone.
+inline void StopShaderBench(FakeShaderDevice* device)
+{
+    Shader::CleanupClass();
+    delete device;
+    UninstallShaderBuilder();
+    Glazework::CleanupShaderLibrary();
+    Object::CleanupAllClasses();
+    GetMemoryManager().ThreadCleanup();
 }

@@ -254,16 +254,10 @@ BENCHMARK(BM_RecordsLightsAndSort)->Arg(1)->Arg(4)->Arg(8)->Unit(benchmark::kMic
 
 int main(int argc, char** argv)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    InitializeBenchmarks(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    FakeShaderDevice* device = StartShaderBench(&argc, argv);
+    if (device == nullptr)
         return 1;
-    RegisterCameraBenchClasses();
-    InitializeManagerTable();
-    InstallShaderBuilder();
     CreateLightManager();
-    // A device without GPU that builds the shader's passes as the ES 2.0 device would; nothing is drawn.
-    FakeShaderDevice* device = new FakeShaderDevice();
     gScene = new Scene();
 
     RatioReporter reporter;
@@ -283,11 +277,6 @@ int main(int argc, char** argv)
 
     delete gScene;
     DestroyLightManager();
-    Shader::CleanupClass();
-    delete device;
-    UninstallShaderBuilder();
-    Glazework::CleanupShaderLibrary();
-    Object::CleanupAllClasses();
-    GetMemoryManager().ThreadCleanup();
+    StopShaderBench(device);
     return 0;
 }

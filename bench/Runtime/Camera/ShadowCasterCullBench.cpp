@@ -10,10 +10,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "External/glazework/Builder/ShaderBuilderHooks.h"
-#include "External/glazework/Library/ShaderLibrary.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/HalvoScene.h"
@@ -23,7 +19,6 @@
 #include "Runtime/Camera/Shadows.h"
 #include "bench/RatioReporter.h"
 #include "bench/Runtime/Camera/CameraBenchClasses.h"
-#include "tests/External/glazework/Builder/FakeShaderDevice.h"
 
 namespace
 {
@@ -219,15 +214,9 @@ BENCHMARK(BM_PlainCasterPlaneLoop)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    InitializeBenchmarks(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    FakeShaderDevice* device = StartShaderBench(&argc, argv);
+    if (device == nullptr)
         return 1;
-    RegisterCameraBenchClasses();
-    InitializeManagerTable();
-    InstallShaderBuilder();
-    // A device without GPU that builds the shader's passes as the ES 2.0 device would; nothing is drawn.
-    FakeShaderDevice* device = new FakeShaderDevice();
     gScene = new Scene();
 
     RatioReporter reporter;
@@ -236,11 +225,6 @@ int main(int argc, char** argv)
                         2.0);
 
     delete gScene;
-    Shader::CleanupClass();
-    delete device;
-    UninstallShaderBuilder();
-    Glazework::CleanupShaderLibrary();
-    Object::CleanupAllClasses();
-    GetMemoryManager().ThreadCleanup();
+    StopShaderBench(device);
     return 0;
 }
