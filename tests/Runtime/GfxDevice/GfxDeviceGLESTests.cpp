@@ -19,6 +19,16 @@
 #include "tests/LogCapture.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
 
+#if HALVO_SANITIZED
+// Mesa's driver modules carry dynamic TLS whose records the leak checker's tracer can misread at exit (a
+// bogus DTLS range, then a fault in the tracer) once the driver compiled its fixed-function programs; the
+// leak check itself stays on, only the tracking of __tls_get_addr blocks is left out.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace
 {
 // What the device printed while it was made (once per process, on the live context).
@@ -522,7 +532,8 @@ TEST_F(GfxDeviceGLESTest, LightPositionsAndSpotConesAsGLKeepsThem)
     {
         float angle, cutoff, exponent;
     };
-    for (const Spot& spot : {Spot{60.0f, 30.0f, 12.0f}, Spot{30.0f, 15.0f, 15.0f}})
+    // A cone wider than GL takes is clamped (cut-off at most 90, exponent at least 0), not a GL error.
+    for (const Spot& spot : {Spot{200.0f, 90.0f, 0.0f}, Spot{60.0f, 30.0f, 12.0f}, Spot{30.0f, 15.0f, 15.0f}})
     {
         GfxVertexLight light;
         light.position[3] = 1.0f;

@@ -58,6 +58,8 @@ protected:
         GLES11Test::SetUp();
         if (HasFatalFailure())
             return;
+        // Made before the overrides below: making it fills the capability record.
+        Device();
         m_SavedCaps = gGraphicsCaps;
         // What the ES 1.1 setup reports on this context.
         gGraphicsCaps.hasRenderToTexture = true;
