@@ -541,7 +541,8 @@ TEST(RegisterAllEngineClassesTest, RegistersThePlayersClassesUnderTheirIds)
             slot == ManagerTable::kMonoManager ||
             slot == ManagerTable::kNetworkManager || slot == ManagerTable::kNavMeshLayers ||
             (slot >= ManagerTable::kFirstLevelManager && slot != ManagerTable::kLightmapSettings &&
-             slot != ManagerTable::kSceneSettings && slot != ManagerTable::kRenderSettings);
+             slot != ManagerTable::kSceneSettings && slot != ManagerTable::kRenderSettings &&
+             slot != ManagerTable::kHaloManager);
         EXPECT_EQ(table.classIDs[slot] == -1, absent) << GetManagerClassName(slot);
     }
     TearDownEngine();
