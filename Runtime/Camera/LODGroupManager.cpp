@@ -126,31 +126,39 @@ void LODGroupManager::SelectLODs(CullingParameters& parameters)
     const LODGroupRecord* records = m_Records.data();
     uint8_t* masks = m_LODMasks.data();
     float* fades = m_LODFades.data();
-    for (size_t j = 1; j < count; ++j)
+    const bool orthographic = parameters.isOrthographic;
+    // Masks are 8-bit: a start level of 8 or more selects nothing.
+    if (start >= 8)
     {
-        const LODGroupRecord& record = records[j];
-        uint8_t mask = 0;
-        float fade = 0.0f;
-        if (start < 8)
+        for (size_t j = 1; j < count; ++j)
         {
-            // Masks are 8-bit: a start level of 8 or more selects nothing.
-            uint32_t bit = 1u << start;
-            const bool orthographic = parameters.isOrthographic;
-            float visible = k;
+            masks[j] = 0;
+            fades[j] = 0.0f;
+        }
+    }
+    else
+    {
+        for (size_t j = 1; j < count; ++j)
+        {
+            const LODGroupRecord& record = records[j];
+            uint8_t mask = 0;
+            float fade = 0.0f;
             float visibleSqr = kSqr;
             if (!orthographic)
             {
                 const Vector3f d = position - record.worldReferencePoint;
                 visibleSqr = kSqr * (d.x * d.x + d.y * d.y + d.z * d.z);
-                visible = std::sqrt(visibleSqr);
             }
             if (orthographic || !(visibleSqr > record.maxSwitchHeightSqr))
             {
+                uint32_t bit = 1u << start;
                 for (int32_t i = static_cast<int32_t>(start); i < record.lodCount; ++i, bit <<= 1)
                 {
                     const float height = record.switchHeights[i];
-                    if (orthographic ? !(visible < height) : !(visibleSqr < height * height))
+                    if (orthographic ? !(k < height) : !(visibleSqr < height * height))
                         continue;
+                    // The root only for the level chosen.
+                    const float visible = orthographic ? k : std::sqrt(visibleSqr);
                     const float x = height - visible;
                     if (record.fadeWidth != 0.0f && x < record.fadeWidth)
                     {
@@ -165,9 +173,9 @@ void LODGroupManager::SelectLODs(CullingParameters& parameters)
                     break;
                 }
             }
+            masks[j] = mask;
+            fades[j] = fade;
         }
-        masks[j] = mask;
-        fades[j] = fade;
     }
     parameters.lodMasks = masks;
 }
