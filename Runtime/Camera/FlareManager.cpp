@@ -317,7 +317,8 @@ void FlareManager::DrawFlare(Flare& flare, const Vector3f& q, float intensity, c
     if (vbo == nullptr || vertices == 0)
         return;
     void* memory = nullptr;
-    if (!vbo->GetChunk(kFlareChannelMask, vertices, 0, DynamicVBO::kDrawQuads, &memory, nullptr))
+    void* indices = nullptr;
+    if (!vbo->GetChunk(kFlareChannelMask, vertices, 0, DynamicVBO::kDrawQuads, &memory, &indices))
         return;
     WriteFlareVertices(flare, q, intensity, record, static_cast<uint8_t*>(memory));
     vbo->ReleaseChunk(vertices, 0);

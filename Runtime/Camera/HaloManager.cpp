@@ -173,8 +173,9 @@ void HaloManager::RenderHalos()
 
     const size_t n = std::min(m_Halos.size(), static_cast<size_t>(kMaxDrawnHalos));
     void* memory = nullptr;
+    void* indices = nullptr;
     if (!vbo->GetChunk(kHaloChannelMask, static_cast<uint32_t>(kVerticesPerHalo * n), 0,
-                       DynamicVBO::kDrawTriangleStrip, &memory, nullptr))
+                       DynamicVBO::kDrawTriangleStrip, &memory, &indices))
         return;
     const Matrix4x4f& view = camera->GetWorldToCameraMatrix();
     const uint32_t mask = camera->GetCullingMask();

@@ -38,12 +38,17 @@ public:
     bool GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices, RenderMode,
                   void** outVertices, void** outIndices) override
     {
+        // The devices' buffers write the index pointer even when no indices are asked for.
+        if (outIndices == nullptr)
+        {
+            ADD_FAILURE() << "GetChunk was given nowhere to put the index pointer";
+            return false;
+        }
         m_Mask = channelMask;
         m_Vertices.assign(maxVertices, GUITestVertex{});
         m_Indices.assign(maxIndices, 0xCDCD);
         *outVertices = m_Vertices.data();
-        if (outIndices != nullptr)
-            *outIndices = m_Indices.data();
+        *outIndices = m_Indices.data();
         return grant;
     }
     void ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices) override
