@@ -3,6 +3,7 @@
 #include <new>
 
 #include "PlatformDependent/Linux/GlesSupport.h"
+#include "Runtime/GfxDevice/DeviceStateCache.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/opengles/DynamicGLESVBO.h"
@@ -51,18 +52,6 @@ const GLenum kBlendDestGLES11[kBlendModeCount] = {GL_ZERO,
 
 const int kDepthTestOff = 0;
 
-bool InRange(int value, int count)
-{
-    return value >= 0 && value < count;
-}
-
-int CheckedId(int id, int count, int fallback, const char* what)
-{
-    if (InRange(id, count))
-        return id;
-    ErrorString(FormatString("Invalid %s %d in a render state; using %d", what, id, fallback));
-    return fallback;
-}
 
 void SetCap(GLenum cap, bool on)
 {
@@ -162,14 +151,6 @@ GfxDeviceGLES::GfxDeviceGLES()
 GfxDeviceGLES::~GfxDeviceGLES()
 {
     delete m_DynamicVBO;
-    for (auto& entry : m_CachedBlendStates)
-        delete entry.second;
-    for (auto& entry : m_CachedDepthStates)
-        delete entry.second;
-    for (auto& entry : m_CachedStencilStates)
-        delete entry.second;
-    for (auto& entry : m_CachedRasterStates)
-        delete entry.second;
 }
 
 GfxDevice* CreateGfxDeviceGLES()
@@ -216,75 +197,31 @@ int GfxDeviceGLES::GetDeviceFlagD() const
 // ---------------------------------------------------------------------------------------------------------
 // State objects: one per distinct description, owned by the device; ids are checked once here.
 
+DeviceStateCache& GfxDeviceGLES::StateObjects()
+{
+    if (m_StateObjects == nullptr)
+        m_StateObjects.reset(new DeviceStateCache(kCmpFuncGLES11, kStencilOpGLES11));
+    return *m_StateObjects;
+}
+
 DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
 {
-    auto found = m_CachedBlendStates.find(state);
-    if (found != m_CachedBlendStates.end())
-        return found->second;
-    DeviceBlendState* object = new DeviceBlendState();
-    GfxBlendState& checked = object->sourceState;
-    checked = state;
-    checked.srcBlend = CheckedId(state.srcBlend, kBlendModeCount, kBlendOne, "blend factor");
-    checked.dstBlend = CheckedId(state.dstBlend, kBlendModeCount, kBlendZero, "blend factor");
-    checked.srcBlendAlpha = CheckedId(state.srcBlendAlpha, kBlendModeCount, kBlendOne, "blend factor");
-    checked.dstBlendAlpha = CheckedId(state.dstBlendAlpha, kBlendModeCount, kBlendZero, "blend factor");
-    checked.alphaTest = CheckedId(state.alphaTest, kFuncCount, kFuncDisabled, "alpha-test function");
-    checked.renderTargetWriteMask = state.renderTargetWriteMask & kColorWriteAll;
-    m_CachedBlendStates.insert(std::make_pair(state, object));
-    return object;
+    return StateObjects().CreateBlendState(state);
 }
 
 DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
 {
-    auto found = m_CachedDepthStates.find(state);
-    if (found != m_CachedDepthStates.end())
-        return found->second;
-    DeviceDepthState* object = new DeviceDepthState();
-    object->sourceState = state;
-    object->sourceState.depthFunc = CheckedId(state.depthFunc, kFuncCount, kFuncDisabled, "depth function");
-    object->depthFunc = kCmpFuncGLES11[object->sourceState.depthFunc];
-    m_CachedDepthStates.insert(std::make_pair(state, object));
-    return object;
+    return StateObjects().CreateDepthState(state);
 }
 
 DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
 {
-    auto found = m_CachedStencilStates.find(state);
-    if (found != m_CachedStencilStates.end())
-        return found->second;
-    DeviceStencilState* object = new DeviceStencilState();
-    GfxStencilState& checked = object->sourceState;
-    checked = state;
-    checked.stencilFuncFront = CheckedId(state.stencilFuncFront, kFuncCount, kFuncAlways, "stencil function");
-    checked.stencilFuncBack = CheckedId(state.stencilFuncBack, kFuncCount, kFuncAlways, "stencil function");
-    checked.stencilFailOpFront = CheckedId(state.stencilFailOpFront, kStencilOpCount, 0, "stencil operation");
-    checked.depthFailOpFront = CheckedId(state.depthFailOpFront, kStencilOpCount, 0, "stencil operation");
-    checked.passOpFront = CheckedId(state.passOpFront, kStencilOpCount, 0, "stencil operation");
-    checked.stencilFailOpBack = CheckedId(state.stencilFailOpBack, kStencilOpCount, 0, "stencil operation");
-    checked.depthFailOpBack = CheckedId(state.depthFailOpBack, kStencilOpCount, 0, "stencil operation");
-    checked.passOpBack = CheckedId(state.passOpBack, kStencilOpCount, 0, "stencil operation");
-    object->stencilFuncFront = kCmpFuncGLES11[checked.stencilFuncFront];
-    object->stencilFailOpFront = kStencilOpGLES11[checked.stencilFailOpFront];
-    object->depthFailOpFront = kStencilOpGLES11[checked.depthFailOpFront];
-    object->depthPassOpFront = kStencilOpGLES11[checked.passOpFront];
-    object->stencilFuncBack = kCmpFuncGLES11[checked.stencilFuncBack];
-    object->stencilFailOpBack = kStencilOpGLES11[checked.stencilFailOpBack];
-    object->depthFailOpBack = kStencilOpGLES11[checked.depthFailOpBack];
-    object->depthPassOpBack = kStencilOpGLES11[checked.passOpBack];
-    m_CachedStencilStates.insert(std::make_pair(state, object));
-    return object;
+    return StateObjects().CreateStencilState(state);
 }
 
 DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
 {
-    auto found = m_CachedRasterStates.find(state);
-    if (found != m_CachedRasterStates.end())
-        return found->second;
-    DeviceRasterState* object = new DeviceRasterState();
-    object->sourceState = state;
-    object->sourceState.cullMode = CheckedId(state.cullMode, 3, kCullOff, "cull mode");
-    m_CachedRasterStates.insert(std::make_pair(state, object));
-    return object;
+    return StateObjects().CreateRasterState(state);
 }
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)

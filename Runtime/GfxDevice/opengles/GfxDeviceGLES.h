@@ -8,11 +8,13 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 
+class DeviceStateCache;
 class DynamicGLESVBO;
 
 enum
@@ -251,11 +253,7 @@ public:
     unsigned GetRenderTextureFramebuffer() const { return m_RenderTextureFramebuffer; }
 
 private:
-    template <typename T> struct MemcmpLess
-    {
-        bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
-    };
-
+    DeviceStateCache& StateObjects();
     void ForgetStateObjects();
     void ApplyFrontFace();
     void ApplyNormalization(int mode);
@@ -276,10 +274,8 @@ private:
     const DeviceDepthState* m_CurrDepthState;
     const DeviceStencilState* m_CurrStencilState;
     const DeviceRasterState* m_CurrRasterState;
-    std::map<GfxBlendState, DeviceBlendState*, MemcmpLess<GfxBlendState>> m_CachedBlendStates;
-    std::map<GfxDepthState, DeviceDepthState*, MemcmpLess<GfxDepthState>> m_CachedDepthStates;
-    std::map<GfxStencilState, DeviceStencilState*, MemcmpLess<GfxStencilState>> m_CachedStencilStates;
-    std::map<GfxRasterState, DeviceRasterState*, MemcmpLess<GfxRasterState>> m_CachedRasterStates;
+    // Made on first use, with this API's tables.
+    std::unique_ptr<DeviceStateCache> m_StateObjects;
 
     // The last program and sheet SetTextureCombiners applied.
     const TextureCombinersGLES* m_LastCombiners;

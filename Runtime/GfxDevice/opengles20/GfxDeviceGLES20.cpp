@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 
+#include "Runtime/GfxDevice/DeviceStateCache.h"
+
 #include <new>
 
 #include "External/glazework/Library/PropertyNames.h"
@@ -110,14 +112,6 @@ GfxDeviceGLES20::~GfxDeviceGLES20()
     delete m_DynamicVBO;
     if (m_ImmediateQuadBuffer != 0)
         gGL.glDeleteBuffers(1, &m_ImmediateQuadBuffer);
-    for (auto& entry : m_CachedBlendStates)
-        delete entry.second;
-    for (auto& entry : m_CachedDepthStates)
-        delete entry.second;
-    for (auto& entry : m_CachedStencilStates)
-        delete entry.second;
-    for (auto& entry : m_CachedRasterStates)
-        delete entry.second;
 }
 
 GfxDevice* CreateGfxDeviceGLES20()

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionStateGLES20.h"
@@ -79,6 +80,7 @@ struct DeviceStateGLES20
     void Invalidate();
 };
 
+class DeviceStateCache;
 class DynamicGLES2VBO;
 class GlslGpuProgramGLES20;
 
@@ -291,11 +293,7 @@ public:
     static size_t GetCachedFixedFunctionShaderCount(bool vertex);
 
 private:
-    template <typename T> struct MemcmpLess
-    {
-        bool operator()(const T& a, const T& b) const { return std::memcmp(&a, &b, sizeof(T)) < 0; }
-    };
-
+    DeviceStateCache& StateObjects();
     void ApplyFrontFace();
     // The texture matrix a program gets for a unit, from its generation mode and the transform.
     Matrix4x4f TextureMatrixForDraw(int unit, const Matrix4x4f& worldView) const;
@@ -321,10 +319,8 @@ private:
     const DeviceDepthState* m_CurrDepthState;
     const DeviceStencilState* m_CurrStencilState;
     const DeviceRasterState* m_CurrRasterState;
-    std::map<GfxBlendState, DeviceBlendState*, MemcmpLess<GfxBlendState>> m_CachedBlendStates;
-    std::map<GfxDepthState, DeviceDepthState*, MemcmpLess<GfxDepthState>> m_CachedDepthStates;
-    std::map<GfxStencilState, DeviceStencilState*, MemcmpLess<GfxStencilState>> m_CachedStencilStates;
-    std::map<GfxRasterState, DeviceRasterState*, MemcmpLess<GfxRasterState>> m_CachedRasterStates;
+    // Made on first use, with this API's tables.
+    std::unique_ptr<DeviceStateCache> m_StateObjects;
 
     unsigned m_UtilityFramebuffer;
     // The streaming vertex buffer, made on first use.

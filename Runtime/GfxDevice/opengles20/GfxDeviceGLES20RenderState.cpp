@@ -1,6 +1,7 @@
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include <cmath>
 
+#include "Runtime/GfxDevice/DeviceStateCache.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
@@ -42,14 +43,6 @@ bool InRange(int value, int count)
     return value >= 0 && value < count;
 }
 
-// A description id from data: the id when it is valid, else the fallback, with the field named in the log.
-int CheckedId(int id, int count, int fallback, const char* what)
-{
-    if (InRange(id, count))
-        return id;
-    ErrorString(FormatString("Invalid %s %d in a render state; using %d", what, id, fallback));
-    return fallback;
-}
 
 GLenum TextureTarget(int dimension)
 {
@@ -65,77 +58,31 @@ GLenum TextureTarget(int dimension)
 // State objects: one per distinct description, owned by the device. Ids are checked once here, so the
 // setters can index their tables directly.
 
+DeviceStateCache& GfxDeviceGLES20::StateObjects()
+{
+    if (m_StateObjects == nullptr)
+        m_StateObjects.reset(new DeviceStateCache(kCmpFuncGLES2, kStencilOpGLES2));
+    return *m_StateObjects;
+}
+
 DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
 {
-    auto found = m_CachedBlendStates.find(state);
-    if (found != m_CachedBlendStates.end())
-        return found->second;
-    DeviceBlendState* object = new DeviceBlendState();
-    GfxBlendState& checked = object->sourceState;
-    checked = state;
-    checked.srcBlend = CheckedId(state.srcBlend, kBlendModeCount, kBlendOne, "blend factor");
-    checked.dstBlend = CheckedId(state.dstBlend, kBlendModeCount, kBlendZero, "blend factor");
-    checked.srcBlendAlpha = CheckedId(state.srcBlendAlpha, kBlendModeCount, kBlendOne, "blend factor");
-    checked.dstBlendAlpha = CheckedId(state.dstBlendAlpha, kBlendModeCount, kBlendZero, "blend factor");
-    checked.blendOp = CheckedId(state.blendOp, kBlendOpCount, kBlendOpAdd, "blend operation");
-    checked.blendOpAlpha = CheckedId(state.blendOpAlpha, kBlendOpCount, kBlendOpAdd, "blend operation");
-    checked.alphaTest = CheckedId(state.alphaTest, kFuncCount, kFuncDisabled, "alpha-test function");
-    checked.renderTargetWriteMask = state.renderTargetWriteMask & kColorWriteAll;
-    m_CachedBlendStates.insert(std::make_pair(state, object));
-    return object;
+    return StateObjects().CreateBlendState(state);
 }
 
 DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
 {
-    auto found = m_CachedDepthStates.find(state);
-    if (found != m_CachedDepthStates.end())
-        return found->second;
-    DeviceDepthState* object = new DeviceDepthState();
-    object->sourceState = state;
-    object->sourceState.depthFunc = CheckedId(state.depthFunc, kFuncCount, kFuncDisabled, "depth function");
-    object->depthFunc = kCmpFuncGLES2[object->sourceState.depthFunc];
-    m_CachedDepthStates.insert(std::make_pair(state, object));
-    return object;
+    return StateObjects().CreateDepthState(state);
 }
 
 DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
 {
-    auto found = m_CachedStencilStates.find(state);
-    if (found != m_CachedStencilStates.end())
-        return found->second;
-    DeviceStencilState* object = new DeviceStencilState();
-    GfxStencilState& checked = object->sourceState;
-    checked = state;
-    checked.stencilFuncFront = CheckedId(state.stencilFuncFront, kFuncCount, kFuncAlways, "stencil function");
-    checked.stencilFuncBack = CheckedId(state.stencilFuncBack, kFuncCount, kFuncAlways, "stencil function");
-    checked.stencilFailOpFront = CheckedId(state.stencilFailOpFront, kStencilOpCount, 0, "stencil operation");
-    checked.depthFailOpFront = CheckedId(state.depthFailOpFront, kStencilOpCount, 0, "stencil operation");
-    checked.passOpFront = CheckedId(state.passOpFront, kStencilOpCount, 0, "stencil operation");
-    checked.stencilFailOpBack = CheckedId(state.stencilFailOpBack, kStencilOpCount, 0, "stencil operation");
-    checked.depthFailOpBack = CheckedId(state.depthFailOpBack, kStencilOpCount, 0, "stencil operation");
-    checked.passOpBack = CheckedId(state.passOpBack, kStencilOpCount, 0, "stencil operation");
-    object->stencilFuncFront = kCmpFuncGLES2[checked.stencilFuncFront];
-    object->stencilFailOpFront = kStencilOpGLES2[checked.stencilFailOpFront];
-    object->depthFailOpFront = kStencilOpGLES2[checked.depthFailOpFront];
-    object->depthPassOpFront = kStencilOpGLES2[checked.passOpFront];
-    object->stencilFuncBack = kCmpFuncGLES2[checked.stencilFuncBack];
-    object->stencilFailOpBack = kStencilOpGLES2[checked.stencilFailOpBack];
-    object->depthFailOpBack = kStencilOpGLES2[checked.depthFailOpBack];
-    object->depthPassOpBack = kStencilOpGLES2[checked.passOpBack];
-    m_CachedStencilStates.insert(std::make_pair(state, object));
-    return object;
+    return StateObjects().CreateStencilState(state);
 }
 
 DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
 {
-    auto found = m_CachedRasterStates.find(state);
-    if (found != m_CachedRasterStates.end())
-        return found->second;
-    DeviceRasterState* object = new DeviceRasterState();
-    object->sourceState = state;
-    object->sourceState.cullMode = CheckedId(state.cullMode, 3, kCullOff, "cull mode");
-    m_CachedRasterStates.insert(std::make_pair(state, object));
-    return object;
+    return StateObjects().CreateRasterState(state);
 }
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
