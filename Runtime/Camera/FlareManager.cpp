@@ -26,19 +26,9 @@
 
 namespace
 {
-const uint32_t kFlareChannelMask =
-    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 const int kSharedMaterialHideFlags = 13;
 // A directional flare is blocked by anything this far along the light's way.
 const float kDirectionalRayLength = 10000.0f;
-
-struct FlareVertex
-{
-    float x, y, z;
-    ColorRGBA32 color;
-    float u, v;
-};
-static_assert(sizeof(FlareVertex) == 24, "position, colour and uv, packed");
 
 PPtr<Halvo::Material> gFlareMaterial;
 
@@ -273,7 +263,7 @@ void FlareManager::WriteFlareVertices(Flare& flare, const Vector3f& q, float int
             intensity *= 1.0f - settings->CalcFogFactor(q.z);
     }
 
-    FlareVertex* v = reinterpret_cast<FlareVertex*>(out);
+    ColorTexVertex* v = reinterpret_cast<ColorTexVertex*>(out);
     for (const FlareElement& element : flare.m_Elements)
     {
         const FlareImageRect r = GetFlareImageRect(flare.m_TextureLayout, element.imageIndex, flare.m_HalfTexel);
@@ -300,10 +290,10 @@ void FlareManager::WriteFlareVertices(Flare& flare, const Vector3f& q, float int
         }
         const ColorRGBA32 color(ColorRGBAf(c.r * scale, c.g * scale, c.b * scale, c.a * scale));
 
-        v[0] = FlareVertex{cx - b, cy - a, cz, color, r.uMax, 1.0f - r.vMin};
-        v[1] = FlareVertex{cx + a, cy - b, cz, color, r.uMin, 1.0f - r.vMin};
-        v[2] = FlareVertex{cx + b, cy + a, cz, color, r.uMin, 1.0f - r.vMax};
-        v[3] = FlareVertex{cx - a, cy + b, cz, color, r.uMax, 1.0f - r.vMax};
+        v[0] = ColorTexVertex{cx - b, cy - a, cz, color, r.uMax, 1.0f - r.vMin};
+        v[1] = ColorTexVertex{cx + a, cy - b, cz, color, r.uMin, 1.0f - r.vMin};
+        v[2] = ColorTexVertex{cx + b, cy + a, cz, color, r.uMin, 1.0f - r.vMax};
+        v[3] = ColorTexVertex{cx - a, cy + b, cz, color, r.uMax, 1.0f - r.vMax};
         v += 4;
     }
 }
@@ -318,7 +308,7 @@ void FlareManager::DrawFlare(Flare& flare, const Vector3f& q, float intensity, c
         return;
     void* memory = nullptr;
     void* indices = nullptr;
-    if (!vbo->GetChunk(kFlareChannelMask, vertices, 0, DynamicVBO::kDrawQuads, &memory, &indices))
+    if (!vbo->GetChunk(kColorTexVertexChannels, vertices, 0, DynamicVBO::kDrawQuads, &memory, &indices))
         return;
     WriteFlareVertices(flare, q, intensity, record, static_cast<uint8_t*>(memory));
     vbo->ReleaseChunk(vertices, 0);

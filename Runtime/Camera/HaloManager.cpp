@@ -17,18 +17,8 @@
 
 namespace
 {
-const uint32_t kHaloChannelMask =
-    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
 // Hidden, not saved and not unloaded with the level.
 const int kSharedMaterialHideFlags = 13;
-
-struct HaloVertex
-{
-    float x, y, z;
-    ColorRGBA32 color;
-    float u, v;
-};
-static_assert(sizeof(HaloVertex) == 24, "position, colour and uv, packed");
 
 // By instance id: an unload may destroy the material, and the next load then makes it again.
 PPtr<Halvo::Material> gHaloMaterial;
@@ -131,8 +121,8 @@ bool HaloManager::WriteHaloVertices(const Vector3f& p, const HaloRecord& halo, u
         color = ScaleColor(color, k);
     }
     const float cz = p.z + s * 0.333f;
-    const HaloVertex centre = {p.x, p.y, cz, color, 0.5f, 0.5f};
-    const HaloVertex rim[8] = {
+    const ColorTexVertex centre = {p.x, p.y, cz, color, 0.5f, 0.5f};
+    const ColorTexVertex rim[8] = {
         {p.x - s, p.y, p.z, color, 0.0f, 0.5f},     {p.x - s, p.y - s, p.z, color, 0.0f, 0.0f},
         {p.x, p.y - s, p.z, color, 0.5f, 0.0f},     {p.x + s, p.y - s, p.z, color, 1.0f, 0.0f},
         {p.x + s, p.y, p.z, color, 1.0f, 0.5f},     {p.x + s, p.y + s, p.z, color, 1.0f, 1.0f},
@@ -140,11 +130,11 @@ bool HaloManager::WriteHaloVertices(const Vector3f& p, const HaloRecord& halo, u
     };
     // A fan of eight triangles around the centre as one strip; the doubled centres at both ends join
     // consecutive halos through degenerate triangles.
-    HaloVertex strip[kVerticesPerHalo];
+    ColorTexVertex strip[kVerticesPerHalo];
     int n = 0;
     strip[n++] = centre;
     strip[n++] = centre;
-    for (const HaloVertex& point : rim)
+    for (const ColorTexVertex& point : rim)
     {
         strip[n++] = point;
         strip[n++] = centre;
@@ -174,7 +164,7 @@ void HaloManager::RenderHalos()
     const size_t n = std::min(m_Halos.size(), static_cast<size_t>(kMaxDrawnHalos));
     void* memory = nullptr;
     void* indices = nullptr;
-    if (!vbo->GetChunk(kHaloChannelMask, static_cast<uint32_t>(kVerticesPerHalo * n), 0,
+    if (!vbo->GetChunk(kColorTexVertexChannels, static_cast<uint32_t>(kVerticesPerHalo * n), 0,
                        DynamicVBO::kDrawTriangleStrip, &memory, &indices))
         return;
     const Matrix4x4f& view = camera->GetWorldToCameraMatrix();
@@ -188,7 +178,7 @@ void HaloManager::RenderHalos()
             continue;
         if (WriteHaloVertices(view.MultiplyPoint3(halo.position), halo, write))
         {
-            write += kVerticesPerHalo * sizeof(HaloVertex);
+            write += kVerticesPerHalo * sizeof(ColorTexVertex);
             ++emitted;
         }
     }

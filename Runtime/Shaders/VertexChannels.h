@@ -25,6 +25,18 @@ enum
     kMaxVertexStreams = 4,
 };
 
+// A chunk vertex of position, colour and first texture coordinate, as the screen-space drawers (GUI
+// textures, halos, flares) write them.
+struct ColorTexVertex
+{
+    float x, y, z;
+    ColorRGBA32 color;
+    float u, v;
+};
+static_assert(sizeof(ColorTexVertex) == 24, "position, colour and uv, packed");
+const uint32_t kColorTexVertexChannels =
+    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
+
 // Component formats of a channel.
 enum VertexChannelFormat
 {

@@ -21,22 +21,11 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/VBO.h"
+#include "Runtime/Shaders/VertexChannels.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
-// Vertex, colour and first texture coordinate.
-const uint32_t kGUIChannelMask =
-    (1u << kShaderChannelVertex) | (1u << kShaderChannelColor) | (1u << kShaderChannelTexCoord0);
-
-struct GUIVertex
-{
-    float x, y, z;
-    ColorRGBA32 color;
-    float u, v;
-};
-static_assert(sizeof(GUIVertex) == 24, "position, colour and uv, packed");
-
 // Held by instance id: a level unload or the engine's clean-up may destroy either, and a stale one is then
 // found missing and made again instead of being used.
 struct GUITextureShared
@@ -113,13 +102,13 @@ void WriteNineSliceIndices(uint16_t* indices)
     }
 }
 
-void WriteGrid(GUIVertex* vertices, const float xs[4], const float us[4], const float ys[4],
+void WriteGrid(ColorTexVertex* vertices, const float xs[4], const float us[4], const float ys[4],
                const float vs[4], ColorRGBA32 color)
 {
     for (int r = 0; r < 4; ++r)
     {
         for (int c = 0; c < 4; ++c)
-            vertices[r * 4 + c] = GUIVertex{xs[c], ys[r], 0.0f, color, us[c], vs[r]};
+            vertices[r * 4 + c] = ColorTexVertex{xs[c], ys[r], 0.0f, color, us[c], vs[r]};
     }
 }
 
@@ -383,7 +372,7 @@ void GUITexture::DrawElement(const Rectf& rect)
 
     void* vertexMemory = nullptr;
     void* indexMemory = nullptr;
-    if (!vbo->GetChunk(kGUIChannelMask, 16, 54, DynamicVBO::kDrawIndexedTriangles, &vertexMemory,
+    if (!vbo->GetChunk(kColorTexVertexChannels, 16, 54, DynamicVBO::kDrawIndexedTriangles, &vertexMemory,
                        &indexMemory))
         return;
     const float L = static_cast<float>(m_LeftBorder);
@@ -394,7 +383,7 @@ void GUITexture::DrawElement(const Rectf& rect)
     const float us[4] = {0.0f, L / gw, 1.0f - R / gw, 1.0f};
     const float ys[4] = {y0, y0 + B, y1 - T, y1};
     const float vs[4] = {0.0f, B / gh, 1.0f - T / gh, 1.0f};
-    WriteGrid(static_cast<GUIVertex*>(vertexMemory), xs, us, ys, vs, color);
+    WriteGrid(static_cast<ColorTexVertex*>(vertexMemory), xs, us, ys, vs, color);
     WriteNineSliceIndices(static_cast<uint16_t*>(indexMemory));
     vbo->ReleaseChunk(16, 54);
 
@@ -457,21 +446,21 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
     void* indexMemory = nullptr;
     if (leftBorder == 0 && rightBorder == 0 && topBorder == 0 && bottomBorder == 0)
     {
-        if (!vbo->GetChunk(kGUIChannelMask, 4, 6, DynamicVBO::kDrawIndexedTriangles, &vertexMemory,
+        if (!vbo->GetChunk(kColorTexVertexChannels, 4, 6, DynamicVBO::kDrawIndexedTriangles, &vertexMemory,
                            &indexMemory))
             return;
-        GUIVertex* v = static_cast<GUIVertex*>(vertexMemory);
-        v[0] = GUIVertex{x0, y1, 0.0f, color, uMin, vMin};
-        v[1] = GUIVertex{x1, y1, 0.0f, color, uMax, vMin};
-        v[2] = GUIVertex{x0, y0, 0.0f, color, uMin, vMax};
-        v[3] = GUIVertex{x1, y0, 0.0f, color, uMax, vMax};
+        ColorTexVertex* v = static_cast<ColorTexVertex*>(vertexMemory);
+        v[0] = ColorTexVertex{x0, y1, 0.0f, color, uMin, vMin};
+        v[1] = ColorTexVertex{x1, y1, 0.0f, color, uMax, vMin};
+        v[2] = ColorTexVertex{x0, y0, 0.0f, color, uMin, vMax};
+        v[3] = ColorTexVertex{x1, y0, 0.0f, color, uMax, vMax};
         static const uint16_t kQuad[6] = {0, 2, 1, 1, 2, 3};
         std::memcpy(indexMemory, kQuad, sizeof(kQuad));
         vbo->ReleaseChunk(4, 6);
     }
     else
     {
-        if (!vbo->GetChunk(kGUIChannelMask, 16, 54, DynamicVBO::kDrawIndexedTriangles, &vertexMemory,
+        if (!vbo->GetChunk(kColorTexVertexChannels, 16, 54, DynamicVBO::kDrawIndexedTriangles, &vertexMemory,
                            &indexMemory))
             return;
         const float L = static_cast<float>(leftBorder);
@@ -482,7 +471,7 @@ void DrawGUITexture(const Rectf& screenRect, Texture* texture, const Rectf& sour
         const float us[4] = {uMin, uMin + L / gw, uMax - R / gw, uMax};
         const float ys[4] = {y1, y1 - B, y0 + T, y0};
         const float vs[4] = {vMin, vMin + B / gh, vMax - T / gh, vMax};
-        WriteGrid(static_cast<GUIVertex*>(vertexMemory), xs, us, ys, vs, color);
+        WriteGrid(static_cast<ColorTexVertex*>(vertexMemory), xs, us, ys, vs, color);
         WriteNineSliceIndices(static_cast<uint16_t*>(indexMemory));
         vbo->ReleaseChunk(16, 54);
     }

@@ -89,13 +89,6 @@ void RegisterClass_BoxPhysics()
                           static_cast<int>(sizeof(BoxPhysics)), &ProduceObject<BoxPhysics>, false);
 }
 
-struct HaloVertex
-{
-    float x, y, z;
-    ColorRGBA32 color;
-    float u, v;
-};
-
 HaloRecord Halo(float size, const ColorRGBA32& color)
 {
     HaloRecord halo;
@@ -266,7 +259,7 @@ TEST_F(HaloFlareTest, AHaloDimsWithinTwoRadiiAndIsSkippedNearerThanOne)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.z);
-        HaloVertex strip[HaloManager::kVerticesPerHalo];
+        GUITestVertex strip[HaloManager::kVerticesPerHalo];
         const bool drawn = HaloManager::WriteHaloVertices(Vector3f(0.5f, -0.5f, c.z), Halo(1.0f, color),
                                                           reinterpret_cast<uint8_t*>(strip));
         EXPECT_EQ(drawn, c.drawn);
@@ -278,7 +271,7 @@ TEST_F(HaloFlareTest, AHaloDimsWithinTwoRadiiAndIsSkippedNearerThanOne)
         EXPECT_EQ(strip[5].color.a, c.expected.a);
     }
 
-    HaloVertex strip[HaloManager::kVerticesPerHalo];
+    GUITestVertex strip[HaloManager::kVerticesPerHalo];
     ASSERT_TRUE(HaloManager::WriteHaloVertices(Vector3f(1.0f, 2.0f, -5.0f), Halo(2.0f, color),
                                                reinterpret_cast<uint8_t*>(strip)));
     // Doubled centres at both ends, raised a third of the radius towards the camera.
@@ -476,7 +469,7 @@ TEST_F(HaloFlareTest, ElementQuadsLieAlongTheFlareLine)
     FlareRecord record;
     record.color = ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f);
 
-    HaloVertex v[12];
+    GUITestVertex v[12];
     FlareManager::WriteFlareVertices(*flare, Vector3f(2.0f, 1.0f, -10.0f), 0.5f, record,
                                      reinterpret_cast<uint8_t*>(v));
     // Half a texel of the 64 x 32 texture, cached on the flare.
@@ -496,7 +489,7 @@ TEST_F(HaloFlareTest, ElementQuadsLieAlongTheFlareLine)
     EXPECT_EQ(v[8].color.b, 0);
 
     // At the screen centre the direction is (1, 0): a rotated quad's a is 0 and b is 1.4 h.
-    HaloVertex centre[12];
+    GUITestVertex centre[12];
     FlareManager::WriteFlareVertices(*flare, Vector3f(0.0f, 0.0f, -10.0f), 1.0f, record,
                                      reinterpret_cast<uint8_t*>(centre));
     EXPECT_NEAR(centre[8].x, 1.4f, 1e-5f);
