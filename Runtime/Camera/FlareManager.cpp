@@ -370,12 +370,13 @@ void FlareManager::RenderFlares()
 FlareManager& GetFlareManager()
 {
     static FlareManager manager;
-    EnsureFlareMaterial();
     return manager;
 }
 
 Halvo::Material* GetFlareMaterial()
 {
+    // Only drawing needs it; tried again on each draw while the shader is missing.
+    EnsureFlareMaterial();
     return gFlareMaterial.Get();
 }
 

@@ -117,9 +117,10 @@ private:
     std::vector<FlareRecord> m_Flares;
 };
 
-// Makes the manager on first use; each call tries to make the shared flare material while it is missing.
+// Makes the manager on first use.
 FlareManager& GetFlareManager();
-// Null while the built-in flare shader cannot be found.
+// The shared flare material; each call tries to make it while it is missing, so it is null while the
+// built-in flare shader cannot be found.
 Halvo::Material* GetFlareMaterial();
 
 // The component that makes its game object's camera draw the flares.
