@@ -3,6 +3,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "PlatformDependent/CommonWebPlugin/CRC32.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/OcclusionTomeFormat.h"
@@ -66,25 +67,7 @@ size_t GetTomeByteSize(uint32_t objectCount, uint32_t viewCellCount)
 
 uint32_t ComputeCRC(const uint8_t* bytes, size_t count)
 {
-    struct Table
-    {
-        uint32_t entries[256];
-        Table()
-        {
-            for (uint32_t n = 0; n < 256; ++n)
-            {
-                uint32_t c = n;
-                for (int k = 0; k < 8; ++k)
-                    c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-                entries[n] = c;
-            }
-        }
-    };
-    static const Table table;
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < count; ++i)
-        crc = table.entries[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
+    return CRC32Final(CRC32Update(kCRC32Initial, bytes, count));
 }
 
 bool Validate(const uint8_t* bytes, size_t count, std::string* why)

@@ -52,7 +52,6 @@ void SceneSettings::ReplaceTome(const std::vector<uint8_t>& bytes)
         scene->SetOcclusionDirty();
     OcclusionKit& kit = GetOcclusionKit();
     kit.ReleaseTome(m_Tome);
-    m_Tome = nullptr;
     m_Tome = kit.LoadTome(bytes.empty() ? nullptr : bytes.data(), bytes.size());
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -40,12 +41,6 @@ unsigned StyleBitsFromFlags(long styleFlags)
 bool IsLoadedOrLoadable(InstanceID id)
 {
     return id != 0 && (Object::FindLoadedObjectByID(id) != nullptr || IsObjectAvailableFromPersistentManager(id));
-}
-
-bool EndsWith(const std::string& text, const char* suffix)
-{
-    const size_t length = std::strlen(suffix);
-    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
 bool RemoveFirst(std::string& text, const char* part)
