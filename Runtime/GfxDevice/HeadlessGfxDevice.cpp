@@ -19,24 +19,6 @@ uint8_t ToByte(float value)
 }
 } // namespace
 
-template <class Desc, class Object>
-bool HeadlessGfxDevice::StateCache<Desc, Object>::Less::operator()(const Desc& a, const Desc& b) const
-{
-    return std::memcmp(&a, &b, sizeof(Desc)) < 0;
-}
-
-template <class Desc, class Object> Object* HeadlessGfxDevice::StateCache<Desc, Object>::Get(const Desc& desc)
-{
-    auto found = objects.find(desc);
-    if (found != objects.end())
-        return found->second.get();
-    std::unique_ptr<Object> object(new Object());
-    object->sourceState = desc;
-    Object* result = object.get();
-    objects.emplace(desc, std::move(object));
-    return result;
-}
-
 HeadlessGfxDevice::HeadlessGfxDevice(int width, int height)
     : m_Width(width), m_Height(height), m_ValidState(true), m_PresentCount(0), m_InvalidateCount(0),
       m_ClearCount(0), m_Viewport{0, 0, 0, 0}, m_Scissor{0, 0, 0, 0}, m_ScissorEnabled(false),

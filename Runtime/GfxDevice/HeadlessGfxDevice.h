@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "Runtime/GfxDevice/DeviceStateCache.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 class ColorRGBA32;
@@ -155,16 +156,6 @@ public:
     const float* GetColor() const { return m_Color; }
 
 private:
-    template <class Desc, class Object> struct StateCache
-    {
-        struct Less
-        {
-            bool operator()(const Desc& a, const Desc& b) const;
-        };
-        std::map<Desc, std::unique_ptr<Object>, Less> objects;
-        Object* Get(const Desc& desc);
-    };
-
     int m_Width;
     int m_Height;
     bool m_ValidState;
@@ -188,8 +179,8 @@ private:
     const DeviceDepthState* m_DepthState;
     const DeviceStencilState* m_StencilState;
     const DeviceRasterState* m_RasterState;
-    StateCache<GfxBlendState, DeviceBlendState> m_BlendCache;
-    StateCache<GfxDepthState, DeviceDepthState> m_DepthCache;
-    StateCache<GfxStencilState, DeviceStencilState> m_StencilCache;
-    StateCache<GfxRasterState, DeviceRasterState> m_RasterCache;
+    StateObjectMap<GfxBlendState, DeviceBlendState> m_BlendCache;
+    StateObjectMap<GfxDepthState, DeviceDepthState> m_DepthCache;
+    StateObjectMap<GfxStencilState, DeviceStencilState> m_StencilCache;
+    StateObjectMap<GfxRasterState, DeviceRasterState> m_RasterCache;
 };
