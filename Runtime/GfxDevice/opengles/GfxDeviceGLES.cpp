@@ -372,14 +372,8 @@ void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
 
 void GfxDeviceGLES::ApplyFrontFace()
 {
+    // The culled side follows the winding by itself.
     gGLES.glFrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW);
-    // The cull face follows the winding: apply the raster state again.
-    if (m_CurrRasterState != nullptr && (m_State.culling == kCullBack || m_State.culling == kCullFront))
-    {
-        const DeviceRasterState* raster = m_CurrRasterState;
-        m_CurrRasterState = nullptr;
-        SetRasterState(raster);
-    }
 }
 
 void GfxDeviceGLES::ApplyNormalization(int mode)
