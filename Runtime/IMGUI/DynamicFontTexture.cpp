@@ -7,32 +7,19 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/FontInternal.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
-#include "Runtime/Input/TimeManager.h"
-#include "Runtime/Utilities/LogAssert.h"
 
 // The dynamic font texture: square tiles, a free-corner packer inside the current tile, glyph uploads, and
 // the rebuild and growth of the texture when a frame's characters do not fit.
 
 namespace
 {
-const char* const kFontFile = "Runtime/Filters/Misc/Font";
 const unsigned kMaxDynamicTextureSize = 4096;
 
 FontTextureRebuiltFunction gFontTextureRebuilt = nullptr;
 // Rebuilding text meshes may request characters again; only the outermost request tells the script.
 unsigned gRebuildDepth = 0;
-
-void LogFontError(const char* message, int line)
-{
-    LogMessage(message, 0, kFontFile, line, kLogModeError);
-}
-
-uint32_t CurrentFrame()
-{
-    TimeManager* time = GetTimeManager();
-    return time != nullptr ? static_cast<uint32_t>(time->GetFrameCount()) : 0u;
-}
 
 // Smallest power of two not below v, on 32 bits.
 unsigned NextPowerOfTwo(unsigned v)
@@ -49,11 +36,6 @@ unsigned NextPowerOfTwo(unsigned v)
 Texture2D* FontTexture(const PPtr<Texture>& texture)
 {
     return DynamicObjectCast<Texture2D>(texture.Get());
-}
-
-bool IsLoadedOrLoadable(InstanceID id)
-{
-    return id != 0 && (Object::FindLoadedObjectByID(id) != nullptr || IsObjectAvailableFromPersistentManager(id));
 }
 } // namespace
 
@@ -115,27 +97,32 @@ bool Font::RebuildTexture()
         return false;
     }
 
-    if (m_Texture.IsNull())
+    if (!IsLoadedOrLoadable(m_Texture.GetInstanceID()))
         return false;
-    if (Object::FindLoadedObjectByID(m_Texture.GetInstanceID()) == nullptr &&
-        !IsObjectAvailableFromPersistentManager(m_Texture.GetInstanceID()))
-        return false;
-    Texture2D* texture = DynamicObjectCast<Texture2D>(m_Texture.Get());
+    Texture2D* texture = FontTexture(m_Texture);
     if (texture == nullptr)
         return false;
 
     // The glyphs live on the device only: the CPU copy cannot bring them back.
     texture->SetIsReadable(false);
+    bool cleared = false;
     if (texture->GetDataWidth() != static_cast<int>(m_TexWidth) ||
         texture->GetDataHeight() != static_cast<int>(m_TexHeight))
     {
         if (!texture->InitTexture(static_cast<int>(m_TexWidth), static_cast<int>(m_TexHeight), kTexFormatAlpha8, 0,
                                   1))
             return false;
+        // A resized texture goes to the device once, already cleared: its fresh image is zeroed first.
+        if (uint8_t* image = texture->GetRawImageData(0))
+        {
+            std::memset(image, 0, static_cast<size_t>(m_TexWidth) * m_TexHeight);
+            cleared = true;
+        }
         texture->UpdateImageData();
     }
 
-    if (GfxDevice* device = GetGraphicsDevice())
+    GfxDevice* device = GetGraphicsDevice();
+    if (device != nullptr && !cleared)
     {
         const size_t bytes = static_cast<size_t>(m_TexWidth) * m_TexHeight;
         std::vector<uint8_t> zeros(bytes, 0);
@@ -303,7 +290,7 @@ void Font::GrowTexture(int largestSize)
 std::vector<uint16_t> Font::CollectUsedCharacters(const uint16_t* text, size_t length, std::vector<int>& sizes,
                                                   std::vector<int>& styles) const
 {
-    const uint32_t frame = CurrentFrame();
+    const uint32_t frame = CurrentFontFrame();
     std::vector<uint16_t> collected(text, text + length);
     sizes.assign(length, -1);
     styles.assign(length, -1);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Filters/Misc/DynamicFontFreeType.h"
+#include "Runtime/IMGUI/FontInternal.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -24,15 +25,10 @@ const unsigned kDefaultTextureSize = 256;
 
 RebuildAllTextMeshesFunction gRebuildAllTextMeshes = nullptr;
 
-uint32_t CurrentFrame()
+// Records outside the ASCII cache's range, size or style are kept in the sorted cache.
+bool GoesToSortedCache(const CharacterInfo& info)
 {
-    TimeManager* time = GetTimeManager();
-    return time != nullptr ? static_cast<uint32_t>(time->GetFrameCount()) : 0u;
-}
-
-void LogFontError(const char* message, int line)
-{
-    LogMessage(message, 0, kFontFile, line, kLogModeError);
+    return info.index >= static_cast<uint32_t>(kAsciiCacheSize) || info.size != 0 || info.style != 0;
 }
 
 // Type-tree nodes whose type names are the stored ones rather than the in-memory widths.
@@ -76,6 +72,22 @@ template <class T> void TypeTreePPtr(TypeTreeTransfer& transfer, PPtr<T>& pointe
     transfer.EndTransfer();
 }
 } // namespace
+
+void LogFontError(const char* message, int line)
+{
+    LogMessage(message, 0, kFontFile, line, kLogModeError);
+}
+
+uint32_t CurrentFontFrame()
+{
+    TimeManager* time = GetTimeManager();
+    return time != nullptr ? static_cast<uint32_t>(time->GetFrameCount()) : 0u;
+}
+
+bool IsLoadedOrLoadable(InstanceID id)
+{
+    return id != 0 && (Object::FindLoadedObjectByID(id) != nullptr || IsObjectAvailableFromPersistentManager(id));
+}
 
 template <class TransferFunction> void CharacterInfo::Transfer(TransferFunction& transfer)
 {
@@ -323,14 +335,14 @@ bool Font::HasCharacterInTexture(uint16_t character, int size, unsigned style)
         CharacterInfo& entry = m_AsciiCharacterCache[index];
         if (entry.width != 0.0f)
         {
-            entry.lastUsedInFrame = CurrentFrame();
+            entry.lastUsedInFrame = CurrentFontFrame();
             return true;
         }
     }
     CharacterInfo* info = FindCachedCharacter(index, size, style);
     if (info == nullptr)
         return false;
-    info->lastUsedInFrame = CurrentFrame();
+    info->lastUsedInFrame = CurrentFontFrame();
     return true;
 }
 
@@ -365,7 +377,7 @@ void Font::GetCharacterRenderInfo(uint16_t character, int size, unsigned style, 
 
 void Font::CacheCharacterInfo(const CharacterInfo& info)
 {
-    if (info.index >= static_cast<uint32_t>(kAsciiCacheSize) || info.size != 0 || info.style != 0)
+    if (GoesToSortedCache(info))
     {
         std::vector<CharacterInfo>::iterator place =
             std::lower_bound(m_UnicodeCharacterCache.begin(), m_UnicodeCharacterCache.end(), info);
@@ -386,8 +398,18 @@ void Font::ResetCaches()
         CharacterInfo& info = m_CharacterRects[i];
         if (info.index == 0xFFFFFFFFu)
             info.index = static_cast<uint32_t>(i);
-        CacheCharacterInfo(info);
+        if (GoesToSortedCache(info))
+            m_UnicodeCharacterCache.push_back(info);
+        else
+            m_AsciiCharacterCache[info.index] = info;
     }
+    // Sorted once for the whole table; the stable sort keeps table order within a key, so the first
+    // record of a key stays, as when records are cached one by one.
+    std::stable_sort(m_UnicodeCharacterCache.begin(), m_UnicodeCharacterCache.end());
+    m_UnicodeCharacterCache.erase(std::unique(m_UnicodeCharacterCache.begin(), m_UnicodeCharacterCache.end(),
+                                              [](const CharacterInfo& a, const CharacterInfo& b)
+                                              { return !(a < b) && !(b < a); }),
+                                  m_UnicodeCharacterCache.end());
 }
 
 void Font::AddCharacterInfo(const Rectf& uv, const Rectf& vert, float advance, uint16_t character, bool flipped,
@@ -400,7 +422,7 @@ void Font::AddCharacterInfo(const Rectf& uv, const Rectf& vert, float advance, u
     info.width = advance;
     info.size = size == m_FontSize ? 0 : size;
     info.style = style;
-    info.lastUsedInFrame = CurrentFrame();
+    info.lastUsedInFrame = CurrentFontFrame();
     info.flipped = flipped;
     m_CharacterRects.push_back(info);
     CacheCharacterInfo(info);

@@ -8,6 +8,7 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 
+#include "Runtime/IMGUI/FontInternal.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -25,6 +26,8 @@ bool gConversionBitmapInitialized = false;
 
 typedef std::map<FontRef, std::pair<std::string, int>> SystemFontMap;
 SystemFontMap gSystemFonts;
+// The folders are scanned when a face is first looked up there, not at start-up.
+bool gSystemFontsBuilt = false;
 std::vector<std::string> gSystemFontDirectories = {"/System/Library/Fonts/Cache",
                                                    "/usr/share/fonts/truetype/dejavu"};
 
@@ -36,11 +39,6 @@ unsigned StyleBitsFromFlags(long styleFlags)
     if ((styleFlags & FT_STYLE_FLAG_ITALIC) != 0)
         bits |= 2u;
     return bits;
-}
-
-bool IsLoadedOrLoadable(InstanceID id)
-{
-    return id != 0 && (Object::FindLoadedObjectByID(id) != nullptr || IsObjectAvailableFromPersistentManager(id));
 }
 
 bool RemoveFirst(std::string& text, const char* part)
@@ -65,7 +63,6 @@ bool InitializeFontEngine()
         else
             gLibraryInitialized = true;
     }
-    BuildSystemFontMap();
     return true;
 }
 
@@ -77,6 +74,7 @@ void CleanupFontEngine()
         gConversionBitmapInitialized = false;
     }
     gSystemFonts.clear();
+    gSystemFontsBuilt = false;
     if (gLibraryInitialized)
     {
         FT_Done_FreeType(gLibrary);
@@ -302,6 +300,9 @@ const std::vector<std::string>& GetFallbackFontNames()
 void SetSystemFontDirectories(const std::vector<std::string>& directories)
 {
     gSystemFontDirectories = directories;
+    // The next lookup scans the new folders.
+    gSystemFonts.clear();
+    gSystemFontsBuilt = false;
 }
 
 void ListSystemFontFiles(std::vector<std::string>& paths)
@@ -341,6 +342,8 @@ void BuildSystemFontMap()
 {
     static const char* const kCanonicalStyleNames[4] = {"Regular", "Bold", "Italic", "Bold Italic"};
     gSystemFonts.clear();
+    // Without FreeType nothing can be read yet; a later lookup tries again.
+    gSystemFontsBuilt = gLibraryInitialized;
     std::vector<std::string> paths;
     ListSystemFontFiles(paths);
     for (const std::string& path : paths)
@@ -371,6 +374,8 @@ void BuildSystemFontMap()
 
 const std::pair<std::string, int>* FindSystemFont(const FontRef& ref)
 {
+    if (!gSystemFontsBuilt)
+        BuildSystemFontMap();
     SystemFontMap::const_iterator found = gSystemFonts.find(ref);
     return found != gSystemFonts.end() ? &found->second : nullptr;
 }

@@ -10,7 +10,7 @@
 
 #include "Runtime/IMGUI/Font.h"
 
-// The Font class's initialise and cleanup callbacks. Initialisation builds the system font map.
+// The Font class's initialise and cleanup callbacks. The system font map is built on the first lookup.
 bool InitializeFontEngine();
 void CleanupFontEngine();
 bool IsFontEngineInitialized();
@@ -32,15 +32,18 @@ FontRef ParseFontName(const std::string& name, unsigned style);
 
 // System font catalogue.
 const std::vector<std::string>& GetFallbackFontNames();
-// The folders listed for font files; the device's own folder first, then the Debian font folder.
+// The folders listed for font files; the device's own folder first, then the Debian font folder. The next
+// lookup scans them again.
 void SetSystemFontDirectories(const std::vector<std::string>& directories);
 void ListSystemFontFiles(std::vector<std::string>& paths);
 // Opens the file at faceIndex; faceIndex receives the file's face count. False when it cannot be opened or
 // the face has no family name.
 bool GetFontFileInfo(const std::string& path, std::string& family, std::string& styleName, long& styleFlags,
                      long& faceFlags, int& faceIndex);
+// Scans the folders now; lookups do it themselves when the map was not built since the last change.
 void BuildSystemFontMap();
-// (path, face index) of a system face, or null.
+// (path, face index) of a system face, or null; builds the map first when needed. Valid until the map is
+// built again or the folders change.
 const std::pair<std::string, int>* FindSystemFont(const FontRef& ref);
 
 // For building fonts: the line height and ascender of the first face of a font file at a pixel size.

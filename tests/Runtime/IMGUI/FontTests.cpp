@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <ft2build.h>
@@ -12,6 +14,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Filters/Misc/DynamicFontFreeType.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/Font.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -64,19 +67,14 @@ ReferenceGlyph RenderWithFreeType(const std::vector<char>& data, unsigned charac
     return glyph;
 }
 
-// Fonts see only the system font folders a test gives them while this lives.
+// Fonts see only the system font folders a test gives them while this lives (the first lookup scans them).
 class SystemFontFolders
 {
 public:
-    explicit SystemFontFolders(const std::vector<std::string>& folders)
-    {
-        SetSystemFontDirectories(folders);
-        BuildSystemFontMap();
-    }
+    explicit SystemFontFolders(const std::vector<std::string>& folders) { SetSystemFontDirectories(folders); }
     ~SystemFontFolders()
     {
         SetSystemFontDirectories({"/System/Library/Fonts/Cache", "/usr/share/fonts/truetype/dejavu"});
-        BuildSystemFontMap();
     }
 };
 
@@ -276,6 +274,47 @@ TEST_F(FontTest, SortedCacheKeepsTheFirstRecordOfAKeyAndStoredTablesAreReindexed
     EXPECT_EQ(bitmap->GetCharacterWidth(0), 1.0f);
     EXPECT_EQ(bitmap->GetCharacterWidth(1), 2.0f);
     EXPECT_EQ(bitmap->GetCharacterWidth('C'), 3.0f);
+}
+
+TEST_F(FontTest, LargeTablesCacheTheFirstRecordOfEachKey)
+{
+    // Many records in a scrambled order, most keys several times: the sorted cache answers the first
+    // record of a key in table order, the ASCII cache the last.
+    Font* font = MakeFont();
+    font->SetConvertCase(Font::kDynamicFont);
+    font->SetFontSize(16);
+    const int sizes[] = {0, 12, 24};
+    std::vector<CharacterInfo> table;
+    std::map<std::tuple<uint32_t, int, unsigned>, float> firstWidths;
+    std::map<uint32_t, float> asciiWidths;
+    uint32_t seed = 12345u;
+    for (int n = 1; n <= 30000; ++n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const uint32_t index = (seed >> 8) % 2000u;
+        const int size = sizes[(seed >> 4) % 3u];
+        const unsigned style = (seed >> 20) % 4u;
+        table.push_back(Character(index, static_cast<float>(n), size, style));
+        if (index < 256u && size == 0 && style == 0)
+            asciiWidths[index] = static_cast<float>(n);
+        else
+            firstWidths.emplace(std::make_tuple(index, size, style), static_cast<float>(n));
+    }
+    font->SetCharacterInfos(table);
+    ASSERT_GT(firstWidths.size(), 10000u);
+    size_t wrong = 0;
+    for (const auto& entry : firstWidths)
+    {
+        const uint16_t character = static_cast<uint16_t>(std::get<0>(entry.first));
+        if (font->GetCharacterWidth(character, std::get<1>(entry.first), std::get<2>(entry.first)) != entry.second)
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+    for (const auto& entry : asciiWidths)
+        EXPECT_EQ(font->GetCharacterWidth(static_cast<uint16_t>(entry.first)), entry.second) << entry.first;
+    // Keys no record has stay absent.
+    EXPECT_EQ(font->GetCharacterWidth(2000, 12, 0), 0.0f);
+    EXPECT_EQ(font->GetCharacterWidth(500, 13, 0), 0.0f);
 }
 
 TEST_F(FontTest, LineSpacingScalesWithTheRequestedSize)
@@ -737,6 +776,30 @@ TEST_F(FontTest, SystemFontFilesEnterTheMapByFamilyAndStyle)
     EXPECT_EQ(width, RenderWithFreeType(bold, 'a', 16).width);
 }
 
+TEST_F(FontTest, SystemFontFoldersAreScannedOnFirstLookup)
+{
+    TempFolder temp;
+    ASSERT_FALSE(temp.Path().empty());
+    const std::string folder = temp.Path();
+    // Starting the font engine reads no folder: a face written after it is found by the first lookup.
+    SystemFontFolders folders({folder});
+    ASSERT_TRUE(InitializeFontEngine());
+    const std::vector<char> bold = ReadFace(kSansBoldPath);
+    ASSERT_TRUE(WriteBytesToFile(bold.data(), bold.size(), AppendPathName(folder, "SansBold.ttf")));
+    const std::pair<std::string, int>* entry = FindSystemFont(FontRef("DejaVu Sans", 1));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->first, AppendPathName(folder, "SansBold.ttf"));
+
+    // Later lookups keep the map of that scan; setting the folders again has them scanned again.
+    const std::vector<char> plain = ReadFace(kSansPath);
+    ASSERT_TRUE(WriteBytesToFile(plain.data(), plain.size(), AppendPathName(folder, "Sans.ttf")));
+    EXPECT_EQ(FindSystemFont(FontRef("DejaVu Sans", 0)), nullptr);
+    SetSystemFontDirectories({folder});
+    entry = FindSystemFont(FontRef("DejaVu Sans", 0));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->first, AppendPathName(folder, "Sans.ttf"));
+}
+
 TEST_F(FontTest, RebuildingTheTextureSizesItAndRestartsPacking)
 {
     Font* font = MakeDynamicFont(ReadFace(kSansPath));
@@ -794,6 +857,48 @@ private:
     int m_Saved;
 };
 
+// Records every texture upload: whole textures and sub-rectangles, their sizes and whether they held only
+// zeros.
+class UploadRecordingDevice : public HeadlessGfxDevice
+{
+public:
+    struct Upload
+    {
+        bool whole;
+        int width, height;
+        bool zeros;
+        bool operator==(const Upload& o) const
+        {
+            return whole == o.whole && width == o.width && height == o.height && zeros == o.zeros;
+        }
+    };
+
+    UploadRecordingDevice() : HeadlessGfxDevice(4, 4) { SetGraphicsDevice(this); }
+    ~UploadRecordingDevice() override { SetGraphicsDevice(nullptr); }
+
+    void UploadTexture2D(TextureID, TextureDimension, const uint8_t* data, int dataSize, int width, int height,
+                         int, int, uint32_t, int, int, int) override
+    {
+        uploads.push_back(Upload{true, width, height, AllZero(data, dataSize)});
+    }
+    void UploadTextureSubData2D(TextureID, const uint8_t* data, int dataSize, int, int, int, int width, int height,
+                                int, int) override
+    {
+        uploads.push_back(Upload{false, width, height, AllZero(data, dataSize)});
+    }
+
+    std::vector<Upload> uploads;
+
+private:
+    static bool AllZero(const uint8_t* data, int size)
+    {
+        for (int i = 0; i < size; ++i)
+            if (data[i] != 0)
+                return false;
+        return true;
+    }
+};
+
 class DynamicTextureTest : public FontTest
 {
 protected:
@@ -806,6 +911,34 @@ protected:
         return font;
     }
 };
+
+TEST_F(DynamicTextureTest, ARebuildClearsTheTextureWithOneUpload)
+{
+    UploadRecordingDevice device;
+    DeviceTextureLimit deviceLimit(1024);
+    Font* font = MakeDynamicFont(ReadFace(kSansPath));
+    font->SetTexture(Make<Texture2D>(CLASS_Texture2D));
+    typedef std::vector<UploadRecordingDevice::Upload> Uploads;
+    // A texture made at a new size goes to the device once, all zeros.
+    ASSERT_TRUE(font->RebuildTexture());
+    EXPECT_EQ(device.uploads, (Uploads{{true, 256, 256, true}}));
+    // At the same size only the clear is sent.
+    device.uploads.clear();
+    ASSERT_TRUE(font->RebuildTexture());
+    EXPECT_EQ(device.uploads, (Uploads{{false, 256, 256, true}}));
+    // Grown, it is sent once more at its new size, still cleared.
+    device.uploads.clear();
+    font->GrowTexture(16);
+    ASSERT_TRUE(font->RebuildTexture());
+    EXPECT_EQ(device.uploads, (Uploads{{true, 256, 512, true}}));
+    // A glyph is one sub-rectangle of its own.
+    device.uploads.clear();
+    const std::vector<uint16_t> text = Utf16("A");
+    ASSERT_TRUE(font->RequestCharacters(text.data(), text.size(), 0, 0));
+    ASSERT_EQ(device.uploads.size(), 1u);
+    EXPECT_FALSE(device.uploads[0].whole);
+    EXPECT_FALSE(device.uploads[0].zeros);
+}
 
 TEST_F(DynamicTextureTest, CornersAreTriedNearestTheTileOriginFirst)
 {
