@@ -103,11 +103,10 @@ class MeshBuilder
 public:
     int AddVertex(const Vector3f& position, const Vector3f& normal, float u, float v)
     {
-        const int index = static_cast<int>(m_Positions.size());
-        m_Positions.push_back(position);
-        m_Normals.push_back(normal);
-        m_Mesh.uv.push_back(u);
-        m_Mesh.uv.push_back(v);
+        const int index = static_cast<int>(m_Mesh.positions.size());
+        m_Mesh.positions.push_back(position);
+        m_Mesh.normals.push_back(normal);
+        m_Mesh.uv.push_back(Vector2f(u, v));
         return index;
     }
 
@@ -115,8 +114,10 @@ public:
     // (c - a) then points along the vertices' normals.
     void AddTriangle(int a, int b, int c)
     {
-        const Vector3f faceNormal = Cross(m_Positions[b] - m_Positions[a], m_Positions[c] - m_Positions[a]);
-        const Vector3f vertexNormals = m_Normals[a] + m_Normals[b] + m_Normals[c];
+        const std::vector<Vector3f>& positions = m_Mesh.positions;
+        const std::vector<Vector3f>& normals = m_Mesh.normals;
+        const Vector3f faceNormal = Cross(positions[b] - positions[a], positions[c] - positions[a]);
+        const Vector3f vertexNormals = normals[a] + normals[b] + normals[c];
         if (Dot(faceNormal, vertexNormals) < 0.0f)
             std::swap(b, c);
         for (int index : {a, b, c})
@@ -129,22 +130,9 @@ public:
         AddTriangle(a, c, d);
     }
 
-    SamplePrimitiveMesh Finish()
-    {
-        for (size_t i = 0; i < m_Positions.size(); ++i)
-        {
-            for (int axis = 0; axis < 3; ++axis)
-            {
-                m_Mesh.positions.push_back(m_Positions[i][axis]);
-                m_Mesh.normals.push_back(m_Normals[i][axis]);
-            }
-        }
-        return m_Mesh;
-    }
+    SamplePrimitiveMesh Finish() { return std::move(m_Mesh); }
 
 private:
-    std::vector<Vector3f> m_Positions;
-    std::vector<Vector3f> m_Normals;
     SamplePrimitiveMesh m_Mesh;
 };
 
@@ -276,19 +264,9 @@ SamplePrimitiveMesh BuildPrimitiveMesh(const std::string& name)
 // Copies the built mesh into the asset: positions first, then what belongs to each vertex.
 void FillMesh(Mesh& mesh, const SamplePrimitiveMesh& built)
 {
-    const size_t count = built.positions.size() / 3;
-    std::vector<Vector3f> positions(count);
-    std::vector<Vector3f> normals(count);
-    std::vector<Vector2f> uv(count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        positions[i] = Vector3f(built.positions[i * 3], built.positions[i * 3 + 1], built.positions[i * 3 + 2]);
-        normals[i] = Vector3f(built.normals[i * 3], built.normals[i * 3 + 1], built.normals[i * 3 + 2]);
-        uv[i] = Vector2f(built.uv[i * 2], built.uv[i * 2 + 1]);
-    }
-    mesh.SetVertices(positions.data(), positions.size());
-    mesh.SetNormals(normals.data(), normals.size());
-    mesh.SetUV(uv.data(), uv.size());
+    mesh.SetVertices(built.positions.data(), built.positions.size());
+    mesh.SetNormals(built.normals.data(), built.normals.size());
+    mesh.SetUV(built.uv.data(), built.uv.size());
     mesh.SetTriangles(built.triangles.data(), built.triangles.size());
 }
 

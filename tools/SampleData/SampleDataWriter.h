@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "core-math/Vector2.h"
+#include "core-math/Vector3.h"
+
 class DataFolderWriter;
 class Object;
 
@@ -91,13 +94,13 @@ struct SampleRenderSettings
 const SampleRenderSettings& GetSampleRenderSettings();
 
 // A built-in mesh of the sample resources as the folder stores it: positions, normals and uv (one of each
-// per vertex, three, three and two floats) and triangles (three indices each, clockwise seen from the side
-// the normals face, possibly none).
+// per vertex) and triangles (three indices each, clockwise seen from the side the normals face, possibly
+// none).
 struct SamplePrimitiveMesh
 {
-    std::vector<float> positions;
-    std::vector<float> normals;
-    std::vector<float> uv;
+    std::vector<Vector3f> positions;
+    std::vector<Vector3f> normals;
+    std::vector<Vector2f> uv;
     std::vector<uint16_t> triangles;
 };
 // Empty for an unknown name.

@@ -133,10 +133,8 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
             for (int k = 0; k < 3; ++k)
             {
                 const size_t index = mesh.triangles[t + k];
-                const Vector3f world = Vector3f(mesh.positions[index * 3], mesh.positions[index * 3 + 1],
-                                                mesh.positions[index * 3 + 2]) +
-                                       offset;
-                normal += Vector3f(mesh.normals[index * 3], mesh.normals[index * 3 + 1], mesh.normals[index * 3 + 2]);
+                const Vector3f world = mesh.positions[index] + offset;
+                normal += mesh.normals[index];
                 const Vector4f clip = ToClip(worldToClip, world);
                 ScreenVertex& v = triangle.v[k];
                 // Clipping is not worked out here: the scene must lie beyond every camera's near plane.
