@@ -106,13 +106,9 @@ void LODGroup::PostLoad(int mode)
     Component::PostLoad(mode);
     Unregister();
     Halvo::GameObject* gameObject = GetGameObjectPtr();
+    // Registered once: a second pass would only re-check the same renderers and warn about them again.
     if (gameObject != nullptr && gameObject->IsActive())
         Register();
-    if (m_LODGroupIndex != -1)
-    {
-        Unregister();
-        Register();
-    }
 }
 
 void LODGroup::Deactivate(int mode)

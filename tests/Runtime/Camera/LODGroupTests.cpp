@@ -325,10 +325,10 @@ TEST_F(LODGroupTest, ARendererClaimedByTwoGroupsStaysWithTheFirst)
     LODGroup* first = MakeGroup("first", {{shared}});
     LogCapture log;
     LODGroup* second = MakeGroup("second", {{}, {shared}});
-    // Activation registers twice (the second pass re-checks a registered group), so it warns twice.
+    // Activation registers the group once, so the claim is warned about once.
     EXPECT_EQ(log.CountMessages(
                   "Renderer 'shared' is registered with more than one LODGroup ('second' and 'first')."),
-              2u);
+              1u);
     ASSERT_FALSE(log.Entries().empty());
     EXPECT_EQ(log.Entries()[0].type, kLogTypeWarning);
     EXPECT_EQ(shared->GetLODGroup(), first);
