@@ -139,7 +139,6 @@ public:
     }
     // Worker: only bytes past those handed to the main thread.
     uint8_t* WritableAt(uint64_t offset) { return m_Base + offset; }
-    uint64_t GetCommitted() const { return m_Committed; }
     size_t GetCommitCount() const { return m_Commits; }
 
 private:
@@ -226,7 +225,6 @@ struct ConnectionDelegate
     std::string passwd;
     double eta = std::numeric_limits<double>::infinity();
     uint64_t estimated_size = 0;
-    uint64_t alloc_size = 0;
     uint64_t size = 0;
     float uploadProgress = 0.0f;
     double startTime = 0.0;
@@ -271,9 +269,9 @@ struct ConnectionDelegate
         uploadFinished = true;
     }
 
-    // The body now holds `received` bytes in `committed` bytes of memory (grown in `commits` steps);
-    // `overflow`: the chunk after them did not fit under the limit or in memory.
-    void DidReceiveData(uint64_t received, uint64_t committed, size_t commits, bool overflow)
+    // The body now holds `received` bytes (its memory grown in `commits` steps); `overflow`: the chunk
+    // after them did not fit under the limit or in memory.
+    void DidReceiveData(uint64_t received, size_t commits, bool overflow)
     {
         if (closed)
             return;
@@ -283,7 +281,6 @@ struct ConnectionDelegate
             return;
         }
         reallocations = commits;
-        alloc_size = committed;
         size = received;
 
         const double elapsed = std::max(GetTimeSinceStartup() - startTime, 0.1);
@@ -504,7 +501,6 @@ private:
             m_Written = written + length;
         else
             m_Overflow = true;
-        m_Committed = m_Received->GetCommitted();
         m_Commits = m_Received->GetCommitCount();
         if (!m_DataPosted && (!fits || m_Written - m_Delivered >= kDeliveryBytes ||
                               std::chrono::steady_clock::now() - m_LastPosted >= kDeliveryInterval))
@@ -534,13 +530,11 @@ private:
     void DeliverPending()
     {
         uint64_t written;
-        uint64_t committed;
         size_t commits;
         bool overflow;
         {
             std::lock_guard<std::mutex> lock(m_PendingMutex);
             written = m_Written;
-            committed = m_Committed;
             commits = m_Commits;
             overflow = m_Overflow;
             m_Overflow = false;
@@ -548,7 +542,7 @@ private:
             m_DataPosted = false;
         }
         m_PendingDrained.notify_all();
-        m_Delegate->DidReceiveData(written, committed, commits, overflow);
+        m_Delegate->DidReceiveData(written, commits, overflow);
     }
 
     int OnProgress(curl_off_t total, curl_off_t written)
@@ -685,7 +679,6 @@ private:
     std::condition_variable m_PendingDrained;
     uint64_t m_Written = 0;
     uint64_t m_Delivered = 0;
-    uint64_t m_Committed = 0;
     size_t m_Commits = 0;
     bool m_Overflow = false;
     bool m_DataPosted = false;
