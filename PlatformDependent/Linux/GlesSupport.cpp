@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/DeviceServices.h"
 #include "PlatformDependent/Linux/LowerResBlit.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/WindowBlit.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
@@ -320,6 +321,9 @@ void DestroyOffscreenBuffers(GlesSurface& surface)
         GLuint id = surface.targetTexture;
         IsES2() ? gGL.glDeleteTextures(1, &id) : gGLES.glDeleteTextures(1, &id);
         surface.targetTexture = 0;
+        // The device may still think the name bound, and a rebuilt target can get the same name back.
+        if (GfxDevice* device = GetGraphicsDevice())
+            device->InvalidateState();
     }
     DeleteFramebuffer(surface.targetFramebuffer);
     DeleteRenderbuffer(surface.msaaColorRenderbuffer);
@@ -476,7 +480,7 @@ void PreparePresent(GlesSurface& surface)
     {
         SetMainFramebuffer(surface.systemFramebuffer);
         BindFramebuffer(kFramebuffer, surface.systemFramebuffer);
-        BlitLowerResTexture(surface.api, surface.targetTexture, surface.targetWidth, surface.targetHeight,
+        BlitLowerResTexture(surface.targetTexture, surface.targetWidth, surface.targetHeight,
                             static_cast<unsigned>(surface.width), static_cast<unsigned>(surface.height));
         SetMainFramebuffer(surface.msaaFramebuffer != 0 ? surface.msaaFramebuffer : surface.targetFramebuffer);
         BindFramebuffer(kFramebuffer, static_cast<GLuint>(gMainFramebuffer));
@@ -583,8 +587,7 @@ void CopyLayerToWindow(GlesSurface& surface)
     }
     surface.windowTexture = texture;
     BindFramebuffer(kFramebuffer, 0);
-    BlitLowerResTexture(surface.api, texture, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+    DrawTextureOverWindow(surface.api, texture, static_cast<unsigned>(width), static_cast<unsigned>(height));
     CheckGLError(__FILE__, __LINE__);
 }
 
@@ -795,7 +798,8 @@ void DestroyContextAndSurface()
             IsES2() ? gGL.glDeleteTextures(1, &id) : gGLES.glDeleteTextures(1, &id);
             gSurface.windowTexture = 0;
         }
-        ReleaseLowerResBlit();
+        ReleaseWindowBlit();
+        ReleaseLowerResBlitTexture();
     }
     ReleaseEgl(gSurface.display, gSurface.context, gSurface.surface);
     gSurface = kNoSurface;
