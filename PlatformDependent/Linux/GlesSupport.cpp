@@ -313,6 +313,18 @@ private:
     bool m_Switched = false;
 };
 
+// The devices bind engine texture ids as GL names, and GL hands out the name after the highest one in use:
+// once engine textures exist, such a name is the very id the counter gives the next engine texture. With a
+// device the name comes from that counter; before it, GL's first names lie below the counter's start.
+GLuint NewSurfaceTextureName()
+{
+    if (GfxDevice* device = GetGraphicsDevice())
+        return static_cast<GLuint>(device->CreateTextureID());
+    GLuint name = 0;
+    IsES2() ? gGL.glGenTextures(1, &name) : gGLES.glGenTextures(1, &name);
+    return name;
+}
+
 void DestroyOffscreenBuffers(GlesSurface& surface)
 {
     DeleteRenderbuffer(surface.depthRenderbuffer);
@@ -349,7 +361,7 @@ void CreateOffscreenBuffers(GlesSurface& surface)
         const GLenum type = surface.use32BitColor ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT_5_6_5;
         if (IsES2())
         {
-            gGL.glGenTextures(1, &texture);
+            texture = NewSurfaceTextureName();
             gGL.glBindTexture(GL_TEXTURE_2D, texture);
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -359,7 +371,7 @@ void CreateOffscreenBuffers(GlesSurface& surface)
         }
         else
         {
-            gGLES.glGenTextures(1, &texture);
+            texture = NewSurfaceTextureName();
             gGLES.glBindTexture(GL_TEXTURE_2D, texture);
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -551,7 +563,7 @@ void CopyLayerToWindow(GlesSurface& surface)
     {
         if (texture == 0)
         {
-            gGL.glGenTextures(1, &texture);
+            texture = NewSurfaceTextureName();
             gGL.glBindTexture(GL_TEXTURE_2D, texture);
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -570,7 +582,7 @@ void CopyLayerToWindow(GlesSurface& surface)
     {
         if (texture == 0)
         {
-            gGLES.glGenTextures(1, &texture);
+            texture = NewSurfaceTextureName();
             gGLES.glBindTexture(GL_TEXTURE_2D, texture);
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

@@ -410,6 +410,28 @@ TEST_F(GlesSurfaceTest, AfterAResolutionChangeTheBlitUsesTheNewSizeAndTexelSize)
     DestroySingleObject(renderManager);
 }
 
+// A target rebuilt after engine textures exist must not take a name the engine's id counter hands out
+// later: an engine texture of that id would be uploaded over the target, in either API.
+TEST_F(GlesSurfaceTest, ARebuiltTargetsTextureIsNoNameTheEngineGivesLater)
+{
+    for (int api : {1, 0})
+    {
+        ASSERT_TRUE(Start(3, api));
+        // An engine texture the device has bound, as any upload does.
+        const TextureID engineTexture = m_Device->CreateTextureID();
+        m_Device->SetTexture(kShaderFragment, 0, 0, engineTexture, kTexDim2D, 0.0f);
+        GetScreenManager()->SetSurfaceSize(320, 480);
+        m_Device->PresentFrame();
+        ASSERT_EQ(320u, GetMainGlesSurface().targetWidth);
+        const unsigned target = GetMainGlesSurface().targetTexture;
+        ASSERT_NE(0u, target);
+        EXPECT_NE(static_cast<unsigned>(engineTexture), target) << api;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NE(static_cast<unsigned>(m_Device->CreateTextureID()), target) << api;
+        Stop();
+    }
+}
+
 TEST_F(GlesSurfaceTest, TheSettingChoosesTheApiWithoutFallback)
 {
     ASSERT_TRUE(Start(0, 0));
