@@ -8,7 +8,7 @@
 
 namespace
 {
-// Not shown in the hierarchy, not saved, not unloaded with the scene.
+// Hidden and never saved, as the engine's other internal objects.
 const int kLowerResBlitHideFlags = 13;
 // What PostLoad is told for an object made at run time.
 const int kLowerResBlitAwakeMode = 4;
