@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/DeviceServices.h"
 #include "PlatformDependent/Linux/LowerResBlit.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/WindowBlit.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
@@ -312,6 +313,18 @@ private:
     bool m_Switched = false;
 };
 
+// The devices bind engine texture ids as GL names, and GL hands out the name after the highest one in use:
+// once engine textures exist, such a name is the very id the counter gives the next engine texture. With a
+// device the name comes from that counter; before it, GL's first names lie below the counter's start.
+GLuint NewSurfaceTextureName()
+{
+    if (GfxDevice* device = GetGraphicsDevice())
+        return static_cast<GLuint>(device->CreateTextureID());
+    GLuint name = 0;
+    IsES2() ? gGL.glGenTextures(1, &name) : gGLES.glGenTextures(1, &name);
+    return name;
+}
+
 void DestroyOffscreenBuffers(GlesSurface& surface)
 {
     DeleteRenderbuffer(surface.depthRenderbuffer);
@@ -320,6 +333,9 @@ void DestroyOffscreenBuffers(GlesSurface& surface)
         GLuint id = surface.targetTexture;
         IsES2() ? gGL.glDeleteTextures(1, &id) : gGLES.glDeleteTextures(1, &id);
         surface.targetTexture = 0;
+        // The device may still think the name bound, and a rebuilt target can get the same name back.
+        if (GfxDevice* device = GetGraphicsDevice())
+            device->InvalidateState();
     }
     DeleteFramebuffer(surface.targetFramebuffer);
     DeleteRenderbuffer(surface.msaaColorRenderbuffer);
@@ -345,7 +361,7 @@ void CreateOffscreenBuffers(GlesSurface& surface)
         const GLenum type = surface.use32BitColor ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT_5_6_5;
         if (IsES2())
         {
-            gGL.glGenTextures(1, &texture);
+            texture = NewSurfaceTextureName();
             gGL.glBindTexture(GL_TEXTURE_2D, texture);
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -355,7 +371,7 @@ void CreateOffscreenBuffers(GlesSurface& surface)
         }
         else
         {
-            gGLES.glGenTextures(1, &texture);
+            texture = NewSurfaceTextureName();
             gGLES.glBindTexture(GL_TEXTURE_2D, texture);
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -476,7 +492,7 @@ void PreparePresent(GlesSurface& surface)
     {
         SetMainFramebuffer(surface.systemFramebuffer);
         BindFramebuffer(kFramebuffer, surface.systemFramebuffer);
-        BlitLowerResTexture(surface.api, surface.targetTexture, surface.targetWidth, surface.targetHeight,
+        BlitLowerResTexture(surface.targetTexture, surface.targetWidth, surface.targetHeight,
                             static_cast<unsigned>(surface.width), static_cast<unsigned>(surface.height));
         SetMainFramebuffer(surface.msaaFramebuffer != 0 ? surface.msaaFramebuffer : surface.targetFramebuffer);
         BindFramebuffer(kFramebuffer, static_cast<GLuint>(gMainFramebuffer));
@@ -547,7 +563,7 @@ void CopyLayerToWindow(GlesSurface& surface)
     {
         if (texture == 0)
         {
-            gGL.glGenTextures(1, &texture);
+            texture = NewSurfaceTextureName();
             gGL.glBindTexture(GL_TEXTURE_2D, texture);
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -566,7 +582,7 @@ void CopyLayerToWindow(GlesSurface& surface)
     {
         if (texture == 0)
         {
-            gGLES.glGenTextures(1, &texture);
+            texture = NewSurfaceTextureName();
             gGLES.glBindTexture(GL_TEXTURE_2D, texture);
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -583,8 +599,7 @@ void CopyLayerToWindow(GlesSurface& surface)
     }
     surface.windowTexture = texture;
     BindFramebuffer(kFramebuffer, 0);
-    BlitLowerResTexture(surface.api, texture, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+    DrawTextureOverWindow(surface.api, texture, static_cast<unsigned>(width), static_cast<unsigned>(height));
     CheckGLError(__FILE__, __LINE__);
 }
 
@@ -795,7 +810,8 @@ void DestroyContextAndSurface()
             IsES2() ? gGL.glDeleteTextures(1, &id) : gGLES.glDeleteTextures(1, &id);
             gSurface.windowTexture = 0;
         }
-        ReleaseLowerResBlit();
+        ReleaseWindowBlit();
+        ReleaseLowerResBlitTexture();
     }
     ReleaseEgl(gSurface.display, gSurface.context, gSurface.surface);
     gSurface = kNoSurface;

@@ -1,237 +1,178 @@
 #include "PlatformDependent/Linux/LowerResBlit.h"
 
-#include "PlatformDependent/Linux/GlesSupport.h"
+#include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
-#include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
-#include "Runtime/GfxDevice/opengles20/GLFunctions.h"
-#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 namespace
 {
-const GLenum kVertexArrayBindingOES = 0x85B5;
+// Hidden and never saved, as the engine's other internal objects.
+const int kLowerResBlitHideFlags = 13;
+// What PostLoad is told for an object made at run time.
+const int kLowerResBlitAwakeMode = 4;
 
-GLuint s_Program = 0;
+// Held by instance id: a teardown that destroyed every object must not leave a dangling pointer here.
+InstanceID s_BlitTextureID = 0;
 LowerResBlitWindowObserver s_WindowRectObserver = nullptr;
-
-// Two triangles over the whole framebuffer: position x, y and texture coordinate u, v.
-const float kQuad[] = {-1.0f, -1.0f, 0.0f, 0.0f, 1.0f, -1.0f, 1.0f, 0.0f,
-                       -1.0f, 1.0f,  0.0f, 1.0f, 1.0f, 1.0f,  1.0f, 1.0f};
-
-GLuint CompileShader(GLenum type, const char* source)
-{
-    const GLuint shader = gGL.glCreateShader(type);
-    gGL.glShaderSource(shader, 1, &source, nullptr);
-    gGL.glCompileShader(shader);
-    GLint compiled = 0;
-    gGL.glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == 0)
-    {
-        gGL.glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint GetProgram()
-{
-    if (s_Program != 0)
-        return s_Program;
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, "attribute vec2 a_position;\n"
-                                                          "attribute vec2 a_uv;\n"
-                                                          "varying vec2 v_uv;\n"
-                                                          "void main() { v_uv = a_uv; gl_Position = "
-                                                          "vec4(a_position, 0.0, 1.0); }\n");
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, "precision mediump float;\n"
-                                                              "uniform sampler2D u_texture;\n"
-                                                              "varying vec2 v_uv;\n"
-                                                              "void main() { gl_FragColor = "
-                                                              "texture2D(u_texture, v_uv); }\n");
-    if (vertex == 0 || fragment == 0)
-    {
-        ErrorString("The lower-resolution blit's shaders do not compile");
-        if (vertex != 0)
-            gGL.glDeleteShader(vertex);
-        if (fragment != 0)
-            gGL.glDeleteShader(fragment);
-        return 0;
-    }
-    const GLuint program = gGL.glCreateProgram();
-    gGL.glAttachShader(program, vertex);
-    gGL.glAttachShader(program, fragment);
-    gGL.glBindAttribLocation(program, 0, "a_position");
-    gGL.glBindAttribLocation(program, 1, "a_uv");
-    gGL.glLinkProgram(program);
-    gGL.glDeleteShader(vertex);
-    gGL.glDeleteShader(fragment);
-    GLint linked = 0;
-    gGL.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == 0)
-    {
-        ErrorString("The lower-resolution blit's program does not link");
-        gGL.glDeleteProgram(program);
-        return 0;
-    }
-    gGL.glUseProgram(program);
-    gGL.glUniform1i(gGL.glGetUniformLocation(program, "u_texture"), 0);
-    s_Program = program;
-    return s_Program;
-}
-
-struct SavedCapability
-{
-    GLenum cap;
-    GLboolean enabled;
-};
-
-void BlitES2(GLuint texture, unsigned systemWidth, unsigned systemHeight)
-{
-    GLint previousProgram = 0;
-    gGL.glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
-    const GLuint program = GetProgram();
-    if (program == 0)
-        return;
-    GLint activeTexture = 0, boundTexture = 0, arrayBuffer = 0, vertexArray = 0;
-    GLint viewport[4] = {};
-    gGL.glGetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
-    gGL.glActiveTexture(GL_TEXTURE0);
-    gGL.glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
-    gGL.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    gGL.glGetIntegerv(GL_VIEWPORT, viewport);
-    if (gGL.glBindVertexArrayOES != nullptr)
-    {
-        gGL.glGetIntegerv(kVertexArrayBindingOES, &vertexArray);
-        gGL.glBindVertexArrayOES(0);
-    }
-    SavedCapability caps[] = {{GL_BLEND, 0},        {GL_DEPTH_TEST, 0},   {GL_SCISSOR_TEST, 0},
-                              {GL_CULL_FACE, 0},    {GL_STENCIL_TEST, 0}, {GL_DITHER, 0}};
-    for (SavedCapability& saved : caps)
-    {
-        saved.enabled = gGL.glIsEnabled(saved.cap);
-        if (saved.enabled)
-            gGL.glDisable(saved.cap);
-    }
-    GLboolean colorMask[4] = {};
-    gGL.glGetBooleanv(GL_COLOR_WRITEMASK, colorMask);
-    gGL.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    GLint attribEnabled[2] = {};
-    for (GLuint i = 0; i < 2; ++i)
-        gGL.glGetVertexAttribiv(i, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &attribEnabled[i]);
-
-    gGL.glUseProgram(program);
-    gGL.glBindTexture(GL_TEXTURE_2D, texture);
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gGL.glViewport(0, 0, static_cast<GLsizei>(systemWidth), static_cast<GLsizei>(systemHeight));
-    gGL.glEnableVertexAttribArray(0);
-    gGL.glEnableVertexAttribArray(1);
-    gGL.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), kQuad);
-    gGL.glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), kQuad + 2);
-    gGL.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-
-    for (GLuint i = 0; i < 2; ++i)
-        if (attribEnabled[i] == 0)
-            gGL.glDisableVertexAttribArray(i);
-    gGL.glColorMask(colorMask[0], colorMask[1], colorMask[2], colorMask[3]);
-    for (const SavedCapability& saved : caps)
-        if (saved.enabled)
-            gGL.glEnable(saved.cap);
-    gGL.glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    gGL.glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
-    gGL.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
-    gGL.glActiveTexture(static_cast<GLenum>(activeTexture));
-    gGL.glUseProgram(static_cast<GLuint>(previousProgram));
-    if (gGL.glBindVertexArrayOES != nullptr)
-        gGL.glBindVertexArrayOES(static_cast<GLuint>(vertexArray));
-}
-
-void BlitES11(GLuint texture, unsigned systemWidth, unsigned systemHeight)
-{
-    GLint viewport[4] = {};
-    gGLES.glGetIntegerv(GL_VIEWPORT, viewport);
-    GLint boundTexture = 0;
-    gGLES.glActiveTexture(GL_TEXTURE0);
-    gGLES.glClientActiveTexture(GL_TEXTURE0);
-    gGLES.glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
-    const GLboolean textureEnabled = gGLES.glIsEnabled(GL_TEXTURE_2D);
-    GLint arrayBuffer = 0;
-    gGLES.glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
-    const GLboolean vertexArray = gGLES.glIsEnabled(GL_VERTEX_ARRAY);
-    const GLboolean uvArray = gGLES.glIsEnabled(GL_TEXTURE_COORD_ARRAY);
-    SavedCapability caps[] = {{GL_BLEND, 0},     {GL_DEPTH_TEST, 0}, {GL_SCISSOR_TEST, 0}, {GL_CULL_FACE, 0},
-                              {GL_LIGHTING, 0},  {GL_FOG, 0},        {GL_ALPHA_TEST, 0}};
-    for (SavedCapability& saved : caps)
-    {
-        saved.enabled = gGLES.glIsEnabled(saved.cap);
-        if (saved.enabled)
-            gGLES.glDisable(saved.cap);
-    }
-    gGLES.glViewport(0, 0, static_cast<GLsizei>(systemWidth), static_cast<GLsizei>(systemHeight));
-    for (GLenum mode : {GL_PROJECTION, GL_MODELVIEW, GL_TEXTURE})
-    {
-        gGLES.glMatrixMode(mode);
-        gGLES.glPushMatrix();
-        gGLES.glLoadIdentity();
-    }
-    gGLES.glEnable(GL_TEXTURE_2D);
-    gGLES.glBindTexture(GL_TEXTURE_2D, texture);
-    gGLES.glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gGLES.glEnableClientState(GL_VERTEX_ARRAY);
-    gGLES.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    gGLES.glVertexPointer(2, GL_FLOAT, 4 * sizeof(float), kQuad);
-    gGLES.glTexCoordPointer(2, GL_FLOAT, 4 * sizeof(float), kQuad + 2);
-    gGLES.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-
-    if (!vertexArray)
-        gGLES.glDisableClientState(GL_VERTEX_ARRAY);
-    if (!uvArray)
-        gGLES.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    for (GLenum mode : {GL_TEXTURE, GL_MODELVIEW, GL_PROJECTION})
-    {
-        gGLES.glMatrixMode(mode);
-        gGLES.glPopMatrix();
-    }
-    gGLES.glMatrixMode(GL_MODELVIEW);
-    gGLES.glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
-    gGLES.glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
-    if (!textureEnabled)
-        gGLES.glDisable(GL_TEXTURE_2D);
-    for (const SavedCapability& saved : caps)
-        if (saved.enabled)
-            gGLES.glEnable(saved.cap);
-    gGLES.glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-}
 } // namespace
 
-void BlitLowerResTexture(int api, unsigned texture, unsigned, unsigned, unsigned systemWidth,
+LowerResBlitTexture::LowerResBlitTexture(MemoryLabel label)
+    : Texture(label), m_SurfaceTexture(0), m_Width(0), m_Height(0)
+{
+}
+
+LowerResBlitTexture::~LowerResBlitTexture()
+{
+    UnregisterTextureID(m_SurfaceTexture);
+}
+
+TextureDimension LowerResBlitTexture::GetDimension() const
+{
+    return kTexDim2D;
+}
+
+bool LowerResBlitTexture::ExtractImage(ImageReference&, int) const
+{
+    return false;
+}
+
+TextureID LowerResBlitTexture::GetTextureID() const
+{
+    return m_SurfaceTexture;
+}
+
+int LowerResBlitTexture::GetGLWidth() const
+{
+    return m_Width;
+}
+
+int LowerResBlitTexture::GetGLHeight() const
+{
+    return m_Height;
+}
+
+int LowerResBlitTexture::GetDataWidth() const
+{
+    return GetGLWidth();
+}
+
+int LowerResBlitTexture::GetDataHeight() const
+{
+    return GetGLHeight();
+}
+
+bool LowerResBlitTexture::HasMipMap() const
+{
+    return false;
+}
+
+int LowerResBlitTexture::CountMipmaps() const
+{
+    return 1;
+}
+
+void LowerResBlitTexture::ApplySettings() {}
+
+void LowerResBlitTexture::UnloadFromGfxDevice() {}
+
+bool LowerResBlitTexture::OwnsDeviceTexture() const
+{
+    return false;
+}
+
+void LowerResBlitTexture::SetSurfaceTexture(TextureID texture, int width, int height)
+{
+    if (texture != m_SurfaceTexture)
+    {
+        UnregisterTextureID(m_SurfaceTexture);
+        m_SurfaceTexture = texture;
+        RegisterTextureID(texture);
+    }
+    m_Width = width;
+    m_Height = height;
+    SetTexelSize(1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+}
+
+LowerResBlitTexture* CreateLowerResBlitTexture(int awakeMode, MemoryLabel label)
+{
+    LowerResBlitTexture* texture = HALVO_NEW(LowerResBlitTexture, label)(label);
+    if (Object::AllocateAndAssignInstanceID(texture) == 0)
+    {
+        // Logged by the object model; an object without an id could never be found or released.
+        HALVO_DELETE(texture, label);
+        return nullptr;
+    }
+    texture->Reset();
+    texture->PostLoad(awakeMode);
+    return texture;
+}
+
+void BlitLowerResTexture(unsigned texture, unsigned targetWidth, unsigned targetHeight, unsigned systemWidth,
                          unsigned systemHeight)
 {
-    if (texture == 0)
+    GfxDevice* device = GetGraphicsDevice();
+    if (device == nullptr || texture == 0 || targetWidth == 0 || targetHeight == 0)
         return;
-    // The blit covers the whole layer: the render manager's window is the layer's while it draws, and the
-    // cameras find the rendering size's window again afterwards.
+    // Without the copy shader nothing could be drawn; the object is not made for nothing.
+    Halvo::Material* copy = GetBlitCopyMaterial();
+    if (copy == nullptr)
+        return;
+    LowerResBlitTexture* blitTexture = GetLowerResBlitTexture();
+    if (blitTexture == nullptr)
+    {
+        blitTexture = CreateLowerResBlitTexture(kLowerResBlitAwakeMode, kMemBaseObject);
+        if (blitTexture == nullptr)
+            return;
+        blitTexture->SetHideFlags(kLowerResBlitHideFlags);
+        s_BlitTextureID = blitTexture->GetInstanceID();
+    }
+    // The blit covers the whole layer: the back buffer's viewport comes from the render manager's window,
+    // and the cameras find the rendering size's window again afterwards.
     RenderManager* renderManager = GetRenderManagerPtr();
-    const Rectf savedWindow = renderManager != nullptr ? renderManager->GetWindowRect() : Rectf();
+    Rectf savedWindow;
+    RectInt savedPixelRect;
     if (renderManager != nullptr)
+    {
+        savedWindow = renderManager->GetWindowRect();
+        savedPixelRect = renderManager->GetCurrentViewport();
         renderManager->SetWindowRect(
             Rectf(0.0f, 0.0f, static_cast<float>(systemWidth), static_cast<float>(systemHeight)));
-    if (s_WindowRectObserver != nullptr && renderManager != nullptr)
-        s_WindowRectObserver(renderManager->GetWindowRect());
-    if (api == kGlesApi20)
-        BlitES2(texture, systemWidth, systemHeight);
-    else if (api == kGlesApi11)
-        BlitES11(texture, systemWidth, systemHeight);
+        renderManager->SetCurrentViewport(RoundRectToInt(renderManager->GetWindowRect()));
+        if (s_WindowRectObserver != nullptr)
+            s_WindowRectObserver(renderManager->GetWindowRect());
+    }
+    blitTexture->SetSurfaceTexture(static_cast<TextureID>(texture), static_cast<int>(targetWidth),
+                                   static_cast<int>(targetHeight));
+    int savedViewport[4] = {};
+    device->GetViewport(savedViewport);
+    // The device's target becomes the bound framebuffer, the layer, over its whole size even where no
+    // render manager gives the window.
+    RenderTexture::SetActive(nullptr);
+    device->SetViewport(0, 0, static_cast<int>(systemWidth), static_cast<int>(systemHeight));
+    Blit(blitTexture, nullptr, copy, -1, false);
+    device->SetViewport(savedViewport[0], savedViewport[1], savedViewport[2], savedViewport[3]);
     if (renderManager != nullptr)
+    {
         renderManager->SetWindowRect(savedWindow);
+        renderManager->SetCurrentViewport(savedPixelRect);
+    }
+}
+
+LowerResBlitTexture* GetLowerResBlitTexture()
+{
+    return dynamic_cast<LowerResBlitTexture*>(Object::FindLoadedObjectByID(s_BlitTextureID));
+}
+
+void ReleaseLowerResBlitTexture()
+{
+    LowerResBlitTexture* texture = GetLowerResBlitTexture();
+    s_BlitTextureID = 0;
+    DestroySingleObject(texture);
 }
 
 void SetLowerResBlitWindowObserver(LowerResBlitWindowObserver observer)
 {
     s_WindowRectObserver = observer;
-}
-
-void ReleaseLowerResBlit()
-{
-    if (s_Program != 0 && gGL.glDeleteProgram != nullptr)
-        gGL.glDeleteProgram(s_Program);
-    s_Program = 0;
 }

@@ -396,6 +396,13 @@ void main ()
         }
     }
 }
+SubShader {
+    Pass {
+        ZTest Always Cull Off ZWrite Off Fog { Mode Off }
+        BindChannels { Bind "Vertex", vertex Bind "TexCoord", texcoord }
+        SetTexture [_MainTex] { combine texture }
+    }
+}
 Fallback Off
 }
 )glaze";

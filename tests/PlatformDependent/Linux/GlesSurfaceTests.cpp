@@ -4,16 +4,24 @@
 #include <string>
 #include <vector>
 
+#include "External/glazework/Builder/ShaderBuilderHooks.h"
+#include "External/glazework/Library/ShaderLibrary.h"
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/LowerResBlit.h"
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Shaders/BuiltinShaders.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/Shader.h"
 #include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
@@ -35,6 +43,7 @@ protected:
     }
     void TearDown() override
     {
+        RemoveBlitCopy();
         SetGraphicsDevice(nullptr);
         delete m_Device;
         DestroyContextAndSurface();
@@ -58,6 +67,101 @@ protected:
         return m_Device != nullptr;
     }
 
+    // The built-in copy shader in a script mapper, as the player has it; parsed for the device just started.
+    void AddBlitCopy()
+    {
+        RegisterTestClasses({TestClass(&RegisterClass_TextAsset), TestClass(&RegisterClass_Texture),
+                             TestClass(&RegisterClass_Shader), TestClass(&RegisterClass_Material),
+                             TestClass(&RegisterClass_ScriptMapper)});
+        InstallShaderBuilder();
+        m_Mapper = static_cast<ScriptMapper*>(
+            Object::CreateByClassID(CLASS_ScriptMapper, 0, kMemBaseObject, CreateAndRegister));
+        ASSERT_NE(m_Mapper, nullptr);
+        SetManagerInTable(ManagerTable::kScriptMapper, m_Mapper);
+        m_BlitCopy = static_cast<Shader*>(ProduceObject<Shader>(kMemRenderer, CreateAndRegister));
+        Object::AllocateAndAssignInstanceID(m_BlitCopy);
+        m_BlitCopy->SetScript(
+            TextAsset::ScriptString(FindBuiltinShaderText("Internal-BlitCopy.shader")->text,
+                                    STLAllocator<char>(kMemTextAsset)));
+        EXPECT_TRUE(m_BlitCopy->IsSupported());
+        m_Mapper->AddShader(m_BlitCopy, "Hidden/BlitCopy");
+    }
+    void RemoveBlitCopy()
+    {
+        if (m_Mapper == nullptr)
+            return;
+        DestroySingleObject(GetBlitCopyMaterial());
+        DestroySingleObject(m_BlitCopy);
+        SetManagerInTable(ManagerTable::kScriptMapper, nullptr);
+        DestroySingleObject(m_Mapper);
+        m_Mapper = nullptr;
+        m_BlitCopy = nullptr;
+        Shader::CleanupClass();
+        UninstallShaderBuilder();
+        Glazework::CleanupShaderLibrary();
+    }
+    // Started with the copy shader, or stopped with everything the start made.
+    bool StartWithBlitCopy(int targetResolution, int targetGlesGraphics)
+    {
+        if (!Start(targetResolution, targetGlesGraphics))
+            return false;
+        AddBlitCopy();
+        return m_Mapper != nullptr;
+    }
+    void Stop()
+    {
+        RemoveBlitCopy();
+        SetGraphicsDevice(nullptr);
+        delete m_Device;
+        m_Device = nullptr;
+        DestroyContextAndSurface();
+    }
+
+    // Four quadrants of the rendering size in four colours, drawn into the bound main framebuffer.
+    static void FillQuadrants(int width, int height)
+    {
+        const bool es2 = GetMainGlesSurface().api == kGlesApi20;
+        for (const Quadrant& quadrant : kQuadrants)
+        {
+            const int x = quadrant.right ? width / 2 : 0;
+            const int y = quadrant.top ? height / 2 : 0;
+            if (es2)
+            {
+                gGL.glEnable(GL_SCISSOR_TEST);
+                gGL.glScissor(x, y, width / 2, height / 2);
+                gGL.glClearColor(quadrant.rgb[0] / 255.0f, quadrant.rgb[1] / 255.0f, quadrant.rgb[2] / 255.0f, 1);
+                gGL.glClear(GL_COLOR_BUFFER_BIT);
+                gGL.glDisable(GL_SCISSOR_TEST);
+            }
+            else
+            {
+                gGLES.glEnable(GL_SCISSOR_TEST);
+                gGLES.glScissor(x, y, width / 2, height / 2);
+                gGLES.glClearColor(quadrant.rgb[0] / 255.0f, quadrant.rgb[1] / 255.0f, quadrant.rgb[2] / 255.0f,
+                                   1);
+                gGLES.glClear(GL_COLOR_BUFFER_BIT);
+                gGLES.glDisable(GL_SCISSOR_TEST);
+            }
+        }
+    }
+    // Each quadrant fills its quarter of the 640 x 960 layer, away from the seams the filtering blends.
+    static void ExpectQuadrantsOnLayer(const std::string& what)
+    {
+        for (const Quadrant& quadrant : kQuadrants)
+        {
+            const int left = quadrant.right ? 320 : 0;
+            const int bottom = quadrant.top ? 480 : 0;
+            const int probes[][2] = {{left + 20, bottom + 20}, {left + 300, bottom + 460}};
+            for (const auto& probe : probes)
+            {
+                uint8_t pixel[4] = {};
+                ASSERT_TRUE(ReadLayerPixels(probe[0], probe[1], 1, 1, pixel));
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(quadrant.rgb[c], pixel[c]) << what << " at " << probe[0] << "," << probe[1];
+            }
+        }
+    }
+
     static GLint BoundFramebuffer()
     {
         GLint bound = 0;
@@ -75,7 +179,17 @@ protected:
         return text == nullptr ? std::string() : reinterpret_cast<const char*>(text);
     }
 
+    struct Quadrant
+    {
+        bool right, top;
+        uint8_t rgb[3];
+    };
+    static constexpr Quadrant kQuadrants[] = {
+        {false, false, {255, 0, 0}}, {true, false, {0, 0, 255}}, {false, true, {0, 255, 0}}, {true, true, {255, 255, 255}}};
+
     GfxDevice* m_Device = nullptr;
+    ScriptMapper* m_Mapper = nullptr;
+    Shader* m_BlitCopy = nullptr;
 };
 
 TEST(TargetResolutionTest, SizesFollowTheSettingAndTheGeneration)
@@ -157,7 +271,7 @@ TEST_F(GlesSurfaceTest, AClearedColourReadsBackFromTheLayerAfterPresent)
     {
         for (int targetResolution : {0, 3})
         {
-            ASSERT_TRUE(Start(targetResolution, api));
+            ASSERT_TRUE(StartWithBlitCopy(targetResolution, api));
             struct Seen
             {
                 int calls = 0;
@@ -187,10 +301,7 @@ TEST_F(GlesSurfaceTest, AClearedColourReadsBackFromTheLayerAfterPresent)
                 EXPECT_EQ(0, pixel[1]);
                 EXPECT_EQ(255, pixel[2]);
             }
-            SetGraphicsDevice(nullptr);
-            delete m_Device;
-            m_Device = nullptr;
-            DestroyContextAndSurface();
+            Stop();
         }
     }
 }
@@ -209,64 +320,116 @@ TEST_F(GlesSurfaceTest, TheLowerResolutionTargetIsScaledOntoTheLayer)
     SetLowerResBlitWindowObserver([](const Rectf& window) { seenWindow = window; });
     for (int api : {1, 0})
     {
-        ASSERT_TRUE(Start(5, api));
+        ASSERT_TRUE(StartWithBlitCopy(5, api));
         ASSERT_EQ(320u, GetMainGlesSurface().targetWidth);
         ASSERT_EQ(480u, GetMainGlesSurface().targetHeight);
         renderManager->SetWindowRect(Rectf(0.0f, 0.0f, 320.0f, 480.0f));
+        renderManager->SetCurrentViewport(RectInt(0, 0, 320, 480));
         seenWindow = Rectf();
-        const struct
-        {
-            int x, y;
-            float color[4];
-        } quadrants[] = {{0, 0, {1, 0, 0, 1}}, {160, 0, {0, 0, 1, 1}}, {0, 240, {0, 1, 0, 1}}, {160, 240, {1, 1, 1, 1}}};
-        const bool es2 = GetMainGlesSurface().api == kGlesApi20;
-        for (const auto& quadrant : quadrants)
-        {
-            if (es2)
-            {
-                gGL.glEnable(GL_SCISSOR_TEST);
-                gGL.glScissor(quadrant.x, quadrant.y, 160, 240);
-                gGL.glClearColor(quadrant.color[0], quadrant.color[1], quadrant.color[2], quadrant.color[3]);
-                gGL.glClear(GL_COLOR_BUFFER_BIT);
-                gGL.glDisable(GL_SCISSOR_TEST);
-            }
-            else
-            {
-                gGLES.glEnable(GL_SCISSOR_TEST);
-                gGLES.glScissor(quadrant.x, quadrant.y, 160, 240);
-                gGLES.glClearColor(quadrant.color[0], quadrant.color[1], quadrant.color[2], quadrant.color[3]);
-                gGLES.glClear(GL_COLOR_BUFFER_BIT);
-                gGLES.glDisable(GL_SCISSOR_TEST);
-            }
-        }
+        FillQuadrants(320, 480);
         m_Device->PresentFrame();
         EXPECT_EQ(640.0f, seenWindow.width) << api;
         EXPECT_EQ(960.0f, seenWindow.height) << api;
         EXPECT_EQ(320.0f, renderManager->GetWindowRect().width) << api;
         EXPECT_EQ(480.0f, renderManager->GetWindowRect().height) << api;
-        const struct
-        {
-            int x, y;
-            uint8_t rgb[3];
-        } probes[] = {{20, 20, {255, 0, 0}},    {300, 460, {255, 0, 0}},   {340, 20, {0, 0, 255}},
-                      {620, 460, {0, 0, 255}},  {20, 500, {0, 255, 0}},    {300, 940, {0, 255, 0}},
-                      {340, 500, {255, 255, 255}}, {620, 940, {255, 255, 255}}};
-        for (const auto& probe : probes)
-        {
-            uint8_t pixel[4] = {};
-            ASSERT_TRUE(ReadLayerPixels(probe.x, probe.y, 1, 1, pixel));
-            EXPECT_EQ(probe.rgb[0], pixel[0]) << api << " at " << probe.x << "," << probe.y;
-            EXPECT_EQ(probe.rgb[1], pixel[1]) << api << " at " << probe.x << "," << probe.y;
-            EXPECT_EQ(probe.rgb[2], pixel[2]) << api << " at " << probe.x << "," << probe.y;
-        }
-        SetGraphicsDevice(nullptr);
-        delete m_Device;
-        m_Device = nullptr;
-        DestroyContextAndSurface();
+        EXPECT_EQ(RectInt(0, 0, 320, 480), renderManager->GetCurrentViewport()) << api;
+        ExpectQuadrantsOnLayer("api " + std::to_string(api));
+        Stop();
     }
     SetLowerResBlitWindowObserver(nullptr);
     SetManagerInTable(ManagerTable::kRenderManager, nullptr);
     DestroySingleObject(renderManager);
+}
+
+// The wrapper object exists only once a lower-resolution target was presented: never at the layer's size.
+TEST_F(GlesSurfaceTest, ARenderingSizeEqualToTheLayersNeverMakesTheBlitTexture)
+{
+    for (int targetResolution : {0, 6})
+    {
+        ASSERT_TRUE(StartWithBlitCopy(targetResolution, 1));
+        ASSERT_EQ(0u, GetMainGlesSurface().targetFramebuffer);
+        m_Device->PresentFrame();
+        m_Device->PresentFrame();
+        EXPECT_EQ(2, GetPresentedFrameCount());
+        EXPECT_EQ(nullptr, GetLowerResBlitTexture()) << targetResolution;
+        Stop();
+    }
+}
+
+// After a resolution request the next blit draws the new target with its size and texel size, through the
+// same object; the device must not keep the deleted texture's binding for a rebuilt target of the same name.
+TEST_F(GlesSurfaceTest, AfterAResolutionChangeTheBlitUsesTheNewSizeAndTexelSize)
+{
+    RegisterTestClasses({TestClass(&RegisterClass_RenderManager)});
+    RenderManager* renderManager = static_cast<RenderManager*>(
+        Object::CreateByClassID(CLASS_RenderManager, 0, kMemBaseObject, CreateAndRegister));
+    ASSERT_NE(renderManager, nullptr);
+    SetManagerInTable(ManagerTable::kRenderManager, renderManager);
+    for (int api : {1, 0})
+    {
+        const std::string what = "api " + std::to_string(api);
+        ASSERT_TRUE(StartWithBlitCopy(3, api));
+        const GlesSurface& surface = GetMainGlesSurface();
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, 384.0f, 576.0f));
+        FillQuadrants(384, 576);
+        m_Device->PresentFrame();
+        LowerResBlitTexture* texture = GetLowerResBlitTexture();
+        ASSERT_NE(nullptr, texture) << what;
+        const InstanceID id = texture->GetInstanceID();
+        EXPECT_EQ(13, texture->GetHideFlags());
+        EXPECT_EQ(static_cast<TextureID>(surface.targetTexture), texture->GetTextureID()) << what;
+        EXPECT_EQ(texture, Texture::FindTextureByID(texture->GetTextureID()));
+        EXPECT_EQ(384, texture->GetGLWidth());
+        EXPECT_EQ(576, texture->GetDataHeight());
+        EXPECT_FLOAT_EQ(1.0f / 384.0f, texture->GetTexelSizeX());
+        EXPECT_FLOAT_EQ(1.0f / 576.0f, texture->GetTexelSizeY());
+        ExpectQuadrantsOnLayer(what + " at 384 x 576");
+
+        // The request takes effect after this present; the frame after it renders at the new size.
+        GetScreenManager()->SetSurfaceSize(320, 480);
+        m_Device->PresentFrame();
+        ASSERT_EQ(320u, surface.targetWidth);
+        renderManager->SetWindowRect(Rectf(0.0f, 0.0f, 320.0f, 480.0f));
+        FillQuadrants(320, 480);
+        m_Device->PresentFrame();
+        ASSERT_EQ(texture, GetLowerResBlitTexture()) << what;
+        EXPECT_EQ(id, texture->GetInstanceID());
+        EXPECT_EQ(static_cast<TextureID>(surface.targetTexture), texture->GetTextureID()) << what;
+        EXPECT_EQ(320, texture->GetDataWidth());
+        EXPECT_EQ(480, texture->GetGLHeight());
+        EXPECT_FLOAT_EQ(1.0f / 320.0f, texture->GetTexelSizeX());
+        EXPECT_FLOAT_EQ(1.0f / 480.0f, texture->GetTexelSizeY());
+        EXPECT_EQ(320.0f, renderManager->GetWindowRect().width) << what;
+        EXPECT_EQ(480.0f, renderManager->GetWindowRect().height) << what;
+        ExpectQuadrantsOnLayer(what + " at 320 x 480");
+        Stop();
+        // Released with the context, so nothing of it outlives the surface.
+        EXPECT_EQ(nullptr, GetLowerResBlitTexture());
+    }
+    SetManagerInTable(ManagerTable::kRenderManager, nullptr);
+    DestroySingleObject(renderManager);
+}
+
+// A target rebuilt after engine textures exist must not take a name the engine's id counter hands out
+// later: an engine texture of that id would be uploaded over the target, in either API.
+TEST_F(GlesSurfaceTest, ARebuiltTargetsTextureIsNoNameTheEngineGivesLater)
+{
+    for (int api : {1, 0})
+    {
+        ASSERT_TRUE(Start(3, api));
+        // An engine texture the device has bound, as any upload does.
+        const TextureID engineTexture = m_Device->CreateTextureID();
+        m_Device->SetTexture(kShaderFragment, 0, 0, engineTexture, kTexDim2D, 0.0f);
+        GetScreenManager()->SetSurfaceSize(320, 480);
+        m_Device->PresentFrame();
+        ASSERT_EQ(320u, GetMainGlesSurface().targetWidth);
+        const unsigned target = GetMainGlesSurface().targetTexture;
+        ASSERT_NE(0u, target);
+        EXPECT_NE(static_cast<unsigned>(engineTexture), target) << api;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NE(static_cast<unsigned>(m_Device->CreateTextureID()), target) << api;
+        Stop();
+    }
 }
 
 TEST_F(GlesSurfaceTest, TheSettingChoosesTheApiWithoutFallback)
