@@ -391,12 +391,12 @@ TEST_F(GLES20FixedFunctionTest, ImmediateStripsGoOnFromTheirLastTwoVertices)
 
 TEST_F(GLES20FixedFunctionTest, QuadIndexListAndItsBufferMadeOnce)
 {
-    const uint16_t* indices = GetImmediateQuadIndicesGLES20();
+    const uint16_t* indices = GetImmediateQuadIndicesGLES();
     const uint16_t first[12] = {1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(indices[i], first[i]);
-    const int last = (kImmediateQuadCountGLES20 - 1) * 6;
-    EXPECT_EQ(indices[last + 4], (kImmediateQuadCountGLES20 - 1) * 4 + 3);
+    const int last = (kImmediateQuadCountGLES - 1) * 6;
+    EXPECT_EQ(indices[last + 4], (kImmediateQuadCountGLES - 1) * 4 + 3);
 
     Device().ReleaseAllResources();
     GLCallLayer::Reset();

@@ -10,6 +10,7 @@
 #include "External/glazework/Library/PropertySheet.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/GfxDevice/opengles20/GLCapsSource.h"
@@ -558,6 +559,100 @@ TEST_F(GfxDeviceGLESTest, LightPositionsAndSpotConesAsGLKeepsThem)
     GLCallLayer::Reset();
     Device().DisableLights(0);
     EXPECT_EQ(0u, GLCallLayer::TotalCount()) << GLCallLayer::DescribeCounts();
+}
+
+// The model-view matrix GL holds, read back directly.
+Matrix4x4f ModelViewInGL()
+{
+    Matrix4x4f matrix;
+    gGLES.glGetFloatv(GL_MODELVIEW_MATRIX, matrix.GetPtr());
+    return matrix;
+}
+
+void ExpectSameMatrix(const Matrix4x4f& expected, const Matrix4x4f& actual)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected[i], actual[i], 1e-5f) << i;
+}
+
+TEST_F(GfxDeviceGLESTest, TheWorldViewMatrixIsKeptAsGLHoldsItWithoutAskingGL)
+{
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(1, 1) = 0.0f;
+    view.Get(2, 1) = -1.0f;
+    view.Get(1, 2) = 1.0f;
+    view.Get(2, 2) = 0.0f;
+    view.Get(2, 3) = -3.0f;
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(0, 0) = 2.0f;
+    world.Get(1, 3) = 4.0f;
+    Matrix4x4f product;
+    MultiplyMatrices4x4(&view, &world, &product);
+
+    GfxVertexLight light;
+    light.position[3] = 1.0f;
+    light.spotAngle = 40.0f;
+    struct Step
+    {
+        const char* what;
+        bool light;
+        const Matrix4x4f* world;
+        const Matrix4x4f* expected;
+    };
+    // A light sent under a world matrix loads the view alone for a moment, then the product again; a new
+    // view makes the world matrix the identity.
+    for (const Step& step : {Step{"view and world", false, &world, &product},
+                             Step{"light under a world matrix", true, &world, &product},
+                             Step{"view alone", false, nullptr, &view}})
+    {
+        SCOPED_TRACE(step.what);
+        Device().SetViewMatrix(view);
+        if (step.world != nullptr)
+            Device().SetWorldMatrix(*step.world);
+        if (step.light)
+            Device().SetLight(2, light);
+        GLCallLayer::Reset();
+        const Matrix4x4f kept = Device().GetWorldViewMatrix();
+        EXPECT_EQ(0u, Calls(GLES11Entry::glGetFloatv));
+        ExpectSameMatrix(*step.expected, kept);
+        ExpectSameMatrix(kept, ModelViewInGL());
+    }
+
+    Device().InvalidateState();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    ExpectSameMatrix(identity, Device().GetWorldViewMatrix());
+}
+
+TEST_F(GfxDeviceGLESTest, ImmediateDrawsLeaveOnlyThePositionArrayOnAndKnowIt)
+{
+    const int units = gGraphicsCaps.maxTexImageUnits < 8 ? gGraphicsCaps.maxTexImageUnits : 8;
+    const auto drawTriangle = [] {
+        Device().ImmediateBegin(kPrimitiveTriangles);
+        for (int i = 0; i < 3; ++i)
+            Device().ImmediateVertex(static_cast<float>(i), 0.0f, 0.0f);
+        Device().ImmediateEnd();
+    };
+    drawTriangle();
+    EXPECT_EQ(1u << kClientArrayVertexGLES, GetEnabledClientArraysGLES());
+    EXPECT_TRUE(gGLES.glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(gGLES.glIsEnabled(GL_NORMAL_ARRAY));
+    EXPECT_FALSE(gGLES.glIsEnabled(GL_COLOR_ARRAY));
+    for (int unit = 0; unit < units; ++unit)
+    {
+        gGLES.glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        EXPECT_FALSE(gGLES.glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << unit;
+    }
+
+    // The next draw turns on what it needs beyond the position array, and off again after.
+    GLCallLayer::Reset();
+    drawTriangle();
+    EXPECT_EQ(static_cast<uint64_t>(2 + units), Calls(GLES11Entry::glEnableClientState));
+    EXPECT_EQ(static_cast<uint64_t>(2 + units), Calls(GLES11Entry::glDisableClientState));
+    EXPECT_EQ(1u, Calls(GLES11Entry::glVertexPointer));
+    EXPECT_EQ(static_cast<uint64_t>(units), Calls(GLES11Entry::glTexCoordPointer));
 }
 
 TEST_F(GfxDeviceGLESTest, FogIsSentOnChangeAndInFullAfterInvalidation)
