@@ -16,7 +16,8 @@
 #include "Runtime/Utilities/Word.h"
 
 // Creation, render state, matrices, surfaces, uploads and invalidation; what this device shares with the
-// ES 2.0 one is instantiated here. Lighting, fog, textures, combiners and immediate mode are in GfxDeviceGLESFixedFunction.cpp.
+// ES 2.0 one is instantiated here. Lighting, fog, textures, combiners and immediate mode are in
+// GfxDeviceGLESFixedFunction.cpp.
 
 namespace
 {
@@ -50,8 +51,6 @@ const GLenum kBlendDestGLES11[kBlendModeCount] = {GL_ZERO,
                                                   GL_ONE_MINUS_DST_ALPHA,
                                                   kNoBlendFactor,
                                                   GL_ONE_MINUS_SRC_ALPHA};
-
-const int kDepthTestOff = 0;
 
 void SetCap(GLenum cap, bool on)
 {
@@ -92,8 +91,8 @@ GLES11Functions& GfxDeviceGLESApi::GL()
 }
 
 GfxDeviceGLES::GfxDeviceGLES()
-    : GfxDeviceGLESBase(kCmpFuncGLES11, kStencilOpGLES11), m_LastCombiners(nullptr), m_LastCombinerProps(nullptr),
-      m_RenderTextureFramebuffer(0), m_DynamicVBO(nullptr)
+    : GfxDeviceGLESBase(kCmpFuncGLES11, kStencilOpGLES11), m_LastCombiners(nullptr),
+      m_LastCombinerProps(nullptr), m_RenderTextureFramebuffer(0), m_DynamicVBO(nullptr)
 {
     m_State.Invalidate();
     ConsolePrintf("Creating OpenGLES1.x graphics device\n");
@@ -195,36 +194,6 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
         }
         m_State.alphaFunc = alphaFunc;
         m_State.alphaValue = alphaRef;
-    }
-}
-
-void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
-{
-    if (state == m_CurrDepthState)
-        return;
-    m_CurrDepthState = state;
-    if (state == nullptr)
-        return;
-    const int func =
-        state->sourceState.depthFunc == kFuncDisabled ? kDepthTestOff : static_cast<int>(state->depthFunc);
-    if (func != m_State.depthFunc)
-    {
-        if (func == kDepthTestOff)
-            gGLES.glDisable(GL_DEPTH_TEST);
-        else
-        {
-            gGLES.glDepthFunc(static_cast<GLenum>(func));
-            // Only a test that was off (or unknown) needs turning on.
-            if (m_State.depthFunc <= kDepthTestOff)
-                gGLES.glEnable(GL_DEPTH_TEST);
-        }
-        m_State.depthFunc = func;
-    }
-    const int write = state->sourceState.depthWrite ? 1 : 0;
-    if (write != m_State.depthWrite)
-    {
-        gGLES.glDepthMask(write ? GL_TRUE : GL_FALSE);
-        m_State.depthWrite = write;
     }
 }
 

@@ -77,6 +77,8 @@ struct GfxDeviceGLESApi
     using ImmediateVertex = ImmediateVertexGLES11;
     // A batch is cut once it holds this many vertices and a whole number of primitives.
     static constexpr size_t kImmediateBatchVertices = 252;
+    // GL_DEPTH_TEST is turned on only when the test was off or unknown.
+    static constexpr bool kEnableDepthTestWithEveryFunction = false;
     static GLES11Functions& GL();
     // ImmediateTexCoordAll fills every unit.
     static int ImmediateTexCoordUnits() { return kMaxTextureUnitsGLES11; }
@@ -104,7 +106,6 @@ public:
     void InvalidateState() override;
 
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;

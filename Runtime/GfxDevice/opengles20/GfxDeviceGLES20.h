@@ -83,6 +83,8 @@ struct GfxDeviceGLES20Api
     using State = DeviceStateGLES20;
     using ImmediateVertex = ImmediateVertexGLES20;
     static constexpr size_t kImmediateBatchVertices = 2044;
+    // GL_DEPTH_TEST is turned on with every new compare function.
+    static constexpr bool kEnableDepthTestWithEveryFunction = true;
     static GLES2Functions& GL();
     // Units ImmediateTexCoordAll fills: the texture coordinates the hardware has, at most eight.
     static int ImmediateTexCoordUnits();
@@ -116,7 +118,6 @@ public:
     void InvalidateState() override;
 
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;

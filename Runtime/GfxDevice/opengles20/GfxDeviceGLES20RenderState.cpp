@@ -32,9 +32,6 @@ const GLenum kWrapModeGLES2[] = {GL_REPEAT, GL_CLAMP_TO_EDGE};
 const GLenum kMinFilterMipGLES2[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
                                      GL_LINEAR_MIPMAP_LINEAR};
 
-// The depth-function cache value for "test off"; no GL compare function is 0.
-const int kDepthTestOff = 0;
-
 bool InRange(int value, int count)
 {
     return value >= 0 && value < count;
@@ -119,35 +116,6 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
         alphaFunc = kFuncDisabled;
     m_State.alphaFunc = alphaFunc;
     m_State.alphaValue = alphaRef;
-}
-
-void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
-{
-    if (state == m_CurrDepthState)
-        return;
-    m_CurrDepthState = state;
-    if (state == nullptr)
-        return;
-    // Only id 0 turns the test off; "never" is a real test that rejects every fragment.
-    const int func =
-        state->sourceState.depthFunc == kFuncDisabled ? kDepthTestOff : static_cast<int>(state->depthFunc);
-    if (func != m_State.depthFunc)
-    {
-        if (func == kDepthTestOff)
-            gGL.glDisable(GL_DEPTH_TEST);
-        else
-        {
-            gGL.glDepthFunc(static_cast<GLenum>(func));
-            gGL.glEnable(GL_DEPTH_TEST);
-        }
-        m_State.depthFunc = func;
-    }
-    const int write = state->sourceState.depthWrite ? 1 : 0;
-    if (write != m_State.depthWrite)
-    {
-        gGL.glDepthMask(write ? GL_TRUE : GL_FALSE);
-        m_State.depthWrite = write;
-    }
 }
 
 void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)

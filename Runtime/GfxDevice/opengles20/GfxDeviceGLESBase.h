@@ -2,8 +2,9 @@
 // What the two OpenGL ES devices do alike: the state objects and their cache, raster state, winding,
 // rectangles, clear, the matrices with a cached world-view product, immediate-mode vertex collection,
 // frames and read-back. Parameterised on an API description (Api) that names the device's state cache
-// (State, deriving from DeviceStateGLESCommon), its immediate vertex (ImmediateVertex), the batch size
-// and the GL table (Api::GL(), declared here, defined where the table is known). The members are defined
+// (State, deriving from DeviceStateGLESCommon), its immediate vertex (ImmediateVertex), the batch size,
+// whether a new depth function turns the test on again (kEnableDepthTestWithEveryFunction) and the GL
+// table (Api::GL(), declared here, defined where the table is known). The members are defined
 // in GfxDeviceGLESBaseImpl.h, included by each device's own source only, so this header stays free of GL
 // headers.
 
@@ -79,6 +80,7 @@ public:
     DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
     DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
     void SetRasterState(const DeviceRasterState* state) override;
     void SetUserBackfaceMode(bool enable) override;
 

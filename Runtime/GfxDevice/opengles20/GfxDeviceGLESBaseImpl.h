@@ -105,6 +105,39 @@ template <class Api> void GfxDeviceGLESBase<Api>::ForgetStateObjects()
     m_CurrRasterState = nullptr;
 }
 
+template <class Api> void GfxDeviceGLESBase<Api>::SetDepthState(const DeviceDepthState* state)
+{
+    if (state == m_CurrDepthState)
+        return;
+    m_CurrDepthState = state;
+    if (state == nullptr)
+        return;
+    auto& gl = Api::GL();
+    // The cache value for "test off" is 0, which no GL compare function is. Only id 0 turns the test off;
+    // "never" is a real test that rejects every fragment.
+    const int kDepthTestOff = 0;
+    const int func =
+        state->sourceState.depthFunc == kFuncDisabled ? kDepthTestOff : static_cast<int>(state->depthFunc);
+    if (func != m_State.depthFunc)
+    {
+        if (func == kDepthTestOff)
+            gl.glDisable(GL_DEPTH_TEST);
+        else
+        {
+            gl.glDepthFunc(static_cast<GLenum>(func));
+            if (Api::kEnableDepthTestWithEveryFunction || m_State.depthFunc <= kDepthTestOff)
+                gl.glEnable(GL_DEPTH_TEST);
+        }
+        m_State.depthFunc = func;
+    }
+    const int write = state->sourceState.depthWrite ? 1 : 0;
+    if (write != m_State.depthWrite)
+    {
+        gl.glDepthMask(write ? GL_TRUE : GL_FALSE);
+        m_State.depthWrite = write;
+    }
+}
+
 template <class Api> void GfxDeviceGLESBase<Api>::SetRasterState(const DeviceRasterState* state)
 {
     m_CurrRasterState = state;
@@ -450,7 +483,8 @@ template <class Api> void GfxDeviceGLESBase<Api>::ImmediateTexCoordAll(float x, 
 
 template <class Api> void GfxDeviceGLESBase<Api>::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    const int unitCount = static_cast<int>(sizeof(m_ImmediateCurrent.texCoords) / sizeof(m_ImmediateCurrent.texCoords[0]));
+    const int unitCount =
+        static_cast<int>(sizeof(m_ImmediateCurrent.texCoords) / sizeof(m_ImmediateCurrent.texCoords[0]));
     if (unit < 0 || unit >= unitCount)
     {
         ErrorString("Invalid unit for texcoord");
