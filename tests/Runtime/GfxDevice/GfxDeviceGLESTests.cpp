@@ -626,6 +626,58 @@ TEST_F(GfxDeviceGLESTest, TheWorldViewMatrixIsKeptAsGLHoldsItWithoutAskingGL)
     ExpectSameMatrix(identity, Device().GetWorldViewMatrix());
 }
 
+TEST_F(GfxDeviceGLESTest, TexGenModesAnswerForSampledUnitsAndEyeLinearFollowsTheWorldView)
+{
+    const TextureID texture = MakeTexture(10, 20, 30, 255);
+    struct Case
+    {
+        TexGenMode mode;
+        bool linear, sphere;
+    };
+    for (const Case& c : {Case{kTexGenDisabled, false, false}, Case{kTexGenSphereMap, false, true},
+                          Case{kTexGenObject, true, false}, Case{kTexGenEyeLinear, true, false}})
+    {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Device().InvalidateState();
+        Device().SetTextureTransform(1, kTexDim2D, c.mode, true, nullptr);
+        // A unit that samples nothing generates nothing.
+        EXPECT_FALSE(Device().IsTexGenObjectOrEyeLinear(1));
+        EXPECT_FALSE(Device().IsTexGenSphereMap(1));
+        EXPECT_FALSE(Device().HasTexGenLinearUnits() || Device().HasTexGenSphereUnits());
+        Device().SetTexture(kShaderFragment, 1, 1, texture, kTexDim2D, 0.0f);
+        EXPECT_EQ(c.linear, Device().IsTexGenObjectOrEyeLinear(1));
+        EXPECT_EQ(c.sphere, Device().IsTexGenSphereMap(1));
+        EXPECT_EQ(c.linear, Device().HasTexGenLinearUnits());
+        EXPECT_EQ(c.sphere, Device().HasTexGenSphereUnits());
+        EXPECT_FALSE(Device().IsTexGenObjectOrEyeLinear(0) || Device().IsTexGenSphereMap(0));
+    }
+
+    // Eye-linear coordinates: the unit's matrix times view x world.
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(0, 3) = 1.5f;
+    view.Get(1, 1) = 2.0f;
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(2, 3) = -4.0f;
+    world.Get(0, 0) = 3.0f;
+    Matrix4x4f unitMatrix;
+    unitMatrix.SetIdentity();
+    unitMatrix.Get(0, 1) = 0.5f;
+    Device().SetViewMatrix(view);
+    Device().SetWorldMatrix(world);
+    Device().SetTextureTransform(1, kTexDim2D, kTexGenEyeLinear, false, unitMatrix.GetPtr());
+    Device().SetTexGenAndFixedFunctionState(0);
+    Matrix4x4f worldView;
+    MultiplyMatrices4x4(&view, &world, &worldView);
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(&unitMatrix, &worldView, &expected);
+    Matrix4x4f loaded;
+    gGLES.glActiveTexture(GL_TEXTURE1);
+    gGLES.glGetFloatv(GL_TEXTURE_MATRIX, loaded.GetPtr());
+    ExpectSameMatrix(expected, loaded);
+}
+
 TEST_F(GfxDeviceGLESTest, ImmediateDrawsLeaveOnlyThePositionArrayOnAndKnowIt)
 {
     const int units = gGraphicsCaps.maxTexImageUnits < 8 ? gGraphicsCaps.maxTexImageUnits : 8;
