@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
+#include "Runtime/GfxDevice/opengles20/GLESChannels.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -657,7 +658,7 @@ void GfxDeviceGLES::ImmediateEnd()
         primitives = vertices > 2 ? vertices - 2 : 0;
         break;
     case kPrimitiveQuads:
-        gGLES.glDrawElements(GL_TRIANGLES, (vertices / 2) * 3, GL_UNSIGNED_SHORT, GetImmediateQuadIndicesGLES());
+        gGLES.glDrawElements(GL_TRIANGLES, (vertices / 2) * 3, GL_UNSIGNED_SHORT, GetSharedQuadIndices());
         primitives = vertices / 2;
         break;
     case kPrimitiveLines:

@@ -73,7 +73,7 @@ static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are sent
 
 enum
 {
-    // Quads of the index list (GetImmediateQuadIndicesGLES) uploaded into the quad index buffer.
+    // Quads of the shared index list (GetSharedQuadIndices) uploaded into the quad index buffer.
     kImmediateUploadedQuadsGLES20 = 1024,
 };
 

@@ -3,6 +3,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
+#include "Runtime/GfxDevice/opengles20/GLESChannels.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -35,7 +36,7 @@ void GfxDeviceGLES20::ImmediateEnd()
         gGL.glGenBuffers(1, &m_ImmediateQuadBuffer);
         gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_ImmediateQuadBuffer);
         gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, kImmediateUploadedQuadsGLES20 * 6 * sizeof(uint16_t),
-                         GetImmediateQuadIndicesGLES(), GL_STATIC_DRAW);
+                         GetSharedQuadIndices(), GL_STATIC_DRAW);
     }
     const GLuint arrayBuffer = ReleaseSharedBufferGLES20(bytes);
     gGL.glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);

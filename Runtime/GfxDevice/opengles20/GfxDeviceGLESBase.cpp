@@ -29,31 +29,3 @@ void DeviceStateGLESCommon::InvalidateCommon()
     texGenLinearMask = 0;
     texGenSphereMask = 0;
 }
-
-namespace
-{
-struct QuadIndexTable
-{
-    uint16_t indices[kImmediateQuadCountGLES * 6];
-    QuadIndexTable()
-    {
-        for (int quad = 0; quad < kImmediateQuadCountGLES; ++quad)
-        {
-            const uint16_t a = static_cast<uint16_t>(quad * 4);
-            uint16_t* out = indices + quad * 6;
-            out[0] = static_cast<uint16_t>(a + 1);
-            out[1] = static_cast<uint16_t>(a + 2);
-            out[2] = a;
-            out[3] = static_cast<uint16_t>(a + 2);
-            out[4] = static_cast<uint16_t>(a + 3);
-            out[5] = a;
-        }
-    }
-};
-const QuadIndexTable kQuadIndexTable;
-} // namespace
-
-const uint16_t* GetImmediateQuadIndicesGLES()
-{
-    return kQuadIndexTable.indices;
-}

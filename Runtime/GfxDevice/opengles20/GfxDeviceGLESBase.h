@@ -48,15 +48,6 @@ struct DeviceStateGLESCommon
     void InvalidateCommon();
 };
 
-enum
-{
-    // The quad index list both devices draw quads with.
-    kImmediateQuadCountGLES = 2048,
-};
-// Six indices per quad of four vertices: a+1, a+2, a, a+2, a+3, a for the quad starting at vertex a;
-// kImmediateQuadCountGLES quads.
-const uint16_t* GetImmediateQuadIndicesGLES();
-
 template <class Api> class GfxDeviceGLESBase : public GfxDevice
 {
 public:
