@@ -16,11 +16,11 @@ namespace
 {
 enum
 {
-    kArrayVertex = 0,
-    kArrayColor = 1,
-    kArrayNormal = 2,
-    kArrayTexCoord0 = 3,
-    kManagedArrayCount = 3 + 8,
+    kArrayVertex = kClientArrayVertexGLES,
+    kArrayColor = kClientArrayColorGLES,
+    kArrayNormal = kClientArrayNormalGLES,
+    kArrayTexCoord0 = kClientArrayTexCoord0GLES,
+    kManagedArrayCount = kClientArrayCountGLES,
 };
 
 uint32_t s_EnabledArrays = 0;
@@ -117,6 +117,21 @@ void ResetClientArrayStateGLES()
 uint32_t GetEnabledClientArraysGLES()
 {
     return s_EnabledArrays;
+}
+
+void SetClientArraysGLES(uint32_t mask, const ClientArrayGLES arrays[kClientArrayCountGLES])
+{
+    const uint32_t wanted = mask & ((1u << (kArrayTexCoord0 + TextureUnitCount())) - 1u);
+    for (int array = 0; array < kManagedArrayCount; ++array)
+        if (wanted & (1u << array))
+            SetArrayPointer(array, arrays[array].pointer, arrays[array].stride, arrays[array].components,
+                            arrays[array].type);
+    ApplyEnabledArrays(wanted);
+}
+
+void EnableClientArraysGLES(uint32_t mask)
+{
+    ApplyEnabledArrays(mask);
 }
 
 void SetupClientArraysGLES(const ChannelAssignments& channels,

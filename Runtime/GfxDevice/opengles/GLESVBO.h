@@ -55,6 +55,28 @@ void SetupClientArraysGLES(const ChannelAssignments& channels,
                            const uint32_t strides[kShaderChannelCount],
                            const int components[kShaderChannelCount],
                            const uint32_t types[kShaderChannelCount], uint32_t missingChannels);
+// The client arrays by bit (as GetEnabledClientArraysGLES) and where one reads.
+enum
+{
+    kClientArrayVertexGLES = 0,
+    kClientArrayColorGLES = 1,
+    kClientArrayNormalGLES = 2,
+    kClientArrayTexCoord0GLES = 3,
+    kClientArrayCountGLES = 3 + 8,
+};
+struct ClientArrayGLES
+{
+    const void* pointer;
+    uint32_t stride;
+    int components;
+    uint32_t type;
+};
+// Points each array of the mask at its entry of arrays and enables exactly the arrays of the mask; only
+// enables and disables that change are sent. Texture-coordinate arrays beyond the device's units are left
+// out.
+void SetClientArraysGLES(uint32_t mask, const ClientArrayGLES arrays[kClientArrayCountGLES]);
+// Enables exactly the arrays of the mask, pointers as they are.
+void EnableClientArraysGLES(uint32_t mask);
 // Forgets which client arrays are enabled: the next setup sends every enable and disable.
 void ResetClientArrayStateGLES();
 // Bits: 0 vertex, 1 colour, 2 normal, 3 + i texture coordinates of unit i.

@@ -11,11 +11,13 @@
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLESBaseImpl.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-// Creation, state objects, render state, matrices, rectangles, clear, surfaces, uploads, frames and
-// invalidation. Lighting, fog, textures, combiners and immediate mode are in GfxDeviceGLESFixedFunction.cpp.
+// Creation, render state, matrices, surfaces, uploads and invalidation; what this device shares with the
+// ES 2.0 one is instantiated here. Lighting, fog, textures, combiners and immediate mode are in
+// GfxDeviceGLESFixedFunction.cpp.
 
 namespace
 {
@@ -50,15 +52,9 @@ const GLenum kBlendDestGLES11[kBlendModeCount] = {GL_ZERO,
                                                   kNoBlendFactor,
                                                   GL_ONE_MINUS_SRC_ALPHA};
 
-const int kDepthTestOff = 0;
-
-
 void SetCap(GLenum cap, bool on)
 {
-    if (on)
-        gGLES.glEnable(cap);
-    else
-        gGLES.glDisable(cap);
+    GLESBaseDetail::SetCap(gGLES, cap, on);
 }
 } // namespace
 
@@ -73,36 +69,12 @@ void TextureUnitStateGLES11::Invalidate()
     identityMatrix = true;
     identityMatrixApplied = false;
     enabled = false;
-    texGenLinear = false;
-    texGenSphere = false;
 }
 
 void DeviceStateGLES11::Invalidate()
 {
-    depthFunc = -1;
-    depthWrite = -1;
-    culling = -1;
-    offsetFactor = offsetUnits = -1000.0f;
-    colorWriteMask = -1;
-    blending = -1;
-    srcBlend = destBlend = srcBlendAlpha = destBlendAlpha = -1;
-    alphaFunc = -1;
-    alphaValue = -1.0f;
+    InvalidateCommon();
     lighting = -1;
-    colorMaterial = -1;
-    normalization = -1;
-    appBackfaceMode = 0;
-    userBackfaceMode = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        matAmbient[i] = matDiffuse[i] = matSpecular[i] = matEmissive[i] = -1.0f;
-        ambient[i] = -1.0f;
-        color[i] = -1.0f;
-        viewport[i] = scissorRect[i] = 0;
-    }
-    matShininess = -1.0f;
-    scissor = -1;
-    stencilRef = -1;
     for (LightStateGLES11& light : lights)
     {
         light.enabled = -1;
@@ -111,29 +83,17 @@ void DeviceStateGLES11::Invalidate()
     }
     for (TextureUnitStateGLES11& unit : textures)
         unit.Invalidate();
-    activeTextureUnit = -1;
-    texGenLinearMask = 0;
-    texGenSphereMask = 0;
+}
+
+GLES11Functions& GfxDeviceGLESApi::GL()
+{
+    return gGLES;
 }
 
 GfxDeviceGLES::GfxDeviceGLES()
-    : m_CurrBlendState(nullptr), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr),
-      m_CurrRasterState(nullptr), m_LastCombiners(nullptr), m_LastCombinerProps(nullptr),
-      m_RenderTextureFramebuffer(0), m_DefaultFramebuffer(-1), m_DynamicVBO(nullptr),
-      m_ImmediateMode(kPrimitiveTriangles)
+    : GfxDeviceGLESBase(kCmpFuncGLES11, kStencilOpGLES11), m_LastCombiners(nullptr),
+      m_LastCombinerProps(nullptr), m_RenderTextureFramebuffer(0), m_DynamicVBO(nullptr)
 {
-    std::memset(&m_ImmediateCurrent, 0, sizeof(m_ImmediateCurrent));
-    for (int quad = 0; quad < kImmediateQuadCountGLES11; ++quad)
-    {
-        const uint16_t a = static_cast<uint16_t>(quad * 4);
-        uint16_t* out = m_ImmediateQuadIndices + quad * 6;
-        out[0] = static_cast<uint16_t>(a + 1);
-        out[1] = static_cast<uint16_t>(a + 2);
-        out[2] = a;
-        out[3] = static_cast<uint16_t>(a + 2);
-        out[4] = static_cast<uint16_t>(a + 3);
-        out[5] = a;
-    }
     m_State.Invalidate();
     ConsolePrintf("Creating OpenGLES1.x graphics device\n");
     ResetCommonState();
@@ -159,69 +119,10 @@ GfxDevice* CreateGfxDeviceGLES()
     return new (std::nothrow) GfxDeviceGLES();
 }
 
-void GfxDeviceGLES::ForgetStateObjects()
-{
-    m_CurrBlendState = nullptr;
-    m_CurrDepthState = nullptr;
-    m_CurrStencilState = nullptr;
-    m_CurrRasterState = nullptr;
-}
-
 int GfxDeviceGLES::TextureUnitCount() const
 {
     const int units = gGraphicsCaps.maxTexImageUnits;
     return units < 0 ? 0 : (units > kMaxTextureUnitsGLES11 ? kMaxTextureUnitsGLES11 : units);
-}
-
-void GfxDeviceGLES::SetDeviceFlagB(bool) {}
-
-bool GfxDeviceGLES::GetDeviceFlagB() const
-{
-    return false;
-}
-
-void GfxDeviceGLES::SetDeviceFlagC(int) {}
-
-int GfxDeviceGLES::GetDeviceFlagC() const
-{
-    return 0;
-}
-
-void GfxDeviceGLES::SetDeviceFlagD(int) {}
-
-int GfxDeviceGLES::GetDeviceFlagD() const
-{
-    return 0;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// State objects: one per distinct description, owned by the device; ids are checked once here.
-
-DeviceStateCache& GfxDeviceGLES::StateObjects()
-{
-    if (m_StateObjects == nullptr)
-        m_StateObjects.reset(new DeviceStateCache(kCmpFuncGLES11, kStencilOpGLES11));
-    return *m_StateObjects;
-}
-
-DeviceBlendState* GfxDeviceGLES::CreateBlendState(const GfxBlendState& state)
-{
-    return StateObjects().CreateBlendState(state);
-}
-
-DeviceDepthState* GfxDeviceGLES::CreateDepthState(const GfxDepthState& state)
-{
-    return StateObjects().CreateDepthState(state);
-}
-
-DeviceStencilState* GfxDeviceGLES::CreateStencilState(const GfxStencilState& state)
-{
-    return StateObjects().CreateStencilState(state);
-}
-
-DeviceRasterState* GfxDeviceGLES::CreateRasterState(const GfxRasterState& state)
-{
-    return StateObjects().CreateRasterState(state);
 }
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
@@ -296,36 +197,6 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state, float alphaRef)
     }
 }
 
-void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
-{
-    if (state == m_CurrDepthState)
-        return;
-    m_CurrDepthState = state;
-    if (state == nullptr)
-        return;
-    const int func =
-        state->sourceState.depthFunc == kFuncDisabled ? kDepthTestOff : static_cast<int>(state->depthFunc);
-    if (func != m_State.depthFunc)
-    {
-        if (func == kDepthTestOff)
-            gGLES.glDisable(GL_DEPTH_TEST);
-        else
-        {
-            gGLES.glDepthFunc(static_cast<GLenum>(func));
-            // Only a test that was off (or unknown) needs turning on.
-            if (m_State.depthFunc <= kDepthTestOff)
-                gGLES.glEnable(GL_DEPTH_TEST);
-        }
-        m_State.depthFunc = func;
-    }
-    const int write = state->sourceState.depthWrite ? 1 : 0;
-    if (write != m_State.depthWrite)
-    {
-        gGLES.glDepthMask(write ? GL_TRUE : GL_FALSE);
-        m_State.depthWrite = write;
-    }
-}
-
 void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
     if (state == m_CurrStencilState && stencilRef == m_State.stencilRef)
@@ -341,40 +212,8 @@ void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int stencil
     m_State.stencilRef = stencilRef;
 }
 
-void GfxDeviceGLES::SetRasterState(const DeviceRasterState* state)
-{
-    m_CurrRasterState = state;
-    if (state == nullptr)
-        return;
-    const GfxRasterState& desc = state->sourceState;
-    if (desc.cullMode != m_State.culling)
-    {
-        if (desc.cullMode == kCullBack || desc.cullMode == kCullFront)
-        {
-            gGLES.glCullFace(desc.cullMode == kCullBack ? GL_BACK : GL_FRONT);
-            gGLES.glEnable(GL_CULL_FACE);
-        }
-        else
-            gGLES.glDisable(GL_CULL_FACE);
-        m_State.culling = desc.cullMode;
-    }
-    if (desc.slopeScaledDepthBias != m_State.offsetFactor || desc.depthBias != m_State.offsetUnits)
-    {
-        gGLES.glPolygonOffset(desc.slopeScaledDepthBias, desc.depthBias);
-        SetCap(GL_POLYGON_OFFSET_FILL, desc.slopeScaledDepthBias != 0.0f || desc.depthBias != 0.0f);
-        m_State.offsetFactor = desc.slopeScaledDepthBias;
-        m_State.offsetUnits = desc.depthBias;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Winding and matrices
-
-void GfxDeviceGLES::ApplyFrontFace()
-{
-    // The culled side follows the winding by itself.
-    gGLES.glFrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW);
-}
 
 void GfxDeviceGLES::ApplyNormalization(int mode)
 {
@@ -388,127 +227,36 @@ void GfxDeviceGLES::ApplyNormalization(int mode)
 void GfxDeviceGLES::SetNormalizationBackface(NormalizationMode mode, bool backface)
 {
     ApplyNormalization(mode);
-    const uint8_t flag = backface ? 1 : 0;
-    if (m_State.appBackfaceMode != flag)
-    {
-        m_State.appBackfaceMode = flag;
-        ApplyFrontFace();
-    }
-}
-
-void GfxDeviceGLES::SetUserBackfaceMode(bool enable)
-{
-    const uint8_t flag = enable ? 1 : 0;
-    if (m_State.userBackfaceMode != flag)
-    {
-        m_State.userBackfaceMode = flag;
-        ApplyFrontFace();
-    }
+    SetAppBackfaceMode(backface);
 }
 
 void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
 {
     gGLES.glMatrixMode(GL_MODELVIEW);
     gGLES.glLoadMatrixf(matrix.GetPtr());
-    m_ViewMatrix = matrix;
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, matrix);
-    m_WorldMatrix.SetIdentity();
+    StoreViewMatrix(matrix);
 }
 
 void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    m_WorldMatrix = matrix;
-    Matrix4x4f worldView;
-    MultiplyMatrices4x4(&m_ViewMatrix, &matrix, &worldView);
-    gGLES.glLoadMatrixf(worldView.GetPtr());
+    StoreWorldMatrix(matrix);
+    gGLES.glLoadMatrixf(WorldViewMatrix().GetPtr());
 }
 
 void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    m_ProjectionMatrix = matrix;
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
+    StoreProjectionMatrix(matrix);
     gGLES.glMatrixMode(GL_PROJECTION);
     gGLES.glLoadMatrixf(matrix.GetPtr());
     gGLES.glMatrixMode(GL_MODELVIEW);
 }
 
-Matrix4x4f GfxDeviceGLES::GetWorldViewMatrix()
-{
-    Matrix4x4f result;
-    gGLES.glGetFloatv(GL_MODELVIEW_MATRIX, result.GetPtr());
-    return result;
-}
-
-const Matrix4x4f& GfxDeviceGLES::GetWorldMatrix() const
-{
-    return m_WorldMatrix;
-}
-
-const Matrix4x4f& GfxDeviceGLES::GetViewMatrix() const
-{
-    return m_ViewMatrix;
-}
-
-const Matrix4x4f& GfxDeviceGLES::GetProjectionMatrix() const
-{
-    return m_ProjectionMatrix;
-}
-
-const Matrix4x4f& GfxDeviceGLES::GetDeviceProjectionMatrix() const
-{
-    return m_ProjectionMatrix;
-}
-
 // ---------------------------------------------------------------------------------------------------------
-// Rectangles and clear
+// Framebuffers
 
-void GfxDeviceGLES::SetViewport(int x, int y, int width, int height)
+bool GfxDeviceGLES::ActiveTargetTakesColor() const
 {
-    m_State.viewport[0] = x;
-    m_State.viewport[1] = y;
-    m_State.viewport[2] = width;
-    m_State.viewport[3] = height;
-    gGLES.glViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES::GetViewport(int values[4]) const
-{
-    for (int i = 0; i < 4; ++i)
-        values[i] = m_State.viewport[i];
-}
-
-void GfxDeviceGLES::SetScissorRect(int x, int y, int width, int height)
-{
-    if (m_State.scissor != 1)
-    {
-        gGLES.glEnable(GL_SCISSOR_TEST);
-        m_State.scissor = 1;
-    }
-    m_State.scissorRect[0] = x;
-    m_State.scissorRect[1] = y;
-    m_State.scissorRect[2] = width;
-    m_State.scissorRect[3] = height;
-    gGLES.glScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES::DisableScissor()
-{
-    if (m_State.scissor != 0)
-    {
-        gGLES.glDisable(GL_SCISSOR_TEST);
-        m_State.scissor = 0;
-    }
-}
-
-bool GfxDeviceGLES::IsScissorEnabled() const
-{
-    return m_State.scissor == 1;
-}
-
-void GfxDeviceGLES::GetScissorRect(int values[4]) const
-{
-    for (int i = 0; i < 4; ++i)
-        values[i] = m_State.scissorRect[i];
+    return ActiveSurfaceTakesColorGLES();
 }
 
 void GfxDeviceGLES::EnsureDefaultFramebuffer()
@@ -519,42 +267,6 @@ void GfxDeviceGLES::EnsureDefaultFramebuffer()
     if (gGLES.glBindFramebufferOES != nullptr)
         gGLES.glGetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &framebuffer);
     m_DefaultFramebuffer = framebuffer;
-}
-
-void GfxDeviceGLES::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
-{
-    EnsureDefaultFramebuffer();
-    GLbitfield bits = 0;
-    if ((clearFlags & kGfxClearColor) != 0 && color == nullptr)
-    {
-        ErrorString("Clear of the colour buffer without a colour; the colour is left as it is");
-        clearFlags &= ~static_cast<uint32_t>(kGfxClearColor);
-    }
-    if ((clearFlags & kGfxClearColor) != 0 && ActiveSurfaceTakesColorGLES())
-    {
-        if (m_State.colorWriteMask != kColorWriteAll)
-        {
-            gGLES.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            m_State.colorWriteMask = kColorWriteAll;
-            m_CurrBlendState = nullptr;
-        }
-        gGLES.glClearColor(color[0], color[1], color[2], color[3]);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearDepth) != 0)
-    {
-        gGLES.glDepthMask(GL_TRUE);
-        m_State.depthWrite = 1;
-        m_CurrDepthState = nullptr;
-        gGLES.glClearDepthf(depth);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearStencil) != 0)
-    {
-        gGLES.glClearStencil(stencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    gGLES.glClear(bits);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -713,51 +425,6 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfa
     GrabIntoRenderTextureGLES(RenderTargetContext(), color, depth, x, y, width, height);
 }
 
-// ---------------------------------------------------------------------------------------------------------
-// Frames, present and read-back
-
-int GfxDeviceGLES::GetFrameStatsPolicy()
-{
-    return 1;
-}
-
-void GfxDeviceGLES::BeginFrame()
-{
-    m_InsideFrame = true;
-}
-
-void GfxDeviceGLES::EndFrame()
-{
-    m_InsideFrame = false;
-}
-
-void GfxDeviceGLES::PresentFrame()
-{
-    PlatformPresentFrame();
-}
-
-bool GfxDeviceGLES::IsValidState()
-{
-    return true;
-}
-
-void GfxDeviceGLES::FinishRendering()
-{
-    gGLES.glFinish();
-}
-
-bool GfxDeviceGLES::ReadbackPixels(int x, int y, int width, int height, uint8_t* rgba)
-{
-    if (rgba == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0)
-    {
-        ErrorString(FormatString("Cannot read back %d x %d pixels at (%d, %d)%s", width, height, x, y,
-                                 rgba == nullptr ? " into no memory" : ""));
-        return false;
-    }
-    gGLES.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return true;
-}
-
 void GfxDeviceGLES::ReleaseAllResources()
 {
     RecreateAllVBOs(*GetDynamicVBO());
@@ -771,16 +438,6 @@ int GfxDeviceGLES::GetDefaultRTFormat() const
     return format >= 0 && format < kRenderTextureFormatCount && gGraphicsCaps.supportsRenderTextureFormat[format]
                ? format
                : 0;
-}
-
-int GfxDeviceGLES::GetDefaultHDRRTFormat() const
-{
-    return GetDefaultRTFormat();
-}
-
-int GfxDeviceGLES::GetNativeTextureFormat(int format) const
-{
-    return format;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -805,16 +462,14 @@ void GfxDeviceGLES::InvalidateState()
     gGLES.glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0.0f);
     ApplyFrontFace();
 
+    // The next GetDynamicVBO makes a new one.
     delete m_DynamicVBO;
     m_DynamicVBO = nullptr;
     m_LastCombiners = nullptr;
     m_LastCombinerProps = nullptr;
 
-    m_WorldMatrix.SetIdentity();
-    m_ViewMatrix.SetIdentity();
-    m_ProjectionMatrix.SetIdentity();
-    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView).SetIdentity();
-    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).SetIdentity();
+    // GL's model-view matrix is whatever it was; the next world or view matrix loads it.
+    ResetMatrices();
     ResetClientArrayStateGLES();
 
     gGLES.glFogf(GL_FOG_DENSITY, 0.0f);
@@ -824,3 +479,5 @@ void GfxDeviceGLES::InvalidateState()
     // After a context change the GL state the applied objects stand for is gone: they must reach GL again.
     ForgetStateObjects();
 }
+
+template class GfxDeviceGLESBase<GfxDeviceGLESApi>;

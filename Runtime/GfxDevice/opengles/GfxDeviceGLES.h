@@ -12,9 +12,9 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLESBase.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 
-class DeviceStateCache;
 class DynamicGLESVBO;
 
 enum
@@ -35,8 +35,6 @@ struct TextureUnitStateGLES11
     bool identityMatrix;        // the stored matrix is the identity
     bool identityMatrixApplied; // GL holds the identity for this unit
     bool enabled;               // GL_TEXTURE_2D on
-    bool texGenLinear;          // modes 2 and 3
-    bool texGenSphere;          // mode 1
 
     void Invalidate();
 };
@@ -48,36 +46,13 @@ struct LightStateGLES11
     float spotAngle;
 };
 
-// The GL state cache of the device.
-struct DeviceStateGLES11
+// The GL state cache of the device: the shared fields and what only this device keeps. Only the colour
+// blend factors are sent, so no alpha factors are kept.
+struct DeviceStateGLES11 : DeviceStateGLESCommon
 {
-    int depthFunc; // GL compare function, 0 for "test off", -1 unknown
-    int depthWrite;
-    int culling;
-    float offsetFactor, offsetUnits;
-    int colorWriteMask;
-    int blending;
-    int srcBlend, destBlend, srcBlendAlpha, destBlendAlpha;
-    int alphaFunc; // CompareFunction id, 0 off
-    float alphaValue;
     int lighting;
-    int colorMaterial;
-    int normalization;
-    uint8_t appBackfaceMode;
-    uint8_t userBackfaceMode;
-    float matAmbient[4], matDiffuse[4], matSpecular[4], matEmissive[4];
-    float matShininess;
-    float ambient[4];
-    float color[4];
-    int scissor;
-    int stencilRef;
-    int viewport[4];
-    int scissorRect[4];
     LightStateGLES11 lights[kMaxLightsGLES11];
     TextureUnitStateGLES11 textures[kMaxTextureUnitsGLES11];
-    int activeTextureUnit;
-    uint32_t texGenLinearMask;
-    uint32_t texGenSphereMask;
 
     void Invalidate();
 };
@@ -93,12 +68,22 @@ struct ImmediateVertexGLES11
 };
 static_assert(sizeof(ImmediateVertexGLES11) == 92, "immediate vertices are sent with stride 92");
 
-enum
+struct GLES11Functions;
+
+// What the shared device base needs to know of this API.
+struct GfxDeviceGLESApi
 {
-    kImmediateQuadCountGLES11 = 256,
+    using State = DeviceStateGLES11;
+    using ImmediateVertex = ImmediateVertexGLES11;
     // A batch is cut once it holds this many vertices and a whole number of primitives.
-    kImmediateBatchVerticesGLES11 = 252,
+    static constexpr size_t kImmediateBatchVertices = 252;
+    // GL_DEPTH_TEST is turned on only when the test was off or unknown.
+    static constexpr bool kEnableDepthTestWithEveryFunction = false;
+    static GLES11Functions& GL();
+    // ImmediateTexCoordAll fills every unit.
+    static int ImmediateTexCoordUnits() { return kMaxTextureUnitsGLES11; }
 };
+extern template class GfxDeviceGLESBase<GfxDeviceGLESApi>;
 
 // A pass's texture stages on this device: not copied, the pass owns them and outlives the program.
 struct TextureCombinersGLES
@@ -111,7 +96,7 @@ struct TextureCombinersGLES
 // texture unit.
 void ApplyCombinerGLES(TextureUnitStateGLES11& unit, uint32_t rgb, uint32_t alpha);
 
-class GfxDeviceGLES : public GfxDevice
+class GfxDeviceGLES : public GfxDeviceGLESBase<GfxDeviceGLESApi>
 {
 public:
     // Logs "Creating OpenGLES1.x graphics device\n"; the capability record must be filled already.
@@ -119,46 +104,19 @@ public:
     ~GfxDeviceGLES() override;
 
     void InvalidateState() override;
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    void SetDeviceFlagB(bool flag) override;
-    bool GetDeviceFlagB() const override;
 
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetDeviceFlagC(int value) override;
-    int GetDeviceFlagC() const override;
-    void SetUserBackfaceMode(bool enable) override;
-    void SetDeviceFlagD(int value) override;
-    int GetDeviceFlagD() const override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    // Read back from GL_MODELVIEW_MATRIX.
-    Matrix4x4f GetWorldViewMatrix() override;
-    const Matrix4x4f& GetWorldMatrix() const override;
-    const Matrix4x4f& GetViewMatrix() const override;
-    const Matrix4x4f& GetProjectionMatrix() const override;
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
     void SetNormalizationBackface(NormalizationMode mode, bool backface) override;
 
     void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                      const float emissive[4], float shininess) override;
     void SetColor(const float color[4]) override;
-
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int values[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    void GetScissorRect(int values[4]) const override;
 
     // Null when the stages need more units than the device has, a three-operand function other than
     // interpolate, or a texture dimension the device cannot sample.
@@ -210,23 +168,8 @@ public:
                          int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
 
-    int GetFrameStatsPolicy() override;
-    void BeginFrame() override;
-    void EndFrame() override;
-    void PresentFrame() override;
-    bool IsValidState() override;
-    void FinishRendering() override;
-
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int unit, float x, float y, float z) override;
-    void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
 
-    // False (logged, nothing written) for a null destination or a rectangle that is not a size.
-    bool ReadbackPixels(int x, int y, int width, int height, uint8_t* rgba) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
@@ -239,56 +182,29 @@ public:
 
     void ReleaseAllResources() override;
     int GetDefaultRTFormat() const override;
-    int GetDefaultHDRRTFormat() const override;
-    int GetNativeTextureFormat(int format) const override;
 
-    // For tests: the cache as it stands.
-    const DeviceStateGLES11& GetState() const { return m_State; }
-    const DeviceBlendState* GetCurrentBlendState() const { return m_CurrBlendState; }
-    const DeviceDepthState* GetCurrentDepthState() const { return m_CurrDepthState; }
-    const DeviceStencilState* GetCurrentStencilState() const { return m_CurrStencilState; }
-    const DeviceRasterState* GetCurrentRasterState() const { return m_CurrRasterState; }
-    const dynamic_array<ImmediateVertexGLES11>& GetImmediateVertices() const { return m_ImmediateVertices; }
     // The framebuffer render targets use; 0 until the first surface is made.
     unsigned GetRenderTextureFramebuffer() const { return m_RenderTextureFramebuffer; }
 
+protected:
+    void EnsureDefaultFramebuffer() override;
+    bool ActiveTargetTakesColor() const override;
+
 private:
-    DeviceStateCache& StateObjects();
-    void ForgetStateObjects();
-    void ApplyFrontFace();
     void ApplyNormalization(int mode);
-    void SelectTextureUnit(int unit);
     void DisableTextureUnit(int unit);
     void UpdateTexGenMasks(int unit);
     int TextureUnitCount() const;
     void EnsureRenderTextureFramebuffer();
-    void EnsureDefaultFramebuffer();
     RenderTargetContextGLES RenderTargetContext();
-
-    DeviceStateGLES11 m_State;
-    Matrix4x4f m_WorldMatrix;
-    Matrix4x4f m_ViewMatrix;
-    Matrix4x4f m_ProjectionMatrix;
-
-    const DeviceBlendState* m_CurrBlendState;
-    const DeviceDepthState* m_CurrDepthState;
-    const DeviceStencilState* m_CurrStencilState;
-    const DeviceRasterState* m_CurrRasterState;
-    // Made on first use, with this API's tables.
-    std::unique_ptr<DeviceStateCache> m_StateObjects;
 
     // The last program and sheet SetTextureCombiners applied.
     const TextureCombinersGLES* m_LastCombiners;
     const Glazework::PropertySheet* m_LastCombinerProps;
 
     unsigned m_RenderTextureFramebuffer;
-    int m_DefaultFramebuffer;
+    // The streaming buffer, made on first use; invalidation deletes it.
     DynamicGLESVBO* m_DynamicVBO;
-
-    GfxPrimitiveType m_ImmediateMode;
-    ImmediateVertexGLES11 m_ImmediateCurrent;
-    dynamic_array<ImmediateVertexGLES11> m_ImmediateVertices;
-    uint16_t m_ImmediateQuadIndices[kImmediateQuadCountGLES11 * 6];
 };
 
 // Fills the capability record from the current ES 1.1 context (GraphicsCaps::InitGLES11), then makes the

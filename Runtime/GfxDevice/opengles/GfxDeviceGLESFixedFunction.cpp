@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstddef>
 
 #include "External/glazework/Library/Pass.h"
 #include "External/glazework/Library/PropertySheet.h"
@@ -9,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
+#include "Runtime/GfxDevice/opengles20/GLESChannels.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -31,13 +33,6 @@ void ForgetColor(float color[4])
 {
     for (int i = 0; i < 4; ++i)
         color[i] = -1.0f;
-}
-
-uint8_t ColorByte(float value)
-{
-    // Truncated, not rounded.
-    const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    return static_cast<uint8_t>(clamped * 255.0f);
 }
 
 const GLenum kFogModeGLES11[4] = {0, GL_LINEAR, GL_EXP, GL_EXP2};
@@ -152,7 +147,7 @@ void GfxDeviceGLES::SetLight(int light, const GfxVertexLight& data)
     // GL turns positions into eye space with the model-view matrix of the moment: the view alone.
     const bool worldIsIdentity = m_WorldMatrix.IsIdentity();
     if (!worldIsIdentity)
-        gGLES.glLoadMatrixf(m_ViewMatrix.GetPtr());
+        gGLES.glLoadMatrixf(GetViewMatrix().GetPtr());
     if (data.position[3] == 0.0f)
     {
         const float direction[4] = {-data.position[0], -data.position[1], -data.position[2], 0.0f};
@@ -164,11 +159,7 @@ void GfxDeviceGLES::SetLight(int light, const GfxVertexLight& data)
     if (spot)
         gGLES.glLightfv(name, GL_SPOT_DIRECTION, data.spotDirection);
     if (!worldIsIdentity)
-    {
-        Matrix4x4f worldView;
-        MultiplyMatrices4x4(&m_ViewMatrix, &m_WorldMatrix, &worldView);
-        gGLES.glLoadMatrixf(worldView.GetPtr());
-    }
+        gGLES.glLoadMatrixf(WorldViewMatrix().GetPtr());
     const float color[4] = {data.color.r, data.color.g, data.color.b, data.color.a};
     const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     gGLES.glLightfv(name, GL_DIFFUSE, color);
@@ -265,23 +256,14 @@ void GfxDeviceGLES::DisableFog()
 // ---------------------------------------------------------------------------------------------------------
 // Texture units
 
-void GfxDeviceGLES::SelectTextureUnit(int unit)
-{
-    if (m_State.activeTextureUnit == unit)
-        return;
-    gGLES.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    m_State.activeTextureUnit = unit;
-}
-
 void GfxDeviceGLES::UpdateTexGenMasks(int unit)
 {
     const TextureUnitStateGLES11& state = m_State.textures[unit];
     const uint32_t bit = 1u << unit;
-    const bool on = state.enabled;
-    m_State.texGenLinearMask =
-        on && state.texGenLinear ? (m_State.texGenLinearMask | bit) : (m_State.texGenLinearMask & ~bit);
-    m_State.texGenSphereMask =
-        on && state.texGenSphere ? (m_State.texGenSphereMask | bit) : (m_State.texGenSphereMask & ~bit);
+    const bool linear = state.enabled && (state.texGen == kTexGenObject || state.texGen == kTexGenEyeLinear);
+    const bool sphere = state.enabled && state.texGen == kTexGenSphereMap;
+    m_State.texGenLinearMask = linear ? (m_State.texGenLinearMask | bit) : (m_State.texGenLinearMask & ~bit);
+    m_State.texGenSphereMask = sphere ? (m_State.texGenSphereMask | bit) : (m_State.texGenSphereMask & ~bit);
 }
 
 void GfxDeviceGLES::DisableTextureUnit(int unit)
@@ -355,8 +337,6 @@ void GfxDeviceGLES::SetTextureTransform(int unit, TextureDimension, TexGenMode t
     }
     TextureUnitStateGLES11& state = m_State.textures[unit];
     state.texGen = texGen;
-    state.texGenLinear = texGen == kTexGenObject || texGen == kTexGenEyeLinear;
-    state.texGenSphere = texGen == kTexGenSphereMap;
     if (identity || matrix == nullptr)
         state.textureMatrix.SetIdentity();
     else
@@ -383,16 +363,14 @@ bool GfxDeviceGLES::IsTexGenObjectOrEyeLinear(int unit) const
 {
     if (unit < 0 || unit >= kMaxTextureUnitsGLES11)
         return false;
-    const TextureUnitStateGLES11& state = m_State.textures[unit];
-    return state.enabled && (state.texGen == kTexGenObject || state.texGen == kTexGenEyeLinear);
+    return (m_State.texGenLinearMask & (1u << unit)) != 0;
 }
 
 bool GfxDeviceGLES::IsTexGenSphereMap(int unit) const
 {
     if (unit < 0 || unit >= kMaxTextureUnitsGLES11)
         return false;
-    const TextureUnitStateGLES11& state = m_State.textures[unit];
-    return state.enabled && state.texGen == kTexGenSphereMap;
+    return (m_State.texGenSphereMask & (1u << unit)) != 0;
 }
 
 bool GfxDeviceGLES::HasTexGenLinearUnits() const
@@ -409,8 +387,6 @@ void GfxDeviceGLES::SetTexGenAndFixedFunctionState(int)
 {
     const int units = TextureUnitCount();
     bool textureMode = false;
-    Matrix4x4f worldView;
-    bool haveWorldView = false;
     for (int unit = 0; unit < units; ++unit)
     {
         TextureUnitStateGLES11& state = m_State.textures[unit];
@@ -430,11 +406,7 @@ void GfxDeviceGLES::SetTexGenAndFixedFunctionState(int)
         }
         else
         {
-            if (!haveWorldView)
-            {
-                MultiplyMatrices4x4(&m_ViewMatrix, &m_WorldMatrix, &worldView);
-                haveWorldView = true;
-            }
+            const Matrix4x4f& worldView = WorldViewMatrix();
             if (mode == kTexGenEyeLinear)
                 MultiplyMatrices4x4(&state.textureMatrix, &worldView, &load);
             else if (mode == kTexGenSphereMap)
@@ -648,100 +620,29 @@ void GfxDeviceGLES::SetTextureCombiners(TextureCombinersHandle handle, const Gla
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Immediate mode: vertices are collected on the CPU and drawn from client memory in small batches.
-
-void GfxDeviceGLES::ImmediateBegin(GfxPrimitiveType type)
-{
-    m_ImmediateMode = type;
-    m_ImmediateVertices.clear();
-}
-
-void GfxDeviceGLES::ImmediateVertex(float x, float y, float z)
-{
-    const size_t count = m_ImmediateVertices.size();
-    const size_t primitiveSize = m_ImmediateMode == kPrimitiveTriangles ? 3 : 4;
-    if (count >= kImmediateBatchVerticesGLES11 && count % primitiveSize == 0)
-    {
-        // A strip goes on from its last two vertices, or the triangles joining the batches would be lost.
-        // The batch holds an even count, so the carried pair keeps the strip's winding.
-        const bool strip = m_ImmediateMode == kPrimitiveTriangleStrip;
-        ImmediateVertexGLES11 carried[2];
-        if (strip)
-        {
-            carried[0] = m_ImmediateVertices[count - 2];
-            carried[1] = m_ImmediateVertices[count - 1];
-        }
-        const GfxPrimitiveType mode = m_ImmediateMode;
-        ImmediateEnd();
-        ImmediateBegin(mode);
-        if (strip)
-        {
-            m_ImmediateVertices.push_back(carried[0]);
-            m_ImmediateVertices.push_back(carried[1]);
-        }
-    }
-    m_ImmediateCurrent.vertex[0] = x;
-    m_ImmediateCurrent.vertex[1] = y;
-    m_ImmediateCurrent.vertex[2] = z;
-    m_ImmediateVertices.push_back(m_ImmediateCurrent);
-}
-
-void GfxDeviceGLES::ImmediateNormal(float x, float y, float z)
-{
-    m_ImmediateCurrent.normal[0] = x;
-    m_ImmediateCurrent.normal[1] = y;
-    m_ImmediateCurrent.normal[2] = z;
-}
-
-void GfxDeviceGLES::ImmediateColor(float r, float g, float b, float a)
-{
-    m_ImmediateCurrent.color[0] = ColorByte(r);
-    m_ImmediateCurrent.color[1] = ColorByte(g);
-    m_ImmediateCurrent.color[2] = ColorByte(b);
-    m_ImmediateCurrent.color[3] = ColorByte(a);
-}
-
-void GfxDeviceGLES::ImmediateTexCoordAll(float x, float y, float)
-{
-    for (int unit = 0; unit < kMaxTextureUnitsGLES11; ++unit)
-    {
-        m_ImmediateCurrent.texCoords[unit][0] = x;
-        m_ImmediateCurrent.texCoords[unit][1] = y;
-    }
-}
-
-void GfxDeviceGLES::ImmediateTexCoord(int unit, float x, float y, float)
-{
-    if (unit < 0 || unit >= kMaxTextureUnitsGLES11)
-    {
-        ErrorString("Invalid unit for texcoord");
-        return;
-    }
-    m_ImmediateCurrent.texCoords[unit][0] = x;
-    m_ImmediateCurrent.texCoords[unit][1] = y;
-}
+// Immediate mode: the collected vertices are drawn from client memory.
 
 void GfxDeviceGLES::ImmediateEnd()
 {
     const size_t count = m_ImmediateVertices.size();
     if (count == 0)
         return;
-    const GLsizei stride = sizeof(ImmediateVertexGLES11);
+    const uint32_t stride = sizeof(ImmediateVertexGLES11);
     const uint8_t* base = reinterpret_cast<const uint8_t*>(m_ImmediateVertices.data());
     gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    gGLES.glEnableClientState(GL_VERTEX_ARRAY);
-    gGLES.glVertexPointer(3, GL_FLOAT, stride, base + 0);
-    gGLES.glEnableClientState(GL_NORMAL_ARRAY);
-    gGLES.glNormalPointer(GL_FLOAT, stride, base + 12);
-    gGLES.glEnableClientState(GL_COLOR_ARRAY);
-    gGLES.glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + 24);
+    ClientArrayGLES arrays[kClientArrayCountGLES];
+    arrays[kClientArrayVertexGLES] = {base + offsetof(ImmediateVertexGLES11, vertex), stride, 3, GL_FLOAT};
+    arrays[kClientArrayNormalGLES] = {base + offsetof(ImmediateVertexGLES11, normal), stride, 3, GL_FLOAT};
+    arrays[kClientArrayColorGLES] = {base + offsetof(ImmediateVertexGLES11, color), stride, 4, GL_UNSIGNED_BYTE};
+    uint32_t mask = (1u << kClientArrayVertexGLES) | (1u << kClientArrayNormalGLES) | (1u << kClientArrayColorGLES);
     const int units = TextureUnitCount();
     for (int unit = 0; unit < units; ++unit)
     {
-        gGLES.glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        gGLES.glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        gGLES.glTexCoordPointer(2, GL_FLOAT, stride, base + 28 + unit * 8);
+        arrays[kClientArrayTexCoord0GLES + unit] = {base + offsetof(ImmediateVertexGLES11, texCoords) + unit * 8,
+                                                    stride, 2, GL_FLOAT};
+        mask |= 1u << (kClientArrayTexCoord0GLES + unit);
     }
+    SetClientArraysGLES(mask, arrays);
     SetTexGenAndFixedFunctionState(1);
 
     const GLsizei vertices = static_cast<GLsizei>(count);
@@ -757,7 +658,7 @@ void GfxDeviceGLES::ImmediateEnd()
         primitives = vertices > 2 ? vertices - 2 : 0;
         break;
     case kPrimitiveQuads:
-        gGLES.glDrawElements(GL_TRIANGLES, (vertices / 2) * 3, GL_UNSIGNED_SHORT, m_ImmediateQuadIndices);
+        gGLES.glDrawElements(GL_TRIANGLES, (vertices / 2) * 3, GL_UNSIGNED_SHORT, GetSharedQuadIndices());
         primitives = vertices / 2;
         break;
     case kPrimitiveLines:
@@ -771,15 +672,7 @@ void GfxDeviceGLES::ImmediateEnd()
     if (m_ImmediateMode <= kPrimitiveLines)
         m_Stats.AddDrawCall(primitives, vertices);
 
-    // The arrays point into the vertex list: forget them before the list changes.
-    gGLES.glDisableClientState(GL_NORMAL_ARRAY);
-    gGLES.glDisableClientState(GL_COLOR_ARRAY);
-    for (int unit = 0; unit < units; ++unit)
-    {
-        gGLES.glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        gGLES.glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    }
-    gGLES.glClientActiveTexture(GL_TEXTURE0);
-    ResetClientArrayStateGLES();
+    // The arrays point into the vertex list: only the position array, which every draw sets, stays on.
+    EnableClientArraysGLES(1u << kClientArrayVertexGLES);
     m_ImmediateVertices.clear();
 }

@@ -1,28 +1,12 @@
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES11.h"
 
-#include <string>
-
 #include "PlatformDependent/Linux/SystemInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLExtensions.h"
 
-namespace
-{
-int ClampInt(int value, int low, int high)
-{
-    return value < low ? low : (value > high ? high : value);
-}
-} // namespace
-
 // ---------------------------------------------------------------------------------------------------------
 // The live source
-
-LiveGLES11CapsSource::LiveGLES11CapsSource()
-    : m_HasFramebuffers(false), m_PreviousFramebuffer(0), m_PreviousRenderbuffer(0), m_Framebuffer(0),
-      m_Renderbuffer(0), m_Texture(0)
-{
-}
 
 const char* LiveGLES11CapsSource::GetString(unsigned name)
 {
@@ -91,53 +75,32 @@ void LiveGLES11CapsSource::EndRenderTextureProbe()
     m_Texture = 0;
 }
 
-int LiveGLES11CapsSource::GetPhysicalMemoryMB()
-{
-    return ::GetPhysicalMemoryMB();
-}
-
-int LiveGLES11CapsSource::GetDeviceGeneration()
-{
-    return ::GetDeviceGeneration();
-}
-
-bool LiveGLES11CapsSource::IsSystemVersionInRange(const char* lower, const char* upper)
-{
-    return ::IsSystemVersionInRange(lower, upper);
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // The setup
 
 void GraphicsCaps::InitGLES11(GLCapsSource& source)
 {
     InitCommonGL(source);
-    const char* extensionText = source.GetString(GL_EXTENSIONS);
-    const std::string extensions = extensionText != nullptr ? extensionText : "";
-    const bool haveExtensions = extensionText != nullptr;
-    auto has = [&](const char* name) { return haveExtensions && FindExtensionToken(extensions.c_str(), name); };
+    const GLExtensionList extensions(source.GetString(GL_EXTENSIONS));
+    auto has = [&](const char* name) { return extensions.Has(name); };
 
     shaderCaps = 6;
     maxLights = 8;
 
-    hasAnisoFilter = has("GL_EXT_texture_filter_anisotropic");
-    maxAnisoLevel = 1;
-    if (hasAnisoFilter)
-        source.GetInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisoLevel);
+    InitAnisoFilterGLES(*this, source, extensions);
 
     maxTexUnits = 0;
     maxTexCoords = 2;
     int units = 2;
     source.GetInteger(GL_MAX_TEXTURE_UNITS, &units);
-    maxTexImageUnits = ClampInt(units, 1, 8);
+    maxTexImageUnits = units < 1 ? 1 : (units > 8 ? 8 : units);
     maxTextureSize = 1024;
     source.GetInteger(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     maxCubeMapSize = 0;
     maxRenderTextureSize = 1024;
     source.GetInteger(GL_MAX_RENDERBUFFER_SIZE_OES, &maxRenderTextureSize);
 
-    hasMipLevelBias = has("GL_EXT_texture_lod_bias");
-    hasMipMaxLevel = has("GL_APPLE_texture_max_level");
+    InitMipCapsGLES(*this, extensions);
     hasMultiSampleRT = false;
     hasBlendSrcDstColor = true;
     hasSeparateAlphaBlend = false;
@@ -157,29 +120,16 @@ void GraphicsCaps::InitGLES11(GLCapsSource& source)
     hasTwoSidedStencil = false;
 
     supportsTextureFormat[37] = true;
-    supportsTextureFormat[5] = false;
-    supportsTextureFormat[8] = false;
-    supportsTextureFormat[9] = false;
-    const bool s3tc = has("GL_EXT_texture_compression_s3tc");
-    supportsTextureFormat[10] = s3tc || has("GL_EXT_texture_compression_dxt1");
-    supportsTextureFormat[11] = s3tc;
-    supportsTextureFormat[12] = s3tc;
-    const bool pvrtc = has("GL_IMG_texture_compression_pvrtc");
-    for (int id = 30; id <= 33; ++id)
-        supportsTextureFormat[id] = pvrtc;
-    supportsTextureFormat[34] = has("GL_OES_compressed_ETC1_RGB8_texture");
-    const bool atc = has("GL_AMD_compressed_ATC_texture") || has("GL_ATI_texture_compression_atitc");
-    supportsTextureFormat[35] = atc;
-    supportsTextureFormat[36] = atc;
+    InitCompressedTextureFormatsGLES(*this, extensions, false);
 
     supportsRenderTextureFormat[0] = true;
     for (int id = 1; id <= 3; ++id)
         supportsRenderTextureFormat[id] = false;
-    source.BeginRenderTextureProbe();
-    supportsRenderTextureFormat[4] = source.ProbeRenderTextureFormat(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
-    supportsRenderTextureFormat[5] = source.ProbeRenderTextureFormat(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
-    supportsRenderTextureFormat[6] = source.ProbeRenderTextureFormat(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1);
-    source.EndRenderTextureProbe();
+    bool sixteenBit[3];
+    ProbeSixteenBitRenderTexturesGLES(source, sixteenBit);
+    supportsRenderTextureFormat[4] = sixteenBit[0];
+    supportsRenderTextureFormat[5] = sixteenBit[1];
+    supportsRenderTextureFormat[6] = sixteenBit[2];
 
     gles11HasVertexArrayObject = has("GL_OES_vertex_array_object");
     gles11HasDepth24 = has("GL_OES_depth24");

@@ -17,7 +17,16 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-// Creation, frames, present and read-back, and the slots whose behaviour belongs to the fixed-function
+namespace
+{
+// Id 0 is "no test"; it has no function of its own.
+const GLenum kCmpFuncGLES2[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
+                                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+const GLenum kStencilOpGLES2[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
+                                                 GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+} // namespace
+
+// Creation, read-back of images, and the slots whose behaviour belongs to the fixed-function
 // emulation, the programs, the vertex buffers and the render textures. Render state is in
 // GfxDeviceGLES20RenderState.cpp.
 
@@ -39,56 +48,39 @@ void TextureUnitStateGLES::Invalidate()
 
 void DeviceStateGLES20::Invalidate()
 {
-    depthFunc = -1;
-    depthWrite = -1;
-    blending = -1;
-    srcBlend = destBlend = -1;
+    InvalidateCommon();
     // The alpha factors keep their cached values: they are only ever sent together with the colour
     // factors, which are unknown now, so the next blend state sends all four.
     blendOp = blendOpAlpha = -1;
-    alphaFunc = -1;
-    alphaValue = -1.0f;
-    culling = -1;
-    offsetFactor = offsetUnits = -1000.0f;
-    colorWriteMask = -1;
-    appBackfaceMode = 0;
-    userBackfaceMode = 0;
-    normalization = -1;
-    scissor = -1;
-    stencilRef = -1;
-    activeTextureUnit = -1;
     textureUnitCount = 0;
     for (TextureUnitStateGLES& unit : textures)
         unit.Invalidate();
-    texGenLinearMask = 0;
-    texGenSphereMask = 0;
     activeGLProgram = -1;
 
     lighting = false;
     separateSpecular = false;
-    colorMaterial = -1;
-    for (int i = 0; i < 4; ++i)
-    {
-        matDiffuse[i] = matAmbient[i] = matSpecular[i] = matEmissive[i] = -1.0f;
-        ambient[i] = -1.0f;
-        color[i] = -1.0f;
-    }
-    matShininess = -1.0f;
     lightCount = 0;
     for (int& type : lightType)
         type = 1;
     vertexColorsExpected = true;
-    for (int i = 0; i < 4; ++i)
-        viewport[i] = scissorRect[i] = 0;
+}
+
+GLES2Functions& GfxDeviceGLES20Api::GL()
+{
+    return gGL;
+}
+
+int GfxDeviceGLES20Api::ImmediateTexCoordUnits()
+{
+    const int units = gGraphicsCaps.maxTexCoords;
+    return units > kMaxSupportedTextureUnitsGLES ? kMaxSupportedTextureUnitsGLES : units;
 }
 
 GfxDeviceGLES20::GfxDeviceGLES20()
-    : m_MatrixDirty(0), m_CurrBlendState(nullptr), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr),
-      m_CurrRasterState(nullptr), m_UtilityFramebuffer(0), m_DynamicVBO(nullptr), m_DefaultFramebuffer(-1),
+    : GfxDeviceGLESBase(kCmpFuncGLES2, kStencilOpGLES2), m_UtilityFramebuffer(0), m_DynamicVBO(nullptr),
       m_ActiveColorFormat(-1), m_ActiveGpuProgram(nullptr), m_ActiveGpuProgramProps(nullptr),
-      m_DeviceBuiltinIndices(nullptr), m_ImmediateMode(kPrimitiveTriangles), m_ImmediateQuadBuffer(0)
+      m_DeviceBuiltinIndices(nullptr), m_ImmediateQuadBuffer(0)
 {
-    std::memset(&m_ImmediateCurrent, 0, sizeof(m_ImmediateCurrent));
     // The alpha blend factors are cached across invalidation; start them unknown.
     m_State.srcBlendAlpha = -1;
     m_State.destBlendAlpha = -1;
@@ -120,14 +112,6 @@ GfxDevice* CreateGfxDeviceGLES20()
     return new (std::nothrow) GfxDeviceGLES20();
 }
 
-void GfxDeviceGLES20::ForgetStateObjects()
-{
-    m_CurrBlendState = nullptr;
-    m_CurrDepthState = nullptr;
-    m_CurrStencilState = nullptr;
-    m_CurrRasterState = nullptr;
-}
-
 void GfxDeviceGLES20::EnsureUtilityFramebuffer()
 {
     if (m_UtilityFramebuffer == 0 && gGraphicsCaps.hasRenderToTexture)
@@ -146,30 +130,6 @@ void GfxDeviceGLES20::EnsureDefaultFramebuffer()
 bool GfxDeviceGLES20::IsColorTargetDepthOnly() const
 {
     return m_ActiveColorFormat == 1 || m_ActiveColorFormat == 3;
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Flags other devices use; this one ignores them.
-
-void GfxDeviceGLES20::SetDeviceFlagB(bool) {}
-
-bool GfxDeviceGLES20::GetDeviceFlagB() const
-{
-    return false;
-}
-
-void GfxDeviceGLES20::SetDeviceFlagC(int) {}
-
-int GfxDeviceGLES20::GetDeviceFlagC() const
-{
-    return 0;
-}
-
-void GfxDeviceGLES20::SetDeviceFlagD(int) {}
-
-int GfxDeviceGLES20::GetDeviceFlagD() const
-{
-    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -269,15 +229,6 @@ DynamicVBO* GfxDeviceGLES20::GetDynamicVBO()
 // textures on unit 0 through SetTexture; unit 0 is made active first, since SetTexture skips a texture
 // already bound there without selecting the unit.
 
-void GfxDeviceGLES20::SelectTextureUnit0()
-{
-    if (m_State.activeTextureUnit != 0)
-    {
-        gGL.glActiveTexture(GL_TEXTURE0);
-        m_State.activeTextureUnit = 0;
-    }
-}
-
 RenderTargetContextGLES GfxDeviceGLES20::RenderTargetContext()
 {
     RenderTargetContextGLES context;
@@ -296,14 +247,14 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture,
                                                               TextureDimension dim, uint32_t createFlags, int format)
 {
     EnsureUtilityFramebuffer();
-    SelectTextureUnit0();
+    SelectTextureUnit(0);
     return CreateRenderColorSurfaceGLES20(*this, texture, width, height, dim, createFlags, format);
 }
 
 RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID texture, int width, int height, int depthFormat)
 {
     EnsureUtilityFramebuffer();
-    SelectTextureUnit0();
+    SelectTextureUnit(0);
     return CreateRenderDepthSurfaceGLES20(*this, texture, width, height, depthFormat);
 }
 
@@ -311,7 +262,7 @@ void GfxDeviceGLES20::DestroyRenderSurface(RenderSurfaceHandle& surface)
 {
     if (!surface.IsValid())
         return;
-    SelectTextureUnit0();
+    SelectTextureUnit(0);
     DestroyRenderSurfaceGLES20(RenderTargetContext(), surface);
     UpdateActiveColorFormat();
     InvalidateState();
@@ -322,7 +273,7 @@ bool GfxDeviceGLES20::SetRenderTargets(RenderSurfaceHandle color, RenderSurfaceH
     // Leaving a target with a mip chain binds its texture to rebuild the chain.
     const RenderSurfaceBase* previous = GetActiveRenderColorSurfaceGLES20().object;
     if (previous != nullptr && (previous->flags & kRenderSurfaceMipmapFlag) != 0 && previous != color.object)
-        SelectTextureUnit0();
+        SelectTextureUnit(0);
     const bool wasDepthOnly = IsColorTargetDepthOnly();
     const bool changed = SetRenderTargetsGLES20(RenderTargetContext(), color, depth, mipLevel, face);
     UpdateActiveColorFormat();
@@ -354,21 +305,21 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dim, c
                                       int width, int height, int format, int mipCount, uint32_t, int skipMipLevels,
                                       int, int)
 {
-    SelectTextureUnit0();
+    SelectTextureUnit(0);
     UploadTexture2DGLES20(*this, texture, dim, data, dataSize, width, height, format, mipCount, skipMipLevels);
 }
 
 void GfxDeviceGLES20::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
                                              int x, int y, int width, int height, int format, int)
 {
-    SelectTextureUnit0();
+    SelectTextureUnit(0);
     UploadTextureSubData2DGLES20(*this, texture, data, dataSize, mipLevel, x, y, width, height, format);
 }
 
 void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int faceDataSize,
                                         int size, int format, int mipCount, uint32_t, int)
 {
-    SelectTextureUnit0();
+    SelectTextureUnit(0);
     UploadTextureCubeGLES20(*this, texture, data, dataSize, faceDataSize, size, format, mipCount);
 }
 
@@ -386,53 +337,8 @@ bool GfxDeviceGLES20::ReadbackImage(ImageReference& image, int left, int bottom,
 void GfxDeviceGLES20::GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y,
                                             int width, int height)
 {
-    SelectTextureUnit0();
+    SelectTextureUnit(0);
     GrabIntoRenderTextureGLES20(RenderTargetContext(), color, depth, x, y, width, height);
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Frames, present and read-back
-
-int GfxDeviceGLES20::GetFrameStatsPolicy()
-{
-    return 1;
-}
-
-void GfxDeviceGLES20::BeginFrame()
-{
-    m_InsideFrame = true;
-}
-
-void GfxDeviceGLES20::EndFrame()
-{
-    m_InsideFrame = false;
-}
-
-void GfxDeviceGLES20::PresentFrame()
-{
-    PlatformPresentFrame();
-}
-
-bool GfxDeviceGLES20::IsValidState()
-{
-    return true;
-}
-
-void GfxDeviceGLES20::FinishRendering()
-{
-    gGL.glFinish();
-}
-
-bool GfxDeviceGLES20::ReadbackPixels(int x, int y, int width, int height, uint8_t* rgba)
-{
-    if (rgba == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0)
-    {
-        ErrorString(FormatString("Cannot read back %d x %d pixels at (%d, %d)%s", width, height, x, y,
-                                 rgba == nullptr ? " into no memory" : ""));
-        return false;
-    }
-    gGL.glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return true;
 }
 
 void GfxDeviceGLES20::ReleaseAllResources()
@@ -453,14 +359,4 @@ int GfxDeviceGLES20::GetDefaultRTFormat() const
     // The back buffer is RGBA8 or RGB565; render-texture format ids 0 and 4.
     const int format = GetMainGlesSurface().use32BitColor ? 0 : 4;
     return gGraphicsCaps.supportsRenderTextureFormat[format] ? format : 0;
-}
-
-int GfxDeviceGLES20::GetDefaultHDRRTFormat() const
-{
-    return GetDefaultRTFormat();
-}
-
-int GfxDeviceGLES20::GetNativeTextureFormat(int format) const
-{
-    return format;
 }

@@ -7,10 +7,10 @@
 
 #include <cstring>
 #include <map>
-#include <memory>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionStateGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLESBase.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 
@@ -37,50 +37,26 @@ struct TextureUnitStateGLES
     void Invalidate();
 };
 
-// The API state cache of the device.
-struct DeviceStateGLES20
+// The API state cache of the device: the shared fields and what only this device keeps.
+struct DeviceStateGLES20 : DeviceStateGLESCommon
 {
-    int depthFunc; // GL compare function, 0 for "test off", -1 unknown
-    int depthWrite;
-    int blending;
-    int srcBlend, destBlend, srcBlendAlpha, destBlendAlpha;
+    int srcBlendAlpha, destBlendAlpha;
     int blendOp, blendOpAlpha;
-    int alphaFunc;
-    float alphaValue;
-    int culling;
-    float offsetFactor, offsetUnits;
-    int colorWriteMask;
-    uint8_t appBackfaceMode;
-    uint8_t userBackfaceMode;
-    int normalization;
-    int scissor;
-    int stencilRef;
-    int activeTextureUnit;
     int textureUnitCount;
     TextureUnitStateGLES textures[kMaxSupportedTextureUnitsGLES];
-    uint32_t texGenLinearMask;
-    uint32_t texGenSphereMask;
     int activeGLProgram;
 
     // Fixed-function emulation state, turned into uniforms before a draw.
     bool lighting;
     bool separateSpecular;
-    int colorMaterial;
-    float matDiffuse[4], matAmbient[4], matSpecular[4], matEmissive[4];
-    float matShininess;
-    float ambient[4];
-    float color[4];
     int lightCount;
     int lightType[8];
     bool vertexColorsExpected;
 
-    int viewport[4];
-    int scissorRect[4];
-
     void Invalidate();
 };
 
-class DeviceStateCache;
+struct GLES2Functions;
 class DynamicGLES2VBO;
 class GlslGpuProgramGLES20;
 
@@ -95,14 +71,25 @@ struct ImmediateVertexGLES20
 };
 static_assert(sizeof(ImmediateVertexGLES20) == 124, "immediate vertices are sent with stride 124");
 
-// Six indices per quad of four vertices: a+1, a+2, a, a+2, a+3, a for the quad starting at vertex a.
 enum
 {
-    kImmediateQuadCountGLES20 = 2048,
+    // Quads of the shared index list (GetSharedQuadIndices) uploaded into the quad index buffer.
     kImmediateUploadedQuadsGLES20 = 1024,
 };
-// The quad index list (ImmediateQuadIndices): kImmediateQuadCountGLES20 quads of six indices.
-const uint16_t* GetImmediateQuadIndicesGLES20();
+
+// What the shared device base needs to know of this API.
+struct GfxDeviceGLES20Api
+{
+    using State = DeviceStateGLES20;
+    using ImmediateVertex = ImmediateVertexGLES20;
+    static constexpr size_t kImmediateBatchVertices = 2044;
+    // GL_DEPTH_TEST is turned on with every new compare function.
+    static constexpr bool kEnableDepthTestWithEveryFunction = true;
+    static GLES2Functions& GL();
+    // Units ImmediateTexCoordAll fills: the texture coordinates the hardware has, at most eight.
+    static int ImmediateTexCoordUnits();
+};
+extern template class GfxDeviceGLESBase<GfxDeviceGLES20Api>;
 
 // One value of a parameter block: the property it sets, its kind (1 vector, 4 matrix) and where its
 // value words start.
@@ -121,7 +108,7 @@ struct GpuProgramParameterBlockGLES20
     int valueCount;
 };
 
-class GfxDeviceGLES20 : public GfxDevice
+class GfxDeviceGLES20 : public GfxDeviceGLESBase<GfxDeviceGLES20Api>
 {
 public:
     // Logs "Creating OpenGLES2.0 graphics device\n"; the capability record must be filled already.
@@ -129,45 +116,19 @@ public:
     ~GfxDeviceGLES20() override;
 
     void InvalidateState() override;
-    void Clear(uint32_t clearFlags, const float color[4], float depth, int stencil) override;
-    void SetDeviceFlagB(bool flag) override;
-    bool GetDeviceFlagB() const override;
 
-    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
-    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
-    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
-    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
     void SetBlendState(const DeviceBlendState* state, float alphaRef) override;
-    void SetRasterState(const DeviceRasterState* state) override;
-    void SetDepthState(const DeviceDepthState* state) override;
     void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
-    void SetDeviceFlagC(int value) override;
-    int GetDeviceFlagC() const override;
-    void SetUserBackfaceMode(bool enable) override;
-    void SetDeviceFlagD(int value) override;
-    int GetDeviceFlagD() const override;
 
     void SetWorldMatrix(const Matrix4x4f& matrix) override;
     void SetViewMatrix(const Matrix4x4f& matrix) override;
     void SetProjectionMatrix(const Matrix4x4f& matrix) override;
-    Matrix4x4f GetWorldViewMatrix() override;
-    const Matrix4x4f& GetWorldMatrix() const override;
-    const Matrix4x4f& GetViewMatrix() const override;
-    const Matrix4x4f& GetProjectionMatrix() const override;
-    const Matrix4x4f& GetDeviceProjectionMatrix() const override;
     void SetNormalizationBackface(NormalizationMode mode, bool backface) override;
 
     void SetFFLighting(bool on, bool separateSpecular, ColorMaterialMode colorMaterial) override;
     void SetMaterial(const float ambient[4], const float diffuse[4], const float specular[4],
                      const float emissive[4], float shininess) override;
     void SetColor(const float color[4]) override;
-
-    void SetViewport(int x, int y, int width, int height) override;
-    void GetViewport(int values[4]) const override;
-    void SetScissorRect(int x, int y, int width, int height) override;
-    void DisableScissor() override;
-    bool IsScissorEnabled() const override;
-    void GetScissorRect(int values[4]) const override;
 
     TextureCombinersHandle CreateTextureCombiners(int count, const Glazework::TextureStage* stages,
                                                   const Glazework::PropertySheet* props) override;
@@ -221,23 +182,8 @@ public:
                          int depth, int format, int mipCount, uint32_t uploadFlags) override;
     void DeleteTexture(TextureID texture) override;
 
-    int GetFrameStatsPolicy() override;
-    void BeginFrame() override;
-    void EndFrame() override;
-    void PresentFrame() override;
-    bool IsValidState() override;
-    void FinishRendering() override;
-
-    void ImmediateVertex(float x, float y, float z) override;
-    void ImmediateNormal(float x, float y, float z) override;
-    void ImmediateColor(float r, float g, float b, float a) override;
-    void ImmediateTexCoordAll(float x, float y, float z) override;
-    void ImmediateTexCoord(int unit, float x, float y, float z) override;
-    void ImmediateBegin(GfxPrimitiveType type) override;
     void ImmediateEnd() override;
 
-    // False (logged, nothing written) for a null destination or a rectangle that is not a size.
-    bool ReadbackPixels(int x, int y, int width, int height, uint8_t* rgba) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
     void GrabIntoRenderTexture(RenderSurfaceHandle color, RenderSurfaceHandle depth, int x, int y, int width,
@@ -250,15 +196,7 @@ public:
 
     void ReleaseAllResources() override;
     int GetDefaultRTFormat() const override;
-    int GetDefaultHDRRTFormat() const override;
-    int GetNativeTextureFormat(int format) const override;
 
-    // For tests and the draw code: the cache as it stands.
-    const DeviceStateGLES20& GetState() const { return m_State; }
-    const DeviceBlendState* GetCurrentBlendState() const { return m_CurrBlendState; }
-    const DeviceDepthState* GetCurrentDepthState() const { return m_CurrDepthState; }
-    const DeviceStencilState* GetCurrentStencilState() const { return m_CurrStencilState; }
-    const DeviceRasterState* GetCurrentRasterState() const { return m_CurrRasterState; }
     // The framebuffer render targets and grabs use; 0 until first needed.
     unsigned GetUtilityFramebuffer() const { return m_UtilityFramebuffer; }
 
@@ -286,47 +224,28 @@ public:
     int GetEnabledLightCount() const { return m_State.lightCount; }
     // The key the last draw without a user program was prepared with.
     const FixedFunctionStateGLES20& GetLastFixedFunctionState() const { return m_LastFFState; }
-    // The collected immediate vertices (for tests and the draw).
-    const dynamic_array<ImmediateVertexGLES20>& GetImmediateVertices() const { return m_ImmediateVertices; }
     // Generated programs in the process-wide caches.
     static size_t GetCachedFixedFunctionProgramCount();
     static size_t GetCachedFixedFunctionShaderCount(bool vertex);
 
+protected:
+    void EnsureDefaultFramebuffer() override;
+    bool ActiveTargetTakesColor() const override { return !IsColorTargetDepthOnly(); }
+
 private:
-    DeviceStateCache& StateObjects();
-    void ApplyFrontFace();
     // The texture matrix a program gets for a unit, from its generation mode and the transform.
     Matrix4x4f TextureMatrixForDraw(int unit, const Matrix4x4f& worldView) const;
     void EnsureUtilityFramebuffer();
-    void EnsureDefaultFramebuffer();
     // Render-texture formats 1 (depth) and 3 (shadow map) take no colour.
     bool IsColorTargetDepthOnly() const;
-    void ForgetStateObjects();
 
     // Render surfaces and texture uploads
-    void SelectTextureUnit0();
     RenderTargetContextGLES RenderTargetContext();
     void UpdateActiveColorFormat();
-
-    DeviceStateGLES20 m_State;
-    Matrix4x4f m_WorldMatrix;
-    Matrix4x4f m_ProjectionMatrix;
-    Matrix4x4f m_WorldViewMatrix;
-    // Bit 0 world changed, bit 1 view changed, bit 2 projection changed.
-    uint32_t m_MatrixDirty;
-
-    const DeviceBlendState* m_CurrBlendState;
-    const DeviceDepthState* m_CurrDepthState;
-    const DeviceStencilState* m_CurrStencilState;
-    const DeviceRasterState* m_CurrRasterState;
-    // Made on first use, with this API's tables.
-    std::unique_ptr<DeviceStateCache> m_StateObjects;
 
     unsigned m_UtilityFramebuffer;
     // The streaming vertex buffer, made on first use.
     DynamicGLES2VBO* m_DynamicVBO;
-    // The framebuffer that stands for the screen, queried once; -1 until then.
-    int m_DefaultFramebuffer;
     // Render-texture format of the bound colour surface; -1 for the back buffer.
     int m_ActiveColorFormat;
 
@@ -349,9 +268,6 @@ private:
     // The parameter block of the next draw: records and value words, emptied (storage kept) by each draw.
     dynamic_array<GpuParamRecordGLES20> m_GpuParamRecords;
     dynamic_array<float> m_GpuParamValues;
-    dynamic_array<ImmediateVertexGLES20> m_ImmediateVertices;
-    ImmediateVertexGLES20 m_ImmediateCurrent;
-    GfxPrimitiveType m_ImmediateMode;
     unsigned m_ImmediateQuadBuffer;
 };
 

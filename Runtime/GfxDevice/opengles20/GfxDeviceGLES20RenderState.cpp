@@ -6,10 +6,12 @@
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/GfxDevice/opengles20/GfxDeviceGLESBaseImpl.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
-// State objects, matrices, rectangles, clear, texture binding and sampler state, and invalidation.
+// Render state, matrices, texture binding and sampler state, and invalidation; what this device shares
+// with the ES 1.1 one is instantiated here.
 
 namespace
 {
@@ -26,17 +28,9 @@ const GLenum kBlendModeGLES2[kBlendModeCount] = {GL_ZERO,
                                                  GL_ONE_MINUS_SRC_ALPHA};
 const GLenum kBlendOpGLES2[kBlendOpCount] = {GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT,
                                              GL_MIN_EXT, GL_MAX_EXT};
-// Id 0 is "no test"; it has no function of its own.
-const GLenum kCmpFuncGLES2[kFuncCount] = {GL_NEVER,   GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
-                                          GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-const GLenum kStencilOpGLES2[kStencilOpCount] = {GL_KEEP, GL_ZERO,   GL_REPLACE,   GL_INCR,
-                                                 GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
 const GLenum kWrapModeGLES2[] = {GL_REPEAT, GL_CLAMP_TO_EDGE};
 const GLenum kMinFilterMipGLES2[] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
                                      GL_LINEAR_MIPMAP_LINEAR};
-
-// The depth-function cache value for "test off"; no GL compare function is 0.
-const int kDepthTestOff = 0;
 
 bool InRange(int value, int count)
 {
@@ -53,37 +47,6 @@ GLenum TextureTarget(int dimension)
     return 0;
 }
 } // namespace
-
-// ---------------------------------------------------------------------------------------------------------
-// State objects: one per distinct description, owned by the device. Ids are checked once here, so the
-// setters can index their tables directly.
-
-DeviceStateCache& GfxDeviceGLES20::StateObjects()
-{
-    if (m_StateObjects == nullptr)
-        m_StateObjects.reset(new DeviceStateCache(kCmpFuncGLES2, kStencilOpGLES2));
-    return *m_StateObjects;
-}
-
-DeviceBlendState* GfxDeviceGLES20::CreateBlendState(const GfxBlendState& state)
-{
-    return StateObjects().CreateBlendState(state);
-}
-
-DeviceDepthState* GfxDeviceGLES20::CreateDepthState(const GfxDepthState& state)
-{
-    return StateObjects().CreateDepthState(state);
-}
-
-DeviceStencilState* GfxDeviceGLES20::CreateStencilState(const GfxStencilState& state)
-{
-    return StateObjects().CreateStencilState(state);
-}
-
-DeviceRasterState* GfxDeviceGLES20::CreateRasterState(const GfxRasterState& state)
-{
-    return StateObjects().CreateRasterState(state);
-}
 
 void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRef)
 {
@@ -155,35 +118,6 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
     m_State.alphaValue = alphaRef;
 }
 
-void GfxDeviceGLES20::SetDepthState(const DeviceDepthState* state)
-{
-    if (state == m_CurrDepthState)
-        return;
-    m_CurrDepthState = state;
-    if (state == nullptr)
-        return;
-    // Only id 0 turns the test off; "never" is a real test that rejects every fragment.
-    const int func =
-        state->sourceState.depthFunc == kFuncDisabled ? kDepthTestOff : static_cast<int>(state->depthFunc);
-    if (func != m_State.depthFunc)
-    {
-        if (func == kDepthTestOff)
-            gGL.glDisable(GL_DEPTH_TEST);
-        else
-        {
-            gGL.glDepthFunc(static_cast<GLenum>(func));
-            gGL.glEnable(GL_DEPTH_TEST);
-        }
-        m_State.depthFunc = func;
-    }
-    const int write = state->sourceState.depthWrite ? 1 : 0;
-    if (write != m_State.depthWrite)
-    {
-        gGL.glDepthMask(write ? GL_TRUE : GL_FALSE);
-        m_State.depthWrite = write;
-    }
-}
-
 void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stencilRef)
 {
     if (state == m_CurrStencilState && stencilRef == m_State.stencilRef)
@@ -214,203 +148,30 @@ void GfxDeviceGLES20::SetStencilState(const DeviceStencilState* state, int stenc
     m_State.stencilRef = stencilRef;
 }
 
-void GfxDeviceGLES20::SetRasterState(const DeviceRasterState* state)
-{
-    m_CurrRasterState = state;
-    if (state == nullptr)
-        return;
-    const GfxRasterState& desc = state->sourceState;
-    if (desc.cullMode != m_State.culling)
-    {
-        if (desc.cullMode == kCullBack || desc.cullMode == kCullFront)
-        {
-            gGL.glCullFace(desc.cullMode == kCullBack ? GL_BACK : GL_FRONT);
-            gGL.glEnable(GL_CULL_FACE);
-        }
-        else
-            gGL.glDisable(GL_CULL_FACE);
-        m_State.culling = desc.cullMode;
-    }
-    if (desc.slopeScaledDepthBias != m_State.offsetFactor || desc.depthBias != m_State.offsetUnits)
-    {
-        gGL.glPolygonOffset(desc.slopeScaledDepthBias, desc.depthBias);
-        if (desc.slopeScaledDepthBias == 0.0f && desc.depthBias == 0.0f)
-            gGL.glDisable(GL_POLYGON_OFFSET_FILL);
-        else
-            gGL.glEnable(GL_POLYGON_OFFSET_FILL);
-        m_State.offsetFactor = desc.slopeScaledDepthBias;
-        m_State.offsetUnits = desc.depthBias;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Winding and matrices
-
-void GfxDeviceGLES20::ApplyFrontFace()
-{
-    gGL.glFrontFace(m_State.appBackfaceMode == m_State.userBackfaceMode ? GL_CW : GL_CCW);
-}
 
 void GfxDeviceGLES20::SetNormalizationBackface(NormalizationMode mode, bool backface)
 {
     m_State.normalization = mode;
-    const uint8_t flag = backface ? 1 : 0;
-    if (m_State.appBackfaceMode != flag)
-    {
-        m_State.appBackfaceMode = flag;
-        ApplyFrontFace();
-    }
-}
-
-void GfxDeviceGLES20::SetUserBackfaceMode(bool enable)
-{
-    const uint8_t flag = enable ? 1 : 0;
-    if (m_State.userBackfaceMode != flag)
-    {
-        m_State.userBackfaceMode = flag;
-        ApplyFrontFace();
-    }
+    SetAppBackfaceMode(backface);
 }
 
 void GfxDeviceGLES20::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    m_WorldMatrix = matrix;
-    m_MatrixDirty |= 1;
+    StoreWorldMatrix(matrix);
 }
 
 void GfxDeviceGLES20::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    m_MatrixDirty |= 3;
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatView, matrix);
+    StoreViewMatrix(matrix);
     MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), &matrix,
                         &m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj));
-    m_WorldMatrix.SetIdentity();
 }
 
 void GfxDeviceGLES20::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    m_ProjectionMatrix = matrix;
-    m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
-    m_MatrixDirty |= 4;
-}
-
-Matrix4x4f GfxDeviceGLES20::GetWorldViewMatrix()
-{
-    if (m_MatrixDirty & 3)
-    {
-        MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatView), &m_WorldMatrix,
-                            &m_WorldViewMatrix);
-        m_MatrixDirty &= ~3u;
-    }
-    return m_WorldViewMatrix;
-}
-
-const Matrix4x4f& GfxDeviceGLES20::GetWorldMatrix() const
-{
-    return m_WorldMatrix;
-}
-
-const Matrix4x4f& GfxDeviceGLES20::GetViewMatrix() const
-{
-    return m_BuiltinParamValues.GetMatrixParam(kShaderMatView);
-}
-
-const Matrix4x4f& GfxDeviceGLES20::GetProjectionMatrix() const
-{
-    return m_ProjectionMatrix;
-}
-
-const Matrix4x4f& GfxDeviceGLES20::GetDeviceProjectionMatrix() const
-{
-    return GetProjectionMatrix();
-}
-
-// ---------------------------------------------------------------------------------------------------------
-// Rectangles and clear
-
-void GfxDeviceGLES20::SetViewport(int x, int y, int width, int height)
-{
-    m_State.viewport[0] = x;
-    m_State.viewport[1] = y;
-    m_State.viewport[2] = width;
-    m_State.viewport[3] = height;
-    gGL.glViewport(x, y, width, height);
-}
-
-void GfxDeviceGLES20::GetViewport(int values[4]) const
-{
-    for (int i = 0; i < 4; ++i)
-        values[i] = m_State.viewport[i];
-}
-
-void GfxDeviceGLES20::SetScissorRect(int x, int y, int width, int height)
-{
-    if (m_State.scissor != 1)
-    {
-        gGL.glEnable(GL_SCISSOR_TEST);
-        m_State.scissor = 1;
-    }
-    m_State.scissorRect[0] = x;
-    m_State.scissorRect[1] = y;
-    m_State.scissorRect[2] = width;
-    m_State.scissorRect[3] = height;
-    gGL.glScissor(x, y, width, height);
-}
-
-void GfxDeviceGLES20::DisableScissor()
-{
-    if (m_State.scissor != 0)
-    {
-        gGL.glDisable(GL_SCISSOR_TEST);
-        m_State.scissor = 0;
-    }
-}
-
-bool GfxDeviceGLES20::IsScissorEnabled() const
-{
-    return m_State.scissor == 1;
-}
-
-void GfxDeviceGLES20::GetScissorRect(int values[4]) const
-{
-    for (int i = 0; i < 4; ++i)
-        values[i] = m_State.scissorRect[i];
-}
-
-void GfxDeviceGLES20::Clear(uint32_t clearFlags, const float color[4], float depth, int stencil)
-{
-    EnsureDefaultFramebuffer();
-    GLbitfield bits = 0;
-    if ((clearFlags & kGfxClearColor) != 0 && color == nullptr)
-    {
-        ErrorString("Clear of the colour buffer without a colour; the colour is left as it is");
-        clearFlags &= ~static_cast<uint32_t>(kGfxClearColor);
-    }
-    if ((clearFlags & kGfxClearColor) != 0 && !IsColorTargetDepthOnly())
-    {
-        if (m_State.colorWriteMask != kColorWriteAll)
-        {
-            gGL.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            m_State.colorWriteMask = kColorWriteAll;
-            m_CurrBlendState = nullptr;
-        }
-        gGL.glClearColor(color[0], color[1], color[2], color[3]);
-        bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearDepth) != 0)
-    {
-        gGL.glDepthMask(GL_TRUE);
-        m_State.depthWrite = 1;
-        m_CurrDepthState = nullptr;
-        gGL.glClearDepthf(depth);
-        bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    if ((clearFlags & kGfxClearStencil) != 0)
-    {
-        gGL.glClearStencil(stencil);
-        bits |= GL_STENCIL_BUFFER_BIT;
-    }
-    gGL.glClear(bits);
+    StoreProjectionMatrix(matrix);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -427,11 +188,7 @@ void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, T
     TextureUnitStateGLES& state = m_State.textures[unit];
     if (unit < m_State.textureUnitCount && state.texID == texture)
         return;
-    if (m_State.activeTextureUnit != unit)
-    {
-        gGL.glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        m_State.activeTextureUnit = unit;
-    }
+    SelectTextureUnit(unit);
     const GLenum target = TextureTarget(dim);
     if (target != 0)
         gGL.glBindTexture(target, static_cast<GLuint>(texture));
@@ -495,13 +252,8 @@ void GfxDeviceGLES20::InvalidateState()
     m_FogParams.end = -1.0f;
     m_FogParams.density = -1.0f;
 
-    m_WorldViewMatrix.SetIdentity();
-    m_WorldMatrix.SetIdentity();
-    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView).SetIdentity();
-    m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).SetIdentity();
+    ResetMatrices();
     m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj).SetIdentity();
-    m_ProjectionMatrix.SetIdentity();
-    m_MatrixDirty = 7;
 
     m_State.Invalidate();
     ApplyFrontFace();
@@ -532,3 +284,5 @@ void GfxDeviceGLES20::InvalidateState()
     // loss the GL state it stands for is gone.
     ForgetStateObjects();
 }
+
+template class GfxDeviceGLESBase<GfxDeviceGLES20Api>;

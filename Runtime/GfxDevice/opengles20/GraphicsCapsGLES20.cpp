@@ -28,11 +28,6 @@ int ClampInt(int value, int low, int high)
 // ---------------------------------------------------------------------------------------------------------
 // The live source
 
-LiveGLES2CapsSource::LiveGLES2CapsSource()
-    : m_PreviousFramebuffer(0), m_PreviousRenderbuffer(0), m_Framebuffer(0), m_Renderbuffer(0), m_Texture(0)
-{
-}
-
 const char* LiveGLES2CapsSource::GetString(unsigned name)
 {
     return reinterpret_cast<const char*>(gGL.glGetString(name));
@@ -90,17 +85,17 @@ void LiveGLES2CapsSource::EndRenderTextureProbe()
     m_Texture = 0;
 }
 
-int LiveGLES2CapsSource::GetPhysicalMemoryMB()
+int LiveGLCapsSourceBase::GetPhysicalMemoryMB()
 {
     return ::GetPhysicalMemoryMB();
 }
 
-int LiveGLES2CapsSource::GetDeviceGeneration()
+int LiveGLCapsSourceBase::GetDeviceGeneration()
 {
     return ::GetDeviceGeneration();
 }
 
-bool LiveGLES2CapsSource::IsSystemVersionInRange(const char* lower, const char* upper)
+bool LiveGLCapsSourceBase::IsSystemVersionInRange(const char* lower, const char* upper)
 {
     return ::IsSystemVersionInRange(lower, upper);
 }
@@ -126,25 +121,61 @@ void GraphicsCaps::InitCommonGL(GLCapsSource& source)
     videoMemoryMB = EstimateVideoMemoryMB(source.GetPhysicalMemoryMB());
 }
 
+void InitAnisoFilterGLES(GraphicsCaps& caps, GLCapsSource& source, const GLExtensionList& extensions)
+{
+    caps.hasAnisoFilter = extensions.Has("GL_EXT_texture_filter_anisotropic");
+    caps.maxAnisoLevel = 1;
+    if (caps.hasAnisoFilter)
+        source.GetInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &caps.maxAnisoLevel);
+}
+
+void InitMipCapsGLES(GraphicsCaps& caps, const GLExtensionList& extensions)
+{
+    caps.hasMipLevelBias = extensions.Has("GL_EXT_texture_lod_bias");
+    caps.hasMipMaxLevel = extensions.Has("GL_APPLE_texture_max_level");
+}
+
+void InitCompressedTextureFormatsGLES(GraphicsCaps& caps, const GLExtensionList& extensions, bool chromiumDxt)
+{
+    auto has = [&](const char* name) { return extensions.Has(name); };
+    // Formats 5, 8 and 9 are converted on upload.
+    caps.supportsTextureFormat[5] = false;
+    caps.supportsTextureFormat[8] = false;
+    caps.supportsTextureFormat[9] = false;
+    const bool s3tc = has("GL_EXT_texture_compression_s3tc");
+    caps.supportsTextureFormat[10] = s3tc || has("GL_EXT_texture_compression_dxt1");
+    caps.supportsTextureFormat[11] = s3tc || (chromiumDxt && has("GL_CHROMIUM_texture_compression_dxt3"));
+    caps.supportsTextureFormat[12] = s3tc || (chromiumDxt && has("GL_CHROMIUM_texture_compression_dxt5"));
+    const bool pvrtc = has("GL_IMG_texture_compression_pvrtc");
+    for (int id = 30; id <= 33; ++id)
+        caps.supportsTextureFormat[id] = pvrtc;
+    caps.supportsTextureFormat[34] = has("GL_OES_compressed_ETC1_RGB8_texture");
+    const bool atc = has("GL_AMD_compressed_ATC_texture") || has("GL_ATI_texture_compression_atitc");
+    caps.supportsTextureFormat[35] = atc;
+    caps.supportsTextureFormat[36] = atc;
+}
+
+void ProbeSixteenBitRenderTexturesGLES(GLCapsSource& source, bool supported[3])
+{
+    source.BeginRenderTextureProbe();
+    supported[0] = source.ProbeRenderTextureFormat(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
+    supported[1] = source.ProbeRenderTextureFormat(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
+    supported[2] = source.ProbeRenderTextureFormat(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1);
+    source.EndRenderTextureProbe();
+}
+
 void GraphicsCaps::InitGLES20(GLCapsSource& source)
 {
     InitCommonGL(source);
-    // The source keeps its texts valid through the setup; a copy keeps them valid past it as well.
-    const char* extensionText = source.GetString(GL_EXTENSIONS);
-    const std::string extensions = extensionText != nullptr ? extensionText : "";
-    const bool haveExtensions = extensionText != nullptr;
-    auto has = [&](const char* name)
-    { return haveExtensions && FindExtensionToken(extensions.c_str(), name); };
+    const GLExtensionList extensions(source.GetString(GL_EXTENSIONS));
+    auto has = [&](const char* name) { return extensions.Has(name); };
 
     shaderCaps = 30;
     reservedFlag0 = true;
     hasProgrammablePipeline = true;
     maxLights = 4;
 
-    hasAnisoFilter = has("GL_EXT_texture_filter_anisotropic");
-    maxAnisoLevel = 1;
-    if (hasAnisoFilter)
-        source.GetInteger(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisoLevel);
+    InitAnisoFilterGLES(*this, source, extensions);
 
     int units = 8;
     source.GetInteger(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
@@ -157,8 +188,7 @@ void GraphicsCaps::InitGLES20(GLCapsSource& source)
     source.GetInteger(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCubeMapSize);
     source.GetInteger(GL_MAX_RENDERBUFFER_SIZE, &maxRenderTextureSize);
 
-    hasMipLevelBias = has("GL_EXT_texture_lod_bias");
-    hasMipMaxLevel = has("GL_APPLE_texture_max_level");
+    InitMipCapsGLES(*this, extensions);
     hasMultiSampleRT = has("GL_APPLE_framebuffer_multisample");
     hasBlendSrcDstColor = true;
     hasSeparateAlphaBlend = true;
@@ -170,21 +200,7 @@ void GraphicsCaps::InitGLES20(GLCapsSource& source)
     renderTextureCreationFlag = false;
     reservedFlag4 = true;
 
-    // Formats 5, 8 and 9 are converted on upload.
-    supportsTextureFormat[5] = false;
-    supportsTextureFormat[8] = false;
-    supportsTextureFormat[9] = false;
-    const bool s3tc = has("GL_EXT_texture_compression_s3tc");
-    supportsTextureFormat[10] = s3tc || has("GL_EXT_texture_compression_dxt1");
-    supportsTextureFormat[11] = s3tc || has("GL_CHROMIUM_texture_compression_dxt3");
-    supportsTextureFormat[12] = s3tc || has("GL_CHROMIUM_texture_compression_dxt5");
-    const bool pvrtc = has("GL_IMG_texture_compression_pvrtc");
-    for (int id = 30; id <= 33; ++id)
-        supportsTextureFormat[id] = pvrtc;
-    supportsTextureFormat[34] = has("GL_OES_compressed_ETC1_RGB8_texture");
-    const bool atc = has("GL_AMD_compressed_ATC_texture") || has("GL_ATI_texture_compression_atitc");
-    supportsTextureFormat[35] = atc;
-    supportsTextureFormat[36] = atc;
+    InitCompressedTextureFormatsGLES(*this, extensions, true);
     supportsTextureFormat[37] = has("GL_APPLE_texture_format_BGRA8888");
 
     supportsCubeRenderTexture = true;
@@ -193,11 +209,8 @@ void GraphicsCaps::InitGLES20(GLCapsSource& source)
     hasRenderToTexture = true;
     hasRenderToCubemap = true;
 
-    source.BeginRenderTextureProbe();
-    const bool rgb565 = source.ProbeRenderTextureFormat(GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5);
-    const bool rgba4444 = source.ProbeRenderTextureFormat(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4);
-    const bool rgba5551 = source.ProbeRenderTextureFormat(GL_RGBA, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1);
-    source.EndRenderTextureProbe();
+    bool sixteenBit[3];
+    ProbeSixteenBitRenderTexturesGLES(source, sixteenBit);
 
     hasPackedDepthStencil = has("GL_OES_packed_depth_stencil");
     hasNativeDepthTexture = has("GL_OES_depth_texture") || has("GL_GOOGLE_depth_texture");
@@ -213,9 +226,9 @@ void GraphicsCaps::InitGLES20(GLCapsSource& source)
             supportsRenderTextureFormat[id] = false;
     supportsRenderTextureFormat[0] = true;
     supportsRenderTextureFormat[1] = hasNativeDepthTexture;
-    supportsRenderTextureFormat[4] = rgb565;
-    supportsRenderTextureFormat[5] = rgba4444;
-    supportsRenderTextureFormat[6] = rgba5551;
+    supportsRenderTextureFormat[4] = sixteenBit[0];
+    supportsRenderTextureFormat[5] = sixteenBit[1];
+    supportsRenderTextureFormat[6] = sixteenBit[2];
 
     hasGLSL = true;
     hasDepth24 = has("GL_OES_depth24");

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GLESChannels.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "tests/LogCapture.h"
@@ -391,12 +392,12 @@ TEST_F(GLES20FixedFunctionTest, ImmediateStripsGoOnFromTheirLastTwoVertices)
 
 TEST_F(GLES20FixedFunctionTest, QuadIndexListAndItsBufferMadeOnce)
 {
-    const uint16_t* indices = GetImmediateQuadIndicesGLES20();
+    const uint16_t* indices = GetSharedQuadIndices();
     const uint16_t first[12] = {1, 2, 0, 2, 3, 0, 5, 6, 4, 6, 7, 4};
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(indices[i], first[i]);
-    const int last = (kImmediateQuadCountGLES20 - 1) * 6;
-    EXPECT_EQ(indices[last + 4], (kImmediateQuadCountGLES20 - 1) * 4 + 3);
+    const int last = (kImmediateUploadedQuadsGLES20 - 1) * 6;
+    EXPECT_EQ(indices[last + 4], (kImmediateUploadedQuadsGLES20 - 1) * 4 + 3);
 
     Device().ReleaseAllResources();
     GLCallLayer::Reset();

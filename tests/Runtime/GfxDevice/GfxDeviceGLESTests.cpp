@@ -10,6 +10,7 @@
 #include "External/glazework/Library/PropertySheet.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/GfxDevice/opengles20/GLCapsSource.h"
@@ -558,6 +559,152 @@ TEST_F(GfxDeviceGLESTest, LightPositionsAndSpotConesAsGLKeepsThem)
     GLCallLayer::Reset();
     Device().DisableLights(0);
     EXPECT_EQ(0u, GLCallLayer::TotalCount()) << GLCallLayer::DescribeCounts();
+}
+
+// The model-view matrix GL holds, read back directly.
+Matrix4x4f ModelViewInGL()
+{
+    Matrix4x4f matrix;
+    gGLES.glGetFloatv(GL_MODELVIEW_MATRIX, matrix.GetPtr());
+    return matrix;
+}
+
+void ExpectSameMatrix(const Matrix4x4f& expected, const Matrix4x4f& actual)
+{
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(expected[i], actual[i], 1e-5f) << i;
+}
+
+TEST_F(GfxDeviceGLESTest, TheWorldViewMatrixIsKeptAsGLHoldsItWithoutAskingGL)
+{
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(1, 1) = 0.0f;
+    view.Get(2, 1) = -1.0f;
+    view.Get(1, 2) = 1.0f;
+    view.Get(2, 2) = 0.0f;
+    view.Get(2, 3) = -3.0f;
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(0, 0) = 2.0f;
+    world.Get(1, 3) = 4.0f;
+    Matrix4x4f product;
+    MultiplyMatrices4x4(&view, &world, &product);
+
+    GfxVertexLight light;
+    light.position[3] = 1.0f;
+    light.spotAngle = 40.0f;
+    struct Step
+    {
+        const char* what;
+        bool light;
+        const Matrix4x4f* world;
+        const Matrix4x4f* expected;
+    };
+    // A light sent under a world matrix loads the view alone for a moment, then the product again; a new
+    // view makes the world matrix the identity.
+    for (const Step& step : {Step{"view and world", false, &world, &product},
+                             Step{"light under a world matrix", true, &world, &product},
+                             Step{"view alone", false, nullptr, &view}})
+    {
+        SCOPED_TRACE(step.what);
+        Device().SetViewMatrix(view);
+        if (step.world != nullptr)
+            Device().SetWorldMatrix(*step.world);
+        if (step.light)
+            Device().SetLight(2, light);
+        GLCallLayer::Reset();
+        const Matrix4x4f kept = Device().GetWorldViewMatrix();
+        EXPECT_EQ(0u, Calls(GLES11Entry::glGetFloatv));
+        ExpectSameMatrix(*step.expected, kept);
+        ExpectSameMatrix(kept, ModelViewInGL());
+    }
+
+    Device().InvalidateState();
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    ExpectSameMatrix(identity, Device().GetWorldViewMatrix());
+}
+
+TEST_F(GfxDeviceGLESTest, TexGenModesAnswerForSampledUnitsAndEyeLinearFollowsTheWorldView)
+{
+    const TextureID texture = MakeTexture(10, 20, 30, 255);
+    struct Case
+    {
+        TexGenMode mode;
+        bool linear, sphere;
+    };
+    for (const Case& c : {Case{kTexGenDisabled, false, false}, Case{kTexGenSphereMap, false, true},
+                          Case{kTexGenObject, true, false}, Case{kTexGenEyeLinear, true, false}})
+    {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        Device().InvalidateState();
+        Device().SetTextureTransform(1, kTexDim2D, c.mode, true, nullptr);
+        // A unit that samples nothing generates nothing.
+        EXPECT_FALSE(Device().IsTexGenObjectOrEyeLinear(1));
+        EXPECT_FALSE(Device().IsTexGenSphereMap(1));
+        EXPECT_FALSE(Device().HasTexGenLinearUnits() || Device().HasTexGenSphereUnits());
+        Device().SetTexture(kShaderFragment, 1, 1, texture, kTexDim2D, 0.0f);
+        EXPECT_EQ(c.linear, Device().IsTexGenObjectOrEyeLinear(1));
+        EXPECT_EQ(c.sphere, Device().IsTexGenSphereMap(1));
+        EXPECT_EQ(c.linear, Device().HasTexGenLinearUnits());
+        EXPECT_EQ(c.sphere, Device().HasTexGenSphereUnits());
+        EXPECT_FALSE(Device().IsTexGenObjectOrEyeLinear(0) || Device().IsTexGenSphereMap(0));
+    }
+
+    // Eye-linear coordinates: the unit's matrix times view x world.
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(0, 3) = 1.5f;
+    view.Get(1, 1) = 2.0f;
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(2, 3) = -4.0f;
+    world.Get(0, 0) = 3.0f;
+    Matrix4x4f unitMatrix;
+    unitMatrix.SetIdentity();
+    unitMatrix.Get(0, 1) = 0.5f;
+    Device().SetViewMatrix(view);
+    Device().SetWorldMatrix(world);
+    Device().SetTextureTransform(1, kTexDim2D, kTexGenEyeLinear, false, unitMatrix.GetPtr());
+    Device().SetTexGenAndFixedFunctionState(0);
+    Matrix4x4f worldView;
+    MultiplyMatrices4x4(&view, &world, &worldView);
+    Matrix4x4f expected;
+    MultiplyMatrices4x4(&unitMatrix, &worldView, &expected);
+    Matrix4x4f loaded;
+    gGLES.glActiveTexture(GL_TEXTURE1);
+    gGLES.glGetFloatv(GL_TEXTURE_MATRIX, loaded.GetPtr());
+    ExpectSameMatrix(expected, loaded);
+}
+
+TEST_F(GfxDeviceGLESTest, ImmediateDrawsLeaveOnlyThePositionArrayOnAndKnowIt)
+{
+    const int units = gGraphicsCaps.maxTexImageUnits < 8 ? gGraphicsCaps.maxTexImageUnits : 8;
+    const auto drawTriangle = [] {
+        Device().ImmediateBegin(kPrimitiveTriangles);
+        for (int i = 0; i < 3; ++i)
+            Device().ImmediateVertex(static_cast<float>(i), 0.0f, 0.0f);
+        Device().ImmediateEnd();
+    };
+    drawTriangle();
+    EXPECT_EQ(1u << kClientArrayVertexGLES, GetEnabledClientArraysGLES());
+    EXPECT_TRUE(gGLES.glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(gGLES.glIsEnabled(GL_NORMAL_ARRAY));
+    EXPECT_FALSE(gGLES.glIsEnabled(GL_COLOR_ARRAY));
+    for (int unit = 0; unit < units; ++unit)
+    {
+        gGLES.glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        EXPECT_FALSE(gGLES.glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << unit;
+    }
+
+    // The next draw turns on what it needs beyond the position array, and off again after.
+    GLCallLayer::Reset();
+    drawTriangle();
+    EXPECT_EQ(static_cast<uint64_t>(2 + units), Calls(GLES11Entry::glEnableClientState));
+    EXPECT_EQ(static_cast<uint64_t>(2 + units), Calls(GLES11Entry::glDisableClientState));
+    EXPECT_EQ(1u, Calls(GLES11Entry::glVertexPointer));
+    EXPECT_EQ(static_cast<uint64_t>(units), Calls(GLES11Entry::glTexCoordPointer));
 }
 
 TEST_F(GfxDeviceGLESTest, FogIsSentOnChangeAndInFullAfterInvalidation)
