@@ -801,9 +801,11 @@ void Camera::SetupRender(int renderFlags)
 {
     m_HDRThisFrame = IsHDREnabledThisFrame();
     const bool needs = NeedsImageEffectTarget();
+    m_ImageEffectTargetThisFrame = needs;
+    m_StraightToTargetThisFrame = RendersStraightToTarget(needs);
     if (renderFlags & kRenderFlagPrepareImageFilters)
         m_RenderLoop->PrepareImageEffectTargets(needs, m_HDRThisFrame);
-    if (RendersStraightToTarget(needs))
+    if (m_StraightToTargetThisFrame)
         m_CurrentTargetTexture = nullptr;
     else
     {

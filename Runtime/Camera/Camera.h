@@ -228,6 +228,8 @@ public:
     bool IsHDREnabledThisFrame() const;
     // What the render in progress decided in SetupRender.
     bool GetHDRThisFrame() const { return m_HDRThisFrame; }
+    bool GetImageEffectTargetThisFrame() const { return m_ImageEffectTargetThisFrame; }
+    bool GetStraightToTargetThisFrame() const { return m_StraightToTargetThisFrame; }
     bool NeedsImageEffectTarget() const;
     bool RendersStraightToTarget(bool needsImageEffectTarget) const;
 
@@ -295,6 +297,8 @@ private:
     PPtr<RenderTexture> m_TargetTexture;
     bool m_HDR;
     bool m_HDRThisFrame;
+    bool m_ImageEffectTargetThisFrame = false;
+    bool m_StraightToTargetThisFrame = false;
     RenderTexture* m_CurrentTargetTexture;
     int m_TargetCubeFace;
     PPtr<Shader> m_ReplacementShader;

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/HiddenMaterial.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -26,7 +27,6 @@
 
 namespace
 {
-const int kSharedMaterialHideFlags = 13;
 // A directional flare is blocked by anything this far along the light's way.
 const float kDirectionalRayLength = 10000.0f;
 
@@ -36,15 +36,6 @@ ShaderPropertyID FlareTextureID()
 {
     static const ShaderPropertyID id = Glazework::PropertyNameToID("_FlareTexture");
     return id;
-}
-
-void EnsureFlareMaterial()
-{
-    if (gFlareMaterial.Get() != nullptr)
-        return;
-    Shader* shader = GetBuiltinResource<Shader>("Internal-Flare.shader");
-    if (shader != nullptr)
-        gFlareMaterial = PPtr<Halvo::Material>(Halvo::Material::CreateMaterial(shader, kSharedMaterialHideFlags));
 }
 
 Camera* CurrentCamera()
@@ -376,8 +367,8 @@ FlareManager& GetFlareManager()
 Halvo::Material* GetFlareMaterial()
 {
     // Only drawing needs it; tried again on each draw while the shader is missing.
-    EnsureFlareMaterial();
-    return gFlareMaterial.Get();
+    return GetOrMakeHiddenMaterial(gFlareMaterial,
+                                   [] { return GetBuiltinResource<Shader>("Internal-Flare.shader"); });
 }
 
 FlareLayer::~FlareLayer() {}

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/HiddenMaterial.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
@@ -17,19 +18,11 @@
 
 namespace
 {
-// Hidden, not saved and not unloaded with the level.
-const int kSharedMaterialHideFlags = 13;
-
-// By instance id: an unload may destroy the material, and the next load then makes it again.
 PPtr<Halvo::Material> gHaloMaterial;
 
 void EnsureHaloMaterial()
 {
-    if (gHaloMaterial.Get() != nullptr)
-        return;
-    Shader* shader = GetBuiltinResource<Shader>("Internal-Halo.shader");
-    if (shader != nullptr)
-        gHaloMaterial = PPtr<Halvo::Material>(Halvo::Material::CreateMaterial(shader, kSharedMaterialHideFlags));
+    GetOrMakeHiddenMaterial(gHaloMaterial, [] { return GetBuiltinResource<Shader>("Internal-Halo.shader"); });
 }
 
 // Each channel, alpha included, scaled by (k + 1) / 256.

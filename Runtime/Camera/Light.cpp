@@ -14,6 +14,7 @@
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/Shadows.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
@@ -687,6 +688,11 @@ void Light::InitializeClass()
     if (kTransformChanged.messageIndex < 0)
         return;
     RegisterMessageCallback(CLASS_Light, kTransformChanged, &OnLightTransformChanged, 0);
+}
+
+void Light::CleanupClass()
+{
+    CleanupShadowBlurMaterials();
 }
 
 void RegisterClass_Light()

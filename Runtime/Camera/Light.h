@@ -196,6 +196,8 @@ public:
 
     // Registers the "OnTransformChanged" handler.
     static void InitializeClass();
+    // Destroys the shadow blur's materials.
+    static void CleanupClass();
 
 private:
     void CacheTransform();

@@ -6,14 +6,18 @@
 #include <limits>
 
 #include "External/glazework/Library/PropertyNames.h"
+#include "External/glazework/Library/PropertySheet.h"
 #include "External/glazework/Library/ShaderKeywords.h"
+#include "External/glazework/Library/ShaderLibrary.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
+#include "Runtime/Camera/HiddenMaterial.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/QualitySettings.h"
@@ -21,8 +25,6 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeyword.h"
-#include "External/glazework/Library/PropertySheet.h"
-#include "External/glazework/Library/ShaderLibrary.h"
 #include "core-math/AABB.h"
 #include "core-math/FrustumGeometry.h"
 #include "core-math/Intersection.h"
@@ -357,25 +359,14 @@ void CalculateLightScreenRect(const Matrix4x4f& worldToClip, const Light& light,
 
 namespace
 {
-Halvo::Material* CreateBlurMaterial(const char* shaderName)
+Shader* FindMappedShader(const char* name)
 {
     ScriptMapper* mapper = GetScriptMapper();
-    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
-    return shader != nullptr ? Halvo::Material::CreateMaterial(shader, 13) : nullptr;
+    return mapper != nullptr ? mapper->FindShader(name) : nullptr;
 }
 
-struct BlurMaterials
-{
-    Halvo::Material* plain;
-    Halvo::Material* rotated;
-};
-
-BlurMaterials& GetBlurMaterials()
-{
-    static BlurMaterials materials = {CreateBlurMaterial("Hidden/Shadow-ScreenBlur"),
-                                      CreateBlurMaterial("Hidden/Shadow-ScreenBlurRotated")};
-    return materials;
-}
+PPtr<Halvo::Material> gPlainBlurMaterial;
+PPtr<Halvo::Material> gRotatedBlurMaterial;
 
 float BitsFloat(uint32_t bits)
 {
@@ -409,16 +400,14 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, int shadowType, float 
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
     if (source == nullptr || device == nullptr || buffers == nullptr)
         return source;
-    const BlurMaterials& materials = GetBlurMaterials();
-    Halvo::Material* material = nullptr;
-    Shader* rotatedShader = materials.rotated != nullptr ? materials.rotated->GetShader() : nullptr;
+    Halvo::Material* material = GetOrMakeHiddenMaterial(
+        gRotatedBlurMaterial, [] { return FindMappedShader("Hidden/Shadow-ScreenBlurRotated"); });
+    Shader* rotatedShader = material != nullptr ? material->GetShader() : nullptr;
     if (rotatedShader != nullptr && rotatedShader->IsSupported())
-    {
-        material = materials.rotated;
         softness *= 0.8f;
-    }
     else
-        material = materials.plain;
+        material = GetOrMakeHiddenMaterial(gPlainBlurMaterial,
+                                           [] { return FindMappedShader("Hidden/Shadow-ScreenBlur"); });
     // Without either blur shader there is nothing to blur with: the shadows stay hard.
     if (material == nullptr)
         return source;
@@ -443,9 +432,6 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, int shadowType, float 
     }
     const float areaFactor = area < 1.0f ? 1.0f : std::min(2.0f, area);
 
-    MatrixState matrices;
-    SaveMatrixState(matrices);
-    LoadUnitOrtho(-1.0f, 100.0f, false);
     const float sx = softness * areaFactor * source->GetTexelSizeX();
     const float sy = softness * areaFactor * source->GetTexelSizeY();
     const Vector4f* offsets = GetBlurOffsets();
@@ -456,21 +442,16 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, int shadowType, float 
         material->SetColor(Glazework::PropertyNameToID(name),
                            ColorRGBAf(offsets[i].x * sx, offsets[i].y * sy, 0.0f, 0.0f));
     }
-    material->SetTexture(Glazework::PropertyNameToID("_MainTex"), source);
-    material->SetPass(0);
-    device->ImmediateBegin(kPrimitiveQuads);
-    device->ImmediateTexCoordAll(0, 0, 0);
-    device->ImmediateVertex(0, 0, 0);
-    device->ImmediateTexCoordAll(1, 0, 0);
-    device->ImmediateVertex(1, 0, 0);
-    device->ImmediateTexCoordAll(1, 1, 0);
-    device->ImmediateVertex(1, 1, 0);
-    device->ImmediateTexCoordAll(0, 1, 0);
-    device->ImmediateVertex(0, 1, 0);
-    device->ImmediateEnd();
+    // The destination is already current.
+    Blit(source, destination, material, 0, false);
 
     buffers->ReleaseTempBuffer(source);
-    LoadMatrixState(matrices);
     device->SetDeviceFlagD(savedFlag);
     return destination;
+}
+
+void CleanupShadowBlurMaterials()
+{
+    DestroyHiddenMaterial(gPlainBlurMaterial);
+    DestroyHiddenMaterial(gRotatedBlurMaterial);
 }

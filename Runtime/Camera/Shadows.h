@@ -123,3 +123,5 @@ int GetShadowProjectionParamsPropertyID();
 // back to the pool. Without either blur shader the source comes back unblurred.
 RenderTexture* BlurScreenShadowMap(RenderTexture* source, int shadowType, float farPlane, float softness,
                                    float softnessFade);
+// Destroys the blur materials BlurScreenShadowMap made; the next blur makes them again.
+void CleanupShadowBlurMaterials();

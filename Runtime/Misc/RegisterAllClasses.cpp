@@ -147,7 +147,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_ResourceManager, &RegisterClass_ResourceManager);
     Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
     Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
-    Register(CLASS_Light, &RegisterClass_Light, &Light::InitializeClass);
+    Register(CLASS_Light, &RegisterClass_Light, &Light::InitializeClass, &Light::CleanupClass);
     Register(CLASS_GUIElement, &RegisterClass_GUIElement);
     Register(CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, &GUILayer::CleanupClass);
     Register(CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass, &GUITexture::CleanupClass);

@@ -22,11 +22,18 @@ void InvokeOnRenderImage(Behaviour* behaviour, RenderTexture* source, RenderText
         script->CallOnRenderImage(WrapTexture(source), WrapTexture(destination));
 }
 
-ImageFilterEntry MakeEntry(MonoBehaviour& behaviour)
+// What a removal compares: the behaviour and its callback.
+ImageFilterEntry MakeKey(MonoBehaviour& behaviour)
 {
     ImageFilterEntry entry;
     entry.behaviour = &behaviour;
     entry.callback = &InvokeOnRenderImage;
+    return entry;
+}
+
+ImageFilterEntry MakeEntry(MonoBehaviour& behaviour)
+{
+    ImageFilterEntry entry = MakeKey(behaviour);
     MonoManager* manager = GetMonoManagerPtr();
     if (manager != nullptr)
     {
@@ -46,7 +53,7 @@ void AddScriptImageFilter(MonoBehaviour& behaviour, Halvo::Component& component)
 void RemoveScriptImageFilter(MonoBehaviour& behaviour, Halvo::Component& component)
 {
     if (Camera* camera = dynamic_cast<Camera*>(&component))
-        camera->RemoveImageFilter(MakeEntry(behaviour));
+        camera->RemoveImageFilter(MakeKey(behaviour));
 }
 } // namespace
 

@@ -651,171 +651,119 @@ Fallback Off
 }
 )glaze";
 
-
 // Blurs of a screen-space shadow texture (shadow in r, depth over the far plane in ba): eight taps at the
 // offsets the caller sets, each weighted down as its depth leaves the centre's by more than
 // halvo_ShadowBlurParams.x (about 0.2 units), so shadows do not bleed across depth edges. The rotated form
 // turns the taps by a per-pixel angle, trading banding for noise. No device here collects shadows in screen
-// space; the texts keep the built-ins complete.
-const char* const kScreenBlur = R"glaze(Shader "Hidden/Shadow-ScreenBlur" {
-Properties { _MainTex ("", 2D) = "white" {} }
-SubShader {
-    Pass {
-        ZTest Always Cull Off ZWrite Off Fog { Mode Off }
-        BindChannels { Bind "Vertex", vertex Bind "TexCoord", texcoord }
-        Program "vp" {
-            SubProgram "gles " {
-                Bind "vertex" Vertex
-                Bind "texcoord" TexCoord0
-"!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-varying vec2 xlv_TEXCOORD0;
-void main ()
-{
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform highp vec4 halvo_ShadowBlurParams;
-uniform highp vec4 _BlurOffsets0;
-uniform highp vec4 _BlurOffsets1;
-uniform highp vec4 _BlurOffsets2;
-uniform highp vec4 _BlurOffsets3;
-uniform highp vec4 _BlurOffsets4;
-uniform highp vec4 _BlurOffsets5;
-uniform highp vec4 _BlurOffsets6;
-uniform highp vec4 _BlurOffsets7;
-varying highp vec2 xlv_TEXCOORD0;
-highp float Depth (highp vec4 texel)
-{
-    return dot(texel.ba, vec2(1.0, 1.0 / 255.0));
-}
-void Tap (highp vec2 offset, highp float z, inout highp float sum, inout highp float weight)
-{
-    highp vec4 texel = texture2D (_MainTex, xlv_TEXCOORD0 + offset);
-    highp float w = clamp(1.0 - abs(Depth(texel) - z) / max(halvo_ShadowBlurParams.x, 0.00001), 0.0, 1.0);
-    sum += texel.r * w;
-    weight += w;
-}
-void main ()
-{
-    highp vec4 center = texture2D (_MainTex, xlv_TEXCOORD0);
-    highp float z = Depth(center);
-    highp float sum = center.r;
-    highp float weight = 1.0;
-    Tap(_BlurOffsets0.xy, z, sum, weight);
-    Tap(_BlurOffsets1.xy, z, sum, weight);
-    Tap(_BlurOffsets2.xy, z, sum, weight);
-    Tap(_BlurOffsets3.xy, z, sum, weight);
-    Tap(_BlurOffsets4.xy, z, sum, weight);
-    Tap(_BlurOffsets5.xy, z, sum, weight);
-    Tap(_BlurOffsets6.xy, z, sum, weight);
-    Tap(_BlurOffsets7.xy, z, sum, weight);
-    gl_FragData[0] = vec4(sum / weight, center.gba);
-}
-#endif
-"
-            }
-        }
-        Program "fp" {
-            SubProgram "gles " {
-                SetTexture 0 [_MainTex] 2D
-"!!GLES"
-            }
-        }
-    }
-}
-Fallback Off
-}
-)glaze";
+// space; the texts keep the built-ins complete. The two share all but their name, the rotation helper, the
+// angle and how a tap's offset is turned, and are put together from these pieces when compiled.
+#define HALVO_SCREEN_BLUR_HEAD                                                                               \
+    "Properties { _MainTex (\"\", 2D) = \"white\" {} }\n"                                                    \
+    "SubShader {\n"                                                                                          \
+    "    Pass {\n"                                                                                           \
+    "        ZTest Always Cull Off ZWrite Off Fog { Mode Off }\n"                                            \
+    "        BindChannels { Bind \"Vertex\", vertex Bind \"TexCoord\", texcoord }\n"                         \
+    "        Program \"vp\" {\n"                                                                             \
+    "            SubProgram \"gles \" {\n"                                                                   \
+    "                Bind \"vertex\" Vertex\n"                                                               \
+    "                Bind \"texcoord\" TexCoord0\n"                                                          \
+    "\"!!GLES\n"                                                                                             \
+    "#ifdef VERTEX\n"                                                                                        \
+    "attribute vec4 _glesVertex;\n"                                                                          \
+    "attribute vec4 _glesMultiTexCoord0;\n"                                                                  \
+    "uniform mat4 glstate_matrix_mvp;\n"                                                                     \
+    "varying vec2 xlv_TEXCOORD0;\n"                                                                          \
+    "void main ()\n"                                                                                         \
+    "{\n"                                                                                                    \
+    "    gl_Position = glstate_matrix_mvp * _glesVertex;\n"                                                  \
+    "    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;\n"                                                          \
+    "}\n"                                                                                                    \
+    "#endif\n"                                                                                               \
+    "#ifdef FRAGMENT\n"                                                                                      \
+    "uniform sampler2D _MainTex;\n"                                                                          \
+    "uniform highp vec4 halvo_ShadowBlurParams;\n"                                                           \
+    "uniform highp vec4 _BlurOffsets0;\n"                                                                    \
+    "uniform highp vec4 _BlurOffsets1;\n"                                                                    \
+    "uniform highp vec4 _BlurOffsets2;\n"                                                                    \
+    "uniform highp vec4 _BlurOffsets3;\n"                                                                    \
+    "uniform highp vec4 _BlurOffsets4;\n"                                                                    \
+    "uniform highp vec4 _BlurOffsets5;\n"                                                                    \
+    "uniform highp vec4 _BlurOffsets6;\n"                                                                    \
+    "uniform highp vec4 _BlurOffsets7;\n"                                                                    \
+    "varying highp vec2 xlv_TEXCOORD0;\n"                                                                    \
+    "highp float Depth (highp vec4 texel)\n"                                                                 \
+    "{\n"                                                                                                    \
+    "    return dot(texel.ba, vec2(1.0, 1.0 / 255.0));\n"                                                    \
+    "}\n"
+#define HALVO_SCREEN_BLUR_TAP_AND_MAIN                                                                       \
+    "void Tap (highp vec2 offset, highp float z, inout highp float sum, inout highp float weight)\n"         \
+    "{\n"                                                                                                    \
+    "    highp vec4 texel = texture2D (_MainTex, xlv_TEXCOORD0 + offset);\n"                                 \
+    "    highp float w = clamp(1.0 - abs(Depth(texel) - z) / max(halvo_ShadowBlurParams.x, 0.00001), 0.0, "  \
+    "1.0);\n"                                                                                                \
+    "    sum += texel.r * w;\n"                                                                              \
+    "    weight += w;\n"                                                                                     \
+    "}\n"                                                                                                    \
+    "void main ()\n"                                                                                         \
+    "{\n"                                                                                                    \
+    "    highp vec4 center = texture2D (_MainTex, xlv_TEXCOORD0);\n"                                         \
+    "    highp float z = Depth(center);\n"                                                                   \
+    "    highp float sum = center.r;\n"                                                                      \
+    "    highp float weight = 1.0;\n"
+#define HALVO_SCREEN_BLUR_TAP(index, open, close)                                                            \
+    "    Tap(" open "_BlurOffsets" #index ".xy" close ", z, sum, weight);\n"
+#define HALVO_SCREEN_BLUR_TAPS(open, close)                                                                  \
+    HALVO_SCREEN_BLUR_TAP(0, open, close)                                                                    \
+    HALVO_SCREEN_BLUR_TAP(1, open, close)                                                                    \
+    HALVO_SCREEN_BLUR_TAP(2, open, close)                                                                    \
+    HALVO_SCREEN_BLUR_TAP(3, open, close)                                                                    \
+    HALVO_SCREEN_BLUR_TAP(4, open, close)                                                                    \
+    HALVO_SCREEN_BLUR_TAP(5, open, close)                                                                    \
+    HALVO_SCREEN_BLUR_TAP(6, open, close)                                                                    \
+    HALVO_SCREEN_BLUR_TAP(7, open, close)
+#define HALVO_SCREEN_BLUR_TAIL                                                                               \
+    "    gl_FragData[0] = vec4(sum / weight, center.gba);\n"                                                 \
+    "}\n"                                                                                                    \
+    "#endif\n"                                                                                               \
+    "\"\n"                                                                                                   \
+    "            }\n"                                                                                        \
+    "        }\n"                                                                                            \
+    "        Program \"fp\" {\n"                                                                             \
+    "            SubProgram \"gles \" {\n"                                                                   \
+    "                SetTexture 0 [_MainTex] 2D\n"                                                           \
+    "\"!!GLES\"\n"                                                                                           \
+    "            }\n"                                                                                        \
+    "        }\n"                                                                                            \
+    "    }\n"                                                                                                \
+    "}\n"                                                                                                    \
+    "Fallback Off\n"                                                                                         \
+    "}\n"
 
-const char* const kScreenBlurRotated = R"glaze(Shader "Hidden/Shadow-ScreenBlurRotated" {
-Properties { _MainTex ("", 2D) = "white" {} }
-SubShader {
-    Pass {
-        ZTest Always Cull Off ZWrite Off Fog { Mode Off }
-        BindChannels { Bind "Vertex", vertex Bind "TexCoord", texcoord }
-        Program "vp" {
-            SubProgram "gles " {
-                Bind "vertex" Vertex
-                Bind "texcoord" TexCoord0
-"!!GLES
-#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-varying vec2 xlv_TEXCOORD0;
-void main ()
-{
-    gl_Position = glstate_matrix_mvp * _glesVertex;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy;
-}
-#endif
-#ifdef FRAGMENT
-uniform sampler2D _MainTex;
-uniform highp vec4 halvo_ShadowBlurParams;
-uniform highp vec4 _BlurOffsets0;
-uniform highp vec4 _BlurOffsets1;
-uniform highp vec4 _BlurOffsets2;
-uniform highp vec4 _BlurOffsets3;
-uniform highp vec4 _BlurOffsets4;
-uniform highp vec4 _BlurOffsets5;
-uniform highp vec4 _BlurOffsets6;
-uniform highp vec4 _BlurOffsets7;
-varying highp vec2 xlv_TEXCOORD0;
-highp float Depth (highp vec4 texel)
-{
-    return dot(texel.ba, vec2(1.0, 1.0 / 255.0));
-}
-highp vec2 Rotate (highp vec2 offset, highp vec2 cs)
-{
-    return vec2(offset.x * cs.x - offset.y * cs.y, offset.x * cs.y + offset.y * cs.x);
-}
-void Tap (highp vec2 offset, highp float z, inout highp float sum, inout highp float weight)
-{
-    highp vec4 texel = texture2D (_MainTex, xlv_TEXCOORD0 + offset);
-    highp float w = clamp(1.0 - abs(Depth(texel) - z) / max(halvo_ShadowBlurParams.x, 0.00001), 0.0, 1.0);
-    sum += texel.r * w;
-    weight += w;
-}
-void main ()
-{
-    highp vec4 center = texture2D (_MainTex, xlv_TEXCOORD0);
-    highp float z = Depth(center);
-    highp float sum = center.r;
-    highp float weight = 1.0;
-    highp float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
-    highp vec2 cs = vec2(cos(angle), sin(angle));
-    Tap(Rotate(_BlurOffsets0.xy, cs), z, sum, weight);
-    Tap(Rotate(_BlurOffsets1.xy, cs), z, sum, weight);
-    Tap(Rotate(_BlurOffsets2.xy, cs), z, sum, weight);
-    Tap(Rotate(_BlurOffsets3.xy, cs), z, sum, weight);
-    Tap(Rotate(_BlurOffsets4.xy, cs), z, sum, weight);
-    Tap(Rotate(_BlurOffsets5.xy, cs), z, sum, weight);
-    Tap(Rotate(_BlurOffsets6.xy, cs), z, sum, weight);
-    Tap(Rotate(_BlurOffsets7.xy, cs), z, sum, weight);
-    gl_FragData[0] = vec4(sum / weight, center.gba);
-}
-#endif
-"
-            }
-        }
-        Program "fp" {
-            SubProgram "gles " {
-                SetTexture 0 [_MainTex] 2D
-"!!GLES"
-            }
-        }
-    }
-}
-Fallback Off
-}
-)glaze";
+// clang-format off
+const char* const kScreenBlur = "Shader \"Hidden/Shadow-ScreenBlur\" {\n"
+    HALVO_SCREEN_BLUR_HEAD
+    HALVO_SCREEN_BLUR_TAP_AND_MAIN
+    HALVO_SCREEN_BLUR_TAPS("", "")
+    HALVO_SCREEN_BLUR_TAIL;
+
+const char* const kScreenBlurRotated = "Shader \"Hidden/Shadow-ScreenBlurRotated\" {\n"
+    HALVO_SCREEN_BLUR_HEAD
+    "highp vec2 Rotate (highp vec2 offset, highp vec2 cs)\n"
+    "{\n"
+    "    return vec2(offset.x * cs.x - offset.y * cs.y, offset.x * cs.y + offset.y * cs.x);\n"
+    "}\n"
+    HALVO_SCREEN_BLUR_TAP_AND_MAIN
+    "    highp float angle = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;\n"
+    "    highp vec2 cs = vec2(cos(angle), sin(angle));\n"
+    HALVO_SCREEN_BLUR_TAPS("Rotate(", ", cs)")
+    HALVO_SCREEN_BLUR_TAIL;
+// clang-format on
+
+#undef HALVO_SCREEN_BLUR_HEAD
+#undef HALVO_SCREEN_BLUR_TAP_AND_MAIN
+#undef HALVO_SCREEN_BLUR_TAP
+#undef HALVO_SCREEN_BLUR_TAPS
+#undef HALVO_SCREEN_BLUR_TAIL
 
 const BuiltinShaderText kBuiltinShaders[] = {
     {"Normal-VertexLit.shader", 6, "VertexLit", kVertexLit},

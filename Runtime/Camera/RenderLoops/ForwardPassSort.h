@@ -1,9 +1,14 @@
 #pragma once
 // The two pass orders of the forward and vertex-lit loops over 8-byte (object index, pass word) records,
-// the object's keys looked up through the index; earlier first. Inline so the sorts and their benchmark
-// compare the same way. The sorts themselves run over KeyedPass copies that answer every comparison the same.
+// the object's keys looked up through the index; earlier first. Each order is written once, as a list of
+// keys: the comparison of records, the comparison of keyed copies (which read neither the object records
+// nor the shader and material) and the words the radix sort packs all walk that list, so they cannot
+// drift apart. Inline so the sorts and their benchmark compare the same way.
 
 #include <cstdint>
+#include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Shaders/Material.h"
@@ -14,6 +19,31 @@ namespace forwardsort
 inline InstanceID IDOf(const Object* object)
 {
     return object != nullptr ? object->GetInstanceID() : 0;
+}
+
+// An instance id biased so that unsigned order is signed order.
+inline uint32_t OrderedID(const Object* object)
+{
+    return static_cast<uint32_t>(IDOf(object)) ^ 0x80000000u;
+}
+
+// A float's order as an unsigned number; both zeros are one value, as they compare equal.
+inline uint32_t OrderedFloat(float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    if (bits == 0x80000000u)
+        bits = 0;
+    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+}
+
+// Whether two values of a key decide the order and, when they do, whether a goes first.
+template <class T> inline bool DecideValues(T a, T b, bool& before)
+{
+    if (a == b)
+        return false;
+    before = a < b;
+    return true;
 }
 
 // What sets one loop's order apart within the shared keys: its pass-word bits, whether static batches
@@ -27,92 +57,8 @@ struct ForwardPassKeys
     static const bool kShaderKey = true;
 };
 
-// The keys between the queue (and the transparent order's distance) and the last ones: first pass,
-// lightmap, static batch, slot, shader, material, pass index; 0 when equal in all of them.
-template <class Keys>
-inline int CompareMiddleKeys(const typename Keys::Record& a, const typename Keys::Record& b,
-                             const RenderObjectRecord& ra, const RenderObjectRecord& rb)
-{
-    const uint32_t firstA = a.passWord & Keys::kFirstBit;
-    const uint32_t firstB = b.passWord & Keys::kFirstBit;
-    if (firstA != firstB)
-        return firstA != 0 ? -1 : 1;
-    if (ra.lightmapIndex != rb.lightmapIndex)
-        return ra.lightmapIndex < rb.lightmapIndex ? -1 : 1;
-    if (ra.staticBatchIndex != rb.staticBatchIndex)
-        return (Keys::kStaticBatchDescending ? ra.staticBatchIndex > rb.staticBatchIndex
-                                             : ra.staticBatchIndex < rb.staticBatchIndex)
-                   ? -1
-                   : 1;
-    if (ra.staticBatchIndex == 0 && ra.sourceMaterialIndex != rb.sourceMaterialIndex)
-        return ra.sourceMaterialIndex < rb.sourceMaterialIndex ? -1 : 1;
-    if (Keys::kShaderKey && ra.shader != rb.shader)
-    {
-        const InstanceID idA = IDOf(ra.shader);
-        const InstanceID idB = IDOf(rb.shader);
-        if (idA != idB)
-            return idA < idB ? -1 : 1;
-    }
-    if (ra.material != rb.material)
-    {
-        const InstanceID idA = IDOf(ra.material);
-        const InstanceID idB = IDOf(rb.material);
-        if (idA != idB)
-            return idA < idB ? -1 : 1;
-    }
-    const uint32_t passA = a.passWord & Keys::kIndexMask;
-    const uint32_t passB = b.passWord & Keys::kIndexMask;
-    if (passA != passB)
-        return passA < passB ? -1 : 1;
-    return 0;
-}
-
-// Queue, the middle keys, farther first, then the object index.
-template <class Keys>
-struct OpaqueLess
-{
-    const RenderObjectRecord* objects;
-    bool operator()(const typename Keys::Record& a, const typename Keys::Record& b) const
-    {
-        const RenderObjectRecord& ra = objects[a.objectIndex];
-        const RenderObjectRecord& rb = objects[b.objectIndex];
-        if (ra.queueIndex != rb.queueIndex)
-            return ra.queueIndex < rb.queueIndex;
-        const int middle = CompareMiddleKeys<Keys>(a, b, ra, rb);
-        if (middle != 0)
-            return middle < 0;
-        if (ra.sortDistance != rb.sortDistance)
-            return ra.sortDistance > rb.sortDistance;
-        return a.objectIndex < b.objectIndex;
-    }
-};
-
-// Queue, nearer first, the middle keys, then the object index.
-template <class Keys>
-struct TransparentLess
-{
-    const RenderObjectRecord* objects;
-    bool operator()(const typename Keys::Record& a, const typename Keys::Record& b) const
-    {
-        const RenderObjectRecord& ra = objects[a.objectIndex];
-        const RenderObjectRecord& rb = objects[b.objectIndex];
-        if (ra.queueIndex != rb.queueIndex)
-            return ra.queueIndex < rb.queueIndex;
-        if (ra.sortDistance != rb.sortDistance)
-            return ra.sortDistance < rb.sortDistance;
-        const int middle = CompareMiddleKeys<Keys>(a, b, ra, rb);
-        if (middle != 0)
-            return middle < 0;
-        return a.objectIndex < b.objectIndex;
-    }
-};
-
-typedef OpaqueLess<ForwardPassKeys> OpaquePassLess;
-typedef TransparentLess<ForwardPassKeys> TransparentPassLess;
-
-// One pass with its object's keys copied in, so a comparison reads neither the object records nor the
-// shader and material. Keys are biased so unsigned order is the order above: `head` is the queue and the
-// not-first bit, `keys0` lightmap, static batch (descending) and slot, `keys1` shader and material ids.
+// One pass with its object's keys copied in. Keys are biased so unsigned order is the order: `head` is the
+// queue and the not-first bit, `keys0` lightmap, static batch and slot, `keys1` shader and material ids.
 struct KeyedPass
 {
     uint64_t keys0;
@@ -123,70 +69,332 @@ struct KeyedPass
     int32_t objectIndex;
 };
 
-inline uint32_t OrderedID(const Object* object)
+// The parts of the keys the comparison does not read straight from the pass: each an unsigned value of
+// kBits bits whose order is the part's order (Of), and the decision between two records by it.
+template <class Part> struct ValuePart
 {
-    return static_cast<uint32_t>(IDOf(object)) ^ 0x80000000u;
-}
+    template <class Keys>
+    static bool DecideRecords(const typename Keys::Record& a, const RenderObjectRecord& ra,
+                              const typename Keys::Record& b, const RenderObjectRecord& rb, bool& before)
+    {
+        return DecideValues(Part::template Of<Keys>(a, ra), Part::template Of<Keys>(b, rb), before);
+    }
+};
 
-inline KeyedPass MakeKeyedPass(const ForwardPassRecord& pass, const RenderObjectRecord& object)
+// An object's instance id; the same object needs no lookup.
+template <class Part> struct IDPart
+{
+    template <class Keys>
+    static bool DecideRecords(const typename Keys::Record& a, const RenderObjectRecord& ra,
+                              const typename Keys::Record& b, const RenderObjectRecord& rb, bool& before)
+    {
+        if (Part::Held(ra) == Part::Held(rb))
+            return false;
+        return DecideValues(Part::template Of<Keys>(a, ra), Part::template Of<Keys>(b, rb), before);
+    }
+};
+struct QueuePart : ValuePart<QueuePart>
+{
+    static const int kBits = 16;
+    template <class Keys> static uint32_t Of(const typename Keys::Record&, const RenderObjectRecord& object)
+    {
+        return static_cast<uint32_t>(static_cast<uint16_t>(object.queueIndex)) ^ 0x8000u;
+    }
+};
+
+// First passes before the others.
+struct NotFirstPart : ValuePart<NotFirstPart>
+{
+    static const int kBits = 1;
+    template <class Keys> static uint32_t Of(const typename Keys::Record& pass, const RenderObjectRecord&)
+    {
+        return (pass.passWord & Keys::kFirstBit) != 0 ? 0u : 1u;
+    }
+};
+
+struct LightmapPart : ValuePart<LightmapPart>
+{
+    static const int kBits = 16;
+    template <class Keys> static uint32_t Of(const typename Keys::Record&, const RenderObjectRecord& object)
+    {
+        return object.lightmapIndex;
+    }
+};
+
+struct StaticBatchPart : ValuePart<StaticBatchPart>
+{
+    static const int kBits = 32;
+    template <class Keys> static uint32_t Of(const typename Keys::Record&, const RenderObjectRecord& object)
+    {
+        const uint32_t batch = static_cast<uint32_t>(object.staticBatchIndex) ^ 0x80000000u;
+        return Keys::kStaticBatchDescending ? ~batch : batch;
+    }
+};
+
+// The material slot, of objects not statically batched only.
+struct SlotPart : ValuePart<SlotPart>
+{
+    static const int kBits = 16;
+    template <class Keys> static uint32_t Of(const typename Keys::Record&, const RenderObjectRecord& object)
+    {
+        return object.staticBatchIndex == 0 ? object.sourceMaterialIndex : 0u;
+    }
+};
+
+// The shader, where the loop keys on it.
+struct ShaderPart : IDPart<ShaderPart>
+{
+    static const int kBits = 32;
+    static const Object* Held(const RenderObjectRecord& object) { return object.shader; }
+    template <class Keys> static uint32_t Of(const typename Keys::Record&, const RenderObjectRecord& object)
+    {
+        return Keys::kShaderKey ? OrderedID(object.shader) : 0u;
+    }
+};
+
+struct MaterialPart : IDPart<MaterialPart>
+{
+    static const int kBits = 32;
+    static const Object* Held(const RenderObjectRecord& object) { return object.material; }
+    template <class Keys> static uint32_t Of(const typename Keys::Record&, const RenderObjectRecord& object)
+    {
+        return OrderedID(object.material);
+    }
+};
+
+// How parts pack into one member of the keyed copy, the first the most significant.
+template <class Word, Word KeyedPass::*Member, class... Parts> struct Packing
+{
+    typedef Word WordType;
+    static constexpr int kPartCount = sizeof...(Parts);
+    static constexpr int kPartBits[kPartCount] = {Parts::kBits...};
+    template <int I> using Part = typename std::tuple_element<I, std::tuple<Parts...>>::type;
+
+    static constexpr int BitsOf(int first, int last)
+    {
+        int bits = 0;
+        for (int i = first; i < last; ++i)
+            bits += kPartBits[i];
+        return bits;
+    }
+    static_assert(BitsOf(0, kPartCount) <= static_cast<int>(sizeof(Word) * 8), "the parts fit their member");
+
+    static Word Get(const KeyedPass& keyed) { return keyed.*Member; }
+    template <class Keys>
+    static Word Pack(const typename Keys::Record& pass, const RenderObjectRecord& object)
+    {
+        Word value = 0;
+        // A braced list runs its parts in order.
+        const int steps[] = {(
+            value = static_cast<Word>(value << Parts::kBits) | Parts::template Of<Keys>(pass, object), 0)...};
+        (void)steps;
+        return value;
+    }
+};
+
+typedef Packing<uint32_t, &KeyedPass::head, QueuePart, NotFirstPart> HeadPacking;
+typedef Packing<uint64_t, &KeyedPass::keys0, LightmapPart, StaticBatchPart, SlotPart> BatchingPacking;
+typedef Packing<uint64_t, &KeyedPass::keys1, ShaderPart, MaterialPart> IdPacking;
+
+// The keys of the orders. Each decides between two records with their objects (DecideRecords: false when
+// they are equal in it), gives its value on a keyed copy (Keyed) and decides between two such values
+// (Decide), and writes a value as kWordCount unsigned
+// words, most significant first, whose unsigned order is its order (Words, for the radix sort).
+
+// Parts First .. First + Count - 1 of a packing, compared part by part on records (stopping at the first
+// that differs) and at once on keyed copies.
+template <class P, int First, int Count> struct PackedKey
+{
+    typedef typename P::WordType Value;
+    static const int kWordCount = Count;
+    static constexpr int kShift = P::BitsOf(First + Count, P::kPartCount);
+    static constexpr int kBits = P::BitsOf(First, First + Count);
+    static constexpr Value kMask = ~static_cast<Value>(0) >> (static_cast<int>(sizeof(Value) * 8) - kBits);
+
+    template <class Keys>
+    static bool DecideRecords(const typename Keys::Record& a, const RenderObjectRecord& ra,
+                              const typename Keys::Record& b, const RenderObjectRecord& rb, bool& before)
+    {
+        return DecideParts<Keys>(a, ra, b, rb, before, std::make_integer_sequence<int, Count>());
+    }
+    template <class Keys> static Value Keyed(const KeyedPass& keyed)
+    {
+        return (P::Get(keyed) >> kShift) & kMask;
+    }
+    static bool Decide(Value a, Value b, bool& before) { return DecideValues(a, b, before); }
+    static void Words(Value value, uint32_t* out)
+    {
+        WordsOf(value, out, std::make_integer_sequence<int, Count>());
+    }
+
+private:
+    template <class Keys, int... I>
+    static bool DecideParts(const typename Keys::Record& a, const RenderObjectRecord& ra,
+                            const typename Keys::Record& b, const RenderObjectRecord& rb, bool& before,
+                            std::integer_sequence<int, I...>)
+    {
+        return (P::template Part<First + I>::template DecideRecords<Keys>(a, ra, b, rb, before) || ...);
+    }
+    template <int... I> static void WordsOf(Value value, uint32_t* out, std::integer_sequence<int, I...>)
+    {
+        const int steps[] = {
+            (out[I] = static_cast<uint32_t>(value >> P::BitsOf(First + I + 1, First + Count)) &
+                      PartMask(P::kPartBits[First + I]),
+             0)...};
+        (void)steps;
+    }
+    static uint32_t PartMask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
+};
+
+typedef PackedKey<HeadPacking, 0, 2> QueueAndFirstKey;
+typedef PackedKey<HeadPacking, 0, 1> QueueKey;
+typedef PackedKey<HeadPacking, 1, 1> FirstKey;
+// Lightmap, static batch and slot.
+typedef PackedKey<BatchingPacking, 0, 3> BatchingKey;
+typedef PackedKey<IdPacking, 0, 2> ShaderAndMaterialKey;
+
+// A key read straight from the pass or its object: records compare by its value.
+template <class Key> struct PlainKey
+{
+    template <class Keys>
+    static bool DecideRecords(const typename Keys::Record& a, const RenderObjectRecord& ra,
+                              const typename Keys::Record& b, const RenderObjectRecord& rb, bool& before)
+    {
+        return Key::Decide(Key::template Of<Keys>(a, ra), Key::template Of<Keys>(b, rb), before);
+    }
+};
+
+struct PassIndexKey : PlainKey<PassIndexKey>
+{
+    typedef uint32_t Value;
+    static const int kWordCount = 1;
+    template <class Keys> static Value Of(const typename Keys::Record& pass, const RenderObjectRecord&)
+    {
+        return pass.passWord & Keys::kIndexMask;
+    }
+    template <class Keys> static Value Keyed(const KeyedPass& keyed)
+    {
+        return keyed.passWord & Keys::kIndexMask;
+    }
+    static bool Decide(Value a, Value b, bool& before) { return DecideValues(a, b, before); }
+    static void Words(Value value, uint32_t* out) { out[0] = value; }
+};
+
+// The sort distance compared as a float, larger first (Descending) or smaller first: a distance that is not
+// a number is neither before nor after any other, which no word order can stand for, so the radix sort
+// leaves such passes to the comparison.
+template <bool Descending> struct DistanceKey : PlainKey<DistanceKey<Descending>>
+{
+    typedef float Value;
+    static const int kWordCount = 1;
+    template <class Keys> static Value Of(const typename Keys::Record&, const RenderObjectRecord& object)
+    {
+        return object.sortDistance;
+    }
+    template <class Keys> static Value Keyed(const KeyedPass& keyed) { return keyed.sortDistance; }
+    static bool Decide(Value a, Value b, bool& before)
+    {
+        if (a == b)
+            return false;
+        before = Descending ? a > b : a < b;
+        return true;
+    }
+    static void Words(Value value, uint32_t* out)
+    {
+        out[0] = Descending ? ~OrderedFloat(value) : OrderedFloat(value);
+    }
+};
+
+struct ObjectIndexKey : PlainKey<ObjectIndexKey>
+{
+    typedef int32_t Value;
+    static const int kWordCount = 1;
+    template <class Keys> static Value Of(const typename Keys::Record& pass, const RenderObjectRecord&)
+    {
+        return pass.objectIndex;
+    }
+    template <class Keys> static Value Keyed(const KeyedPass& keyed) { return keyed.objectIndex; }
+    static bool Decide(Value a, Value b, bool& before) { return DecideValues(a, b, before); }
+    static void Words(Value value, uint32_t* out) { out[0] = static_cast<uint32_t>(value) ^ 0x80000000u; }
+};
+
+// An order: its keys, most significant first. Comparisons stop at the first key that differs.
+template <class... Fields> struct KeyOrder
+{
+    static const int kWordCount = (Fields::kWordCount + ...);
+
+    template <class Keys>
+    static bool LessRecords(const typename Keys::Record& a, const RenderObjectRecord& ra,
+                            const typename Keys::Record& b, const RenderObjectRecord& rb)
+    {
+        bool before = false;
+        (void)(Fields::template DecideRecords<Keys>(a, ra, b, rb, before) || ...);
+        return before;
+    }
+
+    template <class Keys> static bool LessKeyed(const KeyedPass& a, const KeyedPass& b)
+    {
+        bool before = false;
+        (void)(Fields::Decide(Fields::template Keyed<Keys>(a), Fields::template Keyed<Keys>(b), before) ||
+               ...);
+        return before;
+    }
+
+    template <class Keys> static void Words(const KeyedPass& keyed, uint32_t* out)
+    {
+        const int steps[] = {
+            (Fields::Words(Fields::template Keyed<Keys>(keyed), out), out += Fields::kWordCount, 0)...};
+        (void)steps;
+    }
+};
+
+// Queue, first pass, lightmap, static batch, slot, shader, material, pass index, larger distance first,
+// then the object index.
+typedef KeyOrder<QueueAndFirstKey, BatchingKey, ShaderAndMaterialKey, PassIndexKey, DistanceKey<true>,
+                 ObjectIndexKey>
+    OpaqueOrder;
+// Queue, smaller distance first, then as the opaque order without its distance.
+typedef KeyOrder<QueueKey, DistanceKey<false>, FirstKey, BatchingKey, ShaderAndMaterialKey, PassIndexKey,
+                 ObjectIndexKey>
+    TransparentOrder;
+
+template <class Keys>
+inline KeyedPass MakeKeyedPass(const typename Keys::Record& pass, const RenderObjectRecord& object)
 {
     KeyedPass keyed;
-    const uint32_t queue = static_cast<uint32_t>(static_cast<uint16_t>(object.queueIndex)) ^ 0x8000u;
-    keyed.head = (queue << 1) | ((pass.passWord & kForwardPassFirst) != 0 ? 0u : 1u);
-    const uint32_t batchDescending = ~(static_cast<uint32_t>(object.staticBatchIndex) ^ 0x80000000u);
-    const uint32_t slot = object.staticBatchIndex == 0 ? object.sourceMaterialIndex : 0u;
-    keyed.keys0 = (static_cast<uint64_t>(object.lightmapIndex) << 48) | (static_cast<uint64_t>(batchDescending) << 16) |
-                  slot;
-    keyed.keys1 = (static_cast<uint64_t>(OrderedID(object.shader)) << 32) | OrderedID(object.material);
+    keyed.head = HeadPacking::Pack<Keys>(pass, object);
+    keyed.keys0 = BatchingPacking::Pack<Keys>(pass, object);
+    keyed.keys1 = IdPacking::Pack<Keys>(pass, object);
     keyed.passWord = pass.passWord;
     keyed.sortDistance = object.sortDistance;
     keyed.objectIndex = pass.objectIndex;
     return keyed;
 }
 
-// The same answers as OpaquePassLess for every pair, so the sort makes the same moves.
-struct KeyedOpaqueLess
+// Records compared through their objects.
+template <class Order, class Keys> struct RecordLess
 {
-    bool operator()(const KeyedPass& a, const KeyedPass& b) const
+    const RenderObjectRecord* objects;
+    bool operator()(const typename Keys::Record& a, const typename Keys::Record& b) const
     {
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.keys0 != b.keys0)
-            return a.keys0 < b.keys0;
-        if (a.keys1 != b.keys1)
-            return a.keys1 < b.keys1;
-        const uint32_t passA = a.passWord & kForwardPassIndexMask;
-        const uint32_t passB = b.passWord & kForwardPassIndexMask;
-        if (passA != passB)
-            return passA < passB;
-        if (a.sortDistance != b.sortDistance)
-            return a.sortDistance > b.sortDistance;
-        return a.objectIndex < b.objectIndex;
+        return Order::template LessRecords<Keys>(a, objects[a.objectIndex], b, objects[b.objectIndex]);
     }
 };
 
-// The same answers as TransparentPassLess for every pair.
-struct KeyedTransparentLess
+// Keyed copies compared: the same answer as RecordLess for every pair, so a sort makes the same moves.
+template <class Order, class Keys> struct KeyedLess
 {
     bool operator()(const KeyedPass& a, const KeyedPass& b) const
     {
-        const uint32_t queueA = a.head >> 1;
-        const uint32_t queueB = b.head >> 1;
-        if (queueA != queueB)
-            return queueA < queueB;
-        if (a.sortDistance != b.sortDistance)
-            return a.sortDistance < b.sortDistance;
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.keys0 != b.keys0)
-            return a.keys0 < b.keys0;
-        if (a.keys1 != b.keys1)
-            return a.keys1 < b.keys1;
-        const uint32_t passA = a.passWord & kForwardPassIndexMask;
-        const uint32_t passB = b.passWord & kForwardPassIndexMask;
-        if (passA != passB)
-            return passA < passB;
-        return a.objectIndex < b.objectIndex;
+        return Order::template LessKeyed<Keys>(a, b);
     }
 };
+
+template <class Keys> using OpaqueLess = RecordLess<OpaqueOrder, Keys>;
+template <class Keys> using TransparentLess = RecordLess<TransparentOrder, Keys>;
+
+typedef OpaqueLess<ForwardPassKeys> OpaquePassLess;
+typedef TransparentLess<ForwardPassKeys> TransparentPassLess;
+typedef KeyedLess<OpaqueOrder, ForwardPassKeys> KeyedOpaqueLess;
+typedef KeyedLess<TransparentOrder, ForwardPassKeys> KeyedTransparentLess;
 } // namespace forwardsort

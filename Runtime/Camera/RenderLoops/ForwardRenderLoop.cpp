@@ -42,6 +42,8 @@ namespace
 {
 RenderShadowMapFunc gRenderShadowMap = &RenderShadowMapForLoop;
 const size_t kRendererPrefetchDistance = 8;
+const PassWordLayout kForwardPassWordLayout = {kForwardPassIndexMask, kForwardPassLightModeShift,
+                                               kForwardPassFirst, kForwardPassMultiple};
 
 // Real-time shadows are built in while a shadow-map step is installed.
 bool BuildHasShadows()
@@ -150,6 +152,43 @@ bool IsForwardPassUsable(bool softVegetation, uint32_t requiredOptions, int ligh
     }
 }
 
+bool PassChoice::IsUsable(uint32_t requiredOptions, int lightMode) const
+{
+    return IsForwardPassUsable(softVegetation, requiredOptions, lightMode, lightmapped, useRGBM, vertexLit,
+                               hasAdditionalLights);
+}
+
+void BuildUsablePassWords(const SubShader& subShader, const PassChoice& choice, const PassWordLayout& layout,
+                          dynamic_array<uint32_t>& words)
+{
+    words.resize_uninitialized(0);
+    const int validPasses = subShader.GetValidPassCount();
+    int usable = 0;
+    for (int p = 0; p < validPasses && usable < 2; ++p)
+    {
+        const uint32_t word = subShader.GetPass(p)->GetLightMode();
+        if (choice.IsUsable(word & 1u, static_cast<int>((word >> 16) & 0xFF)))
+            ++usable;
+    }
+    bool first = true;
+    for (int p = 0; p < validPasses && p <= static_cast<int>(layout.indexMask); ++p)
+    {
+        const uint32_t word = subShader.GetPass(p)->GetLightMode();
+        const int lightMode = static_cast<int>((word >> 16) & 0xFF);
+        if (!choice.IsUsable(word & 1u, lightMode))
+            continue;
+        uint32_t passWord = static_cast<uint32_t>(p);
+        if (layout.lightModeShift >= 0)
+            passWord |= static_cast<uint32_t>(lightMode) << layout.lightModeShift;
+        if (first)
+            passWord |= layout.firstBit;
+        if (usable >= 2)
+            passWord |= layout.multipleBit;
+        words.push_back(passWord);
+        first = false;
+    }
+}
+
 namespace
 {
 // Sorts keyed copies, which compare without reaching into the object records, and writes the passes
@@ -162,7 +201,8 @@ void SortKeyedPasses(ForwardPassRecord* passes, size_t count, const RenderObject
     dynamic_array<forwardsort::KeyedPass> keyed(kMemDynamicArrayTemp);
     keyed.resize_uninitialized(count);
     for (size_t i = 0; i < count; ++i)
-        keyed[i] = forwardsort::MakeKeyedPass(passes[i], objects[passes[i].objectIndex]);
+        keyed[i] = forwardsort::MakeKeyedPass<forwardsort::ForwardPassKeys>(passes[i],
+                                                                            objects[passes[i].objectIndex]);
     IntroSort(keyed.data(), keyed.data() + count, less);
     for (size_t i = 0; i < count; ++i)
     {
@@ -174,41 +214,23 @@ void SortKeyedPasses(ForwardPassRecord* passes, size_t count, const RenderObject
 
 namespace
 {
-const int kSortFieldCount = 10;
-
-// A float's order as an unsigned number; both zeros are one value, as they compare equal.
-uint32_t OrderedFloat(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    if (bits == 0x80000000u)
-        bits = 0;
-    return (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
-}
+const int kSortFieldCount = forwardsort::OpaqueOrder::kWordCount;
+static_assert(forwardsort::TransparentOrder::kWordCount == kSortFieldCount, "both orders pack as many words");
 
 // The keys of one pass as unsigned numbers, most significant first, in the order the comparison reads
-// them. False for a distance that is not a number, which no key order can stand for.
+// them; the object index, last in both orders, is the last word. False for a distance that is not a
+// number, which no key order can stand for.
 inline bool GetSortFields(const ForwardPassRecord& pass, const RenderObjectRecord& object, bool opaque,
-                   uint32_t fields[kSortFieldCount])
+                          uint32_t fields[kSortFieldCount])
 {
     if (std::isnan(object.sortDistance))
         return false;
-    const forwardsort::KeyedPass keyed = forwardsort::MakeKeyedPass(pass, object);
-    const uint32_t distance = OrderedFloat(object.sortDistance);
-    int n = 0;
-    fields[n++] = keyed.head >> 1;
-    if (!opaque)
-        fields[n++] = distance;
-    fields[n++] = keyed.head & 1u;
-    fields[n++] = static_cast<uint32_t>(keyed.keys0 >> 48);
-    fields[n++] = static_cast<uint32_t>(keyed.keys0 >> 16);
-    fields[n++] = static_cast<uint32_t>(keyed.keys0 & 0xFFFFu);
-    fields[n++] = static_cast<uint32_t>(keyed.keys1 >> 32);
-    fields[n++] = static_cast<uint32_t>(keyed.keys1);
-    fields[n++] = pass.passWord & kForwardPassIndexMask;
+    const forwardsort::KeyedPass keyed =
+        forwardsort::MakeKeyedPass<forwardsort::ForwardPassKeys>(pass, object);
     if (opaque)
-        fields[n++] = ~distance;
-    fields[n++] = static_cast<uint32_t>(pass.objectIndex) ^ 0x80000000u;
+        forwardsort::OpaqueOrder::Words<forwardsort::ForwardPassKeys>(keyed, fields);
+    else
+        forwardsort::TransparentOrder::Words<forwardsort::ForwardPassKeys>(keyed, fields);
     return true;
 }
 
@@ -613,40 +635,11 @@ Light* ForwardRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
         if (!cache.passesBuilt[hasAdditionalLights ? 1 : 0])
         {
             cache.passesBuilt[hasAdditionalLights ? 1 : 0] = true;
-            words.resize_uninitialized(0);
-            const int validPasses = subShader->GetValidPassCount();
-            int usable = 0;
-            for (int p = 0; p < validPasses && usable < 2; ++p)
-            {
-                const uint32_t word = subShader->GetPass(p)->GetLightMode();
-                if (IsForwardPassUsable(softVegetation, word & 1u, static_cast<int>((word >> 16) & 0xFF), lightmapped,
-                                        useRGBM, vertexLitFallback, hasAdditionalLights))
-                    ++usable;
-            }
-            bool first = true;
-            for (int p = 0; p < validPasses && p <= static_cast<int>(kForwardPassIndexMask); ++p)
-            {
-                const uint32_t word = subShader->GetPass(p)->GetLightMode();
-                const int lightMode = static_cast<int>((word >> 16) & 0xFF);
-                if (!IsForwardPassUsable(softVegetation, word & 1u, lightMode, lightmapped, useRGBM, vertexLitFallback,
-                                         hasAdditionalLights))
-                    continue;
-                uint32_t passWord =
-                    static_cast<uint32_t>(p) | (static_cast<uint32_t>(lightMode) << kForwardPassLightModeShift);
-                if (first)
-                    passWord |= kForwardPassFirst;
-                if (usable >= 2)
-                    passWord |= kForwardPassMultiple;
-                words.push_back(passWord);
-                first = false;
-            }
+            const PassChoice choice = {softVegetation, lightmapped, useRGBM, vertexLitFallback,
+                                       hasAdditionalLights};
+            BuildUsablePassWords(*subShader, choice, kForwardPassWordLayout, words);
         }
-        for (const uint32_t word : words)
-        {
-            ForwardPassRecord& pass = m_Passes.push_back();
-            pass.objectIndex = static_cast<int32_t>(i);
-            pass.passWord = word;
-        }
+        AppendPassRecords(m_Passes, i, words);
     }
 
     if (opaque)

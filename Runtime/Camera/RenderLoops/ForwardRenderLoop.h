@@ -21,6 +21,7 @@
 class AABB;
 class Light;
 class RenderTexture;
+class SubShader;
 struct ForwardLightsBlock;
 
 struct ForwardObjectData
@@ -106,6 +107,47 @@ inline bool operator!=(const ForwardBatchState& a, const ForwardBatchState& b)
 // The pass filter; requiredOptions bit 0 is soft vegetation.
 bool IsForwardPassUsable(bool softVegetation, uint32_t requiredOptions, int lightMode, bool lightmapped, bool useRGBM,
                          bool vertexLitFallback, bool hasAdditionalLights);
+
+// What decides the usable passes of an object's subshader in either loop.
+struct PassChoice
+{
+    bool softVegetation;
+    bool lightmapped;
+    bool useRGBM;
+    // The vertex-lit loop's filter, for that loop and the forward loop's fallback.
+    bool vertexLit;
+    bool hasAdditionalLights;
+
+    bool IsUsable(uint32_t requiredOptions, int lightMode) const;
+};
+
+// Where a loop's pass words keep the pass index, the light mode (shift -1: not kept) and the first-pass and
+// multi-pass bits.
+struct PassWordLayout
+{
+    uint32_t indexMask;
+    int lightModeShift;
+    uint32_t firstBit;
+    uint32_t multipleBit;
+};
+
+// Fills words with one pass word per usable pass of the subshader, in pass order: the first of them
+// marked first, all of them multi-pass when two or more are usable.
+void BuildUsablePassWords(const SubShader& subShader, const PassChoice& choice, const PassWordLayout& layout,
+                          dynamic_array<uint32_t>& words);
+
+// Appends one (object index, pass word) record per word.
+template <class Record>
+void AppendPassRecords(dynamic_array<Record>& passes, size_t objectIndex,
+                       const dynamic_array<uint32_t>& words)
+{
+    for (const uint32_t word : words)
+    {
+        Record& pass = passes.push_back();
+        pass.objectIndex = static_cast<int32_t>(objectIndex);
+        pass.passWord = word;
+    }
+}
 
 // The two pass orders over the records of objects (see the loop's algorithm); earlier first.
 void SortForwardPassesOpaque(ForwardPassRecord* passes, size_t count, const RenderObjectRecord* objects);

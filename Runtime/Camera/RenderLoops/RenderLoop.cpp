@@ -160,8 +160,9 @@ void RenderLoopContext::ApplyImageEffects(RenderTexture* target, bool opaqueStag
     else
         ++m_FinalStages;
     Camera& camera = *m_Camera;
-    const bool needs = camera.NeedsImageEffectTarget();
-    const bool straight = m_ImageFilters.HasAnyFilters() && camera.RendersStraightToTarget(needs);
+    // As the camera's setup of this render decided them.
+    const bool needs = camera.GetImageEffectTargetThisFrame();
+    const bool straight = m_ImageFilters.HasAnyFilters() && camera.GetStraightToTargetThisFrame();
     if (straight)
     {
         RenderTexture* grab =

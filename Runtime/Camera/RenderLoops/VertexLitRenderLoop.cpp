@@ -38,6 +38,9 @@ struct VertexLitPassKeys
     static const bool kShaderKey = false;
 };
 
+const PassWordLayout kVertexLitPassWordLayout = {kVertexLitPassIndexMask, -1, kVertexLitPassFirst,
+                                                 kVertexLitPassMultiple};
+
 bool SameVertexLights(const VertexLightsBlock* a, const VertexLightsBlock* b)
 {
     if (a == nullptr || b == nullptr)
@@ -104,7 +107,7 @@ void SortVertexLitPassesTransparent(VertexLitPassRecord* passes, size_t count, c
 
 VertexLitRenderLoop::VertexLitRenderLoop()
     : m_Context(nullptr), m_Objects(nullptr), m_ObjectData(kMemDynamicArray), m_Passes(kMemDynamicArray),
-      m_BatchStarts(0)
+      m_PassWords(kMemDynamicArray), m_BatchStarts(0)
 {
     m_ObjectData.reserve(256);
 }
@@ -160,32 +163,10 @@ void VertexLitRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
         FindVertexLightsForObject(lightManager, visible, lightmapped, m_LightBlocks, m_LightScratch);
         m_LightScratch.Rewind();
 
-        const SubShader& subShader = intShader->GetSubShader(subShaderIndex);
-        const int validPasses = subShader.GetValidPassCount();
-        int usable = 0;
-        for (int p = 0; p < validPasses && usable < 2; ++p)
-        {
-            const uint32_t word = subShader.GetPass(p)->GetLightMode();
-            if (IsVertexLitPassUsable(softVegetation, word & 1u, static_cast<int>((word >> 16) & 0xFF), lightmapped,
-                                      useRGBM))
-                ++usable;
-        }
-        bool first = true;
-        for (int p = 0; p < validPasses && p <= static_cast<int>(kVertexLitPassIndexMask); ++p)
-        {
-            const uint32_t word = subShader.GetPass(p)->GetLightMode();
-            if (!IsVertexLitPassUsable(softVegetation, word & 1u, static_cast<int>((word >> 16) & 0xFF), lightmapped,
-                                       useRGBM))
-                continue;
-            VertexLitPassRecord& pass = m_Passes.push_back();
-            pass.objectIndex = static_cast<int32_t>(i);
-            pass.passWord = static_cast<uint32_t>(p);
-            if (first)
-                pass.passWord |= kVertexLitPassFirst;
-            if (usable >= 2)
-                pass.passWord |= kVertexLitPassMultiple;
-            first = false;
-        }
+        const PassChoice choice = {softVegetation, lightmapped, useRGBM, true, false};
+        BuildUsablePassWords(intShader->GetSubShader(subShaderIndex), choice, kVertexLitPassWordLayout,
+                             m_PassWords);
+        AppendPassRecords(m_Passes, i, m_PassWords);
     }
 
     if (opaque)

@@ -78,6 +78,8 @@ private:
     MemoryBlock m_LightBlocks;
     MemoryBlock m_LightScratch;
     dynamic_array<VertexLitPassRecord> m_Passes;
+    // One object's usable pass words, kept for their capacity.
+    dynamic_array<uint32_t> m_PassWords;
     BatchRenderer m_Batch;
 
     CameraRenderableWalk m_CameraRenderables;

@@ -275,6 +275,8 @@ protected:
         GLCallLayer::Disable();
         GLTest::GetDevice().SetShaders(nullptr, nullptr);
         GLTest::GetDevice().SetActiveRenderTexture(nullptr);
+        // The blur's materials name this test's shaders.
+        CleanupShadowBlurMaterials();
         for (Halvo::GameObject* gameObject : m_GameObjects)
             gameObject->SetActive(false);
         // The pool's shadow maps are free again after the frame; collecting past them destroys them.
@@ -468,6 +470,90 @@ enum PixelKind
     kLit,
     kShadowed,
 };
+
+// A screen-space shadow texture with a hard edge down the middle: shadow (red) 0 on the left, 1 on the
+// right, one depth everywhere (blue, alpha) and green 0.5, which the blur passes through.
+RenderTexture* MakeShadowEdgeTexture()
+{
+    RenderTexture* texture = GetRenderBufferManagerPtr()->GetTempBuffer(kSize, kSize, kTempBufferNoDepth, 0,
+                                                                        0, kTempBufferReadWriteDefault);
+    if (texture == nullptr)
+        return nullptr;
+    RenderTexture::SetActive(texture);
+    gGL.glViewport(0, 0, kSize, kSize);
+    gGL.glEnable(GL_SCISSOR_TEST);
+    for (int side = 0; side < 2; ++side)
+    {
+        gGL.glScissor(side * kSize / 2, 0, kSize / 2, kSize);
+        gGL.glClearColor(static_cast<float>(side), 0.5f, 0.5f, 0.5f);
+        gGL.glClear(GL_COLOR_BUFFER_BIT);
+    }
+    gGL.glDisable(GL_SCISSOR_TEST);
+    GLTest::GetDevice().InvalidateState();
+    return texture;
+}
+
+// The blur draws through the blit over the whole new texture, whatever world matrix the last object left:
+// far from the edge the shadow stays what it was, next to it the taps mix both sides, and every texel
+// keeps the source's green, blue and alpha. With only the plain shader it blurs with that one; with the
+// rotated one as well, with the rotated one.
+TEST_F(ShadowPixelGLTest, TheScreenShadowBlurSoftensTheEdgeOverTheWholeTexture)
+{
+    for (int withRotated = 0; withRotated < 2; ++withRotated)
+    {
+        SCOPED_TRACE(withRotated != 0 ? "plain and rotated shaders" : "plain shader only");
+        MakeBuiltinShader("Shadow-ScreenBlur.shader");
+        if (withRotated != 0)
+            MakeBuiltinShader("Shadow-ScreenBlurRotated.shader");
+        RenderTexture* source = MakeShadowEdgeTexture();
+        ASSERT_NE(source, nullptr);
+        Matrix4x4f moved;
+        moved.SetTranslate(Vector3f(0.6f, 0.6f, 0.0f));
+        GLTest::GetDevice().SetWorldMatrix(moved);
+
+        RenderTexture* blurred = BlurScreenShadowMap(source, kShadowSoft, 100.0f, 4.0f, 1.0f);
+        ASSERT_NE(blurred, nullptr);
+        ASSERT_NE(blurred, source);
+        EXPECT_FALSE(GetRenderBufferManagerPtr()->IsTaken(source)) << "the source goes back to the pool";
+        std::vector<unsigned char> pixels(kSize * kSize * 4);
+        gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        GLTest::GetDevice().InvalidateState();
+
+        int kept = 0;
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y)
+        {
+            for (int x = 0; x < kSize; ++x)
+            {
+                const unsigned char* p = &pixels[static_cast<size_t>((y * kSize + x) * 4)];
+                if (std::abs(p[1] - 128) > 2 || std::abs(p[2] - 128) > 2 || std::abs(p[3] - 128) > 2)
+                    ++wrong;
+                else if (x < kSize / 2 - 8 || x >= kSize / 2 + 8)
+                {
+                    const int expected = x < kSize / 2 ? 0 : 255;
+                    if (std::abs(p[0] - expected) > 2)
+                        ++wrong;
+                    else
+                        ++kept;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "texels not written or not kept";
+        EXPECT_GT(kept, 0);
+        int mixed = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = kSize / 2 - 2; x < kSize / 2 + 2; ++x)
+            {
+                const int red = pixels[static_cast<size_t>((y * kSize + x) * 4)];
+                if (red > 10 && red < 245)
+                    ++mixed;
+            }
+        EXPECT_GT(mixed, kSize) << "the edge is not softened";
+        RenderTexture::SetActive(nullptr);
+        GetRenderBufferManagerPtr()->ReleaseTempBuffer(blurred);
+        CleanupShadowBlurMaterials();
+    }
+}
 
 // The driver compiles every variant of every built-in program: a text that fails on the device would drop
 // the variant (a caster pass, say) without a word from the shader.

@@ -6,10 +6,11 @@
 #include <tuple>
 #include <vector>
 
+#include "External/glazework/Library/Pass.h"
 #include "Runtime/Camera/RenderLoops/ForwardPassSort.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/IntroSort.h"
-#include "External/glazework/Library/Pass.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 
 namespace
 {
@@ -165,6 +166,56 @@ TEST(ForwardPassSortTest, LargeInputsMatchTheOrderOfTheirKeys)
             return TransparentKey(a, objects) < TransparentKey(b, objects);
         });
         ASSERT_EQ(ObjectOrder(transparent), ObjectOrder(expected)) << "transparent, round " << round;
+    }
+}
+
+// The vertex-lit loop's orders share the keys but its own pass-word bits and ascending static batches: both
+// sorts come out as those keys written out order them.
+TEST(ForwardPassSortTest, VertexLitOrdersMatchTheirKeysWrittenOut)
+{
+    std::mt19937 random(22);
+    std::vector<RenderObjectRecord> objects;
+    std::vector<VertexLitPassRecord> passes;
+    const int count = 3000;
+    for (int i = 0; i < count; ++i)
+    {
+        objects.push_back(MakeRecord(2000 + static_cast<int>(random() % 3) * 700,
+                                     static_cast<int>(random() % 3), static_cast<int>(random() % 5) - 2,
+                                     static_cast<int>(random() % 3), -static_cast<float>(random() % 8)));
+        passes.push_back({i, static_cast<uint32_t>(kVertexLitPassFirst)});
+        if (random() % 2 == 0)
+            passes.push_back({i, 1u});
+    }
+    std::shuffle(passes.begin(), passes.end(), random);
+    auto key = [&](const VertexLitPassRecord& p, bool opaque)
+    {
+        const RenderObjectRecord& r = objects[static_cast<size_t>(p.objectIndex)];
+        const int slot = r.staticBatchIndex == 0 ? r.sourceMaterialIndex : 0;
+        const int notFirst = (p.passWord & kVertexLitPassFirst) != 0 ? 0 : 1;
+        return std::make_tuple(r.queueIndex, opaque ? 0.0f : r.sortDistance, notFirst, r.lightmapIndex,
+                               r.staticBatchIndex, slot,
+                               static_cast<int>(p.passWord & kVertexLitPassIndexMask),
+                               opaque ? -r.sortDistance : 0.0f, p.objectIndex);
+    };
+    auto order = [](const std::vector<VertexLitPassRecord>& list)
+    {
+        std::vector<std::pair<int, uint32_t>> out;
+        for (const VertexLitPassRecord& pass : list)
+            out.emplace_back(pass.objectIndex, pass.passWord);
+        return out;
+    };
+    for (int opaque = 0; opaque < 2; ++opaque)
+    {
+        std::vector<VertexLitPassRecord> sorted = passes;
+        if (opaque != 0)
+            SortVertexLitPassesOpaque(sorted.data(), sorted.size(), objects.data());
+        else
+            SortVertexLitPassesTransparent(sorted.data(), sorted.size(), objects.data());
+        std::vector<VertexLitPassRecord> expected = passes;
+        std::sort(expected.begin(), expected.end(),
+                  [&](const VertexLitPassRecord& a, const VertexLitPassRecord& b)
+                  { return key(a, opaque != 0) < key(b, opaque != 0); });
+        EXPECT_EQ(order(sorted), order(expected)) << (opaque != 0 ? "opaque" : "transparent");
     }
 }
 
