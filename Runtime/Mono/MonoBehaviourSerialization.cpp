@@ -666,13 +666,8 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
     case kByteField:
     {
         if constexpr (kIsTypeTree<T>)
-        {
-            uint8_t stand = 0;
-            transfer.BeginTransfer(name, "UInt8", nullptr,
-                                   kScriptFieldMetaFlag | (kind == kBoolField ? kBoolMetaFlag : 0));
-            transfer.TransferBasicData(stand);
-            transfer.EndTransfer();
-        }
+            transfer.TransferBasicNode(name, "UInt8", 1,
+                                       kScriptFieldMetaFlag | (kind == kBoolField ? kBoolMetaFlag : 0));
         else if constexpr (kIsRead<T>)
         {
             uint8_t byte = 0;
@@ -693,12 +688,7 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
         return true;
     case kDoubleField:
         if constexpr (kIsTypeTree<T>)
-        {
-            double stand = 0;
-            transfer.BeginTransfer(name, "double", nullptr, kScriptFieldMetaFlag);
-            transfer.TransferBasicData(stand);
-            transfer.EndTransfer();
-        }
+            transfer.TransferBasicNode(name, "double", 8, kScriptFieldMetaFlag);
         else if constexpr (!kIsRemap<T>)
             transfer.TransferBasicData(*reinterpret_cast<uint64_t*>(address));
         return true;

@@ -82,12 +82,7 @@ void LogUnsupportedEnum(const char* fieldName, const char* file, int line);
 template <class T> inline void Word(T& transfer, void* p, const char* name, const char* typeName)
 {
     if constexpr (kIsTypeTree<T>)
-    {
-        transfer.BeginTransfer(name, typeName, nullptr, 0);
-        uint32_t stand = 0;
-        transfer.TransferBasicData(stand);
-        transfer.EndTransfer();
-    }
+        transfer.TransferBasicNode(name, typeName, 4, 0);
     else if constexpr (kIsRemap<T>)
     {
         (void)transfer;

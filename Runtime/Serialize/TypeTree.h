@@ -3,16 +3,55 @@
 // field inside it. A node owns its children (kept in label "TypeTree", addresses stable while the node
 // lives); the parent pointer is null at the root. Not thread-safe; one thread builds or reads a tree.
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
+#include <type_traits>
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
+
+// Blocks of label "TypeTree" for the children lists. Each thread keeps a bounded number of the node
+// blocks it frees and hands them to the next tree it builds, because the same trees are built and
+// dropped over and over (one per object written or compared); the rest goes back to the memory manager.
+void* AllocateTypeTreeBlock(size_t bytes);
+void FreeTypeTreeBlock(void* block, size_t bytes);
+// How many freed blocks the calling thread keeps at most.
+constexpr int kKeptTypeTreeBlocks = 256;
+// The blocks the calling thread keeps now.
+int KeptTypeTreeBlockCount();
+
+template <class T> class TypeTreeAllocator
+{
+public:
+    typedef T value_type;
+    typedef std::true_type is_always_equal;
+
+    template <class U> struct rebind
+    {
+        typedef TypeTreeAllocator<U> other;
+    };
+
+    TypeTreeAllocator() noexcept = default;
+    template <class U> TypeTreeAllocator(const TypeTreeAllocator<U>&) noexcept {}
+
+    MemoryLabel GetLabel() const { return kMemTypeTree; }
+
+    T* allocate(size_t count)
+    {
+        const size_t bytes = count > SIZE_MAX / sizeof(T) ? SIZE_MAX : count * sizeof(T);
+        return static_cast<T*>(AllocateTypeTreeBlock(bytes));
+    }
+    void deallocate(T* block, size_t count) { FreeTypeTreeBlock(block, count * sizeof(T)); }
+
+    template <class U> bool operator==(const TypeTreeAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const TypeTreeAllocator<U>&) const { return false; }
+};
 
 class TypeTree
 {
 public:
-    typedef std::list<TypeTree, STLAllocator<TypeTree>> TypeTreeList;
+    typedef std::list<TypeTree, TypeTreeAllocator<TypeTree>> TypeTreeList;
 
     enum
     {
@@ -27,6 +66,8 @@ public:
     };
 
     TypeTree();
+    // A fresh node under father with its names and meta flags: what a transfer appends for each field.
+    TypeTree(TypeTree* father, const char* name, const char* type, uint32_t metaFlags);
     TypeTree(const TypeTree& other);
     TypeTree& operator=(const TypeTree& other);
 

@@ -7,6 +7,14 @@ TypeTreeTransfer::TypeTreeTransfer(TypeTree& tree, uint32_t flags, const void* o
 {
 }
 
+namespace
+{
+inline const char* OrEmpty(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+} // namespace
+
 void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, const void* fieldAddress,
                                      uint32_t metaFlags)
 {
@@ -16,29 +24,50 @@ void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, con
         node = &m_TypeTree;
         node->m_Father = nullptr;
         node->m_MetaFlag = metaFlags;
+        node->m_Name = OrEmpty(name);
+        node->m_Type = OrEmpty(typeName);
+        node->m_ByteSize = 0;
+        node->m_ByteOffset = -1;
     }
     else
     {
-        m_ActiveFather->m_Children.emplace_back();
-        node = &m_ActiveFather->m_Children.back();
-        node->m_Father = m_ActiveFather;
-        node->m_MetaFlag = (m_ActiveFather->m_MetaFlag | metaFlags) &
-                           ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
+        // Built in place: names, parent and flags go straight into the new node, its size and offset
+        // start as a fresh node's (0 and -1).
+        node = &m_ActiveFather->m_Children.emplace_back(
+            m_ActiveFather, OrEmpty(name), OrEmpty(typeName),
+            (m_ActiveFather->m_MetaFlag | metaFlags) &
+                ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag));
     }
-    node->m_Name = name != nullptr ? name : "";
-    node->m_Type = typeName != nullptr ? typeName : "";
-    node->m_ByteSize = 0;
-    if ((node->m_MetaFlag & TypeTree::kIgnoreIndexFlag) != 0 && (m_Flags & kIgnoreFlaggedIndices) != 0)
-        node->m_Index = -1;
-    else
-        node->m_Index = m_Index++;
-    node->m_ByteOffset = -1;
+    node->m_Index = NextIndex(node->m_MetaFlag);
     const char* field = static_cast<const char*>(fieldAddress);
     if (m_ObjectAddress != nullptr && field != nullptr && field >= m_ObjectAddress &&
         field < m_ObjectAddress + (m_ObjectSize > 0 ? m_ObjectSize : 0))
         node->m_ByteOffset = static_cast<int32_t>(field - m_ObjectAddress);
     node->m_DirectPtr = const_cast<void*>(fieldAddress);
     m_ActiveFather = node;
+}
+
+void TypeTreeTransfer::TransferBasicNode(const char* name, const char* typeName, int32_t byteSize,
+                                         uint32_t metaFlags)
+{
+    TypeTree* parent = m_ActiveFather;
+    if (parent == nullptr)
+    {
+        BeginTransfer(name, typeName, nullptr, metaFlags);
+        m_ActiveFather->m_ByteSize = byteSize;
+        EndTransfer();
+        return;
+    }
+    // Opened and closed at once: a leaf never carries the inner-align flag up, so only the size adds.
+    TypeTree& node = parent->m_Children.emplace_back(
+        parent, OrEmpty(name), OrEmpty(typeName),
+        (parent->m_MetaFlag | metaFlags) & ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag));
+    node.m_Index = NextIndex(node.m_MetaFlag);
+    node.m_ByteSize = byteSize;
+    if (parent->m_ByteSize == -1 || byteSize == -1)
+        parent->m_ByteSize = -1;
+    else
+        parent->m_ByteSize += byteSize;
 }
 
 void TypeTreeTransfer::EndTransfer()
@@ -71,10 +100,7 @@ void TypeTreeTransfer::BeginArrayTransfer(const char* name, const char* typeName
 {
     BeginTransfer(name, typeName, nullptr, metaFlags);
     m_ActiveFather->m_IsArray = 1;
-    int32_t size = 0;
-    BeginTransfer("size", "SInt32", nullptr, 0);
-    TransferBasicData(size);
-    EndTransfer();
+    TransferBasicNode("size", "SInt32", static_cast<int32_t>(sizeof(int32_t)), 0);
 }
 
 void TypeTreeTransfer::SetVersion(int version)
@@ -95,10 +121,7 @@ void TypeTreeTransfer::TransferTypeless(uint32_t*, const char* name, int metaFla
 {
     const uint32_t flags = static_cast<uint32_t>(metaFlags);
     BeginArrayTransfer(name, "TypelessData", nullptr, flags);
-    uint8_t element = 0;
-    BeginTransfer("data", "UInt8", nullptr, flags);
-    TransferBasicData(element);
-    EndTransfer();
+    TransferBasicNode("data", "UInt8", static_cast<int32_t>(sizeof(uint8_t)), flags);
     EndVariableSizeTransfer();
     Align();
     m_TypelessPending = true;

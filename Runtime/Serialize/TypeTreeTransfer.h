@@ -35,6 +35,8 @@ public:
     void EndVariableSizeTransfer();
     void BeginArrayTransfer(const char* name, const char* typeName, const void* sizeAddress,
                             uint32_t metaFlags);
+    // A node without address opened, given its byte size and closed: BeginTransfer, the size, EndTransfer.
+    void TransferBasicNode(const char* name, const char* typeName, int32_t byteSize, uint32_t metaFlags);
     void SetVersion(int version);
     void Align();
 
@@ -85,6 +87,13 @@ public:
 
 private:
     void TransferPPtrFields();
+    // -1 for a node flagged kIgnoreIndexFlag when the transfer ignores those, else the next number.
+    int32_t NextIndex(uint32_t nodeMetaFlags)
+    {
+        if ((nodeMetaFlags & TypeTree::kIgnoreIndexFlag) != 0 && (m_Flags & kIgnoreFlaggedIndices) != 0)
+            return -1;
+        return m_Index++;
+    }
 
     TypeTree& m_TypeTree;
     TypeTree* m_ActiveFather;

@@ -3,7 +3,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Serialize/PersistentPointer.h"
@@ -289,4 +294,149 @@ TEST(TypeTree, CopiesAreDeepAndAssignmentDropsSurplusChildren)
     target = big;
     EXPECT_EQ(Flatten(target), Flatten(big));
     EXPECT_EQ(target.m_Father, nullptr);
+}
+
+TEST(TypeTree, BasicNodeMatchesOpeningSizingAndClosing)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t parentFlags;
+        uint32_t leafFlags;
+        uint32_t transferFlags;
+        bool variableParent;
+        int32_t leafSize;
+    };
+    const Case cases[] = {
+        {"plain leaf", 0, 0, 0, false, 4},
+        {"inherits all but the inner-align flag", 0x8801, 0x0100, 0, false, 1},
+        {"flagged leaf without an index", 0x1000, 0, TypeTreeTransfer::kIgnoreFlaggedIndices, false, 8},
+        {"flag without the transfer flag numbers", 0, 0x1000, 0, false, 4},
+        {"variable parent stays variable", 0, 0, 0, true, 4},
+        {"variable leaf makes the parent variable", 0, 0, 0, false, -1},
+    };
+    for (const Case& c : cases)
+    {
+        TypeTree trees[2];
+        for (int way = 0; way < 2; ++way)
+        {
+            TypeTreeTransfer transfer(trees[way], c.transferFlags, nullptr, 0);
+            transfer.BeginTransfer("Base", "Outer", nullptr, 0);
+            transfer.BeginTransfer("parent", "Inner", nullptr, c.parentFlags);
+            transfer.TransferBasicNode("first", "int", 4, 0);
+            if (c.variableParent)
+                transfer.GetActiveNode()->m_ByteSize = -1;
+            if (way == 0)
+            {
+                transfer.BeginTransfer("leaf", "UInt8", nullptr, c.leafFlags);
+                transfer.GetActiveNode()->m_ByteSize = c.leafSize;
+                transfer.EndTransfer();
+            }
+            else
+                transfer.TransferBasicNode("leaf", "UInt8", c.leafSize, c.leafFlags);
+            transfer.EndTransfer();
+            transfer.EndTransfer();
+            EXPECT_EQ(transfer.GetActiveNode(), nullptr) << c.what;
+        }
+        EXPECT_EQ(Flatten(trees[1]), Flatten(trees[0])) << c.what;
+        const TypeTree* leaf = trees[1].FindChildByPath("parent.leaf");
+        ASSERT_NE(leaf, nullptr) << c.what;
+        EXPECT_EQ(leaf->m_ByteOffset, -1) << c.what;
+        EXPECT_EQ(leaf->m_DirectPtr, nullptr) << c.what;
+        EXPECT_EQ(leaf->m_Version, 1) << c.what;
+    }
+
+    // Without an open node the leaf is the root.
+    TypeTree root;
+    TypeTreeTransfer transfer(root, 0, nullptr, 0);
+    transfer.TransferBasicNode("Base", "SInt32", 4, 2);
+    EXPECT_EQ(transfer.GetActiveNode(), nullptr);
+    EXPECT_EQ(Flatten(root), std::vector<std::string>{"Base SInt32 4 2 #0"});
+}
+
+namespace
+{
+// A root with count plain children.
+void BuildWide(TypeTree& tree, int count)
+{
+    TypeTreeTransfer transfer(tree, 0, nullptr, 0);
+    transfer.BeginTransfer("Base", "Wide", nullptr, 0);
+    for (int i = 0; i < count; ++i)
+        transfer.TransferBasicNode("value", "float", 4, 0);
+    transfer.EndTransfer();
+}
+} // namespace
+
+TEST(TypeTree, FreedNodesAreKeptBoundedAndReusedForEqualTrees)
+{
+    // Start from no kept blocks: take whatever earlier trees on this thread left.
+    {
+        TypeTree drain;
+        BuildWide(drain, kKeptTypeTreeBlocks);
+        ASSERT_EQ(KeptTypeTreeBlockCount(), 0);
+    }
+    ASSERT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks);
+
+    Mixed mixed;
+    std::vector<std::string> first;
+    size_t nodes = 0;
+    const void* oneNode = nullptr;
+    {
+        TypeTree tree;
+        BuildTree(mixed, tree);
+        first = Flatten(tree);
+        nodes = first.size() - 1;
+        oneNode = tree.FindChildByPath("inner.scale");
+        EXPECT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks - static_cast<int>(nodes));
+    }
+    // Every child node's block was kept and is no longer addressable.
+    EXPECT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(oneNode));
+#endif
+    (void)oneNode;
+    {
+        // Rebuilt from kept blocks, the tree is the same in every field.
+        TypeTree again;
+        BuildTree(mixed, again);
+        EXPECT_EQ(Flatten(again), first);
+        EXPECT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks - static_cast<int>(nodes));
+        TypeTree copy(again);
+        EXPECT_EQ(Flatten(copy), first);
+    }
+
+    // More nodes than the bound: the surplus goes back to the memory manager.
+    {
+        TypeTree wide;
+        BuildWide(wide, kKeptTypeTreeBlocks + 40);
+        EXPECT_EQ(KeptTypeTreeBlockCount(), 0);
+    }
+    EXPECT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks);
+}
+
+TEST(TypeTree, ATreeBuiltOnOneThreadIsFreedOnAnother)
+{
+    Mixed mixed;
+    TypeTree* tree = new TypeTree;
+    BuildTree(mixed, *tree);
+    const std::vector<std::string> expected = Flatten(*tree);
+    int keptBefore = -1;
+    int keptAfter = -1;
+    std::vector<std::string> rebuilt;
+    // The worker keeps the blocks it frees, builds from them and gives them all back when it ends (the
+    // leak checker of the sanitizer build sees any it would lose).
+    std::thread worker(
+        [&]
+        {
+            keptBefore = KeptTypeTreeBlockCount();
+            delete tree;
+            keptAfter = KeptTypeTreeBlockCount();
+            TypeTree local;
+            BuildTree(mixed, local);
+            rebuilt = Flatten(local);
+        });
+    worker.join();
+    EXPECT_EQ(keptBefore, 0);
+    EXPECT_EQ(keptAfter, static_cast<int>(expected.size() - 1));
+    EXPECT_EQ(rebuilt, expected);
 }
