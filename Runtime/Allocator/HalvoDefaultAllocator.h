@@ -42,7 +42,11 @@ public:
         kCacheClassBytes = 16,
         kCacheMaxSize = 256,
         kCacheClassCount = kCacheMaxSize / kCacheClassBytes,
-        kCacheBinCapacity = 32,
+        // A bin holds up to kCacheBinBytes of blocks of its class, within these counts: enough for a
+        // tree of a few hundred nodes built and freed at once (a type tree) to stay in the cache.
+        kCacheBinBytes = 32768,
+        kCacheBinMinCapacity = 32,
+        kCacheBinCapacity = 256,
         kCacheRefillCount = 8,
         kMaxCachingAllocators = 8,
     };
@@ -52,6 +56,18 @@ public:
         kBlockCached = 0x43414348u,
         kBlockReleased = 0x46524545u,
     };
+
+    // The number of blocks the bin of a class may hold.
+    static constexpr uint32_t CacheBinCapacity(size_t sizeClass)
+    {
+        return ClampBinCapacity(static_cast<uint32_t>(kCacheBinBytes / ((sizeClass + 1) * kCacheClassBytes)));
+    }
+    static constexpr uint32_t ClampBinCapacity(uint32_t count)
+    {
+        return count < uint32_t(kCacheBinMinCapacity) ? uint32_t(kCacheBinMinCapacity)
+               : count > uint32_t(kCacheBinCapacity)  ? uint32_t(kCacheBinCapacity)
+                                                      : count;
+    }
 
     explicit HalvoDefaultAllocator(const char* name);
     ~HalvoDefaultAllocator() override;

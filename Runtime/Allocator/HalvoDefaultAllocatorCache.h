@@ -213,15 +213,15 @@ template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryDealloca
     // The cache is made or flushed off the common path, which then needs no saved registers.
     ThreadCache* cache = static_cast<ThreadCache*>(t_ThreadCaches[m_CacheSlot]);
     uint32_t count = cache != nullptr ? cache->binCount[sizeClass].load(std::memory_order_relaxed) : 0;
-    if (__builtin_expect(cache == nullptr || count == kCacheBinCapacity, 0))
+    if (__builtin_expect(cache == nullptr || count >= CacheBinCapacity(sizeClass), 0))
     {
         auto makeRoom = [this, &cache, &count, sizeClass]() __attribute__((noinline))
         {
             // A closed thread (after its cleanup) has no caches and makes none.
             if (cache == nullptr && (cache = MakeThreadCache()) == nullptr)
                 return false;
-            if (cache->binCount[sizeClass].load(std::memory_order_relaxed) == kCacheBinCapacity)
-                FlushBin(cache, static_cast<unsigned>(sizeClass), kCacheBinCapacity / 2);
+            if (cache->binCount[sizeClass].load(std::memory_order_relaxed) >= CacheBinCapacity(sizeClass))
+                FlushBin(cache, static_cast<unsigned>(sizeClass), CacheBinCapacity(sizeClass) / 2);
             count = cache->binCount[sizeClass].load(std::memory_order_relaxed);
             return true;
         };

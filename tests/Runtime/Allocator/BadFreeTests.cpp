@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -369,6 +370,53 @@ TEST(ThreadCacheTest, CachedBlocksAreFreeButStayRegistered)
     std::string overview;
     GetMemoryManager().AppendMemoryOverview(overview);
     EXPECT_NE(std::string::npos, overview.find("[ ALLOC_DEFAULT ] used: " + std::to_string(allocated) + "B"));
+}
+
+// A bin keeps a share of a fixed byte budget of its class: a few hundred small blocks freed together
+// (a whole tree) come back from the cache, and a bin never grows past its share.
+TEST(ThreadCacheTest, ABinHoldsItsClassesShareOfTheBudget)
+{
+    DefaultAllocator* heap = Heap(kMemDefault);
+    struct Case
+    {
+        size_t size;
+        uint32_t capacity;
+    };
+    const Case cases[] = {{16, 256}, {100, 256}, {150, 204}, {256, 128}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.capacity, DefaultAllocator::CacheBinCapacity((c.size - 1) / 16)) << c.size;
+        DefaultAllocator::FlushThreadCaches();
+        // Refills come in batches: stay one batch below the capacity so the frees below all fit.
+        const size_t count = c.capacity - DefaultAllocator::kCacheRefillCount;
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < count; ++i)
+            blocks.push_back(AllocateWithLabel(c.size, kMemDefault, __FILE__, __LINE__));
+        const size_t cached = heap->GetCachedBlockCount();
+        for (void* ptr : blocks)
+            FreeWithLabel(ptr, kMemDefault);
+        EXPECT_EQ(cached + count, heap->GetCachedBlockCount()) << c.size;
+        std::vector<void*> again;
+        for (size_t i = 0; i < count; ++i)
+            again.push_back(AllocateWithLabel(c.size, kMemDefault, __FILE__, __LINE__));
+        EXPECT_EQ(cached, heap->GetCachedBlockCount()) << c.size;
+        std::sort(blocks.begin(), blocks.end());
+        std::sort(again.begin(), again.end());
+        EXPECT_TRUE(blocks == again) << c.size;
+
+        for (void* ptr : again)
+            FreeWithLabel(ptr, kMemDefault);
+        DefaultAllocator::FlushThreadCaches();
+        const size_t empty = heap->GetCachedBlockCount();
+        std::vector<void*> many;
+        for (size_t i = 0; i < 2 * c.capacity; ++i)
+            many.push_back(AllocateWithLabel(c.size, kMemDefault, __FILE__, __LINE__));
+        for (void* ptr : many)
+            FreeWithLabel(ptr, kMemDefault);
+        EXPECT_LE(heap->GetCachedBlockCount(), empty + c.capacity) << c.size;
+        EXPECT_GE(heap->GetCachedBlockCount(), empty + c.capacity / 2) << c.size;
+    }
+    DefaultAllocator::FlushThreadCaches();
 }
 
 // The peak is exact while one thread allocates from its cache: it follows every new high.
