@@ -88,6 +88,9 @@ public:
     void* AllocateSmall(size_t size);
     // Frees through the thread's cache when the header shows a live small block of this allocator.
     bool TryDeallocateSmall(void* ptr);
+    // Resizes a live small block of this allocator within its size class, where it already has the
+    // room: no lock, the same address. False (nothing changed) when the block or size does not allow it.
+    bool TryReallocateSmallInPlace(void* ptr, size_t size);
     // True when p's header says this allocator released it or holds it in a cache (a stale free).
     bool IsFreedBlock(const void* ptr) const;
 

@@ -419,6 +419,48 @@ TEST(ThreadCacheTest, ABinHoldsItsClassesShareOfTheBudget)
     DefaultAllocator::FlushThreadCaches();
 }
 
+// A small block resized within its size class stays where it is; across classes it moves. Either way
+// the data, size, guard word and statistics follow.
+TEST(ThreadCacheTest, ReallocationKeepsDataSizeGuardAndStatistics)
+{
+    DefaultAllocator* heap = Heap(kMemDefault);
+    struct Case
+    {
+        size_t from;
+        size_t to;
+        bool inPlace;
+    };
+    const Case cases[] = {{40, 48, true}, {48, 33, true}, {1, 16, true}, {241, 256, true},
+                          {40, 64, false}, {200, 20, false}, {100, 600, false}, {600, 120, false}};
+    for (const Case& c : cases)
+    {
+        const size_t allocated = heap->GetAllocatedBytes();
+        const int count = heap->GetNumberOfAllocations();
+        char* block = static_cast<char*>(AllocateWithLabel(c.from, kMemDefault, __FILE__, __LINE__));
+        for (size_t i = 0; i < c.from; ++i)
+            block[i] = static_cast<char>(i * 3 + 1);
+        char* resized = static_cast<char*>(ReallocateAlignedWithLabel(block, c.to, 16, kMemDefault,
+                                                                     kAllocateOptionNone, __FILE__, __LINE__));
+        if (c.inPlace)
+        {
+            EXPECT_EQ(block, resized) << c.from << " -> " << c.to;
+        }
+        for (size_t i = 0; i < std::min(c.from, c.to); ++i)
+            ASSERT_EQ(static_cast<char>(i * 3 + 1), resized[i]) << c.from << " -> " << c.to << " byte " << i;
+        EXPECT_EQ(c.to, heap->GetPtrSize(resized));
+        uint32_t guard = 0;
+        std::memcpy(&guard, resized + c.to, sizeof(guard));
+        EXPECT_EQ(0xFDFDFDFDu, guard);
+        EXPECT_EQ(allocated + c.to, heap->GetAllocatedBytes()) << c.from << " -> " << c.to;
+        EXPECT_EQ(count + 1, heap->GetNumberOfAllocations());
+        EXPECT_GE(heap->GetPeakAllocatedBytes(), heap->GetAllocatedBytes());
+        EXPECT_EQ(heap, GetMemoryManager().FindAllocatorContaining(resized));
+        FreeWithLabel(resized, kMemDefault);
+        EXPECT_EQ(allocated, heap->GetAllocatedBytes());
+        EXPECT_EQ(count, heap->GetNumberOfAllocations());
+    }
+}
+
 // The peak is exact while one thread allocates from its cache: it follows every new high.
 TEST(ThreadCacheTest, PeakFollowsCachedAllocations)
 {
