@@ -133,6 +133,8 @@ private:
     void FoldCacheLocked(ThreadCache* cache);
     ThreadCache* MakeThreadCache();
     void* AllocateSmallSlow(ThreadCache* cache, size_t size);
+    // Counts an in-place growth that passes the thread's room under the mutex (a possible new peak).
+    void GrowSmallInPlaceSlow(ThreadCache* cache, size_t oldSize, size_t size);
     void FlushBin(ThreadCache* cache, unsigned sizeClass, unsigned keep);
     void ReleaseThreadCache(ThreadCache* cache);
     void ReportAlreadyFreed() const;

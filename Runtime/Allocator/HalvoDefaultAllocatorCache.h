@@ -273,14 +273,15 @@ template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryRealloca
     ThreadCache* cache = static_cast<ThreadCache*>(t_ThreadCaches[m_CacheSlot]);
     if (cache == nullptr)
         return false;
-    // A growth past the room this thread has before a new peak is checked under the mutex.
+    // A growth past the room this thread has before a new peak is counted under the mutex.
     const int64_t requested = cache->requested.load(std::memory_order_relaxed) + static_cast<int64_t>(size) -
                               static_cast<int64_t>(oldSize);
-    if (requested > cache->limit.load(std::memory_order_relaxed))
-        return false;
+    if (__builtin_expect(requested > cache->limit.load(std::memory_order_relaxed), 0))
+        GrowSmallInPlaceSlow(cache, oldSize, size);
+    else
+        cache->requested.store(requested, std::memory_order_relaxed);
     SizeWord(ptr) = static_cast<uint64_t>(size) << 1;
     const uint32_t guard = kGuardWord;
     std::memcpy(static_cast<char*>(ptr) + size, &guard, sizeof(guard));
-    cache->requested.store(requested, std::memory_order_relaxed);
     return true;
 }
