@@ -498,6 +498,16 @@ __attribute__((noinline)) void* HalvoDefaultAllocator<LLAlloc>::AllocateSmallSlo
 }
 
 template <class LLAlloc>
+__attribute__((noinline)) void HalvoDefaultAllocator<LLAlloc>::GrowSmallInPlaceSlow(ThreadCache* cache,
+                                                                                    size_t oldSize, size_t size)
+{
+    Mutex::AutoLock lock(m_Mutex);
+    FoldCacheLocked(cache);
+    m_TotalRequestedBytes += size - oldSize;
+    RaisePeakLocked(cache);
+}
+
+template <class LLAlloc>
 __attribute__((noinline)) void HalvoDefaultAllocator<LLAlloc>::FlushBin(ThreadCache* cache, unsigned sizeClass,
                                                                         unsigned keep)
 {

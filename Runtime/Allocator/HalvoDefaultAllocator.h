@@ -42,7 +42,11 @@ public:
         kCacheClassBytes = 16,
         kCacheMaxSize = 256,
         kCacheClassCount = kCacheMaxSize / kCacheClassBytes,
-        kCacheBinCapacity = 32,
+        // A bin holds up to kCacheBinBytes of blocks of its class, within these counts: enough for a
+        // tree of a few hundred nodes built and freed at once (a type tree) to stay in the cache.
+        kCacheBinBytes = 32768,
+        kCacheBinMinCapacity = 32,
+        kCacheBinCapacity = 256,
         kCacheRefillCount = 8,
         kMaxCachingAllocators = 8,
     };
@@ -52,6 +56,18 @@ public:
         kBlockCached = 0x43414348u,
         kBlockReleased = 0x46524545u,
     };
+
+    // The number of blocks the bin of a class may hold.
+    static constexpr uint32_t CacheBinCapacity(size_t sizeClass)
+    {
+        return ClampBinCapacity(static_cast<uint32_t>(kCacheBinBytes / ((sizeClass + 1) * kCacheClassBytes)));
+    }
+    static constexpr uint32_t ClampBinCapacity(uint32_t count)
+    {
+        return count < uint32_t(kCacheBinMinCapacity) ? uint32_t(kCacheBinMinCapacity)
+               : count > uint32_t(kCacheBinCapacity)  ? uint32_t(kCacheBinCapacity)
+                                                      : count;
+    }
 
     explicit HalvoDefaultAllocator(const char* name);
     ~HalvoDefaultAllocator() override;
@@ -72,6 +88,9 @@ public:
     void* AllocateSmall(size_t size);
     // Frees through the thread's cache when the header shows a live small block of this allocator.
     bool TryDeallocateSmall(void* ptr);
+    // Resizes a live small block of this allocator within its size class, where it already has the
+    // room: no lock, the same address. False (nothing changed) when the block or size does not allow it.
+    bool TryReallocateSmallInPlace(void* ptr, size_t size);
     // True when p's header says this allocator released it or holds it in a cache (a stale free).
     bool IsFreedBlock(const void* ptr) const;
 
@@ -114,6 +133,8 @@ private:
     void FoldCacheLocked(ThreadCache* cache);
     ThreadCache* MakeThreadCache();
     void* AllocateSmallSlow(ThreadCache* cache, size_t size);
+    // Counts an in-place growth that passes the thread's room under the mutex (a possible new peak).
+    void GrowSmallInPlaceSlow(ThreadCache* cache, size_t oldSize, size_t size);
     void FlushBin(ThreadCache* cache, unsigned sizeClass, unsigned keep);
     void ReleaseThreadCache(ThreadCache* cache);
     void ReportAlreadyFreed() const;

@@ -134,6 +134,21 @@ template <class LLAlloc> inline size_t CachedLowLevelSize(size_t sizeClass)
 
 const size_t kSmallBlockOverhead = 16 + 19; // alignment 16 + fixed header + guard - 1
 
+// Each class's bin capacity, looked up on every free instead of divided out.
+struct BinCapacities
+{
+    uint16_t values[HalvoDefaultAllocator<LowLevelAllocator>::kCacheClassCount];
+};
+constexpr BinCapacities MakeBinCapacities()
+{
+    BinCapacities capacities{};
+    for (size_t sizeClass = 0; sizeClass < HalvoDefaultAllocator<LowLevelAllocator>::kCacheClassCount; ++sizeClass)
+        capacities.values[sizeClass] =
+            static_cast<uint16_t>(HalvoDefaultAllocator<LowLevelAllocator>::CacheBinCapacity(sizeClass));
+    return capacities;
+}
+inline constexpr BinCapacities kBinCapacities = MakeBinCapacities();
+
 // The calling thread's caches, one slot per caching allocator. Plain thread-locals: no constructor
 // runs, and a pthread key gives them back when the thread ends.
 extern __thread void* t_ThreadCaches[8];
@@ -213,15 +228,16 @@ template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryDealloca
     // The cache is made or flushed off the common path, which then needs no saved registers.
     ThreadCache* cache = static_cast<ThreadCache*>(t_ThreadCaches[m_CacheSlot]);
     uint32_t count = cache != nullptr ? cache->binCount[sizeClass].load(std::memory_order_relaxed) : 0;
-    if (__builtin_expect(cache == nullptr || count == kCacheBinCapacity, 0))
+    if (__builtin_expect(cache == nullptr || count >= kBinCapacities.values[sizeClass], 0))
     {
         auto makeRoom = [this, &cache, &count, sizeClass]() __attribute__((noinline))
         {
             // A closed thread (after its cleanup) has no caches and makes none.
             if (cache == nullptr && (cache = MakeThreadCache()) == nullptr)
                 return false;
-            if (cache->binCount[sizeClass].load(std::memory_order_relaxed) == kCacheBinCapacity)
-                FlushBin(cache, static_cast<unsigned>(sizeClass), kCacheBinCapacity / 2);
+            const uint32_t capacity = kBinCapacities.values[sizeClass];
+            if (cache->binCount[sizeClass].load(std::memory_order_relaxed) >= capacity)
+                FlushBin(cache, static_cast<unsigned>(sizeClass), capacity / 2);
             count = cache->binCount[sizeClass].load(std::memory_order_relaxed);
             return true;
         };
@@ -234,5 +250,38 @@ template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryDealloca
     binCount.store(count + 1, std::memory_order_relaxed);
     AddOwned<int64_t>(cache->requested, -static_cast<int64_t>(size));
     AddOwned<int64_t>(cache->count, -1);
+    return true;
+}
+
+template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryReallocateSmallInPlace(void* ptr, size_t size)
+{
+    using namespace HeapBlockDetail;
+    if (m_CacheSlot < 0 || size - 1 >= kCacheMaxSize || LowLevelAllocator::FailuresArmedForTests() ||
+        !LooksAligned(ptr) || !HeldPages::IsHeld(static_cast<const char*>(ptr) - 16))
+        return false;
+    const RawHeader header = ReadRawHeader(ptr);
+    const uint64_t liveTail = (uint64_t(kHeaderMagic | 4) << 48) |
+                              (uint64_t(static_cast<uint16_t>(m_AllocatorIdentifier)) << 32) |
+                              StateCheck(ptr, kBlockLive);
+    const uint64_t tail = (uint64_t(header.magic) << 48) | (uint64_t(header.id) << 32) | header.state;
+    if (tail != liveTail || (header.sizeWord & 1) != 0 || (header.sizeWord >> 1) - 1 >= kCacheMaxSize)
+        return false;
+    const size_t oldSize = static_cast<size_t>(header.sizeWord >> 1);
+    // Every such block has its class's full size, so any size of the class fits.
+    if (CacheClassOf(oldSize) != CacheClassOf(size))
+        return false;
+    ThreadCache* cache = static_cast<ThreadCache*>(t_ThreadCaches[m_CacheSlot]);
+    if (cache == nullptr)
+        return false;
+    // A growth past the room this thread has before a new peak is counted under the mutex.
+    const int64_t requested = cache->requested.load(std::memory_order_relaxed) + static_cast<int64_t>(size) -
+                              static_cast<int64_t>(oldSize);
+    if (__builtin_expect(requested > cache->limit.load(std::memory_order_relaxed), 0))
+        GrowSmallInPlaceSlow(cache, oldSize, size);
+    else
+        cache->requested.store(requested, std::memory_order_relaxed);
+    SizeWord(ptr) = static_cast<uint64_t>(size) << 1;
+    const uint32_t guard = kGuardWord;
+    std::memcpy(static_cast<char*>(ptr) + size, &guard, sizeof(guard));
     return true;
 }

@@ -358,6 +358,11 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, Memory
         Deallocate(ptr, label);
         return nullptr;
     }
+    // A small block of the label's heap that stays in its size class keeps its place without a lock.
+    if (alignment <= kDefaultMemoryAlignment && label >= 0 && label < kMemLabelCount && m_HeapMap[label] != nullptr &&
+        !(IsTemporaryMemoryLabel(label) && t_ThreadTempStack != nullptr) &&
+        m_HeapMap[label]->TryReallocateSmallInPlace(ptr, size))
+        return ptr;
     BaseAllocator* allocator = GetAllocatorOrDefault(label);
     if (!allocator->Contains(ptr))
     {

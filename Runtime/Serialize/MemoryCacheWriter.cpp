@@ -7,16 +7,60 @@ namespace
 const size_t kMaxArraySize = dynamic_array<uint8_t>::kCapacityMask;
 }
 
-MemoryCacheWriter::~MemoryCacheWriter() {}
+MemoryCacheWriter::~MemoryCacheWriter()
+{
+    // A write that never set its length still leaves every locked block in the array.
+    if (m_TailBlock != kNoTail)
+        SpillTail();
+}
+
+size_t MemoryCacheWriter::GetFileLength() const
+{
+    return m_TailBlock != kNoTail ? (m_TailBlock + 1) * kBlockSize : m_Data.size();
+}
+
+void MemoryCacheWriter::SpillTail()
+{
+    const size_t base = m_TailBlock * kBlockSize;
+    const size_t needed = base + kBlockSize;
+    m_TailBlock = kNoTail;
+    size_t grown = static_cast<size_t>(m_Data.capacity()) * 2;
+    if (grown < needed)
+        grown = needed;
+    if (grown > kMaxArraySize)
+        grown = kMaxArraySize;
+    m_Data.reserve(grown);
+    m_Data.resize_uninitialized(needed);
+    std::memcpy(m_Data.data() + base, m_Tail, kBlockSize);
+}
 
 bool MemoryCacheWriter::SetFileLength(size_t length)
 {
     if (length > kMaxArraySize)
         return false;
-    const size_t oldSize = m_Data.size();
-    m_Data.resize_uninitialized(length);
-    if (length > oldSize)
-        std::memset(m_Data.data() + oldSize, 0, length - oldSize);
+    if (m_TailBlock != kNoTail)
+    {
+        const size_t base = m_TailBlock * kBlockSize;
+        m_TailBlock = kNoTail;
+        // The array holds every byte below the tail block; the tail holds the block.
+        if (length > m_Data.capacity())
+            m_Data.reserve(length);
+        m_Data.resize_uninitialized(length);
+        if (length > base)
+        {
+            const size_t fromTail = length - base < kBlockSize ? length - base : kBlockSize;
+            std::memcpy(m_Data.data() + base, m_Tail, fromTail);
+            if (length > base + kBlockSize)
+                std::memset(m_Data.data() + base + kBlockSize, 0, length - base - kBlockSize);
+        }
+    }
+    else
+    {
+        const size_t oldSize = m_Data.size();
+        m_Data.resize_uninitialized(length);
+        if (length > oldSize)
+            std::memset(m_Data.data() + oldSize, 0, length - oldSize);
+    }
     // Trim the spare room that block-wise growth left behind.
     m_Data.shrink_to_fit();
     return true;
@@ -29,11 +73,38 @@ int MemoryCacheWriter::LockBlock(size_t block, uint8_t** start, uint8_t** end)
     ++m_LockCount;
     if (block >= kMaxArraySize / kBlockSize)
         return m_LockCount;
-    const size_t needed = (block + 1) * kBlockSize;
+    if (m_TailBlock != kNoTail)
+    {
+        if (block == m_TailBlock)
+        {
+            *start = m_Tail;
+            *end = m_Tail + kBlockSize;
+            return m_LockCount;
+        }
+        // Blocks below the tail lie in the array; one above it needs the array to hold the tail.
+        if (block > m_TailBlock)
+            SpillTail();
+    }
+    const size_t base = block * kBlockSize;
+    const size_t needed = base + kBlockSize;
     if (m_Data.size() < needed)
     {
+        const size_t oldSize = m_Data.size();
         if (needed > m_Data.capacity())
         {
+            // The block that crosses the end of an owned array's room, with everything before it in
+            // place: kept aside until the length is known, which may well fit the room.
+            if (m_Data.owns_data() && base <= oldSize)
+            {
+                const size_t kept = oldSize - base;
+                if (kept != 0)
+                    std::memcpy(m_Tail, m_Data.data() + base, kept);
+                std::memset(m_Tail + kept, 0, kBlockSize - kept);
+                m_TailBlock = block;
+                *start = m_Tail;
+                *end = m_Tail + kBlockSize;
+                return m_LockCount;
+            }
             size_t grown = static_cast<size_t>(m_Data.capacity()) * 2;
             if (grown < needed)
                 grown = needed;
@@ -43,11 +114,10 @@ int MemoryCacheWriter::LockBlock(size_t block, uint8_t** start, uint8_t** end)
         }
         // Zeroed, so bytes a write skips never carry old memory; one memset, as a byte loop through the
         // array cannot be turned into one (the bytes could alias the array's own fields).
-        const size_t oldSize = m_Data.size();
         m_Data.resize_uninitialized(needed);
         std::memset(m_Data.data() + oldSize, 0, needed - oldSize);
     }
-    *start = m_Data.data() + block * kBlockSize;
+    *start = m_Data.data() + base;
     *end = *start + kBlockSize;
     return m_LockCount;
 }

@@ -2,6 +2,10 @@
 // A CacheWriterBase that writes into a byte array owned by the caller, in 256-byte blocks; the array
 // grows as blocks are locked and takes its final length from SetFileLength. The array must outlive the
 // writer and must not be touched by others while the writer uses it.
+//
+// An array reused for writes of the same length already has the room for the data but not for the
+// last, partial block: that block is written in the writer's own tail buffer and copied in when the
+// length is set, so such a write never reallocates (the array ends exactly as if it had grown).
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Serialize/CacheWriterBase.h"
@@ -14,7 +18,10 @@ public:
         kBlockSize = 256
     };
 
-    explicit MemoryCacheWriter(dynamic_array<uint8_t>& data) : m_Data(data), m_LockCount(0) {}
+    explicit MemoryCacheWriter(dynamic_array<uint8_t>& data)
+        : m_Data(data), m_LockCount(0), m_TailBlock(kNoTail)
+    {
+    }
     ~MemoryCacheWriter() override;
 
     // False when the length is more than a byte array can hold.
@@ -24,11 +31,19 @@ public:
     void UnlockBlock(size_t block) override;
     size_t GetBlockSize() const override { return kBlockSize; }
     std::string GetPathName() const override;
-    size_t GetFileLength() const override { return m_Data.size(); }
+    size_t GetFileLength() const override;
 
     int GetLockCount() const { return m_LockCount; }
 
 private:
+    static const size_t kNoTail = ~size_t(0);
+
+    // Grows the array the way a lock of the tail block would have, and moves the tail into it.
+    void SpillTail();
+
     dynamic_array<uint8_t>& m_Data;
     int m_LockCount;
+    // The block held in m_Tail instead of the array, or kNoTail.
+    size_t m_TailBlock;
+    alignas(16) uint8_t m_Tail[kBlockSize];
 };

@@ -15,6 +15,7 @@
 
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void __libc_free(void* ptr);
+extern "C" void* __libc_realloc(void* ptr, size_t size);
 
 namespace
 {
@@ -128,6 +129,72 @@ void BM_TempAllocFreePair(benchmark::State& state)
 }
 BENCHMARK(BM_TempAllocFreePair);
 
+// A tree's worth of nodes built and then freed at once (a type tree: a few hundred nodes of one size).
+enum
+{
+    kTreeNodes = 300,
+    kTreeNodeSize = 152
+};
+
+void BM_MallocFreeTree(benchmark::State& state)
+{
+    std::vector<void*> nodes(kTreeNodes);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kTreeNodes; ++i)
+            nodes[i] = __libc_malloc(kTreeNodeSize);
+        benchmark::DoNotOptimize(nodes.data());
+        for (int i = 0; i < kTreeNodes; ++i)
+            __libc_free(nodes[i]);
+    }
+    state.SetItemsProcessed(state.iterations() * kTreeNodes);
+}
+BENCHMARK(BM_MallocFreeTree);
+
+void BM_LabelAllocFreeTree(benchmark::State& state)
+{
+    std::vector<void*> nodes(kTreeNodes);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kTreeNodes; ++i)
+            nodes[i] = AllocateWithLabel(kTreeNodeSize, kMemTypeTree, __FILE__, __LINE__);
+        benchmark::DoNotOptimize(nodes.data());
+        for (int i = 0; i < kTreeNodes; ++i)
+            FreeWithLabel(nodes[i], kMemTypeTree);
+    }
+    state.SetItemsProcessed(state.iterations() * kTreeNodes);
+}
+BENCHMARK(BM_LabelAllocFreeTree);
+
+// A small block resized back and forth within its size class.
+void BM_ReallocWithinClass(benchmark::State& state)
+{
+    void* ptr = __libc_malloc(40);
+    size_t size = 40;
+    for (auto _ : state)
+    {
+        size = size == 40 ? 48 : 40;
+        ptr = __libc_realloc(ptr, size);
+        benchmark::DoNotOptimize(ptr);
+    }
+    __libc_free(ptr);
+}
+BENCHMARK(BM_ReallocWithinClass);
+
+void BM_LabelReallocWithinClass(benchmark::State& state)
+{
+    void* ptr = AllocateWithLabel(40, kMemDynamicArray, __FILE__, __LINE__);
+    size_t size = 40;
+    for (auto _ : state)
+    {
+        size = size == 40 ? 48 : 40;
+        ptr = ReallocateAlignedWithLabel(ptr, size, 16, kMemDynamicArray, kAllocateOptionNone, __FILE__, __LINE__);
+        benchmark::DoNotOptimize(ptr);
+    }
+    FreeWithLabel(ptr, kMemDynamicArray);
+}
+BENCHMARK(BM_LabelReallocWithinClass);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -145,6 +212,10 @@ int main(int argc, char** argv)
     reporter.PrintRatio("Temporary stack alloc/free pair", "BM_TempAllocFreePair", "BM_MallocFreePair", 0.333);
     reporter.PrintRatio("Temporary stack alloc/free batch", "BM_TempAllocFreeBatch", "BM_MallocFreeBatch");
     reporter.PrintRatio("StackAllocator alone, batch", "BM_StackAllocatorBatch", "BM_MallocFreeBatch");
+    reporter.PrintRatio("Label-routed alloc/free of a 300-node tree", "BM_LabelAllocFreeTree", "BM_MallocFreeTree",
+                        1.5);
+    reporter.PrintRatio("Label-routed realloc within a size class", "BM_LabelReallocWithinClass",
+                        "BM_ReallocWithinClass");
     benchmark::Shutdown();
     FreeWithLabel(resident, kMemDefault);
     GetMemoryManager().ThreadCleanup();

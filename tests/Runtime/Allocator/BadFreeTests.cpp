@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -369,6 +370,95 @@ TEST(ThreadCacheTest, CachedBlocksAreFreeButStayRegistered)
     std::string overview;
     GetMemoryManager().AppendMemoryOverview(overview);
     EXPECT_NE(std::string::npos, overview.find("[ ALLOC_DEFAULT ] used: " + std::to_string(allocated) + "B"));
+}
+
+// A bin keeps a share of a fixed byte budget of its class: a few hundred small blocks freed together
+// (a whole tree) come back from the cache, and a bin never grows past its share.
+TEST(ThreadCacheTest, ABinHoldsItsClassesShareOfTheBudget)
+{
+    DefaultAllocator* heap = Heap(kMemDefault);
+    struct Case
+    {
+        size_t size;
+        uint32_t capacity;
+    };
+    const Case cases[] = {{16, 256}, {100, 256}, {150, 204}, {256, 128}};
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.capacity, DefaultAllocator::CacheBinCapacity((c.size - 1) / 16)) << c.size;
+        DefaultAllocator::FlushThreadCaches();
+        // Refills come in batches: stay one batch below the capacity so the frees below all fit.
+        const size_t count = c.capacity - DefaultAllocator::kCacheRefillCount;
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < count; ++i)
+            blocks.push_back(AllocateWithLabel(c.size, kMemDefault, __FILE__, __LINE__));
+        const size_t cached = heap->GetCachedBlockCount();
+        for (void* ptr : blocks)
+            FreeWithLabel(ptr, kMemDefault);
+        EXPECT_EQ(cached + count, heap->GetCachedBlockCount()) << c.size;
+        std::vector<void*> again;
+        for (size_t i = 0; i < count; ++i)
+            again.push_back(AllocateWithLabel(c.size, kMemDefault, __FILE__, __LINE__));
+        EXPECT_EQ(cached, heap->GetCachedBlockCount()) << c.size;
+        std::sort(blocks.begin(), blocks.end());
+        std::sort(again.begin(), again.end());
+        EXPECT_TRUE(blocks == again) << c.size;
+
+        for (void* ptr : again)
+            FreeWithLabel(ptr, kMemDefault);
+        DefaultAllocator::FlushThreadCaches();
+        const size_t empty = heap->GetCachedBlockCount();
+        std::vector<void*> many;
+        for (size_t i = 0; i < 2 * c.capacity; ++i)
+            many.push_back(AllocateWithLabel(c.size, kMemDefault, __FILE__, __LINE__));
+        for (void* ptr : many)
+            FreeWithLabel(ptr, kMemDefault);
+        EXPECT_LE(heap->GetCachedBlockCount(), empty + c.capacity) << c.size;
+        EXPECT_GE(heap->GetCachedBlockCount(), empty + c.capacity / 2) << c.size;
+    }
+    DefaultAllocator::FlushThreadCaches();
+}
+
+// A small block resized within its size class stays where it is; across classes it moves. Either way
+// the data, size, guard word and statistics follow.
+TEST(ThreadCacheTest, ReallocationKeepsDataSizeGuardAndStatistics)
+{
+    DefaultAllocator* heap = Heap(kMemDefault);
+    struct Case
+    {
+        size_t from;
+        size_t to;
+        bool inPlace;
+    };
+    const Case cases[] = {{40, 48, true}, {48, 33, true}, {1, 16, true}, {241, 256, true},
+                          {40, 64, false}, {200, 20, false}, {100, 600, false}, {600, 120, false}};
+    for (const Case& c : cases)
+    {
+        const size_t allocated = heap->GetAllocatedBytes();
+        const int count = heap->GetNumberOfAllocations();
+        char* block = static_cast<char*>(AllocateWithLabel(c.from, kMemDefault, __FILE__, __LINE__));
+        for (size_t i = 0; i < c.from; ++i)
+            block[i] = static_cast<char>(i * 3 + 1);
+        char* resized = static_cast<char*>(ReallocateAlignedWithLabel(block, c.to, 16, kMemDefault,
+                                                                     kAllocateOptionNone, __FILE__, __LINE__));
+        if (c.inPlace)
+        {
+            EXPECT_EQ(block, resized) << c.from << " -> " << c.to;
+        }
+        for (size_t i = 0; i < std::min(c.from, c.to); ++i)
+            ASSERT_EQ(static_cast<char>(i * 3 + 1), resized[i]) << c.from << " -> " << c.to << " byte " << i;
+        EXPECT_EQ(c.to, heap->GetPtrSize(resized));
+        uint32_t guard = 0;
+        std::memcpy(&guard, resized + c.to, sizeof(guard));
+        EXPECT_EQ(0xFDFDFDFDu, guard);
+        EXPECT_EQ(allocated + c.to, heap->GetAllocatedBytes()) << c.from << " -> " << c.to;
+        EXPECT_EQ(count + 1, heap->GetNumberOfAllocations());
+        EXPECT_GE(heap->GetPeakAllocatedBytes(), heap->GetAllocatedBytes());
+        EXPECT_EQ(heap, GetMemoryManager().FindAllocatorContaining(resized));
+        FreeWithLabel(resized, kMemDefault);
+        EXPECT_EQ(allocated, heap->GetAllocatedBytes());
+        EXPECT_EQ(count, heap->GetNumberOfAllocations());
+    }
 }
 
 // The peak is exact while one thread allocates from its cache: it follows every new high.

@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/Allocator/HalvoDefaultAllocator.h"
+#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Serialize/CacheWrapWriter.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 
@@ -108,5 +112,139 @@ TEST(MemoryCacheWriter, ABlockBeyondWhatAnArrayHoldsIsRefused)
     EXPECT_EQ(data.size(), 0u);
     writer.UnlockBlock(0);
     EXPECT_FALSE(writer.SetFileLength(size_t(1) << 32));
+}
+// A heap that counts the requests reaching it, behind a label of its own.
+class CountingHeap : public HalvoDefaultAllocator<LowLevelAllocator>
+{
+public:
+    explicit CountingHeap(MemoryLabel label) : HalvoDefaultAllocator<LowLevelAllocator>("COUNTING"), m_Label(label)
+    {
+        GetMemoryManager().RegisterCustomLabelAllocator(label, this);
+    }
+    ~CountingHeap() override { GetMemoryManager().UnregisterCustomLabelAllocator(m_Label); }
+
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        ++requests;
+        return HalvoDefaultAllocator<LowLevelAllocator>::Allocate(size, alignment);
+    }
+    void* Reallocate(void* ptr, size_t size, size_t alignment) override
+    {
+        ++requests;
+        return HalvoDefaultAllocator<LowLevelAllocator>::Reallocate(ptr, size, alignment);
+    }
+
+    int requests = 0;
+
+private:
+    MemoryLabel m_Label;
+};
+
+void WritePattern(dynamic_array<uint8_t>& data, size_t length, uint8_t seed)
+{
+    data.clear();
+    MemoryCacheWriter writer(data);
+    CacheWrapWriter cursor;
+    cursor.Begin(writer);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const uint8_t value = static_cast<uint8_t>(seed + i * 13);
+        cursor.Write(value);
+    }
+    EXPECT_TRUE(cursor.Complete());
+    EXPECT_EQ(0, writer.GetLockCount());
+}
+
+::testing::AssertionResult HoldsPattern(const dynamic_array<uint8_t>& data, size_t length, uint8_t seed)
+{
+    if (data.size() != length || data.capacity() != length)
+        return ::testing::AssertionFailure() << "size " << data.size() << ", capacity " << data.capacity();
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (data[i] != static_cast<uint8_t>(seed + i * 13))
+            return ::testing::AssertionFailure() << "byte " << i;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(MemoryCacheWriter, ARepeatedWriteOfTheSameLengthNeedsNoNewMemory)
+{
+    CountingHeap heap(4101);
+    const size_t lengths[] = {1, 100, 255, 256, 257, 450, 512, 1000, 5000};
+    for (size_t length : lengths)
+    {
+        dynamic_array<uint8_t> data(4101);
+        WritePattern(data, length, 1);
+        EXPECT_TRUE(HoldsPattern(data, length, 1)) << length;
+
+        const int requests = heap.requests;
+        const uint8_t* storage = data.data();
+        WritePattern(data, length, 2);
+        EXPECT_TRUE(HoldsPattern(data, length, 2)) << length;
+        EXPECT_EQ(requests, heap.requests) << length;
+        EXPECT_EQ(storage, data.data()) << length;
+
+        // Longer and shorter writes still end with storage of exactly their length.
+        WritePattern(data, length + 300, 3);
+        EXPECT_TRUE(HoldsPattern(data, length + 300, 3)) << length;
+        WritePattern(data, length / 2, 4);
+        EXPECT_TRUE(HoldsPattern(data, length / 2, 4)) << length;
+    }
+}
+
+TEST(MemoryCacheWriter, TheBlockAtTheEndOfTheRoomKeepsTheArraysBytesAndReachesTheArray)
+{
+    // The array's own bytes in the crossing block show through; the rest of the block reads as zero.
+    dynamic_array<uint8_t> data = MakeData(300);
+    data.shrink_to_fit();
+    {
+        MemoryCacheWriter writer(data);
+        uint8_t* start = nullptr;
+        uint8_t* end = nullptr;
+        writer.LockBlock(1, &start, &end);
+        ASSERT_EQ(256, end - start);
+        for (size_t i = 0; i < 256; ++i)
+            EXPECT_EQ(i < 44 ? static_cast<uint8_t>((256 + i) * 7 + 1) : 0, start[i]) << i;
+        EXPECT_EQ(512u, writer.GetFileLength());
+        start[100] = 0xAB;
+        writer.UnlockBlock(1);
+        EXPECT_TRUE(writer.SetFileLength(400));
+        EXPECT_EQ(400u, writer.GetFileLength());
+    }
+    ASSERT_EQ(400u, data.size());
+    EXPECT_EQ(400u, data.capacity());
+    EXPECT_EQ(static_cast<uint8_t>(299 * 7 + 1), data[299]);
+    EXPECT_EQ(0xAB, data[356]);
+    EXPECT_EQ(0, data[357]);
+
+    // A later block, or a writer that never sets the length, brings the block into the array.
+    struct Case
+    {
+        bool lockNext;
+    };
+    for (const Case& c : {Case{true}, Case{false}})
+    {
+        dynamic_array<uint8_t> grown;
+        {
+            MemoryCacheWriter writer(grown);
+            uint8_t* start = nullptr;
+            uint8_t* end = nullptr;
+            writer.LockBlock(0, &start, &end);
+            start[5] = 0xCD;
+            writer.UnlockBlock(0);
+            if (c.lockNext)
+            {
+                // Block 0 is in the array now; block 1 crosses the end of the new room in its turn.
+                writer.LockBlock(1, &start, &end);
+                writer.UnlockBlock(1);
+                ASSERT_EQ(256u, grown.size());
+                EXPECT_EQ(0xCD, grown[5]);
+                EXPECT_EQ(512u, writer.GetFileLength());
+            }
+        }
+        ASSERT_EQ(c.lockNext ? 512u : 256u, grown.size());
+        EXPECT_EQ(0xCD, grown[5]);
+        EXPECT_EQ(0, grown[4]);
+    }
 }
 } // namespace
