@@ -272,6 +272,42 @@ struct FieldPlan
     // block moves with one bounds check.
     uint16_t runLength;
     uint16_t runBytes;
+    // The run's precomputed copy program when this field starts a whole run; -1 otherwise.
+    int32_t runProgram;
+};
+
+// One plain field of a run: where it sits in the instance and, for a run starting on a word boundary,
+// where in the run's stream bytes.
+struct RunOp
+{
+    int32_t instanceOffset;
+    uint16_t streamOffset;
+    uint16_t size;
+};
+
+// The fields of a run grouped by how they move, so each group is a tight loop of one fixed-size copy
+// instead of a branch per field. A run starting on a word boundary has one fixed stream layout: every
+// plain value but a byte or bool is a whole number of words, and those take their three padding bytes.
+enum RunGroup
+{
+    kRunWords,
+    kRunDoubleWords,
+    kRunTripleWords,
+    kRunQuadWords,
+    kRunSixWords,
+    kRunBytes,
+    kRunBools,
+    kRunOtherSizes,
+    kRunGroupCount,
+};
+
+struct RunProgram
+{
+    uint32_t firstOp;
+    // Ops of group g are [firstOp + groupStart[g], firstOp + groupStart[g + 1]).
+    uint16_t groupStart[kRunGroupCount + 1];
+    // Stream bytes of the run from a word boundary.
+    uint32_t streamBytes;
 };
 
 // The selected fields of one class level and where its base-class walk goes. Kept per thread and
@@ -284,6 +320,8 @@ struct ClassPlan
     // The fields the remap pass has anything to do for: references, objects it fills, arrays, and the
     // kinds it reports; values and strings carry no reference.
     std::vector<uint32_t> remapFields;
+    std::vector<RunProgram> runs;
+    std::vector<RunOp> runOps;
 };
 
 // Bytes of a field whose stream form is its managed memory word for word; 0 when it is not.
@@ -304,6 +342,62 @@ uint8_t PlainSizeOf(FieldKind kind, EngineValue value)
         return value == kValueMatrix4x4 ? 0 : static_cast<uint8_t>(EngineValueSize(value));
     default:
         return 0;
+    }
+}
+
+RunGroup RunGroupOf(const FieldPlan& field)
+{
+    if (field.alignAfter)
+        return field.kind == kBoolField ? kRunBools : kRunBytes;
+    switch (field.plainSize)
+    {
+    case 4:
+        return kRunWords;
+    case 8:
+        return kRunDoubleWords;
+    case 12:
+        return kRunTripleWords;
+    case 16:
+        return kRunQuadWords;
+    case 24:
+        return kRunSixWords;
+    default:
+        return kRunOtherSizes;
+    }
+}
+
+// A copy program for every field that starts a whole run; the runs' later fields, where a run that did
+// not fit is taken up again, keep the field-by-field run move.
+void BuildRunPrograms(ClassPlan& plan)
+{
+    for (size_t i = 0; i < plan.fields.size(); ++i)
+    {
+        FieldPlan& first = plan.fields[i];
+        if (first.runLength < 2 || (i > 0 && plan.fields[i - 1].plainSize != 0))
+            continue;
+        RunProgram program;
+        program.firstOp = static_cast<uint32_t>(plan.runOps.size());
+        std::vector<RunOp> groups[kRunGroupCount];
+        size_t stream = 0;
+        for (size_t f = i; f < i + first.runLength; ++f)
+        {
+            const FieldPlan& field = plan.fields[f];
+            const RunGroup group = RunGroupOf(field);
+            groups[group].push_back(RunOp{field.offset, static_cast<uint16_t>(stream), field.plainSize});
+            stream += field.alignAfter ? 4u : field.plainSize;
+        }
+        // A run of whole words has no stream form longer than runBytes, which fits 16 bits.
+        program.streamBytes = static_cast<uint32_t>(stream);
+        uint16_t count = 0;
+        for (int g = 0; g < kRunGroupCount; ++g)
+        {
+            program.groupStart[g] = count;
+            plan.runOps.insert(plan.runOps.end(), groups[g].begin(), groups[g].end());
+            count = static_cast<uint16_t>(count + groups[g].size());
+        }
+        program.groupStart[kRunGroupCount] = count;
+        first.runProgram = static_cast<int32_t>(plan.runs.size());
+        plan.runs.push_back(program);
     }
 }
 
@@ -366,6 +460,7 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
             plan.remapFields.push_back(static_cast<uint32_t>(plan.fields.size()));
         entry.runLength = 0;
         entry.runBytes = 0;
+        entry.runProgram = -1;
         plan.fields.push_back(entry);
     }
     for (size_t i = plan.fields.size(); i-- > 0;)
@@ -387,6 +482,7 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
         entry.runLength = static_cast<uint16_t>(runLength);
         entry.runBytes = static_cast<uint16_t>(runBytes);
     }
+    BuildRunPrograms(plan);
     const ClassPlan& stored = cache.plans.emplace(klass, std::move(plan)).first->second;
     cache.lastClass = klass;
     cache.lastPlan = &stored;
@@ -646,6 +742,71 @@ bool MovePlainRun(CacheWrapReader& cache, uint8_t* instance, const FieldPlan* fi
     return true;
 }
 
+template <size_t N> inline void StoreGroup(uint8_t* out, const uint8_t* instance, const RunOp* op, const RunOp* end)
+{
+    for (; op != end; ++op)
+        std::memcpy(out + op->streamOffset, instance + op->instanceOffset, N);
+}
+
+template <size_t N> inline void LoadGroup(uint8_t* instance, const uint8_t* in, const RunOp* op, const RunOp* end)
+{
+    for (; op != end; ++op)
+        std::memcpy(instance + op->instanceOffset, in + op->streamOffset, N);
+}
+
+// The whole run written by its program when the cursor stands on a word boundary of its block and the
+// run fits there; false (nothing written) otherwise. The bytes are those the field-by-field path writes.
+bool MoveRunProgram(CacheWrapWriter& cache, const uint8_t* instance, const RunProgram& program, const RunOp* ops)
+{
+    size_t offset = 0;
+    uint8_t* out = cache.RoomInBlock(program.streamBytes, &offset);
+    if (out == nullptr || (offset & 3) != 0)
+        return false;
+    const RunOp* group = ops + program.firstOp;
+    const uint16_t* start = program.groupStart;
+    StoreGroup<4>(out, instance, group + start[kRunWords], group + start[kRunWords + 1]);
+    StoreGroup<8>(out, instance, group + start[kRunDoubleWords], group + start[kRunDoubleWords + 1]);
+    StoreGroup<12>(out, instance, group + start[kRunTripleWords], group + start[kRunTripleWords + 1]);
+    StoreGroup<16>(out, instance, group + start[kRunQuadWords], group + start[kRunQuadWords + 1]);
+    StoreGroup<24>(out, instance, group + start[kRunSixWords], group + start[kRunSixWords + 1]);
+    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBools + 1]; ++op)
+    {
+        // The byte and its three alignment bytes as one word.
+        const uint8_t word[4] = {instance[op->instanceOffset], 0, 0, 0};
+        std::memcpy(out + op->streamOffset, word, 4);
+    }
+    for (const RunOp* op = group + start[kRunOtherSizes]; op != group + start[kRunOtherSizes + 1]; ++op)
+        std::memcpy(out + op->streamOffset, instance + op->instanceOffset, op->size);
+    cache.Advance(out + program.streamBytes);
+    return true;
+}
+
+// The whole run read by its program when it lies in the cursor's block from a word boundary; false
+// (nothing read) otherwise.
+bool MoveRunProgram(CacheWrapReader& cache, uint8_t* instance, const RunProgram& program, const RunOp* ops)
+{
+    size_t offset = 0;
+    const uint8_t* in = cache.DataInBlock(program.streamBytes, &offset);
+    if (in == nullptr || (offset & 3) != 0)
+        return false;
+    const RunOp* group = ops + program.firstOp;
+    const uint16_t* start = program.groupStart;
+    LoadGroup<4>(instance, in, group + start[kRunWords], group + start[kRunWords + 1]);
+    LoadGroup<8>(instance, in, group + start[kRunDoubleWords], group + start[kRunDoubleWords + 1]);
+    LoadGroup<12>(instance, in, group + start[kRunTripleWords], group + start[kRunTripleWords + 1]);
+    LoadGroup<16>(instance, in, group + start[kRunQuadWords], group + start[kRunQuadWords + 1]);
+    LoadGroup<24>(instance, in, group + start[kRunSixWords], group + start[kRunSixWords + 1]);
+    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBytes + 1]; ++op)
+        instance[op->instanceOffset] = in[op->streamOffset];
+    // A damaged byte never makes a bool other than 0 or 1.
+    for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunBools + 1]; ++op)
+        instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
+    for (const RunOp* op = group + start[kRunOtherSizes]; op != group + start[kRunOtherSizes + 1]; ++op)
+        std::memcpy(instance + op->instanceOffset, in + op->streamOffset, op->size);
+    cache.Advance(in + program.streamBytes);
+    return true;
+}
+
 // Answers false when the level must end here (a nested class beyond the depth limit).
 template <class T> bool TransferField(ScriptTransferContext& context, T& transfer, const FieldPlan& plan,
                                       uint8_t* scratch)
@@ -836,7 +997,10 @@ template <class T> void TransferClassLevel(ScriptTransferContext& context, T& tr
             if constexpr (kIsWrite<T> || kIsRead<T>)
             {
                 if (field.runLength > 1 && instance != nullptr &&
-                    MovePlainRun(transfer.GetCache(), reinterpret_cast<uint8_t*>(instance), &field))
+                    ((field.runProgram >= 0 &&
+                      MoveRunProgram(transfer.GetCache(), reinterpret_cast<uint8_t*>(instance),
+                                     plan.runs[static_cast<size_t>(field.runProgram)], plan.runOps.data())) ||
+                     MovePlainRun(transfer.GetCache(), reinterpret_cast<uint8_t*>(instance), &field)))
                 {
                     index += field.runLength - 1u;
                     continue;
