@@ -506,12 +506,107 @@ bool AsciiText(MonoString* string, std::string& out)
     return true;
 }
 
+// Where a managed string keeps its length and units, found once from a probe string and checked against
+// the runtime's own answers; without a match every string goes through the runtime's calls.
+struct StringLayout
+{
+    bool direct = false;
+    size_t lengthOffset = 0;
+    size_t charsOffset = 0;
+};
+
+const StringLayout& GetStringLayout()
+{
+    static const StringLayout layout = []
+    {
+        StringLayout probe;
+        static const char kProbe[] = "a probe of thirty-seven units, no mor";
+        MonoString* string = mono_string_new_len(mono_domain_get(), kProbe, sizeof(kProbe) - 1);
+        if (string == nullptr)
+            return probe;
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(string);
+        const uint8_t* chars = reinterpret_cast<const uint8_t*>(mono_string_chars(string));
+        if (chars < base + 4 || chars > base + 64)
+            return probe;
+        int32_t length = 0;
+        std::memcpy(&length, chars - 4, 4);
+        if (length != mono_string_length(string) || length != static_cast<int32_t>(sizeof(kProbe) - 1))
+            return probe;
+        probe.direct = true;
+        probe.charsOffset = static_cast<size_t>(chars - base);
+        probe.lengthOffset = probe.charsOffset - 4;
+        return probe;
+    }();
+    return layout;
+}
+
+inline int StringLength(const StringLayout& layout, MonoString* string)
+{
+    if (!layout.direct)
+        return mono_string_length(string);
+    int32_t length;
+    std::memcpy(&length, reinterpret_cast<const uint8_t*>(string) + layout.lengthOffset, 4);
+    return length;
+}
+
+inline const mono_unichar2* StringUnits(const StringLayout& layout, MonoString* string)
+{
+    if (!layout.direct)
+        return mono_string_chars(string);
+    return reinterpret_cast<const mono_unichar2*>(reinterpret_cast<const uint8_t*>(string) +
+                                                  layout.charsOffset);
+}
+
+constexpr uint64_t kEveryUnitLow = 0x0001000100010001ull;
+constexpr uint64_t kEveryUnitHigh = 0x8000800080008000ull;
+
+// Four text bytes spread to four 16-bit units (little-endian).
+inline uint64_t WidenFour(uint32_t bytes)
+{
+    uint64_t x = bytes;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    return x;
+}
+
+// Four units packed back to their low bytes; valid when every unit is below 0x100.
+inline uint32_t NarrowFour(uint64_t units)
+{
+    uint64_t x = units & 0x00FF00FF00FF00FFull;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x >> 16)) & 0x00000000FFFFFFFFull;
+    return static_cast<uint32_t>(x);
+}
+
+// True when four units are all ASCII and none is zero.
+inline bool AsciiWithoutZeroUnits(uint64_t units)
+{
+    const bool ascii = (units & 0xFF80FF80FF80FF80ull) == 0;
+    const bool noZero = ((units - kEveryUnitLow) & ~units & kEveryUnitHigh) == 0;
+    return ascii && noZero;
+}
+
 bool HoldsAsciiText(MonoString* string, const char* text, size_t size)
 {
-    if (string == nullptr || mono_string_length(string) != static_cast<int>(size))
+    if (string == nullptr)
         return false;
-    const mono_unichar2* units = mono_string_chars(string);
-    for (size_t i = 0; i < size; ++i)
+    const StringLayout& layout = GetStringLayout();
+    if (StringLength(layout, string) != static_cast<int>(size))
+        return false;
+    const mono_unichar2* units = StringUnits(layout, string);
+    size_t i = 0;
+    // Four bytes at a time: all ASCII without a zero, and equal to the string's units.
+    for (; i + 4 <= size; i += 4)
+    {
+        uint32_t four;
+        std::memcpy(&four, text + i, 4);
+        uint64_t held;
+        std::memcpy(&held, units + i, 8);
+        const uint64_t wide = WidenFour(four);
+        if (!AsciiWithoutZeroUnits(wide) || wide != held)
+            return false;
+    }
+    for (; i < size; ++i)
     {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (byte == 0 || byte >= 0x80 || units[i] != byte)
@@ -537,25 +632,38 @@ inline size_t StringNodeBytes(size_t blockOffset, size_t size)
 // (nothing written) for any other text or when the node does not fit before the block's end.
 bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string)
 {
-    const int length = string != nullptr ? mono_string_length(string) : 0;
+    const StringLayout& layout = GetStringLayout();
+    const int length = string != nullptr ? StringLength(layout, string) : 0;
     if (length < 0)
         return false;
     const size_t size = static_cast<size_t>(length);
     size_t offset = 0;
-    if (cache.RoomInBlock(4 + size + 3, &offset) == nullptr)
+    uint8_t* out = cache.RoomInBlock(4 + size + 3, &offset);
+    if (out == nullptr)
         return false;
-    const mono_unichar2* units = string != nullptr ? mono_string_chars(string) : nullptr;
-    for (size_t i = 0; i < size; ++i)
+    // Checked and copied in one pass; the cursor moves only once the whole text is known to be ASCII.
+    const mono_unichar2* units = string != nullptr ? StringUnits(layout, string) : nullptr;
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4)
+    {
+        uint64_t four;
+        std::memcpy(&four, units + i, 8);
+        if (!AsciiWithoutZeroUnits(four))
+            return false;
+        const uint32_t bytes = NarrowFour(four);
+        std::memcpy(out + 4 + i, &bytes, 4);
+    }
+    for (; i < size; ++i)
+    {
         if (units[i] == 0 || units[i] >= 0x80)
             return false;
-    uint8_t* out = cache.RoomInBlock(4 + size + 3, &offset);
+        out[4 + i] = static_cast<uint8_t>(units[i]);
+    }
     const int32_t count = length;
     std::memcpy(out, &count, 4);
-    for (size_t i = 0; i < size; ++i)
-        out[4 + i] = static_cast<uint8_t>(units[i]);
     const size_t total = StringNodeBytes(offset, size);
-    for (size_t i = 4 + size; i < total; ++i)
-        out[i] = 0;
+    for (size_t pad = 4 + size; pad < total; ++pad)
+        out[pad] = 0;
     cache.Advance(out + total);
     return true;
 }

@@ -331,6 +331,94 @@ TEST_F(ScriptFieldTest, FieldsMoveTheSameBytesWhereverTheyFallInABlock)
     EXPECT_EQ(ObjectField(*source, "longer"), held);
 }
 
+TEST_F(ScriptFieldTest, StringsMoveAsTheirTextWhateverTheirUnitsAndPlace)
+{
+    // Texts are checked and copied four units at a time with a unit-by-unit tail; a unit that is not
+    // ASCII, or a zero unit, anywhere in either part sends the text through the runtime's conversion.
+    const struct
+    {
+        std::u16string units;
+        std::string stored;
+    } cases[] = {
+        {u"", ""},
+        {u"a", "a"},
+        {u"abc", "abc"},
+        {u"abcd", "abcd"},
+        {u"abcde", "abcde"},
+        {u"abcdefgh", "abcdefgh"},
+        {u"abcdefghi", "abcdefghi"},
+        {u"\u00e9bcdefgh", "\xc3\xa9"
+                           "bcdefgh"},
+        {u"abc\u00e9efgh", "abc\xc3\xa9"
+                           "efgh"},
+        {u"abcdefg\u00e9", "abcdefg\xc3\xa9"},
+        {u"abcdefgh\u00e9", "abcdefgh\xc3\xa9"},
+        {u"ab\u007f\u0080", "ab\x7f\xc2\x80"},
+        {u"abcd\u0100", "abcd\xc4\x80"},
+        {u"\u4e2d\u6587", "\xe4\xb8\xad\xe6\x96\x87"},
+        // The runtime's text ends at a zero unit.
+        {std::u16string(u"ab\0defgh", 8), "ab"},
+        {std::u16string(u"abcdefg\0", 8), "abcdefg"},
+    };
+    MonoBehaviour* source = Bound("FieldsNullString");
+    MonoBehaviour* copy = Bound("FieldsNullString");
+    MonoClass* klass = source->GetClass();
+    MonoClassField* field = Field(*source, "text");
+    for (const auto& c : cases)
+    {
+        const std::string label = "text of " + std::to_string(c.units.size()) + " units, stored " + c.stored;
+        MonoString* text =
+            mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(c.units.data()),
+                                  static_cast<int32_t>(c.units.size()));
+        mono_field_set_value(source->GetInstance(), field, text);
+        Bytes expected = Le32(static_cast<uint32_t>(c.stored.size()));
+        expected.insert(expected.end(), c.stored.begin(), c.stored.end());
+        expected.resize((expected.size() + 3) & ~static_cast<size_t>(3), 0);
+        // In a block's middle, and so that the node reaches or crosses a block's end.
+        for (size_t prefix : {size_t(0), size_t(12), MemoryCacheWriter::kBlockSize - 12,
+                              MemoryCacheWriter::kBlockSize - 8, MemoryCacheWriter::kBlockSize - 4})
+        {
+            const Bytes written = WriteInstanceAt(prefix, source->GetInstance(), klass);
+            EXPECT_EQ(written, expected) << label << " after " << prefix;
+            mono_field_set_value(copy->GetInstance(), field, nullptr);
+            ASSERT_TRUE(ReadInstanceAt(prefix, written, copy->GetInstance(), klass)) << label;
+            MonoString* read = reinterpret_cast<MonoString*>(ObjectField(*copy, "text"));
+            ASSERT_NE(read, nullptr) << label;
+            EXPECT_EQ(ScriptingStringToUTF8(read), c.stored) << label << " after " << prefix;
+        }
+    }
+
+    // A read keeps the string a field holds only when it holds exactly the stored text.
+    const struct
+    {
+        std::u16string held;
+        const char* stored;
+        bool kept;
+    } holds[] = {
+        {u"abcdefghi", "abcdefghi", true},
+        {u"abcdefghj", "abcdefghi", false},
+        {u"abcdxfghi", "abcdefghi", false},
+        {u"abcdefgh", "abcdefghi", false},
+        {u"\u0161bcd", "abcd", false},
+        {u"", "", true},
+        {u"abc", "abcd", false},
+    };
+    for (const auto& h : holds)
+    {
+        MonoString* stored = mono_string_new(mono_domain_get(), h.stored);
+        mono_field_set_value(source->GetInstance(), field, stored);
+        const Bytes written = WriteInstanceAt(0, source->GetInstance(), klass);
+        MonoString* held =
+            mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(h.held.data()),
+                                  static_cast<int32_t>(h.held.size()));
+        mono_field_set_value(copy->GetInstance(), field, held);
+        ASSERT_TRUE(ReadInstanceAt(0, written, copy->GetInstance(), klass)) << h.stored;
+        MonoString* read = reinterpret_cast<MonoString*>(ObjectField(*copy, "text"));
+        EXPECT_EQ(read == held, h.kept) << h.stored;
+        EXPECT_EQ(ScriptingStringToUTF8(read), h.stored);
+    }
+}
+
 TEST_F(ScriptFieldTest, ANullStringReadsBackEmptyNotNull)
 {
     MonoBehaviour* source = Bound("FieldsNullString");
