@@ -276,8 +276,8 @@ struct FieldPlan
     int32_t runProgram;
 };
 
-// One plain field of a run: where it sits in the instance and, for a run starting on a word boundary,
-// where in the run's stream bytes.
+// A span of a run: plain fields that lie back to back both in the instance and in the run's stream bytes
+// (a run starting on a word boundary), or one byte or bool.
 struct RunOp
 {
     int32_t instanceOffset;
@@ -285,19 +285,19 @@ struct RunOp
     uint16_t size;
 };
 
-// The fields of a run grouped by how they move, so each group is a tight loop of one fixed-size copy
+// The spans of a run grouped by how they move, so each group is a tight loop of fixed-size copies
 // instead of a branch per field. A run starting on a word boundary has one fixed stream layout: every
 // plain value but a byte or bool is a whole number of words, and those take their three padding bytes.
+// A span of up to 2N bytes moves as two N-byte copies that may overlap in its middle.
 enum RunGroup
 {
-    kRunWords,
-    kRunDoubleWords,
-    kRunTripleWords,
-    kRunQuadWords,
-    kRunSixWords,
+    kRunSpansTo8,
+    kRunSpansTo16,
+    kRunSpansTo32,
+    kRunSpansTo64,
+    kRunLongSpans,
     kRunBytes,
     kRunBools,
-    kRunOtherSizes,
     kRunGroupCount,
 };
 
@@ -345,25 +345,17 @@ uint8_t PlainSizeOf(FieldKind kind, EngineValue value)
     }
 }
 
-RunGroup RunGroupOf(const FieldPlan& field)
+RunGroup RunGroupOfSpan(size_t size)
 {
-    if (field.alignAfter)
-        return field.kind == kBoolField ? kRunBools : kRunBytes;
-    switch (field.plainSize)
-    {
-    case 4:
-        return kRunWords;
-    case 8:
-        return kRunDoubleWords;
-    case 12:
-        return kRunTripleWords;
-    case 16:
-        return kRunQuadWords;
-    case 24:
-        return kRunSixWords;
-    default:
-        return kRunOtherSizes;
-    }
+    if (size <= 8)
+        return kRunSpansTo8;
+    if (size <= 16)
+        return kRunSpansTo16;
+    if (size <= 32)
+        return kRunSpansTo32;
+    if (size <= 64)
+        return kRunSpansTo64;
+    return kRunLongSpans;
 }
 
 // A copy program for every field that starts a whole run; the runs' later fields, where a run that did
@@ -378,15 +370,36 @@ void BuildRunPrograms(ClassPlan& plan)
         RunProgram program;
         program.firstOp = static_cast<uint32_t>(plan.runOps.size());
         std::vector<RunOp> groups[kRunGroupCount];
+        RunOp span{0, 0, 0};
+        const auto flush = [&groups, &span] {
+            if (span.size != 0)
+                groups[RunGroupOfSpan(span.size)].push_back(span);
+            span.size = 0;
+        };
         size_t stream = 0;
         for (size_t f = i; f < i + first.runLength; ++f)
         {
             const FieldPlan& field = plan.fields[f];
-            const RunGroup group = RunGroupOf(field);
-            groups[group].push_back(RunOp{field.offset, static_cast<uint16_t>(stream), field.plainSize});
-            stream += field.alignAfter ? 4u : field.plainSize;
+            if (field.alignAfter)
+            {
+                flush();
+                groups[field.kind == kBoolField ? kRunBools : kRunBytes].push_back(
+                    RunOp{field.offset, static_cast<uint16_t>(stream), 1});
+                stream += 4;
+                continue;
+            }
+            // Spans stay below 0x10000 bytes, as the run's stream bytes do.
+            if (span.size != 0 && field.offset == span.instanceOffset + span.size &&
+                stream == static_cast<size_t>(span.streamOffset) + span.size)
+                span.size = static_cast<uint16_t>(span.size + field.plainSize);
+            else
+            {
+                flush();
+                span = RunOp{field.offset, static_cast<uint16_t>(stream), field.plainSize};
+            }
+            stream += field.plainSize;
         }
-        // A run of whole words has no stream form longer than runBytes, which fits 16 bits.
+        flush();
         program.streamBytes = static_cast<uint32_t>(stream);
         uint16_t count = 0;
         for (int g = 0; g < kRunGroupCount; ++g)
@@ -850,16 +863,47 @@ bool MovePlainRun(CacheWrapReader& cache, uint8_t* instance, const FieldPlan* fi
     return true;
 }
 
-template <size_t N> inline void StoreGroup(uint8_t* out, const uint8_t* instance, const RunOp* op, const RunOp* end)
+// Moves every span of [op, end) from one side to the other; ToStream says which way. Each span of up
+// to 2 * Half bytes is two Half-byte copies (at its start and at its end), or four for the 64-byte
+// group, so every group is one loop without a size branch.
+template <bool ToStream, size_t Half>
+inline void MoveSpans(uint8_t* instance, uint8_t* stream, const RunOp* op, const RunOp* end)
 {
     for (; op != end; ++op)
-        std::memcpy(out + op->streamOffset, instance + op->instanceOffset, N);
+    {
+        uint8_t* a = instance + op->instanceOffset;
+        uint8_t* b = stream + op->streamOffset;
+        uint8_t* to = ToStream ? b : a;
+        const uint8_t* from = ToStream ? a : b;
+        const size_t tail = op->size - Half;
+        if constexpr (Half == 32)
+        {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + 16, from + 16, 16);
+            std::memcpy(to + tail, from + tail, 16);
+            std::memcpy(to + tail + 16, from + tail + 16, 16);
+        }
+        else
+        {
+            std::memcpy(to, from, Half);
+            std::memcpy(to + tail, from + tail, Half);
+        }
+    }
 }
 
-template <size_t N> inline void LoadGroup(uint8_t* instance, const uint8_t* in, const RunOp* op, const RunOp* end)
+template <bool ToStream>
+inline void RunProgramSpans(uint8_t* instance, uint8_t* stream, const RunOp* group, const uint16_t* start)
 {
-    for (; op != end; ++op)
-        std::memcpy(instance + op->instanceOffset, in + op->streamOffset, N);
+    MoveSpans<ToStream, 4>(instance, stream, group + start[kRunSpansTo8], group + start[kRunSpansTo8 + 1]);
+    MoveSpans<ToStream, 8>(instance, stream, group + start[kRunSpansTo16], group + start[kRunSpansTo16 + 1]);
+    MoveSpans<ToStream, 16>(instance, stream, group + start[kRunSpansTo32], group + start[kRunSpansTo32 + 1]);
+    MoveSpans<ToStream, 32>(instance, stream, group + start[kRunSpansTo64], group + start[kRunSpansTo64 + 1]);
+    for (const RunOp* op = group + start[kRunLongSpans]; op != group + start[kRunLongSpans + 1]; ++op)
+    {
+        uint8_t* a = instance + op->instanceOffset;
+        uint8_t* b = stream + op->streamOffset;
+        std::memcpy(ToStream ? b : a, ToStream ? a : b, op->size);
+    }
 }
 
 // The whole run written by its program when the cursor stands on a word boundary of its block and the
@@ -872,19 +916,14 @@ bool MoveRunProgram(CacheWrapWriter& cache, const uint8_t* instance, const RunPr
         return false;
     const RunOp* group = ops + program.firstOp;
     const uint16_t* start = program.groupStart;
-    StoreGroup<4>(out, instance, group + start[kRunWords], group + start[kRunWords + 1]);
-    StoreGroup<8>(out, instance, group + start[kRunDoubleWords], group + start[kRunDoubleWords + 1]);
-    StoreGroup<12>(out, instance, group + start[kRunTripleWords], group + start[kRunTripleWords + 1]);
-    StoreGroup<16>(out, instance, group + start[kRunQuadWords], group + start[kRunQuadWords + 1]);
-    StoreGroup<24>(out, instance, group + start[kRunSixWords], group + start[kRunSixWords + 1]);
+    // Only read through: the spans move from the instance to the stream.
+    RunProgramSpans<true>(const_cast<uint8_t*>(instance), out, group, start);
     for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBools + 1]; ++op)
     {
         // The byte and its three alignment bytes as one word.
         const uint8_t word[4] = {instance[op->instanceOffset], 0, 0, 0};
         std::memcpy(out + op->streamOffset, word, 4);
     }
-    for (const RunOp* op = group + start[kRunOtherSizes]; op != group + start[kRunOtherSizes + 1]; ++op)
-        std::memcpy(out + op->streamOffset, instance + op->instanceOffset, op->size);
     cache.Advance(out + program.streamBytes);
     return true;
 }
@@ -899,18 +938,13 @@ bool MoveRunProgram(CacheWrapReader& cache, uint8_t* instance, const RunProgram&
         return false;
     const RunOp* group = ops + program.firstOp;
     const uint16_t* start = program.groupStart;
-    LoadGroup<4>(instance, in, group + start[kRunWords], group + start[kRunWords + 1]);
-    LoadGroup<8>(instance, in, group + start[kRunDoubleWords], group + start[kRunDoubleWords + 1]);
-    LoadGroup<12>(instance, in, group + start[kRunTripleWords], group + start[kRunTripleWords + 1]);
-    LoadGroup<16>(instance, in, group + start[kRunQuadWords], group + start[kRunQuadWords + 1]);
-    LoadGroup<24>(instance, in, group + start[kRunSixWords], group + start[kRunSixWords + 1]);
+    // Only read through: the spans move from the stream to the instance.
+    RunProgramSpans<false>(instance, const_cast<uint8_t*>(in), group, start);
     for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBytes + 1]; ++op)
         instance[op->instanceOffset] = in[op->streamOffset];
     // A damaged byte never makes a bool other than 0 or 1.
     for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunBools + 1]; ++op)
         instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
-    for (const RunOp* op = group + start[kRunOtherSizes]; op != group + start[kRunOtherSizes + 1]; ++op)
-        std::memcpy(instance + op->instanceOffset, in + op->streamOffset, op->size);
     cache.Advance(in + program.streamBytes);
     return true;
 }

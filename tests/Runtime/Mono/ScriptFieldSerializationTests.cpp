@@ -286,44 +286,71 @@ bool ReadInstanceAt(size_t prefix, const Bytes& fields, MonoObject* instance, Mo
 
 TEST_F(ScriptFieldTest, FieldsMoveTheSameBytesWhereverTheyFallInABlock)
 {
-    // Runs of values move in one go inside a block and field by field across a block's end; every
-    // position of the fields in the stream must give the bytes the position's alignment gives.
-    MonoBehaviour* source = Bound("FieldsRuns");
-    MonoObject* instance = source->GetInstance();
-    MonoClass* klass = source->GetClass();
+    // Runs of values move in one go inside a block (as spans of back-to-back values from a word
+    // boundary) and field by field across a block's end; every position of the fields in the stream
+    // must give the bytes the position's alignment gives.
     const std::string longer = "a text of some length";
     Bytes longerBytes(longer.begin(), longer.end());
     longerBytes.insert(longerBytes.end(), 3, 0);
-    const Bytes expected = Concat({Bytes{1, 0, 0, 0}, Bytes{0x11, 0, 0, 0}, Le32(0x01020304), Bytes{0, 0, 0, 0},
-                                   Floats({1, 2, 3}), Le32(3), Bytes{'a', 'b', 'c', 0}, Bytes{0x22, 0, 0, 0},
-                                   Bytes{0x33, 0, 0, 0}, Le32(0), Le32(0), F64(2.5), Floats({0.25f, 0.5f, 0.75f, 1}),
-                                   Bytes{1, 0, 0, 0}, Le32(21), longerBytes, Floats({5, 6, 7, 8})});
-    Bytes byResidue[4];
-    for (size_t prefix = 0; prefix < 2 * MemoryCacheWriter::kBlockSize + 4; ++prefix)
+    const struct
     {
-        const Bytes written = WriteInstanceAt(prefix, instance, klass);
-        Bytes& first = byResidue[prefix & 3];
-        if (first.empty())
-            first = written;
-        EXPECT_EQ(written, first) << prefix;
-        if ((prefix & 3) == 0)
+        const char* className;
+        Bytes expected;
+        // Where a bool's byte lies in the aligned stream.
+        size_t boolAt;
+    } cases[] = {
+        {"FieldsRuns",
+         Concat({Bytes{1, 0, 0, 0}, Bytes{0x11, 0, 0, 0}, Le32(0x01020304), Bytes{0, 0, 0, 0}, Floats({1, 2, 3}),
+                 Le32(3), Bytes{'a', 'b', 'c', 0}, Bytes{0x22, 0, 0, 0}, Bytes{0x33, 0, 0, 0}, Le32(0), Le32(0),
+                 F64(2.5), Floats({0.25f, 0.5f, 0.75f, 1}), Bytes{1, 0, 0, 0}, Le32(21), longerBytes,
+                 Floats({5, 6, 7, 8})}),
+         0},
+        {"FieldsSpans",
+         Concat({Floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}), Bytes{0x44, 0, 0, 0},
+                 Floats({20, 21, 22, 23, 24, 25, 26, 27, 28, 29}), Bytes{1, 0, 0, 0}, Le32(30), F32(31), Le32(1),
+                 Bytes{'x', 0, 0, 0}, Floats({32, 33, 34, 35})}),
+         120},
+    };
+    for (const auto& c : cases)
+    {
+        MonoBehaviour* source = Bound(c.className);
+        MonoObject* instance = source->GetInstance();
+        MonoClass* klass = source->GetClass();
+        Bytes byResidue[4];
+        for (size_t prefix = 0; prefix < 2 * MemoryCacheWriter::kBlockSize + 4; ++prefix)
         {
-            EXPECT_EQ(written, expected) << prefix;
+            const Bytes written = WriteInstanceAt(prefix, instance, klass);
+            Bytes& first = byResidue[prefix & 3];
+            if (first.empty())
+                first = written;
+            EXPECT_EQ(written, first) << c.className << " after " << prefix;
+            if ((prefix & 3) == 0)
+            {
+                EXPECT_EQ(written, c.expected) << c.className << " after " << prefix;
+            }
+
+            MonoBehaviour* copy = Bound(c.className);
+            ASSERT_TRUE(ReadInstanceAt(prefix, written, copy->GetInstance(), klass)) << prefix;
+            EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << c.className << " " << prefix;
+
+            // A damaged bool byte reads as true and writes back as 1.
+            Bytes damaged = written;
+            const size_t at = c.boolAt < damaged.size() ? c.boolAt : 0;
+            damaged[at] = 0x05;
+            ASSERT_TRUE(ReadInstanceAt(prefix, damaged, copy->GetInstance(), klass)) << prefix;
+            EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << c.className << " " << prefix;
+            if (std::string(c.className) == "FieldsRuns")
+            {
+                EXPECT_NE(ObjectField(*copy, "none"), nullptr) << prefix;
+            }
+            DestroySingleObject(copy);
+            m_Made.pop_back();
         }
-
-        MonoBehaviour* copy = Bound("FieldsRuns");
-        ASSERT_TRUE(ReadInstanceAt(prefix, written, copy->GetInstance(), klass)) << prefix;
-        EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << prefix;
-        EXPECT_NE(ObjectField(*copy, "none"), nullptr) << prefix;
-
-        // A damaged bool byte reads as true and writes back as 1.
-        Bytes damaged = written;
-        damaged[0] = 0x05;
-        ASSERT_TRUE(ReadInstanceAt(prefix, damaged, copy->GetInstance(), klass)) << prefix;
-        EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << prefix;
-        DestroySingleObject(copy);
-        m_Made.pop_back();
     }
+    MonoBehaviour* source = Bound("FieldsRuns");
+    MonoObject* instance = source->GetInstance();
+    MonoClass* klass = source->GetClass();
+    const Bytes& expected = cases[0].expected;
     // Reading the texts a field already holds keeps its string objects.
     MonoObject* held = ObjectField(*source, "longer");
     ASSERT_TRUE(ReadInstanceAt(MemoryCacheWriter::kBlockSize - 8, expected, instance, klass));
