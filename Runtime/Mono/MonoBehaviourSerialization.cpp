@@ -906,14 +906,8 @@ inline void RunProgramSpans(uint8_t* instance, uint8_t* stream, const RunOp* gro
     }
 }
 
-// The whole run written by its program when the cursor stands on a word boundary of its block and the
-// run fits there; false (nothing written) otherwise. The bytes are those the field-by-field path writes.
-bool MoveRunProgram(CacheWrapWriter& cache, const uint8_t* instance, const RunProgram& program, const RunOp* ops)
+void StoreRun(const uint8_t* instance, uint8_t* out, const RunProgram& program, const RunOp* ops)
 {
-    size_t offset = 0;
-    uint8_t* out = cache.RoomInBlock(program.streamBytes, &offset);
-    if (out == nullptr || (offset & 3) != 0)
-        return false;
     const RunOp* group = ops + program.firstOp;
     const uint16_t* start = program.groupStart;
     // Only read through: the spans move from the instance to the stream.
@@ -924,18 +918,10 @@ bool MoveRunProgram(CacheWrapWriter& cache, const uint8_t* instance, const RunPr
         const uint8_t word[4] = {instance[op->instanceOffset], 0, 0, 0};
         std::memcpy(out + op->streamOffset, word, 4);
     }
-    cache.Advance(out + program.streamBytes);
-    return true;
 }
 
-// The whole run read by its program when it lies in the cursor's block from a word boundary; false
-// (nothing read) otherwise.
-bool MoveRunProgram(CacheWrapReader& cache, uint8_t* instance, const RunProgram& program, const RunOp* ops)
+void LoadRun(uint8_t* instance, const uint8_t* in, const RunProgram& program, const RunOp* ops)
 {
-    size_t offset = 0;
-    const uint8_t* in = cache.DataInBlock(program.streamBytes, &offset);
-    if (in == nullptr || (offset & 3) != 0)
-        return false;
     const RunOp* group = ops + program.firstOp;
     const uint16_t* start = program.groupStart;
     // Only read through: the spans move from the stream to the instance.
@@ -945,7 +931,55 @@ bool MoveRunProgram(CacheWrapReader& cache, uint8_t* instance, const RunProgram&
     // A damaged byte never makes a bool other than 0 or 1.
     for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunBools + 1]; ++op)
         instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
-    cache.Advance(in + program.streamBytes);
+}
+
+// A run that reaches a block's end goes through a buffer of this size, when it fits there.
+constexpr size_t kRunBufferBytes = 512;
+
+// The whole run written by its program when the cursor stands on a word boundary; false (nothing
+// written) otherwise. A run that fits in the cursor's block goes straight there; one that reaches the
+// block's end goes through a buffer, when blocks keep the word boundaries, so the padding after a byte
+// falls where the field-by-field path puts it.
+bool MoveRunProgram(CacheWrapWriter& cache, const uint8_t* instance, const RunProgram& program, const RunOp* ops)
+{
+    size_t offset = 0;
+    if (uint8_t* out = cache.RoomInBlock(program.streamBytes, &offset))
+    {
+        if ((offset & 3) != 0)
+            return false;
+        StoreRun(instance, out, program, ops);
+        cache.Advance(out + program.streamBytes);
+        return true;
+    }
+    if (program.streamBytes > kRunBufferBytes || (cache.GetBlockSize() & 3) != 0 || (cache.GetPosition() & 3) != 0)
+        return false;
+    alignas(16) uint8_t buffer[kRunBufferBytes];
+    StoreRun(instance, buffer, program, ops);
+    cache.WriteBytes(buffer, program.streamBytes);
+    return true;
+}
+
+// The whole run read by its program when it starts on a word boundary; false (nothing read) otherwise.
+// A run in the cursor's block is read there; one that crosses the block's end is read into a buffer
+// first, only when all of it lies in the data, so a damaged stream reads exactly as field by field.
+bool MoveRunProgram(CacheWrapReader& cache, uint8_t* instance, const RunProgram& program, const RunOp* ops)
+{
+    size_t offset = 0;
+    if (const uint8_t* in = cache.DataInBlock(program.streamBytes, &offset))
+    {
+        if ((offset & 3) != 0)
+            return false;
+        LoadRun(instance, in, program, ops);
+        cache.Advance(in + program.streamBytes);
+        return true;
+    }
+    if (program.streamBytes > kRunBufferBytes || (cache.GetBlockSize() & 3) != 0 || (cache.GetPosition() & 3) != 0 ||
+        cache.GetReadableByteCount() < program.streamBytes)
+        return false;
+    alignas(16) uint8_t buffer[kRunBufferBytes];
+    // A reader that fails inside the range anyway leaves zeros from there, as the values' own reads do.
+    cache.ReadRange(buffer, program.streamBytes);
+    LoadRun(instance, buffer, program, ops);
     return true;
 }
 
