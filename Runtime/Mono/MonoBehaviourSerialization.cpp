@@ -705,6 +705,17 @@ bool ReadStringInBlock(CacheWrapReader& cache, MonoObject* instance, MonoClassFi
     return true;
 }
 
+// A byte followed by three zero bytes, made in a register: built as bytes on the stack and read back as
+// a word, it stalls the store-to-load forwarding of every byte field.
+inline uint32_t PaddedByteWord(uint8_t byte)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return static_cast<uint32_t>(byte) << 24;
+#else
+    return byte;
+#endif
+}
+
 template <size_t N> struct FixedBytes
 {
     uint8_t bytes[N];
@@ -915,8 +926,8 @@ void StoreRun(const uint8_t* instance, uint8_t* out, const RunProgram& program, 
     for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBools + 1]; ++op)
     {
         // The byte and its three alignment bytes as one word.
-        const uint8_t word[4] = {instance[op->instanceOffset], 0, 0, 0};
-        std::memcpy(out + op->streamOffset, word, 4);
+        const uint32_t word = PaddedByteWord(instance[op->instanceOffset]);
+        std::memcpy(out + op->streamOffset, &word, 4);
     }
 }
 
@@ -1191,8 +1202,7 @@ template <class T> void TransferClassLevel(ScriptTransferContext& context, T& tr
                         if (field.alignAfter && (cache.GetPosition() & 3) == 0)
                         {
                             // The byte and its alignment as one word.
-                            const uint8_t word[4] = {*address, 0, 0, 0};
-                            WriteFixed<4>(cache, word);
+                            cache.Write(PaddedByteWord(*address));
                             continue;
                         }
                         WritePlain(cache, address, field.plainSize);
