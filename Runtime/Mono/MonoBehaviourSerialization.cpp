@@ -272,6 +272,42 @@ struct FieldPlan
     // block moves with one bounds check.
     uint16_t runLength;
     uint16_t runBytes;
+    // The run's precomputed copy program when this field starts a whole run; -1 otherwise.
+    int32_t runProgram;
+};
+
+// A span of a run: plain fields that lie back to back both in the instance and in the run's stream bytes
+// (a run starting on a word boundary), or one byte or bool.
+struct RunOp
+{
+    int32_t instanceOffset;
+    uint16_t streamOffset;
+    uint16_t size;
+};
+
+// The spans of a run grouped by how they move, so each group is a tight loop of fixed-size copies
+// instead of a branch per field. A run starting on a word boundary has one fixed stream layout: every
+// plain value but a byte or bool is a whole number of words, and those take their three padding bytes.
+// A span of up to 2N bytes moves as two N-byte copies that may overlap in its middle.
+enum RunGroup
+{
+    kRunSpansTo8,
+    kRunSpansTo16,
+    kRunSpansTo32,
+    kRunSpansTo64,
+    kRunLongSpans,
+    kRunBytes,
+    kRunBools,
+    kRunGroupCount,
+};
+
+struct RunProgram
+{
+    uint32_t firstOp;
+    // Ops of group g are [firstOp + groupStart[g], firstOp + groupStart[g + 1]).
+    uint16_t groupStart[kRunGroupCount + 1];
+    // Stream bytes of the run from a word boundary.
+    uint32_t streamBytes;
 };
 
 // The selected fields of one class level and where its base-class walk goes. Kept per thread and
@@ -284,6 +320,8 @@ struct ClassPlan
     // The fields the remap pass has anything to do for: references, objects it fills, arrays, and the
     // kinds it reports; values and strings carry no reference.
     std::vector<uint32_t> remapFields;
+    std::vector<RunProgram> runs;
+    std::vector<RunOp> runOps;
 };
 
 // Bytes of a field whose stream form is its managed memory word for word; 0 when it is not.
@@ -304,6 +342,75 @@ uint8_t PlainSizeOf(FieldKind kind, EngineValue value)
         return value == kValueMatrix4x4 ? 0 : static_cast<uint8_t>(EngineValueSize(value));
     default:
         return 0;
+    }
+}
+
+RunGroup RunGroupOfSpan(size_t size)
+{
+    if (size <= 8)
+        return kRunSpansTo8;
+    if (size <= 16)
+        return kRunSpansTo16;
+    if (size <= 32)
+        return kRunSpansTo32;
+    if (size <= 64)
+        return kRunSpansTo64;
+    return kRunLongSpans;
+}
+
+// A copy program for every field that starts a whole run; the runs' later fields, where a run that did
+// not fit is taken up again, keep the field-by-field run move.
+void BuildRunPrograms(ClassPlan& plan)
+{
+    for (size_t i = 0; i < plan.fields.size(); ++i)
+    {
+        FieldPlan& first = plan.fields[i];
+        if (first.runLength < 2 || (i > 0 && plan.fields[i - 1].plainSize != 0))
+            continue;
+        RunProgram program;
+        program.firstOp = static_cast<uint32_t>(plan.runOps.size());
+        std::vector<RunOp> groups[kRunGroupCount];
+        RunOp span{0, 0, 0};
+        const auto flush = [&groups, &span] {
+            if (span.size != 0)
+                groups[RunGroupOfSpan(span.size)].push_back(span);
+            span.size = 0;
+        };
+        size_t stream = 0;
+        for (size_t f = i; f < i + first.runLength; ++f)
+        {
+            const FieldPlan& field = plan.fields[f];
+            if (field.alignAfter)
+            {
+                flush();
+                groups[field.kind == kBoolField ? kRunBools : kRunBytes].push_back(
+                    RunOp{field.offset, static_cast<uint16_t>(stream), 1});
+                stream += 4;
+                continue;
+            }
+            // Spans stay below 0x10000 bytes, as the run's stream bytes do.
+            if (span.size != 0 && field.offset == span.instanceOffset + span.size &&
+                stream == static_cast<size_t>(span.streamOffset) + span.size)
+                span.size = static_cast<uint16_t>(span.size + field.plainSize);
+            else
+            {
+                flush();
+                span = RunOp{field.offset, static_cast<uint16_t>(stream), field.plainSize};
+            }
+            stream += field.plainSize;
+        }
+        flush();
+        program.streamBytes = static_cast<uint32_t>(stream);
+        uint16_t count = 0;
+        for (int g = 0; g < kRunGroupCount; ++g)
+        {
+            program.groupStart[g] = count;
+            plan.runOps.insert(plan.runOps.end(), groups[g].begin(), groups[g].end());
+            count = static_cast<uint16_t>(count + groups[g].size());
+        }
+        program.groupStart[kRunGroupCount] = count;
+        first.runProgram = static_cast<int32_t>(plan.runs.size());
+        plan.runs.push_back(program);
     }
 }
 
@@ -366,6 +473,7 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
             plan.remapFields.push_back(static_cast<uint32_t>(plan.fields.size()));
         entry.runLength = 0;
         entry.runBytes = 0;
+        entry.runProgram = -1;
         plan.fields.push_back(entry);
     }
     for (size_t i = plan.fields.size(); i-- > 0;)
@@ -387,6 +495,7 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
         entry.runLength = static_cast<uint16_t>(runLength);
         entry.runBytes = static_cast<uint16_t>(runBytes);
     }
+    BuildRunPrograms(plan);
     const ClassPlan& stored = cache.plans.emplace(klass, std::move(plan)).first->second;
     cache.lastClass = klass;
     cache.lastPlan = &stored;
@@ -410,12 +519,107 @@ bool AsciiText(MonoString* string, std::string& out)
     return true;
 }
 
+// Where a managed string keeps its length and units, found once from a probe string and checked against
+// the runtime's own answers; without a match every string goes through the runtime's calls.
+struct StringLayout
+{
+    bool direct = false;
+    size_t lengthOffset = 0;
+    size_t charsOffset = 0;
+};
+
+const StringLayout& GetStringLayout()
+{
+    static const StringLayout layout = []
+    {
+        StringLayout probe;
+        static const char kProbe[] = "a probe of thirty-seven units, no mor";
+        MonoString* string = mono_string_new_len(mono_domain_get(), kProbe, sizeof(kProbe) - 1);
+        if (string == nullptr)
+            return probe;
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(string);
+        const uint8_t* chars = reinterpret_cast<const uint8_t*>(mono_string_chars(string));
+        if (chars < base + 4 || chars > base + 64)
+            return probe;
+        int32_t length = 0;
+        std::memcpy(&length, chars - 4, 4);
+        if (length != mono_string_length(string) || length != static_cast<int32_t>(sizeof(kProbe) - 1))
+            return probe;
+        probe.direct = true;
+        probe.charsOffset = static_cast<size_t>(chars - base);
+        probe.lengthOffset = probe.charsOffset - 4;
+        return probe;
+    }();
+    return layout;
+}
+
+inline int StringLength(const StringLayout& layout, MonoString* string)
+{
+    if (!layout.direct)
+        return mono_string_length(string);
+    int32_t length;
+    std::memcpy(&length, reinterpret_cast<const uint8_t*>(string) + layout.lengthOffset, 4);
+    return length;
+}
+
+inline const mono_unichar2* StringUnits(const StringLayout& layout, MonoString* string)
+{
+    if (!layout.direct)
+        return mono_string_chars(string);
+    return reinterpret_cast<const mono_unichar2*>(reinterpret_cast<const uint8_t*>(string) +
+                                                  layout.charsOffset);
+}
+
+constexpr uint64_t kEveryUnitLow = 0x0001000100010001ull;
+constexpr uint64_t kEveryUnitHigh = 0x8000800080008000ull;
+
+// Four text bytes spread to four 16-bit units (little-endian).
+inline uint64_t WidenFour(uint32_t bytes)
+{
+    uint64_t x = bytes;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    return x;
+}
+
+// Four units packed back to their low bytes; valid when every unit is below 0x100.
+inline uint32_t NarrowFour(uint64_t units)
+{
+    uint64_t x = units & 0x00FF00FF00FF00FFull;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x >> 16)) & 0x00000000FFFFFFFFull;
+    return static_cast<uint32_t>(x);
+}
+
+// True when four units are all ASCII and none is zero.
+inline bool AsciiWithoutZeroUnits(uint64_t units)
+{
+    const bool ascii = (units & 0xFF80FF80FF80FF80ull) == 0;
+    const bool noZero = ((units - kEveryUnitLow) & ~units & kEveryUnitHigh) == 0;
+    return ascii && noZero;
+}
+
 bool HoldsAsciiText(MonoString* string, const char* text, size_t size)
 {
-    if (string == nullptr || mono_string_length(string) != static_cast<int>(size))
+    if (string == nullptr)
         return false;
-    const mono_unichar2* units = mono_string_chars(string);
-    for (size_t i = 0; i < size; ++i)
+    const StringLayout& layout = GetStringLayout();
+    if (StringLength(layout, string) != static_cast<int>(size))
+        return false;
+    const mono_unichar2* units = StringUnits(layout, string);
+    size_t i = 0;
+    // Four bytes at a time: all ASCII without a zero, and equal to the string's units.
+    for (; i + 4 <= size; i += 4)
+    {
+        uint32_t four;
+        std::memcpy(&four, text + i, 4);
+        uint64_t held;
+        std::memcpy(&held, units + i, 8);
+        const uint64_t wide = WidenFour(four);
+        if (!AsciiWithoutZeroUnits(wide) || wide != held)
+            return false;
+    }
+    for (; i < size; ++i)
     {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
         if (byte == 0 || byte >= 0x80 || units[i] != byte)
@@ -441,25 +645,38 @@ inline size_t StringNodeBytes(size_t blockOffset, size_t size)
 // (nothing written) for any other text or when the node does not fit before the block's end.
 bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string)
 {
-    const int length = string != nullptr ? mono_string_length(string) : 0;
+    const StringLayout& layout = GetStringLayout();
+    const int length = string != nullptr ? StringLength(layout, string) : 0;
     if (length < 0)
         return false;
     const size_t size = static_cast<size_t>(length);
     size_t offset = 0;
-    if (cache.RoomInBlock(4 + size + 3, &offset) == nullptr)
+    uint8_t* out = cache.RoomInBlock(4 + size + 3, &offset);
+    if (out == nullptr)
         return false;
-    const mono_unichar2* units = string != nullptr ? mono_string_chars(string) : nullptr;
-    for (size_t i = 0; i < size; ++i)
+    // Checked and copied in one pass; the cursor moves only once the whole text is known to be ASCII.
+    const mono_unichar2* units = string != nullptr ? StringUnits(layout, string) : nullptr;
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4)
+    {
+        uint64_t four;
+        std::memcpy(&four, units + i, 8);
+        if (!AsciiWithoutZeroUnits(four))
+            return false;
+        const uint32_t bytes = NarrowFour(four);
+        std::memcpy(out + 4 + i, &bytes, 4);
+    }
+    for (; i < size; ++i)
+    {
         if (units[i] == 0 || units[i] >= 0x80)
             return false;
-    uint8_t* out = cache.RoomInBlock(4 + size + 3, &offset);
+        out[4 + i] = static_cast<uint8_t>(units[i]);
+    }
     const int32_t count = length;
     std::memcpy(out, &count, 4);
-    for (size_t i = 0; i < size; ++i)
-        out[4 + i] = static_cast<uint8_t>(units[i]);
     const size_t total = StringNodeBytes(offset, size);
-    for (size_t i = 4 + size; i < total; ++i)
-        out[i] = 0;
+    for (size_t pad = 4 + size; pad < total; ++pad)
+        out[pad] = 0;
     cache.Advance(out + total);
     return true;
 }
@@ -486,6 +703,17 @@ bool ReadStringInBlock(CacheWrapReader& cache, MonoObject* instance, MonoClassFi
         mono_field_set_value(instance, field, ScriptingStringNewWithLength(text, size));
     cache.Advance(in + total);
     return true;
+}
+
+// A byte followed by three zero bytes, made in a register: built as bytes on the stack and read back as
+// a word, it stalls the store-to-load forwarding of every byte field.
+inline uint32_t PaddedByteWord(uint8_t byte)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return static_cast<uint32_t>(byte) << 24;
+#else
+    return byte;
+#endif
 }
 
 template <size_t N> struct FixedBytes
@@ -643,6 +871,126 @@ bool MovePlainRun(CacheWrapReader& cache, uint8_t* instance, const FieldPlan* fi
         in += field->plainSize;
     }
     cache.Advance(in);
+    return true;
+}
+
+// Moves every span of [op, end) from one side to the other; ToStream says which way. Each span of up
+// to 2 * Half bytes is two Half-byte copies (at its start and at its end), or four for the 64-byte
+// group, so every group is one loop without a size branch.
+template <bool ToStream, size_t Half>
+inline void MoveSpans(uint8_t* instance, uint8_t* stream, const RunOp* op, const RunOp* end)
+{
+    for (; op != end; ++op)
+    {
+        uint8_t* a = instance + op->instanceOffset;
+        uint8_t* b = stream + op->streamOffset;
+        uint8_t* to = ToStream ? b : a;
+        const uint8_t* from = ToStream ? a : b;
+        const size_t tail = op->size - Half;
+        if constexpr (Half == 32)
+        {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + 16, from + 16, 16);
+            std::memcpy(to + tail, from + tail, 16);
+            std::memcpy(to + tail + 16, from + tail + 16, 16);
+        }
+        else
+        {
+            std::memcpy(to, from, Half);
+            std::memcpy(to + tail, from + tail, Half);
+        }
+    }
+}
+
+template <bool ToStream>
+inline void RunProgramSpans(uint8_t* instance, uint8_t* stream, const RunOp* group, const uint16_t* start)
+{
+    MoveSpans<ToStream, 4>(instance, stream, group + start[kRunSpansTo8], group + start[kRunSpansTo8 + 1]);
+    MoveSpans<ToStream, 8>(instance, stream, group + start[kRunSpansTo16], group + start[kRunSpansTo16 + 1]);
+    MoveSpans<ToStream, 16>(instance, stream, group + start[kRunSpansTo32], group + start[kRunSpansTo32 + 1]);
+    MoveSpans<ToStream, 32>(instance, stream, group + start[kRunSpansTo64], group + start[kRunSpansTo64 + 1]);
+    for (const RunOp* op = group + start[kRunLongSpans]; op != group + start[kRunLongSpans + 1]; ++op)
+    {
+        uint8_t* a = instance + op->instanceOffset;
+        uint8_t* b = stream + op->streamOffset;
+        std::memcpy(ToStream ? b : a, ToStream ? a : b, op->size);
+    }
+}
+
+void StoreRun(const uint8_t* instance, uint8_t* out, const RunProgram& program, const RunOp* ops)
+{
+    const RunOp* group = ops + program.firstOp;
+    const uint16_t* start = program.groupStart;
+    // Only read through: the spans move from the instance to the stream.
+    RunProgramSpans<true>(const_cast<uint8_t*>(instance), out, group, start);
+    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBools + 1]; ++op)
+    {
+        // The byte and its three alignment bytes as one word.
+        const uint32_t word = PaddedByteWord(instance[op->instanceOffset]);
+        std::memcpy(out + op->streamOffset, &word, 4);
+    }
+}
+
+void LoadRun(uint8_t* instance, const uint8_t* in, const RunProgram& program, const RunOp* ops)
+{
+    const RunOp* group = ops + program.firstOp;
+    const uint16_t* start = program.groupStart;
+    // Only read through: the spans move from the stream to the instance.
+    RunProgramSpans<false>(instance, const_cast<uint8_t*>(in), group, start);
+    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBytes + 1]; ++op)
+        instance[op->instanceOffset] = in[op->streamOffset];
+    // A damaged byte never makes a bool other than 0 or 1.
+    for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunBools + 1]; ++op)
+        instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
+}
+
+// A run that reaches a block's end goes through a buffer of this size, when it fits there.
+constexpr size_t kRunBufferBytes = 512;
+
+// The whole run written by its program when the cursor stands on a word boundary; false (nothing
+// written) otherwise. A run that fits in the cursor's block goes straight there; one that reaches the
+// block's end goes through a buffer, when blocks keep the word boundaries, so the padding after a byte
+// falls where the field-by-field path puts it.
+bool MoveRunProgram(CacheWrapWriter& cache, const uint8_t* instance, const RunProgram& program, const RunOp* ops)
+{
+    size_t offset = 0;
+    if (uint8_t* out = cache.RoomInBlock(program.streamBytes, &offset))
+    {
+        if ((offset & 3) != 0)
+            return false;
+        StoreRun(instance, out, program, ops);
+        cache.Advance(out + program.streamBytes);
+        return true;
+    }
+    if (program.streamBytes > kRunBufferBytes || (cache.GetBlockSize() & 3) != 0 || (cache.GetPosition() & 3) != 0)
+        return false;
+    alignas(16) uint8_t buffer[kRunBufferBytes];
+    StoreRun(instance, buffer, program, ops);
+    cache.WriteBytes(buffer, program.streamBytes);
+    return true;
+}
+
+// The whole run read by its program when it starts on a word boundary; false (nothing read) otherwise.
+// A run in the cursor's block is read there; one that crosses the block's end is read into a buffer
+// first, only when all of it lies in the data, so a damaged stream reads exactly as field by field.
+bool MoveRunProgram(CacheWrapReader& cache, uint8_t* instance, const RunProgram& program, const RunOp* ops)
+{
+    size_t offset = 0;
+    if (const uint8_t* in = cache.DataInBlock(program.streamBytes, &offset))
+    {
+        if ((offset & 3) != 0)
+            return false;
+        LoadRun(instance, in, program, ops);
+        cache.Advance(in + program.streamBytes);
+        return true;
+    }
+    if (program.streamBytes > kRunBufferBytes || (cache.GetBlockSize() & 3) != 0 || (cache.GetPosition() & 3) != 0 ||
+        cache.GetReadableByteCount() < program.streamBytes)
+        return false;
+    alignas(16) uint8_t buffer[kRunBufferBytes];
+    // A reader that fails inside the range anyway leaves zeros from there, as the values' own reads do.
+    cache.ReadRange(buffer, program.streamBytes);
+    LoadRun(instance, buffer, program, ops);
     return true;
 }
 
@@ -826,7 +1174,10 @@ template <class T> void TransferClassLevel(ScriptTransferContext& context, T& tr
             if constexpr (kIsWrite<T> || kIsRead<T>)
             {
                 if (field.runLength > 1 && instance != nullptr &&
-                    MovePlainRun(transfer.GetCache(), reinterpret_cast<uint8_t*>(instance), &field))
+                    ((field.runProgram >= 0 &&
+                      MoveRunProgram(transfer.GetCache(), reinterpret_cast<uint8_t*>(instance),
+                                     plan.runs[static_cast<size_t>(field.runProgram)], plan.runOps.data())) ||
+                     MovePlainRun(transfer.GetCache(), reinterpret_cast<uint8_t*>(instance), &field)))
                 {
                     index += field.runLength - 1u;
                     continue;
@@ -841,8 +1192,7 @@ template <class T> void TransferClassLevel(ScriptTransferContext& context, T& tr
                         if (field.alignAfter && (cache.GetPosition() & 3) == 0)
                         {
                             // The byte and its alignment as one word.
-                            const uint8_t word[4] = {*address, 0, 0, 0};
-                            WriteFixed<4>(cache, word);
+                            cache.Write(PaddedByteWord(*address));
                             continue;
                         }
                         WritePlain(cache, address, field.plainSize);

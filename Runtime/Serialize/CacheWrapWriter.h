@@ -62,6 +62,7 @@ public:
     void Align();
 
     CacheWriterBase* GetWriter() const { return m_Writer; }
+    size_t GetBlockSize() const { return m_BlockSize; }
     // True once a block the writer could not provide dropped bytes.
     bool HasFailed() const { return m_Failed; }
 

@@ -1,6 +1,10 @@
 // Script-field transfer: the write, read, remap and type-tree passes over a script instance of 50 mixed
 // fields and over one 10,000-element float array field, each against memcpy of the bytes the instance
-// writes (goals: the 50 fields within 20x, the array within 3x).
+// writes (goals: the 50 fields within 20x, the array within 3x). Two rows show what the passes pay
+// outside the field code: the memory writer's own share of a write (growing and trimming its array
+// for the same bytes in one call), and the new managed array every read of the array field makes (alone,
+// with the collector's share excluded, and with it). The read and write ratios are printed with and
+// without those shares.
 //
 //   bench_script_fields [benchmark options]
 
@@ -13,6 +17,7 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -54,6 +59,8 @@ struct Subject
 
 Subject gMixed;
 Subject gArray;
+// Elements of FloatArrayField.values, checked against the instance at start.
+constexpr uintptr_t kArrayLength = 10000;
 
 class KeepIDs : public GenerateIDFunctor
 {
@@ -134,6 +141,45 @@ void BM_Memcpy(benchmark::State& state, const Subject* subject)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 
+// The memory writer alone: the write's cursor and array growth for the same bytes in one call.
+void BM_WriterOnly(benchmark::State& state, const Subject* subject)
+{
+    dynamic_array<uint8_t> bytes;
+    Write(*subject, bytes);
+    dynamic_array<uint8_t> data;
+    for (auto _ : state)
+    {
+        data.clear();
+        MemoryCacheWriter writer(data);
+        BinaryWriteTransfer transfer;
+        transfer.GetCache().Begin(writer);
+        transfer.GetCache().WriteBytes(bytes.data(), bytes.size());
+        transfer.GetCache().Complete();
+        benchmark::DoNotOptimize(data.data());
+    }
+}
+
+// The array a read of the float array field makes: mono_array_new of the same length, which zeroes it.
+// With collect set, the collections the allocations cause run inside the timing; otherwise a full
+// collection runs outside it every few arrays, so the row is the allocation alone.
+void BM_NewArray(benchmark::State& state, bool collect)
+{
+    MonoDomain* domain = mono_domain_get();
+    MonoClass* single = mono_get_single_class();
+    int made = 0;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(mono_array_new(domain, single, kArrayLength));
+        if (!collect && ++made == 32)
+        {
+            state.PauseTiming();
+            mono_gc_collect(mono_gc_max_generation());
+            made = 0;
+            state.ResumeTiming();
+        }
+    }
+}
+
 bool MakeSubject(Subject& subject, MonoImage* image, const char* name)
 {
     subject.klass = mono_class_from_name(image, "HalvoBench", name);
@@ -179,6 +225,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the bench scripts did not load (%d)\n", loaded);
         return 1;
     }
+    MonoArray* values = nullptr;
+    mono_field_get_value(gArray.instance, mono_class_get_field_from_name(gArray.klass, "values"), &values);
+    if (values == nullptr || mono_array_length(values) != kArrayLength)
+    {
+        std::fprintf(stderr, "the float array field does not hold %zu floats\n", static_cast<size_t>(kArrayLength));
+        return 1;
+    }
 
     const struct
     {
@@ -191,6 +244,10 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("BM_") + pass.name + "/MixedFields50").c_str(), pass.run, &gMixed);
         benchmark::RegisterBenchmark((std::string("BM_") + pass.name + "/FloatArray10000").c_str(), pass.run, &gArray);
     }
+    benchmark::RegisterBenchmark("BM_WriterOnly/MixedFields50", &BM_WriterOnly, &gMixed);
+    benchmark::RegisterBenchmark("BM_WriterOnly/FloatArray10000", &BM_WriterOnly, &gArray);
+    benchmark::RegisterBenchmark("BM_NewArray/Float10000", &BM_NewArray, false);
+    benchmark::RegisterBenchmark("BM_NewArray/Float10000WithCollections", &BM_NewArray, true);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -205,6 +262,31 @@ int main(int argc, char** argv)
         reporter.PrintRatio((std::string(pass.name) + " pass, 10000-float array").c_str(), array.c_str(),
                             "BM_Memcpy/FloatArray10000", 3.0);
     }
+    // What the passes cost less the shares they do not control, against the same memcpy.
+    const auto printLess = [&reporter](const char* label, const char* measured, const char* share,
+                                       const char* baseline, double goal) {
+        const double a = reporter.Time(measured);
+        const double s = reporter.Time(share);
+        const double b = reporter.Time(baseline);
+        if (a < 0 || s < 0 || b <= 0)
+            return;
+        const double ratio = (a - s) / b;
+        std::printf("%-48s %6.2fx of %s (goal: at most %.2fx) %s\n", label, ratio, baseline, goal,
+                    ratio <= goal ? "met" : "MISSED");
+    };
+    reporter.PrintRatio("New 10000-float array alone", "BM_NewArray/Float10000", "BM_Memcpy/FloatArray10000");
+    reporter.PrintRatio("New 10000-float array with collections", "BM_NewArray/Float10000WithCollections",
+                        "BM_Memcpy/FloatArray10000");
+    printLess("Read pass, 10000-float array, less new array", "BM_Read/FloatArray10000", "BM_NewArray/Float10000",
+              "BM_Memcpy/FloatArray10000", 3.0);
+    printLess("  ... less new array and collections", "BM_Read/FloatArray10000",
+              "BM_NewArray/Float10000WithCollections", "BM_Memcpy/FloatArray10000", 3.0);
+    reporter.PrintRatio("Memory writer alone, 50 mixed fields' bytes", "BM_WriterOnly/MixedFields50",
+                        "BM_Memcpy/MixedFields50");
+    printLess("Write pass, 50 mixed fields, less the writer", "BM_Write/MixedFields50", "BM_WriterOnly/MixedFields50",
+              "BM_Memcpy/MixedFields50", 20.0);
+    printLess("Write pass, 10000-float array, less the writer", "BM_Write/FloatArray10000",
+              "BM_WriterOnly/FloatArray10000", "BM_Memcpy/FloatArray10000", 3.0);
     benchmark::Shutdown();
     mono_gchandle_free(gMixed.handle);
     mono_gchandle_free(gArray.handle);

@@ -286,49 +286,164 @@ bool ReadInstanceAt(size_t prefix, const Bytes& fields, MonoObject* instance, Mo
 
 TEST_F(ScriptFieldTest, FieldsMoveTheSameBytesWhereverTheyFallInABlock)
 {
-    // Runs of values move in one go inside a block and field by field across a block's end; every
-    // position of the fields in the stream must give the bytes the position's alignment gives.
-    MonoBehaviour* source = Bound("FieldsRuns");
-    MonoObject* instance = source->GetInstance();
-    MonoClass* klass = source->GetClass();
+    // Runs of values move in one go inside a block (as spans of back-to-back values from a word
+    // boundary) and field by field across a block's end; every position of the fields in the stream
+    // must give the bytes the position's alignment gives.
     const std::string longer = "a text of some length";
     Bytes longerBytes(longer.begin(), longer.end());
     longerBytes.insert(longerBytes.end(), 3, 0);
-    const Bytes expected = Concat({Bytes{1, 0, 0, 0}, Bytes{0x11, 0, 0, 0}, Le32(0x01020304), Bytes{0, 0, 0, 0},
-                                   Floats({1, 2, 3}), Le32(3), Bytes{'a', 'b', 'c', 0}, Bytes{0x22, 0, 0, 0},
-                                   Bytes{0x33, 0, 0, 0}, Le32(0), Le32(0), F64(2.5), Floats({0.25f, 0.5f, 0.75f, 1}),
-                                   Bytes{1, 0, 0, 0}, Le32(21), longerBytes, Floats({5, 6, 7, 8})});
-    Bytes byResidue[4];
-    for (size_t prefix = 0; prefix < 2 * MemoryCacheWriter::kBlockSize + 4; ++prefix)
+    const struct
     {
-        const Bytes written = WriteInstanceAt(prefix, instance, klass);
-        Bytes& first = byResidue[prefix & 3];
-        if (first.empty())
-            first = written;
-        EXPECT_EQ(written, first) << prefix;
-        if ((prefix & 3) == 0)
+        const char* className;
+        Bytes expected;
+        // Where a bool's byte lies in the aligned stream.
+        size_t boolAt;
+    } cases[] = {
+        {"FieldsRuns",
+         Concat({Bytes{1, 0, 0, 0}, Bytes{0x11, 0, 0, 0}, Le32(0x01020304), Bytes{0, 0, 0, 0}, Floats({1, 2, 3}),
+                 Le32(3), Bytes{'a', 'b', 'c', 0}, Bytes{0x22, 0, 0, 0}, Bytes{0x33, 0, 0, 0}, Le32(0), Le32(0),
+                 F64(2.5), Floats({0.25f, 0.5f, 0.75f, 1}), Bytes{1, 0, 0, 0}, Le32(21), longerBytes,
+                 Floats({5, 6, 7, 8})}),
+         0},
+        {"FieldsSpans",
+         Concat({Floats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}), Bytes{0x44, 0, 0, 0},
+                 Floats({20, 21, 22, 23, 24, 25, 26, 27, 28, 29}), Bytes{1, 0, 0, 0}, Le32(30), F32(31), Le32(1),
+                 Bytes{'x', 0, 0, 0}, Floats({32, 33, 34, 35})}),
+         120},
+    };
+    for (const auto& c : cases)
+    {
+        MonoBehaviour* source = Bound(c.className);
+        MonoObject* instance = source->GetInstance();
+        MonoClass* klass = source->GetClass();
+        Bytes byResidue[4];
+        for (size_t prefix = 0; prefix < 2 * MemoryCacheWriter::kBlockSize + 4; ++prefix)
         {
-            EXPECT_EQ(written, expected) << prefix;
+            const Bytes written = WriteInstanceAt(prefix, instance, klass);
+            Bytes& first = byResidue[prefix & 3];
+            if (first.empty())
+                first = written;
+            EXPECT_EQ(written, first) << c.className << " after " << prefix;
+            if ((prefix & 3) == 0)
+            {
+                EXPECT_EQ(written, c.expected) << c.className << " after " << prefix;
+            }
+
+            MonoBehaviour* copy = Bound(c.className);
+            ASSERT_TRUE(ReadInstanceAt(prefix, written, copy->GetInstance(), klass)) << prefix;
+            EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << c.className << " " << prefix;
+
+            // A damaged bool byte reads as true and writes back as 1.
+            Bytes damaged = written;
+            const size_t at = c.boolAt < damaged.size() ? c.boolAt : 0;
+            damaged[at] = 0x05;
+            ASSERT_TRUE(ReadInstanceAt(prefix, damaged, copy->GetInstance(), klass)) << prefix;
+            EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << c.className << " " << prefix;
+            if (std::string(c.className) == "FieldsRuns")
+            {
+                EXPECT_NE(ObjectField(*copy, "none"), nullptr) << prefix;
+            }
+            DestroySingleObject(copy);
+            m_Made.pop_back();
         }
-
-        MonoBehaviour* copy = Bound("FieldsRuns");
-        ASSERT_TRUE(ReadInstanceAt(prefix, written, copy->GetInstance(), klass)) << prefix;
-        EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << prefix;
-        EXPECT_NE(ObjectField(*copy, "none"), nullptr) << prefix;
-
-        // A damaged bool byte reads as true and writes back as 1.
-        Bytes damaged = written;
-        damaged[0] = 0x05;
-        ASSERT_TRUE(ReadInstanceAt(prefix, damaged, copy->GetInstance(), klass)) << prefix;
-        EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << prefix;
-        DestroySingleObject(copy);
-        m_Made.pop_back();
     }
+    MonoBehaviour* source = Bound("FieldsRuns");
+    MonoObject* instance = source->GetInstance();
+    MonoClass* klass = source->GetClass();
+    const Bytes& expected = cases[0].expected;
     // Reading the texts a field already holds keeps its string objects.
     MonoObject* held = ObjectField(*source, "longer");
     ASSERT_TRUE(ReadInstanceAt(MemoryCacheWriter::kBlockSize - 8, expected, instance, klass));
     ASSERT_TRUE(ReadInstanceAt(12, expected, instance, klass));
     EXPECT_EQ(ObjectField(*source, "longer"), held);
+}
+
+TEST_F(ScriptFieldTest, StringsMoveAsTheirTextWhateverTheirUnitsAndPlace)
+{
+    // Texts are checked and copied four units at a time with a unit-by-unit tail; a unit that is not
+    // ASCII, or a zero unit, anywhere in either part sends the text through the runtime's conversion.
+    const struct
+    {
+        std::u16string units;
+        std::string stored;
+    } cases[] = {
+        {u"", ""},
+        {u"a", "a"},
+        {u"abc", "abc"},
+        {u"abcd", "abcd"},
+        {u"abcde", "abcde"},
+        {u"abcdefgh", "abcdefgh"},
+        {u"abcdefghi", "abcdefghi"},
+        {u"\u00e9bcdefgh", "\xc3\xa9"
+                           "bcdefgh"},
+        {u"abc\u00e9efgh", "abc\xc3\xa9"
+                           "efgh"},
+        {u"abcdefg\u00e9", "abcdefg\xc3\xa9"},
+        {u"abcdefgh\u00e9", "abcdefgh\xc3\xa9"},
+        {u"ab\u007f\u0080", "ab\x7f\xc2\x80"},
+        {u"abcd\u0100", "abcd\xc4\x80"},
+        {u"\u4e2d\u6587", "\xe4\xb8\xad\xe6\x96\x87"},
+        // The runtime's text ends at a zero unit.
+        {std::u16string(u"ab\0defgh", 8), "ab"},
+        {std::u16string(u"abcdefg\0", 8), "abcdefg"},
+    };
+    MonoBehaviour* source = Bound("FieldsNullString");
+    MonoBehaviour* copy = Bound("FieldsNullString");
+    MonoClass* klass = source->GetClass();
+    MonoClassField* field = Field(*source, "text");
+    for (const auto& c : cases)
+    {
+        const std::string label = "text of " + std::to_string(c.units.size()) + " units, stored " + c.stored;
+        MonoString* text =
+            mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(c.units.data()),
+                                  static_cast<int32_t>(c.units.size()));
+        mono_field_set_value(source->GetInstance(), field, text);
+        Bytes expected = Le32(static_cast<uint32_t>(c.stored.size()));
+        expected.insert(expected.end(), c.stored.begin(), c.stored.end());
+        expected.resize((expected.size() + 3) & ~static_cast<size_t>(3), 0);
+        // In a block's middle, and so that the node reaches or crosses a block's end.
+        for (size_t prefix : {size_t(0), size_t(12), MemoryCacheWriter::kBlockSize - 12,
+                              MemoryCacheWriter::kBlockSize - 8, MemoryCacheWriter::kBlockSize - 4})
+        {
+            const Bytes written = WriteInstanceAt(prefix, source->GetInstance(), klass);
+            EXPECT_EQ(written, expected) << label << " after " << prefix;
+            mono_field_set_value(copy->GetInstance(), field, nullptr);
+            ASSERT_TRUE(ReadInstanceAt(prefix, written, copy->GetInstance(), klass)) << label;
+            MonoString* read = reinterpret_cast<MonoString*>(ObjectField(*copy, "text"));
+            ASSERT_NE(read, nullptr) << label;
+            EXPECT_EQ(ScriptingStringToUTF8(read), c.stored) << label << " after " << prefix;
+        }
+    }
+
+    // A read keeps the string a field holds only when it holds exactly the stored text.
+    const struct
+    {
+        std::u16string held;
+        const char* stored;
+        bool kept;
+    } holds[] = {
+        {u"abcdefghi", "abcdefghi", true},
+        {u"abcdefghj", "abcdefghi", false},
+        {u"abcdxfghi", "abcdefghi", false},
+        {u"abcdefgh", "abcdefghi", false},
+        {u"\u0161bcd", "abcd", false},
+        {u"", "", true},
+        {u"abc", "abcd", false},
+    };
+    for (const auto& h : holds)
+    {
+        MonoString* stored = mono_string_new(mono_domain_get(), h.stored);
+        mono_field_set_value(source->GetInstance(), field, stored);
+        const Bytes written = WriteInstanceAt(0, source->GetInstance(), klass);
+        MonoString* held =
+            mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(h.held.data()),
+                                  static_cast<int32_t>(h.held.size()));
+        mono_field_set_value(copy->GetInstance(), field, held);
+        ASSERT_TRUE(ReadInstanceAt(0, written, copy->GetInstance(), klass)) << h.stored;
+        MonoString* read = reinterpret_cast<MonoString*>(ObjectField(*copy, "text"));
+        EXPECT_EQ(read == held, h.kept) << h.stored;
+        EXPECT_EQ(ScriptingStringToUTF8(read), h.stored);
+    }
 }
 
 TEST_F(ScriptFieldTest, ANullStringReadsBackEmptyNotNull)

@@ -142,6 +142,26 @@ namespace HalvoTests
         public Rect r = new Rect(5, 6, 7, 8);
     }
 
+    // Values back to back in memory and stream: spans of 76, 40, 16 and 8 bytes around a byte and a bool.
+    public class FieldsSpans : MonoBehaviour
+    {
+        public Vector4 a = new Vector4(1, 2, 3, 4);
+        public Quaternion b = new Quaternion(5, 6, 7, 8);
+        public Rect c = new Rect(9, 10, 11, 12);
+        public Color d = new Color(13, 14, 15, 16);
+        public Vector3 e = new Vector3(17, 18, 19);
+        public byte f = 0x44;
+        public Vector2 g = new Vector2(20, 21);
+        public Vector4 h = new Vector4(22, 23, 24, 25);
+        public Vector4 i = new Vector4(26, 27, 28, 29);
+        public bool j = true;
+        public int k = 30;
+        public float l = 31;
+        public string s = "x";
+        public Vector3 m = new Vector3(32, 33, 34);
+        public float n = 35;
+    }
+
     public class FieldsReferences : MonoBehaviour
     {
         public GameObject owner;
