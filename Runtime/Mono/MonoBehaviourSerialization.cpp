@@ -1029,10 +1029,10 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
         return true;
     }
     case kIntField:
-        Word(transfer, address, name, "int");
+        Word(transfer, address, name, "int", kScriptFieldMetaFlag);
         return true;
     case kFloatField:
-        Word(transfer, address, name, "float");
+        Word(transfer, address, name, "float", kScriptFieldMetaFlag);
         return true;
     case kDoubleField:
         if constexpr (kIsTypeTree<T>)

@@ -79,10 +79,11 @@ int EnumBaseTypeCode(MonoClass* enumClass);
 void LogUnsupportedEnum(const char* fieldName, const char* file, int line);
 
 // The visitor's 4-byte word (int, float or a 32-bit bit pattern) at p.
-template <class T> inline void Word(T& transfer, void* p, const char* name, const char* typeName)
+template <class T>
+inline void Word(T& transfer, void* p, const char* name, const char* typeName, uint32_t metaFlags = 0)
 {
     if constexpr (kIsTypeTree<T>)
-        transfer.TransferBasicNode(name, typeName, 4, 0);
+        transfer.TransferBasicNode(name, typeName, 4, metaFlags);
     else if constexpr (kIsRemap<T>)
     {
         (void)transfer;

@@ -485,6 +485,10 @@ TEST_F(ScriptFieldTest, TypeTreeNodesCarryTheEngineNamesAndFlags)
     TypeTree flagged;
     GenerateTypeTree(*Bound("FieldsBoolInt"), flagged);
     EXPECT_EQ(Child(flagged, "flag")->m_MetaFlag & ~static_cast<uint32_t>(TypeTree::kAlignBytesFlag), 0x0900u);
+    EXPECT_EQ(Child(flagged, "value")->m_MetaFlag, 0x0800u);
+    TypeTree words;
+    GenerateTypeTree(*Bound("FieldsIntSerializedFloat"), words);
+    EXPECT_EQ(Child(words, "hidden")->m_MetaFlag, 0x0800u);
 
     TypeTree references;
     GenerateTypeTree(*Bound("FieldsReferences"), references);
