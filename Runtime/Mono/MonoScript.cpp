@@ -1,5 +1,7 @@
 #include "Runtime/Mono/MonoScript.h"
 
+#include <initializer_list>
+
 #include <mono/metadata/class.h>
 #include <mono/metadata/image.h>
 #include <mono/metadata/loader.h>
@@ -85,6 +87,23 @@ struct ExpectedParameter
 {
     MonoClass* klass;
     const char* fallbackName;
+};
+
+// At most two parameters; a fixed list needs no allocation per check.
+struct ExpectedParameters
+{
+    ExpectedParameter items[2] = {};
+    size_t count = 0;
+
+    ExpectedParameters() = default;
+    ExpectedParameters(std::initializer_list<ExpectedParameter> list)
+    {
+        for (const ExpectedParameter& parameter : list)
+            if (count < 2)
+                items[count++] = parameter;
+    }
+    size_t size() const { return count; }
+    const ExpectedParameter& operator[](size_t i) const { return items[i]; }
 };
 } // namespace
 
@@ -256,7 +275,7 @@ ScriptingMethod* MonoScript::CheckFixedMessage(int index, ScriptingMethod* metho
     const char* name = kMessageNames[index];
     const int count = ParameterCount(method);
 
-    std::vector<ExpectedParameter> expected;
+    ExpectedParameters expected;
     bool hasShape = true;
     switch (index)
     {
