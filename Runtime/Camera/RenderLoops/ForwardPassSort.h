@@ -10,7 +10,9 @@
 #include <tuple>
 #include <utility>
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/IntroSort.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -389,6 +391,26 @@ template <class Order, class Keys> struct KeyedLess
         return Order::template LessKeyed<Keys>(a, b);
     }
 };
+
+// Sorts keyed copies of the passes, which compare without reaching into the object records, and writes the
+// passes back in their order. KeyedLess answers as RecordLess does for every pair, so the introsort makes
+// the same moves as on the records themselves: the order, ties included, is the records' sort's.
+template <class Order, class Keys>
+void SortKeyedCopies(typename Keys::Record* passes, size_t count, const RenderObjectRecord* objects)
+{
+    if (count < 2)
+        return;
+    dynamic_array<KeyedPass> keyed(kMemDynamicArrayTemp);
+    keyed.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        keyed[i] = MakeKeyedPass<Keys>(passes[i], objects[passes[i].objectIndex]);
+    IntroSort(keyed.data(), keyed.data() + count, KeyedLess<Order, Keys>());
+    for (size_t i = 0; i < count; ++i)
+    {
+        passes[i].objectIndex = keyed[i].objectIndex;
+        passes[i].passWord = keyed[i].passWord;
+    }
+}
 
 template <class Keys> using OpaqueLess = RecordLess<OpaqueOrder, Keys>;
 template <class Keys> using TransparentLess = RecordLess<TransparentOrder, Keys>;

@@ -191,29 +191,6 @@ void BuildUsablePassWords(const SubShader& subShader, const PassChoice& choice, 
 
 namespace
 {
-// Sorts keyed copies, which compare without reaching into the object records, and writes the passes
-// back in their order.
-template <class Less>
-void SortKeyedPasses(ForwardPassRecord* passes, size_t count, const RenderObjectRecord* objects, Less less)
-{
-    if (count < 2)
-        return;
-    dynamic_array<forwardsort::KeyedPass> keyed(kMemDynamicArrayTemp);
-    keyed.resize_uninitialized(count);
-    for (size_t i = 0; i < count; ++i)
-        keyed[i] = forwardsort::MakeKeyedPass<forwardsort::ForwardPassKeys>(passes[i],
-                                                                            objects[passes[i].objectIndex]);
-    IntroSort(keyed.data(), keyed.data() + count, less);
-    for (size_t i = 0; i < count; ++i)
-    {
-        passes[i].objectIndex = keyed[i].objectIndex;
-        passes[i].passWord = keyed[i].passWord;
-    }
-}
-} // namespace
-
-namespace
-{
 const int kSortFieldCount = forwardsort::OpaqueOrder::kWordCount;
 static_assert(forwardsort::TransparentOrder::kWordCount == kSortFieldCount, "both orders pack as many words");
 
@@ -416,14 +393,16 @@ void SortForwardPassesOpaque(ForwardPassRecord* passes, size_t count, const Rend
 {
     if (count < 2 || RadixSortPasses(passes, count, objects, true))
         return;
-    SortKeyedPasses(passes, count, objects, forwardsort::KeyedOpaqueLess());
+    forwardsort::SortKeyedCopies<forwardsort::OpaqueOrder, forwardsort::ForwardPassKeys>(passes, count,
+                                                                                         objects);
 }
 
 void SortForwardPassesTransparent(ForwardPassRecord* passes, size_t count, const RenderObjectRecord* objects)
 {
     if (count < 2 || RadixSortPasses(passes, count, objects, false))
         return;
-    SortKeyedPasses(passes, count, objects, forwardsort::KeyedTransparentLess());
+    forwardsort::SortKeyedCopies<forwardsort::TransparentOrder, forwardsort::ForwardPassKeys>(passes, count,
+                                                                                              objects);
 }
 
 void SetRenderShadowMapFunc(RenderShadowMapFunc func)
