@@ -86,12 +86,12 @@ bool IsVertexLitPassUsable(bool softVegetation, uint32_t requiredOptions, int li
 
 void SortVertexLitPassesOpaque(VertexLitPassRecord* passes, size_t count, const RenderObjectRecord* objects)
 {
-    forwardsort::SortKeyedCopies<forwardsort::OpaqueOrder, VertexLitPassKeys>(passes, count, objects);
+    forwardsort::SortPasses<forwardsort::OpaqueOrder, VertexLitPassKeys>(passes, count, objects);
 }
 
 void SortVertexLitPassesTransparent(VertexLitPassRecord* passes, size_t count, const RenderObjectRecord* objects)
 {
-    forwardsort::SortKeyedCopies<forwardsort::TransparentOrder, VertexLitPassKeys>(passes, count, objects);
+    forwardsort::SortPasses<forwardsort::TransparentOrder, VertexLitPassKeys>(passes, count, objects);
 }
 
 VertexLitRenderLoop::VertexLitRenderLoop()
