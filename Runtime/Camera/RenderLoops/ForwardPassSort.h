@@ -3,14 +3,18 @@
 // the object's keys looked up through the index; earlier first. Each order is written once, as a list of
 // keys: the comparison of records, the comparison of keyed copies (which read neither the object records
 // nor the shader and material) and the words the radix sort packs all walk that list, so they cannot
-// drift apart. Inline so the sorts and their benchmark compare the same way.
+// drift apart. Both loops sort through SortPasses. Inline so the sorts and their benchmark compare the
+// same way.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <tuple>
 #include <utility>
 
+#include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/IntroSort.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 
@@ -389,6 +393,230 @@ template <class Order, class Keys> struct KeyedLess
         return Order::template LessKeyed<Keys>(a, b);
     }
 };
+
+// Sorts keyed copies of the passes, which compare without reaching into the object records, and writes the
+// passes back in their order. KeyedLess answers as RecordLess does for every pair, so the introsort makes
+// the same moves as on the records themselves: the order, ties included, is the records' sort's.
+template <class Order, class Keys>
+void SortKeyedCopies(typename Keys::Record* passes, size_t count, const RenderObjectRecord* objects)
+{
+    if (count < 2)
+        return;
+    dynamic_array<KeyedPass> keyed(kMemDynamicArrayTemp);
+    keyed.resize_uninitialized(count);
+    for (size_t i = 0; i < count; ++i)
+        keyed[i] = MakeKeyedPass<Keys>(passes[i], objects[passes[i].objectIndex]);
+    IntroSort(keyed.data(), keyed.data() + count, KeyedLess<Order, Keys>());
+    for (size_t i = 0; i < count; ++i)
+    {
+        passes[i].objectIndex = keyed[i].objectIndex;
+        passes[i].passWord = keyed[i].passWord;
+    }
+}
+
+// The radix sort of packed keys.
+const int kSortFieldCount = OpaqueOrder::kWordCount;
+static_assert(TransparentOrder::kWordCount == kSortFieldCount, "both orders pack as many words");
+
+// The keys of one pass as unsigned numbers, most significant first, in the order the comparison reads
+// them; the object index, last in both orders, is the last word. False for a distance that is not a
+// number, which no key order can stand for.
+template <class Order, class Keys>
+inline bool GetSortFields(const typename Keys::Record& pass, const RenderObjectRecord& object,
+                          uint32_t fields[kSortFieldCount])
+{
+    if (std::isnan(object.sortDistance))
+        return false;
+    Order::template Words<Keys>(MakeKeyedPass<Keys>(pass, object), fields);
+    return true;
+}
+
+inline int BitWidth(uint32_t range)
+{
+    int width = 0;
+    while (width < 32 && (range >> width) != 0)
+        ++width;
+    return width;
+}
+
+const int kDigitBits = 11;
+const unsigned kDigitValues = 1u << kDigitBits;
+const unsigned kDigitMask = kDigitValues - 1;
+
+// A packed key of up to 64 bits, or up to 128.
+struct NarrowEntry
+{
+    uint64_t low;
+    uint32_t position;
+    void Set(uint64_t l, uint64_t, uint32_t p)
+    {
+        low = l;
+        position = p;
+    }
+    unsigned Digit(int shift) const { return static_cast<unsigned>((low >> shift) & kDigitMask); }
+    bool SameKey(const NarrowEntry& other) const { return low == other.low; }
+};
+
+struct WideEntry
+{
+    uint64_t low;
+    uint64_t high;
+    uint32_t position;
+    void Set(uint64_t l, uint64_t h, uint32_t p)
+    {
+        low = l;
+        high = h;
+        position = p;
+    }
+    unsigned Digit(int shift) const
+    {
+        if (shift >= 64)
+            return static_cast<unsigned>((high >> (shift - 64)) & kDigitMask);
+        if (shift + kDigitBits > 64)
+            return static_cast<unsigned>(((low >> shift) | (high << (64 - shift))) & kDigitMask);
+        return static_cast<unsigned>((low >> shift) & kDigitMask);
+    }
+    bool SameKey(const WideEntry& other) const { return low == other.low && high == other.high; }
+};
+
+// The keys that vary among the passes, each with the bits it keeps and where they go in the packed key
+// (bit 0 of low, upwards; the high word continues at 64).
+struct PackedFields
+{
+    int fields[kSortFieldCount];
+    uint32_t masks[kSortFieldCount];
+    int shifts[kSortFieldCount];
+    int count;
+    int totalBits;
+};
+
+template <class Entry, class Record>
+bool RadixSortPacked(Record* passes, size_t count, const uint32_t* sortFields, const PackedFields& packing)
+{
+    dynamic_array<Entry> entries(kMemDynamicArrayTemp);
+    dynamic_array<Entry> scratch(kMemDynamicArrayTemp);
+    entries.resize_uninitialized(count);
+    scratch.resize_uninitialized(count);
+    const int digitCount = (packing.totalBits + kDigitBits - 1) / kDigitBits;
+    // One histogram per digit, all counted in the same walk.
+    dynamic_array<uint32_t> histograms(kMemDynamicArrayTemp);
+    histograms.resize_initialized(static_cast<size_t>(digitCount) * kDigitValues, 0u);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t* fields = sortFields + i * kSortFieldCount;
+        uint64_t low = 0;
+        uint64_t high = 0;
+        for (int k = 0; k < packing.count; ++k)
+        {
+            const uint64_t value = fields[packing.fields[k]] & packing.masks[k];
+            const int shift = packing.shifts[k];
+            if (shift >= 64)
+                high |= value << (shift - 64);
+            else
+            {
+                low |= value << shift;
+                if (shift > 32)
+                    high |= value >> (64 - shift);
+            }
+        }
+        Entry& entry = entries[i];
+        entry.Set(low, high, static_cast<uint32_t>(i));
+        for (int d = 0; d < digitCount; ++d)
+            ++histograms[static_cast<size_t>(d) * kDigitValues + entry.Digit(d * kDigitBits)];
+    }
+
+    Entry* from = entries.data();
+    Entry* to = scratch.data();
+    for (int d = 0; d < digitCount; ++d)
+    {
+        uint32_t* histogram = &histograms[static_cast<size_t>(d) * kDigitValues];
+        const int shift = d * kDigitBits;
+        // A digit all keys share moves nothing.
+        if (histogram[from[0].Digit(shift)] == count)
+            continue;
+        uint32_t offset = 0;
+        for (unsigned b = 0; b < kDigitValues; ++b)
+        {
+            const uint32_t n = histogram[b];
+            histogram[b] = offset;
+            offset += n;
+        }
+        for (size_t i = 0; i < count; ++i)
+            to[histogram[from[i].Digit(shift)]++] = from[i];
+        std::swap(from, to);
+    }
+    // Passes equal in every key have no order of their own: leave them to the introsort.
+    for (size_t i = 1; i < count; ++i)
+        if (from[i].SameKey(from[i - 1]) &&
+            passes[from[i].position].objectIndex == passes[from[i - 1].position].objectIndex)
+            return false;
+
+    dynamic_array<Record> original(kMemDynamicArrayTemp);
+    original.assign(passes, passes + count);
+    for (size_t i = 0; i < count; ++i)
+        passes[i] = original[from[i].position];
+    return true;
+}
+
+// When every key of every pass, packed to the bits its spread needs, fits in 128 bits and no two passes
+// compare equal, the order is the only one the comparison allows: a radix sort of the packed keys finds
+// it without the comparison's branches. False (passes untouched) otherwise.
+template <class Order, class Keys>
+bool RadixSortPasses(typename Keys::Record* passes, size_t count, const RenderObjectRecord* objects)
+{
+    // The keys are read once, here, and packed from this copy. A key's bits above the highest one that
+    // differs among the passes are the same in all of them and take no part in the order.
+    dynamic_array<uint32_t> sortFields(kMemDynamicArrayTemp);
+    sortFields.resize_uninitialized(count * kSortFieldCount);
+    uint32_t* first = sortFields.data();
+    if (!GetSortFields<Order, Keys>(passes[0], objects[passes[0].objectIndex], first))
+        return false;
+    uint32_t varying[kSortFieldCount] = {};
+    bool objectsAscending = true;
+    for (size_t i = 1; i < count; ++i)
+    {
+        uint32_t* fields = first + i * kSortFieldCount;
+        if (!GetSortFields<Order, Keys>(passes[i], objects[passes[i].objectIndex], fields))
+            return false;
+        if (passes[i].objectIndex < passes[i - 1].objectIndex)
+            objectsAscending = false;
+        for (int f = 0; f < kSortFieldCount; ++f)
+            varying[f] |= fields[f] ^ first[f];
+    }
+    // The object index is the last key: passes given in its order keep it through the stable sort
+    // without spending bits on it.
+    if (objectsAscending)
+        varying[kSortFieldCount - 1] = 0;
+    // The most significant key takes the highest bits: place the keys from the last one up.
+    PackedFields packing;
+    packing.count = 0;
+    packing.totalBits = 0;
+    for (int f = kSortFieldCount - 1; f >= 0; --f)
+    {
+        const int width = BitWidth(varying[f]);
+        if (width == 0)
+            continue;
+        packing.fields[packing.count] = f;
+        packing.masks[packing.count] = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1u;
+        packing.shifts[packing.count] = packing.totalBits;
+        ++packing.count;
+        packing.totalBits += width;
+    }
+    if (packing.totalBits <= 64)
+        return RadixSortPacked<NarrowEntry>(passes, count, sortFields.data(), packing);
+    if (packing.totalBits <= 128)
+        return RadixSortPacked<WideEntry>(passes, count, sortFields.data(), packing);
+    return false;
+}
+
+// Sorts passes in an order: by the radix sort where the keys allow it, else as keyed copies.
+template <class Order, class Keys>
+void SortPasses(typename Keys::Record* passes, size_t count, const RenderObjectRecord* objects)
+{
+    if (count < 2 || RadixSortPasses<Order, Keys>(passes, count, objects))
+        return;
+    SortKeyedCopies<Order, Keys>(passes, count, objects);
+}
 
 template <class Keys> using OpaqueLess = RecordLess<OpaqueOrder, Keys>;
 template <class Keys> using TransparentLess = RecordLess<TransparentOrder, Keys>;

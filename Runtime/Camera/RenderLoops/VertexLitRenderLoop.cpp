@@ -13,7 +13,6 @@
 #include "Runtime/Camera/Culler.h"
 #include "Runtime/Camera/RenderLoops/ForwardLightSetup.h"
 #include "Runtime/Camera/RenderLoops/ForwardPassSort.h"
-#include "Runtime/Camera/RenderLoops/IntroSort.h"
 #include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/Camera/RenderLoops/RendererOverrides.h"
 #include "Runtime/Camera/RenderLoops/ReplacementRenderLoop.h"
@@ -28,16 +27,6 @@
 
 namespace
 {
-// Static batch indices ascending and no shader key, otherwise the forward loop's order.
-struct VertexLitPassKeys
-{
-    typedef VertexLitPassRecord Record;
-    static const uint32_t kFirstBit = kVertexLitPassFirst;
-    static const uint32_t kIndexMask = kVertexLitPassIndexMask;
-    static const bool kStaticBatchDescending = false;
-    static const bool kShaderKey = false;
-};
-
 const PassWordLayout kVertexLitPassWordLayout = {kVertexLitPassIndexMask, -1, kVertexLitPassFirst,
                                                  kVertexLitPassMultiple};
 
@@ -97,12 +86,12 @@ bool IsVertexLitPassUsable(bool softVegetation, uint32_t requiredOptions, int li
 
 void SortVertexLitPassesOpaque(VertexLitPassRecord* passes, size_t count, const RenderObjectRecord* objects)
 {
-    IntroSort(passes, passes + count, forwardsort::OpaqueLess<VertexLitPassKeys>{objects});
+    forwardsort::SortPasses<forwardsort::OpaqueOrder, VertexLitPassKeys>(passes, count, objects);
 }
 
 void SortVertexLitPassesTransparent(VertexLitPassRecord* passes, size_t count, const RenderObjectRecord* objects)
 {
-    IntroSort(passes, passes + count, forwardsort::TransparentLess<VertexLitPassKeys>{objects});
+    forwardsort::SortPasses<forwardsort::TransparentOrder, VertexLitPassKeys>(passes, count, objects);
 }
 
 VertexLitRenderLoop::VertexLitRenderLoop()

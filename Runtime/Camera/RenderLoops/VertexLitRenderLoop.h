@@ -33,6 +33,17 @@ struct VertexLitPassRecord
     int GetPassIndex() const { return static_cast<int>(passWord & kVertexLitPassIndexMask); }
 };
 
+// Static batch indices ascending and no shader key, otherwise the forward loop's order
+// (the keys struct of ForwardPassSort.h).
+struct VertexLitPassKeys
+{
+    typedef VertexLitPassRecord Record;
+    static const uint32_t kFirstBit = kVertexLitPassFirst;
+    static const uint32_t kIndexMask = kVertexLitPassIndexMask;
+    static const bool kStaticBatchDescending = false;
+    static const bool kShaderKey = false;
+};
+
 // Whether a pass can join the current batch.
 struct VertexLitBatchState : LoopBatchState
 {

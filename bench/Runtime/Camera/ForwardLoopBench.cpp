@@ -1,6 +1,6 @@
-// The forward loop's pass sort of 10,000 records against std::sort of the same 8-byte records with the
-// same comparison, and the per-camera preparation (records, light selection, usable passes and their sort)
-// for 10,000 renderers lit by 1, 4 and 8 point lights.
+// The forward and vertex-lit loops' pass sorts of 10,000 records against std::sort of the same 8-byte
+// records with the record comparison, and the forward loop's per-camera preparation (records, light
+// selection, usable passes and their sort) for 10,000 renderers lit by 1, 4 and 8 point lights.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +23,7 @@
 #include "Runtime/Camera/RenderLoops/IntroSort.h"
 #include "Runtime/Camera/RenderLoops/LightManager.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/VertexLitRenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
@@ -108,6 +109,54 @@ void BM_StdSortSameRecords(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StdSortSameRecords);
+
+// The same objects and passes as the vertex-lit loop words them.
+const std::vector<VertexLitPassRecord>& GetVertexLitPasses()
+{
+    static std::vector<VertexLitPassRecord> passes;
+    if (passes.empty())
+        for (const ForwardPassRecord& pass : GetSortInput().passes)
+        {
+            const uint32_t first = (pass.passWord & kForwardPassFirst) != 0 ? kVertexLitPassFirst : 0;
+            passes.push_back({pass.objectIndex, static_cast<uint32_t>(pass.GetPassIndex()) | first});
+        }
+    return passes;
+}
+
+template <bool Opaque> void BM_VertexLitPassSort(benchmark::State& state)
+{
+    const std::vector<VertexLitPassRecord>& input = GetVertexLitPasses();
+    const RenderObjectRecord* objects = GetSortInput().objects.data();
+    std::vector<VertexLitPassRecord> passes;
+    for (auto _ : state)
+    {
+        passes = input;
+        if (Opaque)
+            SortVertexLitPassesOpaque(passes.data(), passes.size(), objects);
+        else
+            SortVertexLitPassesTransparent(passes.data(), passes.size(), objects);
+        benchmark::DoNotOptimize(passes.data());
+    }
+}
+BENCHMARK_TEMPLATE(BM_VertexLitPassSort, true)->Name("BM_VertexLitPassSort/opaque");
+BENCHMARK_TEMPLATE(BM_VertexLitPassSort, false)->Name("BM_VertexLitPassSort/transparent");
+
+template <class Less> void BM_StdSortVertexLitRecords(benchmark::State& state)
+{
+    const std::vector<VertexLitPassRecord>& input = GetVertexLitPasses();
+    const Less less{GetSortInput().objects.data()};
+    std::vector<VertexLitPassRecord> passes;
+    for (auto _ : state)
+    {
+        passes = input;
+        std::sort(passes.begin(), passes.end(), less);
+        benchmark::DoNotOptimize(passes.data());
+    }
+}
+BENCHMARK_TEMPLATE(BM_StdSortVertexLitRecords, forwardsort::OpaqueLess<VertexLitPassKeys>)
+    ->Name("BM_StdSortVertexLitRecords/opaque");
+BENCHMARK_TEMPLATE(BM_StdSortVertexLitRecords, forwardsort::TransparentLess<VertexLitPassKeys>)
+    ->Name("BM_StdSortVertexLitRecords/transparent");
 
 class BoxRenderer : public IntermediateRenderer
 {
@@ -262,8 +311,11 @@ int main(int argc, char** argv)
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("pass sort of 10,000 records", "BM_ForwardPassSort", "BM_StdSortSameRecords",
-                        2.0);
+    reporter.PrintRatio("pass sort of 10,000 records", "BM_ForwardPassSort", "BM_StdSortSameRecords", 2.0);
+    reporter.PrintRatio("vertex-lit opaque sort of 10,000 records", "BM_VertexLitPassSort/opaque",
+                        "BM_StdSortVertexLitRecords/opaque", 1.0);
+    reporter.PrintRatio("vertex-lit transparent sort of 10,000 records", "BM_VertexLitPassSort/transparent",
+                        "BM_StdSortVertexLitRecords/transparent", 1.0);
     // Microseconds, the benchmark's unit.
     const double one = reporter.Time("BM_RecordsLightsAndSort/1");
     if (one > 0)

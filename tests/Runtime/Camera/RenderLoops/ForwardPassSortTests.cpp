@@ -219,8 +219,8 @@ TEST(ForwardPassSortTest, VertexLitOrdersMatchTheirKeysWrittenOut)
     }
 }
 
-// The sorts come out exactly as the introsort over the 8-byte records with the reference comparisons,
-// whatever the keys: spreads that pack into 64 or 128 bits or not, distances that are not numbers or
+// Both loops' sorts come out exactly as the introsort over the 8-byte records with the reference
+// comparisons, whatever the keys: spreads that pack into 64 or 128 bits or not, distances that are not numbers or
 // are both zeros, passes equal in every key, negative queues and batch indexes.
 TEST(ForwardPassSortTest, SortsMatchTheReferenceComparisonsOnAnyKeys)
 {
@@ -289,6 +289,40 @@ TEST(ForwardPassSortTest, SortsMatchTheReferenceComparisonsOnAnyKeys)
             IntroSort(expected.data(), expected.data() + expected.size(),
                       forwardsort::TransparentPassLess{objects.data()});
             ASSERT_EQ(words(transparent), words(expected)) << "transparent, shape " << shape << ", count " << count;
+
+            // The vertex-lit loop's words for the same passes; the twin under another light mode becomes a
+            // twin with the multi-pass bit, equal in every key all the same.
+            std::vector<VertexLitPassRecord> vertexLit;
+            for (const ForwardPassRecord& pass : passes)
+            {
+                uint32_t word = static_cast<uint32_t>(pass.GetPassIndex());
+                if ((pass.passWord & kForwardPassFirst) != 0)
+                    word |= kVertexLitPassFirst;
+                if ((pass.passWord >> kForwardPassLightModeShift & 0xFFu) == 5u)
+                    word |= kVertexLitPassMultiple;
+                vertexLit.push_back({pass.objectIndex, word});
+            }
+            auto vertexLitWords = [](const std::vector<VertexLitPassRecord>& list) {
+                std::vector<std::pair<int, uint32_t>> out;
+                for (const VertexLitPassRecord& pass : list)
+                    out.emplace_back(pass.objectIndex, pass.passWord);
+                return out;
+            };
+            std::vector<VertexLitPassRecord> vertexLitSorted = vertexLit;
+            SortVertexLitPassesOpaque(vertexLitSorted.data(), vertexLitSorted.size(), objects.data());
+            std::vector<VertexLitPassRecord> vertexLitExpected = vertexLit;
+            IntroSort(vertexLitExpected.data(), vertexLitExpected.data() + vertexLitExpected.size(),
+                      forwardsort::OpaqueLess<VertexLitPassKeys>{objects.data()});
+            ASSERT_EQ(vertexLitWords(vertexLitSorted), vertexLitWords(vertexLitExpected))
+                << "vertex-lit opaque, shape " << shape << ", count " << count;
+
+            vertexLitSorted = vertexLit;
+            SortVertexLitPassesTransparent(vertexLitSorted.data(), vertexLitSorted.size(), objects.data());
+            vertexLitExpected = vertexLit;
+            IntroSort(vertexLitExpected.data(), vertexLitExpected.data() + vertexLitExpected.size(),
+                      forwardsort::TransparentLess<VertexLitPassKeys>{objects.data()});
+            ASSERT_EQ(vertexLitWords(vertexLitSorted), vertexLitWords(vertexLitExpected))
+                << "vertex-lit transparent, shape " << shape << ", count " << count;
         }
     }
 }
