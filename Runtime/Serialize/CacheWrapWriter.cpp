@@ -11,23 +11,36 @@ const char* const kCacheWrapSource = "Runtime/Serialize/CacheWrap";
 
 CacheWrapWriter::CacheWrapWriter()
     : m_Cursor(nullptr), m_BlockStart(nullptr), m_BlockEnd(nullptr), m_Block(kNoBlock), m_Writer(nullptr),
-      m_BlockBase(0), m_BlockSize(0), m_Failed(false)
+      m_BlockBase(0), m_BlockSize(0), m_Written(0), m_Failed(false), m_Open(false)
 {
 }
 
 CacheWrapWriter::~CacheWrapWriter()
 {
+    Abandon();
     ReleaseBlock();
+}
+
+void CacheWrapWriter::Abandon()
+{
+    if (!m_Open)
+        return;
+    m_Open = false;
+    const size_t position = GetPosition();
+    m_Writer->ZeroFill(position > m_Written ? position : m_Written, ~size_t(0));
 }
 
 void CacheWrapWriter::Begin(CacheWriterBase& writer)
 {
+    Abandon();
     ReleaseBlock();
     m_Writer = &writer;
     m_BlockSize = writer.GetBlockSize();
     m_Failed = false;
+    m_Open = true;
     m_Cursor = m_BlockStart = m_BlockEnd = nullptr;
     m_BlockBase = 0;
+    m_Written = 0;
     if (m_BlockSize == 0)
     {
         LogMessageString(FormatString("The file '%s' cannot be written: its writer has a block size of 0",
@@ -45,8 +58,11 @@ bool CacheWrapWriter::Complete()
         return false;
     const size_t position = GetPosition();
     ReleaseBlock();
+    m_Open = false;
     m_Cursor = m_BlockStart = m_BlockEnd = nullptr;
     m_BlockBase = position;
+    if (position > m_Written)
+        m_Written = position;
     const bool lengthSet = m_Writer->SetFileLength(position);
     return lengthSet && !m_Failed;
 }
@@ -55,11 +71,19 @@ void CacheWrapWriter::SetPosition(size_t position)
 {
     if (m_Writer == nullptr || m_BlockSize == 0)
         return;
+    const size_t current = GetPosition();
+    if (current > m_Written)
+        m_Written = current;
     const size_t block = position / m_BlockSize;
     if (block != m_Block)
     {
         ReleaseBlock();
         LockBlockAt(block);
+    }
+    if (position > m_Written)
+    {
+        m_Writer->ZeroFill(m_Written, position);
+        m_Written = position;
     }
     const size_t offset = position - m_BlockBase;
     if (offset > static_cast<size_t>(m_BlockEnd - m_BlockStart))
@@ -87,19 +111,19 @@ void CacheWrapWriter::WriteAcrossBlocks(const void* data, size_t count)
         const size_t chunk = available < count - done ? available : count - done;
         if (chunk != 0)
             std::memcpy(m_Cursor, in + done, chunk);
-        const size_t position = GetPosition() + chunk;
+        m_Cursor += chunk;
+        const size_t position = GetPosition();
         done += chunk;
         if (done == count && chunk < available)
-        {
-            m_Cursor += chunk;
             return;
-        }
         // The value reaches the block's end: continue in the block that holds the next byte, which
         // after a full block is simply the next one (no division on this path of every long write).
         const size_t before = m_Block;
         if (m_Block != kNoBlock && static_cast<size_t>(m_BlockEnd - m_BlockStart) == m_BlockSize &&
             position == m_BlockBase + m_BlockSize)
         {
+            if (position > m_Written)
+                m_Written = position;
             ReleaseBlock();
             LockBlockAt(before + 1);
         }
@@ -141,7 +165,7 @@ void CacheWrapWriter::LockBlockAt(size_t block)
 {
     uint8_t* start = nullptr;
     uint8_t* end = nullptr;
-    m_Writer->LockBlock(block, &start, &end);
+    m_Writer->LockBlockForCursor(block, &start, &end);
     m_Block = block;
     m_BlockBase = block * m_BlockSize;
     if (start == nullptr || end < start)

@@ -69,6 +69,8 @@ public:
 private:
     void LockBlockAt(size_t block);
     void ReleaseBlock();
+    // Zeroes what an unfinished write skipped, so the writer never keeps stale bytes.
+    void Abandon();
 
     uint8_t* m_Cursor;
     uint8_t* m_BlockStart;
@@ -78,5 +80,9 @@ private:
     // Absolute position of m_BlockStart.
     size_t m_BlockBase;
     size_t m_BlockSize;
+    // Every byte below this position was written or zeroed; a seek past it zeroes the gap.
+    size_t m_Written;
     bool m_Failed;
+    // Between Begin and Complete.
+    bool m_Open;
 };

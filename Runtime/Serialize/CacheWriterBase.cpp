@@ -9,6 +9,13 @@ bool CacheWriterBase::ReservedQuery()
     return false;
 }
 
+int CacheWriterBase::LockBlockForCursor(size_t block, uint8_t** start, uint8_t** end)
+{
+    return LockBlock(block, start, end);
+}
+
+void CacheWriterBase::ZeroFill(size_t, size_t) {}
+
 uint8_t* CacheWriterBase::GetAddressOfMemory()
 {
     LogMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", 0,

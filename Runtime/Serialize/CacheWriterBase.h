@@ -18,6 +18,12 @@ public:
     // means the block cannot be written.
     virtual int LockBlock(size_t block, uint8_t** start, uint8_t** end) = 0;
     virtual void UnlockBlock(size_t block) = 0;
+    // LockBlock for the write cursor, which writes every byte it passes and zeroes the ones it skips
+    // through ZeroFill: a writer may leave the fresh bytes of such a block as they are.
+    virtual int LockBlockForCursor(size_t block, uint8_t** start, uint8_t** end);
+    // Zeroes the bytes in [from, to) that LockBlockForCursor left as they were; nothing for a writer
+    // whose locks always zero.
+    virtual void ZeroFill(size_t from, size_t to);
     virtual size_t GetBlockSize() const = 0;
     virtual std::string GetPathName() const = 0;
     virtual size_t GetFileLength() const = 0;

@@ -5,6 +5,12 @@
 namespace
 {
 const size_t kMaxArraySize = dynamic_array<uint8_t>::kCapacityMask;
+
+// The library's copy: inlined, a copy of at most a block became a slow string instruction.
+__attribute__((noinline)) void CopyBytes(uint8_t* destination, const uint8_t* source, size_t count)
+{
+    std::memcpy(destination, source, count);
+}
 }
 
 MemoryCacheWriter::~MemoryCacheWriter()
@@ -38,6 +44,8 @@ bool MemoryCacheWriter::SetFileLength(size_t length)
 {
     if (length > kMaxArraySize)
         return false;
+    // The cursor has written or zeroed every byte below the length it sets.
+    m_FreshFrom = kNoFresh;
     if (m_TailBlock != kNoTail)
     {
         const size_t base = m_TailBlock * kBlockSize;
@@ -49,7 +57,7 @@ bool MemoryCacheWriter::SetFileLength(size_t length)
         if (length > base)
         {
             const size_t fromTail = length - base < kBlockSize ? length - base : kBlockSize;
-            std::memcpy(m_Data.data() + base, m_Tail, fromTail);
+            CopyBytes(m_Data.data() + base, m_Tail, fromTail);
             if (length > base + kBlockSize)
                 std::memset(m_Data.data() + base + kBlockSize, 0, length - base - kBlockSize);
         }
@@ -67,6 +75,36 @@ bool MemoryCacheWriter::SetFileLength(size_t length)
 }
 
 int MemoryCacheWriter::LockBlock(size_t block, uint8_t** start, uint8_t** end)
+{
+    return Lock(block, start, end, true);
+}
+
+int MemoryCacheWriter::LockBlockForCursor(size_t block, uint8_t** start, uint8_t** end)
+{
+    return Lock(block, start, end, false);
+}
+
+void MemoryCacheWriter::ZeroFill(size_t from, size_t to)
+{
+    if (m_FreshFrom == kNoFresh)
+        return;
+    if (from < m_FreshFrom)
+        from = m_FreshFrom;
+    const size_t arrayEnd = m_Data.size();
+    const size_t inArray = to < arrayEnd ? to : arrayEnd;
+    if (from < inArray)
+        std::memset(m_Data.data() + from, 0, inArray - from);
+    if (m_TailBlock != kNoTail)
+    {
+        const size_t base = m_TailBlock * kBlockSize;
+        const size_t first = from > base ? from : base;
+        const size_t last = to < base + kBlockSize ? to : base + kBlockSize;
+        if (first < last)
+            std::memset(m_Tail + (first - base), 0, last - first);
+    }
+}
+
+int MemoryCacheWriter::Lock(size_t block, uint8_t** start, uint8_t** end, bool zero)
 {
     *start = nullptr;
     *end = nullptr;
@@ -98,8 +136,11 @@ int MemoryCacheWriter::LockBlock(size_t block, uint8_t** start, uint8_t** end)
             {
                 const size_t kept = oldSize - base;
                 if (kept != 0)
-                    std::memcpy(m_Tail, m_Data.data() + base, kept);
-                std::memset(m_Tail + kept, 0, kBlockSize - kept);
+                    CopyBytes(m_Tail, m_Data.data() + base, kept);
+                if (zero)
+                    std::memset(m_Tail + kept, 0, kBlockSize - kept);
+                else if (m_FreshFrom > oldSize)
+                    m_FreshFrom = oldSize;
                 m_TailBlock = block;
                 *start = m_Tail;
                 *end = m_Tail + kBlockSize;
@@ -115,7 +156,10 @@ int MemoryCacheWriter::LockBlock(size_t block, uint8_t** start, uint8_t** end)
         // Zeroed, so bytes a write skips never carry old memory; one memset, as a byte loop through the
         // array cannot be turned into one (the bytes could alias the array's own fields).
         m_Data.resize_uninitialized(needed);
-        std::memset(m_Data.data() + oldSize, 0, needed - oldSize);
+        if (zero)
+            std::memset(m_Data.data() + oldSize, 0, needed - oldSize);
+        else if (m_FreshFrom > oldSize)
+            m_FreshFrom = oldSize;
     }
     *start = m_Data.data() + base;
     *end = *start + kBlockSize;

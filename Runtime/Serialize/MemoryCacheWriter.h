@@ -19,7 +19,7 @@ public:
     };
 
     explicit MemoryCacheWriter(dynamic_array<uint8_t>& data)
-        : m_Data(data), m_LockCount(0), m_TailBlock(kNoTail)
+        : m_Data(data), m_LockCount(0), m_TailBlock(kNoTail), m_FreshFrom(kNoFresh)
     {
     }
     ~MemoryCacheWriter() override;
@@ -29,6 +29,10 @@ public:
     // A null start when the block would grow the array past what it can hold.
     int LockBlock(size_t block, uint8_t** start, uint8_t** end) override;
     void UnlockBlock(size_t block) override;
+    // Grows like LockBlock without zeroing the new bytes: the cursor writes them or has ZeroFill clear them.
+    int LockBlockForCursor(size_t block, uint8_t** start, uint8_t** end) override;
+    // Zeroes the bytes in [from, to) that cursor locks added; the array's own bytes stay.
+    void ZeroFill(size_t from, size_t to) override;
     size_t GetBlockSize() const override { return kBlockSize; }
     std::string GetPathName() const override;
     size_t GetFileLength() const override;
@@ -37,6 +41,9 @@ public:
 
 private:
     static const size_t kNoTail = ~size_t(0);
+    static const size_t kNoFresh = ~size_t(0);
+
+    int Lock(size_t block, uint8_t** start, uint8_t** end, bool zero);
 
     // Grows the array the way a lock of the tail block would have, and moves the tail into it.
     void SpillTail();
@@ -45,5 +52,7 @@ private:
     int m_LockCount;
     // The block held in m_Tail instead of the array, or kNoTail.
     size_t m_TailBlock;
+    // Where the bytes added by cursor locks (and not zeroed) begin, or kNoFresh.
+    size_t m_FreshFrom;
     alignas(16) uint8_t m_Tail[kBlockSize];
 };

@@ -247,4 +247,77 @@ TEST(MemoryCacheWriter, TheBlockAtTheEndOfTheRoomKeepsTheArraysBytesAndReachesTh
         EXPECT_EQ(0, grown[4]);
     }
 }
+
+TEST(MemoryCacheWriter, BytesACursorSkipsReadAsZeroWhateverTheStorageHeld)
+{
+    // The array is first filled and emptied, so its storage holds stale bytes; the cursor writes 10
+    // bytes, seeks forward, writes 4 more and maybe seeks back before completing or giving up.
+    struct Case
+    {
+        size_t room;   // storage left by the previous write
+        size_t skipTo; // the forward seek
+        size_t backTo; // a seek back before Complete, or 0
+        bool complete;
+    };
+    const Case cases[] = {
+        {448, 100, 0, true},   // gap inside block 0
+        {448, 300, 0, true},   // into the block that crosses the room's end
+        {448, 700, 0, true},   // past it, so the array grows
+        {1200, 600, 0, true},  // across a whole block of reused room
+        {1200, 600, 20, true}, // back again: the length is the final position
+        {448, 300, 0, false},  // abandoned in the crossing block
+        {1200, 600, 0, false}, // abandoned in reused room
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<uint8_t> data;
+        WritePattern(data, c.room, 7);
+        std::memset(data.data(), 0xEE, c.room);
+        data.clear();
+        {
+            MemoryCacheWriter writer(data);
+            {
+                CacheWrapWriter cursor;
+                cursor.Begin(writer);
+                for (int i = 0; i < 10; ++i)
+                    cursor.Write(static_cast<uint8_t>(0xA5));
+                cursor.SetPosition(c.skipTo);
+                cursor.Write(static_cast<uint32_t>(0x5A5A5A5Au));
+                if (c.backTo != 0)
+                    cursor.SetPosition(c.backTo);
+                if (c.complete)
+                {
+                    EXPECT_TRUE(cursor.Complete());
+                }
+            }
+            EXPECT_EQ(0, writer.GetLockCount());
+        }
+        const size_t end = c.backTo != 0 ? c.backTo : c.skipTo + 4;
+        if (c.complete)
+            ASSERT_EQ(end, data.size()) << c.skipTo;
+        else
+            ASSERT_EQ((c.skipTo / 256 + 1) * 256, data.size()) << c.skipTo;
+        for (size_t i = 0; i < data.size(); ++i)
+        {
+            const uint8_t expected = i < 10 ? 0xA5 : i >= c.skipTo && i < c.skipTo + 4 ? 0x5A : 0;
+            ASSERT_EQ(expected, data[i]) << "skip to " << c.skipTo << ", byte " << i;
+        }
+    }
+
+    // Bytes the array already held are its own: a seek over them keeps them.
+    dynamic_array<uint8_t> held = MakeData(300);
+    const dynamic_array<uint8_t> original = MakeData(300);
+    {
+        MemoryCacheWriter writer(held);
+        CacheWrapWriter cursor;
+        cursor.Begin(writer);
+        cursor.SetPosition(280);
+        cursor.Write(static_cast<uint32_t>(0));
+        cursor.SetPosition(350);
+        EXPECT_TRUE(cursor.Complete());
+    }
+    ASSERT_EQ(350u, held.size());
+    for (size_t i = 0; i < 350; ++i)
+        ASSERT_EQ((i >= 280 && i < 284) || i >= 300 ? 0 : original[i], held[i]) << i;
+}
 } // namespace
