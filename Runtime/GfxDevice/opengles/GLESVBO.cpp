@@ -167,16 +167,19 @@ void GLESVBO::EmptyVAOCache(bool deleteNames)
     m_VAOCache.clear();
 }
 
+void GLESVBO::SendCPUCopy()
+{
+    gGLES.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
+    gGLES.glBufferData(GL_ARRAY_BUFFER, m_BufferedDataSize, m_Buffer, GL_STATIC_DRAW);
+    gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
 void GLESVBO::UploadVertexBuffer()
 {
     if (m_VertexBuffer == 0)
         gGLES.glGenBuffers(1, &m_VertexBuffer);
-    gGLES.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
-    gGLES.glBufferData(GL_ARRAY_BUFFER, m_BufferedDataSize, m_Buffer, GL_STATIC_DRAW);
-    gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
-    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
-    ++stats.vertexBufferUploads;
-    stats.vertexBufferUploadBytes += static_cast<int32_t>(m_BufferedDataSize);
+    SendCPUCopy();
+    AddVertexUploadStatsGLES(m_BufferedDataSize);
 }
 
 void GLESVBO::UpdateVertexData(const VertexBufferData& buffer)
@@ -247,11 +250,8 @@ void GLESVBO::Recreate()
 void GLESVBO::UnmapVertexStream(unsigned stream)
 {
     BufferedVBO::UnmapVertexStream(stream);
-    if (m_VertexBuffer == 0)
-        return;
-    gGLES.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffer);
-    gGLES.glBufferData(GL_ARRAY_BUFFER, m_BufferedDataSize, m_Buffer, GL_STATIC_DRAW);
-    gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (m_VertexBuffer != 0)
+        SendCPUCopy();
 }
 
 bool GLESVBO::IsVertexBufferLost() const

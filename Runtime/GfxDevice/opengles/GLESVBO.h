@@ -35,6 +35,8 @@ public:
     size_t GetVAOCount() const { return m_VAOCache.size(); }
 
 private:
+    // The CPU copy into the GL buffer, which is left unbound.
+    void SendCPUCopy();
     void UploadVertexBuffer();
     void EmptyVAOCache(bool deleteNames);
 

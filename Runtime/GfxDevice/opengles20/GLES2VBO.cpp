@@ -177,7 +177,6 @@ void GLES2VBO::UploadVertexBuffers(bool respecify)
         gGL.glDeleteBuffers(2, m_VertexBuffers + 1);
         m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
     }
-    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
     for (int i = 0; i < count; ++i)
     {
         gGL.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
@@ -185,8 +184,7 @@ void GLES2VBO::UploadVertexBuffers(bool respecify)
             gGL.glBufferData(GL_ARRAY_BUFFER, m_BufferedDataSize, m_Buffer, m_VertexBufferUsage);
         else
             gGL.glBufferSubData(GL_ARRAY_BUFFER, 0, m_BufferedDataSize, m_Buffer);
-        ++stats.vertexBufferUploads;
-        stats.vertexBufferUploadBytes += static_cast<int32_t>(m_BufferedDataSize);
+        AddVertexUploadStatsGLES(m_BufferedDataSize);
     }
     gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -239,18 +237,20 @@ void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
     {
         if (m_IndexBuffer == 0)
             gGL.glGenBuffers(1, &m_IndexBuffer);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
-        const uint32_t bytes = buffer.indices != nullptr ? buffer.count * 2 : 0;
-        gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, buffer.indices, GL_STATIC_DRAW);
-        GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
-        ++stats.indexBufferUploads;
-        stats.indexBufferUploadBytes += static_cast<int32_t>(bytes);
-        m_IndexBufferSize = bytes;
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        m_IndexBufferSize = buffer.indices != nullptr ? buffer.count * 2 : 0;
+        UploadIndexBuffer(buffer.indices);
         m_ClientIndices = nullptr;
     }
     m_IndexCount = buffer.count;
     m_SourceIndices = static_cast<const uint16_t*>(buffer.indices);
+}
+
+void GLES2VBO::UploadIndexBuffer(const void* indices)
+{
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferSize, indices, GL_STATIC_DRAW);
+    AddIndexUploadStatsGLES(m_IndexBufferSize);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 uint32_t GLES2VBO::GetAvailableIndexCount() const
@@ -348,7 +348,6 @@ void GLES2VBO::Recreate()
     m_MappedGL = false;
     EmptyVAOCaches(false);
     m_CurrentVertexBuffer = 0;
-    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
     if (m_Buffer != nullptr)
     {
         if (!(IsDynamic() && gGraphicsCaps.useClientMemoryDynamicData))
@@ -357,11 +356,7 @@ void GLES2VBO::Recreate()
     if (m_IndexBufferSize != 0 && m_SourceIndices != nullptr)
     {
         gGL.glGenBuffers(1, &m_IndexBuffer);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
-        gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferSize, m_SourceIndices, GL_STATIC_DRAW);
-        ++stats.indexBufferUploads;
-        stats.indexBufferUploadBytes += static_cast<int32_t>(m_IndexBufferSize);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        UploadIndexBuffer(m_SourceIndices);
     }
 }
 

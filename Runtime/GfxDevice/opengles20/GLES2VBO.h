@@ -50,6 +50,8 @@ private:
     // Creates (when needed) and fills the vertex buffers from the CPU copy.
     void UploadVertexBuffers(bool respecify);
     void DeleteVertexBuffers();
+    // m_IndexBufferSize bytes of indices into the index buffer, which is left unbound.
+    void UploadIndexBuffer(const void* indices);
     void EmptyVAOCaches(bool deleteNames);
     // The stored indices a draw may read: none while no index memory was given.
     uint32_t GetAvailableIndexCount() const;

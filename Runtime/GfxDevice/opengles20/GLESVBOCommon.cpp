@@ -62,6 +62,20 @@ void AssignChunkChannelOffsetsGLES(uintptr_t base, uint32_t channelMask, uintptr
     }
 }
 
+void AddVertexUploadStatsGLES(uint32_t bytes)
+{
+    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
+    ++stats.vertexBufferUploads;
+    stats.vertexBufferUploadBytes += static_cast<int32_t>(bytes);
+}
+
+void AddIndexUploadStatsGLES(uint32_t bytes)
+{
+    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
+    ++stats.indexBufferUploads;
+    stats.indexBufferUploadBytes += static_cast<int32_t>(bytes);
+}
+
 void AddDrawStatsGLES(int primitives, uint32_t vertices, uint64_t ticks)
 {
     GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();

@@ -41,6 +41,10 @@ uint16_t* ConvertQuadsToTempTrianglesGLES(const uint16_t* source, uint32_t quads
 // others at 0.
 void AssignChunkChannelOffsetsGLES(uintptr_t base, uint32_t channelMask, uintptr_t out[kShaderChannelCount]);
 
+// One upload of bytes into a vertex (index) buffer, in the frame statistics.
+void AddVertexUploadStatsGLES(uint32_t bytes);
+void AddIndexUploadStatsGLES(uint32_t bytes);
+
 // One draw call of primitives primitives and vertices vertices that took ticks.
 void AddDrawStatsGLES(int primitives, uint32_t vertices, uint64_t ticks);
 
