@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLESChannels.h"
+#include "Runtime/GfxDevice/opengles20/GLESVBOCommonImpl.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 
 namespace
@@ -31,9 +31,8 @@ uint8_t* Grow(uint8_t* block, uint32_t* capacity, uint32_t bytes, size_t alignme
 
 DynamicGLESVBO::DynamicGLESVBO()
     : m_QuadIndices(nullptr), m_Vertices(nullptr), m_VertexCapacity(0), m_Indices(nullptr),
-      m_IndexCapacity(0), m_RenderMode(kDrawIndexedTriangles)
+      m_IndexCapacity(0)
 {
-    std::memset(m_ChannelOffsets, 0, sizeof(m_ChannelOffsets));
     m_Vertices = static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemDynamicGeometry, kInitialVertexBytes, 32));
     m_VertexCapacity = kInitialVertexBytes;
     m_Indices = static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemDynamicGeometry, kInitialIndexBytes, 4));
@@ -49,11 +48,8 @@ DynamicGLESVBO::~DynamicGLESVBO()
 bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices,
                               RenderMode mode, void** outVertices, void** outIndices)
 {
-    *outVertices = nullptr;
-    *outIndices = nullptr;
-    if (!BeginChunk(channelMask, maxVertices, maxIndices, mode))
+    if (!StartChunk(channelMask, maxVertices, maxIndices, mode, outVertices, outIndices))
         return false;
-    m_RenderMode = mode;
     uint32_t vertexBytes = m_LastChunkStride * (maxVertices != 0 ? maxVertices : 8);
     if (vertexBytes % 8 != 0)
         vertexBytes += 4;
@@ -80,17 +76,8 @@ bool DynamicGLESVBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32
 
 void DynamicGLESVBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndices)
 {
-    std::memset(m_ChannelOffsets, 0, sizeof(m_ChannelOffsets));
-    if (!EndChunk(actualVertices, actualIndices, m_RenderMode))
-        return;
-    uintptr_t offset = reinterpret_cast<uintptr_t>(m_Vertices);
-    for (int channel = 0; channel < kShaderChannelCount; ++channel)
-    {
-        if (!(m_LastChunkChannelMask & (1u << channel)))
-            continue;
-        m_ChannelOffsets[channel] = offset;
-        offset += GetDefaultVertexChannelSize(channel);
-    }
+    const bool drawable = EndChunk(actualVertices, actualIndices, m_RenderMode);
+    SetReleasedChunkOffsets(drawable, reinterpret_cast<uintptr_t>(m_Vertices));
 }
 
 void DynamicGLESVBO::DrawChunk(const ChannelAssignments& channels)
@@ -106,20 +93,6 @@ void DynamicGLESVBO::DrawChunk(const ChannelAssignments& channels)
     }
     gGLES.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gGLES.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    GfxDevice* device = GetGraphicsDevice();
-    device->SetTexGenAndFixedFunctionState(0);
-
-    ChunkVertexArrays arrays;
-    FillChunkVertexArrays(m_ChannelOffsets, m_LastChunkStride, arrays);
-    SetupClientArraysGLES(channels, arrays.pointers, arrays.strides, arrays.components, arrays.types,
-                          channels.GetSourceMap() & ~m_LastChunkChannelMask);
-
-    const uint32_t vertices = m_LastChunkVertices;
-    const uint64_t start = mach_absolute_time();
-    const int primitives = DrawChunkPrimitives(gGLES.glDrawElements, gGLES.glDrawArrays, m_RenderMode, vertices,
-                                               m_LastChunkIndices, indices, indices);
-    const uint64_t end = mach_absolute_time();
-    GfxDeviceStats& stats = device->GetFrameStats();
-    stats.AddDrawCall(primitives, static_cast<int>(vertices));
-    stats.drawTime += end - start;
+    GetGraphicsDevice()->SetTexGenAndFixedFunctionState(0);
+    DrawReleasedChunk<VBOApiGLES11>(channels, indices, indices);
 }

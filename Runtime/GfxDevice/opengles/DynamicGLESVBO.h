@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/opengles20/GLESVBOCommon.h"
 
-class DynamicGLESVBO : public DynamicVBO
+class DynamicGLESVBO : public DynamicGLESVBOBase
 {
 public:
     DynamicGLESVBO();
@@ -19,14 +19,11 @@ public:
 
     uint32_t GetVertexCapacity() const { return m_VertexCapacity; }
     uint32_t GetIndexCapacity() const { return m_IndexCapacity; }
-    uintptr_t GetChannelOffset(int channel) const { return m_ChannelOffsets[channel]; }
 
 private:
-    uintptr_t m_ChannelOffsets[kShaderChannelCount];
     const uint16_t* m_QuadIndices;
     uint8_t* m_Vertices;
     uint32_t m_VertexCapacity;
     uint8_t* m_Indices;
     uint32_t m_IndexCapacity;
-    RenderMode m_RenderMode;
 };

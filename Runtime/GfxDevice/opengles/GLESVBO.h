@@ -4,15 +4,12 @@
 // alive). Arrays are set up through the client-array calls. Main thread, context current.
 
 #include <cstdint>
-#include <map>
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/GfxDevice/opengles20/GLESVBOCommon.h"
 #include "Runtime/Shaders/BufferedVBO.h"
 
 struct ChannelAssignments;
-
-typedef std::map<uint32_t, uint32_t, std::less<uint32_t>, STLAllocator<std::pair<const uint32_t, uint32_t>>>
-    VAOCacheGLES;
+struct GLES11Functions;
 
 class GLESVBO : public BufferedVBO
 {
@@ -38,10 +35,10 @@ public:
     size_t GetVAOCount() const { return m_VAOCache.size(); }
 
 private:
+    // The CPU copy into the GL buffer, which is left unbound.
+    void SendCPUCopy();
     void UploadVertexBuffer();
     void EmptyVAOCache(bool deleteNames);
-    void Draw(const ChannelAssignments& channels, const void* indices, uint32_t indexCount, int topology,
-              uint32_t vertexCount);
 
     IndexBufferData m_IndexRecord;
     uint32_t m_VertexBuffer;
@@ -85,3 +82,22 @@ uint32_t GetEnabledClientArraysGLES();
 // The ES 1.1 device's vertex-array-object support (GL_OES_vertex_array_object), set when it is created.
 void SetVertexArrayObjectSupportGLES(bool supported);
 bool HasVertexArrayObjectSupportGLES();
+
+// The ES 1.1 side of the vertex-buffer drawing both devices share (GLESVBOCommonImpl.h).
+struct VBOApiGLES11
+{
+    static GLES11Functions& GL();
+    static constexpr int kManagedArrayCount = kClientArrayCountGLES;
+    static ArrayEnableStateGLES& EnabledArrays();
+    static void SetArrayEnabled(int array, bool on);
+    static bool HasVertexArrayObject();
+    static void BeforeArraySetup(const ChannelAssignments&) {}
+    // No tangent rule here: unit 2 may take any channel.
+    static constexpr int kStrippedChannelCount = kShaderChannelTangent;
+    // Units 2 to 7 take part only on hardware with more than two.
+    static int TextureUnits();
+    static int TargetArrayEnd(int units) { return kClientArrayTexCoord0GLES + units; }
+    static void SetTargetArray(int array, const void* pointer, uint32_t stride, int components, uint32_t type);
+    // Generated coordinates are read as three components.
+    static void SetTexGenArray(int array, const void* pointer, uint32_t stride, int components, uint32_t type);
+};

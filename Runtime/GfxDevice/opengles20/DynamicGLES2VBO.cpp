@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLESChannels.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GLESVBOCommonImpl.h"
 #include "Runtime/GfxDevice/opengles20/StreamBufferRing.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 
@@ -26,6 +26,18 @@ StreamBufferRing* NewRing(uint32_t target, uint32_t size, int count, bool map)
     return HALVO_NEW(StreamBufferRing, kMemDynamicGeometry)(target, size, count, map);
 }
 
+// The contents need not survive: a chunk is written after it is handed out.
+uint8_t* GrowClientBlock(uint8_t** block, uint32_t* capacity, uint32_t bytes)
+{
+    if (*capacity < bytes)
+    {
+        HALVO_FREE(kMemDynamicGeometry, *block);
+        *block = static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemDynamicGeometry, bytes, 32));
+        *capacity = bytes;
+    }
+    return *block;
+}
+
 DynamicGLES2VBO* GetSharedBufferOwner()
 {
     if (s_SharedBufferOwner != nullptr)
@@ -36,14 +48,13 @@ DynamicGLES2VBO* GetSharedBufferOwner()
 } // namespace
 
 DynamicGLES2VBO::DynamicGLES2VBO()
-    : m_RenderMode(kDrawIndexedTriangles), m_SmallVertexRing(nullptr), m_LargeVertexRing(nullptr),
+    : m_SmallVertexRing(nullptr), m_LargeVertexRing(nullptr),
       m_SmallIndexRing(nullptr), m_LargeIndexRing(nullptr), m_ChunkVertexRing(nullptr),
       m_ChunkIndexRing(nullptr), m_QuadIndices(GetSharedQuadIndices()), m_QuadIndexBuffer(0),
       m_ClientVertices(nullptr), m_ClientVertexCapacity(0), m_ClientIndices(nullptr),
       m_ClientIndexCapacity(0), m_ClientArrays(gGraphicsCaps.useClientMemoryDynamicData),
       m_ScratchRing(nullptr)
 {
-    std::memset(m_ChannelOffsets, 0, sizeof(m_ChannelOffsets));
     if (m_ClientArrays)
     {
         GrowClientVertices(8096);
@@ -79,34 +90,19 @@ DynamicGLES2VBO::~DynamicGLES2VBO()
 
 void* DynamicGLES2VBO::GrowClientVertices(uint32_t bytes)
 {
-    if (m_ClientVertexCapacity < bytes)
-    {
-        HALVO_FREE(kMemDynamicGeometry, m_ClientVertices);
-        m_ClientVertices = static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemDynamicGeometry, bytes, 32));
-        m_ClientVertexCapacity = bytes;
-    }
-    return m_ClientVertices;
+    return GrowClientBlock(&m_ClientVertices, &m_ClientVertexCapacity, bytes);
 }
 
 void* DynamicGLES2VBO::GrowClientIndices(uint32_t bytes)
 {
-    if (m_ClientIndexCapacity < bytes)
-    {
-        HALVO_FREE(kMemDynamicGeometry, m_ClientIndices);
-        m_ClientIndices = static_cast<uint8_t*>(HALVO_MALLOC_ALIGNED(kMemDynamicGeometry, bytes, 32));
-        m_ClientIndexCapacity = bytes;
-    }
-    return m_ClientIndices;
+    return GrowClientBlock(&m_ClientIndices, &m_ClientIndexCapacity, bytes);
 }
 
 bool DynamicGLES2VBO::GetChunk(uint32_t channelMask, uint32_t maxVertices, uint32_t maxIndices,
                                RenderMode mode, void** outVertices, void** outIndices)
 {
-    *outVertices = nullptr;
-    *outIndices = nullptr;
-    if (!BeginChunk(channelMask, maxVertices, maxIndices, mode))
+    if (!StartChunk(channelMask, maxVertices, maxIndices, mode, outVertices, outIndices))
         return false;
-    m_RenderMode = mode;
     m_ChunkVertexRing = nullptr;
     m_ChunkIndexRing = nullptr;
     const uint32_t vertexBytes = RoundUp1024(m_LastChunkStride * (maxVertices != 0 ? maxVertices : 8));
@@ -150,17 +146,7 @@ void DynamicGLES2VBO::ReleaseChunk(uint32_t actualVertices, uint32_t actualIndic
         if (m_ChunkIndexRing != nullptr)
             m_ChunkIndexRing->Release(m_LastChunkIndices * 2);
     }
-    std::memset(m_ChannelOffsets, 0, sizeof(m_ChannelOffsets));
-    if (!drawable)
-        return;
-    uintptr_t offset = m_ClientArrays ? reinterpret_cast<uintptr_t>(m_ClientVertices) : 0;
-    for (int channel = 0; channel < kShaderChannelCount; ++channel)
-    {
-        if (!(m_LastChunkChannelMask & (1u << channel)))
-            continue;
-        m_ChannelOffsets[channel] = offset;
-        offset += GetDefaultVertexChannelSize(channel);
-    }
+    SetReleasedChunkOffsets(drawable, m_ClientArrays ? reinterpret_cast<uintptr_t>(m_ClientVertices) : 0);
 }
 
 void DynamicGLES2VBO::DrawChunk(const ChannelAssignments& channels)
@@ -189,22 +175,8 @@ void DynamicGLES2VBO::DrawChunk(const ChannelAssignments& channels)
     gGL.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     SetVertexColorsPresentGLES20((m_LastChunkChannelMask & (1u << kShaderChannelColor)) != 0);
-    GfxDevice* device = GetGraphicsDevice();
-    device->SetTexGenAndFixedFunctionState(0);
-
-    ChunkVertexArrays arrays;
-    FillChunkVertexArrays(m_ChannelOffsets, m_LastChunkStride, arrays);
-    SetupVertexAttribsGLES20(channels, arrays.pointers, arrays.strides, arrays.components, arrays.types,
-                             channels.GetSourceMap() & ~m_LastChunkChannelMask);
-
-    const uint32_t vertices = m_LastChunkVertices;
-    const uint64_t start = mach_absolute_time();
-    const int primitives = DrawChunkPrimitives(gGL.glDrawElements, gGL.glDrawArrays, m_RenderMode, vertices,
-                                               m_LastChunkIndices, indices, nullptr);
-    const uint64_t end = mach_absolute_time();
-    GfxDeviceStats& stats = device->GetFrameStats();
-    stats.AddDrawCall(primitives, static_cast<int>(vertices));
-    stats.drawTime += end - start;
+    GetGraphicsDevice()->SetTexGenAndFixedFunctionState(0);
+    DrawReleasedChunk<VBOApiGLES20>(channels, indices, nullptr);
 }
 
 void DynamicGLES2VBO::Recreate()

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "Runtime/Shaders/VBO.h"
+#include "Runtime/GfxDevice/opengles20/GLESVBOCommon.h"
 
 class StreamBufferRing;
 
-class DynamicGLES2VBO : public DynamicVBO
+class DynamicGLES2VBO : public DynamicGLESVBOBase
 {
 public:
     // Storage is chosen once from the device flags: client memory (8096 vertex and 4096 index bytes), one
@@ -41,14 +41,11 @@ public:
     uint32_t GetQuadIndexBuffer() const { return m_QuadIndexBuffer; }
     uint32_t GetClientVertexCapacity() const { return m_ClientVertexCapacity; }
     uint32_t GetClientIndexCapacity() const { return m_ClientIndexCapacity; }
-    uintptr_t GetChannelOffset(int channel) const { return m_ChannelOffsets[channel]; }
 
 private:
     void* GrowClientVertices(uint32_t bytes);
     void* GrowClientIndices(uint32_t bytes);
 
-    uintptr_t m_ChannelOffsets[kShaderChannelCount];
-    RenderMode m_RenderMode;
     StreamBufferRing* m_SmallVertexRing;
     StreamBufferRing* m_LargeVertexRing;
     StreamBufferRing* m_SmallIndexRing;

@@ -2,83 +2,76 @@
 
 #include <cstring>
 
-#include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLESChannels.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/GLESVBOCommonImpl.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace
 {
-// Attribute arrays this code manages: position 0, colour 1, normal 2, texture units 0 to 7 at 3 to 10.
-const int kManagedAttribCount = 11;
-
-uint32_t s_EnabledAttribs = 0;
-bool s_EnabledAttribsKnown = false;
+ArrayEnableStateGLES s_EnabledAttribs = {0, false};
 bool s_VertexColorsPresent = false;
-
-int AttribLocationOfTarget(int target)
-{
-    if (target == kVertexCompVertex)
-        return 0;
-    if (target == kVertexCompColor)
-        return 1;
-    if (target == kVertexCompNormal)
-        return 2;
-    if (target >= kVertexCompTexCoord0 && target <= kVertexCompTexCoord7)
-        return 3 + (target - kVertexCompTexCoord0);
-    return -1;
-}
-
-// The target a channel feeds in the standard mapping.
-int DefaultTargetOfChannel(int channel)
-{
-    static const int kTargets[kShaderChannelCount] = {kVertexCompVertex,    kVertexCompNormal,
-                                                      kVertexCompColor,     kVertexCompTexCoord0,
-                                                      kVertexCompTexCoord1, kVertexCompTexCoord2};
-    return kTargets[channel];
-}
-
-void ApplyEnabledAttribs(uint32_t wanted)
-{
-    const uint32_t changed =
-        s_EnabledAttribsKnown ? (wanted ^ s_EnabledAttribs) : ((1u << kManagedAttribCount) - 1);
-    for (int location = 0; location < kManagedAttribCount; ++location)
-    {
-        if (!(changed & (1u << location)))
-            continue;
-        if (wanted & (1u << location))
-            gGL.glEnableVertexAttribArray(location);
-        else
-            gGL.glDisableVertexAttribArray(location);
-    }
-    s_EnabledAttribs = wanted;
-    s_EnabledAttribsKnown = true;
-}
-
-void AddDrawStats(int topology, uint32_t indexCount, uint32_t vertexCount, uint64_t ticks)
-{
-    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
-    stats.AddDrawCall(
-        GetPrimitiveCount(static_cast<int>(indexCount), static_cast<GfxPrimitiveType>(topology)),
-        static_cast<int>(vertexCount));
-    stats.drawTime += ticks;
-}
 } // namespace
+
+GLES2Functions& VBOApiGLES20::GL()
+{
+    return gGL;
+}
+
+ArrayEnableStateGLES& VBOApiGLES20::EnabledArrays()
+{
+    return s_EnabledAttribs;
+}
+
+void VBOApiGLES20::SetArrayEnabled(int array, bool on)
+{
+    if (on)
+        gGL.glEnableVertexAttribArray(array);
+    else
+        gGL.glDisableVertexAttribArray(array);
+}
+
+bool VBOApiGLES20::HasVertexArrayObject()
+{
+    return gGraphicsCaps.hasVertexArrayObject;
+}
+
+void VBOApiGLES20::BeforeArraySetup(const ChannelAssignments& channels)
+{
+    s_VertexColorsPresent = channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor;
+}
+
+int VBOApiGLES20::TextureUnits()
+{
+    const int units = gGraphicsCaps.maxTexImageUnits;
+    return units > 8 ? 8 : units;
+}
+
+void VBOApiGLES20::SetTargetArray(int array, const void* pointer, uint32_t stride, int components, uint32_t type)
+{
+    const bool normalized = array == 1 || type == kGLTypeByte;
+    gGL.glVertexAttribPointer(array, components, type, normalized ? GL_TRUE : GL_FALSE, stride, pointer);
+}
+
+void VBOApiGLES20::SetTexGenArray(int array, const void* pointer, uint32_t stride, int components, uint32_t type)
+{
+    gGL.glVertexAttribPointer(array, components, type, GL_FALSE, stride, pointer);
+}
 
 void ResetVertexAttribStateGLES20()
 {
-    s_EnabledAttribsKnown = false;
+    s_EnabledAttribs.known = false;
 }
 
 uint32_t GetEnabledVertexAttribsGLES20()
 {
-    return s_EnabledAttribs;
+    return s_EnabledAttribs.mask;
 }
 
 bool GetVertexColorsPresentGLES20()
@@ -97,146 +90,21 @@ void SetupVertexAttribsGLES20(const ChannelAssignments& channels,
                               const int components[kShaderChannelCount],
                               const uint32_t types[kShaderChannelCount], uint32_t missingChannels)
 {
-    uint32_t targets = channels.GetTargetMap();
-    for (int channel = 0; channel < kShaderChannelCount; ++channel)
-        if (missingChannels & (1u << channel))
-            targets &= ~(1u << DefaultTargetOfChannel(channel));
-
-    uint32_t wanted = 0;
-    for (int target = 0; target < kVertexCompCount; ++target)
-    {
-        if (!(targets & (1u << target)))
-            continue;
-        const int location = AttribLocationOfTarget(target);
-        const int source = channels.GetSourceForTarget(target);
-        // A target fed from a channel the buffer lacks would read from nowhere.
-        if (location < 0 || source < 0 || (missingChannels & (1u << source)))
-            continue;
-        wanted |= 1u << location;
-        const bool normalized = location == 1 || types[source] == kGLTypeByte;
-        gGL.glVertexAttribPointer(location, components[source], types[source],
-                                  normalized ? GL_TRUE : GL_FALSE, strides[source], pointers[source]);
-    }
-
-    GfxDevice* device = GetGraphicsDevice();
-    const uint32_t sources = channels.GetSourceMap();
-    const bool linear = device->HasTexGenLinearUnits() && (sources & (1u << kShaderChannelVertex));
-    const bool sphere = device->HasTexGenSphereUnits() && (sources & (1u << kShaderChannelNormal));
-    if (linear || sphere)
-    {
-        int units = gGraphicsCaps.maxTexImageUnits;
-        if (units > 8)
-            units = 8;
-        for (int unit = 0; unit < units; ++unit)
-        {
-            int channel = -1;
-            if (linear && device->IsTexGenObjectOrEyeLinear(unit))
-                channel = kShaderChannelVertex;
-            else if (sphere && device->IsTexGenSphereMap(unit))
-                channel = kShaderChannelNormal;
-            if (channel < 0)
-                continue;
-            wanted |= 1u << (3 + unit);
-            gGL.glVertexAttribPointer(3 + unit, components[channel], types[channel], GL_FALSE,
-                                      strides[channel], pointers[channel]);
-        }
-    }
-    ApplyEnabledAttribs(wanted);
+    SetupArraysFromAssignmentsGLES<VBOApiGLES20>(channels, pointers, strides, components, types, missingChannels);
 }
 
 void DrawVBOInternalGLES20(const BufferedVBO& vbo, uint32_t vertexBuffer, uint32_t indexBuffer,
                            const ChannelAssignments& channels, const void* indices, uint32_t indexCount,
                            int topology, uint32_t vertexCount, VAOCacheGLES20* cache)
 {
-    uint32_t present = 0;
-    for (int stream = 0; stream < kMaxVertexStreams; ++stream)
-        present |= vbo.GetStream(stream).channelMask;
-    const uint32_t missing = channels.GetSourceMap() & ~present;
-    const uint32_t savedAttribs = s_EnabledAttribs;
-    const bool savedKnown = s_EnabledAttribsKnown;
-
-    GfxDevice* device = GetGraphicsDevice();
-    bool fullSetup = true;
-    bool vaoBound = false;
-    if (gGraphicsCaps.hasVertexArrayObject && cache != nullptr && vertexBuffer != 0)
-    {
-        if (device->HasTexGenLinearUnits() || device->HasTexGenSphereUnits() || !channels.IsDirectlyWired())
-            gGL.glBindVertexArrayOES(0);
-        else
-        {
-            VAOCacheGLES20::iterator found = cache->find(channels.GetSourceMap());
-            if (found != cache->end())
-            {
-                gGL.glBindVertexArrayOES(found->second);
-                fullSetup = false;
-            }
-            else
-            {
-                gGL.glBindVertexArrayOES(0);
-                GLuint vao = 0;
-                gGL.glGenVertexArraysOES(1, &vao);
-                cache->insert(std::make_pair(channels.GetSourceMap(), vao));
-                // A new array object starts with every array disabled.
-                s_EnabledAttribs = 0;
-                s_EnabledAttribsKnown = true;
-                gGL.glBindVertexArrayOES(vao);
-            }
-            vaoBound = true;
-        }
-    }
-
-    s_VertexColorsPresent = channels.GetSourceForTarget(kVertexCompColor) == kShaderChannelColor;
-    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-
-    if (fullSetup)
-    {
-        gGL.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        const void* pointers[kShaderChannelCount];
-        uint32_t strides[kShaderChannelCount];
-        if (vertexBuffer != 0)
-        {
-            uint32_t offsets[kShaderChannelCount];
-            vbo.GetChannelOffsetsAndStrides(offsets, strides);
-            for (int channel = 0; channel < kShaderChannelCount; ++channel)
-                pointers[channel] = reinterpret_cast<const void*>(static_cast<uintptr_t>(offsets[channel]));
-        }
-        else
-        {
-            void* addresses[kShaderChannelCount];
-            vbo.GetChannelDataAndStrides(addresses, strides);
-            for (int channel = 0; channel < kShaderChannelCount; ++channel)
-                pointers[channel] = addresses[channel];
-        }
-        uint32_t types[kShaderChannelCount];
-        int components[kShaderChannelCount];
-        for (int channel = 0; channel < kShaderChannelCount; ++channel)
-            VertexChannelFormatToGL(vbo.GetChannel(channel), &types[channel], &components[channel]);
-        SetupVertexAttribsGLES20(channels, pointers, strides, components, types, missing);
-    }
-
-    device->SetTexGenAndFixedFunctionState(0);
-
-    const uint64_t start = mach_absolute_time();
-    gGL.glDrawElements(GetGLPrimitiveMode(topology), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
-                       indices);
-    const uint64_t end = mach_absolute_time();
-    AddDrawStats(topology, indexCount, vertexCount, end - start);
-
-    if (vaoBound)
-    {
-        gGL.glBindVertexArrayOES(0);
-        s_EnabledAttribs = savedAttribs;
-        s_EnabledAttribsKnown = savedKnown;
-    }
+    DrawRetainedVBOGLES<VBOApiGLES20>(vbo, vertexBuffer, indexBuffer, channels, indices, indexCount, topology,
+                                      vertexCount, cache);
 }
 
 GLES2VBO::GLES2VBO()
     : m_ClientIndices(nullptr), m_IndexCount(0), m_CurrentVertexBuffer(0), m_IndexBuffer(0),
       m_VertexBufferUsage(GL_STATIC_DRAW), m_IndexBufferSize(0),
-      m_VAOCacheIndexed(std::less<uint32_t>(),
-                        STLAllocator<std::pair<const uint32_t, uint32_t>>(kMemVertexData)),
-      m_VAOCacheClient(std::less<uint32_t>(),
-                       STLAllocator<std::pair<const uint32_t, uint32_t>>(kMemVertexData)),
+      m_VAOCacheIndexed(MakeVAOCacheGLES()), m_VAOCacheClient(MakeVAOCacheGLES()),
       m_UseVAO(true), m_SourceIndices(nullptr), m_MappedGL(false)
 {
     m_VertexBuffers[0] = m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
@@ -309,7 +177,6 @@ void GLES2VBO::UploadVertexBuffers(bool respecify)
         gGL.glDeleteBuffers(2, m_VertexBuffers + 1);
         m_VertexBuffers[1] = m_VertexBuffers[2] = 0;
     }
-    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
     for (int i = 0; i < count; ++i)
     {
         gGL.glBindBuffer(GL_ARRAY_BUFFER, m_VertexBuffers[i]);
@@ -317,8 +184,7 @@ void GLES2VBO::UploadVertexBuffers(bool respecify)
             gGL.glBufferData(GL_ARRAY_BUFFER, m_BufferedDataSize, m_Buffer, m_VertexBufferUsage);
         else
             gGL.glBufferSubData(GL_ARRAY_BUFFER, 0, m_BufferedDataSize, m_Buffer);
-        ++stats.vertexBufferUploads;
-        stats.vertexBufferUploadBytes += static_cast<int32_t>(m_BufferedDataSize);
+        AddVertexUploadStatsGLES(m_BufferedDataSize);
     }
     gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -371,18 +237,20 @@ void GLES2VBO::UpdateIndexData(const IndexBufferData& buffer)
     {
         if (m_IndexBuffer == 0)
             gGL.glGenBuffers(1, &m_IndexBuffer);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
-        const uint32_t bytes = buffer.indices != nullptr ? buffer.count * 2 : 0;
-        gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, bytes, buffer.indices, GL_STATIC_DRAW);
-        GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
-        ++stats.indexBufferUploads;
-        stats.indexBufferUploadBytes += static_cast<int32_t>(bytes);
-        m_IndexBufferSize = bytes;
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        m_IndexBufferSize = buffer.indices != nullptr ? buffer.count * 2 : 0;
+        UploadIndexBuffer(buffer.indices);
         m_ClientIndices = nullptr;
     }
     m_IndexCount = buffer.count;
     m_SourceIndices = static_cast<const uint16_t*>(buffer.indices);
+}
+
+void GLES2VBO::UploadIndexBuffer(const void* indices)
+{
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
+    gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferSize, indices, GL_STATIC_DRAW);
+    AddIndexUploadStatsGLES(m_IndexBufferSize);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 uint32_t GLES2VBO::GetAvailableIndexCount() const
@@ -419,8 +287,7 @@ void GLES2VBO::DrawVBO(const ChannelAssignments& channels, uint32_t firstIndexBy
         const uint16_t* source = m_SourceIndices + firstIndex;
         if (clientArrays)
         {
-            tempIndices = static_cast<uint16_t*>(HALVO_MALLOC_ALIGNED(kMemVertexDataTemp, bytes, 16));
-            ConvertQuadsToTriangles(tempIndices, bytes, source, static_cast<int>(quads));
+            tempIndices = ConvertQuadsToTempTrianglesGLES(source, quads);
             indexBuffer = 0;
             indices = tempIndices;
         }
@@ -481,7 +348,6 @@ void GLES2VBO::Recreate()
     m_MappedGL = false;
     EmptyVAOCaches(false);
     m_CurrentVertexBuffer = 0;
-    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
     if (m_Buffer != nullptr)
     {
         if (!(IsDynamic() && gGraphicsCaps.useClientMemoryDynamicData))
@@ -490,11 +356,7 @@ void GLES2VBO::Recreate()
     if (m_IndexBufferSize != 0 && m_SourceIndices != nullptr)
     {
         gGL.glGenBuffers(1, &m_IndexBuffer);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_IndexBuffer);
-        gGL.glBufferData(GL_ELEMENT_ARRAY_BUFFER, m_IndexBufferSize, m_SourceIndices, GL_STATIC_DRAW);
-        ++stats.indexBufferUploads;
-        stats.indexBufferUploadBytes += static_cast<int32_t>(m_IndexBufferSize);
-        gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        UploadIndexBuffer(m_SourceIndices);
     }
 }
 

@@ -5,16 +5,14 @@
 // objects per source channel mask while the mapping is standard. Main thread, context current.
 
 #include <cstdint>
-#include <map>
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/GfxDevice/opengles20/GLESVBOCommon.h"
 #include "Runtime/Shaders/BufferedVBO.h"
 
 struct ChannelAssignments;
+struct GLES2Functions;
 
-// Source channel mask -> vertex array object name.
-typedef std::map<uint32_t, uint32_t, std::less<uint32_t>, STLAllocator<std::pair<const uint32_t, uint32_t>>>
-    VAOCacheGLES20;
+typedef VAOCacheGLES VAOCacheGLES20;
 
 class GLES2VBO : public BufferedVBO
 {
@@ -52,6 +50,8 @@ private:
     // Creates (when needed) and fills the vertex buffers from the CPU copy.
     void UploadVertexBuffers(bool respecify);
     void DeleteVertexBuffers();
+    // m_IndexBufferSize bytes of indices into the index buffer, which is left unbound.
+    void UploadIndexBuffer(const void* indices);
     void EmptyVAOCaches(bool deleteNames);
     // The stored indices a draw may read: none while no index memory was given.
     uint32_t GetAvailableIndexCount() const;
@@ -91,3 +91,23 @@ uint32_t GetEnabledVertexAttribsGLES20();
 // Whether the last draw fed the colour input from the colour channel (read by draw preparation).
 bool GetVertexColorsPresentGLES20();
 void SetVertexColorsPresentGLES20(bool present);
+
+// The ES 2.0 side of the vertex-buffer drawing both devices share (GLESVBOCommonImpl.h).
+struct VBOApiGLES20
+{
+    static GLES2Functions& GL();
+    // Position 0, colour 1, normal 2, texture units 0 to 7 at 3 to 10.
+    static constexpr int kManagedArrayCount = 11;
+    static ArrayEnableStateGLES& EnabledArrays();
+    static void SetArrayEnabled(int array, bool on);
+    static bool HasVertexArrayObject();
+    // Notes whether the colour input is fed from the colour channel.
+    static void BeforeArraySetup(const ChannelAssignments& channels);
+    static constexpr int kStrippedChannelCount = kShaderChannelCount;
+    // The hardware's units, at most eight.
+    static int TextureUnits();
+    static int TargetArrayEnd(int) { return kManagedArrayCount; }
+    // Colour and byte channels are read normalized.
+    static void SetTargetArray(int array, const void* pointer, uint32_t stride, int components, uint32_t type);
+    static void SetTexGenArray(int array, const void* pointer, uint32_t stride, int components, uint32_t type);
+};
