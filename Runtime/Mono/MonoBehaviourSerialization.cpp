@@ -3,6 +3,7 @@
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/attrdefs.h>
 #include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/reflection.h>
 
 #include <unordered_map>
@@ -267,6 +268,9 @@ struct FieldPlan
     // the stream aligns after them (bytes and bools).
     uint8_t plainSize;
     bool alignAfter;
+    // A byte or bool whose three following instance bytes belong to no field and lie in the object, so
+    // a copy program may move it as a word.
+    bool freeWord;
     // The plain fields from this one to the end of its run of plain fields, and the most stream bytes
     // they take (each byte or bool with its three alignment bytes), so a run that fits in the cursor's
     // block moves with one bounds check.
@@ -298,6 +302,11 @@ enum RunGroup
     kRunLongSpans,
     kRunBytes,
     kRunBools,
+    // Bytes and bools moved inside a span with the three instance bytes after them (free of any other
+    // field): the write then stores their padded word over what the span put there, the read makes a
+    // bool 0 or 1 where the span put it.
+    kRunMergedBytes,
+    kRunMergedBools,
     kRunGroupCount,
 };
 
@@ -308,6 +317,58 @@ struct RunProgram
     uint16_t groupStart[kRunGroupCount + 1];
     // Stream bytes of the run from a word boundary.
     uint32_t streamBytes;
+};
+
+// Where a managed string keeps its length and units, found once from a probe string and checked against
+// the runtime's own answers; without a match every string goes through the runtime's calls.
+struct StringLayout
+{
+    bool direct = false;
+    size_t lengthOffset = 0;
+    size_t charsOffset = 0;
+};
+
+const StringLayout& GetStringLayout()
+{
+    static const StringLayout layout = []
+    {
+        StringLayout probe;
+        static const char kProbe[] = "a probe of thirty-seven units, no mor";
+        MonoString* string = mono_string_new_len(mono_domain_get(), kProbe, sizeof(kProbe) - 1);
+        if (string == nullptr)
+            return probe;
+        const uint8_t* base = reinterpret_cast<const uint8_t*>(string);
+        const uint8_t* chars = reinterpret_cast<const uint8_t*>(mono_string_chars(string));
+        if (chars < base + 4 || chars > base + 64)
+            return probe;
+        int32_t length = 0;
+        std::memcpy(&length, chars - 4, 4);
+        if (length != mono_string_length(string) || length != static_cast<int32_t>(sizeof(kProbe) - 1))
+            return probe;
+        probe.direct = true;
+        probe.charsOffset = static_cast<size_t>(chars - base);
+        probe.lengthOffset = probe.charsOffset - 4;
+        return probe;
+    }();
+    return layout;
+}
+
+// What a level's loop does at one step: a run of plain fields (moved by its copy program when it has
+// one), a string field, or any other field. Worked out with the class's entry, so the loop is one switch.
+enum LevelStep : uint8_t
+{
+    kStepRun,
+    kStepString,
+    kStepField,
+};
+
+struct LevelOp
+{
+    LevelStep step;
+    // The fields [first, first + count) of the level; a run's program, or -1.
+    uint32_t first;
+    uint32_t count;
+    int32_t program;
 };
 
 // The selected fields of one class level and where its base-class walk goes. Kept per thread and
@@ -322,6 +383,9 @@ struct ClassPlan
     std::vector<uint32_t> remapFields;
     std::vector<RunProgram> runs;
     std::vector<RunOp> runOps;
+    std::vector<LevelOp> ops;
+    // Copied in with the entry, so the strings' fast paths look nothing up.
+    StringLayout strings;
 };
 
 // Bytes of a field whose stream form is its managed memory word for word; 0 when it is not.
@@ -358,6 +422,41 @@ RunGroup RunGroupOfSpan(size_t size)
     return kRunLongSpans;
 }
 
+// Finds the bytes and bools whose three following bytes hold no field of the class (selected or not)
+// and end inside the object. A derived class's fields start past the object, so they never lie there.
+void MarkFreeWords(MonoClass* klass, ClassPlan& plan)
+{
+    const int32_t objectSize = mono_class_instance_size(klass);
+    struct Extent
+    {
+        int32_t start;
+        int32_t end;
+    };
+    std::vector<Extent> extents;
+    void* iterator = nullptr;
+    while (MonoClassField* field = mono_class_get_fields(klass, &iterator))
+    {
+        if ((mono_field_get_flags(field) & kFieldStatic) != 0)
+            continue;
+        int align = 0;
+        const int32_t start = static_cast<int32_t>(mono_field_get_offset(field));
+        const int size = mono_type_size(mono_field_get_type(field), &align);
+        extents.push_back(Extent{start, start + (size > 0 ? size : 1)});
+    }
+    for (FieldPlan& entry : plan.fields)
+    {
+        if (!entry.alignAfter)
+            continue;
+        const int32_t gapStart = entry.offset + 1;
+        const int32_t gapEnd = entry.offset + 4;
+        bool free = objectSize > 0 && gapEnd <= objectSize;
+        for (const Extent& extent : extents)
+            if (free && extent.start < gapEnd && extent.end > gapStart)
+                free = false;
+        entry.freeWord = free;
+    }
+}
+
 // A copy program for every field that starts a whole run; the runs' later fields, where a run that did
 // not fit is taken up again, keep the field-by-field run move.
 void BuildRunPrograms(ClassPlan& plan)
@@ -380,6 +479,22 @@ void BuildRunPrograms(ClassPlan& plan)
         for (size_t f = i; f < i + first.runLength; ++f)
         {
             const FieldPlan& field = plan.fields[f];
+            if (field.alignAfter && field.freeWord && (stream & 3) == 0)
+            {
+                // Its word joins the span like any 4-byte value; the padding is fixed up after.
+                groups[field.kind == kBoolField ? kRunMergedBools : kRunMergedBytes].push_back(
+                    RunOp{field.offset, static_cast<uint16_t>(stream), 1});
+                if (span.size != 0 && field.offset == span.instanceOffset + span.size &&
+                    stream == static_cast<size_t>(span.streamOffset) + span.size)
+                    span.size = static_cast<uint16_t>(span.size + 4);
+                else
+                {
+                    flush();
+                    span = RunOp{field.offset, static_cast<uint16_t>(stream), 4};
+                }
+                stream += 4;
+                continue;
+            }
             if (field.alignAfter)
             {
                 flush();
@@ -411,6 +526,27 @@ void BuildRunPrograms(ClassPlan& plan)
         program.groupStart[kRunGroupCount] = count;
         first.runProgram = static_cast<int32_t>(plan.runs.size());
         plan.runs.push_back(program);
+    }
+}
+
+// The loop's steps: a plain field with more after it takes the whole run (the run's later fields
+// are taken up again inside it when the run does not move at once); every other field is one step.
+void BuildLevelOps(ClassPlan& plan)
+{
+    for (size_t i = 0; i < plan.fields.size();)
+    {
+        const FieldPlan& field = plan.fields[i];
+        LevelOp op{kStepField, static_cast<uint32_t>(i), 1, -1};
+        if (field.plainSize != 0 && field.runLength > 1)
+        {
+            op.step = kStepRun;
+            op.count = field.runLength;
+            op.program = field.runProgram;
+        }
+        else if (field.kind == kStringField)
+            op.step = kStepString;
+        plan.ops.push_back(op);
+        i += op.count;
     }
 }
 
@@ -469,6 +605,7 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
         entry.offset = static_cast<int32_t>(mono_field_get_offset(field));
         entry.plainSize = PlainSizeOf(entry.kind, entry.value);
         entry.alignAfter = entry.kind == kBoolField || entry.kind == kByteField;
+        entry.freeWord = false;
         if (entry.plainSize == 0 && entry.kind != kStringField)
             plan.remapFields.push_back(static_cast<uint32_t>(plan.fields.size()));
         entry.runLength = 0;
@@ -476,6 +613,7 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
         entry.runProgram = -1;
         plan.fields.push_back(entry);
     }
+    MarkFreeWords(klass, plan);
     for (size_t i = plan.fields.size(); i-- > 0;)
     {
         FieldPlan& entry = plan.fields[i];
@@ -496,6 +634,8 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
         entry.runBytes = static_cast<uint16_t>(runBytes);
     }
     BuildRunPrograms(plan);
+    BuildLevelOps(plan);
+    plan.strings = GetStringLayout();
     const ClassPlan& stored = cache.plans.emplace(klass, std::move(plan)).first->second;
     cache.lastClass = klass;
     cache.lastPlan = &stored;
@@ -517,40 +657,6 @@ bool AsciiText(MonoString* string, std::string& out)
         out[static_cast<size_t>(i)] = static_cast<char>(unit);
     }
     return true;
-}
-
-// Where a managed string keeps its length and units, found once from a probe string and checked against
-// the runtime's own answers; without a match every string goes through the runtime's calls.
-struct StringLayout
-{
-    bool direct = false;
-    size_t lengthOffset = 0;
-    size_t charsOffset = 0;
-};
-
-const StringLayout& GetStringLayout()
-{
-    static const StringLayout layout = []
-    {
-        StringLayout probe;
-        static const char kProbe[] = "a probe of thirty-seven units, no mor";
-        MonoString* string = mono_string_new_len(mono_domain_get(), kProbe, sizeof(kProbe) - 1);
-        if (string == nullptr)
-            return probe;
-        const uint8_t* base = reinterpret_cast<const uint8_t*>(string);
-        const uint8_t* chars = reinterpret_cast<const uint8_t*>(mono_string_chars(string));
-        if (chars < base + 4 || chars > base + 64)
-            return probe;
-        int32_t length = 0;
-        std::memcpy(&length, chars - 4, 4);
-        if (length != mono_string_length(string) || length != static_cast<int32_t>(sizeof(kProbe) - 1))
-            return probe;
-        probe.direct = true;
-        probe.charsOffset = static_cast<size_t>(chars - base);
-        probe.lengthOffset = probe.charsOffset - 4;
-        return probe;
-    }();
-    return layout;
 }
 
 inline int StringLength(const StringLayout& layout, MonoString* string)
@@ -599,11 +705,10 @@ inline bool AsciiWithoutZeroUnits(uint64_t units)
     return ascii && noZero;
 }
 
-bool HoldsAsciiText(MonoString* string, const char* text, size_t size)
+inline bool HoldsAsciiText(const StringLayout& layout, MonoString* string, const char* text, size_t size)
 {
     if (string == nullptr)
         return false;
-    const StringLayout& layout = GetStringLayout();
     if (StringLength(layout, string) != static_cast<int>(size))
         return false;
     const mono_unichar2* units = StringUnits(layout, string);
@@ -630,7 +735,7 @@ bool HoldsAsciiText(MonoString* string, const char* text, size_t size)
 
 bool HoldsAsciiText(MonoString* string, const std::string& text)
 {
-    return HoldsAsciiText(string, text.data(), text.size());
+    return HoldsAsciiText(GetStringLayout(), string, text.data(), text.size());
 }
 
 // Bytes of a string node in the stream: count, text, zeros to the next multiple of 4 (from blockOffset,
@@ -643,9 +748,8 @@ inline size_t StringNodeBytes(size_t blockOffset, size_t size)
 
 // An ASCII string without a zero unit written straight from its units into the cursor's block; false
 // (nothing written) for any other text or when the node does not fit before the block's end.
-bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string)
+bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string, const StringLayout& layout)
 {
-    const StringLayout& layout = GetStringLayout();
     const int length = string != nullptr ? StringLength(layout, string) : 0;
     if (length < 0)
         return false;
@@ -654,6 +758,9 @@ bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string)
     uint8_t* out = cache.RoomInBlock(4 + size + 3, &offset);
     if (out == nullptr)
         return false;
+    // The node's last word first: its padding bytes are zero once the text has overwritten the rest.
+    const size_t total = StringNodeBytes(offset, size);
+    std::memset(out + total - 4, 0, 4);
     // Checked and copied in one pass; the cursor moves only once the whole text is known to be ASCII.
     const mono_unichar2* units = string != nullptr ? StringUnits(layout, string) : nullptr;
     size_t i = 0;
@@ -674,16 +781,14 @@ bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string)
     }
     const int32_t count = length;
     std::memcpy(out, &count, 4);
-    const size_t total = StringNodeBytes(offset, size);
-    for (size_t pad = 4 + size; pad < total; ++pad)
-        out[pad] = 0;
     cache.Advance(out + total);
     return true;
 }
 
 // A string node lying wholly in the cursor's block, read there: a field that already holds the text
 // keeps its string, otherwise it gets a new one. False (nothing read) when the node is not in the block.
-bool ReadStringInBlock(CacheWrapReader& cache, MonoObject* instance, MonoClassField* field, uint8_t* address)
+bool ReadStringInBlock(CacheWrapReader& cache, MonoObject* instance, MonoClassField* field, uint8_t* address,
+                       const StringLayout& layout)
 {
     size_t offset = 0;
     const uint8_t* in = cache.DataInBlock(4, &offset);
@@ -699,7 +804,7 @@ bool ReadStringInBlock(CacheWrapReader& cache, MonoObject* instance, MonoClassFi
     if (in == nullptr)
         return false;
     const char* text = reinterpret_cast<const char*>(in + 4);
-    if (!HoldsAsciiText(*reinterpret_cast<MonoString**>(address), text, size))
+    if (!HoldsAsciiText(layout, *reinterpret_cast<MonoString**>(address), text, size))
         mono_field_set_value(instance, field, ScriptingStringNewWithLength(text, size));
     cache.Advance(in + total);
     return true;
@@ -923,7 +1028,8 @@ void StoreRun(const uint8_t* instance, uint8_t* out, const RunProgram& program, 
     const uint16_t* start = program.groupStart;
     // Only read through: the spans move from the instance to the stream.
     RunProgramSpans<true>(const_cast<uint8_t*>(instance), out, group, start);
-    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBools + 1]; ++op)
+    // Spans first: a merged byte's padded word replaces the instance bytes its span copied.
+    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunMergedBools + 1]; ++op)
     {
         // The byte and its three alignment bytes as one word.
         const uint32_t word = PaddedByteWord(instance[op->instanceOffset]);
@@ -941,6 +1047,8 @@ void LoadRun(uint8_t* instance, const uint8_t* in, const RunProgram& program, co
         instance[op->instanceOffset] = in[op->streamOffset];
     // A damaged byte never makes a bool other than 0 or 1.
     for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunBools + 1]; ++op)
+        instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
+    for (const RunOp* op = group + start[kRunMergedBools]; op != group + start[kRunMergedBools + 1]; ++op)
         instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
 }
 
@@ -988,8 +1096,10 @@ bool MoveRunProgram(CacheWrapReader& cache, uint8_t* instance, const RunProgram&
         cache.GetReadableByteCount() < program.streamBytes)
         return false;
     alignas(16) uint8_t buffer[kRunBufferBytes];
-    // A reader that fails inside the range anyway leaves zeros from there, as the values' own reads do.
-    cache.ReadRange(buffer, program.streamBytes);
+    // The crossing read, which takes the next block straight away; the bulk read would re-seek and
+    // check the bounds again. A reader that fails inside the range anyway leaves zeros from there, as
+    // the values' own reads do.
+    cache.ReadAcrossBlocks(buffer, program.streamBytes);
     LoadRun(instance, buffer, program, ops);
     return true;
 }
@@ -1042,18 +1152,7 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
         return true;
     case kStringField:
     {
-        if constexpr (kIsWrite<T>)
-        {
-            MonoString* string = instance != nullptr ? *reinterpret_cast<MonoString**>(address) : nullptr;
-            if (instance != nullptr && WriteAsciiStringInBlock(transfer.GetCache(), string))
-                return true;
-        }
-        else if constexpr (kIsRead<T>)
-        {
-            if (instance != nullptr && ReadStringInBlock(transfer.GetCache(), instance, field, address))
-                return true;
-        }
-        // Reused between fields, so short and long texts alike move without an allocation of their own.
+        // The level's loop has tried the in-block paths. Reused between fields, so short and long texts alike move without an allocation of their own.
         static thread_local std::string text;
         text.clear();
         if constexpr (kIsWrite<T>)
@@ -1146,16 +1245,72 @@ bool ClassSerializesPrivateFields(MonoClass* klass, const CommonScriptingClasses
     return klass != nullptr && PlanOfClass(klass, common).serializePrivate;
 }
 
-template <class T> void TransferClassLevel(ScriptTransferContext& context, T& transfer)
+namespace
+{
+// The fields [index, end) one by one (runs of plain fields inside them still move at once when they
+// fit); false when the level must end here.
+template <class T> bool TransferFieldRange(ScriptTransferContext& context, T& transfer, const ClassPlan& plan,
+                                           size_t index, size_t end, uint8_t* scratch)
+{
+    MonoObject* instance = context.instance;
+    for (; index < end; ++index)
+    {
+        const FieldPlan& field = plan.fields[index];
+        if constexpr (kIsWrite<T> || kIsRead<T>)
+        {
+            if (field.runLength > 1 && instance != nullptr &&
+                MovePlainRun(transfer.GetCache(), reinterpret_cast<uint8_t*>(instance), &field))
+            {
+                index += field.runLength - 1u;
+                continue;
+            }
+            // Values move straight between the instance's memory and the stream.
+            if (field.plainSize != 0 && instance != nullptr)
+            {
+                uint8_t* address = reinterpret_cast<uint8_t*>(instance) + field.offset;
+                if constexpr (kIsWrite<T>)
+                {
+                    CacheWrapWriter& cache = transfer.GetCache();
+                    if (field.alignAfter && (cache.GetPosition() & 3) == 0)
+                    {
+                        // The byte and its alignment as one word.
+                        cache.Write(PaddedByteWord(*address));
+                        continue;
+                    }
+                    WritePlain(cache, address, field.plainSize);
+                    if (field.alignAfter)
+                        transfer.Align();
+                    continue;
+                }
+                else
+                {
+                    if (ReadPlain(transfer.GetCache(), address, field.plainSize, field.alignAfter))
+                    {
+                        // A damaged byte never makes a bool other than 0 or 1.
+                        if (field.kind == kBoolField)
+                            *address = *address != 0 ? 1 : 0;
+                        continue;
+                    }
+                    // Off a word boundary, near a block's end or the data's, the checked path reads it.
+                }
+            }
+        }
+        if (!TransferField(context, transfer, field, scratch))
+            return false;
+    }
+    return true;
+}
+
+template <class T> void TransferPlannedLevel(ScriptTransferContext& context, const ClassPlan& plan, T& transfer)
 {
     const CommonScriptingClasses& common = *context.commonClasses;
-    const ClassPlan& plan = PlanOfClass(context.klass, common);
     if (plan.parent != nullptr)
     {
+        const ClassPlan& parentPlan = PlanOfClass(plan.parent, common);
         ScriptTransferContext base = context;
         base.klass = plan.parent;
-        base.serializePrivate = PlanOfClass(plan.parent, common).serializePrivate;
-        TransferClassLevel(base, transfer);
+        base.serializePrivate = parentPlan.serializePrivate;
+        TransferPlannedLevel(base, parentPlan, transfer);
     }
     alignas(16) uint8_t scratch[64] = {};
     MonoObject* instance = context.instance;
@@ -1167,53 +1322,41 @@ template <class T> void TransferClassLevel(ScriptTransferContext& context, T& tr
     }
     else
     {
-        const size_t fieldCount = plan.fields.size();
-        for (size_t index = 0; index < fieldCount; ++index)
+        for (const LevelOp& op : plan.ops)
         {
-            const FieldPlan& field = plan.fields[index];
             if constexpr (kIsWrite<T> || kIsRead<T>)
             {
-                if (field.runLength > 1 && instance != nullptr &&
-                    ((field.runProgram >= 0 &&
-                      MoveRunProgram(transfer.GetCache(), reinterpret_cast<uint8_t*>(instance),
-                                     plan.runs[static_cast<size_t>(field.runProgram)], plan.runOps.data())) ||
-                     MovePlainRun(transfer.GetCache(), reinterpret_cast<uint8_t*>(instance), &field)))
+                if (instance != nullptr)
                 {
-                    index += field.runLength - 1u;
-                    continue;
-                }
-                // Values move straight between the instance's memory and the stream.
-                if (field.plainSize != 0 && instance != nullptr)
-                {
-                    uint8_t* address = reinterpret_cast<uint8_t*>(instance) + field.offset;
-                    if constexpr (kIsWrite<T>)
+                    uint8_t* base = reinterpret_cast<uint8_t*>(instance);
+                    switch (op.step)
                     {
-                        CacheWrapWriter& cache = transfer.GetCache();
-                        if (field.alignAfter && (cache.GetPosition() & 3) == 0)
-                        {
-                            // The byte and its alignment as one word.
-                            cache.Write(PaddedByteWord(*address));
+                    case kStepRun:
+                        if (op.program >= 0 && MoveRunProgram(transfer.GetCache(), base,
+                                                              plan.runs[static_cast<size_t>(op.program)],
+                                                              plan.runOps.data()))
                             continue;
-                        }
-                        WritePlain(cache, address, field.plainSize);
-                        if (field.alignAfter)
-                            transfer.Align();
-                        continue;
+                        break;
+                    case kStepString:
+                    {
+                        const FieldPlan& field = plan.fields[op.first];
+                        bool moved;
+                        if constexpr (kIsWrite<T>)
+                            moved = WriteAsciiStringInBlock(
+                                transfer.GetCache(), *reinterpret_cast<MonoString**>(base + field.offset), plan.strings);
+                        else
+                            moved = ReadStringInBlock(transfer.GetCache(), instance, field.field, base + field.offset,
+                                                      plan.strings);
+                        if (moved)
+                            continue;
+                        break;
                     }
-                    else
-                    {
-                        if (ReadPlain(transfer.GetCache(), address, field.plainSize, field.alignAfter))
-                        {
-                            // A damaged byte never makes a bool other than 0 or 1.
-                            if (field.kind == kBoolField)
-                                *address = *address != 0 ? 1 : 0;
-                            continue;
-                        }
-                        // Off a word boundary, near a block's end or the data's, the checked path reads it.
+                    case kStepField:
+                        break;
                     }
                 }
             }
-            if (!TransferField(context, transfer, field, scratch))
+            if (!TransferFieldRange(context, transfer, plan, op.first, op.first + op.count, scratch))
                 return;
         }
     }
@@ -1225,6 +1368,12 @@ template <class T> void TransferClassLevel(ScriptTransferContext& context, T& tr
         if (endStep && context.instance != nullptr && common.guiStyle != nullptr && context.klass == common.guiStyle)
             ApplyStyle(common, context.instance);
     }
+}
+} // namespace
+
+template <class T> void TransferClassLevel(ScriptTransferContext& context, T& transfer)
+{
+    TransferPlannedLevel(context, PlanOfClass(context.klass, *context.commonClasses), transfer);
 }
 
 template void TransferClassLevel(ScriptTransferContext&, BinaryWriteTransfer&);
@@ -1424,9 +1573,11 @@ template <class T> void TransferInstance(T& transfer, MonoObject* instance, Mono
     context.instance = instance;
     context.klass = klass;
     context.commonClasses = &manager->GetCommonClasses();
-    context.serializePrivate = ClassSerializesPrivateFields(klass, *context.commonClasses);
+    // One lookup gives the level its flag and its fields.
+    const ClassPlan& plan = PlanOfClass(klass, *context.commonClasses);
+    context.serializePrivate = plan.serializePrivate;
     context.depth = 0;
-    TransferClassLevel(context, transfer);
+    TransferPlannedLevel(context, plan, transfer);
 }
 
 template <class T> void TransferBehaviourFields(MonoBehaviour& behaviour, T& transfer)

@@ -358,6 +358,44 @@ TEST_F(ScriptFieldTest, FieldsMoveTheSameBytesWhereverTheyFallInABlock)
     EXPECT_EQ(ObjectField(*source, "longer"), held);
 }
 
+TEST_F(ScriptFieldTest, PaddingAfterABytePassesNoBytesAndLeavesItsNeighboursAlone)
+{
+    // A byte or bool may move with the three bytes after it when no field lives there: its stream
+    // padding must still be zeros, and a read must never reach a field kept out of the stream.
+    const Bytes expected = Concat({Le32(1), Bytes{0x12, 0, 0, 0}, Bytes{1, 0, 0, 0}, F32(2), Bytes{0x56, 0, 0, 0},
+                                   Le32(3), Bytes{1, 0, 0, 0}, Floats({4, 5, 6}), Bytes{0x78, 0, 0, 0}});
+    const size_t byteWords[] = {4, 8, 16, 24, 40};
+    MonoBehaviour* source = Bound("FieldsPaddingNeighbours");
+    MonoClass* klass = source->GetClass();
+    ASSERT_EQ(WriteInstanceAt(0, source->GetInstance(), klass), expected);
+    // From word boundaries, in a block and across its end.
+    const size_t prefixes[] = {0, 8, MemoryCacheWriter::kBlockSize - 20, MemoryCacheWriter::kBlockSize - 8};
+    for (size_t prefix : prefixes)
+    {
+        // Every padding byte set and every bool byte out of range.
+        Bytes damaged = expected;
+        for (size_t word : byteWords)
+        {
+            if (damaged[word] == 1)
+                damaged[word] = 0x05;
+            for (size_t i = 1; i < 4; ++i)
+                damaged[word + i] = 0xEE;
+        }
+        MonoBehaviour* copy = Bound("FieldsPaddingNeighbours");
+        ASSERT_TRUE(ReadInstanceAt(prefix, damaged, copy->GetInstance(), klass)) << prefix;
+        uint8_t hidden = 0;
+        mono_field_get_value(copy->GetInstance(), Field(*copy, "hidden"), &hidden);
+        EXPECT_EQ(hidden, 0x34) << prefix;
+        uint8_t hiddenFlag = 0;
+        mono_field_get_value(copy->GetInstance(), Field(*copy, "hiddenFlag"), &hiddenFlag);
+        EXPECT_EQ(hiddenFlag, 1) << prefix;
+        uint8_t flag = 0;
+        mono_field_get_value(copy->GetInstance(), Field(*copy, "g"), &flag);
+        EXPECT_EQ(flag, 1) << prefix;
+        EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), expected) << prefix;
+    }
+}
+
 TEST_F(ScriptFieldTest, StringsMoveAsTheirTextWhateverTheirUnitsAndPlace)
 {
     // Texts are checked and copied four units at a time with a unit-by-unit tail; a unit that is not

@@ -162,6 +162,22 @@ namespace HalvoTests
         public float n = 35;
     }
 
+    // Bytes and bools whose padding holds fields left out of the stream, and ones whose padding is free.
+    public class FieldsPaddingNeighbours : MonoBehaviour
+    {
+        public int a = 1;
+        public byte b = 0x12;
+        byte hidden = 0x34;
+        public bool c = true;
+        [System.NonSerialized] public bool hiddenFlag = true;
+        public float d = 2;
+        public byte e = 0x56;
+        public int f = 3;
+        public bool g = true;
+        public Vector3 h = new Vector3(4, 5, 6);
+        public byte last = 0x78;
+    }
+
     public class FieldsReferences : MonoBehaviour
     {
         public GameObject owner;
