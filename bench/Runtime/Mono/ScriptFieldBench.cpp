@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -131,14 +132,20 @@ void BM_Memcpy(benchmark::State& state, const Subject* subject)
 {
     dynamic_array<uint8_t> data;
     Write(*subject, data);
-    dynamic_array<uint8_t> copy;
-    copy.resize_uninitialized(data.size());
+    // Source and copy share one buffer, a cache line apart: two separate blocks can land a multiple of
+    // 4 KiB apart, where the copy runs three times slower and the baseline would flatter every ratio.
+    const size_t size = data.size();
+    const size_t gap = (size + 127) & ~static_cast<size_t>(63);
+    dynamic_array<uint8_t> buffer;
+    buffer.resize_uninitialized(gap + size + 64);
+    uint8_t* source = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(buffer.data()) + 63) & ~uintptr_t(63));
+    std::memcpy(source, data.data(), size);
     for (auto _ : state)
     {
-        gMemcpy(copy.data(), data.data(), data.size());
+        gMemcpy(source + gap, source, size);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
 // The memory writer alone: the write's cursor and array growth for the same bytes in one call.
