@@ -87,6 +87,8 @@ public:
     // The memory manager's path for 1 to 256 bytes at alignment 16: from the thread's cache when it can.
     void* AllocateSmall(size_t size);
     // Frees through the thread's cache when the header shows a live small block of this allocator.
+    // A live block of this heap that a thread cache can hold; its size through size.
+    bool IsLiveCacheableBlock(void* ptr, size_t* size) const;
     bool TryDeallocateSmall(void* ptr);
     // Resizes a live small block of this allocator within its size class, where it already has the
     // room: no lock, the same address. False (nothing changed) when the block or size does not allow it.

@@ -205,7 +205,8 @@ template <class LLAlloc> inline void* HalvoDefaultAllocator<LLAlloc>::AllocateSm
     return ptr;
 }
 
-template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryDeallocateSmall(void* ptr)
+template <class LLAlloc>
+inline bool HalvoDefaultAllocator<LLAlloc>::IsLiveCacheableBlock(void* ptr, size_t* size) const
 {
     using namespace HeapBlockDetail;
     // The header is read only where a live block keeps the page mapped: a stale pointer into a block
@@ -221,7 +222,16 @@ template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryDealloca
     const uint64_t tail = (uint64_t(header.magic) << 48) | (uint64_t(header.id) << 32) | header.state;
     if (tail != liveTail || (header.sizeWord & 1) != 0 || (header.sizeWord >> 1) - 1 >= kCacheMaxSize)
         return false;
-    const size_t size = static_cast<size_t>(header.sizeWord >> 1);
+    *size = static_cast<size_t>(header.sizeWord >> 1);
+    return true;
+}
+
+template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryDeallocateSmall(void* ptr)
+{
+    using namespace HeapBlockDetail;
+    size_t size = 0;
+    if (!IsLiveCacheableBlock(ptr, &size))
+        return false;
     // A caching heap gives every such block its class's full size (Allocate, Reallocate, refills), so
     // any of them can serve the class again.
     const size_t sizeClass = CacheClassOf(size);
@@ -256,17 +266,10 @@ template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryDealloca
 template <class LLAlloc> inline bool HalvoDefaultAllocator<LLAlloc>::TryReallocateSmallInPlace(void* ptr, size_t size)
 {
     using namespace HeapBlockDetail;
+    size_t oldSize = 0;
     if (m_CacheSlot < 0 || size - 1 >= kCacheMaxSize || LowLevelAllocator::FailuresArmedForTests() ||
-        !LooksAligned(ptr) || !HeldPages::IsHeld(static_cast<const char*>(ptr) - 16))
+        !IsLiveCacheableBlock(ptr, &oldSize))
         return false;
-    const RawHeader header = ReadRawHeader(ptr);
-    const uint64_t liveTail = (uint64_t(kHeaderMagic | 4) << 48) |
-                              (uint64_t(static_cast<uint16_t>(m_AllocatorIdentifier)) << 32) |
-                              StateCheck(ptr, kBlockLive);
-    const uint64_t tail = (uint64_t(header.magic) << 48) | (uint64_t(header.id) << 32) | header.state;
-    if (tail != liveTail || (header.sizeWord & 1) != 0 || (header.sizeWord >> 1) - 1 >= kCacheMaxSize)
-        return false;
-    const size_t oldSize = static_cast<size_t>(header.sizeWord >> 1);
     // Every such block has its class's full size, so any size of the class fits.
     if (CacheClassOf(oldSize) != CacheClassOf(size))
         return false;

@@ -10,7 +10,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,6 +38,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
+#include "bench/CopyBaseline.h"
 #include "bench/RatioReporter.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
 
@@ -132,17 +132,11 @@ void BM_Memcpy(benchmark::State& state, const Subject* subject)
 {
     dynamic_array<uint8_t> data;
     Write(*subject, data);
-    // Source and copy share one buffer, a cache line apart: two separate blocks can land a multiple of
-    // 4 KiB apart, where the copy runs three times slower and the baseline would flatter every ratio.
-    const size_t size = data.size();
-    const size_t gap = (size + 127) & ~static_cast<size_t>(63);
-    dynamic_array<uint8_t> buffer;
-    buffer.resize_uninitialized(gap + size + 64);
-    uint8_t* source = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(buffer.data()) + 63) & ~uintptr_t(63));
-    std::memcpy(source, data.data(), size);
+    CopyBaseline baseline(data.data(), data.size());
+    const size_t size = baseline.Size();
     for (auto _ : state)
     {
-        gMemcpy(source + gap, source, size);
+        gMemcpy(baseline.Destination(), baseline.Source(), size);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));

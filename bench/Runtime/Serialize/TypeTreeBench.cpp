@@ -18,6 +18,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "bench/CopyBaseline.h"
 #include "bench/RatioReporter.h"
 #include "core-math/Color.h"
 #include "core-math/Quaternion.h"
@@ -117,11 +118,10 @@ void BM_Memcpy(benchmark::State& state)
     transfer.GetCache().Begin(writer);
     gObject.Transfer(transfer);
     transfer.GetCache().Complete();
-    dynamic_array<uint8_t> copy;
-    copy.resize_uninitialized(data.size());
+    CopyBaseline baseline(data.data(), data.size());
     for (auto _ : state)
     {
-        gMemcpy(copy.data(), data.data(), data.size());
+        gMemcpy(baseline.Destination(), baseline.Source(), baseline.Size());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
