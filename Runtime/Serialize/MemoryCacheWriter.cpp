@@ -25,17 +25,23 @@ size_t MemoryCacheWriter::GetFileLength() const
     return m_TailBlock != kNoTail ? (m_TailBlock + 1) * kBlockSize : m_Data.size();
 }
 
-void MemoryCacheWriter::SpillTail()
+// Doubling keeps a long write's reallocations logarithmic; the cap keeps sizes inside the array's range.
+void MemoryCacheWriter::ReserveDoubling(size_t needed)
 {
-    const size_t base = m_TailBlock * kBlockSize;
-    const size_t needed = base + kBlockSize;
-    m_TailBlock = kNoTail;
     size_t grown = static_cast<size_t>(m_Data.capacity()) * 2;
     if (grown < needed)
         grown = needed;
     if (grown > kMaxArraySize)
         grown = kMaxArraySize;
     m_Data.reserve(grown);
+}
+
+void MemoryCacheWriter::SpillTail()
+{
+    const size_t base = m_TailBlock * kBlockSize;
+    const size_t needed = base + kBlockSize;
+    m_TailBlock = kNoTail;
+    ReserveDoubling(needed);
     m_Data.resize_uninitialized(needed);
     std::memcpy(m_Data.data() + base, m_Tail, kBlockSize);
 }
@@ -146,12 +152,7 @@ int MemoryCacheWriter::Lock(size_t block, uint8_t** start, uint8_t** end, bool z
                 *end = m_Tail + kBlockSize;
                 return m_LockCount;
             }
-            size_t grown = static_cast<size_t>(m_Data.capacity()) * 2;
-            if (grown < needed)
-                grown = needed;
-            if (grown > kMaxArraySize)
-                grown = kMaxArraySize;
-            m_Data.reserve(grown);
+            ReserveDoubling(needed);
         }
         // Zeroed, so bytes a write skips never carry old memory; one memset, as a byte loop through the
         // array cannot be turned into one (the bytes could alias the array's own fields).
