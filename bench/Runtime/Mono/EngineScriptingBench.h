@@ -4,6 +4,7 @@
 // start's own log lines are dropped.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -34,6 +35,11 @@ inline std::string MakeScriptsProject(const char* name, const std::string& manag
             std::fprintf(stderr, "could not copy %s\n", source.c_str());
     };
     const std::string project = FormatString("/tmp/halvo-%s-%d", name, getpid());
+    // One project per run, gone when the run ends, so repeated runs leave nothing in /tmp.
+    static std::string s_Project;
+    if (s_Project.empty())
+        std::atexit([] { DeleteFileOrDirectoryRecursive(s_Project); });
+    s_Project = project;
     CreateDirectory(project);
     CreateDirectory(AppendPathName(project, "Managed"));
     copy(AppendPathName(managedFolder, "HalvoEngine.dll"), AppendPathName(project, "Managed/HalvoEngine.dll"));
