@@ -15,6 +15,14 @@
 #include "tests/LogCapture.h"
 #include "tools/HttpTestServer/HttpTestServer.h"
 
+#if HALVO_SANITIZED && defined(HALVO_WWW_LSAN_SUPPRESSIONS)
+// Also when the suite runs outside ctest; www-lsan.supp says why.
+extern "C" const char* __lsan_default_options()
+{
+    return "suppressions=" HALVO_WWW_LSAN_SUPPRESSIONS;
+}
+#endif
+
 namespace
 {
 typedef HttpTestServer::Request Request;
