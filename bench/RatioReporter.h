@@ -52,6 +52,21 @@ public:
             printf("%-48s %6.2fx of %s\n", label, ratio, baseline);
     }
 
+    // (measured - share) / baseline: what a pass costs less a share it does not control (an allocation
+    // the format asks for, say), against the same baseline and goal.
+    void PrintRatioLess(const char* label, const char* measured, const char* share, const char* baseline,
+                        double goal) const
+    {
+        const double a = Time(measured);
+        const double s = Time(share);
+        const double b = Time(baseline);
+        if (a < 0 || s < 0 || b <= 0)
+            return;
+        const double ratio = (a - s) / b;
+        printf("%-48s %6.2fx of %s (goal: at most %.2fx) %s\n", label, ratio, baseline, goal,
+               ratio <= goal ? "met" : "MISSED");
+    }
+
     // For throughput goals: prints baseline / measured as a share of the baseline's speed (memcpy's,
     // say) and whether it reached minShare (0.8 = at least 80% of the baseline's speed).
     void PrintSpeedShare(const char* label, const char* measured, const char* baseline, double minShare) const

@@ -280,8 +280,9 @@ struct FieldPlan
     int32_t runProgram;
 };
 
-// A span of a run: plain fields that lie back to back both in the instance and in the run's stream bytes
-// (a run starting on a word boundary), or one byte or bool.
+// One step of a run program: a copy of its group's size, or one byte or bool. While the program is
+// built, also a span: plain fields that lie back to back both in the instance and in the run's stream
+// bytes (a run starting on a word boundary), of size bytes.
 struct RunOp
 {
     int32_t instanceOffset;
@@ -289,24 +290,23 @@ struct RunOp
     uint16_t size;
 };
 
-// The spans of a run grouped by how they move, so each group is a tight loop of fixed-size copies
+// The moves of a run grouped by how they move, so each group is a tight loop of fixed-size copies
 // instead of a branch per field. A run starting on a word boundary has one fixed stream layout: every
 // plain value but a byte or bool is a whole number of words, and those take their three padding bytes.
-// A span of up to 2N bytes moves as two N-byte copies that may overlap in its middle.
+// A span of fields lying back to back on both sides becomes copies of 16, 8 or 4 bytes; its last copy
+// may overlap the one before, which moves the same bytes again.
 enum RunGroup
 {
-    kRunSpansTo8,
-    kRunSpansTo16,
-    kRunSpansTo32,
-    kRunSpansTo64,
-    kRunLongSpans,
+    kRunMoves16,
+    kRunMoves8,
+    kRunMoves4,
     kRunBytes,
     kRunBools,
     // Bytes and bools moved inside a span with the three instance bytes after them (free of any other
     // field): the write then stores their padded word over what the span put there, the read makes a
     // bool 0 or 1 where the span put it.
-    kRunMergedBytes,
     kRunMergedBools,
+    kRunMergedBytes,
     kRunGroupCount,
 };
 
@@ -384,6 +384,9 @@ struct ClassPlan
     std::vector<RunProgram> runs;
     std::vector<RunOp> runOps;
     std::vector<LevelOp> ops;
+    // Every step is a run with a program or a string, and strings are reached in place: the write and
+    // the read move the level's steps through one pointer.
+    bool straightLevel = false;
     // Copied in with the entry, so the strings' fast paths look nothing up.
     StringLayout strings;
 };
@@ -409,17 +412,31 @@ uint8_t PlainSizeOf(FieldKind kind, EngineValue value)
     }
 }
 
-RunGroup RunGroupOfSpan(size_t size)
+// A span's copies: 16 bytes at a time, the last one ending at the span's end; a shorter span takes
+// two 8-byte copies or one of 4 bytes (spans are whole words).
+void AddSpanMoves(std::vector<RunOp>* groups, const RunOp& span)
 {
-    if (size <= 8)
-        return kRunSpansTo8;
-    if (size <= 16)
-        return kRunSpansTo16;
-    if (size <= 32)
-        return kRunSpansTo32;
-    if (size <= 64)
-        return kRunSpansTo64;
-    return kRunLongSpans;
+    const auto move = [&groups, &span](RunGroup group, size_t at) {
+        groups[group].push_back(RunOp{static_cast<int32_t>(span.instanceOffset + static_cast<int32_t>(at)),
+                                      static_cast<uint16_t>(span.streamOffset + at), 0});
+    };
+    const size_t size = span.size;
+    if (size >= 16)
+    {
+        size_t at = 0;
+        for (; at + 16 <= size; at += 16)
+            move(kRunMoves16, at);
+        if (at != size)
+            move(kRunMoves16, size - 16);
+    }
+    else if (size >= 8)
+    {
+        move(kRunMoves8, 0);
+        if (size != 8)
+            move(kRunMoves8, size - 8);
+    }
+    else
+        move(kRunMoves4, 0);
 }
 
 // Finds the bytes and bools whose three following bytes hold no field of the class (selected or not)
@@ -457,14 +474,14 @@ void MarkFreeWords(MonoClass* klass, ClassPlan& plan)
     }
 }
 
-// A copy program for every field that starts a whole run; the runs' later fields, where a run that did
-// not fit is taken up again, keep the field-by-field run move.
+// A copy program for every field that starts a whole run, a lone plain field too; the runs' later
+// fields, where a run that did not fit is taken up again, keep the field-by-field run move.
 void BuildRunPrograms(ClassPlan& plan)
 {
     for (size_t i = 0; i < plan.fields.size(); ++i)
     {
         FieldPlan& first = plan.fields[i];
-        if (first.runLength < 2 || (i > 0 && plan.fields[i - 1].plainSize != 0))
+        if (first.plainSize == 0 || (i > 0 && plan.fields[i - 1].plainSize != 0))
             continue;
         RunProgram program;
         program.firstOp = static_cast<uint32_t>(plan.runOps.size());
@@ -472,7 +489,7 @@ void BuildRunPrograms(ClassPlan& plan)
         RunOp span{0, 0, 0};
         const auto flush = [&groups, &span] {
             if (span.size != 0)
-                groups[RunGroupOfSpan(span.size)].push_back(span);
+                AddSpanMoves(groups, span);
             span.size = 0;
         };
         size_t stream = 0;
@@ -529,15 +546,15 @@ void BuildRunPrograms(ClassPlan& plan)
     }
 }
 
-// The loop's steps: a plain field with more after it takes the whole run (the run's later fields
-// are taken up again inside it when the run does not move at once); every other field is one step.
+// The loop's steps: a plain field takes its whole run (the run's later fields are taken up again
+// inside it when the run does not move at once); every other field is one step.
 void BuildLevelOps(ClassPlan& plan)
 {
     for (size_t i = 0; i < plan.fields.size();)
     {
         const FieldPlan& field = plan.fields[i];
         LevelOp op{kStepField, static_cast<uint32_t>(i), 1, -1};
-        if (field.plainSize != 0 && field.runLength > 1)
+        if (field.plainSize != 0)
         {
             op.step = kStepRun;
             op.count = field.runLength;
@@ -636,6 +653,10 @@ const ClassPlan& PlanOfClass(MonoClass* klass, const CommonScriptingClasses& com
     BuildRunPrograms(plan);
     BuildLevelOps(plan);
     plan.strings = GetStringLayout();
+    plan.straightLevel = plan.strings.direct && !plan.ops.empty();
+    for (const LevelOp& op : plan.ops)
+        if (!(op.step == kStepString || (op.step == kStepRun && op.program >= 0)))
+            plan.straightLevel = false;
     const ClassPlan& stored = cache.plans.emplace(klass, std::move(plan)).first->second;
     cache.lastClass = klass;
     cache.lastPlan = &stored;
@@ -746,8 +767,40 @@ inline size_t StringNodeBytes(size_t blockOffset, size_t size)
     return 4 + size + ((4 - (end & 3)) & 3);
 }
 
-// An ASCII string without a zero unit written straight from its units into the cursor's block; false
-// (nothing written) for any other text or when the node does not fit before the block's end.
+// The node of an ASCII string without a zero unit, written at out from its units; blockOffset is where
+// out lies in the cursor's block (Align pads from there) and the room holds 4 + length + 3 bytes. The
+// node's bytes, or 0 (the room's contents then undefined) for any other text.
+inline size_t WriteAsciiNode(uint8_t* out, size_t blockOffset, MonoString* string, size_t size,
+                             const StringLayout& layout)
+{
+    // The node's last word first: its padding bytes are zero once the text has overwritten the rest.
+    const size_t total = StringNodeBytes(blockOffset, size);
+    std::memset(out + total - 4, 0, 4);
+    // Checked and copied in one pass; the caller moves the cursor only once the whole text is ASCII.
+    const mono_unichar2* units = string != nullptr ? StringUnits(layout, string) : nullptr;
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4)
+    {
+        uint64_t four;
+        std::memcpy(&four, units + i, 8);
+        if (!AsciiWithoutZeroUnits(four))
+            return 0;
+        const uint32_t bytes = NarrowFour(four);
+        std::memcpy(out + 4 + i, &bytes, 4);
+    }
+    for (; i < size; ++i)
+    {
+        if (units[i] == 0 || units[i] >= 0x80)
+            return 0;
+        out[4 + i] = static_cast<uint8_t>(units[i]);
+    }
+    const int32_t count = static_cast<int32_t>(size);
+    std::memcpy(out, &count, 4);
+    return total;
+}
+
+// An ASCII string without a zero unit written straight into the cursor's block; false (nothing
+// written) for any other text or when the node does not fit before the block's end.
 bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string, const StringLayout& layout)
 {
     const int length = string != nullptr ? StringLength(layout, string) : 0;
@@ -758,29 +811,9 @@ bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string, const S
     uint8_t* out = cache.RoomInBlock(4 + size + 3, &offset);
     if (out == nullptr)
         return false;
-    // The node's last word first: its padding bytes are zero once the text has overwritten the rest.
-    const size_t total = StringNodeBytes(offset, size);
-    std::memset(out + total - 4, 0, 4);
-    // Checked and copied in one pass; the cursor moves only once the whole text is known to be ASCII.
-    const mono_unichar2* units = string != nullptr ? StringUnits(layout, string) : nullptr;
-    size_t i = 0;
-    for (; i + 4 <= size; i += 4)
-    {
-        uint64_t four;
-        std::memcpy(&four, units + i, 8);
-        if (!AsciiWithoutZeroUnits(four))
-            return false;
-        const uint32_t bytes = NarrowFour(four);
-        std::memcpy(out + 4 + i, &bytes, 4);
-    }
-    for (; i < size; ++i)
-    {
-        if (units[i] == 0 || units[i] >= 0x80)
-            return false;
-        out[4 + i] = static_cast<uint8_t>(units[i]);
-    }
-    const int32_t count = length;
-    std::memcpy(out, &count, 4);
+    const size_t total = WriteAsciiNode(out, offset, string, size, layout);
+    if (total == 0)
+        return false;
     cache.Advance(out + total);
     return true;
 }
@@ -979,47 +1012,24 @@ bool MovePlainRun(CacheWrapReader& cache, uint8_t* instance, const FieldPlan* fi
     return true;
 }
 
-// Moves every span of [op, end) from one side to the other; ToStream says which way. Each span of up
-// to 2 * Half bytes is two Half-byte copies (at its start and at its end), or four for the 64-byte
-// group, so every group is one loop without a size branch.
-template <bool ToStream, size_t Half>
-inline void MoveSpans(uint8_t* instance, uint8_t* stream, const RunOp* op, const RunOp* end)
+// The fixed-size copies of a run program; ToStream says which way.
+template <bool ToStream, size_t Size>
+inline void MoveFixed(uint8_t* instance, uint8_t* stream, const RunOp* op, const RunOp* end)
 {
     for (; op != end; ++op)
     {
         uint8_t* a = instance + op->instanceOffset;
         uint8_t* b = stream + op->streamOffset;
-        uint8_t* to = ToStream ? b : a;
-        const uint8_t* from = ToStream ? a : b;
-        const size_t tail = op->size - Half;
-        if constexpr (Half == 32)
-        {
-            std::memcpy(to, from, 16);
-            std::memcpy(to + 16, from + 16, 16);
-            std::memcpy(to + tail, from + tail, 16);
-            std::memcpy(to + tail + 16, from + tail + 16, 16);
-        }
-        else
-        {
-            std::memcpy(to, from, Half);
-            std::memcpy(to + tail, from + tail, Half);
-        }
+        std::memcpy(ToStream ? b : a, ToStream ? a : b, Size);
     }
 }
 
 template <bool ToStream>
 inline void RunProgramSpans(uint8_t* instance, uint8_t* stream, const RunOp* group, const uint16_t* start)
 {
-    MoveSpans<ToStream, 4>(instance, stream, group + start[kRunSpansTo8], group + start[kRunSpansTo8 + 1]);
-    MoveSpans<ToStream, 8>(instance, stream, group + start[kRunSpansTo16], group + start[kRunSpansTo16 + 1]);
-    MoveSpans<ToStream, 16>(instance, stream, group + start[kRunSpansTo32], group + start[kRunSpansTo32 + 1]);
-    MoveSpans<ToStream, 32>(instance, stream, group + start[kRunSpansTo64], group + start[kRunSpansTo64 + 1]);
-    for (const RunOp* op = group + start[kRunLongSpans]; op != group + start[kRunLongSpans + 1]; ++op)
-    {
-        uint8_t* a = instance + op->instanceOffset;
-        uint8_t* b = stream + op->streamOffset;
-        std::memcpy(ToStream ? b : a, ToStream ? a : b, op->size);
-    }
+    MoveFixed<ToStream, 16>(instance, stream, group + start[kRunMoves16], group + start[kRunMoves16 + 1]);
+    MoveFixed<ToStream, 8>(instance, stream, group + start[kRunMoves8], group + start[kRunMoves8 + 1]);
+    MoveFixed<ToStream, 4>(instance, stream, group + start[kRunMoves4], group + start[kRunMoves4 + 1]);
 }
 
 void StoreRun(const uint8_t* instance, uint8_t* out, const RunProgram& program, const RunOp* ops)
@@ -1029,7 +1039,7 @@ void StoreRun(const uint8_t* instance, uint8_t* out, const RunProgram& program, 
     // Only read through: the spans move from the instance to the stream.
     RunProgramSpans<true>(const_cast<uint8_t*>(instance), out, group, start);
     // Spans first: a merged byte's padded word replaces the instance bytes its span copied.
-    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunMergedBools + 1]; ++op)
+    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunMergedBytes + 1]; ++op)
     {
         // The byte and its three alignment bytes as one word.
         const uint32_t word = PaddedByteWord(instance[op->instanceOffset]);
@@ -1046,9 +1056,7 @@ void LoadRun(uint8_t* instance, const uint8_t* in, const RunProgram& program, co
     for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBytes + 1]; ++op)
         instance[op->instanceOffset] = in[op->streamOffset];
     // A damaged byte never makes a bool other than 0 or 1.
-    for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunBools + 1]; ++op)
-        instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
-    for (const RunOp* op = group + start[kRunMergedBools]; op != group + start[kRunMergedBools + 1]; ++op)
+    for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunMergedBools + 1]; ++op)
         instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
 }
 
@@ -1102,6 +1110,130 @@ bool MoveRunProgram(CacheWrapReader& cache, uint8_t* instance, const RunProgram&
     cache.ReadAcrossBlocks(buffer, program.streamBytes);
     LoadRun(instance, buffer, program, ops);
     return true;
+}
+
+// A straight level's steps that do not fit in the cursor's block go through a buffer of this size.
+constexpr size_t kLevelBufferBytes = 1024;
+
+// The steps of a straight level from first on, written through one pointer: into the cursor's block
+// while they fit, else into a buffer handed to the cursor at once, so only the block crossings pay for
+// a cursor call. Answers the index of the first step left to the field-by-field path (a string that is
+// not plain ASCII, a step larger than the buffer, or a start off a word boundary), every step before it
+// written.
+size_t WriteStraightSteps(CacheWrapWriter& cache, const uint8_t* instance, const ClassPlan& plan, size_t first)
+{
+    // Word boundaries in the stream are word boundaries in every block, where Align pads from.
+    if ((cache.GetBlockSize() & 3) != 0 || (cache.GetPosition() & 3) != 0)
+        return first;
+    alignas(16) uint8_t buffer[kLevelBufferBytes];
+    uint8_t* out = cache.GetCursor();
+    const uint8_t* limit = cache.GetBlockEnd();
+    bool buffered = false;
+    const LevelOp* const ops = plan.ops.data();
+    const size_t count = plan.ops.size();
+    size_t i = first;
+    for (; i < count; ++i)
+    {
+        const LevelOp& op = ops[i];
+        MonoString* string = nullptr;
+        size_t length = 0;
+        size_t need;
+        if (op.step == kStepRun)
+            need = plan.runs[static_cast<size_t>(op.program)].streamBytes;
+        else
+        {
+            string = *reinterpret_cast<MonoString* const*>(instance + plan.fields[op.first].offset);
+            const int units = string != nullptr ? StringLength(plan.strings, string) : 0;
+            if (units < 0)
+                break;
+            length = static_cast<size_t>(units);
+            need = 4 + length + 3;
+        }
+        // Strictly before the end, as the cursor's own writes leave it.
+        if (need >= static_cast<size_t>(limit - out))
+        {
+            if (buffered)
+                cache.WriteBytes(buffer, static_cast<size_t>(out - buffer));
+            else
+                cache.Advance(out);
+            buffered = false;
+            out = cache.GetCursor();
+            limit = cache.GetBlockEnd();
+            if (need >= static_cast<size_t>(limit - out))
+            {
+                if (need >= kLevelBufferBytes)
+                    break;
+                buffered = true;
+                out = buffer;
+                limit = buffer + kLevelBufferBytes;
+            }
+        }
+        if (op.step == kStepRun)
+        {
+            const RunProgram& program = plan.runs[static_cast<size_t>(op.program)];
+            StoreRun(instance, out, program, plan.runOps.data());
+            out += program.streamBytes;
+            continue;
+        }
+        // Every node starts on a word boundary here.
+        const size_t total = WriteAsciiNode(out, 0, string, length, plan.strings);
+        if (total == 0)
+            break;
+        out += total;
+    }
+    if (buffered)
+        cache.WriteBytes(buffer, static_cast<size_t>(out - buffer));
+    else
+        cache.Advance(out);
+    return i;
+}
+
+// The steps of a straight level from first on, read through one pointer while they lie in the cursor's
+// block. Answers the index of the first step left to the field-by-field path: one that reaches past the
+// block (or the data), a damaged string count, or a start off a word boundary.
+size_t ReadStraightSteps(CacheWrapReader& cache, MonoObject* object, const ClassPlan& plan, size_t first)
+{
+    if ((cache.GetBlockSize() & 3) != 0 || (cache.GetPosition() & 3) != 0)
+        return first;
+    uint8_t* const instance = reinterpret_cast<uint8_t*>(object);
+    const uint8_t* in = cache.GetCursor();
+    const uint8_t* const limit = cache.GetBlockEnd();
+    const LevelOp* const ops = plan.ops.data();
+    const size_t count = plan.ops.size();
+    size_t i = first;
+    for (; i < count; ++i)
+    {
+        const LevelOp& op = ops[i];
+        const size_t left = static_cast<size_t>(limit - in);
+        if (op.step == kStepRun)
+        {
+            const RunProgram& program = plan.runs[static_cast<size_t>(op.program)];
+            if (program.streamBytes > left)
+                break;
+            LoadRun(instance, in, program, plan.runOps.data());
+            in += program.streamBytes;
+            continue;
+        }
+        if (left < 4)
+            break;
+        int32_t units = 0;
+        std::memcpy(&units, in, 4);
+        if (units < 0)
+            break;
+        const size_t size = static_cast<size_t>(units);
+        // Every node starts on a word boundary here.
+        const size_t total = StringNodeBytes(0, size);
+        if (total > left)
+            break;
+        const FieldPlan& field = plan.fields[op.first];
+        const char* text = reinterpret_cast<const char*>(in + 4);
+        uint8_t* address = instance + field.offset;
+        if (!HoldsAsciiText(plan.strings, *reinterpret_cast<MonoString**>(address), text, size))
+            mono_field_set_value(object, field.field, ScriptingStringNewWithLength(text, size));
+        in += total;
+    }
+    cache.Advance(in);
+    return i;
 }
 
 // Answers false when the level must end here (a nested class beyond the depth limit).
@@ -1322,8 +1454,31 @@ template <class T> void TransferPlannedLevel(ScriptTransferContext& context, con
     }
     else
     {
-        for (const LevelOp& op : plan.ops)
+        const bool straight = (kIsWrite<T> || kIsRead<T>) && instance != nullptr && plan.straightLevel;
+        for (size_t step = 0; step < plan.ops.size(); ++step)
         {
+            // A straight level's steps go through one pointer up to the first one that needs more; that
+            // one takes the path below, and the pointer takes up again after it.
+            if constexpr (kIsWrite<T>)
+            {
+                if (straight)
+                {
+                    step = WriteStraightSteps(transfer.GetCache(), reinterpret_cast<const uint8_t*>(instance), plan,
+                                              step);
+                    if (step == plan.ops.size())
+                        break;
+                }
+            }
+            else if constexpr (kIsRead<T>)
+            {
+                if (straight)
+                {
+                    step = ReadStraightSteps(transfer.GetCache(), instance, plan, step);
+                    if (step == plan.ops.size())
+                        break;
+                }
+            }
+            const LevelOp& op = plan.ops[step];
             if constexpr (kIsWrite<T> || kIsRead<T>)
             {
                 if (instance != nullptr)

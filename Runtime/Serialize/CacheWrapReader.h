@@ -86,6 +86,10 @@ public:
         return m_Cursor;
     }
     void Advance(const uint8_t* cursor) { m_Cursor = const_cast<uint8_t*>(cursor); }
+    // The cursor and the locked block's end (which never passes the range's end), for a caller that
+    // reads several runs before one Advance.
+    const uint8_t* GetCursor() const { return m_Cursor; }
+    const uint8_t* GetBlockEnd() const { return m_BlockEnd; }
 
     // How many bytes from the cursor on can still be read without failing a bounds check: up to the
     // range's end or the data's, whichever comes first; 0 once the end-of-data flag is set.

@@ -54,6 +54,10 @@ public:
         return m_Cursor;
     }
     void Advance(uint8_t* cursor) { m_Cursor = cursor; }
+    // The cursor and the locked block's end, for a caller that writes several runs before one Advance;
+    // both null when no block is locked.
+    uint8_t* GetCursor() const { return m_Cursor; }
+    const uint8_t* GetBlockEnd() const { return m_BlockEnd; }
 
     // The slow path of Write: count bytes that may reach into the next block.
     void WriteAcrossBlocks(const void* data, size_t count);

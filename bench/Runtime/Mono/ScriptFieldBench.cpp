@@ -263,31 +263,19 @@ int main(int argc, char** argv)
         reporter.PrintRatio((std::string(pass.name) + " pass, 10000-float array").c_str(), array.c_str(),
                             "BM_Memcpy/FloatArray10000", 3.0);
     }
-    // What the passes cost less the shares they do not control, against the same memcpy.
-    const auto printLess = [&reporter](const char* label, const char* measured, const char* share,
-                                       const char* baseline, double goal) {
-        const double a = reporter.Time(measured);
-        const double s = reporter.Time(share);
-        const double b = reporter.Time(baseline);
-        if (a < 0 || s < 0 || b <= 0)
-            return;
-        const double ratio = (a - s) / b;
-        std::printf("%-48s %6.2fx of %s (goal: at most %.2fx) %s\n", label, ratio, baseline, goal,
-                    ratio <= goal ? "met" : "MISSED");
-    };
     reporter.PrintRatio("New 10000-float array alone", "BM_NewArray/Float10000", "BM_Memcpy/FloatArray10000");
     reporter.PrintRatio("New 10000-float array with collections", "BM_NewArray/Float10000WithCollections",
                         "BM_Memcpy/FloatArray10000");
-    printLess("Read pass, 10000-float array, less new array", "BM_Read/FloatArray10000", "BM_NewArray/Float10000",
-              "BM_Memcpy/FloatArray10000", 3.0);
-    printLess("  ... less new array and collections", "BM_Read/FloatArray10000",
-              "BM_NewArray/Float10000WithCollections", "BM_Memcpy/FloatArray10000", 3.0);
+    reporter.PrintRatioLess("Read pass, 10000-float array, less new array", "BM_Read/FloatArray10000",
+                            "BM_NewArray/Float10000", "BM_Memcpy/FloatArray10000", 3.0);
+    reporter.PrintRatioLess("  ... less new array and collections", "BM_Read/FloatArray10000",
+                            "BM_NewArray/Float10000WithCollections", "BM_Memcpy/FloatArray10000", 3.0);
     reporter.PrintRatio("Memory writer alone, 50 mixed fields' bytes", "BM_WriterOnly/MixedFields50",
                         "BM_Memcpy/MixedFields50");
-    printLess("Write pass, 50 mixed fields, less the writer", "BM_Write/MixedFields50", "BM_WriterOnly/MixedFields50",
-              "BM_Memcpy/MixedFields50", 20.0);
-    printLess("Write pass, 10000-float array, less the writer", "BM_Write/FloatArray10000",
-              "BM_WriterOnly/FloatArray10000", "BM_Memcpy/FloatArray10000", 3.0);
+    reporter.PrintRatioLess("Write pass, 50 mixed fields, less the writer", "BM_Write/MixedFields50",
+                            "BM_WriterOnly/MixedFields50", "BM_Memcpy/MixedFields50", 20.0);
+    reporter.PrintRatioLess("Write pass, 10000-float array, less the writer", "BM_Write/FloatArray10000",
+                            "BM_WriterOnly/FloatArray10000", "BM_Memcpy/FloatArray10000", 3.0);
     benchmark::Shutdown();
     mono_gchandle_free(gMixed.handle);
     mono_gchandle_free(gArray.handle);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -351,6 +352,36 @@ TEST_F(ScriptFieldTest, FieldsMoveTheSameBytesWhereverTheyFallInABlock)
     MonoObject* instance = source->GetInstance();
     MonoClass* klass = source->GetClass();
     const Bytes& expected = cases[0].expected;
+
+    // A text that is not ASCII in the middle of the level takes the runtime's conversion; the steps
+    // after it move as before, wherever the level falls.
+    {
+        MonoBehaviour* wide = Bound("FieldsRuns");
+        const std::u16string units = u"ab\u00e9";
+        mono_field_set_value(
+            wide->GetInstance(), Field(*wide, "name"),
+            mono_string_new_utf16(mono_domain_get(), reinterpret_cast<const mono_unichar2*>(units.data()), 3));
+        // The node of "abc" (count 3, three bytes, one zero) becomes count 4 and "ab\xc3\xa9".
+        Bytes wideExpected = expected;
+        const Bytes narrowNode = Concat({Le32(3), Bytes{'a', 'b', 'c', 0}});
+        const Bytes wideNode = Concat({Le32(4), Bytes{'a', 'b', 0xC3, 0xA9}});
+        const auto at = std::search(wideExpected.begin(), wideExpected.end(), narrowNode.begin(), narrowNode.end());
+        ASSERT_NE(at, wideExpected.end());
+        std::copy(wideNode.begin(), wideNode.end(), at);
+        for (size_t prefix = 0; prefix < 2 * MemoryCacheWriter::kBlockSize + 4; prefix += 4)
+        {
+            const Bytes written = WriteInstanceAt(prefix, wide->GetInstance(), klass);
+            EXPECT_EQ(written, wideExpected) << "after " << prefix;
+            MonoBehaviour* copy = Bound("FieldsRuns");
+            ASSERT_TRUE(ReadInstanceAt(prefix, written, copy->GetInstance(), klass)) << prefix;
+            EXPECT_EQ(ScriptingStringToUTF8(reinterpret_cast<MonoString*>(ObjectField(*copy, "name"))), "ab\xc3\xa9")
+                << prefix;
+            EXPECT_EQ(WriteInstanceAt(prefix, copy->GetInstance(), klass), written) << prefix;
+            DestroySingleObject(copy);
+            m_Made.pop_back();
+        }
+    }
+
     // Reading the texts a field already holds keeps its string objects.
     MonoObject* held = ObjectField(*source, "longer");
     ASSERT_TRUE(ReadInstanceAt(MemoryCacheWriter::kBlockSize - 8, expected, instance, klass));
