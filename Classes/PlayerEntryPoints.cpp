@@ -45,6 +45,15 @@ void CleanupScriptingRuntimeAtShutdown()
     CleanupMono();
 }
 
+// The quit the shell and the frame budget end the player with: the engine and the runtime go, then the
+// downloads still running are stopped and their workers waited for (bounded), so no transfer thread
+// outlives the player into the process's exit.
+void QuitPlayerAndDownloads()
+{
+    PlayerQuit(true, true);
+    StopWWWTransfers();
+}
+
 bool IsQuitRequested()
 {
     InputManager* input = GetInputManager<InputManager>();
@@ -162,7 +171,7 @@ void PlatformSetPaused(bool paused)
 
 void PlatformQuit()
 {
-    PlayerQuit(true, true);
+    QuitPlayerAndDownloads();
 }
 
 void PlatformStartPlayer()
@@ -199,7 +208,7 @@ void PlatformPlayerFrame()
     }
     if (IsQuitRequested())
     {
-        PlayerQuit(true, true);
+        QuitPlayerAndDownloads();
         ExitPlayerProcess(0);
     }
 }

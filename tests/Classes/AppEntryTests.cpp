@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -43,6 +44,7 @@
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/Linux/iPhonePlayer/PointerTouch.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
+#include "PlatformDependent/Linux/iPhonePlayer/iPhoneWWW.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -68,6 +70,7 @@
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tests/ServiceCallRecorder.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/HttpTestServer/HttpTestServer.h"
 #include "tools/SampleData/SampleDataWriter.h"
 
 // What the fixture script imports from "__Internal".
@@ -580,6 +583,45 @@ TEST_F(AppEntryTest, AQuitRequestSetInAFrameEndsTheProcessWithStatusZeroAfterIt)
             _exit(7);
         },
         testing::ExitedWithCode(0), "console=<> frames=3 quits=2 managers=0 persistent=0");
+}
+
+void ReportDownloadsAtExit()
+{
+    std::fprintf(stderr, "downloads running=%zu\n", GetRunningWWWTransferCount());
+}
+
+// A download abandoned while the server stalls mid-body is still running when a quit request ends the
+// player: the quit stops its worker before the process's exit handlers run.
+TEST_F(AppEntryTest, TheQuitStopsADownloadStillRunning)
+{
+    EXPECT_EXIT(
+        {
+            WriteData();
+            AppController app(Paths(), m_Clock);
+            Launch(app);
+            std::atomic<bool> bodyStarted{false};
+            HttpTestServer server([&](const HttpTestServer::Request&, const HttpTestServer::Sender& send) {
+                send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n");
+                send(std::string(1000, 'x'));
+                bodyStarted = true;
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+                return false;
+            });
+            WWW* download = WWW::Create(server.Url("/stalls").c_str(), nullptr, -1, WWWHeaders(), false, 0, 0);
+            download->Retain();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!bodyStarted && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Abandoned: only its next chunk, which never comes, would stop it.
+            download->Release();
+            // After the download layer's own exit handler, so this one runs before it.
+            std::atexit(&ReportDownloadsAtExit);
+            ScheduleDelayedCall(&SetQuitRequest, PPtr<Object>(FindGameObject("First")), 0.0f, nullptr, 0.0f,
+                                nullptr, kRunStartupFrame);
+            app.Repaint();
+            _exit(7);
+        },
+        testing::ExitedWithCode(0), "downloads running=0");
 }
 
 TEST_F(AppEntryTest, AQuitRequestClearedInTheSameFrameKeepsThePlayerRunning)

@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <list>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "PlatformDependent/Linux/iPhonePlayer/WWWUrl.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -41,9 +44,39 @@ std::mutex gSettingsMutex;
 std::string gTestCAFile;
 std::atomic<uint64_t> gMaxBodySize(uint64_t(1) << 31);
 
-std::mutex gRunningMutex;
-std::condition_variable gRunningChanged;
-size_t gRunning = 0;
+class Transfer;
+
+// Every worker thread started and not yet joined. A worker marks its entry ended as its last step, under
+// the lock; the next start, a wait that sees none running or the shutdown joins it, so a thread's own
+// exit work (the TLS library's per-thread state among it) is done before the process goes on to end.
+struct Worker
+{
+    std::weak_ptr<Transfer> transfer;
+    pthread_t thread{};
+    bool ended = false;
+    // Left running by a shutdown whose wait ran out; never joined.
+    bool detached = false;
+};
+
+struct WorkerRegistry
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::list<Worker> workers;
+    size_t running = 0;
+    // The process the entries belong to: a forked child inherits them without their threads.
+    pid_t pid = getpid();
+};
+
+// Never destroyed: a worker a shutdown had to leave running may still reach it during the exit.
+WorkerRegistry& GetWorkers()
+{
+    static WorkerRegistry* registry = new WorkerRegistry;
+    return *registry;
+}
+
+void* RunWorker(void* argument);
+void StopTransfersAtExit();
 
 bool EqualsNoCase(const std::string& a, const char* b)
 {
@@ -358,22 +391,12 @@ public:
         m_PendingDrained.notify_all();
     }
 
-    void Start()
-    {
-        {
-            std::lock_guard<std::mutex> lock(gRunningMutex);
-            ++gRunning;
-        }
-        std::shared_ptr<Transfer> self = shared_from_this();
-        std::thread([self] {
-            self->Run();
-            std::lock_guard<std::mutex> lock(gRunningMutex);
-            --gRunning;
-            gRunningChanged.notify_all();
-        }).detach();
-    }
+    // False when no thread could be started.
+    bool Start();
 
 private:
+    friend void* RunWorker(void* argument);
+
     typedef std::vector<std::pair<std::string, std::string>> HeaderList;
 
     bool Stopped() const { return m_Stop.load(std::memory_order_acquire); }
@@ -569,7 +592,14 @@ private:
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         static std::once_flag sInit;
-        std::call_once(sInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        std::call_once(sInit, [] {
+            curl_global_init(CURL_GLOBAL_DEFAULT);
+            // Registered after the TLS library's own exit handler, so it runs before it: the workers end
+            // while their per-thread state can still be freed. The run loop they post to exists before it
+            // and so outlives it.
+            GetMainRunLoop();
+            std::atexit(&StopTransfersAtExit);
+        });
 
         CURL* curl = curl_easy_init();
         if (curl == nullptr)
@@ -685,6 +715,103 @@ private:
     std::chrono::steady_clock::time_point m_LastPosted;
 };
 
+typedef std::pair<std::shared_ptr<Transfer>, Worker*> WorkerStart;
+
+void* RunWorker(void* argument)
+{
+    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
+    // Named, so a test can see the thread gone from the process.
+    pthread_setname_np(pthread_self(), "halvo-www");
+    start->first->Run();
+    start->first.reset();
+    WorkerRegistry& registry = GetWorkers();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    start->second->ended = true;
+    --registry.running;
+    registry.changed.notify_all();
+    return nullptr;
+}
+
+// Under the registry's lock. A forked child has none of its parent's threads: it forgets their entries.
+void ForgetWorkersOfParent(WorkerRegistry& registry)
+{
+    if (registry.pid == getpid())
+        return;
+    registry.pid = getpid();
+    registry.workers.clear();
+    registry.running = 0;
+}
+
+// Under the registry's lock: takes the ended workers out; the caller joins the threads returned once it
+// has released the lock.
+std::vector<pthread_t> TakeEndedWorkers(WorkerRegistry& registry)
+{
+    ForgetWorkersOfParent(registry);
+    std::vector<pthread_t> ended;
+    for (std::list<Worker>::iterator it = registry.workers.begin(); it != registry.workers.end();)
+    {
+        if (!it->ended)
+        {
+            ++it;
+            continue;
+        }
+        if (!it->detached)
+            ended.push_back(it->thread);
+        it = registry.workers.erase(it);
+    }
+    return ended;
+}
+
+void JoinWorkers(const std::vector<pthread_t>& threads)
+{
+    for (pthread_t thread : threads)
+        pthread_join(thread, nullptr);
+}
+
+// Under the registry's lock.
+bool AllWorkersEnded(const WorkerRegistry& registry)
+{
+    for (const Worker& worker : registry.workers)
+    {
+        if (!worker.ended && !worker.detached)
+            return false;
+    }
+    return true;
+}
+
+bool Transfer::Start()
+{
+    WorkerRegistry& registry = GetWorkers();
+    std::vector<pthread_t> ended;
+    bool started;
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        ended = TakeEndedWorkers(registry);
+        registry.workers.emplace_back();
+        Worker& worker = registry.workers.back();
+        worker.transfer = shared_from_this();
+        // The worker marks its entry ended under this lock, so it waits until the entry is complete.
+        WorkerStart* start = new WorkerStart(shared_from_this(), &worker);
+        started = pthread_create(&worker.thread, nullptr, &RunWorker, start) == 0;
+        if (started)
+        {
+            ++registry.running;
+        }
+        else
+        {
+            delete start;
+            registry.workers.pop_back();
+        }
+    }
+    JoinWorkers(ended);
+    return started;
+}
+
+void StopTransfersAtExit()
+{
+    StopWWWTransfers(kWWWStopWaitSeconds);
+}
+
 bool IsHeaderToken(const std::string& text)
 {
     if (text.empty())
@@ -748,7 +875,8 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, cons
         if (std::shared_ptr<Transfer> running = weak.lock())
             running->Stop();
     };
-    transfer->Start();
+    if (!transfer->Start())
+        delegate.DidFail("WWW: can't start the connection");
 }
 
 iPhoneWWW::~iPhoneWWW()
@@ -901,12 +1029,63 @@ uint64_t GetWWWMaxBodySize()
 
 size_t GetRunningWWWTransferCount()
 {
-    std::lock_guard<std::mutex> lock(gRunningMutex);
-    return gRunning;
+    WorkerRegistry& registry = GetWorkers();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    ForgetWorkersOfParent(registry);
+    return registry.running;
 }
 
 bool WaitForWWWTransfers(double seconds)
 {
-    std::unique_lock<std::mutex> lock(gRunningMutex);
-    return gRunningChanged.wait_for(lock, std::chrono::duration<double>(seconds), [] { return gRunning == 0; });
+    WorkerRegistry& registry = GetWorkers();
+    std::unique_lock<std::mutex> lock(registry.mutex);
+    ForgetWorkersOfParent(registry);
+    const bool none = registry.changed.wait_for(lock, std::chrono::duration<double>(seconds),
+                                                [&registry] { return registry.running == 0; });
+    const std::vector<pthread_t> ended = TakeEndedWorkers(registry);
+    lock.unlock();
+    JoinWorkers(ended);
+    return none;
+}
+
+bool StopWWWTransfers(double seconds)
+{
+    WorkerRegistry& registry = GetWorkers();
+    std::vector<std::shared_ptr<Transfer>> stopping;
+    std::unique_lock<std::mutex> lock(registry.mutex);
+    ForgetWorkersOfParent(registry);
+    for (const Worker& worker : registry.workers)
+    {
+        if (worker.ended || worker.detached)
+            continue;
+        if (std::shared_ptr<Transfer> transfer = worker.transfer.lock())
+        {
+            transfer->Stop();
+            stopping.push_back(std::move(transfer));
+        }
+    }
+    // A stopped worker leaves curl at its next callback: a chunk or the progress tick, which comes about
+    // once a second even while the peer sends nothing.
+    const bool stopped = registry.changed.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)),
+                                                   [&registry] { return AllWorkersEnded(registry); });
+    size_t left = 0;
+    for (Worker& worker : registry.workers)
+    {
+        if (worker.ended || worker.detached)
+            continue;
+        // Exit must not hang on a peer; the thread still ends at its next callback.
+        pthread_detach(worker.thread);
+        worker.detached = true;
+        ++left;
+    }
+    const std::vector<pthread_t> ended = TakeEndedWorkers(registry);
+    lock.unlock();
+    JoinWorkers(ended);
+    // Released outside the lock: the last reference frees the transfer.
+    stopping.clear();
+    if (left > 0)
+        LogMessageString(FormatString("WWW: %zu download(s) did not stop within %g s at shutdown; left to end "
+                                      "on their own", left, seconds),
+                         0, kWWWFile, __LINE__, kLogModeWarning);
+    return stopped;
 }

@@ -21,7 +21,7 @@ class iPhoneWWW : public WWW
 public:
     iPhoneWWW(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool cached,
               int cacheVersion, uint32_t crc);
-    // Leaves the transfer running; it stops at its next chunk.
+    // Leaves the transfer running; it stops at its next chunk (or at StopWWWTransfers).
     ~iPhoneWWW() override;
 
     void Retain() override;
@@ -71,5 +71,13 @@ void SetWWWMaxBodySize(uint64_t bytes);
 uint64_t GetWWWMaxBodySize();
 // Worker threads still running.
 size_t GetRunningWWWTransferCount();
-// Waits until no worker runs, at most the given seconds; true when none runs.
+// Waits until no worker runs, at most the given seconds; true when none runs (those that ended are joined).
 bool WaitForWWWTransfers(double seconds);
+
+// How long the shutdown waits for the workers it stops.
+const double kWWWStopWaitSeconds = 3.0;
+// The shutdown of the download layer: tells every transfer, whether its download is still held or was
+// released, to stop, and joins the workers as they end, waiting at most the given seconds. Workers still
+// running then are detached with a warning. True when every worker ended. The player calls it when it
+// quits; it also runs at the end of the process, before the TLS library's own exit handler.
+bool StopWWWTransfers(double seconds = kWWWStopWaitSeconds);

@@ -354,6 +354,14 @@ namespace
 {
 size_t gObservedNews = 0;
 size_t gObservedBytes = 0;
+
+// The compiler may drop a new/delete pair whose block nothing reads (an uninitialised array is dropped in
+// the ThreadSanitizer build): letting the pointer escape keeps the request.
+template <class T> T* Kept(T* pointer)
+{
+    asm volatile("" : : "g"(pointer) : "memory");
+    return pointer;
+}
 } // namespace
 
 // The counting hook sees every form of global new with its size, and nothing once removed.
@@ -367,11 +375,11 @@ TEST(MemoryManagerTest, TheGlobalNewObserverSeesEveryGlobalNew)
             ++gObservedNews;
             gObservedBytes += size;
         });
-    int* one = new int(1);
-    char* many = new char[40];
-    double* aligned = new (std::nothrow) double(2.0);
+    int* one = Kept(new int(1));
+    char* many = Kept(new char[40]);
+    double* aligned = Kept(new (std::nothrow) double(2.0));
     SetGlobalNewObserver(nullptr);
-    int* unseen = new int(3);
+    int* unseen = Kept(new int(3));
     EXPECT_EQ(3u, gObservedNews);
     EXPECT_EQ(sizeof(int) + 40 + sizeof(double), gObservedBytes);
     delete one;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +16,6 @@
 #include "PlatformDependent/Linux/iPhonePlayer/WWWUrl.h"
 #include "tests/LogCapture.h"
 #include "tools/HttpTestServer/HttpTestServer.h"
-
-#if HALVO_SANITIZED && defined(HALVO_WWW_LSAN_SUPPRESSIONS)
-// Also when the suite runs outside ctest; www-lsan.supp says why.
-extern "C" const char* __lsan_default_options()
-{
-    return "suppressions=" HALVO_WWW_LSAN_SUPPRESSIONS;
-}
-#endif
 
 namespace
 {
@@ -381,6 +375,72 @@ TEST_F(WWWDownloadTest, ADestroyedDownloadStopsAtItsNextChunk)
     EXPECT_EQ(1u, GetRunningWWWTransferCount());
     stalling.release = true;
     EXPECT_TRUE(PumpUntil([] { return GetRunningWWWTransferCount() == 0; }));
+}
+
+// The download layer's worker threads alive in this process, found by their name.
+size_t CountWorkerThreads()
+{
+    size_t count = 0;
+    DIR* tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return 0;
+    while (dirent* entry = readdir(tasks))
+    {
+        if (entry->d_name[0] == '.')
+            continue;
+        std::string name;
+        std::getline(std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm"), name);
+        if (name == "halvo-www")
+            ++count;
+    }
+    closedir(tasks);
+    return count;
+}
+
+// At shutdown a held download and a released one both stall mid-body: each worker is told to stop and
+// has ended when the stop returns, though the servers send nothing more.
+TEST_F(WWWDownloadTest, TheShutdownStopsAndJoinsHeldAndReleasedTransfers)
+{
+    StallingServer heldServer;
+    StallingServer releasedServer;
+    Download held(heldServer.server.Url("/held"));
+    {
+        Download released(releasedServer.server.Url("/released"));
+        ASSERT_TRUE(PumpUntil([&] { return held.www->GetSize() > 0 && released.www->GetSize() > 0; }));
+    }
+    EXPECT_EQ(2u, GetRunningWWWTransferCount());
+    EXPECT_EQ(2u, CountWorkerThreads());
+    LogCapture log;
+    EXPECT_TRUE(StopWWWTransfers());
+    EXPECT_EQ(0u, GetRunningWWWTransferCount());
+    // The kernel may list a joined thread for a moment after its end.
+    EXPECT_TRUE(PumpUntil([] { return CountWorkerThreads() == 0; }, 0.5));
+    EXPECT_FALSE(log.HasMessage("did not stop"));
+    // The held download learns of the end at the next turn.
+    ASSERT_TRUE(PumpUntil([&] { return held.www->IsDone(); }, 1.0));
+    EXPECT_EQ("WWW: download cancelled", held.Error());
+    EXPECT_LT(held.www->GetSize(), 200000u);
+    // Nothing is left to stop.
+    EXPECT_TRUE(StopWWWTransfers(0.0));
+}
+
+// A worker that does not end within the bound does not hold the shutdown: it is detached with a warning
+// and still ends on its own at its next progress tick.
+TEST_F(WWWDownloadTest, AShutdownWhoseWaitRunsOutLeavesTheWorkerWithAWarning)
+{
+    StallingServer stalling;
+    {
+        Download download(stalling.server.Url("/slow"));
+        ASSERT_TRUE(PumpUntil([&] { return download.www->GetSize() > 0; }));
+    }
+    LogCapture log;
+    EXPECT_FALSE(StopWWWTransfers(0.0));
+    EXPECT_EQ(1u, log.CountMessages("WWW: 1 download(s) did not stop within 0 s at shutdown; left to end on "
+                                    "their own"));
+    EXPECT_EQ(1u, GetRunningWWWTransferCount());
+    EXPECT_TRUE(PumpUntil([] { return GetRunningWWWTransferCount() == 0 && CountWorkerThreads() == 0; }, 3.0));
+    // A detached worker is not waited for again.
+    EXPECT_TRUE(StopWWWTransfers(0.0));
 }
 
 TEST_F(WWWDownloadTest, ABodyPastTheLimitEndsWithOutOfMemory)
