@@ -818,27 +818,41 @@ bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string, const S
     return true;
 }
 
-// A string node lying wholly in the cursor's block, read there: a field that already holds the text
-// keeps its string, otherwise it gets a new one. False (nothing read) when the node is not in the block.
+// The string node at in, read when all of it lies in the left bytes there: a field that already holds
+// the text keeps its string, otherwise it gets a new one. blockOffset is where in lies in the cursor's
+// block (Align skips from there). The node's bytes, or 0 (nothing read) when the node does not lie there
+// or its count is damaged.
+size_t ReadStringNode(const uint8_t* in, size_t left, size_t blockOffset, MonoObject* instance,
+                      MonoClassField* field, uint8_t* address, const StringLayout& layout)
+{
+    if (left < 4)
+        return 0;
+    int32_t count = 0;
+    std::memcpy(&count, in, 4);
+    if (count < 0)
+        return 0;
+    const size_t size = static_cast<size_t>(count);
+    const size_t total = StringNodeBytes(blockOffset, size);
+    if (total > left)
+        return 0;
+    const char* text = reinterpret_cast<const char*>(in + 4);
+    if (!HoldsAsciiText(layout, *reinterpret_cast<MonoString**>(address), text, size))
+        mono_field_set_value(instance, field, ScriptingStringNewWithLength(text, size));
+    return total;
+}
+
+// A string node lying wholly in the cursor's block, read there; false (nothing read) otherwise.
 bool ReadStringInBlock(CacheWrapReader& cache, MonoObject* instance, MonoClassField* field, uint8_t* address,
                        const StringLayout& layout)
 {
     size_t offset = 0;
-    const uint8_t* in = cache.DataInBlock(4, &offset);
+    const uint8_t* in = cache.DataInBlock(0, &offset);
     if (in == nullptr)
         return false;
-    int32_t count = 0;
-    std::memcpy(&count, in, 4);
-    if (count < 0)
+    const size_t left = static_cast<size_t>(cache.GetBlockEnd() - in);
+    const size_t total = ReadStringNode(in, left, offset, instance, field, address, layout);
+    if (total == 0)
         return false;
-    const size_t size = static_cast<size_t>(count);
-    const size_t total = StringNodeBytes(offset, size);
-    in = cache.DataInBlock(total, &offset);
-    if (in == nullptr)
-        return false;
-    const char* text = reinterpret_cast<const char*>(in + 4);
-    if (!HoldsAsciiText(layout, *reinterpret_cast<MonoString**>(address), text, size))
-        mono_field_set_value(instance, field, ScriptingStringNewWithLength(text, size));
     cache.Advance(in + total);
     return true;
 }
@@ -1060,6 +1074,13 @@ void LoadRun(uint8_t* instance, const uint8_t* in, const RunProgram& program, co
         instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
 }
 
+// Word boundaries in the stream are word boundaries in every block (where Align pads from), and the
+// cursor stands on one: a run program's or a straight level's fixed layout holds from here.
+template <class Cache> inline bool OnWordBoundary(const Cache& cache)
+{
+    return (cache.GetBlockSize() & 3) == 0 && (cache.GetPosition() & 3) == 0;
+}
+
 // A run that reaches a block's end goes through a buffer of this size, when it fits there.
 constexpr size_t kRunBufferBytes = 512;
 
@@ -1078,7 +1099,7 @@ bool MoveRunProgram(CacheWrapWriter& cache, const uint8_t* instance, const RunPr
         cache.Advance(out + program.streamBytes);
         return true;
     }
-    if (program.streamBytes > kRunBufferBytes || (cache.GetBlockSize() & 3) != 0 || (cache.GetPosition() & 3) != 0)
+    if (program.streamBytes > kRunBufferBytes || !OnWordBoundary(cache))
         return false;
     alignas(16) uint8_t buffer[kRunBufferBytes];
     StoreRun(instance, buffer, program, ops);
@@ -1100,7 +1121,7 @@ bool MoveRunProgram(CacheWrapReader& cache, uint8_t* instance, const RunProgram&
         cache.Advance(in + program.streamBytes);
         return true;
     }
-    if (program.streamBytes > kRunBufferBytes || (cache.GetBlockSize() & 3) != 0 || (cache.GetPosition() & 3) != 0 ||
+    if (program.streamBytes > kRunBufferBytes || !OnWordBoundary(cache) ||
         cache.GetReadableByteCount() < program.streamBytes)
         return false;
     alignas(16) uint8_t buffer[kRunBufferBytes];
@@ -1122,8 +1143,7 @@ constexpr size_t kLevelBufferBytes = 1024;
 // written.
 size_t WriteStraightSteps(CacheWrapWriter& cache, const uint8_t* instance, const ClassPlan& plan, size_t first)
 {
-    // Word boundaries in the stream are word boundaries in every block, where Align pads from.
-    if ((cache.GetBlockSize() & 3) != 0 || (cache.GetPosition() & 3) != 0)
+    if (!OnWordBoundary(cache))
         return first;
     alignas(16) uint8_t buffer[kLevelBufferBytes];
     uint8_t* out = cache.GetCursor();
@@ -1193,7 +1213,7 @@ size_t WriteStraightSteps(CacheWrapWriter& cache, const uint8_t* instance, const
 // block (or the data), a damaged string count, or a start off a word boundary.
 size_t ReadStraightSteps(CacheWrapReader& cache, MonoObject* object, const ClassPlan& plan, size_t first)
 {
-    if ((cache.GetBlockSize() & 3) != 0 || (cache.GetPosition() & 3) != 0)
+    if (!OnWordBoundary(cache))
         return first;
     uint8_t* const instance = reinterpret_cast<uint8_t*>(object);
     const uint8_t* in = cache.GetCursor();
@@ -1214,22 +1234,11 @@ size_t ReadStraightSteps(CacheWrapReader& cache, MonoObject* object, const Class
             in += program.streamBytes;
             continue;
         }
-        if (left < 4)
-            break;
-        int32_t units = 0;
-        std::memcpy(&units, in, 4);
-        if (units < 0)
-            break;
-        const size_t size = static_cast<size_t>(units);
         // Every node starts on a word boundary here.
-        const size_t total = StringNodeBytes(0, size);
-        if (total > left)
-            break;
         const FieldPlan& field = plan.fields[op.first];
-        const char* text = reinterpret_cast<const char*>(in + 4);
-        uint8_t* address = instance + field.offset;
-        if (!HoldsAsciiText(plan.strings, *reinterpret_cast<MonoString**>(address), text, size))
-            mono_field_set_value(object, field.field, ScriptingStringNewWithLength(text, size));
+        const size_t total = ReadStringNode(in, left, 0, object, field.field, instance + field.offset, plan.strings);
+        if (total == 0)
+            break;
         in += total;
     }
     cache.Advance(in);
@@ -1284,7 +1293,8 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
         return true;
     case kStringField:
     {
-        // The level's loop has tried the in-block paths. Reused between fields, so short and long texts alike move without an allocation of their own.
+        // The level's loop has tried the in-block paths. Reused between fields, so short and long texts
+        // alike move without an allocation of their own.
         static thread_local std::string text;
         text.clear();
         if constexpr (kIsWrite<T>)

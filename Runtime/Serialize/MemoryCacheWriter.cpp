@@ -25,24 +25,13 @@ size_t MemoryCacheWriter::GetFileLength() const
     return m_TailBlock != kNoTail ? (m_TailBlock + 1) * kBlockSize : m_Data.size();
 }
 
-// Doubling keeps a long write's reallocations logarithmic; the cap keeps sizes inside the array's range.
-void MemoryCacheWriter::ReserveDoubling(size_t needed)
-{
-    size_t grown = static_cast<size_t>(m_Data.capacity()) * 2;
-    if (grown < needed)
-        grown = needed;
-    if (grown > kMaxArraySize)
-        grown = kMaxArraySize;
-    m_Data.reserve(grown);
-}
-
 void MemoryCacheWriter::SpillTail()
 {
     const size_t base = m_TailBlock * kBlockSize;
     const size_t needed = base + kBlockSize;
     m_TailBlock = kNoTail;
-    ReserveDoubling(needed);
-    m_Data.resize_uninitialized(needed);
+    // Doubling keeps a long write's reallocations logarithmic.
+    m_Data.resize_uninitialized(needed, true);
     std::memcpy(m_Data.data() + base, m_Tail, kBlockSize);
 }
 
@@ -134,29 +123,26 @@ int MemoryCacheWriter::Lock(size_t block, uint8_t** start, uint8_t** end, bool z
     if (m_Data.size() < needed)
     {
         const size_t oldSize = m_Data.size();
-        if (needed > m_Data.capacity())
+        // The block that crosses the end of an owned array's room, with everything before it in place:
+        // kept aside until the length is known, which may well fit the room.
+        if (needed > m_Data.capacity() && m_Data.owns_data() && base <= oldSize)
         {
-            // The block that crosses the end of an owned array's room, with everything before it in
-            // place: kept aside until the length is known, which may well fit the room.
-            if (m_Data.owns_data() && base <= oldSize)
-            {
-                const size_t kept = oldSize - base;
-                if (kept != 0)
-                    CopyBytes(m_Tail, m_Data.data() + base, kept);
-                if (zero)
-                    std::memset(m_Tail + kept, 0, kBlockSize - kept);
-                else if (m_FreshFrom > oldSize)
-                    m_FreshFrom = oldSize;
-                m_TailBlock = block;
-                *start = m_Tail;
-                *end = m_Tail + kBlockSize;
-                return m_LockCount;
-            }
-            ReserveDoubling(needed);
+            const size_t kept = oldSize - base;
+            if (kept != 0)
+                CopyBytes(m_Tail, m_Data.data() + base, kept);
+            if (zero)
+                std::memset(m_Tail + kept, 0, kBlockSize - kept);
+            else if (m_FreshFrom > oldSize)
+                m_FreshFrom = oldSize;
+            m_TailBlock = block;
+            *start = m_Tail;
+            *end = m_Tail + kBlockSize;
+            return m_LockCount;
         }
         // Zeroed, so bytes a write skips never carry old memory; one memset, as a byte loop through the
-        // array cannot be turned into one (the bytes could alias the array's own fields).
-        m_Data.resize_uninitialized(needed);
+        // array cannot be turned into one (the bytes could alias the array's own fields). Doubling keeps
+        // a long write's reallocations logarithmic.
+        m_Data.resize_uninitialized(needed, true);
         if (zero)
             std::memset(m_Data.data() + oldSize, 0, needed - oldSize);
         else if (m_FreshFrom > oldSize)

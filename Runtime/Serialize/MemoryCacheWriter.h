@@ -45,8 +45,6 @@ private:
 
     int Lock(size_t block, uint8_t** start, uint8_t** end, bool zero);
 
-    // Room for at least needed bytes, at least doubling the capacity.
-    void ReserveDoubling(size_t needed);
     // Grows the array the way a lock of the tail block would have, and moves the tail into it.
     void SpillTail();
 
