@@ -61,7 +61,7 @@ test)
     cmake --build build/fuzz -j "$JOBS" --target fuzz_serialized_file --target fuzz_web_stream \
         --target fuzz_engine_file --target fuzz_download_cache --target fuzz_assembly_image \
         --target fuzz_glsl_source --target fuzz_shader_text --target fuzz_www_url \
-        --target fuzz_script_fields --target fuzz_occlusion_tome
+        --target fuzz_script_fields --target fuzz_occlusion_tome --target fuzz_device_events
     ctest --test-dir build/test --output-on-failure -j "$JOBS" "$@"
     ;;
 bench)

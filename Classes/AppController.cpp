@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "Classes/PlayerEntryPoints.h"
+#include "Classes/TerminationWatchdog.h"
 #include "Classes/UI/SplashScreen.h"
 #include "PlatformDependent/Linux/Accelerometer.h"
 #include "PlatformDependent/Linux/Device/DeviceOrientation.h"
@@ -15,7 +16,9 @@
 #include "PlatformDependent/Linux/MainRunLoop.h"
 #include "PlatformDependent/Linux/Orientation.h"
 #include "PlatformDependent/Linux/ScreenManagerIPhone.h"
+#include "PlatformDependent/Linux/Services/Notifications.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
+#include "PlatformDependent/Linux/X11Window.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
@@ -42,10 +45,13 @@ const double kIdleWaitSeconds = 0.1;
 
 OSVersionFlags s_OSVersionFlags = {false, false, false};
 volatile std::sig_atomic_t s_TerminationRequested = 0;
+int s_TerminationStatus = 0;
 
-void OnTerminationSignal(int)
+void OnTerminationSignal(int signalNumber)
 {
     s_TerminationRequested = 1;
+    // The loop may never get its next turn (a stuck frame): the watchdog bounds the wait.
+    NotifyTerminationWatchdog(signalNumber);
 }
 
 void NoteViewChanged()
@@ -74,8 +80,11 @@ void RecreateMainSurface()
 {
     const ViewRecord& view = GetGameViewRecord();
     const float scale = GetDeviceProfile().scale;
-    ResizeGlesLayer(static_cast<int>(std::round(view.boundsWidth) * scale),
-                    static_cast<int>(std::round(view.boundsHeight) * scale));
+    const int layerWidth = static_cast<int>(std::round(view.boundsWidth) * scale);
+    const int layerHeight = static_cast<int>(std::round(view.boundsHeight) * scale);
+    // The desktop window turns with the layer, and the pointer is read against its new size.
+    if (ResizeGlesLayer(layerWidth, layerHeight) && HasPlatformWindow() && ResizePlatformWindow(layerWidth, layerHeight))
+        SetTouchViewSize(static_cast<float>(layerWidth), static_cast<float>(layerHeight));
     PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
     RecreateSurface(settings != nullptr ? settings->GetTargetResolution() : 0,
                     gRunLoopPrepared ? &PlatformPlayerFrame : nullptr);
@@ -130,6 +139,8 @@ bool AppController::ApplicationDidFinishLaunching()
 void AppController::StartHalvo()
 {
     SetOSVersionFlagsFromSystemVersion(GetSystemVersion());
+    // The calendar tables follow the system version.
+    BuildCalendarTables();
     SetGlesPlayerPausedFlag(&gPlayerPaused);
     // The window and the game view exist before the drawing surface is made on them.
     CreateGameView();
@@ -332,6 +343,26 @@ void AppController::ApplicationDidReceiveMemoryWarning()
     ConsolePrintf("WARNING -> applicationDidReceiveMemoryWarning()\n");
 }
 
+void AppController::ApplicationDidReceiveLocalNotification(const NotificationValue& notification)
+{
+    AddLocalNotification(notification);
+}
+
+void AppController::ApplicationDidReceiveRemoteNotification(const NotificationValue& payload)
+{
+    AddRemoteNotification(payload);
+}
+
+void AppController::ApplicationDidRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken)
+{
+    StoreDeviceToken(deviceToken);
+}
+
+void AppController::ApplicationDidFailToRegisterForRemoteNotifications(const NotificationError& error)
+{
+    StoreRemoteNotificationError(error);
+}
+
 void AppController::ApplicationWillTerminate()
 {
     ConsolePrintf("-> applicationWillTerminate()\n");
@@ -371,11 +402,12 @@ int AppController::Run()
     while (RunLoopIteration())
     {
     }
-    return 0;
+    return s_TerminationStatus;
 }
 
 void InstallTerminationSignalHandlers()
 {
+    StartTerminationWatchdog(TerminationGraceSecondsFromEnvironment());
     struct sigaction action = {};
     action.sa_handler = &OnTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -390,6 +422,12 @@ void RequestTermination()
     s_TerminationRequested = 1;
 }
 
+void RequestTerminationWithStatus(int status)
+{
+    s_TerminationStatus = status;
+    s_TerminationRequested = 1;
+}
+
 bool IsTerminationRequested()
 {
     return s_TerminationRequested != 0;
@@ -398,4 +436,5 @@ bool IsTerminationRequested()
 void ClearTerminationRequest()
 {
     s_TerminationRequested = 0;
+    s_TerminationStatus = 0;
 }

@@ -6,18 +6,22 @@
 // until the process ends. Tests call the callbacks and step frames on a manual clock instead.
 //
 // The shell's state is process-wide, as the callbacks and the frame function share it. SIGTERM and SIGINT
-// only set a flag (InstallTerminationSignalHandlers); the loop reads it and runs
-// applicationWillTerminate.
+// set a flag (InstallTerminationSignalHandlers); the loop reads it and runs applicationWillTerminate. A
+// loop that does not end within the grace period (TerminationWatchdog.h) is ended by the watchdog.
 //
 // Threading: main thread, except the rendering thread's loop (StartRendering), which only asks the main
 // thread to run the frame function and waits for it.
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 class DisplayLink;
 class FrameClock;
+struct NotificationError;
+struct NotificationValue;
 
 // Which system features exist, from the system version (SystemVersion.h); all false until the launch.
 struct OSVersionFlags
@@ -83,13 +87,20 @@ public:
     void ApplicationWillEnterForeground();
     void ApplicationDidReceiveMemoryWarning();
     void ApplicationWillTerminate();
+    // The notification callbacks: each hands its argument unchanged to the notification stores
+    // (PlatformDependent/Linux/Services/Notifications.h).
+    void ApplicationDidReceiveLocalNotification(const NotificationValue& notification);
+    void ApplicationDidReceiveRemoteNotification(const NotificationValue& payload);
+    void ApplicationDidRegisterForRemoteNotifications(const std::vector<uint8_t>& deviceToken);
+    void ApplicationDidFailToRegisterForRemoteNotifications(const NotificationError& error);
     // The orientations the application supports: all four (30).
     int SupportedInterfaceOrientations() const { return 30; }
 
     // One turn of the main loop: a pending termination first, the run loop's tasks, then a wait for the
     // next display-link firing (or a task) and the firing. False once terminated.
     bool RunLoopIteration();
-    // Launches, then runs loop iterations until the process ends; answers 0 after a termination.
+    // Launches, then runs loop iterations until the process ends; answers 0 after a termination (or the
+    // status it was requested with).
     int Run();
 
     // Null before the preparation and on the rendering-thread path.
@@ -108,9 +119,12 @@ private:
     bool m_Terminated = false;
 };
 
-// SIGTERM and SIGINT set the termination flag and nothing else.
+// SIGTERM and SIGINT set the termination flag and wake the termination watchdog, which this starts.
 void InstallTerminationSignalHandlers();
 // What the handlers set; tests set it themselves.
 void RequestTermination();
+// A termination that ends the process with the status (the display went away): the same quit, then Run
+// answers the status instead of 0.
+void RequestTerminationWithStatus(int status);
 bool IsTerminationRequested();
 void ClearTerminationRequest();

@@ -4,8 +4,11 @@
 #include <vector>
 
 #include "External/glazework/Builder/ShaderBuilderHooks.h"
+#include "PlatformDependent/Linux/BundlePath.h"
 #include "PlatformDependent/Linux/Periphery/PlayerPauseHook.h"
+#include "PlatformDependent/Linux/PlatformFolders.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/Services/GameService.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
@@ -42,6 +45,8 @@ BeforePlayerFrameFunction s_BeforeFrame = nullptr;
 void CleanupScriptingRuntimeAtShutdown()
 {
     SetSendMessageDeliveryHook(nullptr);
+    // Unanswered game-service requests may hold script objects: they go while the runtime still runs.
+    DropGameServiceCompletions();
     CleanupMono();
 }
 
@@ -128,6 +133,10 @@ void PlatformInitApplication(const std::string& bundlePath)
 
 void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const std::string& bundlePath)
 {
+    // Scripts' paths, launch images and built-in resources all follow the folders this launch runs from.
+    SetBundlePathOverride(bundlePath);
+    SetAppBundlePath(bundlePath);
+    SetAppDataFolder(dataPath);
     const std::string managedPath = AppendPathName(dataPath, "Managed");
     const std::vector<std::string> paths{managedPath};
     if (!InitializeMono(paths, managedPath))
@@ -195,6 +204,9 @@ void PlatformPlayerFrame()
 {
     if (GetPlayerState() == kNotPaused)
     {
+        // The game service's answers arrive between frames on this thread, one per frame; what they queue
+        // for scripts the player loop delivers.
+        RunNextGameServiceCompletion();
         if (s_BeforeFrame != nullptr)
             s_BeforeFrame(s_FramesRun);
         PlayerLoop();

@@ -36,7 +36,8 @@ void ApplyOrientationSettings();
 
 // The start-up of a launch with the bundle's "Data" folder; returns only when everything started.
 void PlatformInitApplication(const std::string& bundlePath);
-// The same with the Data folder given (the Linux player's --data).
+// The same with the Data folder given (the Linux player's --data). Both folders become the process's
+// (GetBundlePath, GetAppBundlePath, GetAppDataFolder) before anything reads them.
 void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const std::string& bundlePath);
 
 // Pauses (2, the screen released) or resumes (0) the player, then syncs the preferences.
@@ -49,8 +50,8 @@ void PlatformStartPlayer();
 // The per-frame input update, only while the player runs: the motion state, then the touch frame's end
 // with the mouse made from the touches.
 void PlatformUpdateInput();
-// One player-loop frame while the player runs; then, when the quit flag is set, the forced quit and the end
-// of the process with status 0.
+// One player-loop frame while the player runs, after the oldest pending game-service completion (on this
+// thread); then, when the quit flag is set, the forced quit and the end of the process with status 0.
 void PlatformPlayerFrame();
 
 // The Linux player's frame budget: after that many player-loop frames the player quits as a script's quit

@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include "Classes/AppController.h"
+#include "Classes/TerminationWatchdog.h"
+#include "Classes/PlayerDeviceEvents.h"
 #include "Classes/PlayerEntryPoints.h"
+#include "Classes/WebViewEntryPoints.h"
 #include "PlatformDependent/Linux/BundlePath.h"
 #include "PlatformDependent/Linux/Device/DeviceProfileFile.h"
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
 #include "PlatformDependent/Linux/X11Window.h"
+#include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/PointerTouch.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -28,7 +32,8 @@
 namespace
 {
 const char* const kUsage = "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
-                           "[--profile FILE] [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]...\n";
+                           "[--profile FILE] [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]... "
+                           "[--device-events FILE]\n";
 
 // What the frames and the final report need; the process has one player.
 PlayerOptions s_Options;
@@ -106,6 +111,7 @@ bool LoadBuiltinResources(const std::vector<std::string>& requests)
 
 void BeforePlayerFrame(int framesRun)
 {
+    DeliverPlayerDeviceEvents(framesRun);
     if (framesRun == 0)
     {
         EnsureDocumentsFolder();
@@ -133,6 +139,7 @@ void BeforePlayerFrame(int framesRun)
 // complete (or known lost) by now.
 void ReportAndExit(int status)
 {
+    DisarmTerminationWatchdog();
     DestroyPlatformGraphicsDevice();
     if (status != kExitClean)
         std::exit(status);
@@ -166,7 +173,21 @@ void InstallWindowEventPump(AppController& app)
     handlers.resignActive = [&app] { app.ApplicationWillResignActive(); };
     handlers.becomeActive = [&app] { app.ApplicationDidBecomeActive(); };
     handlers.close = [] { RequestTermination(); };
+    // Keys type into the on-screen keyboard's open request: Return confirms (Shift+Return breaks the line
+    // of a multi-line one), Escape cancels.
+    handlers.text = [](const std::string& text) { KeyboardInsertText(text); };
+    handlers.key = [](PlatformWindowKey key, bool shift)
+    {
+        if (key == kPlatformWindowKeyBackspace)
+            KeyboardDeleteBackward();
+        else if (key == kPlatformWindowKeyReturn)
+            KeyboardReturnKey(shift);
+        else if (key == kPlatformWindowKeyEscape)
+            KeyboardEscapeKey();
+    };
     GetMainRunLoop().SetTurnHook([handlers] { PumpPlatformWindowEvents(handlers); });
+    // A lost display ends the player through its quit (the scripts' quit messages, the preferences saved).
+    SetPlatformDisplayLostFunction([] { RequestTerminationWithStatus(kExitDisplayLost); });
 }
 } // namespace
 
@@ -212,6 +233,8 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
             options.profile = argv[++i];
         else if (option == "--bundle" && hasValue)
             options.bundle = argv[++i];
+        else if (option == "--device-events" && hasValue)
+            options.deviceEvents = argv[++i];
         else if (option == "--load-builtin" && hasValue)
         {
             const std::string request = argv[++i];
@@ -229,9 +252,16 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
             return false;
         }
     }
+    // The bundle holds the Data folder: --bundle names it, else it is the folder above the executable's.
+    // --data names the data folder itself, whose parent is the bundle unless --bundle says otherwise.
+    if (!options.bundle.empty())
+        options.bundle = MakeAbsolute(options.bundle);
     if (options.dataFolder.empty())
-        options.dataFolder = AppendPathName(DeleteLastPathNameComponent(ExecutableFolder()), "Data");
+        options.dataFolder = AppendPathName(
+            options.bundle.empty() ? DeleteLastPathNameComponent(ExecutableFolder()) : options.bundle, "Data");
     options.dataFolder = MakeAbsolute(options.dataFolder);
+    if (options.bundle.empty())
+        options.bundle = DeleteLastPathNameComponent(options.dataFolder);
     return true;
 }
 
@@ -249,6 +279,7 @@ void PrepareScriptingRuntime()
         PrepareFullAotScripting(s_AotModules, s_AotModuleCount);
     // Scripts' "__Internal" imports resolve in the executable itself, whose symbols the build exports.
     mono_dllmap_insert(nullptr, "__Internal", nullptr, "__Internal", nullptr);
+    RegisterWebViewPluginEntryPoints();
 }
 
 int HalvoPlayerMain(int argc, char** argv)
@@ -266,8 +297,7 @@ int HalvoPlayerMain(int argc, char** argv)
     if (!options.userRoot.empty())
         SetPlatformUserRoot(MakeAbsolute(options.userRoot));
     LoadPlayerDeviceProfile(options);
-    if (!options.bundle.empty())
-        SetBundlePathOverride(MakeAbsolute(options.bundle));
+    SetBundlePathOverride(options.bundle);
 
     PrepareScriptingRuntime();
     ConsolePrintf("-> registered mono modules %p\n", static_cast<const void*>(s_AotModules));
@@ -278,11 +308,12 @@ int HalvoPlayerMain(int argc, char** argv)
 
     AppLaunchPaths paths;
     paths.dataPath = options.dataFolder;
-    // The bundle is the folder that holds the Data folder.
-    paths.bundlePath = DeleteLastPathNameComponent(options.dataFolder);
+    paths.bundlePath = options.bundle;
     AppController app(paths, GetSystemFrameClock());
     if (window)
         InstallWindowEventPump(app);
+    if (!options.deviceEvents.empty())
+        StartPlayerDeviceEvents(MakeAbsolute(options.deviceEvents), app);
     const int status = app.Run();
     ExitPlayerProcess(status);
 }

@@ -4,7 +4,7 @@
 // takes one screenshot near the end and quits the way a script's quit request does.
 //
 //   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] [--profile FILE]
-//               [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]...
+//               [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]... [--device-events FILE]
 //
 // Where DISPLAY names an X display the player draws into a window of the layer's size and runs until the
 // window is closed or a script quits; with --frames it stops after that many frames as headless, which is
@@ -13,13 +13,19 @@
 //
 // --profile names the device profile (JSON) the player stands in for; without it the Data folder's
 // DeviceProfile.json is used when there is one. A damaged profile is logged and the defaults stand.
-// --bundle names the bundle folder (the executable's folder without it).
+// --bundle names the bundle folder; its Data folder is the data folder unless --data names another. Without
+// it the bundle is the folder that holds the data folder (by default the Data folder beside the
+// executable's folder). Scripts' Application.dataPath is the data folder, streamingAssetsPath its "Raw".
+//
+// --device-events names a file of device events (memory warnings, accelerometer samples, notifications)
+// delivered before the frames it names (Classes/PlayerDeviceEvents.h).
 //
 // --load-builtin loads a built-in resource by class and name through the resource manager once the first
 // level is loaded, and prints what it got.
 //
 // Exit status 0 after a clean shutdown, 1 when start-up fails, 2 on wrong usage, 3 when the requested
-// screenshot was not written, 4 when a requested built-in resource could not be loaded.
+// screenshot was not written, 4 when a requested built-in resource could not be loaded, 5 when the window's
+// display was lost (after the quit: the scripts' quit messages ran and the preferences were saved).
 
 #include <cstddef>
 #include <string>
@@ -32,6 +38,8 @@ enum PlayerExitStatus
     kExitUsage = 2,
     kExitScreenshotNotWritten = 3,
     kExitBuiltinResourceMissing = 4,
+    // The window's display went away; the player quit as a termination does.
+    kExitDisplayLost = 5,
 };
 
 struct PlayerOptions
@@ -41,6 +49,7 @@ struct PlayerOptions
     std::string userRoot;
     std::string profile;
     std::string bundle;
+    std::string deviceEvents;
     int frames = 10;
     // --frames was given: a window runs that many frames too, else until it closes.
     bool framesGiven = false;
@@ -54,8 +63,9 @@ enum
     kMaxPlayerFrameCount = 1000000,
 };
 
-// False (the reason printed on standard error) for wrong usage. A relative data folder is made absolute;
-// without --data it is the Data folder beside the executable's folder.
+// False (the reason printed on standard error) for wrong usage. Fills dataFolder and bundle, both absolute:
+// the data folder is --data, else the bundle's Data folder; the bundle is --bundle, else the data folder's
+// parent (without either, the Data folder beside the executable's folder and its parent).
 bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options);
 
 // The script modules compiled ahead of time and linked into the executable (each a module's

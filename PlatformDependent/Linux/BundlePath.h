@@ -1,6 +1,6 @@
 #pragma once
 // The application bundle's folder, opening URLs and the GUI's copy buffer. The bundle is the folder of the
-// executable unless an option named another; the player's data are its "Data" folder. A URL is only
+// executable unless set; the player sets the folder that holds the data folder it runs from. A URL is only
 // recorded (Device/URLRecorder.h): the text comes from scripts and no program is launched for it. Main
 // thread only.
 

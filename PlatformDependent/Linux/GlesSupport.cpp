@@ -54,6 +54,10 @@ const bool* gPlayerPausedFlag = nullptr;
 PresentReadbackHook gReadbackHook = nullptr;
 void* gReadbackUserData = nullptr;
 int gInjectedRefusals = 0;
+WindowPresentCheck gWindowPresentCheck = nullptr;
+// The size the window texture was made at.
+int gWindowTextureWidth = 0;
+int gWindowTextureHeight = 0;
 unsigned gInjectedError = 0;
 
 void LogEglFailure(const char* step)
@@ -559,6 +563,10 @@ void CopyLayerToWindow(GlesSurface& surface)
     const GLsizei width = surface.width;
     const GLsizei height = surface.height;
     GLuint texture = surface.windowTexture;
+    // The layer turned or changed size since the last copy: the texture is made again at the new size.
+    const bool resized = width != gWindowTextureWidth || height != gWindowTextureHeight;
+    gWindowTextureWidth = width;
+    gWindowTextureHeight = height;
     if (IsES2())
     {
         if (texture == 0)
@@ -569,6 +577,11 @@ void CopyLayerToWindow(GlesSurface& surface)
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             gGL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gGL.glCopyTexImage2D(GL_TEXTURE_2D, 0, format, 0, 0, width, height, 0);
+        }
+        else if (resized)
+        {
+            gGL.glBindTexture(GL_TEXTURE_2D, texture);
             gGL.glCopyTexImage2D(GL_TEXTURE_2D, 0, format, 0, 0, width, height, 0);
         }
         else
@@ -588,6 +601,11 @@ void CopyLayerToWindow(GlesSurface& surface)
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             gGLES.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gGLES.glCopyTexImage2D(GL_TEXTURE_2D, 0, format, 0, 0, width, height, 0);
+        }
+        else if (resized)
+        {
+            gGLES.glBindTexture(GL_TEXTURE_2D, texture);
             gGLES.glCopyTexImage2D(GL_TEXTURE_2D, 0, format, 0, 0, width, height, 0);
         }
         else
@@ -618,6 +636,10 @@ bool PresentLayer(GlesSurface& surface)
     if (gReadbackHook != nullptr)
         gReadbackHook(surface, gReadbackUserData);
     bool presented = true;
+    // A window whose display went away takes no more frames: sending them would only wait on a dead
+    // connection.
+    if (surface.onWindow && gWindowPresentCheck != nullptr && !gWindowPresentCheck())
+        surface.onWindow = false;
     if (surface.onWindow)
     {
         BindFramebuffer(kFramebuffer, surface.systemFramebuffer);
@@ -810,6 +832,8 @@ void DestroyContextAndSurface()
             IsES2() ? gGL.glDeleteTextures(1, &id) : gGLES.glDeleteTextures(1, &id);
             gSurface.windowTexture = 0;
         }
+        gWindowTextureWidth = 0;
+        gWindowTextureHeight = 0;
         ReleaseWindowBlit();
         ReleaseLowerResBlitTexture();
     }
@@ -969,6 +993,11 @@ void SetPresentReadbackHook(PresentReadbackHook hook, void* userData)
 {
     gReadbackHook = hook;
     gReadbackUserData = userData;
+}
+
+void SetWindowPresentCheck(WindowPresentCheck check)
+{
+    gWindowPresentCheck = check;
 }
 
 void InjectPresentRefusals(int count)

@@ -48,7 +48,7 @@ struct GlesSurface
     unsigned depthRenderbuffer;
     unsigned targetWidth; // the rendering size in pixels
     unsigned targetHeight;
-    bool onWindow; // surface is the window's: presents copy the layer there
+    bool onWindow; // surface is the window's: presents copy the layer there (until its display goes)
     unsigned windowTexture; // the layer's copy drawn onto the window; 0 until the first present
 };
 
@@ -123,6 +123,11 @@ const GfxDeviceStats& GetPresentedFrameStats();
 // window); userData as installed. Null removes it.
 typedef void (*PresentReadbackHook)(const GlesSurface& surface, void* userData);
 void SetPresentReadbackHook(PresentReadbackHook hook, void* userData);
+// Asked before each present into the window: false (the window's display went away) stops the copies to
+// the window for good; the layer still renders and is read back as headless. Null: always drawn there.
+typedef bool (*WindowPresentCheck)();
+void SetWindowPresentCheck(WindowPresentCheck check);
+
 // Tests: the next count presents are refused as a context can refuse them.
 void InjectPresentRefusals(int count);
 // Reads width x height RGBA pixels of the layer (the system framebuffer) at (x, y), rows bottom-up; false

@@ -2,13 +2,19 @@
 
 #include "PlatformDependent/Linux/Device/DeviceOrientation.h"
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
+#include "PlatformDependent/Linux/Device/NotificationCenter.h"
 #include "PlatformDependent/Linux/Device/StatusBar.h"
 #include "PlatformDependent/Linux/Device/ViewRecord.h"
 #include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
 
+const char* const kHalvoViewWillRotate = "kHalvoViewWillRotate";
+const char* const kHalvoViewDidRotate = "kHalvoViewDidRotate";
+
 namespace
 {
+// What stands for the view controller where an object is needed.
+const char s_ViewController = 0;
 int s_CurrentOrientation = 0;
 int s_PendingOrientation = 0;
 bool s_OrientationMaskChanged = false;
@@ -215,22 +221,36 @@ bool ControllerShouldAutorotateToInterfaceOrientation(int orientation)
     return converted == requested;
 }
 
+const void* GetMainViewController()
+{
+    return &s_ViewController;
+}
+
 void ControllerWillRotate(int orientation)
 {
     s_CurrentOrientation = ConvertInterfaceOrientation(orientation, nullptr);
     SetScreenOrientation(s_CurrentOrientation);
-    s_ControllerOrientation = s_CurrentOrientation;
-    // The system lays the controller's view out for the new orientation.
-    ApplyViewOrientation(GetGameViewRecord(), s_CurrentOrientation);
-    SetStatusBarOrientation(ToStatusBarOrientation(s_CurrentOrientation));
-    LayoutGameView();
+    PostNotification(kHalvoViewWillRotate, GetMainViewController());
+}
+
+void ControllerDidRotate(int)
+{
+    PostNotification(kHalvoViewDidRotate, GetMainViewController());
 }
 
 void AttemptRotationToDeviceOrientation()
 {
     const int orientation = GetDeviceOrientation();
-    if (SystemMayRotateTo(orientation))
-        ControllerWillRotate(orientation);
+    if (!SystemMayRotateTo(orientation))
+        return;
+    const int from = GetControllerInterfaceOrientation();
+    ControllerWillRotate(orientation);
+    // The system turns the controller and lays its view out for the new orientation between the two.
+    s_ControllerOrientation = s_CurrentOrientation;
+    ApplyViewOrientation(GetGameViewRecord(), s_CurrentOrientation);
+    SetStatusBarOrientation(ToStatusBarOrientation(s_CurrentOrientation));
+    LayoutGameView();
+    ControllerDidRotate(from);
 }
 
 void DeviceOrientationDidChange(int orientation)

@@ -8,8 +8,19 @@
 // With automatic rotation the system turns the view controller when the device turns (to an orientation
 // both the profile's supported orientations and the controller allow); with a fixed requested
 // orientation the shell turns the game view itself. Main thread only.
+//
+// A turn of the view controller posts kHalvoViewWillRotate (the engine has the new orientation, the view is
+// not laid out yet) and then kHalvoViewDidRotate (the view is laid out) on the default notification centre
+// (Device/NotificationCenter.h), with the controller (GetMainViewController) as the object. The shell's own
+// turns of the game view for a fixed requested orientation post nothing: the controller does not turn.
 
 struct ViewRecord;
+
+// The names of the notifications the view controller posts around its turns.
+extern const char* const kHalvoViewWillRotate;
+extern const char* const kHalvoViewDidRotate;
+// The view controller as an object of notifications; valid for the process.
+const void* GetMainViewController();
 
 // The engine orientation and its mask bit; anything outside 1 to 4 is portrait, bit 1.
 int ConvertInterfaceOrientation(int orientation, int* bit);
@@ -53,8 +64,10 @@ bool ControllerShouldAutorotate();
 // The rule of systems below 6.0: with automatic rotation whether the orientation's bit is enabled,
 // else whether it is the requested one.
 bool ControllerShouldAutorotateToInterfaceOrientation(int orientation);
-// The system's turn of the controller: the engine learns the new orientation, the view is laid out for it.
+// The controller is about to turn: the engine learns the new orientation, kHalvoViewWillRotate is posted.
 void ControllerWillRotate(int orientation);
+// The controller turned from the orientation: kHalvoViewDidRotate is posted.
+void ControllerDidRotate(int fromOrientation);
 // The system looks at the device's orientation and turns the controller when it may.
 void AttemptRotationToDeviceOrientation();
 // The device turned: recorded, and while notifications are generated the system tries to turn.

@@ -10,6 +10,7 @@ namespace
 std::mutex s_FoldersLock;
 bool s_HasBundlePath = false;
 std::string s_BundlePath;
+std::string s_DataFolder;
 std::string s_UserRootOverride;
 
 std::string ExecutableFolder()
@@ -61,6 +62,18 @@ void SetAppBundlePath(const std::string& path)
     std::lock_guard<std::mutex> guard(s_FoldersLock);
     s_BundlePath = path;
     s_HasBundlePath = !path.empty();
+}
+
+std::string GetAppDataFolder()
+{
+    std::lock_guard<std::mutex> guard(s_FoldersLock);
+    return s_DataFolder;
+}
+
+void SetAppDataFolder(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(s_FoldersLock);
+    s_DataFolder = path;
 }
 
 void SetPlatformUserRoot(const std::string& path)

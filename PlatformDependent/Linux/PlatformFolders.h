@@ -19,6 +19,10 @@ enum SearchPathDirectory
 std::string GetAppBundlePath();
 // Replaces the kept bundle folder; an empty path makes the next use compute it again.
 void SetAppBundlePath(const std::string& path);
+// The data folder the player runs from, as start-up named it; empty until then (and after an empty set),
+// when the bundle's "Data" folder stands for it.
+std::string GetAppDataFolder();
+void SetAppDataFolder(const std::string& path);
 
 // The user root below which the user folders lie; an empty path restores the default from the environment.
 void SetPlatformUserRoot(const std::string& path);

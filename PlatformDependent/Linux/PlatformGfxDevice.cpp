@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -55,6 +56,11 @@ PlatformGfxDeviceSettings GetPlatformGfxDeviceSettings()
         settings.width = width;
         settings.height = height;
     }
+    else
+        WarningString(FormatString("The device's screen of %d x %d pixels cannot be a drawing surface (1 to %d "
+                                   "pixels a side); the surface is %d x %d instead.",
+                                   width, height, static_cast<int>(ScreenManager::kMaxScreenSize), kFallbackWidth,
+                                   kFallbackHeight));
     return settings;
 }
 
@@ -78,7 +84,10 @@ GfxDevice* CreatePlatformGfxDevice(const PlatformGfxDeviceSettings& settings)
     {
         const std::string title = settings.title.empty() ? std::string("HalvoPlayer") : settings.title;
         if (OpenPlatformWindow(settings.width, settings.height, title))
+        {
             window = {GetPlatformWindowDisplay(), GetPlatformWindowHandle(), GetPlatformWindowVisualID()};
+            SetWindowPresentCheck(&CheckPlatformDisplayConnection);
+        }
         else
             WarningString("X11: no window could be opened; drawing headless");
     }

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -16,7 +17,7 @@ namespace
 // A window manager may take a while to reparent and show a new window; past this we go on regardless.
 const int kMapWaitMilliseconds = 5000;
 const long kEventMask =
-    ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask | ExposureMask;
+    ButtonPressMask | ButtonReleaseMask | Button1MotionMask | KeyPressMask | StructureNotifyMask | ExposureMask;
 
 struct MainWindow
 {
@@ -31,12 +32,18 @@ struct MainWindow
     int windowHeight = 0;
     bool active = true;
     std::string title;
+    // The input context that turns key presses into text; null without an input method.
+    XIC inputContext = nullptr;
 };
 
 MainWindow s_Window;
 // The process's connection; null until the first window.
 Display* s_Connection = nullptr;
+// The connection's input method (the library's own when no server runs); null when there is none.
+XIM s_InputMethod = nullptr;
 bool s_Requested = false;
+bool s_DisplayLost = false;
+PlatformDisplayLostFunction s_DisplayLostFunction = nullptr;
 const std::string kNoTitle;
 
 int OnXError(Display* display, XErrorEvent* event)
@@ -48,11 +55,21 @@ int OnXError(Display* display, XErrorEvent* event)
     return 0;
 }
 
-int OnXIOError(Display*)
+int OnXIOError(Display* display)
 {
-    // Xlib ends the process once this returns: say why first.
-    ErrorString("X11: the connection to the display was lost");
+    if (s_DisplayLost)
+        return 0;
+    s_DisplayLost = true;
+    ErrorString(FormatString("X11: the connection to the display '%s' was lost", DisplayString(display)));
+    if (s_DisplayLostFunction != nullptr)
+        s_DisplayLostFunction();
     return 0;
+}
+
+// In place of the library's exit: the player ends through its own quit, which runs the scripts' quit
+// messages and saves the preferences. The library marks the connection dead, so later calls do nothing.
+void OnXIOErrorExit(Display*, void*)
+{
 }
 
 long NowMilliseconds()
@@ -112,6 +129,109 @@ void FixSize(MainWindow& w)
     XFree(hints);
 }
 
+// Keysyms of the Latin-1 range and the Unicode keysyms are their code points; anything else has no text
+// without an input method.
+std::string KeysymText(KeySym keysym)
+{
+    unsigned long code = 0;
+    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF))
+        code = keysym;
+    else if (keysym >= 0x01000100 && keysym <= 0x0110FFFF)
+        code = keysym - 0x01000000;
+    else
+        return std::string();
+    std::string text;
+    if (code < 0x80)
+        text += static_cast<char>(code);
+    else if (code < 0x800)
+    {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else if (code < 0x10000)
+    {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    else
+    {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return text;
+}
+
+// Control characters (and DEL) are no text: a key held with Control types nothing.
+std::string WithoutControlCharacters(const char* bytes, int length)
+{
+    std::string text;
+    for (int i = 0; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x20 && c != 0x7F)
+            text += static_cast<char>(c);
+    }
+    return text;
+}
+
+void HandleKeyPress(MainWindow& w, XKeyEvent& event, const X11WindowHandlers& handlers)
+{
+    char buffer[64] = {};
+    KeySym keysym = NoSymbol;
+    std::string text;
+    if (w.inputContext != nullptr)
+    {
+        Status status = 0;
+        int length = Xutf8LookupString(w.inputContext, &event, buffer, sizeof(buffer) - 1, &keysym, &status);
+        if (status == XBufferOverflow)
+            length = 0;
+        if (status != XLookupChars && status != XLookupBoth)
+            length = 0;
+        if (status == XLookupNone)
+            keysym = NoSymbol;
+        text = WithoutControlCharacters(buffer, length);
+    }
+    else
+    {
+        XLookupString(&event, buffer, sizeof(buffer) - 1, &keysym, nullptr);
+        text = KeysymText(keysym);
+    }
+    const bool shift = (event.state & ShiftMask) != 0;
+    switch (keysym)
+    {
+    case XK_BackSpace:
+        if (handlers.key)
+            handlers.key(kPlatformWindowKeyBackspace, shift);
+        return;
+    case XK_Return:
+    case XK_KP_Enter:
+        if (handlers.key)
+            handlers.key(kPlatformWindowKeyReturn, shift);
+        return;
+    case XK_Escape:
+        if (handlers.key)
+            handlers.key(kPlatformWindowKeyEscape, shift);
+        return;
+    default:
+        break;
+    }
+    if (!text.empty() && handlers.text)
+        handlers.text(text);
+}
+
+void MakeInputContext(MainWindow& w)
+{
+    if (s_InputMethod == nullptr)
+        return;
+    w.inputContext = XCreateIC(s_InputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                               w.window, XNFocusWindow, w.window, static_cast<char*>(nullptr));
+    if (w.inputContext != nullptr)
+        XSetICFocus(w.inputContext);
+}
+
 float LayerY(const MainWindow& w, int y)
 {
     return static_cast<float>(y - (w.windowHeight - w.height));
@@ -121,6 +241,12 @@ void Handle(MainWindow& w, const XEvent& event, const X11WindowHandlers& handler
 {
     switch (event.type)
     {
+    case KeyPress:
+    {
+        XKeyEvent key = event.xkey;
+        HandleKeyPress(w, key, handlers);
+        break;
+    }
     case ButtonPress:
         if (event.xbutton.button == Button1 && handlers.pointerDown)
             handlers.pointerDown(static_cast<float>(event.xbutton.x), LayerY(w, event.xbutton.y),
@@ -152,6 +278,13 @@ void Handle(MainWindow& w, const XEvent& event, const X11WindowHandlers& handler
                 handlers.becomeActive();
         }
         break;
+    case MappingNotify:
+    {
+        // The keyboard's layout changed: the library's copy is read again before the next key.
+        XMappingEvent mapping = event.xmapping;
+        XRefreshKeyboardMapping(&mapping);
+        break;
+    }
     case ConfigureNotify:
         if (event.xconfigure.window == w.window)
             w.windowHeight = event.xconfigure.height;
@@ -221,9 +354,15 @@ bool OpenPlatformWindow(int width, int height, const std::string& title, const c
         XCloseDisplay(display);
         return false;
     }
+    if (s_Connection == nullptr)
+    {
+        XSetErrorHandler(&OnXError);
+        XSetIOErrorHandler(&OnXIOError);
+        XSetIOErrorExitHandler(display, &OnXIOErrorExit, nullptr);
+        // Without an input method the keys' own symbols give the text (Latin-1 and Unicode keysyms).
+        s_InputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+    }
     s_Connection = display;
-    XSetErrorHandler(&OnXError);
-    XSetIOErrorHandler(&OnXIOError);
 
     MainWindow w;
     w.display = display;
@@ -250,6 +389,15 @@ bool OpenPlatformWindow(int width, int height, const std::string& title, const c
     w.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     w.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display, w.window, &w.deleteWindow, 1);
+    // The window takes the keyboard's focus from the window manager, as the keyboard types into it.
+    if (XWMHints* wmHints = XAllocWMHints())
+    {
+        wmHints->flags = InputHint;
+        wmHints->input = True;
+        XSetWMHints(display, w.window, wmHints);
+        XFree(wmHints);
+    }
+    MakeInputContext(w);
     XMapWindow(display, w.window);
     XSync(display, False);
     WaitUntilMapped(w);
@@ -257,10 +405,35 @@ bool OpenPlatformWindow(int width, int height, const std::string& title, const c
     return true;
 }
 
+bool ResizePlatformWindow(int width, int height)
+{
+    if (s_Window.display == nullptr || s_DisplayLost || width <= 0 || height <= 0)
+        return false;
+    if (width == s_Window.width && height == s_Window.height)
+        return true;
+    s_Window.width = width;
+    s_Window.height = height;
+    // Until the server confirms it, the window is taken to have the size asked for.
+    s_Window.windowHeight = height;
+    FixSize(s_Window);
+    XResizeWindow(s_Window.display, s_Window.window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    // The drawing surface reads the window's size from the server at the next present.
+    XSync(s_Window.display, False);
+    return true;
+}
+
 void ClosePlatformWindow()
 {
     if (s_Window.display == nullptr)
         return;
+    // A dead connection takes no more requests: the window went with the server.
+    if (s_DisplayLost)
+    {
+        s_Window = MainWindow();
+        return;
+    }
+    if (s_Window.inputContext != nullptr)
+        XDestroyIC(s_Window.inputContext);
     XDestroyWindow(s_Window.display, s_Window.window);
     // What is still queued for the window is of no use to the next one.
     XSync(s_Window.display, True);
@@ -308,12 +481,34 @@ int PumpPlatformWindowEvents(const X11WindowHandlers& handlers)
         return 0;
     int handled = 0;
     // A handler may close the window (and with it the connection): look again before each event.
-    while (s_Window.display != nullptr && XPending(s_Window.display) > 0)
+    while (s_Window.display != nullptr && !s_DisplayLost && XPending(s_Window.display) > 0)
     {
         XEvent event;
         XNextEvent(s_Window.display, &event);
-        Handle(s_Window, event, handlers);
         ++handled;
+        // The input method takes the keys of a sequence it composes; the last one brings the text.
+        if (XFilterEvent(&event, None))
+            continue;
+        Handle(s_Window, event, handlers);
     }
     return handled;
+}
+
+void SetPlatformDisplayLostFunction(PlatformDisplayLostFunction function)
+{
+    s_DisplayLostFunction = function;
+}
+
+bool IsPlatformDisplayLost()
+{
+    return s_DisplayLost;
+}
+
+bool CheckPlatformDisplayConnection()
+{
+    if (s_Connection == nullptr || s_DisplayLost)
+        return false;
+    // Reading what is waiting finds a closed connection at once (the lost-display report runs inside).
+    XPending(s_Connection);
+    return !s_DisplayLost;
 }

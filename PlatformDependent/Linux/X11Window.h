@@ -1,8 +1,10 @@
 #pragma once
 // The player's desktop window on X11: one window per process, of the layer's pixel size, that the drawing
 // surface presents into (GlesSupport.h takes its display, window and visual). Its events are pumped between
-// frames: the left button is the finger, unmapping (iconify) and mapping again are the application's
-// resign-active and become-active, the window manager's close request is the end.
+// frames: the left button is the finger, keys type into the on-screen keyboard, unmapping (iconify) and mapping
+// again are the application's resign-active and become-active, the window manager's close request is the end.
+// The window turns with the layer when the device's orientation turns it (ResizePlatformWindow). Losing the
+// connection to the display is reported once (SetPlatformDisplayLostFunction) instead of ending the process.
 //
 // Xlib stays out of this header (its macros clash with engine names): the display is a Display* as void*,
 // the window and the visual id are the X ids. Main thread only.
@@ -10,10 +12,23 @@
 #include <functional>
 #include <string>
 
+// The keys with a meaning of their own; every other key is the text it types.
+enum PlatformWindowKey
+{
+    kPlatformWindowKeyBackspace = 1,
+    kPlatformWindowKeyReturn = 2,
+    kPlatformWindowKeyEscape = 3,
+};
+
 // What a pump hands on. Pointer positions are pixels of the layer, origin at its top-left; timestamps are
 // seconds of the X server's clock. Empty handlers drop their events.
 struct X11WindowHandlers
 {
+    // Text a key press typed, UTF-8 (the input method's, so composed characters arrive whole); never a
+    // control character.
+    std::function<void(const std::string& text)> text;
+    // Backspace, Return (the keypad's Enter too) and Escape; shift: a Shift key was held.
+    std::function<void(PlatformWindowKey key, bool shift)> key;
     std::function<void(float x, float y, double timestamp)> pointerDown;
     std::function<void(float x, float y, double timestamp)> pointerMove;
     std::function<void(float x, float y, double timestamp)> pointerUp;
@@ -36,6 +51,9 @@ bool IsPlatformWindowRequested();
 // lives on it; a later window on another display is refused. False, with the reason logged and no window
 // left, when the display cannot be reached or a window exists.
 bool OpenPlatformWindow(int width, int height, const std::string& title, const char* displayName = nullptr);
+// The layer turned or changed size: the window takes the new size (and asks the window manager to keep
+// that one). False, nothing changed, without a window or for a size no window can have.
+bool ResizePlatformWindow(int width, int height);
 // Destroys the window (the connection stays); the surface on it must be gone first.
 void ClosePlatformWindow();
 bool HasPlatformWindow();
@@ -50,5 +68,16 @@ int GetPlatformWindowHeight();
 const std::string& GetPlatformWindowTitle();
 
 // Handles every event that is waiting, without blocking; answers how many there were. Nothing without a
-// window.
+// window, and nothing once the display is lost.
 int PumpPlatformWindowEvents(const X11WindowHandlers& handlers);
+
+// Called once, on the main thread from inside the X library, when the connection to the display breaks
+// (the server went away): "X11: the connection to the display '%s' was lost" is logged first. Every X call
+// after it does nothing, so the function only asks for the end; the process is not ended by the library.
+// Null: only the log line.
+typedef void (*PlatformDisplayLostFunction)();
+void SetPlatformDisplayLostFunction(PlatformDisplayLostFunction function);
+bool IsPlatformDisplayLost();
+// Looks at the connection without blocking: false once it is lost (the report runs then, if this is where
+// the loss shows first) or when there is none.
+bool CheckPlatformDisplayConnection();

@@ -94,18 +94,38 @@ void AudioClip::ReleaseSounds()
     m_Sound.reset();
 }
 
-void AudioClip::InitUserSound(const char* name, int frames, uint16_t channels, int frequency, bool is3D,
+bool AudioClip::InitUserSound(const char* name, int frames, int channels, int frequency, bool is3D,
                               bool stream)
 {
+    const std::string clipName = name != nullptr ? name : "";
+    const std::string refused = "Cannot create the AudioClip " + clipName;
+    std::string error;
+    if (channels < 1 || channels > kMaxUserClipChannels)
+        error = refused + " with " + std::to_string(channels) + " channel(s): a clip has 1 to " +
+                std::to_string(kMaxUserClipChannels) + " channels.";
+    else if (frames < 0)
+        error = refused + " with " + std::to_string(frames) + " sample(s): the length cannot be negative.";
+    else if (static_cast<int64_t>(frames) * channels > kMaxUserClipSamples)
+        error = refused + " with " + std::to_string(frames) + " sample(s) of " + std::to_string(channels) +
+                " channel(s): a clip holds at most " + std::to_string(kMaxUserClipSamples) +
+                " samples over all its channels.";
+    else if (frequency < 1)
+        error = refused + " at " + std::to_string(frequency) + " Hz: the frequency must be at least 1.";
+    if (!error.empty())
+    {
+        LogClip(error, kLogModeError, GetInstanceID());
+        return false;
+    }
     ReleaseSounds();
     m_ScriptMade = true;
     m_Stream = stream;
     m_Channels = channels;
     m_Frequency = frequency;
     m_3D = is3D;
-    SetName(name);
-    const uint32_t length = frames > 0 ? static_cast<uint32_t>(frames) : 0u;
+    SetName(clipName.c_str());
+    const uint32_t length = static_cast<uint32_t>(frames);
     m_Sound.reset(new SoftwareSound(stream ? 0u : length, channels, frequency, stream));
+    return true;
 }
 
 int AudioClip::GetSampleCount() const

@@ -26,7 +26,13 @@ public:
 
     // Makes this a script-made clip of frames × channels float samples (all zero) with the name; the old
     // sound goes first. A stream clip keeps no samples here (its data would come from the script's reader).
-    void InitUserSound(const char* name, int frames, uint16_t channels, int frequency, bool is3D, bool stream);
+    // The values come from scripts: 1 to kMaxUserClipChannels channels, a length from 0 on with at most
+    // kMaxUserClipSamples samples over all channels, and a frequency from 1 on; anything else is refused
+    // with a logged error, leaves the clip as it was and answers false.
+    bool InitUserSound(const char* name, int frames, int channels, int frequency, bool is3D, bool stream);
+    static const int kMaxUserClipChannels = 8;
+    // 256 MB of float samples: 25 minutes of 44.1 kHz mono, or 3 minutes of 8 channels.
+    static const int64_t kMaxUserClipSamples = int64_t(1) << 26;
 
     // Samples of frames sample frames starting at frame offset, channels interleaved. A streamed clip is
     // refused ("Cannot get data from streamed sample" / "Cannot set data on streamed sample"), so is an

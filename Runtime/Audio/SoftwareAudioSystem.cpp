@@ -120,7 +120,13 @@ void SoftwareAudioSystem::Mix(float* output, uint32_t frames)
         const uint32_t length = sound.GetLengthFrames();
         const int soundChannels = sound.GetChannels();
         bool finished = length == 0 || soundChannels == 0;
-        const double step = channel.frequency / static_cast<double>(m_Format.sampleRate);
+        // A pitch far out of range (even infinite, from scripts) moves at most the whole sound a frame: a
+        // larger step would carry the position past any frame index.
+        double step = channel.frequency / static_cast<double>(m_Format.sampleRate);
+        if (!(step > 0.0))
+            step = 0.0;
+        else if (step > static_cast<double>(length))
+            step = static_cast<double>(length);
         for (uint32_t i = 0; i < frames && !finished && !channel.paused; ++i)
         {
             if (m_Clock + i < channel.startClock)
@@ -137,7 +143,7 @@ void SoftwareAudioSystem::Mix(float* output, uint32_t frames)
             const float* frame = sound.GetSamples() + static_cast<size_t>(channel.position) * soundChannels;
             for (int c = 0; c < outChannels; ++c)
                 output[static_cast<size_t>(i) * outChannels + c] += frame[c % soundChannels] * channel.volume;
-            channel.position += step > 0.0 ? step : 0.0;
+            channel.position += step;
         }
         if (!finished && !channel.loop && channel.position >= length)
             finished = true;

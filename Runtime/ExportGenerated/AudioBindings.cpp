@@ -8,6 +8,7 @@
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -15,6 +16,7 @@
 namespace
 {
 const char* const kAudioBindingsFile = "Runtime/ExportGenerated/AudioBindings";
+const double kMaxPlayDelay = 4611686018427387904.0; // 2^62
 
 MonoObject* AsManaged(ScriptingObjectWrapper* wrapper)
 {
@@ -90,7 +92,9 @@ void AudioSource_Play(ScriptingObjectWrapper* self, uint64_t delay)
     {
         AudioManager* manager = GetAudioManagerPtr();
         const double rate = manager != nullptr ? manager->GetSoftwareFormat().sampleRate : 44100.0;
-        delay = static_cast<uint64_t>(rate / 44100.0 * static_cast<double>(delay));
+        // Past 2^62 output samples (three million years at 44.1 kHz) the start would wrap the output clock.
+        const double converted = rate / 44100.0 * static_cast<double>(delay);
+        delay = static_cast<uint64_t>(converted < kMaxPlayDelay ? converted : kMaxPlayDelay);
     }
     source->Play(delay);
 }
@@ -131,8 +135,11 @@ void AudioClip_Init_Internal(ScriptingObjectWrapper* self, MonoString* name, int
     if (clip == nullptr)
         return;
     const std::string text = ScriptingStringArg{name}.ToUTF8();
-    clip->InitUserSound(text.c_str(), lengthSamples, static_cast<uint16_t>(channels), frequency,
-                        ScriptingBoolToBool(is3D), ScriptingBoolToBool(stream));
+    // The clip refuses values it cannot hold (logged); the clip made for them goes again, so Create
+    // answers null.
+    if (!clip->InitUserSound(text.c_str(), lengthSamples, channels, frequency, ScriptingBoolToBool(is3D),
+                             ScriptingBoolToBool(stream)))
+        DestroyObjectChecked(clip);
 }
 
 // The array's whole frames: its length over the clip's channel count. A clip without channels (made but

@@ -39,7 +39,7 @@ void Object_set_name(ScriptingObjectWrapper* self, MonoString* name)
     object->SetName(text.c_str());
 }
 
-// "name (type)": a script behaviour shows its script's class, anything else its engine class.
+// "name (type)": a script behaviour shows its script's full class name, anything else its engine class.
 MonoString* Object_ToString(ScriptingObjectWrapper* self)
 {
     Object* object = WrapperToObject(self);
@@ -47,7 +47,7 @@ MonoString* Object_ToString(ScriptingObjectWrapper* self)
         return ScriptingStringNew("null");
     std::string typeName;
     if (object->GetClassID() == CLASS_MonoBehaviour)
-        typeName = static_cast<MonoBehaviour*>(object)->GetScriptClassNameOfBehaviour();
+        typeName = static_cast<MonoBehaviour*>(object)->GetScriptFullClassName();
     else
         typeName = "HalvoEngine." + object->GetClassName();
     return ScriptingStringNewFromStdString(std::string(object->GetName()) + " (" + typeName + ")");

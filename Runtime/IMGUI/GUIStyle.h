@@ -23,8 +23,14 @@ struct RectOffset
     int32_t m_Top = 0;
     int32_t m_Bottom = 0;
 
-    int32_t GetHorizontal() const { return m_Left + m_Right; }
-    int32_t GetVertical() const { return m_Top + m_Bottom; }
+    // Scripts may set any two sides: the sums are formed wide and held to the int range.
+    int32_t GetHorizontal() const { return SaturatedSum(m_Left, m_Right); }
+    int32_t GetVertical() const { return SaturatedSum(m_Top, m_Bottom); }
+    static int32_t SaturatedSum(int32_t a, int32_t b)
+    {
+        const int64_t sum = static_cast<int64_t>(a) + b;
+        return static_cast<int32_t>(sum < INT32_MIN ? INT32_MIN : sum > INT32_MAX ? INT32_MAX : sum);
+    }
     // Grown by the offsets / shrunk by them; the integers become floats first.
     Rectf Add(const Rectf& rect) const;
     Rectf Remove(const Rectf& rect) const;

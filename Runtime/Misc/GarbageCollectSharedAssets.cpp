@@ -34,6 +34,7 @@ void RebuildMonoInstanceDefault(Object&) {}
 
 GarbageCollectScriptingHooks gHooks = {&CollectManagedGarbageDefault, &CanBeDeletedDefault,
                                        &RebuildMonoInstanceDefault};
+bool gScriptingHooksInstalled = false;
 
 inline bool HasFlag(const Object& object, uint32_t flag)
 {
@@ -174,6 +175,12 @@ void SetGarbageCollectScriptingHooks(const GarbageCollectScriptingHooks& hooks)
     gHooks.canBeDeleted = hooks.canBeDeleted != nullptr ? hooks.canBeDeleted : &CanBeDeletedDefault;
     gHooks.rebuildMonoInstance =
         hooks.rebuildMonoInstance != nullptr ? hooks.rebuildMonoInstance : &RebuildMonoInstanceDefault;
+    gScriptingHooksInstalled = hooks.collectManagedGarbage != nullptr;
+}
+
+bool AreGarbageCollectScriptingHooksInstalled()
+{
+    return gScriptingHooksInstalled;
 }
 
 GarbageCollectScriptingHooks GetGarbageCollectScriptingHooks()
@@ -222,6 +229,14 @@ void GarbageCollectSharedAssets(bool includeManagedReferences)
     GarbageCollector collector;
     collector.MarkRootsAndPropagate(roots);
     roots.clear();
+
+    // Wrappers only exist with a managed runtime: one that never installed its side would have every
+    // script object kept or deleted without a word.
+    if (!withWrapper.empty() && !gScriptingHooksInstalled)
+        LogMessage(
+            "Unloading unused assets with managed objects alive but no scripting hooks installed "
+            "(SetGarbageCollectScriptingHooks): no managed collection runs and script objects are not told.",
+            0, __FILE__, __LINE__, kLogModeError, 0);
 
     if (withWrapper.empty())
         gHooks.collectManagedGarbage();

@@ -26,8 +26,10 @@ struct GarbageCollectScriptingHooks
     void (*rebuildMonoInstance)(Object& scriptComponent);
 };
 
-// Null members fall back to the defaults above.
+// Null members fall back to the defaults above. Hooks with a managed collection count as installed; a
+// collection that finds managed wrappers while none are installed logs an error naming this seam.
 void SetGarbageCollectScriptingHooks(const GarbageCollectScriptingHooks& hooks);
+bool AreGarbageCollectScriptingHooksInstalled();
 // The installed hooks with the defaults filled in.
 GarbageCollectScriptingHooks GetGarbageCollectScriptingHooks();
 

@@ -156,13 +156,20 @@ void PreloadLevelOperation::RunOnLoadingThread()
     if (!m_AssetsFile.empty() && manager.GetClassIDFromPathAndFileID(m_AssetsFile, 1) == CLASS_PreloadData)
     {
         const InstanceID preloadID = manager.GetInstanceIDFromPathAndFileID(m_AssetsFile, 1);
-        PreloadData* preload = DynamicObjectCast<PreloadData>(manager.LoadObjectByInstanceID(preloadID));
+        manager.LoadObjectByInstanceID(preloadID);
+        // Read now, it waits in the thread-loaded list; a reload finds it live instead, owned by the main
+        // thread, so it is looked up again and copied under the object lock the main thread deletes under.
+        Object* queued = manager.FindThreadedObject(preloadID);
+        LockObjectMutex();
+        Object* live = Object::FindLoadedObjectByID(preloadID);
+        PreloadData* preload = DynamicObjectCast<PreloadData>(live != nullptr ? live : queued);
         if (preload != nullptr)
         {
             const PreloadData::Assets& assets = preload->GetAssets();
             for (size_t i = 0; i < assets.size(); ++i)
                 m_PreloadList.push_back(assets[i].GetInstanceID());
         }
+        UnlockObjectMutex();
     }
 
     const bool addingScene = m_Mode == kAddScene || m_Mode == kAddSceneInBackground;

@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
@@ -171,14 +172,10 @@ std::string ErrnoText(int error)
 
 bool ReadWholeFile(const std::string& path, std::string& data, std::string& error, bool& missing)
 {
-    missing = false;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    // Only a regular file, opened without blocking: a pipe or a device at the path must not hold start-up.
+    FILE* file = OpenRegularFile(path, kReadPermission, error, missing);
     if (file == nullptr)
-    {
-        missing = errno == ENOENT || errno == ENOTDIR;
-        error = ErrnoText(errno);
         return false;
-    }
     char buffer[8192];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)

@@ -51,7 +51,6 @@ const char* const kMainDataFile = "mainData";
 const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
 // The built-in resources file as files reference it; the bundle keeps it in its Data folder.
 const char* const kBuiltinResourcesReference = "library/halvo default resources";
-const char* const kBundleDataFolder = "Data";
 // The surface size until the platform sets the real one.
 const int kInitialScreenWidth = 640;
 const int kInitialScreenHeight = 480;
@@ -220,9 +219,11 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
         gPersistentManager =
             HALVO_NEW(PathNamePersistentManager, kMemSerialization)(kPersistentManagerCacheBlocks);
     SetProjectFolder(dataFolder);
-    gPersistentManager->SetPathRemap(
-        kBuiltinResourcesReference,
-        AppendPathName(AppendPathName(applicationPath, kBundleDataFolder), kBuiltinResourcesDataFolderName));
+    // The built-in resources sit in the data folder the player runs from: the bundle's Data folder in the
+    // usual layout, and the named folder when the data lie elsewhere.
+    (void)applicationPath;
+    gPersistentManager->SetPathRemap(kBuiltinResourcesReference,
+                                     AppendPathName(dataFolder, kBuiltinResourcesDataFolderName));
 
     if (!InitializeEngine())
     {

@@ -14,7 +14,8 @@ class Transform;
 // The version text printed once at graphics start-up.
 extern const char* const kEngineVersion;
 
-// False when "mainData" is missing in the data folder or a step fails; the failure line is printed.
+// False when "mainData" is missing in the data folder or a step fails; the failure line is printed. The
+// built-in resources are the data folder's "halvo default resources".
 bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string& applicationPath);
 // Always true.
 bool InitializeEngine();

@@ -65,6 +65,8 @@ void RegisterClass_MonoScript() __attribute__((weak));
 namespace
 {
 int gRegisteredClassCount = 0;
+// The class ids in the order their callbacks were stored.
+int gRegisteredClassIDs[kMaximumPlayerClassID];
 
 // Start-up goes on whether FreeType came up or not.
 void InitializeFontClass()
@@ -72,11 +74,18 @@ void InitializeFontClass()
     InitializeFontEngine();
 }
 
+void Note(int classID)
+{
+    if (gRegisteredClassCount < kMaximumPlayerClassID)
+        gRegisteredClassIDs[gRegisteredClassCount] = classID;
+    ++gRegisteredClassCount;
+}
+
 void Register(int classID, ClassCallbackFunction registerClass, ClassCallbackFunction initialize = nullptr,
               ClassCallbackFunction cleanup = nullptr)
 {
     Object::RegisterClassCallbacks(classID, registerClass, initialize, nullptr, cleanup);
-    ++gRegisteredClassCount;
+    Note(classID);
 }
 } // namespace
 
@@ -89,7 +98,12 @@ void RegisterAllEngineClasses()
     Register(CLASS_Object, &RegisterClass_Object);
     Register(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager);
 
-    // The player's classes in their registration order; classes this build does not have yet are left out.
+    // The player's classes in their registration order. Classes this build does not have yet keep their
+    // places in the comments: particles (ParticleAnimator 12, EllipsoidParticleEmitter 15,
+    // ParticleRenderer 26, WorldParticleCollider 76, ParticleEmitter 88), physics (Rigidbody 54,
+    // PhysicMaterial 134, CharacterController 143), legacy animation (AnimationClip 74, Animation 111,
+    // Motion 207), skeletal animation (Animator 95), text meshes (TextMesh 102), cube maps (Cubemap 89),
+    // skinning (SkinnedMeshRenderer 137) and navigation (NavMeshSettings 196, NavMeshLayers 126).
     Register(CLASS_GameObject, &RegisterClass_GameObject);
     Register(CLASS_Component, &RegisterClass_Component);
     Register(CLASS_LevelGameManager, &RegisterClass_LevelGameManager);
@@ -97,73 +111,97 @@ void RegisterAllEngineClasses()
     Register(CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass,
              &Behaviour::CleanupClass);
     Register(CLASS_GameManager, &RegisterClass_GameManager);
+    // ParticleAnimator 12, EllipsoidParticleEmitter 15
     Register(CLASS_EditorExtension, &RegisterClass_EditorExtension);
     Register(CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass);
     Register(CLASS_Material, &RegisterClass_Material, &Halvo::Material::InitializeClass,
              &Halvo::Material::CleanupClass);
     Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer);
     Register(CLASS_Renderer, &RegisterClass_Renderer, &Renderer::InitializeClass);
+    // ParticleRenderer 26
     Register(CLASS_Texture, &RegisterClass_Texture);
     Register(CLASS_Texture2D, &RegisterClass_Texture2D);
+    Register(CLASS_SceneSettings, &RegisterClass_SceneSettings, &SceneSettings::InitializeClass,
+             &SceneSettings::CleanupClass);
     Register(CLASS_MeshFilter, &RegisterClass_MeshFilter);
     Register(CLASS_Mesh, &RegisterClass_Mesh);
     Register(CLASS_Shader, &RegisterClass_Shader, &Shader::InitializeClass, &Shader::CleanupClass);
     Register(CLASS_TextAsset, &RegisterClass_TextAsset);
+    // Rigidbody 54
     Register(CLASS_Collider, &RegisterClass_Collider);
     Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
+    // AnimationClip 74, WorldParticleCollider 76
     Register(CLASS_AudioListener, &RegisterClass_AudioListener);
     Register(CLASS_AudioSource, &RegisterClass_AudioSource);
     Register(CLASS_AudioClip, &RegisterClass_AudioClip);
+    // ParticleEmitter 88
+    Register(CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, &GUILayer::CleanupClass);
+    // TextMesh 102
+    Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,
+                                   &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
+                                   &RenderSettings::CleanupClass);
+    Note(CLASS_RenderSettings);
+    // Animation 111
+    if (RegisterClass_MonoBehaviour != nullptr)
+        Register(CLASS_MonoBehaviour, &RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour);
+    if (RegisterClass_MonoScript != nullptr)
+        Register(CLASS_MonoScript, &RegisterClass_MonoScript);
+    Register(CLASS_FlareLayer, &RegisterClass_FlareLayer, &FlareLayer::InitializeClass,
+             &FlareLayer::CleanupClass);
+    Register(CLASS_HaloManager, &RegisterClass_HaloManager);
+    Register(CLASS_Font, &RegisterClass_Font, &InitializeFontClass, &CleanupFontEngine);
     Register(CLASS_NamedObject, &RegisterClass_NamedObject);
+    // PhysicMaterial 134
     Register(CLASS_SphereCollider, &RegisterClass_SphereCollider);
     Register(CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider);
     Register(CLASS_LightmapSettings, &RegisterClass_LightmapSettings);
     Register(CLASS_AudioBehaviour, &RegisterClass_AudioBehaviour);
+    // NavMeshSettings 196, Motion 207
     Register(CLASS_PreloadData, &RegisterClass_PreloadData);
+    // Cubemap 89
+    Register(CLASS_LODGroup, &RegisterClass_LODGroup, &LODGroup::InitializeClass, &LODGroup::CleanupClass);
     Register(CLASS_PhysicsManager, &RegisterClass_PhysicsManager);
+    // SkinnedMeshRenderer 137
     Register(CLASS_RenderTexture, &RegisterClass_RenderTexture);
     Register(CLASS_TimeManager, &RegisterClass_TimeManager);
     Register(CLASS_AudioManager, &RegisterClass_AudioManager);
-    Register(CLASS_ScriptMapper, &RegisterClass_ScriptMapper);
     Register(CLASS_InputManager, &RegisterClass_InputManager);
     Register(CLASS_RenderManager, &RegisterClass_RenderManager);
-    Register(CLASS_SceneSettings, &RegisterClass_SceneSettings, &SceneSettings::InitializeClass,
-             &SceneSettings::CleanupClass);
     RegisterClassCallbacks_QualitySettings();
-    ++gRegisteredClassCount;
+    Note(CLASS_QualitySettings);
     Register(CLASS_NotificationManager, &RegisterClass_NotificationManager);
     Register(CLASS_AnimationManager, &RegisterClass_AnimationManager);
     Register(CLASS_TagManager, &RegisterClass_TagManager);
+    Register(CLASS_ScriptMapper, &RegisterClass_ScriptMapper);
     Register(CLASS_DelayedCallManager, &RegisterClass_DelayedCallManager);
-    if (RegisterClass_MonoScript != nullptr)
-        Register(CLASS_MonoScript, &RegisterClass_MonoScript);
     if (RegisterClass_MonoManager != nullptr)
         Register(CLASS_MonoManager, &RegisterClass_MonoManager);
-    if (RegisterClass_MonoBehaviour != nullptr)
-        Register(CLASS_MonoBehaviour, &RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour);
+    // NavMeshLayers 126
     RegisterClassCallbacks_PlayerSettings();
-    ++gRegisteredClassCount;
+    Note(CLASS_PlayerSettings);
     Register(CLASS_BuildSettings, &RegisterClass_BuildSettings);
     Register(CLASS_ResourceManager, &RegisterClass_ResourceManager);
     Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
-    Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
-    Register(CLASS_Light, &RegisterClass_Light, &Light::InitializeClass, &Light::CleanupClass);
+    // Animator 95, CharacterController 143
     Register(CLASS_GUIElement, &RegisterClass_GUIElement);
-    Register(CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, &GUILayer::CleanupClass);
-    Register(CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass, &GUITexture::CleanupClass);
     Register(CLASS_GUIText, &RegisterClass_GUIText);
-    Register(CLASS_Font, &RegisterClass_Font, &InitializeFontClass, &CleanupFontEngine);
+    Register(CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass,
+             &GUITexture::CleanupClass);
+    Register(CLASS_Light, &RegisterClass_Light, &Light::InitializeClass, &Light::CleanupClass);
+    Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
+
+    // Classes of this build beyond the list above.
     Register(CLASS_Skybox, &RegisterClass_Skybox);
-    Register(CLASS_HaloManager, &RegisterClass_HaloManager);
-    Register(CLASS_FlareLayer, &RegisterClass_FlareLayer, &FlareLayer::InitializeClass, &FlareLayer::CleanupClass);
-    Register(CLASS_LODGroup, &RegisterClass_LODGroup, &LODGroup::InitializeClass, &LODGroup::CleanupClass);
-    Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,
-                                   &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
-                                   &RenderSettings::CleanupClass);
-    ++gRegisteredClassCount;
 }
 
 int GetRegisteredPlayerClassCount()
 {
     return gRegisteredClassCount;
+}
+
+int GetRegisteredPlayerClassID(int index)
+{
+    return index >= 0 && index < gRegisteredClassCount && index < kMaximumPlayerClassID
+               ? gRegisteredClassIDs[index]
+               : -1;
 }

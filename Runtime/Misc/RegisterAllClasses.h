@@ -15,3 +15,5 @@ void RegisterAllEngineClasses();
 
 // The number of classes RegisterAllEngineClasses stores callbacks for.
 int GetRegisteredPlayerClassCount();
+// The class id whose callbacks were stored index-th (from 0), -1 outside the count.
+int GetRegisteredPlayerClassID(int index);

@@ -34,6 +34,7 @@
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -268,6 +269,7 @@ int MonoBehaviour::GetExecutionOrder() const
 
 void MonoBehaviour::ReleaseMonoInstance()
 {
+    ScriptingGCUnsafeScope managed;
     MonoObject* instance = GetInstance();
     if (instance != nullptr)
     {
@@ -561,6 +563,9 @@ bool MonoBehaviour::WillUnloadScriptableObject()
         return true;
     if (m_ScriptType == 1)
     {
+        // The collection deletes the object next: a DestroyImmediate of it from OnDisable is refused as a
+        // second destroy instead of freeing it under this call.
+        m_IsDestroying = true;
         CallMethodChecked(GetMethod(kScriptOnDisable));
         if (IsInstanceConnected())
             CallMethodChecked(GetMethod(kScriptOnDisableInternal));
@@ -780,6 +785,7 @@ template <class TransferFunction> void MonoBehaviour::TransferEngineFields(Trans
 
 void MonoBehaviour::TransferWrite(BinaryWriteTransfer& transfer)
 {
+    ScriptingGCUnsafeScope managed;
     TransferEngineFields(transfer);
     if (GetInstance() != nullptr && gFieldTransfer.write != nullptr)
         gFieldTransfer.write(*this, transfer);
@@ -787,6 +793,8 @@ void MonoBehaviour::TransferWrite(BinaryWriteTransfer& transfer)
 
 void MonoBehaviour::TransferRead(BinaryReadTransfer& transfer)
 {
+    // The loading thread reads behaviours too: it builds the instance and its fields in the unsafe state.
+    ScriptingGCUnsafeScope managed;
     PPtr<MonoScriptReference> script = m_Script;
     Behaviour::Transfer(transfer);
     transfer.Transfer(script, "m_Script");
@@ -799,6 +807,7 @@ void MonoBehaviour::TransferRead(BinaryReadTransfer& transfer)
 
 void MonoBehaviour::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
 {
+    ScriptingGCUnsafeScope managed;
     Behaviour::TransferRemapPPtrs(transfer);
     PPtr<MonoScriptReference> script = m_Script;
     transfer.TransferPPtr(script);
@@ -810,6 +819,7 @@ void MonoBehaviour::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
 
 void MonoBehaviour::TransferTypeTree(TypeTreeTransfer& transfer)
 {
+    ScriptingGCUnsafeScope managed;
     transfer.BeginTransfer("Base", GetClassStringStatic(), nullptr, 0);
     TransferEngineFields(transfer);
     if (GetInstance() != nullptr && gFieldTransfer.typeTree != nullptr)
@@ -904,6 +914,8 @@ bool CanHandleEngineMessage(Object* receiver, int messageIndex, MessageData&)
 void MonoBehaviour::InitializeClass()
 {
     RegisterAllMessagesHandler(CLASS_MonoBehaviour, &DispatchEngineMessage, &CanHandleEngineMessage);
+    // Skins stored before the field took its engine name still read their custom styles.
+    RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
 }
 
 void MonoBehaviour::CleanupClass()
@@ -1058,6 +1070,24 @@ void ReleaseBehaviourOfScript(Object& behaviour)
     static_cast<MonoBehaviour&>(behaviour).ReleaseScriptInstance();
 }
 
+// A scriptable object made with the managed constructor: the new behaviour takes that instance.
+bool BindExistingInstance(Object& object, MonoScript& script, MonoObject* instance)
+{
+    MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(&object);
+    if (behaviour == nullptr || instance == nullptr)
+        return false;
+    behaviour->SetScript(PPtr<MonoScriptReference>(script.GetInstanceID()), instance);
+    return behaviour->GetInstance() == instance;
+}
+
+MonoScript* ScriptAssetOfBehaviour(Object& object)
+{
+    MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(&object);
+    return behaviour != nullptr
+               ? DynamicObjectCast<MonoScript>(Object::FindObjectByID(behaviour->GetScript().GetInstanceID()))
+               : nullptr;
+}
+
 int ScriptExecutionOrderOf(Object& object)
 {
     return static_cast<MonoBehaviour&>(object).GetExecutionOrder();
@@ -1069,6 +1099,12 @@ ScriptingClass* ScriptingTypeFromReflectionType(ScriptingObject* type)
     return type != nullptr ? reinterpret_cast<ScriptingClass*>(
                                  ScriptingClassFromReflectionType(reinterpret_cast<MonoReflectionType*>(type)))
                            : nullptr;
+}
+
+// A script added by type whose class has no script asset gets one made for it.
+Object* CreateScriptForClass(ScriptingClass* scriptClass)
+{
+    return CreateMonoScriptForClass(reinterpret_cast<MonoClass*>(scriptClass));
 }
 } // namespace
 
@@ -1115,8 +1151,11 @@ void InstallMonoBehaviourHost()
     InstallScriptGUIPass();
     InstallScriptImageFilters();
     SetMonoScriptBehaviourHooks(&ScriptOfBehaviour, &ReleaseBehaviourOfScript);
+    SetScriptBehaviourWrapperHooks(
+        ScriptBehaviourWrapperHooks{&BindExistingInstance, &ScriptAssetOfBehaviour});
     GameObjectExportScriptingHooks hooks = GetGameObjectExportScriptingHooks();
     hooks.scriptingTypeFromReflectionType = &ScriptingTypeFromReflectionType;
+    hooks.createScriptForClass = &CreateScriptForClass;
     SetGameObjectExportScriptingHooks(hooks);
     SetScriptComponentHost(&gHost);
     SetScriptExecutionOrderFunction(&ScriptExecutionOrderOf);
@@ -1129,6 +1168,7 @@ void UninstallMonoBehaviourHost()
     if (GetScriptExecutionOrderFunction() == &ScriptExecutionOrderOf)
         SetScriptExecutionOrderFunction(nullptr);
     SetScriptFieldTransfer(ScriptFieldTransfer());
+    SetScriptBehaviourWrapperHooks(ScriptBehaviourWrapperHooks{nullptr, nullptr});
     UninstallScriptGUIPass();
     UninstallScriptImageFilters();
 }

@@ -214,6 +214,9 @@ LinkedList& GetScriptRenderObjectList();
 // Calls the method with zero or one argument, converting the argument to the parameter's type.
 MonoObject* CallMethodWithOptionalArgument(MonoBehaviour& behaviour, ScriptingMethod* method,
                                            MonoObject* argument, MonoException** exception);
+// Messages sent from receivers nest at most this deep; a deeper one is refused with a logged error, and so
+// is every further message until the outermost returns.
+const int kMaxMessageDepth = 256;
 bool SendMessageToGameObject(Halvo::GameObject& gameObject, const char* name, MonoObject* argument);
 bool SendMessageUpwards(Halvo::GameObject& gameObject, const char* name, MonoObject* argument);
 bool BroadcastMessage(Halvo::GameObject& gameObject, const char* name, MonoObject* argument);
@@ -233,7 +236,8 @@ void ReleaseBehavioursOfScript(InstanceID scriptID);
 // those anyway).
 bool IsWakingScriptBehaviourWithin(Object& object);
 
-// Installs the behaviour's seams: the script component host, the execution order, the export hooks.
+// Installs the behaviour's seams: the script component host, the execution order, the export hooks, the
+// binding of scriptable objects made with the managed constructor.
 void InstallMonoBehaviourHost();
 void UninstallMonoBehaviourHost();
 

@@ -17,7 +17,9 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Serialize/TypeTreeSkip.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "core-math/Gradient.h"
 
 namespace ScriptSerialization
 {
@@ -172,8 +174,9 @@ MonoObject* FilledObjectField(MonoObject* instance, MonoClassField* field, MonoC
 
 template <class T> void TransferCurve(T& transfer, const char* name)
 {
-    // The curve's native record comes with the animation natives; until then every curve is empty, and
-    // its stream keeps the curve's full form so readers of later files stay in step.
+    // The curve's native record comes with the animation natives; until then every curve is written
+    // empty in its full form and a stored curve is stepped over (SkipUnreadField), so the fields after it
+    // stay in step.
     static const char* const kKeyNames[] = {"time", "value", "inSlope", "outSlope"};
     BeginNode(transfer, name, "AnimationCurve", kScriptFieldMetaFlag);
     if constexpr (kIsTypeTree<T>)
@@ -203,19 +206,51 @@ template <class T> void TransferCurve(T& transfer, const char* name)
         transfer.TransferBasicData(wrap);
         transfer.TransferBasicData(wrap);
     }
-    else if constexpr (kIsRead<T>)
-    {
-        const size_t count = transfer.ReadCount(16);
-        for (size_t i = 0; i < count * 4; ++i)
-        {
-            float skipped;
-            transfer.TransferBasicData(skipped);
-        }
-        int32_t wrap;
-        transfer.TransferBasicData(wrap);
-        transfer.TransferBasicData(wrap);
-    }
     EndNode(transfer);
+}
+
+// A gradient in its stored form under the field's node.
+template <class T> void TransferGradientValue(T& transfer, Gradient& gradient, const char* name)
+{
+    BeginNode(transfer, name, "GradientNEW", kScriptFieldMetaFlag);
+    gradient.Transfer(transfer);
+    EndNode(transfer);
+}
+
+void DescribeCurve(TypeTreeTransfer& transfer)
+{
+    TransferCurve(transfer, "curve");
+}
+
+void DescribeGradient(TypeTreeTransfer& transfer)
+{
+    Gradient stand;
+    TransferGradientValue(transfer, stand, "gradient");
+}
+
+// Reads past a stored field of a kind whose values have nowhere to go yet, by the stored form its own
+// type-tree pass describes (built once per thread), so the fields after it read from their own bytes.
+enum UnreadKind
+{
+    kUnreadCurve,
+    kUnreadGradient,
+    kUnreadKindCount,
+};
+
+void SkipUnreadField(BinaryReadTransfer& transfer, UnreadKind kind)
+{
+    static thread_local TypeTree forms[kUnreadKindCount];
+    static thread_local bool described[kUnreadKindCount] = {};
+    if (!described[kind])
+    {
+        TypeTreeTransfer describe(forms[kind], 0, nullptr, 0);
+        if (kind == kUnreadCurve)
+            DescribeCurve(describe);
+        else
+            DescribeGradient(describe);
+        described[kind] = true;
+    }
+    SkipByTypeTree(transfer, forms[kind]);
 }
 
 template <class T> void TransferNestedField(ScriptTransferContext& context, T& transfer, MonoClassField* field,
@@ -1326,14 +1361,34 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
         return true;
     case kCurveField:
         FilledObjectField(instance, field, fieldClass);
-        TransferCurve(transfer, name);
+        if constexpr (kIsRead<T>)
+            SkipUnreadField(transfer, kUnreadCurve);
+        else
+            TransferCurve(transfer, name);
         return true;
     case kGradientField:
-        // The gradient's native record and its stored form come with the gradient natives.
-        FilledObjectField(instance, field, fieldClass);
-        BeginNode(transfer, name, "GradientNEW", kScriptFieldMetaFlag);
-        EndNode(transfer);
+    {
+        // Gradients hold no references: the remap pass only fills the field.
+        Gradient* gradient =
+            static_cast<Gradient*>(NativeRecordOf(FilledObjectField(instance, field, fieldClass)));
+        if constexpr (kIsRemap<T>)
+            (void)gradient;
+        else if constexpr (kIsRead<T>)
+        {
+            // Without a native record there is nowhere to read into: the stored gradient is stepped over.
+            if (gradient != nullptr)
+                TransferGradientValue(transfer, *gradient, name);
+            else
+                SkipUnreadField(transfer, kUnreadGradient);
+        }
+        else
+        {
+            // A gradient without a record writes the default one, so the stream keeps the full form.
+            Gradient local;
+            TransferGradientValue(transfer, gradient != nullptr ? *gradient : local, name);
+        }
         return true;
+    }
     case kRectOffsetField:
     {
         // Without a native record the stream still carries the default offset, so passes stay in step.

@@ -16,6 +16,7 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/ManagedGarbageCollection.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Threads/Mutex.h"
@@ -31,6 +32,11 @@ extern "C" void mono_set_defaults(int verboseLevel, uint32_t optimizations);
 extern "C" uint32_t mono_parse_default_optimizations(const char* text);
 extern "C" void* mono_threads_enter_gc_unsafe_region(void** stackData);
 extern "C" void mono_threads_exit_gc_unsafe_region(void* cookie, void** stackData);
+extern "C" void* mono_threads_enter_gc_safe_region_unbalanced(void** stackData);
+extern "C" void mono_threads_exit_gc_safe_region_unbalanced(void* cookie, void** stackData);
+extern "C" void* mono_threads_enter_gc_unsafe_region_unbalanced(void** stackData);
+extern "C" void mono_threads_exit_gc_unsafe_region_unbalanced(void* cookie, void** stackData);
+extern "C" void mono_thread_info_detach();
 
 namespace
 {
@@ -43,6 +49,36 @@ __attribute__((noinline, no_sanitize_address)) void SetRuntimeMainThread()
     void* cookie = mono_threads_enter_gc_unsafe_region(&stackData);
     mono_thread_set_main(mono_thread_current());
     mono_threads_exit_gc_unsafe_region(cookie, &stackData);
+}
+
+// The state switches of attached threads. Entering the safe state and leaving the unsafe one copy the
+// stack from the runtime's frame up to the marker, so the marker lives in a frame without sanitizer red
+// zones, as above. The runtime answers null for a thread that is not attached, and for entering the
+// unsafe state on a thread that is unsafe already; leaving with null does nothing.
+__attribute__((noinline, no_sanitize_address)) void* EnterGCSafeState()
+{
+    void* stackData = nullptr;
+    return mono_threads_enter_gc_safe_region_unbalanced(&stackData);
+}
+
+__attribute__((noinline, no_sanitize_address)) void ExitGCSafeState(void* cookie)
+{
+    void* stackData = nullptr;
+    if (cookie != nullptr)
+        mono_threads_exit_gc_safe_region_unbalanced(cookie, &stackData);
+}
+
+__attribute__((noinline, no_sanitize_address)) void* EnterGCUnsafeState()
+{
+    void* stackData = nullptr;
+    return mono_threads_enter_gc_unsafe_region_unbalanced(&stackData);
+}
+
+__attribute__((noinline, no_sanitize_address)) void ExitGCUnsafeState(void* cookie)
+{
+    void* stackData = nullptr;
+    if (cookie != nullptr)
+        mono_threads_exit_gc_unsafe_region_unbalanced(cookie, &stackData);
 }
 
 enum RuntimeState
@@ -65,7 +101,10 @@ const char* const kOptimizations = "-float32";
 struct AttachedThread
 {
     ThreadID thread;
+    // Null for a thread the runtime knew before its first attach: the table never detaches it.
     MonoThread* handle;
+    // For such a thread that was GC-safe: what returns it to the safe state at its last detach.
+    void* unsafeCookie;
     int32_t count;
 };
 
@@ -103,21 +142,30 @@ public:
 MonoScriptingRuntime gScriptingRuntime;
 
 // The loading thread builds objects that may have managed parts: it runs attached to the script domain.
+// Most of its time goes to native work (reading files, waiting for the main thread, idling), so it sits in
+// the GC-safe state; reading a script object switches it to the unsafe state for that object.
 void* CurrentScriptDomain()
 {
     return mono_domain_get();
 }
 
+thread_local void* t_LoadingThreadSafeCookie = nullptr;
+
 void AttachLoadingThread(void* domain)
 {
-    if (domain != nullptr)
-        mono_thread_attach(static_cast<MonoDomain*>(domain));
+    if (domain == nullptr)
+        return;
+    mono_thread_attach(static_cast<MonoDomain*>(domain));
+    t_LoadingThreadSafeCookie = EnterGCSafeState();
 }
 
 void DetachLoadingThread()
 {
-    if (mono_domain_get() != nullptr)
-        mono_thread_detach(mono_thread_current());
+    if (mono_domain_get() == nullptr)
+        return;
+    ExitGCSafeState(t_LoadingThreadSafeCookie);
+    t_LoadingThreadSafeCookie = nullptr;
+    mono_thread_detach(mono_thread_current());
 }
 
 void ReleaseFinalizedRecords()
@@ -193,6 +241,8 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
     hooks.detachThread = &DetachLoadingThread;
     SetPreloadThreadScriptingHooks(hooks);
     SetScriptingFrameStartHook(&ReleaseFinalizedRecords);
+    // The unused-asset collection runs a managed collection and asks script objects before they go.
+    InstallGarbageCollectScriptingHooks();
     // Every internal call is bound before the first assembly loads: the runtime resolves an extern when
     // its method is first compiled.
     GameObjectExportScriptingHooks exportHooks = GetGameObjectExportScriptingHooks();
@@ -212,6 +262,7 @@ void CleanupMono()
     SetTextAssetStringCheck(nullptr);
     SetPreloadThreadScriptingHooks(PreloadThreadScriptingHooks());
     SetScriptingFrameStartHook(nullptr);
+    UninstallGarbageCollectScriptingHooks();
     RunQueuedMainThreadReleases();
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
@@ -245,6 +296,21 @@ bool IsPlatformAssembly(const char* imagePath)
     return platform;
 }
 
+ScriptingGCUnsafeScope::ScriptingGCUnsafeScope() : m_Cookie(EnterGCUnsafeState()) {}
+
+ScriptingGCUnsafeScope::~ScriptingGCUnsafeScope()
+{
+    ExitGCUnsafeState(m_Cookie);
+}
+
+bool IsCurrentThreadGCSafe()
+{
+    // Only a thread that was safe gets a cookie back; leaving puts it back where it was.
+    void* cookie = EnterGCUnsafeState();
+    ExitGCUnsafeState(cookie);
+    return cookie != nullptr;
+}
+
 void* AttachThreadToScriptDomain(MonoDomain* domain)
 {
     const ThreadID self = Thread::GetCurrentThreadID();
@@ -262,7 +328,17 @@ void* AttachThreadToScriptDomain(MonoDomain* domain)
         if (entry.count == 0)
         {
             entry.thread = self;
-            entry.handle = mono_thread_attach(domain);
+            if (mono_domain_get() != nullptr)
+            {
+                // Attached before (the loading thread logging): detaching it here would cut it off.
+                entry.handle = nullptr;
+                entry.unsafeCookie = EnterGCUnsafeState();
+            }
+            else
+            {
+                entry.handle = mono_thread_attach(domain);
+                entry.unsafeCookie = nullptr;
+            }
             entry.count = 1;
             return reinterpret_cast<void*>(entry.thread);
         }
@@ -280,7 +356,15 @@ bool DetachThreadFromScriptDomain()
         {
             if (--entry.count == 0)
             {
-                mono_thread_detach(entry.handle);
+                if (entry.handle != nullptr)
+                {
+                    // Detaching from the runtime leaves the thread registered with the collector, in the
+                    // unsafe state: every later collection would wait for it. It leaves the collector too.
+                    mono_thread_detach(entry.handle);
+                    mono_thread_info_detach();
+                }
+                else
+                    ExitGCUnsafeState(entry.unsafeCookie);
                 entry = AttachedThread();
             }
             return true;

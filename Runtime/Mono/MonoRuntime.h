@@ -35,12 +35,40 @@ const std::vector<std::string>& GetMonoSearchPaths();
 // the search paths exactly. Prints which it is.
 bool IsPlatformAssembly(const char* imagePath);
 
+// Collections and threads. The runtime stops the world by waiting for every attached thread that is in
+// the GC-unsafe state to reach a safe point, and native code never reaches one: one such thread waiting
+// in native code (a sleep, a lock, a file read) holds every collection, and the player, forever. So:
+// - a thread that stays attached while it mostly runs native code (the loading thread) sits in the
+//   GC-safe state and is unsafe only inside ScriptingGCUnsafeScope, around its managed work;
+// - a thread attached through the table below is unsafe from its attach to its last detach, so it
+//   attaches only around its calls into managed code and never waits for another thread in between.
+
+// Makes the calling thread GC-unsafe for the scope when it is attached and GC-safe; nothing on a thread
+// that is unsafe already or not attached. Scopes nest. Managed memory is touched, and the runtime
+// called, only in the unsafe state. Any thread.
+class ScriptingGCUnsafeScope
+{
+public:
+    ScriptingGCUnsafeScope();
+    ~ScriptingGCUnsafeScope();
+    ScriptingGCUnsafeScope(const ScriptingGCUnsafeScope&) = delete;
+    ScriptingGCUnsafeScope& operator=(const ScriptingGCUnsafeScope&) = delete;
+
+private:
+    void* m_Cookie;
+};
+
+// Whether the calling thread is attached and in the GC-safe state (a collection does not wait for it).
+bool IsCurrentThreadGCSafe();
+
 // Attaches the calling thread (other than the main thread) to the domain before it calls managed code:
-// a thread attached before only counts up. Answers the thread's handle, or null when the table's four
-// entries are held by other threads; then the thread must not run managed code. Any thread.
+// a thread attached before only counts up. A thread the runtime knows already (the loading thread) is
+// not attached again: it is made GC-unsafe until its last detach, and stays attached after it. Answers
+// the thread's handle, or null when the table's four entries are held by other threads; then the
+// thread must not run managed code. Any thread.
 void* AttachThreadToScriptDomain(MonoDomain* domain);
-// Counts the calling thread's attach down and detaches it from the runtime at zero. False when the
-// thread is not attached.
+// Counts the calling thread's attach down; at zero it detaches the thread from the runtime, or returns a
+// thread that was attached before to the GC-safe state. False when the thread is not attached.
 bool DetachThreadFromScriptDomain();
 // The table's size.
 const int kMaxAttachedScriptThreads = 4;

@@ -10,6 +10,7 @@
 
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -188,6 +189,8 @@ void MonoScript::SetClassIdentity(const char* className, const char* nameSpace, 
 
 void MonoScript::Rebuild()
 {
+    // Behaviours read on the loading thread build their script there too; class lookups call the runtime.
+    ScriptingGCUnsafeScope managed;
     MonoManager* manager = GetMonoManagerPtr();
     MonoClass* klass = manager != nullptr ? manager->GetScriptClass(m_ClassName.c_str(), m_Namespace.c_str(),
                                                                     m_AssemblyName.c_str())

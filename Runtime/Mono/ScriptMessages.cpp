@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
@@ -23,6 +24,43 @@
 namespace
 {
 const int kInvokeMode = kRunFixedFrameRate | kRunDynamicFrameRate;
+const char* const kScriptMessagesFile = "Runtime/Mono/ScriptMessages";
+
+// A message sent from a receiver nests native frames between the script's frames (about 3.4 KB a level
+// in an optimised build, several times that under the sanitizers); a receiver that sends itself again
+// without end would overflow the main thread's stack near 2,400 levels. Past the bound the message is
+// refused with one error, and so is every message until the outermost one returns: a runaway that sends
+// more than once a level unwinds at once instead of running its whole tree.
+int gMessageDepth = 0;
+bool gMessageDepthExceeded = false;
+
+class MessageDepthScope
+{
+public:
+    MessageDepthScope() { ++gMessageDepth; }
+    ~MessageDepthScope()
+    {
+        if (--gMessageDepth == 0)
+            gMessageDepthExceeded = false;
+    }
+    MessageDepthScope(const MessageDepthScope&) = delete;
+    MessageDepthScope& operator=(const MessageDepthScope&) = delete;
+};
+
+bool MessageDepthAllows(Halvo::GameObject& gameObject, const char* name)
+{
+    if (gMessageDepth < kMaxMessageDepth && !gMessageDepthExceeded)
+        return true;
+    if (!gMessageDepthExceeded)
+    {
+        gMessageDepthExceeded = true;
+        LogMessageString(std::string("Message ") + name + " to " + gameObject.GetName() +
+                             " not sent: messages are nested more than " + std::to_string(kMaxMessageDepth) +
+                             " deep. No message is sent until the outermost one returns.",
+                         0, kScriptMessagesFile, __LINE__, kLogModeError, gameObject.GetInstanceID());
+    }
+    return false;
+}
 
 MonoType* FirstParameterType(ScriptingMethod* method)
 {
@@ -181,8 +219,13 @@ bool SendMessageToGameObject(Halvo::GameObject& gameObject, const char* name, Mo
         ScriptingMethod* method = behaviour.FindMethod(name);
         if (method == nullptr)
             continue;
+        if (!MessageDepthAllows(gameObject, name))
+            return found;
         found = true;
-        CallMethodAndStartCoroutine(behaviour, method, argument);
+        {
+            MessageDepthScope nested;
+            CallMethodAndStartCoroutine(behaviour, method, argument);
+        }
         if (Object::FindLoadedObjectByID(id) == nullptr)
             return true;
     }

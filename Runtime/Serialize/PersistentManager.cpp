@@ -476,6 +476,12 @@ Object* PersistentManager::LoadObjectByInstanceID(InstanceID instanceID)
         ThreadedObjectNode* node = FindNode(instanceID);
         if (node != nullptr)
             return node->record.object;
+        // A live object is never read again: its copy could not take the id and would be dropped at
+        // integration. Looked up under the integration lock, so an object on its way from the list into
+        // the map is found on one side or the other.
+        Object* live = Object::FindLoadedObjectByIDLocked(instanceID);
+        if (live != nullptr)
+            return live;
     }
     int fileIndex;
     int32_t pathID;

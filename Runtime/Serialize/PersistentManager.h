@@ -105,7 +105,9 @@ public:
     InstanceID FileLocationToInstanceID(int32_t fileID, int32_t pathID) override;
     void InstanceIDToFileLocation(InstanceID instanceID, int32_t& fileID, int32_t& pathID) override;
 
-    // Any thread: reads the object into the thread-loaded list (not registered until integrated).
+    // Any thread: reads the object into the thread-loaded list (not registered until integrated). An id
+    // that waits in the list, or whose object is live (registered), answers that object and reads nothing;
+    // a live object belongs to the main thread, which may destroy it (read it under the object lock).
     Object* LoadObjectByInstanceID(InstanceID instanceID);
     // count -1 loads every loadable object, filling pathIDs. 0 when done, 1 when the file can't be
     // opened or the ids can't be reserved. instanceIDs receives one id per path id (0 when skipped).

@@ -1,6 +1,7 @@
 #include "Runtime/Utilities/File.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +27,26 @@ void SleepBeforeRetry(double seconds)
 }
 } // namespace
 
-FILE* OpenFileWithMode(const std::string& path, int permission)
+namespace
 {
+const char* DescribeFileType(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "something else";
+}
+} // namespace
+
+FILE* OpenRegularFile(const std::string& path, int permission, std::string& refusal, bool& missing)
+{
+    refusal.clear();
+    missing = false;
     int openFlags;
     const char* mode;
     switch (permission)
@@ -49,19 +68,37 @@ FILE* OpenFileWithMode(const std::string& path, int permission)
         mode = "ab";
         break;
     default:
+        refusal = "no such permission";
+        errno = EINVAL;
         return nullptr;
     }
 
     const std::string absolutePath = PathToAbsolutePath(path);
     // Non-blocking so that opening a pipe cannot wait for a writer; the type check below refuses it anyway.
-    const int fd = ::open(absolutePath.c_str(), openFlags | O_CLOEXEC | O_NONBLOCK, 0666);
+    // No controlling terminal from a terminal device either.
+    const int fd = ::open(absolutePath.c_str(), openFlags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
     if (fd < 0)
+    {
+        const int error = errno;
+        missing = error == ENOENT || error == ENOTDIR;
+        refusal = std::strerror(error);
+        errno = error;
         return nullptr;
+    }
 
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    if (::fstat(fd, &status) != 0)
+    {
+        const int error = errno;
+        ::close(fd);
+        refusal = std::strerror(error);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode))
     {
         ::close(fd);
+        refusal = std::string("it is ") + DescribeFileType(status.st_mode) + ", not a regular file";
         errno = EISDIR;
         return nullptr;
     }
@@ -71,8 +108,41 @@ FILE* OpenFileWithMode(const std::string& path, int permission)
 
     FILE* stream = ::fdopen(fd, mode);
     if (stream == nullptr)
+    {
+        const int error = errno;
         ::close(fd);
+        refusal = std::strerror(error);
+        errno = error;
+    }
     return stream;
+}
+
+bool ReadRegularFileText(const std::string& path, size_t limit, std::string& text, std::string& refusal)
+{
+    text.clear();
+    bool missing = false;
+    FILE* file = OpenRegularFile(path, kReadPermission, refusal, missing);
+    if (file == nullptr)
+        return false;
+    char buffer[8192];
+    size_t got;
+    while (text.size() <= limit && (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed)
+    {
+        refusal = "read error";
+        return false;
+    }
+    return true;
+}
+
+FILE* OpenFileWithMode(const std::string& path, int permission)
+{
+    std::string refusal;
+    bool missing = false;
+    return OpenRegularFile(path, permission, refusal, missing);
 }
 
 void File::SetRetrySleepFunction(RetrySleepFunction function)

@@ -25,6 +25,13 @@ enum FileOpenFlags
 // Opens the absolute form of the path; null on failure. Only regular files are opened, so a directory or
 // a pipe can never hand a reader garbage or block it. The caller owns the stream.
 FILE* OpenFileWithMode(const std::string& path, int permission);
+// The same, with why the path was refused: the system's error text, or what the path names when it is not
+// a regular file ("it is a named pipe, not a regular file"). missing is set when nothing is at the path.
+FILE* OpenRegularFile(const std::string& path, int permission, std::string& refusal, bool& missing);
+// Reads a regular file (opened as OpenRegularFile does) into text, stopping once it holds more than limit
+// bytes, so a caller that refuses larger files sees that it is larger without reading all of it. False
+// with refusal set (the open's refusal, or "read error") when it cannot be read.
+bool ReadRegularFileText(const std::string& path, size_t limit, std::string& text, std::string& refusal);
 
 class File
 {

@@ -95,7 +95,9 @@ bool CreateDirectoryRecursive(const std::string& path)
 
 std::string GetAppDataPath()
 {
-    return AppendPathName(GetAppBundlePath(), "Data");
+    // The folder the player runs from; the bundle's Data folder in the usual layout.
+    const std::string folder = GetAppDataFolder();
+    return folder.empty() ? AppendPathName(GetAppBundlePath(), "Data") : folder;
 }
 
 std::string GetStreamingAssetsPath()

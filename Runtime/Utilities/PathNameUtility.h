@@ -18,7 +18,7 @@ std::string ToPlatformPath(std::string_view path);
 // Creates every missing folder of the path; false when a part is a regular file or cannot be made.
 bool CreateDirectoryRecursive(const std::string& path);
 
-// The bundle's "Data" folder.
+// The data folder the player runs from (GetAppDataFolder), else the bundle's "Data" folder.
 std::string GetAppDataPath();
 // The data folder's "Raw" folder.
 std::string GetStreamingAssetsPath();

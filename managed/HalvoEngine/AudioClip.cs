@@ -72,7 +72,8 @@ namespace HalvoEngine
             if (pcmsetpositioncallback != null)
                 clip.pcmSetPositionCallback += pcmsetpositioncallback;
             clip.Init_Internal(name, lengthSamples, channels, frequency, _3D, stream);
-            return clip;
+            // The engine refuses (and logs) a length or channel count it cannot hold and destroys the clip.
+            return clip != null ? clip : null;
         }
 
         public event PCMReaderCallback pcmReaderCallback

@@ -1170,3 +1170,50 @@ TEST(PlayerExecutableTest, WrongUsageEndsWithStatusTwo)
     }
 }
 } // namespace
+
+namespace
+{
+// The data folder and the bundle the options give, as the player resolves them.
+TEST(PlayerOptionsTest, TheBundleHoldsTheDataFolderUnlessEachIsNamed)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    char executable[4096];
+    const ssize_t length = readlink("/proc/self/exe", executable, sizeof(executable) - 1);
+    ASSERT_GT(length, 0);
+    const std::string exeFolder = std::string(executable, static_cast<size_t>(length)).substr(
+        0, std::string(executable, static_cast<size_t>(length)).rfind('/'));
+    const std::string besideExe = exeFolder.substr(0, exeFolder.rfind('/'));
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string dataFolder;
+        std::string bundle;
+    };
+    const std::vector<Case> cases = {
+        {{}, besideExe + "/Data", besideExe},
+        {{"--data", "/games/Probe/Data"}, "/games/Probe/Data", "/games/Probe"},
+        {{"--data", "/games/Probe/Content"}, "/games/Probe/Content", "/games/Probe"},
+        {{"--data", "rel/Content"}, std::string(cwd) + "/rel/Content", std::string(cwd) + "/rel"},
+        {{"--bundle", "/apps/Game.app"}, "/apps/Game.app/Data", "/apps/Game.app"},
+        {{"--bundle", "Game.app"}, std::string(cwd) + "/Game.app/Data", std::string(cwd) + "/Game.app"},
+        {{"--bundle", "/apps/Game.app", "--data", "/games/Probe/Content"}, "/games/Probe/Content", "/apps/Game.app"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string shown;
+        for (const std::string& arg : c.args)
+            shown += arg + " ";
+        SCOPED_TRACE(shown);
+        std::vector<std::string> words = {"HalvoPlayer"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(&word[0]);
+        PlayerOptions options;
+        ASSERT_TRUE(ParsePlayerOptions(static_cast<int>(argv.size()), argv.data(), options));
+        EXPECT_EQ(options.dataFolder, c.dataFolder);
+        EXPECT_EQ(options.bundle, c.bundle);
+    }
+}
+} // namespace

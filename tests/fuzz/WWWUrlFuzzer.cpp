@@ -1,5 +1,6 @@
 // libFuzzer target for the download URL's credential split: any bytes as a URL. The split never reads
-// outside the text, takes credentials only from the authority, and cuts exactly "user:password@" from it.
+// outside the text, takes credentials only from the authority, and cuts exactly "user:password@" from it,
+// up to the authority's last '@'.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const std::string userInfo = url.substr(start, cut - 1);
     if (userInfo.find_first_of("/?#") != std::string::npos)
+        std::abort();
+    // The host that is left holds no '@': nothing of the user information goes out with it.
+    const size_t hostEnd = split.url.find_first_of("/?#", start);
+    if (split.url.substr(start, hostEnd == std::string::npos ? std::string::npos : hostEnd - start).find('@') !=
+        std::string::npos)
         std::abort();
     return 0;
 }

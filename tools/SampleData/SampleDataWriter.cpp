@@ -631,7 +631,9 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
         {
             // Written from its stored form, so the writer needs no scripting runtime.
             ok = writer.AddGlobalManagerData(slot, CLASS_MonoManager,
-                                             WriteMonoManagerData(SampleAssemblyNames())) &&
+                                             WriteMonoManagerData(options.assemblyNames.empty()
+                                                                      ? SampleAssemblyNames()
+                                                                      : options.assemblyNames)) &&
                  ok;
             continue;
         }

@@ -36,6 +36,8 @@ struct SampleDataOptions
     bool builtinResources = true;
     // The player settings' OpenGL ES version (1: ES 2.0, 0: ES 1.1); -1 keeps the default.
     int targetGlesGraphics = -1;
+    // The MonoManager's assembly list; empty gives SampleAssemblyNames().
+    std::vector<std::string> assemblyNames;
 };
 
 // One camera of the sample level: its game object's name, normalised viewport rectangle (x, y, width,

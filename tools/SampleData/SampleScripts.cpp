@@ -1,11 +1,18 @@
 #include "tools/SampleData/SampleScripts.h"
 
+#include <map>
+#include <utility>
 #include <string>
 
 #include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/attrdefs.h>
+#include <mono/metadata/metadata.h>
+#include <mono/metadata/tokentype.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -28,16 +35,17 @@ void LogFailure(const std::string& message, int line)
 }
 
 std::string gDataFolder;
-// The instance whose fields the behaviour is stored with; held until the runtime stops.
-uint32_t gInstanceHandle = 0;
+// The instances whose fields the behaviours are stored with; held until the runtime stops.
+std::vector<uint32_t> gInstanceHandles;
 
-// An instance of the sample class with its stored values set, or null (logged). The manager loads the
-// sample's assemblies from the Data folder as the player's does; it goes into made.
-MonoObject* MakeSampleInstance(std::vector<Object*>& made, MonoClass** klass)
+// The image of the assembly at the index, loaded by a manager (into made, and into *manager) over the
+// Data folder as the player's does; null (logged) when it does not load.
+MonoImage* LoadScriptImage(std::vector<Object*>& made, const std::vector<std::string>& assemblyNames,
+                           int assemblyIndex, MonoManager** manager)
 {
     if (!IsMonoInitialized())
     {
-        LogFailure("The sample script's fields need the scripting runtime", __LINE__);
+        LogFailure("The script fields need the scripting runtime", __LINE__);
         return nullptr;
     }
     SetProjectFolder(gDataFolder);
@@ -46,26 +54,87 @@ MonoObject* MakeSampleInstance(std::vector<Object*>& made, MonoClass** klass)
     if (mono == nullptr)
         return nullptr;
     made.push_back(mono);
-    mono->SetAssemblyNames(SampleAssemblyNames());
+    *manager = mono;
+    mono->SetAssemblyNames(assemblyNames);
     MonoImage* image = nullptr;
     if (mono->ReloadAssembly(mono->BuildAssemblyLoadMask()) == MonoManager::kReloadSucceeded)
-        image = mono->GetAssemblyImage(2);
-    *klass = image != nullptr ? mono_class_from_name(image, "", kSampleScriptClass) : nullptr;
-    MonoClassField* step = *klass != nullptr ? mono_class_get_field_from_name(*klass, "step") : nullptr;
-    if (step == nullptr)
-    {
-        LogFailure(std::string("The sample script class ") + kSampleScriptClass + " with its step field was not found",
+        image = mono->GetAssemblyImage(assemblyIndex);
+    if (image == nullptr)
+        LogFailure("The script assembly " +
+                       (assemblyIndex >= 0 && assemblyIndex < static_cast<int>(assemblyNames.size())
+                            ? assemblyNames[assemblyIndex]
+                            : std::string("?")) +
+                       " did not load",
                    __LINE__);
+    return image;
+}
+
+// A default-constructed instance of the class with setFields applied, held by a handle; null (logged)
+// when the class is missing or setFields refuses.
+MonoObject* MakeInstance(MonoImage* image, const ScriptObjectSpec& spec, MonoClass** klass, uint32_t* handle)
+{
+    *klass = mono_class_from_name(image, spec.nameSpace.c_str(), spec.className.c_str());
+    if (*klass == nullptr)
+    {
+        LogFailure("The script class " + spec.className + " was not found", __LINE__);
         return nullptr;
     }
     MonoObject* instance = CreateScriptingObject(*klass);
     if (instance == nullptr)
         return nullptr;
     RunDefaultConstructorLogException(instance);
-    float value[3] = {kSampleScriptStep[0], kSampleScriptStep[1], kSampleScriptStep[2]};
-    mono_field_set_value(instance, step, value);
-    gInstanceHandle = mono_gchandle_new(instance, false);
+    if (spec.setFields && !spec.setFields(instance, *klass))
+    {
+        LogFailure("The fields of " + spec.className + " could not be set", __LINE__);
+        return nullptr;
+    }
+    *handle = mono_gchandle_new(instance, false);
+    gInstanceHandles.push_back(*handle);
     return instance;
+}
+// The non-abstract classes of the image that derive from the engine's MonoBehaviour or ScriptableObject,
+// as namespace and name.
+std::vector<std::pair<std::string, std::string>> ScriptClassesOf(MonoImage* image, MonoManager& manager)
+{
+    std::vector<std::pair<std::string, std::string>> classes;
+    MonoClass* behaviour = manager.FindEngineClass("MonoBehaviour", true);
+    MonoClass* scriptable = manager.FindEngineClass("ScriptableObject", true);
+    const int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+    for (int row = 1; row < rows; ++row)
+    {
+        MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | static_cast<uint32_t>(row + 1));
+        // Abstract and generic classes cannot be a script's class.
+        if (klass == nullptr || (mono_class_get_flags(klass) & MONO_TYPE_ATTR_ABSTRACT) != 0 ||
+            std::string(mono_class_get_name(klass)).find('`') != std::string::npos)
+            continue;
+        if ((behaviour != nullptr && mono_class_is_subclass_of(klass, behaviour, false)) ||
+            (scriptable != nullptr && mono_class_is_subclass_of(klass, scriptable, false)))
+            classes.emplace_back(mono_class_get_namespace(klass), mono_class_get_name(klass));
+    }
+    return classes;
+}
+
+MonoScript* MakeScriptAsset(DataFolderWriter& writer, std::vector<Object*>& made, const std::string& nameSpace,
+                            const std::string& className, const std::string& assemblyName)
+{
+    MonoScript* script =
+        static_cast<MonoScript*>(Object::CreateByClassID(CLASS_MonoScript, 0, kMemBaseObject, CreateAndRegister));
+    if (script == nullptr)
+        return nullptr;
+    made.push_back(script);
+    script->Reset();
+    script->ApplyReset();
+    script->SetName(className.c_str());
+    script->SetClassIdentity(className.c_str(), nameSpace.c_str(), assemblyName.c_str());
+    // Not preloaded: the level's objects are read before any is woken, and a behaviour binds while it is
+    // read. Loaded on its own when the behaviour asks for it, the script is woken (its class found) at once.
+    writer.AddSharedAsset(0, *script, false);
+    return script;
+}
+
+std::string FullClassName(const std::string& nameSpace, const std::string& className)
+{
+    return nameSpace.empty() ? className : nameSpace + "." + className;
 }
 } // namespace
 
@@ -83,62 +152,108 @@ bool StartSampleScriptRuntime(const std::string& dataFolder)
 
 void StopSampleScriptRuntime()
 {
-    if (gInstanceHandle != 0)
-        mono_gchandle_free(gInstanceHandle);
-    gInstanceHandle = 0;
+    for (uint32_t handle : gInstanceHandles)
+        mono_gchandle_free(handle);
+    gInstanceHandles.clear();
     if (IsMonoInitialized())
         CleanupMono();
 }
 
 bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made)
 {
+    ScriptObjectSpec spec;
+    spec.className = kSampleScriptClass;
+    spec.objectName = kSampleScriptObjectName;
+    spec.setFields = [](MonoObject* instance, MonoClass* klass)
+    {
+        MonoClassField* step = mono_class_get_field_from_name(klass, "step");
+        if (step == nullptr)
+            return false;
+        float value[3] = {kSampleScriptStep[0], kSampleScriptStep[1], kSampleScriptStep[2]};
+        mono_field_set_value(instance, step, value);
+        return true;
+    };
+    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec});
+}
+
+bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
+                      const std::vector<std::string>& assemblyNames, int assemblyIndex,
+                      const std::vector<ScriptObjectSpec>& objects, bool writeManager)
+{
     if (Object::ClassIDToRecord(CLASS_MonoScript) == nullptr || Object::ClassIDToRecord(CLASS_MonoBehaviour) == nullptr)
     {
-        LogFailure("The sample script needs the script classes", __LINE__);
+        LogFailure("The script objects need the script classes", __LINE__);
         return false;
     }
-    // The behaviour stays unbound; its stored form carries the fields of an instance made here, before
+    // The behaviours stay unbound; their stored forms carry the fields of instances made here, before
     // any script object exists (the assemblies load only without them).
-    MonoClass* klass = nullptr;
-    if (MakeSampleInstance(made, &klass) == nullptr)
+    MonoManager* manager = nullptr;
+    MonoImage* image = LoadScriptImage(made, assemblyNames, assemblyIndex, &manager);
+    if (image == nullptr)
         return false;
-    MonoScript* script = static_cast<MonoScript*>(
-        Object::CreateByClassID(CLASS_MonoScript, 0, kMemBaseObject, CreateAndRegister));
-    if (script == nullptr)
-        return false;
-    made.push_back(script);
-    script->Reset();
-    script->ApplyReset();
-    script->SetName(kSampleScriptClass);
-    script->SetClassIdentity(kSampleScriptClass, "", kSampleScriptAssembly);
-
-    Halvo::GameObject* gameObject = CreateGameObject(kSampleScriptObjectName, "Transform", nullptr);
-    if (gameObject == nullptr)
-        return false;
-    made.push_back(gameObject);
-    std::string error;
-    // The script asset is never woken here, so it has no class yet, which the checked add refuses; the
-    // behaviour stays unbound here and binds when the player reads it.
-    MonoBehaviour* behaviour =
-        DynamicObjectCast<MonoBehaviour>(ProduceComponent(*gameObject, CLASS_MonoBehaviour, script, &error));
-    if (behaviour == nullptr)
+    std::vector<MonoClass*> classes;
+    std::vector<uint32_t> handles;
+    for (const ScriptObjectSpec& spec : objects)
     {
-        LogFailure("The sample script behaviour could not be added: " + error, __LINE__);
-        return false;
+        MonoClass* klass = nullptr;
+        uint32_t handle = 0;
+        if (MakeInstance(image, spec, &klass, &handle) == nullptr)
+            return false;
+        classes.push_back(klass);
+        handles.push_back(handle);
     }
-
-    // Not preloaded: the level's objects are read before any is woken, and the behaviour binds while it is
-    // read. Loaded on its own when the behaviour asks for it, the script is woken (its class found) at once.
-    writer.AddSharedAsset(0, *script, false);
-    writer.AddSceneObject(0, *gameObject);
-    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+    const std::string& assemblyName = assemblyNames[assemblyIndex];
+    std::map<std::string, MonoScript*> scripts;
+    if (writeManager)
     {
-        if (Halvo::Component* component = gameObject->GetComponentAtIndex(i))
-            writer.AddSceneObject(0, *component);
+        for (const std::pair<std::string, std::string>& name : ScriptClassesOf(image, *manager))
+        {
+            MonoScript* script = MakeScriptAsset(writer, made, name.first, name.second, assemblyName);
+            if (script == nullptr)
+                return false;
+            scripts[FullClassName(name.first, name.second)] = script;
+            manager->GetScripts().Register(script->GetInstanceID());
+        }
+        if (!writer.AddGlobalManager(*manager, ManagerTable::kMonoManager))
+            return false;
     }
-    // The collector may move the instance until then: the handle finds it when the folder is built.
-    return writer.SetObjectWriter(*behaviour, [klass](Object& object, std::vector<uint8_t>& data) {
-        return WriteScriptBehaviourData(static_cast<MonoBehaviour&>(object), mono_gchandle_get_target(gInstanceHandle),
-                                        klass, data);
-    });
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        const ScriptObjectSpec& spec = objects[i];
+        MonoScript*& script = scripts[FullClassName(spec.nameSpace, spec.className)];
+        if (script == nullptr)
+            script = MakeScriptAsset(writer, made, spec.nameSpace, spec.className, assemblyName);
+        if (script == nullptr)
+            return false;
+
+        Halvo::GameObject* gameObject = CreateGameObject(spec.objectName.c_str(), "Transform", nullptr);
+        if (gameObject == nullptr)
+            return false;
+        made.push_back(gameObject);
+        std::string error;
+        // The script asset is never woken here, so it has no class yet, which the checked add refuses; the
+        // behaviour stays unbound here and binds when the player reads it.
+        MonoBehaviour* behaviour =
+            DynamicObjectCast<MonoBehaviour>(ProduceComponent(*gameObject, CLASS_MonoBehaviour, script, &error));
+        if (behaviour == nullptr)
+        {
+            LogFailure("The script behaviour of " + spec.className + " could not be added: " + error, __LINE__);
+            return false;
+        }
+        writer.AddSceneObject(0, *gameObject);
+        for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+        {
+            if (Halvo::Component* component = gameObject->GetComponentAtIndex(c))
+                writer.AddSceneObject(0, *component);
+        }
+        // The collector may move the instance until then: the handle finds it when the folder is built.
+        MonoClass* klass = classes[i];
+        const uint32_t handle = handles[i];
+        if (!writer.SetObjectWriter(*behaviour, [klass, handle](Object& object, std::vector<uint8_t>& data) {
+                return WriteScriptBehaviourData(static_cast<MonoBehaviour&>(object), mono_gchandle_get_target(handle),
+                                                klass, data);
+            }))
+            return false;
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 // scripting runtime runs while the folder is written; the behaviour itself stays unbound (its class is
 // found when the player loads it).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 class DataFolderWriter;
 class Object;
+typedef struct _MonoObject MonoObject;
+typedef struct _MonoClass MonoClass;
 
 const char* const kSampleScriptClass = "SampleBehaviour";
 const char* const kSampleScriptObjectName = "Scripted";
@@ -28,3 +31,27 @@ void StopSampleScriptRuntime();
 // False (logged) when the script classes are not registered, the runtime has not started, the sample
 // class is missing or an object could not be made.
 bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made);
+
+// One scripted game object of the first level: a game object of that name with a script behaviour running
+// the class, stored with the fields of a default-constructed instance that setFields (when given) may
+// change first (false from it fails the add).
+struct ScriptObjectSpec
+{
+    std::string nameSpace;
+    std::string className;
+    std::string objectName;
+    std::function<bool(MonoObject* instance, MonoClass* klass)> setFields;
+};
+
+// Adds one script asset per class (with the level's shared assets) and the scripted game objects, in the
+// given order, to the first level. The classes come from the assembly at assemblyIndex of the list,
+// which the folder's MonoManager must name in the same order. What it makes goes into made. False (logged)
+// as AddSampleScriptObjects.
+//
+// With writeManager, every script class of that assembly (behaviours and scriptable objects) gets its
+// script asset and the folder's MonoManager is written here with the list of names and those scripts, as
+// a built game lists every script it has (scripts can then create scriptable objects by class); the
+// caller leaves the manager's slot out of the folder (SampleDataOptions::omittedSlots).
+bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
+                      const std::vector<std::string>& assemblyNames, int assemblyIndex,
+                      const std::vector<ScriptObjectSpec>& objects, bool writeManager = false);

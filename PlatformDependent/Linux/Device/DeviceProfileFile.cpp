@@ -1,11 +1,14 @@
 #include "PlatformDependent/Linux/Device/DeviceProfileFile.h"
 
-#include <fstream>
+#include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <vector>
 
+#include "PlatformDependent/Linux/ScreenManager.h"
+#include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -18,6 +21,7 @@ const size_t kMaxStringBytes = 256;
 const size_t kMaxLanguages = 64;
 const int kMaxDepth = 4;
 const double kMaxPoints = 8192.0;
+const int kMaxScreenPixels = ScreenManager::kMaxScreenSize;
 
 struct ProfileError
 {
@@ -153,6 +157,14 @@ void ReadProfile(const json& root, DeviceProfile& profile)
         else
             Fail(FormatString("unknown field \"%s\"", key.c_str()));
     }
+    // The drawing surface is the screen in pixels, as the graphics start-up rounds it; no surface larger
+    // than the screen manager's limit can be made.
+    const double widthPixels = std::round(profile.screenWidthPoints) * profile.scale;
+    const double heightPixels = std::round(profile.screenHeightPoints) * profile.scale;
+    if (widthPixels > kMaxScreenPixels || heightPixels > kMaxScreenPixels)
+        Fail(FormatString("the screen of %d x %d pixels (\"screenBounds\" times \"scale\") is larger than %d "
+                          "pixels a side",
+                          static_cast<int>(widthPixels), static_cast<int>(heightPixels), kMaxScreenPixels));
 }
 } // namespace
 
@@ -201,19 +213,13 @@ bool ParseDeviceProfile(const std::string& text, const std::string& name, Device
 bool LoadDeviceProfileFile(const std::string& path, DeviceProfile& out)
 {
     out = DeviceProfile();
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-    {
-        ErrorString(FormatString("Device profile '%s' cannot be read", path.c_str()));
-        return false;
-    }
+    // Only a regular file, opened without blocking: a pipe at the path must not hold start-up.
     std::string text;
-    char buffer[4096];
-    while (file.read(buffer, sizeof(buffer)) || file.gcount() > 0)
+    std::string refusal;
+    if (!ReadRegularFileText(path, kMaxFileBytes, text, refusal))
     {
-        text.append(buffer, static_cast<size_t>(file.gcount()));
-        if (text.size() > kMaxFileBytes)
-            break;
+        ErrorString(FormatString("Device profile '%s' cannot be read (%s)", path.c_str(), refusal.c_str()));
+        return false;
     }
     return ParseDeviceProfile(text, path, out);
 }

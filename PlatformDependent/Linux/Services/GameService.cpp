@@ -35,6 +35,12 @@ void ResetGameService()
 {
     GetGameServiceConfiguration() = GameServiceConfiguration();
     GetGameServiceRequests() = GameServiceRequests();
+    DropGameServiceCompletions();
+}
+
+void DropGameServiceCompletions()
+{
+    // Destroyed outside the lock: what a completion holds may release script objects.
     std::deque<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> guard(CompletionLock());
@@ -74,4 +80,18 @@ size_t RunGameServiceCompletions()
     });
     worker.join();
     return ran;
+}
+
+bool RunNextGameServiceCompletion()
+{
+    std::function<void()> completion;
+    {
+        std::lock_guard<std::mutex> guard(CompletionLock());
+        if (Completions().empty())
+            return false;
+        completion = std::move(Completions().front());
+        Completions().pop_front();
+    }
+    completion();
+    return true;
 }

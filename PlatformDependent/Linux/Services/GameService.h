@@ -1,10 +1,13 @@
 #pragma once
 // The platform's game service as the Linux player has it: an in-process service whose answers tests
-// configure. Every request completes asynchronously: its completion is queued and runs on a worker thread
-// when RunGameServiceCompletions is called, as the platform's completions would arrive on a thread of its
-// own. Completions queued by a completion run in the same pass, in order.
+// configure. Every request completes asynchronously: its completion is queued and runs later. The player
+// runs the oldest pending completion on the main thread before each frame (RunNextGameServiceCompletion),
+// so a flow of several completions spreads over consecutive frames and its calls into scripts need no
+// thread attached to the runtime. Tests may instead run every pending completion on a worker thread
+// (RunGameServiceCompletions), as a platform's completions would arrive on a thread of its own; there,
+// completions queued by a completion run in the same pass, in order.
 //
-// Threading: configure and run from the main thread; completions read the configuration on the worker
+// Threading: configure and run from the main thread; on the worker, completions read the configuration
 // while the main thread waits in RunGameServiceCompletions.
 
 #include <cstdint>
@@ -130,3 +133,9 @@ void QueueGameServiceCompletion(std::function<void()> completion);
 size_t GetPendingGameServiceCompletionCount();
 // Runs every pending completion on a worker thread and waits for it; answers how many ran.
 size_t RunGameServiceCompletions();
+// Runs the oldest pending completion on the calling thread; false when none was pending. What it queues
+// waits for the next call.
+bool RunNextGameServiceCompletion();
+// Forgets the pending completions without running them; what they hold goes now (the player's shutdown,
+// while the scripting runtime still runs).
+void DropGameServiceCompletions();

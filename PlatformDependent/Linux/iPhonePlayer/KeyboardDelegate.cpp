@@ -321,6 +321,62 @@ void TypeKeyboardText(const std::string& text)
         s_Delegate->inputView->text = text;
 }
 
+namespace
+{
+KeyboardTextControl* FocusedControl()
+{
+    if (s_Delegate == nullptr || s_Delegate->done || s_Delegate->inputView == nullptr ||
+        !s_Delegate->inputView->firstResponder)
+        return nullptr;
+    return s_Delegate->inputView;
+}
+} // namespace
+
+bool KeyboardInsertText(const std::string& text)
+{
+    KeyboardTextControl* control = FocusedControl();
+    if (control == nullptr)
+        return false;
+    control->text += text;
+    return true;
+}
+
+bool KeyboardDeleteBackward()
+{
+    KeyboardTextControl* control = FocusedControl();
+    if (control == nullptr)
+        return false;
+    std::string& text = control->text;
+    // A whole character: its continuation bytes, then its lead byte.
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+        text.pop_back();
+    if (!text.empty())
+        text.pop_back();
+    return true;
+}
+
+bool KeyboardReturnKey(bool lineBreak)
+{
+    KeyboardTextControl* control = FocusedControl();
+    if (control == nullptr)
+        return false;
+    if (!s_Delegate->multiline)
+        s_Delegate->TextFieldShouldReturn();
+    else if (lineBreak)
+        control->text += '\n';
+    else
+        s_Delegate->TextViewDone();
+    return true;
+}
+
+bool KeyboardEscapeKey()
+{
+    if (FocusedControl() == nullptr)
+        return false;
+    s_Delegate->multiline ? s_Delegate->TextViewCancel() : s_Delegate->TextFieldCancel();
+    return true;
+}
+
 void SetKeyboardFocusFunction(KeyboardFocusFunction function)
 {
     s_Focus = function;

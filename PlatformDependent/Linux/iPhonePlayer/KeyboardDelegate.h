@@ -141,3 +141,14 @@ void PresentSystemKeyboard();
 
 // What the player types into the current request's control.
 void TypeKeyboardText(const std::string& text);
+
+// A desktop keyboard's keys for the open request (one whose control has the focus); each answers false,
+// doing nothing, while no request is open. Text is UTF-8 added at the end of the control's text;
+// backspace takes its last character away.
+bool KeyboardInsertText(const std::string& text);
+bool KeyboardDeleteBackward();
+// Return confirms as the field's return key and the view's Done button do; with lineBreak a multi-line
+// request takes a line break instead.
+bool KeyboardReturnKey(bool lineBreak);
+// Escape is the request's Cancel button.
+bool KeyboardEscapeKey();

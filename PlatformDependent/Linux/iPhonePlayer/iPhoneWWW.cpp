@@ -3,27 +3,28 @@
 #include <curl/curl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
-#include <functional>
-#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <list>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "PlatformDependent/CommonWebPlugin/HalvoWebStream.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
 #include "PlatformDependent/Linux/PlatformServices.h"
+#include "PlatformDependent/Linux/iPhonePlayer/WWWBodyBuffer.h"
 #include "PlatformDependent/Linux/iPhonePlayer/WWWUrl.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -33,50 +34,25 @@ namespace
 const char* const kWWWFile = "PlatformDependent/iPhonePlayer/iPhoneWWW";
 const int kOutOfMemoryLine = 121;
 const char* const kCancelledError = "WWW: download cancelled";
-// A worker holds back while this much body waits for the main thread, so an idle main loop bounds memory.
+const char* const kCantStartError = "WWW: can't start the connection";
+// A transfer pauses while this much body waits for the main thread, so an idle main loop bounds memory.
 const size_t kMaxPendingBytes = 8u << 20;
 // A fast body reaches the main thread in batches (this much, or what came within the interval), so a main
 // loop that waits for work is not woken for every read; a slow one goes at once.
 const size_t kDeliveryBytes = 4u << 20;
 const std::chrono::milliseconds kDeliveryInterval(10);
+// The body of a challenge is read to keep its connection; one this large is not worth it.
+const uint64_t kMaxDiscardedBytes = 1u << 20;
+// The transfer thread looks at its transfers at least this often, whatever curl waits for.
+const int kLongestPollMilliseconds = 1000;
+
+typedef std::chrono::steady_clock Clock;
 
 std::mutex gSettingsMutex;
 std::string gTestCAFile;
-std::atomic<uint64_t> gMaxBodySize(uint64_t(1) << 31);
-
-class Transfer;
-
-// Every worker thread started and not yet joined. A worker marks its entry ended as its last step, under
-// the lock; the next start, a wait that sees none running or the shutdown joins it, so a thread's own
-// exit work (the TLS library's per-thread state among it) is done before the process goes on to end.
-struct Worker
-{
-    std::weak_ptr<Transfer> transfer;
-    pthread_t thread{};
-    bool ended = false;
-    // Left running by a shutdown whose wait ran out; never joined.
-    bool detached = false;
-};
-
-struct WorkerRegistry
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::list<Worker> workers;
-    size_t running = 0;
-    // The process the entries belong to: a forked child inherits them without their threads.
-    pid_t pid = getpid();
-};
-
-// Never destroyed: a worker a shutdown had to leave running may still reach it during the exit.
-WorkerRegistry& GetWorkers()
-{
-    static WorkerRegistry* registry = new WorkerRegistry;
-    return *registry;
-}
-
-void* RunWorker(void* argument);
-void StopTransfersAtExit();
+std::atomic<uint64_t> gMaxBodySize(kWWWDefaultMaxBodySize);
+std::atomic<double> gConnectTimeout(kWWWDefaultConnectTimeoutSeconds);
+std::atomic<double> gIdleTimeout(kWWWDefaultIdleTimeoutSeconds);
 
 bool EqualsNoCase(const std::string& a, const char* b)
 {
@@ -91,99 +67,6 @@ bool EqualsNoCase(const std::string& a, const char* b)
     return true;
 }
 
-// The body lives in one reserved range of address space that never moves: the worker writes each chunk
-// once, past the bytes already handed over, and the main thread reads only those, so a delivery copies
-// nothing. Memory is committed as bytes arrive, in steps that at least double; the address space alone
-// costs none.
-const uint64_t kPageSize = 4096;
-const uint64_t kHugePageSize = 2u << 20;
-const uint64_t kSmallestCommit = 64u << 10;
-
-uint64_t RoundUp(uint64_t value, uint64_t unit)
-{
-    return (value + unit - 1) / unit * unit;
-}
-
-class BodyBuffer
-{
-public:
-    explicit BodyBuffer(uint64_t limit)
-    {
-        uint64_t wanted = RoundUp(std::max<uint64_t>(limit, 1), kHugePageSize);
-        wanted = std::min<uint64_t>(wanted, std::numeric_limits<size_t>::max() / 4 / kHugePageSize * kHugePageSize);
-        // Reserved one huge page larger, so the body can start on a huge-page boundary. Where address space
-        // is limited, a smaller range holds a smaller body.
-        void* range = MAP_FAILED;
-        size_t span = 0;
-        for (; wanted >= kHugePageSize && range == MAP_FAILED; wanted = wanted / 2 / kHugePageSize * kHugePageSize)
-        {
-            span = static_cast<size_t>(wanted + kHugePageSize);
-            range = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-            if (range != MAP_FAILED)
-                break;
-        }
-        if (range == MAP_FAILED)
-            return;
-        uint8_t* raw = static_cast<uint8_t*>(range);
-        uint8_t* base = reinterpret_cast<uint8_t*>(RoundUp(reinterpret_cast<uintptr_t>(raw), kHugePageSize));
-        if (base > raw)
-            munmap(raw, static_cast<size_t>(base - raw));
-        const size_t tail = static_cast<size_t>((raw + span) - (base + wanted));
-        if (tail > 0)
-            munmap(base + wanted, tail);
-        m_Base = base;
-        m_Reserved = wanted;
-        // Past the first huge page a body is large: huge pages make it cost few faults. A small body stays
-        // on small pages.
-        if (m_Reserved > kHugePageSize)
-            madvise(m_Base + kHugePageSize, static_cast<size_t>(m_Reserved - kHugePageSize), MADV_HUGEPAGE);
-    }
-    ~BodyBuffer()
-    {
-        if (m_Base != nullptr)
-            munmap(m_Base, static_cast<size_t>(m_Reserved));
-    }
-    BodyBuffer(const BodyBuffer&) = delete;
-    BodyBuffer& operator=(const BodyBuffer&) = delete;
-
-    // The first `size` bytes; an empty body is readable too.
-    const uint8_t* Data(uint64_t size) const { return m_Base != nullptr && size > 0 ? m_Base : kEmpty; }
-
-    // Worker: makes room for the first `needed` bytes; false past the limit or when memory runs out.
-    // Toward a known length it doubles, never straight to it: the peer's figure sizes nothing alone.
-    bool Commit(uint64_t needed, uint64_t estimated, uint64_t limit)
-    {
-        if (needed <= m_Committed)
-            return true;
-        if (m_Base == nullptr || needed > limit || needed > m_Reserved)
-            return false;
-        uint64_t capacity = std::max(needed, std::max(m_Committed * 2, kSmallestCommit));
-        if (needed <= estimated)
-            capacity = std::min(capacity, std::max(needed, estimated));
-        // Whole huge pages from the first one on, so each can be one.
-        capacity = RoundUp(capacity, capacity > kHugePageSize ? kHugePageSize : kPageSize);
-        capacity = std::min(capacity, std::max(needed, std::min(limit, m_Reserved)));
-        capacity = std::min(RoundUp(capacity, kPageSize), m_Reserved);
-        if (mprotect(m_Base + m_Committed, static_cast<size_t>(capacity - m_Committed), PROT_READ | PROT_WRITE) != 0)
-            return false;
-        m_Committed = capacity;
-        ++m_Commits;
-        return true;
-    }
-    // Worker: only bytes past those handed to the main thread.
-    uint8_t* WritableAt(uint64_t offset) { return m_Base + offset; }
-    size_t GetCommitCount() const { return m_Commits; }
-
-private:
-    static const uint8_t kEmpty[2];
-    uint8_t* m_Base = nullptr;
-    uint64_t m_Reserved = 0;
-    // Worker only.
-    uint64_t m_Committed = 0;
-    size_t m_Commits = 0;
-};
-
-const uint8_t BodyBuffer::kEmpty[2] = {};
 
 const char* StatusText(long status)
 {
@@ -250,8 +133,8 @@ struct ConnectionDelegate
     bool finished = false;
     bool uploadFinished = false;
     bool aborted = false;
-    // Shared with the worker, which writes only past `size`.
-    std::shared_ptr<BodyBuffer> body;
+    // Shared with the transfer thread, which writes only past `size`.
+    std::shared_ptr<WWWBodyBuffer> body;
     bool hasError = false;
     std::string error;
     std::string user;
@@ -268,8 +151,10 @@ struct ConnectionDelegate
     // The connection was cancelled: later events are dropped.
     bool closed = false;
     std::function<void()> stopTransfer;
+    // The download is gone: a transfer still waiting for its turn is dropped.
+    std::function<void()> orphanTransfer;
 
-    ConnectionDelegate() : body(std::make_shared<BodyBuffer>(GetWWWMaxBodySize())) {}
+    ConnectionDelegate() : body(std::make_shared<WWWBodyBuffer>(GetWWWMaxBodySize())) {}
 
     void CloseConnection()
     {
@@ -304,7 +189,7 @@ struct ConnectionDelegate
 
     // The body now holds `received` bytes (its memory grown in `commits` steps); `overflow`: the chunk
     // after them did not fit under the limit or in memory.
-    void DidReceiveData(uint64_t received, size_t commits, bool overflow)
+    void DidReceiveData(uint64_t received, size_t commits, WWWBodyOverflow overflow)
     {
         if (closed)
             return;
@@ -324,12 +209,19 @@ struct ConnectionDelegate
         eta = static_cast<double>(static_cast<float>(remaining) / static_cast<float>(rate));
 
         www->FeedDownloadedData(false);
-        if (overflow)
+        if (overflow == kBodyOutOfMemory)
         {
             LogMessage("WWW: out of memory", 0, kWWWFile, kOutOfMemoryLine, kLogModeError);
             CloseConnection();
             // Finished with an error, so a waiting coroutine ends.
             Fail("WWW: out of memory");
+            return;
+        }
+        if (overflow == kBodyTooLarge)
+        {
+            CloseConnection();
+            Fail(FormatString("WWW: response larger than %llu bytes",
+                              static_cast<unsigned long long>(body->GetLimit())));
             return;
         }
         if (aborted)
@@ -372,34 +264,74 @@ struct ConnectionDelegate
 
 namespace
 {
-// One request on its worker thread. The worker owns the curl handle and the fields below the lock; the
-// delegate is reached only through tasks posted to the main run loop.
+// What a download is bounded by, fixed when it starts.
+struct TransferLimits
+{
+    double connectSeconds = kWWWDefaultConnectTimeoutSeconds;
+    double idleSeconds = kWWWDefaultIdleTimeoutSeconds;
+};
+
+void WakeTransferThread();
+
+bool IsFollowedRedirect(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// A header line that carries credentials, never sent on to another host.
+bool IsCredentialHeaderLine(const std::string& line)
+{
+    const size_t colon = line.find(':');
+    const std::string name = line.substr(0, colon);
+    return EqualsNoCase(name, "Authorization") || EqualsNoCase(name, "Proxy-Authorization") ||
+           EqualsNoCase(name, "Cookie");
+}
+
+// One request and the redirects and challenge answer it leads to. Made on the main thread, run by the
+// transfer thread, which owns the curl handle and every field below "Transfer thread only"; the delegate is
+// reached only through tasks posted to the main run loop.
 class Transfer : public std::enable_shared_from_this<Transfer>
 {
 public:
     Transfer(std::shared_ptr<ConnectionDelegate> delegate, std::string url, WWWUrlCredentials credentials,
-             bool post, std::vector<uint8_t> body, std::vector<std::string> headerLines)
+             bool post, std::vector<uint8_t> body, std::vector<std::string> headerLines, TransferLimits limits)
         : m_Delegate(std::move(delegate)), m_Url(std::move(url)), m_Credentials(std::move(credentials)),
-          m_Post(post), m_Body(std::move(body)), m_HeaderLines(std::move(headerLines)),
+          m_Body(std::move(body)), m_Post(post), m_HeaderLines(std::move(headerLines)), m_Limits(limits),
           m_Received(m_Delegate->body)
     {
     }
-
-    void Stop()
+    ~Transfer()
     {
-        m_Stop.store(true, std::memory_order_release);
-        m_PendingDrained.notify_all();
+        if (m_HeaderList != nullptr)
+            curl_slist_free_all(m_HeaderList);
     }
 
-    // False when no thread could be started.
-    bool Start();
+    // Any thread; the caller wakes the transfer thread.
+    void Stop() { m_Stop.store(true, std::memory_order_release); }
+    void Orphan() { m_Orphaned.store(true, std::memory_order_release); }
+    bool Stopped() const { return m_Stop.load(std::memory_order_acquire); }
+    bool Orphaned() const { return m_Orphaned.load(std::memory_order_acquire); }
+
+    // Transfer thread: adds the request to the multi handle. False when it ended at once.
+    bool Begin(CURLM* multi);
+    // Transfer thread: the end of one that never began (stopped or orphaned while waiting).
+    void EndUnstarted()
+    {
+        Post([](ConnectionDelegate& delegate) { delegate.DidFail(kCancelledError); });
+        m_Ended = true;
+    }
+    // Transfer thread: the end of one the thread could not run.
+    void EndWithCantStart() { EndWithError(kCantStartError); }
+    // Transfer thread, once a turn: a stop, a resume, the idle time-out and held-back bytes.
+    void Poll(Clock::time_point now);
+    // Transfer thread: the request's end as curl reports it.
+    void OnDone(CURLcode result);
+    bool Ended() const { return m_Ended; }
+    // Transfer thread: when Poll has something to do next.
+    Clock::time_point NextDeadline();
 
 private:
-    friend void* RunWorker(void* argument);
-
     typedef std::vector<std::pair<std::string, std::string>> HeaderList;
-
-    bool Stopped() const { return m_Stop.load(std::memory_order_acquire); }
 
     void Post(std::function<void(ConnectionDelegate&)> event)
     {
@@ -419,11 +351,19 @@ private:
     {
         return static_cast<Transfer*>(user)->OnProgress(ultotal, ulnow);
     }
+    static int ConnectedCallback(void* user, char*, char*, int, int)
+    {
+        Transfer* transfer = static_cast<Transfer*>(user);
+        transfer->m_Connected = true;
+        transfer->m_LastActivity = Clock::now();
+        return CURL_PREREQFUNC_OK;
+    }
 
     size_t OnHeaderLine(const char* text, size_t length)
     {
         if (Stopped())
             return 0;
+        m_LastActivity = Clock::now();
         std::string line(text, length);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
@@ -454,7 +394,7 @@ private:
         // The end of a header block.
         if (m_Status >= 100 && m_Status < 200)
             return length;
-        if (m_Status == 401 && m_Credentials.hasCredentials && !m_ChallengeAnswered)
+        if (m_Status == 401 && m_CarryCredentials && !m_ChallengeAnswered)
         {
             for (const auto& field : m_Headers)
             {
@@ -472,9 +412,39 @@ private:
                 }
             }
         }
+        if (m_SawStatus && IsFollowedRedirect(m_Status))
+        {
+            for (const auto& field : m_Headers)
+            {
+                if (!EqualsNoCase(field.first, "Location"))
+                    continue;
+                // Followed or refused, this request ends here: its body is not the download's.
+                OnRedirect(field.second);
+                return 0;
+            }
+        }
         SendResponse();
         // Every status but 200 ends the download when its response arrives.
         return m_Status == 200 ? length : 0;
+    }
+
+    // Decides on a redirect: the next URL, or the failure the download ends with.
+    void OnRedirect(const std::string& location)
+    {
+        if (m_Redirects >= kWWWMaxRedirects)
+        {
+            m_FailText = FormatString("WWW: too many redirects (more than %d)", kWWWMaxRedirects);
+            return;
+        }
+        const WWWRedirect redirect = ResolveWWWRedirect(m_CurrentUrl, location);
+        if (!redirect.allowed)
+        {
+            m_FailText = redirect.error;
+            return;
+        }
+        m_RedirectTo = redirect.url;
+        m_RedirectSameHost = redirect.sameHost;
+        m_RedirectStatus = m_Status;
     }
 
     void SendResponse()
@@ -503,49 +473,56 @@ private:
     {
         if (Stopped())
             return 0;
+        m_LastActivity = Clock::now();
         if (m_DiscardBody)
-            return length;
+        {
+            m_Discarded += length;
+            return m_Discarded > kMaxDiscardedBytes ? 0 : length;
+        }
         if (!m_ResponseSent)
             SendResponse();
         {
-            std::unique_lock<std::mutex> lock(m_PendingMutex);
-            while (m_Written - m_Delivered > kMaxPendingBytes && !Stopped())
-                m_PendingDrained.wait_for(lock, std::chrono::milliseconds(50));
+            std::lock_guard<std::mutex> lock(m_PendingMutex);
+            if (m_Written - m_Delivered > kMaxPendingBytes)
+            {
+                // Resumed when the main thread has taken what waits; curl keeps this chunk until then.
+                m_PauseAsked = true;
+                m_Paused = true;
+                return CURL_WRITEFUNC_PAUSE;
+            }
         }
-        if (Stopped())
-            return 0;
         // Only this thread writes m_Written; the main thread reads no byte past the last count handed over.
         const uint64_t written = m_Written;
-        const bool fits = m_Received->Commit(written + length, m_ContentLength, GetWWWMaxBodySize());
-        if (fits)
+        const WWWBodyOverflow overflow = m_Received->Commit(written + length, m_ContentLength);
+        if (overflow == kBodyFits)
             std::memcpy(m_Received->WritableAt(written), bytes, length);
         std::lock_guard<std::mutex> lock(m_PendingMutex);
-        if (fits)
+        if (overflow == kBodyFits)
             m_Written = written + length;
         else
-            m_Overflow = true;
+            m_Overflow = overflow;
         m_Commits = m_Received->GetCommitCount();
-        if (!m_DataPosted && (!fits || m_Written - m_Delivered >= kDeliveryBytes ||
-                              std::chrono::steady_clock::now() - m_LastPosted >= kDeliveryInterval))
+        if (!m_DataPosted && (overflow != kBodyFits || m_Written - m_Delivered >= kDeliveryBytes ||
+                              Clock::now() - m_LastPosted >= kDeliveryInterval))
             PostDelivery();
         // A body past the limit ends the transfer here; the delegate reports it.
-        return fits ? length : 0;
+        return overflow == kBodyFits ? length : 0;
     }
 
     // Under m_PendingMutex.
     void PostDelivery()
     {
         m_DataPosted = true;
-        m_LastPosted = std::chrono::steady_clock::now();
+        m_LastPosted = Clock::now();
         std::shared_ptr<Transfer> self = shared_from_this();
         GetMainRunLoop().Perform([self] { self->DeliverPending(); }, kRunLoopCommonModes);
     }
 
-    // Worker: sends what a batch still holds back (at a progress tick, and before the end).
+    // Transfer thread: sends what a batch still holds back (before the end).
     void FlushDelivery()
     {
         std::lock_guard<std::mutex> lock(m_PendingMutex);
-        if (!m_DataPosted && (m_Written > m_Delivered || m_Overflow))
+        if (!m_DataPosted && (m_Written > m_Delivered || m_Overflow != kBodyFits))
             PostDelivery();
     }
 
@@ -554,17 +531,25 @@ private:
     {
         uint64_t written;
         size_t commits;
-        bool overflow;
+        WWWBodyOverflow overflow;
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(m_PendingMutex);
             written = m_Written;
             commits = m_Commits;
             overflow = m_Overflow;
-            m_Overflow = false;
+            m_Overflow = kBodyFits;
             m_Delivered = written;
             m_DataPosted = false;
+            if (m_PauseAsked)
+            {
+                m_PauseAsked = false;
+                m_ResumeWanted = true;
+                wake = true;
+            }
         }
-        m_PendingDrained.notify_all();
+        if (wake)
+            WakeTransferThread();
         m_Delegate->DidReceiveData(written, commits, overflow);
     }
 
@@ -572,9 +557,10 @@ private:
     {
         if (Stopped())
             return 1;
-        FlushDelivery();
         if (total > 0 && written != m_LastWritten)
         {
+            // Bytes going out count as activity too: a slow upload is not idle.
+            m_LastActivity = Clock::now();
             m_LastWritten = written;
             const int64_t w = written;
             const int64_t t = total;
@@ -583,172 +569,415 @@ private:
         return 0;
     }
 
-    void Run()
+    void RebuildHeaderList()
     {
-        // A peer that hangs up during a TLS write must not end the process: SIGPIPE stays blocked on this
-        // thread (a pending one is dropped with it).
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        static std::once_flag sInit;
-        std::call_once(sInit, [] {
-            curl_global_init(CURL_GLOBAL_DEFAULT);
-            // Registered after the TLS library's own exit handler, so it runs before it: the workers end
-            // while their per-thread state can still be freed. The run loop they post to exists before it
-            // and so outlives it.
-            GetMainRunLoop();
-            std::atexit(&StopTransfersAtExit);
-        });
-
-        CURL* curl = curl_easy_init();
-        if (curl == nullptr)
-        {
-            Post([](ConnectionDelegate& delegate) { delegate.DidFail("WWW: can't start the connection"); });
-            return;
-        }
-        char errorBuffer[CURL_ERROR_SIZE] = {};
-        curl_slist* headerList = nullptr;
+        if (m_HeaderList != nullptr)
+            curl_slist_free_all(m_HeaderList);
+        m_HeaderList = nullptr;
         for (const std::string& line : m_HeaderLines)
-            headerList = curl_slist_append(headerList, line.c_str());
+            m_HeaderList = curl_slist_append(m_HeaderList, line.c_str());
+        curl_easy_setopt(m_Easy, CURLOPT_HTTPHEADER, m_HeaderList);
+    }
 
-        curl_easy_setopt(curl, CURLOPT_URL, m_Url.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HeaderCallback);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteCallback);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        // Fewer, larger reads: a large body costs fewer callbacks and system calls.
-        curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        {
-            std::lock_guard<std::mutex> lock(gSettingsMutex);
-            if (!gTestCAFile.empty())
-                curl_easy_setopt(curl, CURLOPT_CAINFO, gTestCAFile.c_str());
-        }
-        if (m_Post)
-        {
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_Body.size()));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_Body.data());
-        }
-        if (headerList != nullptr)
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+    // The state of one request, before it goes (again).
+    void ResetRequest()
+    {
+        m_Headers.clear();
+        m_Status = 0;
+        m_SawStatus = false;
+        m_DiscardBody = false;
+        m_Discarded = 0;
+        m_RedirectTo.clear();
+        m_Connected = false;
+        m_IdleSuspected = false;
+        m_LastActivity = Clock::now();
+        m_LastWritten = -1;
+        m_ErrorBuffer[0] = '\0';
+    }
 
-        CURLcode result = curl_easy_perform(curl);
-        if (result == CURLE_OK && m_AnswerWith != 0 && !m_ChallengeAnswered && !Stopped())
-        {
-            // One answer to one challenge, on the same handle, so only the URL's own host sees it.
-            m_ChallengeAnswered = true;
-            m_DiscardBody = false;
-            m_SawStatus = false;
-            m_Headers.clear();
-            errorBuffer[0] = '\0';
-            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(m_AnswerWith));
-            curl_easy_setopt(curl, CURLOPT_USERNAME, m_Credentials.user.c_str());
-            curl_easy_setopt(curl, CURLOPT_PASSWORD, m_Credentials.password.c_str());
-            result = curl_easy_perform(curl);
-        }
+    void Restart()
+    {
+        curl_multi_remove_handle(m_Multi, m_Easy);
+        ResetRequest();
+        if (curl_multi_add_handle(m_Multi, m_Easy) != CURLM_OK)
+            EndWithError(kCantStartError);
+    }
 
-        if (!Stopped() && !(m_ResponseSent && m_Status != 200 && m_SawStatus))
+    void Follow()
+    {
+        ++m_Redirects;
+        if (!m_RedirectSameHost && m_CarryCredentials)
         {
-            // The last bytes go before the end.
-            FlushDelivery();
-            if (result == CURLE_OK)
-            {
-                if (!m_ResponseSent)
-                    SendResponse();
-                // Posted after the last body chunk, so the delegate sees all data first.
-                Post([](ConnectionDelegate& delegate) { delegate.DidFinishLoading(); });
-            }
-            else
-            {
-                const std::string text = errorBuffer[0] != '\0' ? std::string(errorBuffer)
-                                                                : std::string(curl_easy_strerror(result));
-                Post([text](ConnectionDelegate& delegate) { delegate.DidFail(text); });
-            }
+            // Another host sees neither the URL's credentials nor a header that carries some.
+            m_CarryCredentials = false;
+            curl_easy_setopt(m_Easy, CURLOPT_USERNAME, static_cast<char*>(nullptr));
+            curl_easy_setopt(m_Easy, CURLOPT_PASSWORD, static_cast<char*>(nullptr));
+            curl_easy_setopt(m_Easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         }
-        else if (Stopped())
+        if (!m_RedirectSameHost)
         {
-            // A stop the delegate did not ask for itself (Cancel) still ends the download.
-            Post([](ConnectionDelegate& delegate) { delegate.DidFail(kCancelledError); });
+            m_HeaderLines.erase(std::remove_if(m_HeaderLines.begin(), m_HeaderLines.end(), &IsCredentialHeaderLine),
+                                m_HeaderLines.end());
+            RebuildHeaderList();
         }
-        curl_slist_free_all(headerList);
-        curl_easy_cleanup(curl);
+        // See-other always, and a moved post as browsers do, go on as a GET, which sends no headers.
+        if (m_Post && (m_RedirectStatus == 303 || m_RedirectStatus == 301 || m_RedirectStatus == 302))
+        {
+            m_Post = false;
+            curl_easy_setopt(m_Easy, CURLOPT_HTTPGET, 1L);
+            m_HeaderLines.clear();
+            RebuildHeaderList();
+        }
+        m_CurrentUrl = m_RedirectTo;
+        curl_easy_setopt(m_Easy, CURLOPT_URL, m_CurrentUrl.c_str());
+        Restart();
+    }
+
+    std::string ErrorText(CURLcode result) const
+    {
+        // No overall time-out is set: a time-out before the connection stood is the connect one.
+        if (result == CURLE_OPERATION_TIMEDOUT && !m_Connected)
+            return FormatString("WWW: connection timed out after %g s", m_Limits.connectSeconds);
+        return m_ErrorBuffer[0] != '\0' ? std::string(m_ErrorBuffer) : std::string(curl_easy_strerror(result));
+    }
+
+    void EndWithError(const std::string& text)
+    {
+        FlushDelivery();
+        Post([text](ConnectionDelegate& delegate) { delegate.DidFail(text); });
+        Finish();
+    }
+
+    // Stopped on its own (Cancel, the shutdown, a closed delegate): the end still reaches the download.
+    void EndStopped()
+    {
+        Post([](ConnectionDelegate& delegate) { delegate.DidFail(kCancelledError); });
+        Finish();
+    }
+
+    void Finish()
+    {
+        if (m_Easy != nullptr)
+        {
+            curl_multi_remove_handle(m_Multi, m_Easy);
+            curl_easy_cleanup(m_Easy);
+            m_Easy = nullptr;
+        }
+        m_Received->Trim();
+        m_Ended = true;
     }
 
     std::shared_ptr<ConnectionDelegate> m_Delegate;
-    std::string m_Url;
-    WWWUrlCredentials m_Credentials;
-    bool m_Post;
+    const std::string m_Url;
+    const WWWUrlCredentials m_Credentials;
     std::vector<uint8_t> m_Body;
-    std::vector<std::string> m_HeaderLines;
     std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Orphaned{false};
 
-    // Worker only.
+    // Transfer thread only.
+    bool m_Post;
+    std::vector<std::string> m_HeaderLines;
+    const TransferLimits m_Limits;
+    CURLM* m_Multi = nullptr;
+    CURL* m_Easy = nullptr;
+    curl_slist* m_HeaderList = nullptr;
+    char m_ErrorBuffer[CURL_ERROR_SIZE] = {};
+    std::string m_CurrentUrl;
+    bool m_CarryCredentials = false;
+    int m_Redirects = 0;
+    std::string m_RedirectTo;
+    bool m_RedirectSameHost = false;
+    long m_RedirectStatus = 0;
+    std::string m_FailText;
+    bool m_Connected = false;
+    // The idle time-out passed at the last look; one more turn of reads decides.
+    bool m_IdleSuspected = false;
+    bool m_Paused = false;
+    bool m_Ended = false;
+    Clock::time_point m_LastActivity;
     HeaderList m_Headers;
     long m_Status = 0;
     bool m_SawStatus = false;
     bool m_ResponseSent = false;
     bool m_DiscardBody = false;
+    uint64_t m_Discarded = 0;
     bool m_ChallengeAnswered = false;
     unsigned long m_AnswerWith = 0;
     curl_off_t m_LastWritten = -1;
-
     uint64_t m_ContentLength = 0;
-    std::shared_ptr<BodyBuffer> m_Received;
+    std::shared_ptr<WWWBodyBuffer> m_Received;
 
-    // What the worker wrote and what the main thread took, under the lock.
+    // What the transfer wrote and what the main thread took, under the lock.
     std::mutex m_PendingMutex;
-    std::condition_variable m_PendingDrained;
     uint64_t m_Written = 0;
     uint64_t m_Delivered = 0;
     size_t m_Commits = 0;
-    bool m_Overflow = false;
+    WWWBodyOverflow m_Overflow = kBodyFits;
     bool m_DataPosted = false;
-    std::chrono::steady_clock::time_point m_LastPosted;
+    // The transfer paused for the main thread, which asks to resume once it took the bytes.
+    bool m_PauseAsked = false;
+    bool m_ResumeWanted = false;
+    Clock::time_point m_LastPosted;
 };
 
-typedef std::pair<std::shared_ptr<Transfer>, Worker*> WorkerStart;
-
-void* RunWorker(void* argument)
+bool Transfer::Begin(CURLM* multi)
 {
-    std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(argument));
-    // Named, so a test can see the thread gone from the process.
-    pthread_setname_np(pthread_self(), "halvo-www");
-    start->first->Run();
-    start->first.reset();
-    WorkerRegistry& registry = GetWorkers();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    start->second->ended = true;
-    --registry.running;
-    registry.changed.notify_all();
-    return nullptr;
+    m_Multi = multi;
+    m_Easy = curl_easy_init();
+    if (m_Easy == nullptr)
+    {
+        EndWithError(kCantStartError);
+        return false;
+    }
+    CURL* curl = m_Easy;
+    m_CurrentUrl = m_Url;
+    m_CarryCredentials = m_Credentials.hasCredentials;
+    curl_easy_setopt(curl, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(curl, CURLOPT_URL, m_CurrentUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, m_ErrorBuffer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &HeaderCallback);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &ProgressCallback);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &ConnectedCallback);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max(1.0, std::ceil(m_Limits.connectSeconds * 1000.0))));
+    // Redirects are followed here, one by one, so each is checked before it goes.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    // Fewer, larger reads: a large body costs fewer callbacks and system calls.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, 512L * 1024L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    {
+        std::lock_guard<std::mutex> lock(gSettingsMutex);
+        if (!gTestCAFile.empty())
+            curl_easy_setopt(curl, CURLOPT_CAINFO, gTestCAFile.c_str());
+    }
+    if (m_Post)
+    {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_Body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, m_Body.data());
+    }
+    if (!m_HeaderLines.empty())
+        RebuildHeaderList();
+    ResetRequest();
+    if (curl_multi_add_handle(m_Multi, m_Easy) != CURLM_OK)
+    {
+        EndWithError(kCantStartError);
+        return false;
+    }
+    return true;
+}
+
+void Transfer::Poll(Clock::time_point now)
+{
+    if (m_Ended)
+        return;
+    if (Stopped())
+    {
+        EndStopped();
+        return;
+    }
+    if (m_Paused)
+    {
+        bool resume;
+        {
+            std::lock_guard<std::mutex> lock(m_PendingMutex);
+            resume = m_ResumeWanted;
+            m_ResumeWanted = false;
+        }
+        if (resume)
+        {
+            // The wait was the main thread's, not the peer's.
+            m_Paused = false;
+            m_LastActivity = now;
+            // The chunk curl kept goes to the write callback now; a refusal there ends the transfer.
+            const CURLcode result = curl_easy_pause(m_Easy, CURLPAUSE_CONT);
+            if (result != CURLE_OK)
+            {
+                if (Stopped())
+                    EndStopped();
+                else
+                    EndWithError(ErrorText(result));
+                return;
+            }
+        }
+    }
+    if (m_Connected && !m_Paused &&
+        now - m_LastActivity >= std::chrono::duration<double>(m_Limits.idleSeconds))
+    {
+        // This thread may itself have been busy (a TLS store loading, say) while bytes came: the time-out
+        // holds only if one more turn of reads brings nothing.
+        if (!m_IdleSuspected)
+        {
+            m_IdleSuspected = true;
+            return;
+        }
+        EndWithError(FormatString("WWW: no data for %g s; download timed out", m_Limits.idleSeconds));
+        return;
+    }
+    m_IdleSuspected = false;
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    if (!m_DataPosted && m_Written > m_Delivered && now - m_LastPosted >= kDeliveryInterval)
+        PostDelivery();
+}
+
+Clock::time_point Transfer::NextDeadline()
+{
+    Clock::time_point next = Clock::time_point::max();
+    if (m_Ended)
+        return next;
+    if (m_IdleSuspected)
+        return Clock::now();
+    if (m_Connected && !m_Paused)
+        next = m_LastActivity + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(m_Limits.idleSeconds));
+    std::lock_guard<std::mutex> lock(m_PendingMutex);
+    if (!m_DataPosted && m_Written > m_Delivered)
+        next = std::min(next, m_LastPosted + std::chrono::duration_cast<Clock::duration>(kDeliveryInterval));
+    return next;
+}
+
+void Transfer::OnDone(CURLcode result)
+{
+    if (m_Ended)
+        return;
+    if (Stopped())
+    {
+        EndStopped();
+        return;
+    }
+    if (!m_FailText.empty())
+    {
+        EndWithError(m_FailText);
+        return;
+    }
+    if (m_AnswerWith != 0 && !m_ChallengeAnswered)
+    {
+        // One answer to one challenge, to the host the credentials came with.
+        m_ChallengeAnswered = true;
+        curl_easy_setopt(m_Easy, CURLOPT_HTTPAUTH, static_cast<long>(m_AnswerWith));
+        curl_easy_setopt(m_Easy, CURLOPT_USERNAME, m_Credentials.user.c_str());
+        curl_easy_setopt(m_Easy, CURLOPT_PASSWORD, m_Credentials.password.c_str());
+        Restart();
+        return;
+    }
+    if (!m_RedirectTo.empty())
+    {
+        Follow();
+        return;
+    }
+    if (m_ResponseSent && m_Status != 200 && m_SawStatus)
+    {
+        // The failure went with the response.
+        Finish();
+        return;
+    }
+    // The last bytes go before the end.
+    FlushDelivery();
+    if (result == CURLE_OK)
+    {
+        if (!m_ResponseSent)
+            SendResponse();
+        // Posted after the last body chunk, so the delegate sees all data first.
+        Post([](ConnectionDelegate& delegate) { delegate.DidFinishLoading(); });
+        Finish();
+        return;
+    }
+    EndWithError(ErrorText(result));
+}
+
+// The transfer threads started and not yet joined: one takes new downloads (accepting); one that a
+// shutdown gave up on, or that is ending, may still run. A thread marks itself ended as its last step,
+// under the lock; the next start, a wait or the shutdown joins it, so a thread's own exit work (the TLS
+// library's per-thread state among it) is done before the process goes on to end.
+struct TransferThread
+{
+    pthread_t thread{};
+    // Set while the thread takes new downloads; read under the lock to wake it.
+    CURLM* multi = nullptr;
+    bool accepting = true;
+    bool ended = false;
+    // Left running by a shutdown whose wait ran out; never joined.
+    bool detached = false;
+};
+
+struct Registry
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    // Downloads waiting for their turn, first come first served.
+    std::deque<std::shared_ptr<Transfer>> queued;
+    // Every download not yet ended, waiting or running.
+    std::vector<std::shared_ptr<Transfer>> transfers;
+    std::list<TransferThread> threads;
+    // The process the entries belong to: a forked child inherits them without their threads.
+    pid_t pid = getpid();
+};
+
+// Never destroyed: a thread a shutdown had to leave running may still reach it during the exit.
+Registry& GetRegistry()
+{
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
 // Under the registry's lock. A forked child has none of its parent's threads: it forgets their entries.
-void ForgetWorkersOfParent(WorkerRegistry& registry)
+void ForgetThreadsOfParent(Registry& registry)
 {
     if (registry.pid == getpid())
         return;
     registry.pid = getpid();
-    registry.workers.clear();
-    registry.running = 0;
+    registry.threads.clear();
+    registry.queued.clear();
+    registry.transfers.clear();
 }
 
-// Under the registry's lock: takes the ended workers out; the caller joins the threads returned once it
-// has released the lock.
-std::vector<pthread_t> TakeEndedWorkers(WorkerRegistry& registry)
+// Under the registry's lock.
+void WakeAcceptingThread(Registry& registry)
 {
-    ForgetWorkersOfParent(registry);
+    for (TransferThread& thread : registry.threads)
+    {
+        if (thread.accepting && thread.multi != nullptr)
+            curl_multi_wakeup(thread.multi);
+    }
+}
+
+void WakeTransferThread()
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    WakeAcceptingThread(registry);
+}
+
+// Under the registry's lock.
+void ForgetTransfer(Registry& registry, const Transfer* transfer)
+{
+    for (size_t i = 0; i < registry.transfers.size(); ++i)
+    {
+        if (registry.transfers[i].get() == transfer)
+        {
+            registry.transfers[i] = std::move(registry.transfers.back());
+            registry.transfers.pop_back();
+            return;
+        }
+    }
+}
+
+// Under the registry's lock: takes the ended threads out; the caller joins the threads returned once it
+// has released the lock.
+std::vector<pthread_t> TakeEndedThreads(Registry& registry)
+{
+    ForgetThreadsOfParent(registry);
     std::vector<pthread_t> ended;
-    for (std::list<Worker>::iterator it = registry.workers.begin(); it != registry.workers.end();)
+    for (std::list<TransferThread>::iterator it = registry.threads.begin(); it != registry.threads.end();)
     {
         if (!it->ended)
         {
@@ -757,59 +986,197 @@ std::vector<pthread_t> TakeEndedWorkers(WorkerRegistry& registry)
         }
         if (!it->detached)
             ended.push_back(it->thread);
-        it = registry.workers.erase(it);
+        it = registry.threads.erase(it);
     }
     return ended;
 }
 
-void JoinWorkers(const std::vector<pthread_t>& threads)
+void JoinThreads(const std::vector<pthread_t>& threads)
 {
     for (pthread_t thread : threads)
         pthread_join(thread, nullptr);
 }
 
 // Under the registry's lock.
-bool AllWorkersEnded(const WorkerRegistry& registry)
+bool AllThreadsEnded(const Registry& registry)
 {
-    for (const Worker& worker : registry.workers)
+    for (const TransferThread& thread : registry.threads)
     {
-        if (!worker.ended && !worker.detached)
+        if (!thread.ended && !thread.detached)
             return false;
     }
     return true;
 }
 
-bool Transfer::Start()
+void* RunTransferThread(void* argument)
 {
-    WorkerRegistry& registry = GetWorkers();
-    std::vector<pthread_t> ended;
-    bool started;
+    TransferThread* self = static_cast<TransferThread*>(argument);
+    // Named, so a test can see the thread gone from the process.
+    pthread_setname_np(pthread_self(), "halvo-www");
+    // A peer that hangs up during a TLS write must not end the process: SIGPIPE stays blocked on this
+    // thread (a pending one is dropped with it).
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+    Registry& registry = GetRegistry();
+    CURLM* multi = curl_multi_init();
     {
         std::lock_guard<std::mutex> lock(registry.mutex);
-        ended = TakeEndedWorkers(registry);
-        registry.workers.emplace_back();
-        Worker& worker = registry.workers.back();
-        worker.transfer = shared_from_this();
-        // The worker marks its entry ended under this lock, so it waits until the entry is complete.
-        WorkerStart* start = new WorkerStart(shared_from_this(), &worker);
-        started = pthread_create(&worker.thread, nullptr, &RunWorker, start) == 0;
-        if (started)
-        {
-            ++registry.running;
-        }
-        else
-        {
-            delete start;
-            registry.workers.pop_back();
-        }
+        if (self->accepting)
+            self->multi = multi;
     }
-    JoinWorkers(ended);
-    return started;
+    std::vector<std::shared_ptr<Transfer>> active;
+    for (;;)
+    {
+        std::vector<std::shared_ptr<Transfer>> admitted;
+        {
+            std::lock_guard<std::mutex> lock(registry.mutex);
+            // A download cancelled or released while it waits ends without ever going out.
+            for (size_t i = 0; i < registry.queued.size();)
+            {
+                if (!registry.queued[i]->Stopped() && !registry.queued[i]->Orphaned())
+                {
+                    ++i;
+                    continue;
+                }
+                admitted.push_back(std::move(registry.queued[i]));
+                registry.queued.erase(registry.queued.begin() + static_cast<long>(i));
+            }
+            while (self->accepting && active.size() + admitted.size() < kWWWMaxActiveTransfers &&
+                   !registry.queued.empty())
+            {
+                admitted.push_back(std::move(registry.queued.front()));
+                registry.queued.pop_front();
+            }
+            if (active.empty() && admitted.empty())
+            {
+                // Nothing to run: the next download starts a new thread.
+                self->accepting = false;
+                self->multi = nullptr;
+                break;
+            }
+        }
+        for (std::shared_ptr<Transfer>& transfer : admitted)
+        {
+            if (transfer->Stopped() || transfer->Orphaned())
+                transfer->EndUnstarted();
+            else if (multi == nullptr)
+                transfer->EndWithCantStart();
+            else
+                transfer->Begin(multi);
+            active.push_back(std::move(transfer));
+        }
+        if (multi != nullptr)
+        {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left))
+            {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                // Read before the handle goes.
+                const CURLcode result = message->data.result;
+                char* owner = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &owner);
+                if (owner != nullptr)
+                    reinterpret_cast<Transfer*>(owner)->OnDone(result);
+            }
+        }
+        // After the reads: bytes that came while this thread was busy (a TLS store loading, say) count.
+        const Clock::time_point now = Clock::now();
+        for (const std::shared_ptr<Transfer>& transfer : active)
+            transfer->Poll(now);
+        std::vector<std::shared_ptr<Transfer>> ended;
+        for (size_t i = 0; i < active.size();)
+        {
+            if (!active[i]->Ended())
+            {
+                ++i;
+                continue;
+            }
+            ended.push_back(std::move(active[i]));
+            active[i] = std::move(active.back());
+            active.pop_back();
+        }
+        if (!ended.empty())
+        {
+            std::lock_guard<std::mutex> lock(registry.mutex);
+            for (const std::shared_ptr<Transfer>& transfer : ended)
+                ForgetTransfer(registry, transfer.get());
+            registry.changed.notify_all();
+        }
+        // Released outside the lock: a last reference frees its transfer here.
+        ended.clear();
+        if (active.empty())
+            continue;
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kLongestPollMilliseconds);
+        for (const std::shared_ptr<Transfer>& transfer : active)
+            deadline = std::min(deadline, transfer->NextDeadline());
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        // Sockets, curl's own timers, a wake-up (a new download, a stop, a resume) or the next deadline.
+        curl_multi_poll(multi, nullptr, 0, static_cast<int>(std::max<long long>(1, wait + 1)), nullptr);
+    }
+    if (multi != nullptr)
+        curl_multi_cleanup(multi);
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    self->ended = true;
+    registry.changed.notify_all();
+    return nullptr;
 }
 
 void StopTransfersAtExit()
 {
     StopWWWTransfers(kWWWStopWaitSeconds);
+}
+
+// Queues the download and makes sure a transfer thread takes it. False when no thread could be started.
+bool StartTransfer(const std::shared_ptr<Transfer>& transfer)
+{
+    static std::once_flag sInit;
+    std::call_once(sInit, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        // Registered after the TLS library's own exit handler, so it runs before it: the transfer thread
+        // ends while its per-thread state can still be freed. The run loop it posts to exists before it and
+        // so outlives it.
+        GetMainRunLoop();
+        std::atexit(&StopTransfersAtExit);
+    });
+    Registry& registry = GetRegistry();
+    std::vector<pthread_t> ended;
+    bool started = true;
+    {
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        ended = TakeEndedThreads(registry);
+        registry.transfers.push_back(transfer);
+        registry.queued.push_back(transfer);
+        bool accepted = false;
+        for (TransferThread& thread : registry.threads)
+        {
+            if (!thread.accepting)
+                continue;
+            accepted = true;
+            if (thread.multi != nullptr)
+                curl_multi_wakeup(thread.multi);
+        }
+        if (!accepted)
+        {
+            registry.threads.emplace_back();
+            TransferThread& thread = registry.threads.back();
+            // The thread takes the lock first thing, so it waits until its entry is complete.
+            if (pthread_create(&thread.thread, nullptr, &RunTransferThread, &thread) != 0)
+            {
+                registry.threads.pop_back();
+                registry.queued.pop_back();
+                ForgetTransfer(registry, transfer.get());
+                started = false;
+            }
+        }
+    }
+    JoinThreads(ended);
+    return started;
 }
 
 bool IsHeaderToken(const std::string& text)
@@ -822,6 +1189,24 @@ bool IsHeaderToken(const std::string& text)
             return false;
     }
     return true;
+}
+
+// A limit from the player's environment; an unset one keeps the current value.
+void ReadEnvironmentLimit(const char* name, const std::function<void(double)>& apply)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr)
+        return;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !std::isfinite(value) || value <= 0.0)
+    {
+        LogMessageString(FormatString("WWW: %s=\"%s\" ignored: not a number above 0", name, text), 0, kWWWFile,
+                         __LINE__, kLogModeWarning);
+        return;
+    }
+    apply(value);
 }
 } // namespace
 
@@ -868,20 +1253,32 @@ iPhoneWWW::iPhoneWWW(const char* url, const void* postData, int postLength, cons
         headerLines.push_back("Expect:");
     }
 
-    std::shared_ptr<Transfer> transfer = std::make_shared<Transfer>(m_ConnectionDelegate, m_Url, credentials,
-                                                                    post, std::move(body), headerLines);
+    TransferLimits limits;
+    limits.connectSeconds = GetWWWConnectTimeout();
+    limits.idleSeconds = GetWWWIdleTimeout();
+    std::shared_ptr<Transfer> transfer = std::make_shared<Transfer>(
+        m_ConnectionDelegate, m_Url, credentials, post, std::move(body), std::move(headerLines), limits);
     std::weak_ptr<Transfer> weak = transfer;
     delegate.stopTransfer = [weak] {
         if (std::shared_ptr<Transfer> running = weak.lock())
+        {
             running->Stop();
+            WakeTransferThread();
+        }
     };
-    if (!transfer->Start())
-        delegate.DidFail("WWW: can't start the connection");
+    delegate.orphanTransfer = [weak] {
+        if (std::shared_ptr<Transfer> running = weak.lock())
+            running->Orphan();
+    };
+    if (!StartTransfer(transfer))
+        delegate.DidFail(kCantStartError);
 }
 
 iPhoneWWW::~iPhoneWWW()
 {
     m_ConnectionDelegate->www = nullptr;
+    if (m_ConnectionDelegate->orphanTransfer)
+        m_ConnectionDelegate->orphanTransfer();
 }
 
 void iPhoneWWW::Retain()
@@ -934,7 +1331,7 @@ void iPhoneWWW::Cancel()
     if (delegate.finished)
         return;
     delegate.aborted = true;
-    // The worker stops at its next chunk or progress tick and reports the end, even when no chunk comes.
+    // The transfer thread stops it at once and reports the end, even when no chunk comes.
     if (delegate.stopTransfer)
         delegate.stopTransfer();
 }
@@ -1009,6 +1406,13 @@ WWW* iPhoneWWW::Create(const char* url, const void* postData, int postLength, co
 void InstallPlatformWWW()
 {
     WWW::SetCreateFunction(&iPhoneWWW::Create);
+    ReadEnvironmentLimit("HALVO_WWW_CONNECT_TIMEOUT",
+                         [](double seconds) { SetWWWTimeouts(seconds, GetWWWIdleTimeout()); });
+    ReadEnvironmentLimit("HALVO_WWW_IDLE_TIMEOUT",
+                         [](double seconds) { SetWWWTimeouts(GetWWWConnectTimeout(), seconds); });
+    ReadEnvironmentLimit("HALVO_WWW_MAX_BODY_SIZE", [](double bytes) {
+        SetWWWMaxBodySize(bytes >= 1.8e19 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(bytes));
+    });
 }
 
 void SetWWWTestCertificateAuthority(const std::string& pemFile)
@@ -1027,65 +1431,91 @@ uint64_t GetWWWMaxBodySize()
     return gMaxBodySize.load();
 }
 
+void SetWWWTimeouts(double connectSeconds, double idleSeconds)
+{
+    if (connectSeconds > 0.0 && std::isfinite(connectSeconds))
+        gConnectTimeout.store(connectSeconds);
+    if (idleSeconds > 0.0 && std::isfinite(idleSeconds))
+        gIdleTimeout.store(idleSeconds);
+}
+
+double GetWWWConnectTimeout()
+{
+    return gConnectTimeout.load();
+}
+
+double GetWWWIdleTimeout()
+{
+    return gIdleTimeout.load();
+}
+
 size_t GetRunningWWWTransferCount()
 {
-    WorkerRegistry& registry = GetWorkers();
+    Registry& registry = GetRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    ForgetWorkersOfParent(registry);
-    return registry.running;
+    ForgetThreadsOfParent(registry);
+    return registry.transfers.size();
 }
 
 bool WaitForWWWTransfers(double seconds)
 {
-    WorkerRegistry& registry = GetWorkers();
+    Registry& registry = GetRegistry();
     std::unique_lock<std::mutex> lock(registry.mutex);
-    ForgetWorkersOfParent(registry);
-    const bool none = registry.changed.wait_for(lock, std::chrono::duration<double>(seconds),
-                                                [&registry] { return registry.running == 0; });
-    const std::vector<pthread_t> ended = TakeEndedWorkers(registry);
+    ForgetThreadsOfParent(registry);
+    const bool none = registry.changed.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)),
+                                                [&registry] {
+                                                    return registry.transfers.empty() && AllThreadsEnded(registry);
+                                                });
+    const std::vector<pthread_t> ended = TakeEndedThreads(registry);
     lock.unlock();
-    JoinWorkers(ended);
+    JoinThreads(ended);
     return none;
 }
 
 bool StopWWWTransfers(double seconds)
 {
-    WorkerRegistry& registry = GetWorkers();
-    std::vector<std::shared_ptr<Transfer>> stopping;
+    Registry& registry = GetRegistry();
+    std::vector<std::shared_ptr<Transfer>> unstarted;
     std::unique_lock<std::mutex> lock(registry.mutex);
-    ForgetWorkersOfParent(registry);
-    for (const Worker& worker : registry.workers)
+    ForgetThreadsOfParent(registry);
+    for (const std::shared_ptr<Transfer>& transfer : registry.transfers)
+        transfer->Stop();
+    // Those still waiting for their turn end here; they never began.
+    for (std::shared_ptr<Transfer>& transfer : registry.queued)
     {
-        if (worker.ended || worker.detached)
-            continue;
-        if (std::shared_ptr<Transfer> transfer = worker.transfer.lock())
-        {
-            transfer->Stop();
-            stopping.push_back(std::move(transfer));
-        }
+        ForgetTransfer(registry, transfer.get());
+        unstarted.push_back(std::move(transfer));
     }
-    // A stopped worker leaves curl at its next callback: a chunk or the progress tick, which comes about
-    // once a second even while the peer sends nothing.
-    const bool stopped = registry.changed.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)),
-                                                   [&registry] { return AllWorkersEnded(registry); });
-    size_t left = 0;
-    for (Worker& worker : registry.workers)
+    registry.queued.clear();
+    WakeAcceptingThread(registry);
+    // A stopped transfer leaves curl at once: the thread is woken and drops it.
+    // No time to wait is no wait: the lock is held from the stop to the look.
+    const bool stopped =
+        seconds > 0.0 ? registry.changed.wait_for(lock, std::chrono::duration<double>(seconds),
+                                                  [&registry] { return AllThreadsEnded(registry); })
+                      : AllThreadsEnded(registry);
+    bool left = false;
+    for (TransferThread& thread : registry.threads)
     {
-        if (worker.ended || worker.detached)
+        if (thread.ended || thread.detached)
             continue;
-        // Exit must not hang on a peer; the thread still ends at its next callback.
-        pthread_detach(worker.thread);
-        worker.detached = true;
-        ++left;
+        // Exit must not hang on a peer; the thread still ends once its transfers have.
+        pthread_detach(thread.thread);
+        thread.detached = true;
+        thread.accepting = false;
+        left = true;
     }
-    const std::vector<pthread_t> ended = TakeEndedWorkers(registry);
+    const size_t running = registry.transfers.size();
+    const std::vector<pthread_t> ended = TakeEndedThreads(registry);
     lock.unlock();
-    JoinWorkers(ended);
+    JoinThreads(ended);
+    for (const std::shared_ptr<Transfer>& transfer : unstarted)
+        transfer->EndUnstarted();
     // Released outside the lock: the last reference frees the transfer.
-    stopping.clear();
-    if (left > 0)
+    unstarted.clear();
+    if (left)
         LogMessageString(FormatString("WWW: %zu download(s) did not stop within %g s at shutdown; left to end "
-                                      "on their own", left, seconds),
+                                      "on their own", running, seconds),
                          0, kWWWFile, __LINE__, kLogModeWarning);
     return stopped;
 }

@@ -1,10 +1,14 @@
 #pragma once
-// The player's web download on libcurl. Each transfer runs on a worker thread of its own; what it learns
-// (the response, body chunks, the end, a failure, upload progress) is posted to the main run loop and handed
-// to the download's ConnectionDelegate there, between frames. The worker never touches the delegate or the
-// download; the delegate's fields are main-thread only and the reference count is the only shared state.
+// The player's web download on libcurl. One transfer thread runs every download through a curl multi
+// handle, at most kWWWMaxActiveTransfers at once; the others wait their turn in order. What a transfer
+// learns (the response, body chunks, the end, a failure, upload progress) is posted to the main run loop
+// and handed to the download's ConnectionDelegate there, between frames. The transfer thread never touches
+// the delegate or the download; the delegate's fields are main-thread only and the reference count is the
+// only shared state.
 //
-// TLS peers are verified against the system's trusted roots with host-name checks.
+// Every download is bounded: a connect time-out, an idle time-out (no byte either way), a largest body, and
+// at most kWWWMaxRedirects redirects. TLS peers are verified against the system's trusted roots with
+// host-name checks.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +25,8 @@ class iPhoneWWW : public WWW
 public:
     iPhoneWWW(const char* url, const void* postData, int postLength, const WWWHeaders& headers, bool cached,
               int cacheVersion, uint32_t crc);
-    // Leaves the transfer running; it stops at its next chunk (or at StopWWWTransfers).
+    // Leaves a running transfer running; it stops at its next chunk (or at StopWWWTransfers). One still
+    // waiting for its turn is dropped unsent.
     ~iPhoneWWW() override;
 
     void Retain() override;
@@ -61,23 +66,42 @@ private:
     std::mutex m_Mutex;
 };
 
-// Installs iPhoneWWW as the engine's downloader.
+// Installs iPhoneWWW as the engine's downloader. The player's environment may set the limits:
+// HALVO_WWW_CONNECT_TIMEOUT and HALVO_WWW_IDLE_TIMEOUT (seconds) and HALVO_WWW_MAX_BODY_SIZE (bytes); a
+// value that is not a number above 0 is ignored with a warning.
 void InstallPlatformWWW();
+
+// The largest body one response may bring; past it the download ends with "WWW: response larger than
+// <n> bytes".
+const uint64_t kWWWDefaultMaxBodySize = uint64_t(256) << 20;
+// How long a connection (with its TLS handshake) may take, and how long a connected transfer may go
+// without a byte either way, before the download ends with a time-out error.
+const double kWWWDefaultConnectTimeoutSeconds = 30.0;
+const double kWWWDefaultIdleTimeoutSeconds = 30.0;
+// Redirects followed for one download; one more ends it with "WWW: too many redirects (more than 10)".
+const int kWWWMaxRedirects = 10;
+// Transfers the transfer thread runs at once; later downloads wait their turn.
+const size_t kWWWMaxActiveTransfers = 16;
 
 // Tests only: trusts the CA certificates of this PEM file instead of the system store; empty restores it.
 void SetWWWTestCertificateAuthority(const std::string& pemFile);
-// The largest body a download may hold (bytes); larger ones end with "WWW: out of memory". Tests lower it.
+// The largest body a download started from now on may hold (bytes). Tests lower it.
 void SetWWWMaxBodySize(uint64_t bytes);
 uint64_t GetWWWMaxBodySize();
-// Worker threads still running.
+// The time-outs of downloads started from now on (seconds, above 0). Tests shorten them.
+void SetWWWTimeouts(double connectSeconds, double idleSeconds);
+double GetWWWConnectTimeout();
+double GetWWWIdleTimeout();
+// Downloads not yet ended, running or waiting for their turn.
 size_t GetRunningWWWTransferCount();
-// Waits until no worker runs, at most the given seconds; true when none runs (those that ended are joined).
+// Waits until no download runs and the transfer thread has ended, at most the given seconds; true then
+// (the ended thread is joined).
 bool WaitForWWWTransfers(double seconds);
 
-// How long the shutdown waits for the workers it stops.
+// How long the shutdown waits for the transfers it stops.
 const double kWWWStopWaitSeconds = 3.0;
 // The shutdown of the download layer: tells every transfer, whether its download is still held or was
-// released, to stop, and joins the workers as they end, waiting at most the given seconds. Workers still
-// running then are detached with a warning. True when every worker ended. The player calls it when it
-// quits; it also runs at the end of the process, before the TLS library's own exit handler.
+// released, to stop, and joins the transfer thread as it ends, waiting at most the given seconds. A thread
+// still running then is detached with a warning. True when it ended. The player calls it when it quits; it
+// also runs at the end of the process, before the TLS library's own exit handler.
 bool StopWWWTransfers(double seconds = kWWWStopWaitSeconds);

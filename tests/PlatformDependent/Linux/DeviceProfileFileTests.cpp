@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "PlatformDependent/Linux/Device/DeviceProfileFile.h"
 #include "tests/LogCapture.h"
@@ -104,6 +105,11 @@ TEST(DeviceProfileFileTest, DamagedProfilesAreLoggedAndGiveTheDefaults)
         {std::string(10000, '[') , "nested too deeply"},
         {std::string(2 << 20, ' '), "larger than"},
         {R"({"model": "x"} trailing)", "parse_error"},
+        // Points times scale past the largest surface, whichever field comes first.
+        {R"({"screenBounds": {"width": 4097, "height": 480}, "scale": 4})",
+         "the screen of 16388 x 1920 pixels (\"screenBounds\" times \"scale\") is larger than 16384 pixels a side"},
+        {R"({"scale": 2.5, "screenBounds": {"width": 320, "height": 6554}})",
+         "the screen of 800 x 16385 pixels"},
     };
     for (const auto& c : cases)
     {
@@ -133,6 +139,39 @@ TEST(DeviceProfileFileTest, LoadsAFileAndLogsAMissingOne)
     LogCapture log;
     EXPECT_FALSE(LoadDeviceProfileFile(path, profile));
     EXPECT_EQ("x86_64", profile.model);
-    EXPECT_TRUE(log.HasMessage("Device profile '" + path + "' cannot be read"));
+    EXPECT_TRUE(log.HasMessage("Device profile '" + path + "' cannot be read (No such file or directory)"));
+}
+
+TEST(DeviceProfileFileTest, AScreenOfTheLargestSurfaceLoads)
+{
+    DeviceProfile profile;
+    LogCapture log;
+    EXPECT_TRUE(ParseDeviceProfile(R"({"screenBounds": {"width": 4096, "height": 4096}, "scale": 4})", "edge.json",
+                                   profile));
+    EXPECT_FLOAT_EQ(profile.screenWidthPoints * profile.scale, 16384.0f);
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+// A pipe or a folder at the profile's path is refused at once, without waiting for a writer.
+TEST(DeviceProfileFileTest, OnlyRegularFilesAreRead)
+{
+    TempFolder folder;
+    const std::string pipe = folder / "pipe.json";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const struct
+    {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {pipe, "it is a named pipe, not a regular file"},
+        {folder.Path(), "it is a directory, not a regular file"},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        DeviceProfile profile;
+        EXPECT_FALSE(LoadDeviceProfileFile(c.path, profile));
+        EXPECT_TRUE(log.HasMessage("Device profile '" + c.path + "' cannot be read (" + c.reason + ")")) << c.reason;
+    }
 }
 } // namespace

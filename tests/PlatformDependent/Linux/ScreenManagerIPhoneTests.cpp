@@ -5,6 +5,7 @@
 
 #include "PlatformDependent/Linux/Device/DeviceOrientation.h"
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
+#include "PlatformDependent/Linux/Device/NotificationCenter.h"
 #include "PlatformDependent/Linux/Device/StatusBar.h"
 #include "PlatformDependent/Linux/Device/ViewRecord.h"
 #include "PlatformDependent/Linux/DeviceServices.h"
@@ -227,6 +228,59 @@ TEST_F(ScreenManagerIPhoneTest, TheDeviceTurnsTheControllerOnlyWhereTheProfileAn
         EXPECT_EQ(c.expected == 3 ? 480 : 320, Screen().GetWidth());
         EXPECT_EQ(c.expected == 3 ? 480.0f : 320.0f, GetGameViewRecord().boundsWidth);
     }
+}
+
+// What an observer of the controller's turns saw: the name, whether the object was the controller, the
+// engine's screen orientation and the game view's width at the time.
+std::vector<std::string> gRotationsSeen;
+void RecordRotation(const std::string& name, const void* object, void* userData)
+{
+    gRotationsSeen.push_back(*static_cast<const char*>(userData) + name + (object == GetMainViewController() ? "" : " ?") +
+                             " " + std::to_string(GetScreenManagerIPhone()->GetScreenOrientation()) + " " +
+                             std::to_string(static_cast<int>(GetGameViewRecord().boundsWidth)));
+}
+
+TEST_F(ScreenManagerIPhoneTest, TheControllersTurnPostsWillRotateThenDidRotate)
+{
+    CreateGameView();
+    Screen().SetScreenOrientation(1);
+    SyncOrientationFromController();
+    Screen().SetOrientationEnabled(15, true);
+    BeginGeneratingDeviceOrientationNotifications();
+    gRotationsSeen.clear();
+    static const char first = 'a', second = 'b';
+    const int a = AddNotificationObserver(kHalvoViewWillRotate, &RecordRotation, const_cast<char*>(&first));
+    const int b = AddNotificationObserver(kHalvoViewDidRotate, &RecordRotation, const_cast<char*>(&first));
+    const int c = AddNotificationObserver(kHalvoViewWillRotate, &RecordRotation, const_cast<char*>(&second));
+    ASSERT_NE(a, 0);
+    EXPECT_EQ(AddNotificationObserver("", &RecordRotation, nullptr), 0);
+    EXPECT_EQ(AddNotificationObserver(kHalvoViewDidRotate, nullptr, nullptr), 0);
+
+    // A fixed request turns the view itself: the controller does not turn, nothing is posted.
+    Screen().RequestOrientation(3);
+    CheckOrientation();
+    EXPECT_EQ(3, GetCurrentOrientation());
+    EXPECT_TRUE(gRotationsSeen.empty());
+
+    // With automatic rotation the device turns the controller: before the view's layout, then after it.
+    Screen().RequestOrientation(5);
+    DeviceOrientationDidChange(2);
+    DeviceOrientationDidChange(4);
+    EXPECT_EQ(gRotationsSeen, (std::vector<std::string>{"akHalvoViewWillRotate 2 480", "bkHalvoViewWillRotate 2 480",
+                                                        "akHalvoViewDidRotate 2 320", "akHalvoViewWillRotate 4 320",
+                                                        "bkHalvoViewWillRotate 4 320", "akHalvoViewDidRotate 4 480"}));
+    // A removed observer hears nothing more.
+    RemoveNotificationObserver(c);
+    RemoveNotificationObserver(0);
+    gRotationsSeen.clear();
+    DeviceOrientationDidChange(3);
+    EXPECT_EQ(gRotationsSeen, (std::vector<std::string>{"akHalvoViewWillRotate 3 480", "akHalvoViewDidRotate 3 480"}));
+    RemoveAllNotificationObservers();
+    gRotationsSeen.clear();
+    DeviceOrientationDidChange(1);
+    EXPECT_TRUE(gRotationsSeen.empty());
+    EXPECT_EQ(1, GetCurrentOrientation());
+    (void)b;
 }
 
 // A changed set of enabled orientations makes the next frame's check ask the system again, from 5.0 on.

@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -21,7 +22,9 @@
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "PlatformDependent/Linux/X11Window.h"
+#include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MouseEmulation.h"
 #include "PlatformDependent/Linux/iPhonePlayer/PointerTouch.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
@@ -34,6 +37,7 @@
 #include "Runtime/Input/TimeManager.h"
 #include "tests/LogCapture.h"
 #include "tests/ManagerTest.h"
+#include "tests/PlayerWindowLookup.h"
 
 namespace
 {
@@ -130,27 +134,27 @@ protected:
     }
 
     // Clears the lower half of the main framebuffer to one colour and the upper half to another.
-    static void ClearHalves(const float lower[3], const float upper[3])
+    static void ClearHalves(const float lower[3], const float upper[3], int width = kWidth, int height = kHeight)
     {
         const bool es2 = GetMainGlesSurface().api == kGlesApi20;
-        const auto clear = [es2](const float* c, int y)
+        const auto clear = [es2, width, height](const float* c, int y)
         {
             if (es2)
             {
-                gGL.glScissor(0, y, kWidth, kHeight / 2);
+                gGL.glScissor(0, y, width, height / 2);
                 gGL.glClearColor(c[0], c[1], c[2], 1.0f);
                 gGL.glClear(GL_COLOR_BUFFER_BIT);
             }
             else
             {
-                gGLES.glScissor(0, y, kWidth, kHeight / 2);
+                gGLES.glScissor(0, y, width, height / 2);
                 gGLES.glClearColor(c[0], c[1], c[2], 1.0f);
                 gGLES.glClear(GL_COLOR_BUFFER_BIT);
             }
         };
         es2 ? gGL.glEnable(GL_SCISSOR_TEST) : gGLES.glEnable(GL_SCISSOR_TEST);
         clear(lower, 0);
-        clear(upper, kHeight / 2);
+        clear(upper, height / 2);
         es2 ? gGL.glDisable(GL_SCISSOR_TEST) : gGLES.glDisable(GL_SCISSOR_TEST);
     }
 
@@ -214,6 +218,76 @@ TEST_P(WindowSurfaceTest, TheWindowHasTheLayersSizeAndShowsThePresentedColour)
     for (const auto& s : samples)
         EXPECT_EQ(XGetPixel(image, s.x, s.y) & 0xFFFFFF, s.rgb) << s.x << ", " << s.y;
     XDestroyImage(image);
+}
+
+// The device turns the layer as the player's surface recreation does: the screen manager's size swaps, the
+// layer and the window take the turned size and the surface is rebuilt on it.
+void TurnLayer(int orientation, int width, int height)
+{
+    GetScreenManagerIPhone()->SetScreenOrientation(orientation);
+    ASSERT_TRUE(ResizeGlesLayer(width, height));
+    ASSERT_TRUE(ResizePlatformWindow(width, height));
+    RecreateSurface(0, nullptr);
+}
+
+TEST_P(WindowSurfaceTest, ATurnedLayerTurnsTheWindowAndItShowsTheNewFrame)
+{
+    PlatformGfxDeviceSettings settings = GetPlatformGfxDeviceSettings();
+    settings.targetGlesGraphics = GetParam();
+    m_Device = CreatePlatformGfxDevice(settings);
+    ASSERT_NE(m_Device, nullptr);
+    SetGraphicsDevice(m_Device);
+    GetScreenManagerIPhone()->SetScreenOrientation(1);
+    OtherClient other;
+    ASSERT_NE(other.Get(), nullptr);
+    LogCapture log;
+    const float red[3] = {1.0f, 0.0f, 0.0f};
+    const float green[3] = {0.0f, 1.0f, 0.0f};
+    const float blue[3] = {0.2f, 0.4f, 0.8f};
+    ClearHalves(red, green);
+    PlatformPresentFrame();
+
+    // Portrait to landscape and back, each turn presented twice (the copy of a turned layer is kept too).
+    const struct
+    {
+        int orientation, width, height;
+        const float* lower;
+        const float* upper;
+    } turns[] = {{3, kHeight, kWidth, blue, red}, {1, kWidth, kHeight, green, blue}};
+    for (const auto& turn : turns)
+    {
+        TurnLayer(turn.orientation, turn.width, turn.height);
+        EXPECT_EQ(GetScreenManager()->GetWidth(), turn.width);
+        EXPECT_EQ(GetPlatformWindowWidth(), turn.width);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            ClearHalves(turn.lower, turn.upper, turn.width, turn.height);
+            PlatformPresentFrame();
+        }
+        XSync(static_cast<Display*>(GetPlatformWindowDisplay()), False);
+        XWindowAttributes attributes = {};
+        ASSERT_TRUE(XGetWindowAttributes(other.Get(), TheWindow(), &attributes));
+        EXPECT_EQ(attributes.width, turn.width);
+        EXPECT_EQ(attributes.height, turn.height);
+        XImage* image = XGetImage(other.Get(), TheWindow(), 0, 0, static_cast<unsigned>(turn.width),
+                                  static_cast<unsigned>(turn.height), AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        const unsigned long lower = (static_cast<unsigned long>(turn.lower[0] * 255.0f + 0.5f) << 16) |
+                                    (static_cast<unsigned long>(turn.lower[1] * 255.0f + 0.5f) << 8) |
+                                    static_cast<unsigned long>(turn.lower[2] * 255.0f + 0.5f);
+        const unsigned long upper = (static_cast<unsigned long>(turn.upper[0] * 255.0f + 0.5f) << 16) |
+                                    (static_cast<unsigned long>(turn.upper[1] * 255.0f + 0.5f) << 8) |
+                                    static_cast<unsigned long>(turn.upper[2] * 255.0f + 0.5f);
+        // The corners of the turned window, each half's.
+        EXPECT_EQ(XGetPixel(image, 0, turn.height - 1) & 0xFFFFFF, lower) << turn.orientation;
+        EXPECT_EQ(XGetPixel(image, turn.width - 1, turn.height / 2) & 0xFFFFFF, lower) << turn.orientation;
+        EXPECT_EQ(XGetPixel(image, turn.width - 1, 0) & 0xFFFFFF, upper) << turn.orientation;
+        EXPECT_EQ(XGetPixel(image, 0, turn.height / 2 - 1) & 0xFFFFFF, upper) << turn.orientation;
+        XDestroyImage(image);
+    }
+    EXPECT_EQ(GetPresentedFrameCount(), 5);
+    EXPECT_FALSE(log.HasMessage("OpenGLES error")) << log.Console();
+    EXPECT_EQ(log.Console().find("OpenGLES error"), std::string::npos) << log.Console();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothApis, WindowSurfaceTest, testing::Values(1, 0));
@@ -395,28 +469,129 @@ TEST_F(WindowEventsTest, UnmapAndMapAreResignAndBecomeActiveAndCloseIsTheEnd)
     EXPECT_EQ(m_Pointer, 0);
 }
 
-// The player's top-level window: the one of class "HalvoPlayer" (Xvfb runs no window manager).
-Window FindPlayerWindow(Display* display)
+// Keys as the player wires them: text and backspace edit the open request, Return confirms it (Shift+Return
+// breaks a multi-line request's line), Escape cancels it.
+class WindowKeyboardTest : public WindowEventsTest
 {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i)
+protected:
+    void SetUp() override
     {
-        XClassHint hint = {};
-        if (XGetClassHint(display, children[i], &hint))
+        WindowEventsTest::SetUp();
+        m_Handlers.text = [](const std::string& text) { KeyboardInsertText(text); };
+        m_Handlers.key = [](PlatformWindowKey key, bool shift)
         {
-            if (hint.res_class != nullptr && std::strcmp(hint.res_class, "HalvoPlayer") == 0)
-                found = children[i];
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-        }
+            if (key == kPlatformWindowKeyBackspace)
+                KeyboardDeleteBackward();
+            else if (key == kPlatformWindowKeyReturn)
+                KeyboardReturnKey(shift);
+            else if (key == kPlatformWindowKeyEscape)
+                KeyboardEscapeKey();
+        };
+        ASSERT_NE(m_Other.Get(), nullptr);
+        XSetInputFocus(m_Other.Get(), TheWindow(), RevertToParent, CurrentTime);
+        XSync(m_Other.Get(), False);
     }
-    XFree(children);
-    return found;
+    void TearDown() override
+    {
+        CloseKeyboardIfOpen();
+        // The spare key codes go back to no symbol.
+        for (KeyCode code : m_Remapped)
+        {
+            KeySym none = NoSymbol;
+            XChangeKeyboardMapping(m_Other.Get(), code, 1, &none, 1);
+        }
+        XSync(m_Other.Get(), False);
+        WindowEventsTest::TearDown();
+    }
+
+    // A key code that types the symbol: the server's own, else a spare code mapped to it.
+    KeyCode CodeFor(KeySym symbol)
+    {
+        KeyCode code = XKeysymToKeycode(m_Other.Get(), symbol);
+        if (code != 0)
+            return code;
+        int low = 0, high = 0;
+        XDisplayKeycodes(m_Other.Get(), &low, &high);
+        code = static_cast<KeyCode>(high - static_cast<int>(m_Remapped.size()));
+        KeySym symbols[2] = {symbol, symbol};
+        XChangeKeyboardMapping(m_Other.Get(), code, 2, symbols, 1);
+        XSync(m_Other.Get(), False);
+        m_Remapped.push_back(code);
+        // The player's connection hears of the new mapping before the key events that follow.
+        return code;
+    }
+    void Press(KeySym symbol, bool shift = false)
+    {
+        const KeyCode code = CodeFor(symbol);
+        const KeyCode shiftCode = XKeysymToKeycode(m_Other.Get(), XK_Shift_L);
+        if (shift)
+            XTestFakeKeyEvent(m_Other.Get(), shiftCode, True, CurrentTime);
+        XTestFakeKeyEvent(m_Other.Get(), code, True, CurrentTime);
+        XTestFakeKeyEvent(m_Other.Get(), code, False, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(m_Other.Get(), shiftCode, False, CurrentTime);
+        XSync(m_Other.Get(), False);
+    }
+    static OnScreenKeyboard Open(const std::string& text, bool multiline)
+    {
+        OnScreenKeyboard request;
+        OpenKeyboard(request, text, 0, false, multiline, false, false, "");
+        return request;
+    }
+
+    OtherClient m_Other;
+    std::vector<KeyCode> m_Remapped;
+};
+
+TEST_F(WindowKeyboardTest, TypedKeysCompleteTheRequestWithTheirText)
+{
+    const OnScreenKeyboard request = Open("ab", false);
+    ASSERT_FALSE(IsKeyboardDone());
+    // "ab", backspace, "H" (shifted), "é" and "€" of keys mapped to them, a key with Control types nothing.
+    Press(XK_BackSpace);
+    Press(XK_h, true);
+    Press(XK_i);
+    Press(XK_eacute);
+    Press(0x01000000 | 0x20AC);
+    const KeyCode control = XKeysymToKeycode(m_Other.Get(), XK_Control_L);
+    XTestFakeKeyEvent(m_Other.Get(), control, True, CurrentTime);
+    Press(XK_u);
+    XTestFakeKeyEvent(m_Other.Get(), control, False, CurrentTime);
+    Press(XK_Return);
+    ASSERT_TRUE(PumpUntil(m_Handlers, [] { return IsKeyboardDone(); }));
+    EXPECT_FALSE(IsKeyboardCanceled());
+    EXPECT_EQ(GetKeyboardText(request), "aHi\xC3\xA9\xE2\x82\xAC");
+    EXPECT_FALSE(IsKeyboardVisible());
+
+    // With no request open the keys change nothing.
+    Press(XK_x);
+    Press(XK_Escape);
+    PumpPlatformWindowEvents(m_Handlers);
+    EXPECT_FALSE(IsKeyboardCanceled());
+    EXPECT_EQ(GetKeyboardText(request), "aHi\xC3\xA9\xE2\x82\xAC");
+}
+
+TEST_F(WindowKeyboardTest, ShiftReturnBreaksAMultiLineRequestsLineAndEscapeCancelsIt)
+{
+    const OnScreenKeyboard request = Open("", true);
+    Press(XK_a);
+    Press(XK_Return, true);
+    Press(XK_b);
+    ASSERT_TRUE(PumpUntil(m_Handlers, [&request] { return GetKeyboardText(request) == "a\nb"; }))
+        << GetKeyboardText(request);
+    EXPECT_FALSE(IsKeyboardDone());
+    Press(XK_Escape);
+    ASSERT_TRUE(PumpUntil(m_Handlers, [] { return IsKeyboardDone(); }));
+    EXPECT_TRUE(IsKeyboardCanceled());
+    EXPECT_EQ(GetKeyboardDelegate()->text, "");
+
+    // A new multi-line request ends with Return as its Done button.
+    const OnScreenKeyboard second = Open("x", true);
+    Press(XK_y);
+    Press(XK_KP_Enter);
+    ASSERT_TRUE(PumpUntil(m_Handlers, [] { return IsKeyboardDone(); }));
+    EXPECT_FALSE(IsKeyboardCanceled());
+    EXPECT_EQ(GetKeyboardDelegate()->text, "xy");
 }
 
 // The player executable on the sample data with the test's display: no frame count, so it runs until the

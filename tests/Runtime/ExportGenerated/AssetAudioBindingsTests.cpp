@@ -1,3 +1,5 @@
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -323,7 +325,9 @@ TEST_F(AssetAudioBindingsTest, DelayedPlayWaitsInOutputSamples)
         int outputRate;
         uint64_t delay;
         int wait;
-    } cases[] = {{22050, 44100, 22050}, {44100, 44100, 44100}, {48000, 100, 108}, {22050, 0, 0}};
+    } cases[] = {{22050, 44100, 22050}, {44100, 44100, 44100}, {48000, 100, 108}, {22050, 0, 0},
+                 // The largest delays wait (for ages) instead of wrapping round to start at once.
+                 {44100, UINT64_MAX, -1}, {48000, UINT64_MAX, -1}};
     for (const auto& c : cases)
     {
         ASSERT_TRUE(m_Audio->SetOutputSampleRate(c.outputRate));
@@ -344,6 +348,34 @@ TEST_F(AssetAudioBindingsTest, DelayedPlayWaitsInOutputSamples)
         Call("Stop", self, 1);
         EXPECT_FALSE(UnboxInt(Call("IsPlaying", self, 1)) & 0xFF);
         EXPECT_FALSE(m_Audio->IsPlayingSource(*source));
+    }
+    EXPECT_TRUE(Logged().empty());
+}
+
+// A script's pitch may be anything a float holds; the mix still reads only the sound's own frames.
+TEST_F(AssetAudioBindingsTest, ExtremePitchesKeepTheMixInsideTheSound)
+{
+    const int channels = m_Audio->GetSoftwareFormat().channels;
+    for (float pitch : {INFINITY, FLT_MAX, NAN, -INFINITY})
+    {
+        AudioSource* source = NewSource("Pitched");
+        ASSERT_NE(nullptr, source);
+        ScriptingObjectWrapper* wrapper = Connect(*source);
+        void* clipArgs[] = {wrapper, ToneClip(100, 44100)};
+        Call("SwapClip", clipArgs, 2);
+        MonoBoolean loop = 1;
+        void* loopArgs[] = {wrapper, &loop};
+        Call("SetLoop", loopArgs, 2);
+        void* pitchArgs[] = {wrapper, &pitch};
+        Call("SetPitch", pitchArgs, 2);
+        void* self[] = {wrapper};
+        Call("PlayNow", self, 1);
+        m_Audio->Update();
+        std::vector<float> mixed(static_cast<size_t>(64 * channels), -1.0f);
+        m_Audio->GetAudioSystem().Mix(mixed.data(), 64);
+        // Every sample of the tone is 1: the looping channel plays it whatever the step.
+        EXPECT_EQ(std::vector<float>(mixed.size(), 1.0f), mixed) << pitch;
+        Call("Stop", self, 1);
     }
     EXPECT_TRUE(Logged().empty());
 }
@@ -521,12 +553,11 @@ TEST_F(AssetAudioBindingsTest, ClipDataStaysInsideTheClip)
     ASSERT_EQ(1u, Logged().size());
     EXPECT_EQ("Data longer than the AudioClip: pair. 2 sample(s) copied", Logged()[0].message);
 
-    // A clip with no channels has no frames to count: refused, nothing read or written.
-    channels = 0;
-    void* noChannelArgs[] = {String("empty"), &frames, &channels, &frequency, &stream};
-    MonoObject* empty = Call("MakeClip", noChannelArgs, 5);
-    ASSERT_NE(nullptr, empty);
-    m_Assets.push_back(WrapperToObject(reinterpret_cast<ScriptingObjectWrapper*>(empty)));
+    // A clip with no channels (made, never initialised) has no frames to count: refused, nothing read or
+    // written.
+    AudioClip* never = NewAsset<AudioClip>(CLASS_AudioClip);
+    never->SetName("empty");
+    ScriptingObjectWrapper* empty = Connect(*never);
     ClearLogged();
     offset = 0;
     void* setEmpty[] = {empty, data, &offset};

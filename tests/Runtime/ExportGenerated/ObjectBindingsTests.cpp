@@ -88,7 +88,7 @@ TEST_F(ObjectBindingsTest, NamesAndTextForms)
 
     EXPECT_EQ("Main (HalvoEngine.Camera)", StringOf(Call("Text", {Wrap(camera)}).value));
     EXPECT_EQ("Main (HalvoEngine.GameObject)", StringOf(Call("Text", {Wrap(&main)}).value));
-    EXPECT_EQ("Main (MessageTaker)", StringOf(Call("Text", {script->GetInstance()}).value));
+    EXPECT_EQ("Main (HalvoTests.MessageTaker)", StringOf(Call("Text", {script->GetInstance()}).value));
     EXPECT_EQ("null", StringOf(Call("Text", {dead}).value));
 
     // A component's name is its game object's.
@@ -102,6 +102,35 @@ TEST_F(ObjectBindingsTest, NamesAndTextForms)
     {
         EXPECT_EQ(kNullReference, refused.exception);
         EXPECT_EQ("", refused.message);
+    }
+}
+
+// A script component names its script's class with the namespace, the class alone in the global one.
+TEST_F(ObjectBindingsTest, ScriptComponentsTextFormsNameTheFullClass)
+{
+    const struct
+    {
+        const char* nameSpace;
+        const char* className;
+        const char* expected;
+    } cases[] = {
+        {"Game", "Mover", "Player (Game.Mover)"},
+        {"", "GlobalMover", "Player (GlobalMover)"},
+    };
+    for (const auto& c : cases)
+    {
+        Halvo::GameObject& player = MakeGameObject("Player");
+        MonoClass* klass = FixtureClassIn(c.nameSpace, c.className);
+        ASSERT_NE(nullptr, klass) << c.className;
+        std::string error;
+        MonoBehaviour* script = dynamic_cast<MonoBehaviour*>(
+            ProduceComponent(player, CLASS_MonoBehaviour, MakeScriptOfClass(klass, c.className), &error));
+        ASSERT_NE(nullptr, script) << error;
+        ASSERT_NE(nullptr, script->GetInstance());
+        EXPECT_EQ(c.expected, StringOf(Call("Text", {script->GetInstance()}).value));
+        EXPECT_EQ(std::string(c.nameSpace).empty() ? std::string(c.className)
+                                                   : std::string(c.nameSpace) + "." + c.className,
+                  script->GetScriptFullClassName());
     }
 }
 

@@ -180,6 +180,19 @@ TEST_F(GfxDeviceStartupTest, SettingsComeFromThePlayerSettingsOrTheirDefaults)
     settings = GetPlatformGfxDeviceSettings();
     EXPECT_EQ(640, settings.width);
     EXPECT_EQ(1136, settings.height);
+    // A screen no surface can be gives the fallback size, and the log says why.
+    DeviceProfile huge;
+    huge.screenWidthPoints = 5000.0f;
+    huge.scale = 4.0f;
+    SetDeviceProfile(huge);
+    {
+        LogCapture log;
+        settings = GetPlatformGfxDeviceSettings();
+        EXPECT_EQ(640, settings.width);
+        EXPECT_EQ(480, settings.height);
+        EXPECT_TRUE(log.HasMessage("The device's screen of 20000 x 1920 pixels cannot be a drawing surface (1 to "
+                                   "16384 pixels a side); the surface is 640 x 480 instead."));
+    }
     ResetDeviceProfile();
     // Without player settings: OpenGL ES 2.0, 32-bit, the layer's own size.
     SetManagerInTable(ManagerTable::kPlayerSettings, nullptr);

@@ -734,6 +734,36 @@ TEST_F(LevelLoadingTest, FirstLevelReplacesTheDefaultLevelManagersWithoutALevelM
     EXPECT_EQ(GetLoadedLevelIndex(), 0);
 }
 
+TEST_F(LevelLoadingTest, ReloadingTheFirstLevelReadsEachObjectOnce)
+{
+    AddToLevel(0, MakeGameObject("MenuRoot"));
+    TextAsset& listed = New<TextAsset>(CLASS_TextAsset);
+    AddAsset(0, listed, true);
+    WriteDataFolder();
+    SetLoadedLevelIndex(0);
+
+    PreloadLevelOperation* first = QueueLevelOperation("mainData", "sharedassets0.assets", 0, kFirstScene, true);
+    m_Operations.emplace_back(first);
+    GetPreloadManager().FrameUpdate();
+    ASSERT_TRUE(first->IsFinished());
+    const InstanceID preloadID = m_Manager->GetInstanceIDFromPathAndFileID("sharedassets0.assets", 1);
+    ASSERT_NE(Object::FindLoadedObjectByID(preloadID), nullptr);
+
+    // The shared assets' preload list is still live: the reload reads its list from it, and no object is
+    // read a second time under an id that is taken.
+    LogCapture log;
+    PreloadLevelOperation* reload = Load("", 0, false);
+    ASSERT_NE(reload, nullptr);
+    for (const LogCapture::Entry& entry : log.Entries())
+        ADD_FAILURE() << entry.message;
+    ASSERT_EQ(reload->GetPreloadList().size(), 1u);
+    EXPECT_EQ(reload->GetPreloadList()[0], first->GetPreloadList()[0]);
+    EXPECT_LE(Count(CLASS_PreloadData), 1);
+    ASSERT_NE(Find("MenuRoot"), nullptr);
+    EXPECT_TRUE(Find("MenuRoot")->IsActive());
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"OnLevelWasLoaded 0 MenuRoot"}));
+}
+
 TEST_F(LevelLoadingTest, TheOldSceneStaysUntilTheOperationMayActivate)
 {
     AddToLevel(1, MakeGameObject("ForestRoot"));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -321,6 +322,43 @@ TEST_F(PlayerPrefsTest, ADamagedFileIsLoggedAndSetAside)
     EXPECT_EQ(PlayerPrefs::GetString("s"), "text");
     EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("f"), 1.5f);
     EXPECT_EQ(PlayerPrefs::GetInt("b"), 1);
+}
+
+// What is not a regular file is refused at once (a pipe without a writer would block the open), set aside
+// like a damaged file, and Sync writes a regular file in its place.
+TEST_F(PlayerPrefsTest, OnlyARegularFileIsRead)
+{
+    const struct
+    {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"named pipe", "it is a named pipe, not a regular file"},
+        {"directory", "it is a directory, not a regular file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PlayerPrefs::SetStoreFile("");
+        DeleteFileOrDirectoryRecursive(m_Folder + "/Preferences");
+        CreateDirectory(m_Folder + "/Preferences");
+        if (std::string(c.name) == "named pipe")
+            ASSERT_EQ(mkfifo(m_File.c_str(), 0600), 0);
+        else
+            ASSERT_TRUE(CreateDirectory(m_File));
+        LogCapture log;
+        PlayerPrefs::SetStoreFile(m_File);
+        ASSERT_EQ(log.Entries().size(), 1u);
+        EXPECT_EQ(log.Entries()[0].type, kLogTypeError);
+        EXPECT_EQ(log.Entries()[0].message,
+                  "The player preferences file '" + m_File + "' could not be read (" + c.reason +
+                      "); it was moved to '" + m_File + ".damaged' and the preferences start empty.");
+        EXPECT_FALSE(IsFileCreated(m_File));
+        PlayerPrefs::SetString("kept", "yes");
+        PlayerPrefs::Sync();
+        Restart();
+        EXPECT_EQ(PlayerPrefs::GetString("kept"), "yes");
+    }
 }
 
 TEST_F(PlayerPrefsTest, TheDefaultFileLiesInTheLibraryFolder)

@@ -263,6 +263,21 @@ public:
         Do([&] { detached = DetachThreadFromScriptDomain(); });
         return detached;
     }
+    // The smoke script's Add run on the thread; -1 when the call fails.
+    int Add(int a, int b)
+    {
+        int sum = -1;
+        Do(
+            [&]
+            {
+                void* arguments[] = {&a, &b};
+                MonoObject* exception = nullptr;
+                MonoObject* result = InvokeSmoke("Add", 2, arguments, &exception);
+                if (result != nullptr && exception == nullptr)
+                    sum = *static_cast<int*>(mono_object_unbox(result));
+            });
+        return sum;
+    }
     // Whether the runtime sees the thread in a domain.
     bool InDomain()
     {
@@ -308,19 +323,7 @@ TEST(MonoRuntime, ThreadDetachesAtItsLastDetach)
     EXPECT_EQ(thread.Attach(), handle);
     EXPECT_TRUE(thread.InDomain());
     // Attached, the thread runs script code.
-    int sum = 0;
-    thread.Do(
-        [&]
-        {
-            int a = 20;
-            int b = 22;
-            void* arguments[] = {&a, &b};
-            MonoObject* exception = nullptr;
-            MonoObject* result = InvokeSmoke("Add", 2, arguments, &exception);
-            if (result != nullptr && exception == nullptr)
-                sum = *static_cast<int*>(mono_object_unbox(result));
-        });
-    EXPECT_EQ(sum, 42);
+    EXPECT_EQ(thread.Add(20, 22), 42);
     EXPECT_TRUE(thread.Detach());
     EXPECT_TRUE(thread.InDomain());
     EXPECT_TRUE(thread.Detach());
@@ -397,5 +400,152 @@ TEST(MonoRuntime, TheLoadingThreadRunsInTheScriptDomain)
     EXPECT_EQ(probe->domain.load(), domain);
     preload.StopThread();
     probe->Release();
+}
+} // namespace
+
+namespace
+{
+// Collections with attached threads in native code. A thread the collector waited for would hang the
+// collection for good, so each case below either finishes or never does.
+
+// Sits on the loading thread in native code (a condition wait) until released, after an optional piece
+// of script work, and records what the thread looked like to the runtime.
+class NativeWaitOperation : public PreloadManagerOperation
+{
+public:
+    enum Before
+    {
+        kNothing,
+        kTableAttach, // what a log message forwarded to scripts from this thread does
+        kScriptCall,  // script work inside the unsafe scope
+    };
+
+    NativeWaitOperation(Before before, MonoMethod* add) : m_Before(before), m_Add(add) {}
+
+    void RunOnLoadingThread() override
+    {
+        if (m_Before == kTableAttach)
+        {
+            attachedByTable = AttachThreadToScriptDomain(mono_get_root_domain()) != nullptr;
+            safeWhileAttached = IsCurrentThreadGCSafe();
+            detachedByTable = DetachThreadFromScriptDomain();
+        }
+        else if (m_Before == kScriptCall)
+        {
+            ScriptingGCUnsafeScope managed;
+            safeInScope = IsCurrentThreadGCSafe();
+            int a = 40;
+            int b = 2;
+            void* arguments[] = {&a, &b};
+            MonoObject* exception = nullptr;
+            MonoObject* result = mono_runtime_invoke(m_Add, nullptr, arguments, &exception);
+            if (result != nullptr && exception == nullptr)
+                sum = *static_cast<int*>(mono_object_unbox(result));
+        }
+        inDomain = mono_domain_get() != nullptr;
+        safe = IsCurrentThreadGCSafe();
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Waiting = true;
+        m_Changed.notify_all();
+        m_Changed.wait(lock, [this] { return m_Released; });
+        m_Done.store(true);
+    }
+
+    void WaitUntilWaiting()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        m_Changed.wait(lock, [this] { return m_Waiting; });
+    }
+    void Resume()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Released = true;
+        m_Changed.notify_all();
+    }
+
+    bool attachedByTable = false;
+    bool safeWhileAttached = true;
+    bool detachedByTable = false;
+    bool safeInScope = true;
+    int sum = 0;
+    bool inDomain = false;
+    bool safe = false;
+
+private:
+    Before m_Before;
+    MonoMethod* m_Add;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Waiting = false;
+    bool m_Released = false;
+};
+
+TEST(MonoRuntime, CollectionsFinishWhileTheLoadingThreadWaitsInNativeCode)
+{
+    ASSERT_NE(ScriptingTestRuntime::Start(), nullptr);
+    MonoClass* smoke = FixtureClass("Smoke");
+    ASSERT_NE(smoke, nullptr);
+    MonoMethod* add = mono_class_get_method_from_name(smoke, "Add", 2);
+    ASSERT_NE(add, nullptr);
+    for (NativeWaitOperation::Before before :
+         {NativeWaitOperation::kNothing, NativeWaitOperation::kTableAttach, NativeWaitOperation::kScriptCall})
+    {
+        SCOPED_TRACE(static_cast<int>(before));
+        PreloadManager preload;
+        NativeWaitOperation* operation = new NativeWaitOperation(before, add);
+        preload.Enqueue(operation);
+        preload.MainThreadStep();
+        operation->WaitUntilWaiting();
+
+        const int collections = mono_gc_collection_count(mono_gc_max_generation());
+        mono_gc_collect(mono_gc_max_generation());
+        EXPECT_GT(mono_gc_collection_count(mono_gc_max_generation()), collections);
+
+        operation->Resume();
+        preload.WaitUntilIdle();
+        preload.StopThread();
+        EXPECT_TRUE(operation->inDomain);
+        EXPECT_TRUE(operation->safe);
+        if (before == NativeWaitOperation::kTableAttach)
+        {
+            // The table makes the known thread unsafe for its span and gives it back attached and safe.
+            EXPECT_TRUE(operation->attachedByTable);
+            EXPECT_FALSE(operation->safeWhileAttached);
+            EXPECT_TRUE(operation->detachedByTable);
+        }
+        if (before == NativeWaitOperation::kScriptCall)
+        {
+            EXPECT_FALSE(operation->safeInScope);
+            EXPECT_EQ(operation->sum, 42);
+        }
+        operation->Release();
+    }
+}
+
+// A foreign thread that attached through the table for its calls and detached again may wait in native
+// code as long as it likes.
+TEST(MonoRuntime, CollectionsFinishWhileADetachedForeignThreadWaitsInNativeCode)
+{
+    ASSERT_NE(ScriptingTestRuntime::Start(), nullptr);
+    ForeignThread thread;
+    ASSERT_NE(thread.Attach(), nullptr);
+    bool safeWhileAttached = true;
+    thread.Do([&] { safeWhileAttached = IsCurrentThreadGCSafe(); });
+    EXPECT_FALSE(safeWhileAttached);
+    ASSERT_TRUE(thread.Detach());
+    // Back in its condition wait now.
+    int collections = mono_gc_collection_count(mono_gc_max_generation());
+    mono_gc_collect(mono_gc_max_generation());
+    EXPECT_GT(mono_gc_collection_count(mono_gc_max_generation()), collections);
+
+    // It attaches again for its next call as a new thread would.
+    ASSERT_NE(thread.Attach(), nullptr);
+    EXPECT_TRUE(thread.InDomain());
+    EXPECT_EQ(thread.Add(40, 2), 42);
+    ASSERT_TRUE(thread.Detach());
+    EXPECT_FALSE(thread.InDomain());
+    collections = mono_gc_collection_count(mono_gc_max_generation());
+    mono_gc_collect(mono_gc_max_generation());
+    EXPECT_GT(mono_gc_collection_count(mono_gc_max_generation()), collections);
 }
 } // namespace

@@ -292,10 +292,15 @@ void ScriptBehaviourTest::TearDown()
 
 Object* ScriptBehaviourTest::MakeScript(const char* className, int executionOrder)
 {
+    return MakeScriptOfClass(FixtureClass(className), className, executionOrder);
+}
+
+Object* ScriptBehaviourTest::MakeScriptOfClass(MonoClass* klass, const char* name, int executionOrder)
+{
     FixtureScript* script = static_cast<FixtureScript*>(
         Object::CreateByClassID(CLASS_MonoScript, 0, kMemBaseObject, CreateAndRegister));
-    script->SetName(className);
-    script->Bind(FixtureClass(className), executionOrder);
+    script->SetName(name);
+    script->Bind(klass, executionOrder);
     return script;
 }
 
@@ -345,8 +350,13 @@ std::string ScriptBehaviourTest::Journal()
 
 MonoClass* ScriptBehaviourTest::FixtureClass(const char* name)
 {
+    return FixtureClassIn("HalvoTests", name);
+}
+
+MonoClass* ScriptBehaviourTest::FixtureClassIn(const char* nameSpace, const char* name)
+{
     return m_Mono != nullptr && m_Mono->GetAssemblyImage(2) != nullptr
-               ? mono_class_from_name(m_Mono->GetAssemblyImage(2), "HalvoTests", name)
+               ? mono_class_from_name(m_Mono->GetAssemblyImage(2), nameSpace, name)
                : nullptr;
 }
 

@@ -35,6 +35,8 @@ protected:
 
     // A script asset for the fixture class of that name (namespace HalvoTests).
     Object* MakeScript(const char* className, int executionOrder = 0);
+    // The same for any class of the fixture assembly (null: a script whose class is missing).
+    Object* MakeScriptOfClass(MonoClass* klass, const char* name, int executionOrder = 0);
     // An active game object with a script behaviour running the script.
     MonoBehaviour* AddBehaviour(const char* className, Halvo::GameObject** gameObject = nullptr);
     Halvo::GameObject& NewGameObject(const char* name);
@@ -43,6 +45,8 @@ protected:
     void Frame();
     std::string Journal();
     MonoClass* FixtureClass(const char* name);
+    // A class of the fixture assembly in another namespace ("" for the global one).
+    MonoClass* FixtureClassIn(const char* nameSpace, const char* name);
     const std::vector<ScriptLogEntry>& Logged() const;
     bool HasLogged(const std::string& message, int mode) const;
 

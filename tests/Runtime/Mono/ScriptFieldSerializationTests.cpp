@@ -20,6 +20,7 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -72,6 +73,49 @@ Bytes Floats(std::initializer_list<float> values)
         const Bytes one = F32(value);
         all.insert(all.end(), one.begin(), one.end());
     }
+    return all;
+}
+
+Bytes U16s(std::initializer_list<uint16_t> values)
+{
+    Bytes all;
+    for (uint16_t value : values)
+    {
+        all.push_back(static_cast<uint8_t>(value & 0xFF));
+        all.push_back(static_cast<uint8_t>(value >> 8));
+    }
+    return all;
+}
+
+// A stored gradient: eight colour keys, eight colour and eight alpha times, the two counts, alignment.
+Bytes GradientBytes(uint32_t keyBase, uint16_t timeBase, uint8_t colorKeys, uint8_t alphaKeys)
+{
+    Bytes all;
+    for (uint32_t i = 0; i < 8; ++i)
+    {
+        const Bytes key = Le32(keyBase + i);
+        all.insert(all.end(), key.begin(), key.end());
+    }
+    for (int times = 0; times < 2; ++times)
+        for (uint16_t i = 0; i < 8; ++i)
+        {
+            const Bytes time = U16s({static_cast<uint16_t>(timeBase * i)});
+            all.insert(all.end(), time.begin(), time.end());
+        }
+    all.insert(all.end(), {colorKeys, alphaKeys, 0, 0});
+    return all;
+}
+
+// The default gradient, white and opaque from 0 to 65535.
+Bytes DefaultGradientBytes()
+{
+    const Bytes times = U16s({0, 65535, 0, 0, 0, 0, 0, 0});
+    Bytes all;
+    for (int i = 0; i < 8; ++i)
+        all.insert(all.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+    all.insert(all.end(), times.begin(), times.end());
+    all.insert(all.end(), times.begin(), times.end());
+    all.insert(all.end(), {2, 2, 0, 0});
     return all;
 }
 
@@ -234,10 +278,15 @@ TEST_F(ScriptFieldTest, FieldLayoutsWriteReadBackAndMatchTheirTypeTree)
                  Floats({0, 0, 0, 0}), Floats({0, 0, 0, 0}), Floats({0, 0}), Floats({0, 0, 0, 0})})},
         {"FieldsReferences", Concat({Le32(0), Le32(0), Le32(0), Le32(0)})},
         // A null curve and nested object are made before they are written; the empty curve keeps its form.
-        {"FieldsObjects", Concat({Le32(0), Le32(2), Le32(2), Le32(12), Le32(2), Bytes{'i', 'n', 0, 0}, Le32(3)})},
+        {"FieldsObjects", Concat({Le32(0), Le32(2), Le32(2), DefaultGradientBytes(), Le32(12), Le32(2),
+                                  Bytes{'i', 'n', 0, 0}, Le32(3)})},
+        // A gradient without a native record writes the default gradient's full form.
+        {"FieldsGradientBetween", Concat({Le32(5), DefaultGradientBytes(), Le32(9)})},
+        {"FieldsCurveBetween", Concat({Le32(5), Le32(0), Le32(2), Le32(2), Le32(9)})},
         // Levels of depth 0 to 8 carry fields; the level of depth 8 ends at its nested-class field.
-        {"DepthChain", Concat({Le32(1), Le32(2), Le32(3), Le32(4), Le32(5), Le32(6), Le32(7), Le32(8), Le32(107),
-                               Le32(106), Le32(105), Le32(104), Le32(103), Le32(102), Le32(101), Le32(99)})},
+        {"DepthChain",
+         Concat({Le32(1), Le32(2), Le32(3), Le32(4), Le32(5), Le32(6), Le32(7), Le32(8), Le32(107), Le32(106),
+                 Le32(105), Le32(104), Le32(103), Le32(102), Le32(101), Le32(99)})},
     };
     LogCapture log;
     for (const auto& c : cases)
@@ -574,7 +623,16 @@ TEST_F(ScriptFieldTest, TypeTreeNodesCarryTheEngineNamesAndFlags)
     EXPECT_EQ(Child(objects, "curve")->m_Version, 2);
     EXPECT_EQ(ChildNames(*Child(objects, "curve")),
               (std::vector<std::string>{"m_Curve:vector", "m_PreInfinity:int", "m_PostInfinity:int"}));
-    EXPECT_EQ(Child(objects, "gradient")->m_Type, "GradientNEW");
+    const TypeTree* gradient = Child(objects, "gradient");
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_EQ(gradient->m_Type, "GradientNEW");
+    EXPECT_EQ(gradient->m_MetaFlag & 0x0800u, 0x0800u);
+    EXPECT_EQ(gradient->m_Children.size(), 26u);
+    EXPECT_EQ(gradient->m_Children.front().m_Name, "key0");
+    EXPECT_EQ(gradient->m_Children.front().m_Type, "ColorRGBA");
+    EXPECT_EQ(Child(*gradient, "ctime7")->m_Type, "UInt16");
+    EXPECT_EQ(gradient->m_Children.back().m_Name, "m_NumAlphaKeys");
+    EXPECT_NE(gradient->m_Children.back().m_MetaFlag & TypeTree::kAlignBytesFlag, 0u);
     EXPECT_EQ(ChildNames(*Child(objects, "inner")), (std::vector<std::string>{"value:int", "name:string"}));
 
     // Fields after the depth cut are absent from the tree too.
@@ -990,6 +1048,94 @@ TEST_F(ScriptFieldTest, ArraysOfOffsetsAndStylesCarryTheirRecordForms)
     ASSERT_EQ(mono_array_length(offsets), 2u);
     EXPECT_NE(mono_array_get(offsets, MonoObject*, 1), nullptr);
     EXPECT_EQ(Write(*copy), written);
+}
+
+int32_t IntFieldOf(MonoObject* instance, const char* name)
+{
+    int32_t value = 0;
+    mono_field_get_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), name),
+                         &value);
+    return value;
+}
+
+void SetIntField(MonoObject* instance, const char* name, int32_t value)
+{
+    mono_field_set_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), name),
+                         &value);
+}
+
+// A behaviour stored by the file writer with a gradient or curve between two ints reads both ints back.
+TEST_F(ScriptFieldTest, StoredGradientsAndCurvesLeaveTheFieldsAfterThemInStep)
+{
+    for (const char* className : {"FieldsGradientBetween", "FieldsCurveBetween"})
+    {
+        MonoBehaviour* source = Bound(className);
+        SetIntField(source->GetInstance(), "before", 1234);
+        SetIntField(source->GetInstance(), "after", -77);
+        MonoBehaviour* unbound = static_cast<MonoBehaviour*>(
+            Object::CreateByClassID(CLASS_MonoBehaviour, 0, kMemBaseObject, CreateAndRegister));
+        m_Made.push_back(unbound);
+        std::vector<uint8_t> stored;
+        ASSERT_TRUE(WriteScriptBehaviourData(*unbound, source->GetInstance(), source->GetClass(), stored));
+
+        MonoBehaviour* copy = Bound(className);
+        SetIntField(copy->GetInstance(), "before", 0);
+        SetIntField(copy->GetInstance(), "after", 0);
+        const Bytes own = Write(*copy);
+        ASSERT_TRUE(
+            Read(*copy, Concat({Bytes(own.begin(), own.begin() + kEngineFieldBytes), FieldBytes(stored)})))
+            << className;
+        EXPECT_EQ(IntFieldOf(copy->GetInstance(), "before"), 1234) << className;
+        EXPECT_EQ(IntFieldOf(copy->GetInstance(), "after"), -77) << className;
+    }
+
+    // Stored forms with content the reader has nowhere to put, at every alignment and across a block's
+    // end: the read steps over exactly their bytes.
+    const struct
+    {
+        const char* className;
+        Bytes stored;
+    } cases[] = {
+        {"FieldsGradientBetween", GradientBytes(0x10203040, 4000, 3, 4)},
+        {"FieldsGradientBetween", GradientBytes(0xFFFFFF00, 9000, 255, 0)},
+        {"FieldsCurveBetween",
+         Concat({Le32(3), Floats({0, 1, 0.5f, -0.5f, 1, 2, 0, 0, 2, 0, 1, 1}), Le32(1), Le32(4)})},
+        {"FieldsCurveBetween", Concat({Le32(0), Le32(8), Le32(8)})},
+    };
+    LogCapture log;
+    for (const auto& c : cases)
+    {
+        MonoBehaviour* target = Bound(c.className);
+        const Bytes fields = Concat({Le32(11), c.stored, Le32(22)});
+        const size_t block = MemoryCacheReader::kBlockSize;
+        for (size_t prefix : {size_t(0), size_t(4), block - 8, block - 40})
+        {
+            SetIntField(target->GetInstance(), "before", 0);
+            SetIntField(target->GetInstance(), "after", 0);
+            EXPECT_TRUE(ReadInstanceAt(prefix, fields, target->GetInstance(), target->GetClass()))
+                << c.className << " after " << prefix;
+            EXPECT_EQ(IntFieldOf(target->GetInstance(), "before"), 11) << c.className << " after " << prefix;
+            EXPECT_EQ(IntFieldOf(target->GetInstance(), "after"), 22) << c.className << " after " << prefix;
+        }
+    }
+    EXPECT_FALSE(log.HasMessage("corrupted"));
+
+    // A stored curve whose key count runs past the data is reported, and nothing after it is invented.
+    MonoBehaviour* damaged = Bound("FieldsCurveBetween");
+    SetIntField(damaged->GetInstance(), "after", 0);
+    EXPECT_FALSE(ReadInstanceAt(0, Concat({Le32(11), Le32(0x7FFFFFFF), Le32(2), Le32(2), Le32(22)}),
+                                damaged->GetInstance(), damaged->GetClass()));
+    EXPECT_TRUE(log.HasMessage("corrupted"));
+    EXPECT_EQ(IntFieldOf(damaged->GetInstance(), "before"), 11);
+    EXPECT_EQ(IntFieldOf(damaged->GetInstance(), "after"), 0);
+}
+
+TEST_F(ScriptFieldTest, GUISkinsCustomStylesReadFromTheirOlderName)
+{
+    MonoBehaviour::InitializeClass();
+    EXPECT_TRUE(IsAllowedNameConversion("GUISkin", "customStyles", "m_CustomStyles"));
+    EXPECT_FALSE(IsAllowedNameConversion("GUISkin", "m_CustomStyles", "customStyles"));
+    EXPECT_FALSE(IsAllowedNameConversion("GUIStyle", "customStyles", "m_CustomStyles"));
 }
 
 TEST_F(ScriptFieldTest, TheFileWriterStoresAnUnboundBehaviourWithTheFieldsOfAnInstance)

@@ -313,3 +313,50 @@ TEST_F(ThreadedObjectsTest, ExtractionLeavesRecordsThatAreStillBeingRead)
     queue.RegisterInstanceIDs();
     EXPECT_NE(Object::FindLoadedObjectByID(id), nullptr);
 }
+
+TEST_F(ThreadedObjectsTest, ALiveObjectIsAnsweredNotReadAgain)
+{
+    const std::string path = ThreeAssets("level.assets");
+    const InstanceID id = m_Manager->GetInstanceIDFromPathAndFileID(path, 2);
+    Object* live = m_Manager->ReadAndActivateObject(id);
+    ASSERT_NE(live, nullptr);
+    const size_t eventsBefore = AssetEvents().size();
+
+    // On the main thread and on a loading thread alike: the live object, no copy and no record.
+    LogCapture log;
+    EXPECT_EQ(m_Manager->LoadObjectByInstanceID(id), live);
+    struct DirectLoad
+    {
+        PersistentManager* manager;
+        InstanceID id;
+        Object* object;
+        static void* Run(void* self)
+        {
+            DirectLoad& load = *static_cast<DirectLoad*>(self);
+            load.object = load.manager->LoadObjectByInstanceID(load.id);
+            return nullptr;
+        }
+    } load{m_Manager.get(), id, nullptr};
+    Thread thread;
+    thread.Run(&DirectLoad::Run, &load);
+    thread.WaitForExit();
+    EXPECT_EQ(load.object, live);
+    EXPECT_EQ(LiveAssetsWithID(id), 1);
+    EXPECT_EQ(AssetEvents().size(), eventsBefore);
+    EXPECT_FALSE(m_Manager->HasThreadedObjectsToIntegrate());
+    EXPECT_FALSE(m_Manager->IsThreadLoading(id));
+    m_Manager->IntegrateAllThreadedObjects();
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_EQ(Object::FindLoadedObjectByID(id), live);
+
+    // Once it is gone the id is read from its file again.
+    LockObjectMutex();
+    DeleteObjectNow(live);
+    UnlockObjectMutex();
+    Object* again = m_Manager->LoadObjectByInstanceID(id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(m_Manager->FindThreadedObject(id), again);
+    m_Manager->IntegrateAllThreadedObjects();
+    EXPECT_EQ(Object::FindLoadedObjectByID(id), again);
+    EXPECT_EQ(LiveAssetsWithID(id), 1);
+}

@@ -289,6 +289,50 @@ TEST(File, NonRegularFilesAreRefusedWithoutBlocking)
     EXPECT_EQ(2u, capture.CountMessages("Failed to open file at path: "));
 }
 
+TEST(File, ARefusedOpenSaysWhy)
+{
+    TempFolder folder;
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    const std::string regular = folder / "file";
+    WriteText(regular, "text");
+    const int descriptorsBefore = CountOpenDescriptors();
+    const struct
+    {
+        std::string path;
+        int permission;
+        const char* refusal;
+        bool missing;
+    } cases[] = {
+        {fifo, kReadPermission, "it is a named pipe, not a regular file", false},
+        {fifo, kReadWritePermission, "it is a named pipe, not a regular file", false},
+        {folder.Path(), kReadPermission, "it is a directory, not a regular file", false},
+        {"/dev/null", kReadPermission, "it is a device, not a regular file", false},
+        {folder / "absent", kReadPermission, "No such file or directory", true},
+        {regular + "/below", kReadPermission, "Not a directory", true},
+        {regular, 7, "no such permission", false},
+    };
+    for (const auto& c : cases)
+    {
+        std::string refusal = "stale";
+        bool missing = !c.missing;
+        EXPECT_EQ(nullptr, OpenRegularFile(c.path, c.permission, refusal, missing)) << c.path;
+        EXPECT_EQ(c.refusal, refusal) << c.path;
+        EXPECT_EQ(c.missing, missing) << c.path;
+    }
+    EXPECT_EQ(descriptorsBefore, CountOpenDescriptors());
+
+    std::string refusal = "stale";
+    bool missing = true;
+    FILE* stream = OpenRegularFile(regular, kReadPermission, refusal, missing);
+    ASSERT_NE(nullptr, stream);
+    EXPECT_EQ("", refusal);
+    EXPECT_FALSE(missing);
+    // The stream blocks again as a regular one does.
+    EXPECT_EQ(0, fcntl(fileno(stream), F_GETFL) & O_NONBLOCK);
+    std::fclose(stream);
+}
+
 TEST(FileUtilities, WholeFileHelpers)
 {
     TempFolder folder;

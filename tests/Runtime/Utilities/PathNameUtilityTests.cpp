@@ -96,6 +96,12 @@ TEST(PathNameUtility, ApplicationFolders)
     EXPECT_EQ("/apps/Game.app/Data/Raw", GetStreamingAssetsPath());
     SetAppBundlePath("/apps/Other.app/");
     EXPECT_EQ("/apps/Other.app/Data", GetAppDataPath());
+    // A data folder the player was started on wins over the bundle's, whatever its name.
+    SetAppDataFolder("/games/probe/Content");
+    EXPECT_EQ("/games/probe/Content", GetAppDataPath());
+    EXPECT_EQ("/games/probe/Content/Raw", GetStreamingAssetsPath());
+    SetAppDataFolder("");
+    EXPECT_EQ("/apps/Other.app/Data", GetAppDataPath());
     SetAppBundlePath("");
 
     TempFolder folder;

@@ -185,6 +185,52 @@ TEST_F(GameCenterBridgeTest, AuthenticationCompletesOnAWorkerAndIsQueued)
     EXPECT_EQ(GetPendingGameServiceCompletionCount(), 0u);
 }
 
+// The player's pace: before each frame the oldest completion runs on the main thread, then the frame
+// delivers one queued callback. Completions a completion queues (the photos) wait behind the ones before
+// them, and nothing runs off the main thread.
+TEST_F(GameCenterBridgeTest, OnTheMainThreadOneCompletionRunsPerFrame)
+{
+    GameServiceConfiguration& service = GetGameServiceConfiguration();
+    service.players["p1"] = GameServicePlayer{"Ann", "p1", GameServicePhoto()};
+    service.players["p2"] = GameServicePlayer{"Bob", "p2", GameServicePhoto()};
+    GameCenterLocalUser& user = GetGameCenterLocalUser();
+    GameCenterAuthenticate(user);
+    GameCenterLoadUsers({"p1", "p2"});
+    GameCenterReportScore(10, "dishes");
+    std::vector<std::string> frames;
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        const bool ran = RunNextGameServiceCompletion();
+        DispatchGameCenterCallback();
+        std::string text = ran ? "ran" : "idle";
+        for (const std::string& call : m_Sink.calls)
+            text += " " + call;
+        for (const std::string& callback : m_Dispatched)
+            text += " -> " + callback;
+        m_Sink.calls.clear();
+        m_Dispatched.clear();
+        frames.push_back(text);
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{
+                          "ran",
+                          "ran ClearUsers(2) SetUser(Ann/p1/0, 0) SetUser(Bob/p2/0, 1)",
+                          "ran -> ScoreCallbackWrapper(1)",
+                          "ran -> AuthenticateCallbackWrapper(1)",
+                          "ran SetUserImage(image, 0)",
+                          "ran SetUserImage(image, 1) -> TriggerUsersCallbackWrapper()",
+                          "idle",
+                          "idle",
+                      }));
+    EXPECT_TRUE(GameCenterIsAuthenticated(user));
+    EXPECT_EQ(GetPendingGameServiceCompletionCount(), 0u);
+
+    // What is still pending at shutdown is dropped unrun.
+    GameCenterReportScore(11, "dishes");
+    DropGameServiceCompletions();
+    EXPECT_FALSE(RunNextGameServiceCompletion());
+    EXPECT_EQ(GetQueuedGameCenterCallbackCount(), 0u);
+}
+
 TEST_F(GameCenterBridgeTest, AuthenticationOutcomesByErrorAndSystem)
 {
     struct Case

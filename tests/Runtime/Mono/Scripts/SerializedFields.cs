@@ -192,6 +192,21 @@ namespace HalvoTests
         public int after = 3;
     }
 
+    // Stored forms the reader steps over: the fields after them must read from their own bytes.
+    public class FieldsGradientBetween : MonoBehaviour
+    {
+        public int before = 5;
+        public Gradient gradient;
+        public int after = 9;
+    }
+
+    public class FieldsCurveBetween : MonoBehaviour
+    {
+        public int before = 5;
+        public AnimationCurve curve;
+        public int after = 9;
+    }
+
     [Serializable]
     public class Inner
     {
