@@ -83,8 +83,7 @@ void RecreateMainSurface()
     const int layerWidth = static_cast<int>(std::round(view.boundsWidth) * scale);
     const int layerHeight = static_cast<int>(std::round(view.boundsHeight) * scale);
     // The desktop window turns with the layer, and the pointer is read against its new size.
-    if (ResizeGlesLayer(layerWidth, layerHeight) && HasPlatformWindow() && ResizePlatformWindow(layerWidth, layerHeight))
-        SetTouchViewSize(static_cast<float>(layerWidth), static_cast<float>(layerHeight));
+    ResizePlatformLayer(layerWidth, layerHeight);
     PlayerSettings* settings = GetPlayerSettings<PlayerSettings>();
     RecreateSurface(settings != nullptr ? settings->GetTargetResolution() : 0,
                     gRunLoopPrepared ? &PlatformPlayerFrame : nullptr);

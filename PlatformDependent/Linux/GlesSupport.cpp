@@ -7,6 +7,8 @@
 #include "PlatformDependent/Linux/LowerResBlit.h"
 #include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/WindowBlit.h"
+#include "PlatformDependent/Linux/X11Window.h"
+#include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
@@ -1068,4 +1070,13 @@ void CheckGLError(const char* file, int line)
 void InjectGLError(unsigned error)
 {
     gInjectedError = error;
+}
+
+bool ResizePlatformLayer(int width, int height)
+{
+    if (!ResizeGlesLayer(width, height))
+        return false;
+    if (HasPlatformWindow() && ResizePlatformWindow(width, height))
+        SetTouchViewSize(static_cast<float>(width), static_cast<float>(height));
+    return true;
 }

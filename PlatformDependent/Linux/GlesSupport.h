@@ -107,6 +107,9 @@ bool IsInSurfaceRecreateFrame();
 // The layer's new size in pixels (the view was laid out at another size); the next RecreateSurface makes
 // the buffers at it. False (nothing changed) without a surface or for a size no surface can have.
 bool ResizeGlesLayer(int width, int height);
+// A turned view: the layer takes its new pixel size and, with a desktop window, the window takes it too and
+// pointer positions are read against it. False when the layer could not be resized.
+bool ResizePlatformLayer(int width, int height);
 
 // After the layer is handed on, a changed use32BitDisplayBuffer setting rebuilds every buffer in the new
 // colour depth. Presents the main surface: takes the device's frame statistics, resolves multisampling, serves a pending

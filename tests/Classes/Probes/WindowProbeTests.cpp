@@ -142,6 +142,7 @@ TEST(WindowProbeTest, ALayerThatTurnsAtStartUpShowsItsFramesInTheTurnedWindow)
     const std::string signals = MakeSignalFolder();
     ASSERT_FALSE(signals.empty());
     PlayerProbeOptions options = WindowOptions(server, signals, "WindowTurnProbe");
+    options.env.push_back("WINDOW_PROBE_TOUCHED=" + signals + "/touched");
     // The device starts in landscape; the player settings ask for portrait.
     options.prepare = [](const std::string& dataFolder)
     {
@@ -185,6 +186,19 @@ TEST(WindowProbeTest, ALayerThatTurnsAtStartUpShowsItsFramesInTheTurnedWindow)
                         pixels.push_back(XGetPixel(image, at.first, at.second) & 0xFFFFFF);
                     XDestroyImage(image);
                 }
+                // A press a quarter of the way in from the top-left: touches are read against the turned
+                // window, so it lands a quarter in from the layer's left and top.
+                int rootX = 0, rootY = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, window, DefaultRootWindow(display), width / 4, height / 4, &rootX,
+                                      &rootY, &child);
+                XTestFakeMotionEvent(display, DefaultScreen(display), rootX, rootY, CurrentTime);
+                XTestFakeButtonEvent(display, 1, True, CurrentTime);
+                XSync(display, False);
+                if (!WaitForFile(signals + "/touched"))
+                    driverError = "the press never reached the script as a touch";
+                XTestFakeButtonEvent(display, 1, False, CurrentTime);
+                XSync(display, False);
             }
             XCloseDisplay(display);
             std::ofstream(signals + "/checked") << "checked";
@@ -198,6 +212,8 @@ TEST(WindowProbeTest, ALayerThatTurnsAtStartUpShowsItsFramesInTheTurnedWindow)
     EXPECT_EQ(height, 1024);
     // The cover camera's colour everywhere: the turned layer's frame, not a stale one.
     EXPECT_EQ(pixels, std::vector<unsigned long>(5, 0xCC3366));
+    // Touches have the origin at the bottom left, in pixels of the turned screen.
+    EXPECT_EQ(CountOccurrences(result.output, "WindowTurnProbe: touch at 192, 768\n"), 1) << result.output;
     EXPECT_EQ(result.output.find("OpenGLES error"), std::string::npos) << result.output;
     const std::vector<std::string> engine = EngineLogEntries(result.output);
     EXPECT_TRUE(engine.empty()) << engine.front();

@@ -225,8 +225,7 @@ TEST_P(WindowSurfaceTest, TheWindowHasTheLayersSizeAndShowsThePresentedColour)
 void TurnLayer(int orientation, int width, int height)
 {
     GetScreenManagerIPhone()->SetScreenOrientation(orientation);
-    ASSERT_TRUE(ResizeGlesLayer(width, height));
-    ASSERT_TRUE(ResizePlatformWindow(width, height));
+    ASSERT_TRUE(ResizePlatformLayer(width, height));
     RecreateSurface(0, nullptr);
 }
 
@@ -238,6 +237,8 @@ TEST_P(WindowSurfaceTest, ATurnedLayerTurnsTheWindowAndItShowsTheNewFrame)
     ASSERT_NE(m_Device, nullptr);
     SetGraphicsDevice(m_Device);
     GetScreenManagerIPhone()->SetScreenOrientation(1);
+    InitInputState();
+    SetTouchViewSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
     OtherClient other;
     ASSERT_NE(other.Get(), nullptr);
     LogCapture log;
@@ -284,8 +285,23 @@ TEST_P(WindowSurfaceTest, ATurnedLayerTurnsTheWindowAndItShowsTheNewFrame)
         EXPECT_EQ(XGetPixel(image, turn.width - 1, 0) & 0xFFFFFF, upper) << turn.orientation;
         EXPECT_EQ(XGetPixel(image, 0, turn.height / 2 - 1) & 0xFFFFFF, upper) << turn.orientation;
         XDestroyImage(image);
+
+        // A press a quarter in from the window's top-left lands a quarter in from the turned screen's left
+        // and top (touches count from the bottom left).
+        PlatformPointerDown(static_cast<float>(turn.width / 4), static_cast<float>(turn.height / 4), 1.0);
+        EndTouchFrame();
+        Touch touch;
+        ASSERT_TRUE(GetTouch(0, touch));
+        EXPECT_EQ(touch.position, Vector2f(static_cast<float>(turn.width / 4),
+                                           static_cast<float>(turn.height - turn.height / 4)))
+            << turn.orientation;
+        PlatformPointerUp(static_cast<float>(turn.width / 4), static_cast<float>(turn.height / 4), 1.1);
+        EndTouchFrame();
+        EndTouchFrame();
     }
     EXPECT_EQ(GetPresentedFrameCount(), 5);
+    SetTouchViewSize(0.0f, 0.0f);
+    CleanupInputState();
     EXPECT_FALSE(log.HasMessage("OpenGLES error")) << log.Console();
     EXPECT_EQ(log.Console().find("OpenGLES error"), std::string::npos) << log.Console();
 }
