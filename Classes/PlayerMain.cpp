@@ -176,15 +176,7 @@ void InstallWindowEventPump(AppController& app)
     // Keys type into the on-screen keyboard's open request: Return confirms (Shift+Return breaks the line
     // of a multi-line one), Escape cancels.
     handlers.text = [](const std::string& text) { KeyboardInsertText(text); };
-    handlers.key = [](PlatformWindowKey key, bool shift)
-    {
-        if (key == kPlatformWindowKeyBackspace)
-            KeyboardDeleteBackward();
-        else if (key == kPlatformWindowKeyReturn)
-            KeyboardReturnKey(shift);
-        else if (key == kPlatformWindowKeyEscape)
-            KeyboardEscapeKey();
-    };
+    handlers.key = &KeyboardWindowKey;
     GetMainRunLoop().SetTurnHook([handlers] { PumpPlatformWindowEvents(handlers); });
     // A lost display ends the player through its quit (the scripts' quit messages, the preferences saved).
     SetPlatformDisplayLostFunction([] { RequestTerminationWithStatus(kExitDisplayLost); });

@@ -403,3 +403,13 @@ void PresentSystemKeyboard()
     const float width = view.boundsWidth;
     PostKeyboardDidShow(Vector2f(width * 0.5f, view.boundsHeight - height * 0.5f), Vector2f(width, height));
 }
+
+void KeyboardWindowKey(PlatformWindowKey key, bool shift)
+{
+    if (key == kPlatformWindowKeyBackspace)
+        KeyboardDeleteBackward();
+    else if (key == kPlatformWindowKeyReturn)
+        KeyboardReturnKey(shift);
+    else if (key == kPlatformWindowKeyEscape)
+        KeyboardEscapeKey();
+}

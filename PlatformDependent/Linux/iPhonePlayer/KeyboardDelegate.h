@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "PlatformDependent/Linux/X11Window.h"
 #include "core-math/Rect.h"
 #include "core-math/Vector2.h"
 
@@ -152,3 +153,6 @@ bool KeyboardDeleteBackward();
 bool KeyboardReturnKey(bool lineBreak);
 // Escape is the request's Cancel button.
 bool KeyboardEscapeKey();
+// A desktop window's key as the request takes it: Backspace, Return (with Shift a line break where the
+// request is multi-line) and Escape.
+void KeyboardWindowKey(PlatformWindowKey key, bool shift);

@@ -494,15 +494,7 @@ protected:
     {
         WindowEventsTest::SetUp();
         m_Handlers.text = [](const std::string& text) { KeyboardInsertText(text); };
-        m_Handlers.key = [](PlatformWindowKey key, bool shift)
-        {
-            if (key == kPlatformWindowKeyBackspace)
-                KeyboardDeleteBackward();
-            else if (key == kPlatformWindowKeyReturn)
-                KeyboardReturnKey(shift);
-            else if (key == kPlatformWindowKeyEscape)
-                KeyboardEscapeKey();
-        };
+        m_Handlers.key = &KeyboardWindowKey;
         ASSERT_NE(m_Other.Get(), nullptr);
         XSetInputFocus(m_Other.Get(), TheWindow(), RevertToParent, CurrentTime);
         XSync(m_Other.Get(), False);
