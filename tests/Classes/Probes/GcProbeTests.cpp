@@ -20,8 +20,7 @@ void ExpectCleanRun(const PlayerProbeResult& result)
     EXPECT_NE(result.output.find("Ran 300 frames"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("ERROR: AddressSanitizer"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("runtime error:"), std::string::npos) << result.output;
-    const std::vector<std::string> engine = EngineLogEntries(result.output);
-    EXPECT_TRUE(engine.empty()) << engine.front();
+    ExpectNoEngineLog(result);
 }
 } // namespace
 

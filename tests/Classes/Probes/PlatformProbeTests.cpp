@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "tests/Classes/Probes/PlayerProbe.h"
+#include "tests/Runtime/Utilities/TempFolder.h"
 
 namespace
 {
@@ -23,39 +24,6 @@ int FrameOf(const std::string& output, const std::string& line)
         return -1;
     return std::atoi(output.c_str() + at + line.size());
 }
-
-void ExpectNoEngineLog(const PlayerProbeResult& result)
-{
-    const std::vector<std::string> engine = EngineLogEntries(result.output);
-    EXPECT_TRUE(engine.empty()) << engine.front();
-}
-
-// A folder of the test's own outside the probe's work folder (which each run makes anew).
-class OwnFolder
-{
-public:
-    OwnFolder()
-    {
-        char pattern[] = "/tmp/halvo-platform-probe-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_Path = made != nullptr ? made : "";
-    }
-    ~OwnFolder()
-    {
-        std::error_code error;
-        if (!m_Path.empty())
-            fs::remove_all(m_Path, error);
-    }
-    std::string File(const std::string& name, const std::string& text) const
-    {
-        const std::string path = m_Path + "/" + name;
-        std::ofstream(path) << text;
-        return path;
-    }
-
-private:
-    std::string m_Path;
-};
 } // namespace
 
 TEST(PlatformProbeTest, ScriptsCallTheWebViewEntryPointsOfThePlayer)
@@ -103,17 +71,18 @@ TEST(PlatformProbeTest, GameServiceAnswersArriveBetweenFrames)
 
 TEST(PlatformProbeTest, TheDeviceEventFileReachesTheApplication)
 {
-    OwnFolder folder;
-    const std::string events = folder.File(
-        "events.txt", "# memory, motion and notifications\n"
-                      "2 memory-warning\n"
-                      "3 accelerometer 0.5 -1 0.25\n"
-                      "4 remote-notification {\"aps\": {\"alert\": \"Soup is ready\", \"badge\": 3, "
-                      "\"sound\": \"bell\"}, \"order\": 12}\n"
-                      "4 local-notification {\"alertBody\": \"Tea\"}\n"
-                      "5 device-token 00ff10\n"
-                      "5 registration-error\n"
-                      "6 gyro 1 2 3\n");
+    // Outside the probe's work folder, which each run makes anew.
+    TempFolder folder;
+    const std::string events = folder / "events.txt";
+    std::ofstream(events) << "# memory, motion and notifications\n"
+                             "2 memory-warning\n"
+                             "3 accelerometer 0.5 -1 0.25\n"
+                             "4 remote-notification {\"aps\": {\"alert\": \"Soup is ready\", \"badge\": 3, "
+                             "\"sound\": \"bell\"}, \"order\": 12}\n"
+                             "4 local-notification {\"alertBody\": \"Tea\"}\n"
+                             "5 device-token 00ff10\n"
+                             "5 registration-error\n"
+                             "6 gyro 1 2 3\n";
     PlayerProbeOptions options;
     options.classes = {"PlatformAccelerationProbe"};
     options.frames = 8;

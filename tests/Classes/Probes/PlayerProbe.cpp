@@ -212,6 +212,12 @@ std::vector<std::string> EngineLogEntries(const std::string& output)
     return entries;
 }
 
+void ExpectNoEngineLog(const PlayerProbeResult& result)
+{
+    const std::vector<std::string> engine = EngineLogEntries(result.output);
+    EXPECT_TRUE(engine.empty()) << engine.front();
+}
+
 int CountOccurrences(const std::string& text, const std::string& part)
 {
     int count = 0;

@@ -51,5 +51,8 @@ PlayerProbeResult RunPlayerProbe(const PlayerProbeOptions& options);
 // and logs that name an engine source file), each as its message line and its "(Filename: ...)" line.
 std::vector<std::string> EngineLogEntries(const std::string& output);
 
+// Expects no such entry in the output (a failure names the first).
+void ExpectNoEngineLog(const PlayerProbeResult& result);
+
 // How many times part occurs in text.
 int CountOccurrences(const std::string& text, const std::string& part);

@@ -16,8 +16,7 @@ TEST(PlayerProbeTest, ProbeScriptsRunInThePlayerAndItEndsCleanly)
     EXPECT_EQ(CountOccurrences(result.output, "ProbeHello: Start in frame "), 1) << result.output;
     EXPECT_EQ(CountOccurrences(result.output, "NamespacedHello: Start\n"), 1) << result.output;
     EXPECT_NE(result.output.find("ProbeHello: 5 updates\n"), std::string::npos) << result.output;
-    const std::vector<std::string> engine = EngineLogEntries(result.output);
-    EXPECT_TRUE(engine.empty()) << engine.front();
+    ExpectNoEngineLog(result);
 }
 
 TEST(PlayerProbeTest, APlayerPastItsTimeOutIsStopped)

@@ -26,8 +26,7 @@ TEST(PlayerSoakTest, SixHundredFramesOfGarbageCollectionsCoroutinesDownloadsAndR
     EXPECT_EQ(result.output.find("ERROR: AddressSanitizer"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("ERROR: LeakSanitizer"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("runtime error:"), std::string::npos) << result.output;
-    const std::vector<std::string> engine = EngineLogEntries(result.output);
-    EXPECT_TRUE(engine.empty()) << engine.front();
+    ExpectNoEngineLog(result);
 
     const size_t at = result.output.find("SoakProbe: reloads ");
     ASSERT_NE(at, std::string::npos) << result.output;

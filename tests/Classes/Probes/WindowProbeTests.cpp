@@ -20,6 +20,7 @@
 #include "tests/Classes/Probes/PlayerProbe.h"
 #include "tests/PlayerWindowLookup.h"
 #include "tests/PrivateXServer.h"
+#include "tests/Runtime/Utilities/TempFolder.h"
 
 namespace
 {
@@ -37,13 +38,6 @@ bool WaitForFile(const std::string& path)
         usleep(10000);
     }
     return false;
-}
-
-// A folder for the scripts' announcements, outside the probe's work folder (made anew by the run).
-std::string MakeSignalFolder()
-{
-    char folder[] = "/tmp/halvo-window-probe-XXXXXX";
-    return mkdtemp(folder) != nullptr ? std::string(folder) : std::string();
 }
 
 PlayerProbeOptions WindowOptions(const PrivateXServer& server, const std::string& signals, const char* probe)
@@ -84,7 +78,9 @@ TEST(WindowProbeTest, KeysTypeIntoTheKeyboardReturnConfirmsAndEscapeCancels)
     PrivateXServer server;
     if (!server.Started())
         GTEST_SKIP() << "Xvfb is missing: no window to type into";
-    const std::string signals = MakeSignalFolder();
+    // The scripts' announcements, outside the probe's work folder (which each run makes anew).
+    const TempFolder signalFolder;
+    const std::string& signals = signalFolder.Path();
     ASSERT_FALSE(signals.empty());
     std::string driverError;
     std::thread driver(
@@ -123,15 +119,13 @@ TEST(WindowProbeTest, KeysTypeIntoTheKeyboardReturnConfirmsAndEscapeCancels)
         });
     const PlayerProbeResult result = RunPlayerProbe(WindowOptions(server, signals, "WindowKeyboardProbe"));
     driver.join();
-    fs::remove_all(signals);
     ASSERT_TRUE(driverError.empty()) << driverError << "\n" << result.output;
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(CountOccurrences(result.output, "WindowKeyboardProbe: request 1 done, text 'aHi'\n"), 1)
         << result.output;
     EXPECT_EQ(CountOccurrences(result.output, "WindowKeyboardProbe: request 2 done, text 'x|y'\n"), 1)
         << result.output;
-    const std::vector<std::string> engine = EngineLogEntries(result.output);
-    EXPECT_TRUE(engine.empty()) << engine.front();
+    ExpectNoEngineLog(result);
 }
 
 TEST(WindowProbeTest, ALayerThatTurnsAtStartUpShowsItsFramesInTheTurnedWindow)
@@ -139,7 +133,9 @@ TEST(WindowProbeTest, ALayerThatTurnsAtStartUpShowsItsFramesInTheTurnedWindow)
     PrivateXServer server;
     if (!server.Started())
         GTEST_SKIP() << "Xvfb is missing: no window to turn";
-    const std::string signals = MakeSignalFolder();
+    // The scripts' announcements, outside the probe's work folder (which each run makes anew).
+    const TempFolder signalFolder;
+    const std::string& signals = signalFolder.Path();
     ASSERT_FALSE(signals.empty());
     PlayerProbeOptions options = WindowOptions(server, signals, "WindowTurnProbe");
     options.env.push_back("WINDOW_PROBE_TOUCHED=" + signals + "/touched");
@@ -205,7 +201,6 @@ TEST(WindowProbeTest, ALayerThatTurnsAtStartUpShowsItsFramesInTheTurnedWindow)
         });
     const PlayerProbeResult result = RunPlayerProbe(options);
     driver.join();
-    fs::remove_all(signals);
     ASSERT_TRUE(driverError.empty()) << driverError << "\n" << result.output;
     EXPECT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(width, 768);
@@ -215,8 +210,7 @@ TEST(WindowProbeTest, ALayerThatTurnsAtStartUpShowsItsFramesInTheTurnedWindow)
     // Touches have the origin at the bottom left, in pixels of the turned screen.
     EXPECT_EQ(CountOccurrences(result.output, "WindowTurnProbe: touch at 192, 768\n"), 1) << result.output;
     EXPECT_EQ(result.output.find("OpenGLES error"), std::string::npos) << result.output;
-    const std::vector<std::string> engine = EngineLogEntries(result.output);
-    EXPECT_TRUE(engine.empty()) << engine.front();
+    ExpectNoEngineLog(result);
 }
 
 TEST(WindowProbeTest, ALostDisplayRunsTheQuitSavesThePreferencesAndExitsWithFive)
@@ -224,7 +218,9 @@ TEST(WindowProbeTest, ALostDisplayRunsTheQuitSavesThePreferencesAndExitsWithFive
     PrivateXServer server;
     if (!server.Started())
         GTEST_SKIP() << "Xvfb is missing: no display to lose";
-    const std::string signals = MakeSignalFolder();
+    // The scripts' announcements, outside the probe's work folder (which each run makes anew).
+    const TempFolder signalFolder;
+    const std::string& signals = signalFolder.Path();
     ASSERT_FALSE(signals.empty());
     bool killed = false;
     std::thread driver(
@@ -238,7 +234,6 @@ TEST(WindowProbeTest, ALostDisplayRunsTheQuitSavesThePreferencesAndExitsWithFive
     const std::string display = server.Display();
     const PlayerProbeResult result = RunPlayerProbe(WindowOptions(server, signals, "WindowDisplayLossProbe"));
     driver.join();
-    fs::remove_all(signals);
     ASSERT_TRUE(killed) << result.output;
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.status, 5) << result.output;

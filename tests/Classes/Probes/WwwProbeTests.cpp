@@ -93,7 +93,6 @@ TEST(WwwProbeTest, DownloadsInThePlayerAreBounded)
                                        "size="), 1) << output;
     EXPECT_EQ(CountOccurrences(output, "WwwSlowProbe: done=True error=none size=10 text=abcdefghij\n"), 1) << output;
     EXPECT_EQ(CountOccurrences(output, "WwwManyProbe: 300 finished, 300 right, 0 failed\n"), 1) << output;
-    const std::vector<std::string> engine = EngineLogEntries(output);
-    EXPECT_TRUE(engine.empty()) << engine.front();
+    ExpectNoEngineLog(result);
 }
 } // namespace
