@@ -64,19 +64,8 @@ size_t RunGameServiceCompletions()
 {
     size_t ran = 0;
     std::thread worker([&ran] {
-        for (;;)
-        {
-            std::function<void()> completion;
-            {
-                std::lock_guard<std::mutex> guard(CompletionLock());
-                if (Completions().empty())
-                    return;
-                completion = std::move(Completions().front());
-                Completions().pop_front();
-            }
-            completion();
+        while (RunNextGameServiceCompletion())
             ++ran;
-        }
     });
     worker.join();
     return ran;
