@@ -99,11 +99,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager);
 
     // The player's classes in their registration order. Classes this build does not have yet keep their
-    // places in the comments: particles (ParticleAnimator 12, EllipsoidParticleEmitter 15,
-    // ParticleRenderer 26, WorldParticleCollider 76, ParticleEmitter 88), physics (Rigidbody 54,
-    // PhysicMaterial 134, CharacterController 143), legacy animation (AnimationClip 74, Animation 111,
-    // Motion 207), skeletal animation (Animator 95), text meshes (TextMesh 102), cube maps (Cubemap 89),
-    // skinning (SkinnedMeshRenderer 137) and navigation (NavMeshSettings 196, NavMeshLayers 126).
+    // places in comments (name and class id).
     Register(CLASS_GameObject, &RegisterClass_GameObject);
     Register(CLASS_Component, &RegisterClass_Component);
     Register(CLASS_LevelGameManager, &RegisterClass_LevelGameManager);
