@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 
 #include <cstring>
+#include <set>
+#include <tuple>
 
 #include "Runtime/GfxDevice/opengles20/GLCallThunk.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -19,6 +21,11 @@ using GLCallLayerDetail::TableState;
 bool gEnabled = false;
 std::vector<GLCall> gRecorded;
 std::vector<GLErrorReport> gErrors;
+// (api, entry, error) already logged: a call that fails every frame logs once, not every frame.
+std::set<std::tuple<int, int, unsigned>> gLoggedErrors;
+uint64_t gErrorCount = 0;
+// The reports kept for GetErrors; past this only the count grows, so a long run's memory stays flat.
+const size_t kMaxKeptErrors = 4096;
 
 TableState* const kTables[] = {&GLCallLayerDetail::gGLES2State, &GLCallLayerDetail::gGLES11State};
 
@@ -39,8 +46,11 @@ void Record(const TableState& table, int entry, std::vector<GLArg>&& args)
 void ReportError(const TableState& table, int entry, unsigned error)
 {
     const char* name = table.entryName(entry);
-    gErrors.push_back(GLErrorReport{name, error});
-    ErrorString(FormatString("GL error 0x%04X after %s", error, name));
+    ++gErrorCount;
+    if (gErrors.size() < kMaxKeptErrors)
+        gErrors.push_back(GLErrorReport{name, error});
+    if (gLoggedErrors.insert(std::make_tuple(table.api, entry, error)).second)
+        ErrorString(FormatString("GL error 0x%04X after %s", error, name));
 }
 } // namespace GLCallLayerDetail
 
@@ -74,6 +84,8 @@ void Reset()
     ZeroCounts();
     gRecorded.clear();
     gErrors.clear();
+    gLoggedErrors.clear();
+    gErrorCount = 0;
 }
 
 uint64_t CountES2(int entry)
@@ -148,5 +160,10 @@ std::vector<GLCall> GetRecordedCalls(const char* name)
 const std::vector<GLErrorReport>& GetErrors()
 {
     return gErrors;
+}
+
+uint64_t GetErrorCount()
+{
+    return gErrorCount;
 }
 } // namespace GLCallLayer

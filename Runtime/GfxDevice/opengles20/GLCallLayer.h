@@ -36,7 +36,8 @@ namespace GLCallLayer
 {
 // Wraps every loaded table; a table loaded later is wrapped when it loads. With checkErrors each call is
 // followed by a glGetError of its own, and an error is kept (GetErrors) and logged as
-// "GL error 0x%04X after %s". The counts start from zero.
+// "GL error 0x%04X after %s", once per entry point and error until the next Reset. The counts start from
+// zero.
 void Enable(bool checkErrors);
 // Puts the real entry points back; the counts stay readable.
 void Disable();
@@ -59,5 +60,7 @@ const std::vector<GLCall>& GetRecordedCalls();
 // The recorded calls of one entry point, in order.
 std::vector<GLCall> GetRecordedCalls(const char* name);
 
+// The first 4096 errors since the last Reset, in order; GetErrorCount counts them all.
 const std::vector<GLErrorReport>& GetErrors();
+uint64_t GetErrorCount();
 } // namespace GLCallLayer
