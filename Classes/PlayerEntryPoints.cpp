@@ -1,4 +1,5 @@
 #include "Classes/PlayerEntryPoints.h"
+#include "Classes/PlayerSeams.h"
 
 #include <cstdlib>
 #include <vector>
@@ -34,6 +35,7 @@ bool s_DeviceCreated = false;
 ProcessExitFunction s_ExitFunction = nullptr;
 int s_FrameLimit = 0;
 int s_FramesRun = 0;
+bool s_SeamListRequested = false;
 BeforePlayerFrameFunction s_BeforeFrame = nullptr;
 
 [[noreturn]] void FailStartup(const char* line)
@@ -41,8 +43,9 @@ BeforePlayerFrameFunction s_BeforeFrame = nullptr;
     ConsolePrintf("%s", line);
     ExitPlayerProcess(1);
 }
+} // namespace
 
-void CleanupScriptingRuntimeAtShutdown()
+void CleanupPlayerScriptingRuntime()
 {
     SetSendMessageDeliveryHook(nullptr);
     // Unanswered game-service requests may hold script objects: they go while the runtime still runs.
@@ -50,6 +53,8 @@ void CleanupScriptingRuntimeAtShutdown()
     CleanupMono();
 }
 
+namespace
+{
 // The quit the shell and the frame budget end the player with: the engine and the runtime go, then the
 // downloads still running are stopped and their workers waited for (bounded), so no transfer thread
 // outlives the player into the process's exit.
@@ -65,6 +70,16 @@ bool IsQuitRequested()
     return input != nullptr && input->GetQuitRequested();
 }
 } // namespace
+
+void SetSeamListRequested(bool list)
+{
+    s_SeamListRequested = list;
+}
+
+bool IsSeamListRequested()
+{
+    return s_SeamListRequested;
+}
 
 void SetGraphicsDeviceFunctions(CreateGraphicsDeviceFunction create, DestroyGraphicsDeviceFunction destroy)
 {
@@ -141,19 +156,12 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     const std::vector<std::string> paths{managedPath};
     if (!InitializeMono(paths, managedPath))
         FailStartup("   mono intialization failed\n");
-    SetScriptingRuntimeCleanup(&CleanupScriptingRuntimeAtShutdown);
-    // Plug-in messages reach scripts between frames.
-    InstallSendMessageDelivery();
-    SetInputStateCleanup(&CleanupInputState);
-    SetBeforeLevelReplaceFunction(&CloseKeyboardIfOpen);
+    // Every seam the start-up fills (PlayerSeams.h): the runtime's shutdown, plug-in messages, the input
+    // reset, the keyboard before a level goes, the shader parser, downloads, the pause path of ads and
+    // movies, the checked add of repair components and the camera's OnRenderObject step.
+    InstallPlayerSeams();
     // The preferences are there before the engine's settings read them.
     PlayerPrefs::SetStoreFile(PlayerPrefs::GetDefaultStoreFile());
-    // Shader assets parse their texts as they load.
-    InstallShaderBuilder();
-    // Script downloads go through libcurl; their events arrive on the main run loop between frames.
-    InstallPlatformWWW();
-    // Ads and movies pause the player through the shell's own pause path.
-    SetPlayerPauseFunction(&PlatformSetPaused);
 
     if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
         FailStartup("   engine intialization failed\n");
@@ -165,6 +173,9 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     s_DeviceCreated = true;
 
     if (!PlayerInitEngineGraphics())
+        FailStartup("   gfx intialization failed\n");
+    // A seam nobody filled would leave its feature silently dead: the start-up stops here instead.
+    if (!CheckPlayerSeams(IsSeamListRequested()))
         FailStartup("   gfx intialization failed\n");
     // The switch is off in this build: the player starts no motion manager.
     if (IsGyroscopeEnabled())

@@ -21,6 +21,14 @@ void SetGraphicsDeviceFunctions(CreateGraphicsDeviceFunction create, DestroyGrap
 // Calls the installed destroy function once after a successful create; nothing otherwise.
 void DestroyPlatformGraphicsDevice();
 
+// The scripting side's shutdown the engine's teardown runs last: plug-in delivery off, the game service's
+// pending answers dropped, then the runtime stopped.
+void CleanupPlayerScriptingRuntime();
+
+// The start-up prints the seam table (PlayerSeams.h) when asked (the player's --check-seams).
+void SetSeamListRequested(bool list);
+bool IsSeamListRequested();
+
 // Ends the process with the status. The function installed may do its own reporting first; when it
 // returns, std::exit follows. Null restores std::exit.
 typedef void (*ProcessExitFunction)(int status);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mono/metadata/loader.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "PlatformDependent/Linux/iPhonePlayer/PointerTouch.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -33,7 +35,7 @@ namespace
 {
 const char* const kUsage = "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
                            "[--profile FILE] [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]... "
-                           "[--device-events FILE]\n";
+                           "[--device-events FILE] [--gl-check] [--check-seams]\n";
 
 // What the frames and the final report need; the process has one player.
 PlayerOptions s_Options;
@@ -198,6 +200,11 @@ static void LoadPlayerDeviceProfile(const PlayerOptions& options)
     SetDeviceProfile(profile);
 }
 
+bool IsGLCheckRequestedByEnvironment(const char* value)
+{
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
 bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
 {
     for (int i = 1; i < argc; ++i)
@@ -217,6 +224,10 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
         }
         else if (option == "--headless")
             options.headless = true;
+        else if (option == "--gl-check")
+            options.glCheck = true;
+        else if (option == "--check-seams")
+            options.checkSeams = true;
         else if (option == "--screenshot" && hasValue)
             options.screenshotName = argv[++i];
         else if (option == "--user-root" && hasValue)
@@ -244,6 +255,8 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
             return false;
         }
     }
+    if (IsGLCheckRequestedByEnvironment(std::getenv("HALVO_GL_CHECK")))
+        options.glCheck = true;
     // The bundle holds the Data folder: --bundle names it, else it is the folder above the executable's.
     // --data names the data folder itself, whose parent is the bundle unless --bundle says otherwise.
     if (!options.bundle.empty())
@@ -290,6 +303,14 @@ int HalvoPlayerMain(int argc, char** argv)
         SetPlatformUserRoot(MakeAbsolute(options.userRoot));
     LoadPlayerDeviceProfile(options);
     SetBundlePathOverride(options.bundle);
+
+    // Before the device loads the GL tables: they are wrapped as they load.
+    if (options.glCheck)
+    {
+        GLCallLayer::Enable(true);
+        ConsolePrintf("GL check mode: every GL call is followed by glGetError\n");
+    }
+    SetSeamListRequested(options.checkSeams);
 
     PrepareScriptingRuntime();
     ConsolePrintf("-> registered mono modules %p\n", static_cast<const void*>(s_AotModules));

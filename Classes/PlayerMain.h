@@ -5,6 +5,7 @@
 //
 //   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] [--profile FILE]
 //               [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]... [--device-events FILE]
+//               [--gl-check] [--check-seams]
 //
 // Where DISPLAY names an X display the player draws into a window of the layer's size and runs until the
 // window is closed or a script quits; with --frames it stops after that many frames as headless, which is
@@ -19,6 +20,13 @@
 //
 // --device-events names a file of device events (memory warnings, accelerometer samples, notifications)
 // delivered before the frames it names (Classes/PlayerDeviceEvents.h).
+//
+// --gl-check (or HALVO_GL_CHECK set to anything but empty or "0") runs every GL call through the checking
+// layer (GLCallLayer.h): glGetError after each call, each failing call and error logged once as an engine
+// error ("GL error 0x0502 after glDrawElements").
+//
+// --check-seams prints every seam of the start-up's table (Classes/PlayerSeams.h) and whether it is
+// installed; the start-up fails on an empty one with or without it.
 //
 // --load-builtin loads a built-in resource by class and name through the resource manager once the first
 // level is loaded, and prints what it got.
@@ -54,6 +62,9 @@ struct PlayerOptions
     // --frames was given: a window runs that many frames too, else until it closes.
     bool framesGiven = false;
     bool headless = false;
+    // --gl-check or HALVO_GL_CHECK.
+    bool glCheck = false;
+    bool checkSeams = false;
     // "CLASS:NAME" of each built-in resource to load.
     std::vector<std::string> builtinResources;
 };
@@ -67,6 +78,8 @@ enum
 // the data folder is --data, else the bundle's Data folder; the bundle is --bundle, else the data folder's
 // parent (without either, the Data folder beside the executable's folder and its parent).
 bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options);
+// HALVO_GL_CHECK's value asks for the GL check mode: set, not empty and not "0".
+bool IsGLCheckRequestedByEnvironment(const char* value);
 
 // The script modules compiled ahead of time and linked into the executable (each a module's
 // mono_aot_module_<name>_info); with any, the runtime starts in full-AOT mode. None (JIT) by default. The

@@ -80,6 +80,11 @@ void SetSendMessageDeliveryHook(SendMessageDeliveryHook hook)
     s_DeliveryHook.store(hook);
 }
 
+SendMessageDeliveryHook GetSendMessageDeliveryHook()
+{
+    return s_DeliveryHook.load();
+}
+
 void QueueSendMessage(const char* objectName, const char* methodName, const SendMessageValue& argument)
 {
     SendMessageQueueEntry entry;

@@ -54,6 +54,7 @@ struct SendMessageQueueEntry
 typedef void (*SendMessageDeliveryHook)(const SendMessageQueueEntry& entry);
 // Null drops dispatched messages.
 void SetSendMessageDeliveryHook(SendMessageDeliveryHook hook);
+SendMessageDeliveryHook GetSendMessageDeliveryHook();
 
 // Appends a copy; null names are read as empty texts. Any thread.
 void QueueSendMessage(const char* objectName, const char* methodName, const SendMessageValue& argument);

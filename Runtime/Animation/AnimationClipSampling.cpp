@@ -1,5 +1,7 @@
 #include "Runtime/Animation/AnimationClipSampling.h"
 
+#include "Runtime/Utilities/MissingSeamLog.h"
+
 namespace
 {
 AnimationClipSampler gSampler = nullptr;
@@ -14,4 +16,6 @@ void SampleAnimationClip(Halvo::GameObject& gameObject, Object& clip, float time
 {
     if (gSampler != nullptr)
         gSampler(gameObject, clip, time);
+    else
+        LogMissingSeamOnce("AnimationClipSampler", "sampling an animation clip poses nothing");
 }

@@ -983,6 +983,11 @@ void SetAddComponentFunction(AddComponentFunction function)
     gAddComponentFunction = function;
 }
 
+AddComponentFunction GetAddComponentFunction()
+{
+    return gAddComponentFunction;
+}
+
 Component* AddComponentForRepair(GameObject& gameObject, int classID)
 {
     if (gAddComponentFunction != nullptr)

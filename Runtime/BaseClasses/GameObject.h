@@ -257,6 +257,7 @@ ActiveGameObjectLists& GetActiveGameObjectLists();
 // attached.
 typedef Component* (*AddComponentFunction)(GameObject& gameObject, int classID);
 void SetAddComponentFunction(AddComponentFunction function);
+AddComponentFunction GetAddComponentFunction();
 Component* AddComponentForRepair(GameObject& gameObject, int classID);
 
 // Components whose game object reference was found broken after loading, by instance id, with the

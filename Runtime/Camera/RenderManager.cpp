@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "External/glazework/Library/ShaderKeywords.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
+#include "Runtime/Utilities/MissingSeamLog.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -46,6 +47,11 @@ bool IsCameraEnabled(const Camera& camera)
 void SetRenderObjectCallback(RenderObjectCallback callback)
 {
     gRenderObjectCallback = callback;
+}
+
+RenderObjectCallback GetRenderObjectCallback()
+{
+    return gRenderObjectCallback;
 }
 
 RenderManager::RenderManager(MemoryLabel label)
@@ -237,6 +243,8 @@ void RenderManager::InvokeOnRenderObject()
 {
     if (m_RenderObjectBehaviours.empty())
         return;
+    if (gRenderObjectCallback == nullptr)
+        LogMissingSeamOnce("RenderObjectCallback", "behaviours' OnRenderObject is not called");
     // The detached nodes go back one by one before their call, so a behaviour may unlink any of them.
     LinkedList pending;
     while (LinkedListElement* node = m_RenderObjectBehaviours.back())

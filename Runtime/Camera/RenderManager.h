@@ -30,6 +30,7 @@ public:
 // Calls a behaviour's OnRenderObject; installed by the scripting side.
 typedef void (*RenderObjectCallback)(Behaviour& behaviour);
 void SetRenderObjectCallback(RenderObjectCallback callback);
+RenderObjectCallback GetRenderObjectCallback();
 
 class RenderManager : public GlobalGameManager
 {

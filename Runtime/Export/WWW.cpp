@@ -148,6 +148,11 @@ void WWW::SetCreateFunction(CreateFunction create)
     gCreateFunction = create;
 }
 
+WWW::CreateFunction WWW::GetCreateFunction()
+{
+    return gCreateFunction;
+}
+
 void WWW::MakeStreamDecision()
 {
     WebStreamHeader header;

@@ -82,6 +82,7 @@ public:
                        bool cached, int cacheVersion, uint32_t crc);
     // Installed by the platform layer at start-up; null removes it.
     static void SetCreateFunction(CreateFunction create);
+    static CreateFunction GetCreateFunction();
 
     // Called by the downloader with false for every arrival of bytes and once with true when the
     // transfer has ended; calls after the final one are ignored.

@@ -743,6 +743,11 @@ void SetCreatePlatformGfxDeviceFunc(CreatePlatformGfxDeviceFunc func)
     gCreatePlatformDevice = func;
 }
 
+CreatePlatformGfxDeviceFunc GetCreatePlatformGfxDeviceFunc()
+{
+    return gCreatePlatformDevice;
+}
+
 bool InitializeGraphicsDevice()
 {
     PlayerSettings* settings = GetPlayerSettings();

@@ -385,6 +385,7 @@ void DestroyGraphicsDevice();
 // What makes the device for InitializeGraphicsDevice; the platform layer registers it at start-up.
 typedef GfxDevice* (*CreatePlatformGfxDeviceFunc)();
 void SetCreatePlatformGfxDeviceFunc(CreatePlatformGfxDeviceFunc func);
+CreatePlatformGfxDeviceFunc GetCreatePlatformGfxDeviceFunc();
 
 // Releases GPU resources by kind: 4 textures, 2 shaders, 1 render textures, in that order. Each kind
 // is a hook its subsystem registers; kinds without one are skipped.

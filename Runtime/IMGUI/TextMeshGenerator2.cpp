@@ -8,6 +8,7 @@
 #include "Runtime/IMGUI/Font.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
+#include "Runtime/Utilities/MissingSeamLog.h"
 
 namespace
 {
@@ -126,6 +127,11 @@ void TextMeshGenerator2::SetLayout(const TextMeshLayout& layout)
     Flush();
 }
 
+bool TextMeshGenerator2::HasLayout()
+{
+    return gLayout.layout != nullptr;
+}
+
 Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& rect) const
 {
     const int anchor = m_Settings.anchor;
@@ -155,4 +161,6 @@ void TextMeshGenerator2::Render(const ChannelAssignments& channels)
     m_LastUsedFrame = CurrentRenderFrame();
     if (gLayout.render != nullptr)
         gLayout.render(*this, channels);
+    else if (!m_Settings.text.empty() || !m_Text.empty())
+        LogMissingSeamOnce("text layout (TextMeshGenerator2::SetLayout)", "text draws nothing");
 }

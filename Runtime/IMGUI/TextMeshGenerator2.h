@@ -60,6 +60,8 @@ public:
     static int GetCachedCount();
     // Copied; a null layout function uninstalls. Flushes the cache so no mesh keeps an old layout.
     static void SetLayout(const TextMeshLayout& layout);
+    // True while a layout function is installed.
+    static bool HasLayout();
 
     const std::string& GetText() const { return m_Text; }
     const TextMeshSettings& GetSettings() const { return m_Settings; }

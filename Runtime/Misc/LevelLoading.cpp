@@ -492,6 +492,11 @@ void SetBeforeLevelReplaceFunction(LevelReplaceFunction function)
     gBeforeLevelReplace = function;
 }
 
+LevelReplaceFunction GetBeforeLevelReplaceFunction()
+{
+    return gBeforeLevelReplace;
+}
+
 void LoadLevelReplace(const std::string& levelPath, int levelIndex, AwakeQueue& queue)
 {
     // The platform closes what the old level opened (the on-screen keyboard) before its objects go.

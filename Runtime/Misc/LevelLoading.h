@@ -113,6 +113,7 @@ void LoadLevelReplace(const std::string& levelPath, int levelIndex, AwakeQueue& 
 // null (the default) for nothing.
 typedef void (*LevelReplaceFunction)();
 void SetBeforeLevelReplaceFunction(LevelReplaceFunction function);
+LevelReplaceFunction GetBeforeLevelReplaceFunction();
 void DestroyPreviousLevel();
 void FinishLoadLevel(const std::string& levelPath, AwakeQueue& queue);
 void AwakeLevelObjects(const std::string& levelPath, AwakeQueue& queue);

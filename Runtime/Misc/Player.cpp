@@ -511,6 +511,11 @@ void SetScriptingFrameStartHook(ScriptingFrameStartHook hook)
     s_ScriptingFrameStartHook = hook;
 }
 
+ScriptingFrameStartHook GetScriptingFrameStartHook()
+{
+    return s_ScriptingFrameStartHook;
+}
+
 void ResetPlayerLoopState()
 {
     s_InPlayerLoop = false;

@@ -98,6 +98,7 @@ SendMouseEventsHook GetSendMouseEventsHook();
 // handed over): called once per frame, right after the time update. Null (the default) skips it.
 typedef void (*ScriptingFrameStartHook)();
 void SetScriptingFrameStartHook(ScriptingFrameStartHook hook);
+ScriptingFrameStartHook GetScriptingFrameStartHook();
 
 // Back to the state of a freshly started player: not in a frame, nothing drawn, no present done, not
 // paused or quitting, no target frame rate, a zero timing block and frame counter. For a restarted engine and tests.

@@ -35,6 +35,11 @@ void SetSRGBSupportFunction(SRGBSupportFunction function)
     gSRGBSupport = function;
 }
 
+SRGBSupportFunction GetSRGBSupportFunction()
+{
+    return gSRGBSupport;
+}
+
 PlayerSettings::PlayerSettings(MemoryLabel label)
     : GlobalGameManager(label), AndroidProfiler(false), defaultScreenOrientation(0), targetDevice(2),
       targetGlesGraphics(1), targetResolution(0), accelerometerFrequency(60), cursorHotspot(0.0f, 0.0f),

@@ -46,6 +46,7 @@ struct AspectRatios
 typedef bool (*SRGBSupportFunction)();
 // Null removes the query.
 void SetSRGBSupportFunction(SRGBSupportFunction function);
+SRGBSupportFunction GetSRGBSupportFunction();
 
 class Texture2D;
 

@@ -509,9 +509,19 @@ void SetInputStateCleanup(InputStateCleanupFunction cleanup)
     gInputStateCleanup = cleanup;
 }
 
+InputStateCleanupFunction GetInputStateCleanup()
+{
+    return gInputStateCleanup;
+}
+
 void SetScriptingRuntimeCleanup(ScriptingRuntimeCleanupFunction cleanup)
 {
     gScriptingRuntimeCleanup = cleanup;
+}
+
+ScriptingRuntimeCleanupFunction GetScriptingRuntimeCleanup()
+{
+    return gScriptingRuntimeCleanup;
 }
 
 bool IsPlayerShutDown()

@@ -54,10 +54,12 @@ bool PlayerQuit(bool cleanup, bool forced);
 // player); the shutdown calls it after the engine is torn down. Null (the default) for none.
 typedef void (*ScriptingRuntimeCleanupFunction)();
 void SetScriptingRuntimeCleanup(ScriptingRuntimeCleanupFunction cleanup);
+ScriptingRuntimeCleanupFunction GetScriptingRuntimeCleanup();
 // The platform's reset of its input state, which the quit sequence runs before the persistent manager goes.
 // Null (the default) for none.
 typedef void (*InputStateCleanupFunction)();
 void SetInputStateCleanup(InputStateCleanupFunction cleanup);
+InputStateCleanupFunction GetInputStateCleanup();
 bool IsPlayerShutDown();
 void TearDownEngine();
 void DestroyAllObjects();

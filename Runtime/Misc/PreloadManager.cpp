@@ -24,6 +24,11 @@ void SetPreloadThreadScriptingHooks(const PreloadThreadScriptingHooks& hooks)
     gScriptingHooks = hooks;
 }
 
+const PreloadThreadScriptingHooks& GetPreloadThreadScriptingHooks()
+{
+    return gScriptingHooks;
+}
+
 void SetUploadThreadLoadedTexturesFunction(UploadThreadLoadedTexturesFunction function)
 {
     gUploadTextures = function;

@@ -61,6 +61,7 @@ struct PreloadThreadScriptingHooks
 };
 // Null members are skipped.
 void SetPreloadThreadScriptingHooks(const PreloadThreadScriptingHooks& hooks);
+const PreloadThreadScriptingHooks& GetPreloadThreadScriptingHooks();
 
 // Uploads the textures the loading thread prepared; installed by the texture side (none by default). Called
 // on the main thread at the start of every main-thread step.

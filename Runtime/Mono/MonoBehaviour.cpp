@@ -194,6 +194,29 @@ LinkedList& GetScriptRenderObjectList()
     return *gRenderObjectList;
 }
 
+void InvokeScriptsOnRenderObject()
+{
+    if (gRenderObjectList == nullptr || gRenderObjectList->empty())
+        return;
+    // Behaviours link at the front, so the back is the earliest. Each node goes back before its call, so
+    // the list ends in its old order and an unlink during a call only takes that node out of the walk.
+    LinkedList pending;
+    while (LinkedListElement* node = gRenderObjectList->back())
+        pending.PushFront(*node);
+    while (LinkedListElement* node = pending.back())
+    {
+        gRenderObjectList->PushFront(*node);
+        if (Behaviour* behaviour = static_cast<BehaviourListNode*>(node)->GetData())
+            CallScriptOnRenderObject(*behaviour);
+    }
+}
+
+void CallScriptOnRenderObject(Behaviour& behaviour)
+{
+    if (MonoBehaviour* script = DynamicObjectCast<MonoBehaviour>(&behaviour))
+        script->CallOnRenderObject();
+}
+
 MonoBehaviour::MonoBehaviour(MemoryLabel label)
     : Behaviour(label), m_Class(nullptr), m_Methods(nullptr), m_MethodCount(0), m_UpdateNode(this),
       m_FixedUpdateNode(this), m_LateUpdateNode(this), m_GUINode(this), m_RenderObjectNode(this),

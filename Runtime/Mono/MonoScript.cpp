@@ -119,6 +119,11 @@ void SetMonoScriptBehaviourHooks(GetBehaviourScriptFunction getScript, ReleaseSc
     gReleaseBehaviour = release;
 }
 
+bool HasMonoScriptBehaviourHooks()
+{
+    return gGetBehaviourScript != nullptr && gReleaseBehaviour != nullptr;
+}
+
 MonoScript::MonoScript(MemoryLabel label)
     : TextAsset(label), m_ExecutionOrder(0), m_PropertiesHash(0), m_ClassName(STLAllocator<char>(kMemTextAsset)),
       m_Namespace(STLAllocator<char>(kMemTextAsset)), m_AssemblyName(STLAllocator<char>(kMemTextAsset)),

@@ -160,6 +160,8 @@ MonoScript* CreateMonoScriptForClass(MonoClass* klass);
 typedef void (*ReleaseScriptBehaviourFunction)(Object& behaviour);
 typedef InstanceID (*GetBehaviourScriptFunction)(Object& behaviour);
 void SetMonoScriptBehaviourHooks(GetBehaviourScriptFunction getScript, ReleaseScriptBehaviourFunction release);
+// True once both hooks are installed.
+bool HasMonoScriptBehaviourHooks();
 
 // Registers TextAsset (and its bases) first when it is missing.
 void RegisterClass_MonoScript();

@@ -501,6 +501,11 @@ void SetScriptBehaviourWrapperHooks(const ScriptBehaviourWrapperHooks& hooks)
     gBehaviourHooks = hooks;
 }
 
+const ScriptBehaviourWrapperHooks& GetScriptBehaviourWrapperHooks()
+{
+    return gBehaviourHooks;
+}
+
 void InstallManagedWrapperHooks()
 {
     GameObjectExportScriptingHooks hooks = GetGameObjectExportScriptingHooks();

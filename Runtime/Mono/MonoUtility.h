@@ -106,6 +106,7 @@ struct ScriptBehaviourWrapperHooks
     MonoScript* (*getScript)(Object& behaviour);
 };
 void SetScriptBehaviourWrapperHooks(const ScriptBehaviourWrapperHooks& hooks);
+const ScriptBehaviourWrapperHooks& GetScriptBehaviourWrapperHooks();
 
 // The engine class a type of the engine's managed assembly stands for (its registered name, or the nearest
 // registered base's); null for a script type, a type that is no engine object, or null.

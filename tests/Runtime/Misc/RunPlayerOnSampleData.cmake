@@ -3,6 +3,7 @@
 # a screenshot in the Documents folder of a fresh user root that shows each camera's clear colour in its
 # viewport and the sample meshes drawn where the cameras' matrices put them, lit by the level's light,
 # ambient colour and fog.
+# With HALVO_GL_CHECK in the environment the player checks every GL call and must report no GL error.
 # With DEVICE_LINE the player must print that line (the device it made); CHECK_OPTIONS go to the checker.
 #   cmake -DPLAYER=... -DCHECKER=... -DDATA=... -DWORK=... -DWIDTH=... -DHEIGHT=... [-DDEVICE_LINE=...]
 #         [-DCHECK_OPTIONS=...] -P RunPlayerOnSampleData.cmake
@@ -63,6 +64,14 @@ foreach(index RANGE 0 ${last_index})
         set(previous_frame ${CMAKE_MATCH_1})
     endif()
 endforeach()
+if(DEFINED ENV{HALVO_GL_CHECK} AND NOT "$ENV{HALVO_GL_CHECK}" STREQUAL "0")
+    if(NOT output MATCHES "GL check mode: every GL call is followed by glGetError\n")
+        message(FATAL_ERROR "HalvoPlayer did not turn the GL check mode on")
+    endif()
+    if("${output}${errors}" MATCHES "GL error 0x")
+        message(FATAL_ERROR "HalvoPlayer made a GL error on the sample data")
+    endif()
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
