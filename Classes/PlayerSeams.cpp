@@ -16,8 +16,6 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Export/WWW.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LevelLoading.h"
@@ -36,9 +34,6 @@
 
 namespace
 {
-// GfxDevice::GetRenderer of the ES 2.0 device.
-const int kRendererTypeGLES20 = 8;
-
 void InstallCameraRenderObject()
 {
     CameraStepHooks hooks = GetCameraStepHooks();
@@ -74,17 +69,6 @@ const PlayerSeam kPlayerSeams[] = {
     // Installed by the engine's start (PlayerInitEngineNoGraphics).
     {"QualitySettingsServices", nullptr,
      [] { return GetQualitySettingsServices().setAnisotropicMode != nullptr; }},
-    // Installed by the executable's device creation (RegisterPlatformGfxDevice).
-    {"CreatePlatformGfxDeviceFunc", nullptr, [] { return GetCreatePlatformGfxDeviceFunc() != nullptr; }},
-    {"SRGBSupportFunction", nullptr, [] { return GetSRGBSupportFunction() != nullptr; }},
-    // The ES 2.0 device's programs; the ES 1.1 device makes none.
-    {"CreateGLESGpuProgramFunc", nullptr,
-     []
-     {
-         GfxDevice* device = GetGraphicsDevice();
-         return GetCreateGLESGpuProgramFunc() != nullptr ||
-                (device != nullptr && device->GetRenderer() != kRendererTypeGLES20);
-     }},
     // Installed by their classes' initialisers.
     {"CameraStepHooks::findShader", nullptr, [] { return GetCameraStepHooks().findShader != nullptr; }},
     {"CameraStepHooks::renderFlares", nullptr, [] { return GetCameraStepHooks().renderFlares != nullptr; }},
