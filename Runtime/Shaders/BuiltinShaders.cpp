@@ -443,8 +443,10 @@ SubShader {
 }
 )glaze";
 
-// The falloff's alpha is full at the disc's centre and zero at its rim: the halo's colour where it is
-// full, nothing (and alpha-tested away) at the rim, so the square's corners stay untouched.
+// The falloff's alpha is full at the disc's centre and falls to zero at its rim: the halo's colour where it
+// is full, nothing (and alpha-tested away) outside the disc, so the square's corners stay untouched. The
+// falloff is applied twice: the built-in one keeps 16/255 in its last column, which would leave a faint
+// edge on one side of the rim.
 const char* const kHalo = R"glaze(Shader "Hidden/Internal-Halo" {
 SubShader {
     Tags { "ForceSupported" = "True" }
@@ -461,6 +463,7 @@ SubShader {
             Bind "Color", color
             Bind "TexCoord", texcoord
         }
+        SetTexture [_HaloFalloff] { constantColor (0,0,0,0) combine previous lerp(texture) constant }
         SetTexture [_HaloFalloff] { constantColor (0,0,0,0) combine previous lerp(texture) constant }
     }
 }
