@@ -1,7 +1,7 @@
 #pragma once
-// A scene drawn through the camera on the live OpenGL ES 2.0 context with the engine's built-in shaders:
-// the settings, textures and render buffers a frame needs, shaders made from the built-in texts, and
-// helpers for meshes, lights and a camera looking straight down.
+// A scene drawn through the camera on a live OpenGL ES context (2.0, or 1.1 in suites that ask for it) with
+// the engine's built-in shaders: the settings, textures and render buffers a frame needs, shaders made from
+// the built-in texts, and helpers for meshes, lights and a camera looking straight down.
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,9 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Shadows.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
+#include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -36,7 +38,8 @@ protected:
     static const int kSize = GLTest::kSurfaceSize;
     static constexpr float kFieldOfView = 60.0f;
 
-    explicit BuiltinSceneGLFixture(std::initializer_list<TestClass> extraClasses = {})
+    explicit BuiltinSceneGLFixture(std::initializer_list<TestClass> extraClasses = {}, int api = kGlesApi20)
+        : m_Api(api)
     {
         RegisterTestClasses({{CLASS_TextAsset, &RegisterClass_TextAsset},
                              {CLASS_Shader, &RegisterClass_Shader},
@@ -58,10 +61,10 @@ protected:
     void SetUp() override
     {
         CameraFixture::SetUp();
-        ASSERT_TRUE(GLTest::EnsureContext(kGlesApi20)) << "no OpenGL ES 2.0 context for the test";
-        gGL.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(GetMainFramebuffer()));
-        SetGraphicsDevice(&GLTest::GetDevice());
-        GLTest::GetDevice().InvalidateState();
+        ASSERT_TRUE(GLTest::EnsureContext(m_Api)) << "no OpenGL ES context of api " << m_Api << " for the test";
+        BindMainFramebuffer();
+        SetGraphicsDevice(&Dev());
+        Dev().InvalidateState();
         m_Manager->SetWindowRect(Rectf(0, 0, kSize, kSize));
         m_Previous = GetSceneRendererList();
         SetSceneRendererList(&m_Scene);
@@ -95,8 +98,8 @@ protected:
             ADD_FAILURE() << "GL error 0x" << std::hex << report.error << std::dec << " after " << report.name;
         GLCallLayer::SetRecording(false);
         GLCallLayer::Disable();
-        GLTest::GetDevice().SetShaders(nullptr, nullptr);
-        GLTest::GetDevice().SetActiveRenderTexture(nullptr);
+        Dev().SetShaders(nullptr, nullptr);
+        Dev().SetActiveRenderTexture(nullptr);
         for (Halvo::GameObject* gameObject : m_GameObjects)
             gameObject->SetActive(false);
         for (int frame = 0; frame < 3; ++frame)
@@ -272,17 +275,40 @@ protected:
     void DrawFrame()
     {
         RenderManager::UpdateAllRenderers();
-        GLTest::GetDevice().ResetFrameStats();
+        Dev().ResetFrameStats();
         m_Manager->DrawCameras();
     }
 
     std::vector<unsigned char> ReadScreen()
     {
         std::vector<unsigned char> pixels(kSize * kSize * 4);
-        gGL.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(GetMainFramebuffer()));
-        gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        GLTest::GetDevice().InvalidateState();
+        BindMainFramebuffer();
+        if (m_Api == kGlesApi20)
+            gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        else
+            gGLES.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        Dev().InvalidateState();
         return pixels;
+    }
+
+    // The process's device of the fixture's api; the ES 1.1 one is made on first use.
+    GfxDevice& Dev()
+    {
+        if (m_Api == kGlesApi20)
+            return GLTest::GetDevice();
+        static GfxDevice* s_Device = nullptr;
+        if (s_Device == nullptr)
+            s_Device = CreateGfxDeviceGLES();
+        return *s_Device;
+    }
+
+    void BindMainFramebuffer()
+    {
+        const GLuint main = static_cast<GLuint>(GetMainFramebuffer());
+        if (m_Api == kGlesApi20)
+            gGL.glBindFramebuffer(GL_FRAMEBUFFER, main);
+        else if (gGLES.glBindFramebufferOES != nullptr)
+            gGLES.glBindFramebufferOES(GL_FRAMEBUFFER_OES, main);
     }
 
     static const unsigned char* Pixel(const std::vector<unsigned char>& pixels, int x, int y)
@@ -299,6 +325,7 @@ protected:
         return most;
     }
 
+    int m_Api;
     HalvoScene m_Scene;
     HalvoScene* m_Previous = nullptr;
     std::vector<Object*> m_Assets;

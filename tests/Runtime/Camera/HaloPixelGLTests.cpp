@@ -1,6 +1,6 @@
-// Halos and lens flares drawn through the camera with the built-in shaders on the live ES 2.0 device: the
-// halo's falloff shapes a disc bright at its centre and gone at its rim, and a flare element shows its
-// texture where it sits.
+// Halos and lens flares drawn through the camera with the built-in shaders on a live device: the halo's
+// falloff shapes a disc bright at its centre and gone at its rim, and a flare element shows its texture
+// where it sits. Built twice: for the ES 2.0 device and, with HALVO_HALO_PIXELS_GLES11, the ES 1.1 one.
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +30,11 @@ void RegisterClass_TestFlare()
 
 const Vector3f kEye(0, 10, 0);
 const float kGround = 0.2f;
+#if HALVO_HALO_PIXELS_GLES11
+const int kApi = kGlesApi11;
+#else
+const int kApi = kGlesApi20;
+#endif
 
 class HaloPixelGLTest : public BuiltinSceneGLFixture
 {
@@ -38,7 +43,8 @@ protected:
         : BuiltinSceneGLFixture({{CLASS_HaloManager, &RegisterClass_HaloManager},
                                  {CLASS_FlareLayer, &RegisterClass_FlareLayer, &FlareLayer::InitializeClass, nullptr,
                                   &FlareLayer::CleanupClass},
-                                 {kFlareClassID, &RegisterClass_TestFlare}})
+                                 {kFlareClassID, &RegisterClass_TestFlare}},
+                                kApi)
     {
     }
 
