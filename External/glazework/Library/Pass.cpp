@@ -333,7 +333,10 @@ uint32_t Pass::GetChannels(const Glazework::PropertySheet* sheet)
     {
         if (!hasVertexProgram)
         {
-            m_SpreadTexCoordSource = m_Channels.GetSourceForTarget(kTargetAllTexCoords);
+            // A pass shared by several shaders comes here again with the binding already spread.
+            const int source = m_Channels.GetSourceForTarget(kTargetAllTexCoords);
+            if (source != -1)
+                m_SpreadTexCoordSource = source;
             if (m_SpreadTexCoordSource != -1)
                 SpreadTexCoords(sheet);
         }

@@ -38,6 +38,10 @@ TEST_F(ShaderModelTest, StagesOfTheGlobalSheetGetCoordinatesAlsoWhenBoundAfterTh
     EXPECT_EQ(-1, channels.GetSourceForTarget(7)) << "generated coordinates need none";
     EXPECT_EQ(-1, channels.GetSourceForTarget(8));
 
+    // A second shader sharing the pass completes its channels again; the stage still waits.
+    pass->GetChannels(sheet.get());
+    EXPECT_EQ(-1, channels.GetSourceForTarget(8));
+
     // Applying the pass before the texture exists leaves the stage without; once the global sheet holds
     // it, the next application binds it.
     ASSERT_TRUE(pass->IsSupported(sheet.get()));
