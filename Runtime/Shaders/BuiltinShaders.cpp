@@ -59,6 +59,52 @@ SubShader {
     LOD 200
 )glaze";
 
+// Without lights beyond the main one and without its shadow: the lean program most objects draw with.
+const char* const kDiffuseBasePlainProgram = R"glsl(#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 _Object2World;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform vec4 halvo_SHAr;
+uniform vec4 halvo_SHAg;
+uniform vec4 halvo_SHAb;
+uniform vec4 halvo_SHBr;
+uniform vec4 halvo_SHBg;
+uniform vec4 halvo_SHBb;
+uniform vec4 halvo_SHC;
+uniform vec4 _MainTex_ST;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_COLOR0;
+void main ()
+{
+    gl_Position = (glstate_matrix_mvp * _glesVertex);
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    vec4 n1 = vec4(n, 1.0);
+    vec3 ambient = vec3(dot(halvo_SHAr, n1), dot(halvo_SHAg, n1), dot(halvo_SHAb, n1));
+    vec4 quad = n.xyzz * n.yzzx;
+    ambient += vec3(dot(halvo_SHBr, quad), dot(halvo_SHBg, quad), dot(halvo_SHBb, quad));
+    ambient += halvo_SHC.rgb * (n.x * n.x - n.y * n.y);
+    float diffuse = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
+    xlv_COLOR0 = ambient + _LightColor0.rgb * (diffuse * 2.0);
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+varying mediump vec2 xlv_TEXCOORD0;
+varying lowp vec3 xlv_COLOR0;
+void main ()
+{
+    lowp vec4 albedo = texture2D (_MainTex, xlv_TEXCOORD0) * _Color;
+    gl_FragData[0] = vec4(albedo.rgb * xlv_COLOR0, albedo.a);
+}
+#endif
+)glsl";
+
 // Defines: HALVO_FOUR_LIGHTS adds the vertex lights, HALVO_MAIN_SHADOW the main light's shadow map.
 const char* const kDiffuseBaseProgram = R"glsl(#ifdef VERTEX
 attribute vec4 _glesVertex;
@@ -310,6 +356,7 @@ struct DiffuseVariant
     const char* keywords; // the Keywords block's names, quoted; empty for none
     const char* defines;  // lines put in front of the program text
     const char* samplers; // the fragment program's SetTexture lines
+    const char* program;  // the program text, or null for the pass's own
 };
 
 void AppendDiffusePass(std::string& text, const char* header, const char* program, const DiffuseVariant* variants,
@@ -327,7 +374,7 @@ void AppendDiffusePass(std::string& text, const char* header, const char* progra
                 "                Bind \"texcoord\" TexCoord0\n"
                 "\"!!GLES\n";
         text += variants[i].defines;
-        text += program;
+        text += variants[i].program != nullptr ? variants[i].program : program;
         text += "\"\n            }\n";
     }
     text += "        }\n        Program \"fp\" {\n";
@@ -345,25 +392,25 @@ void AppendDiffusePass(std::string& text, const char* header, const char* progra
 std::string MakeDiffuseText()
 {
     static const DiffuseVariant kBase[] = {
-        {"", "", "                SetTexture 0 [_MainTex] 2D\n"},
-        {"\"VERTEXLIGHT_ON\"", "#define HALVO_FOUR_LIGHTS 1\n", "                SetTexture 0 [_MainTex] 2D\n"},
+        {"", "", "                SetTexture 0 [_MainTex] 2D\n", kDiffuseBasePlainProgram},
+        {"\"VERTEXLIGHT_ON\"", "#define HALVO_FOUR_LIGHTS 1\n", "                SetTexture 0 [_MainTex] 2D\n", nullptr},
         {"\"SHADOWS_SCREEN\"", "#define HALVO_MAIN_SHADOW 1\n",
-         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_ShadowMapTexture] 2D\n"},
+         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_ShadowMapTexture] 2D\n", nullptr},
         {"\"SHADOWS_SCREEN\" \"VERTEXLIGHT_ON\"", "#define HALVO_FOUR_LIGHTS 1\n#define HALVO_MAIN_SHADOW 1\n",
-         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_ShadowMapTexture] 2D\n"},
+         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_ShadowMapTexture] 2D\n", nullptr},
     };
     static const DiffuseVariant kAdd[] = {
         {"\"POINT\"", "#define HALVO_LIGHT_POINT 1\n",
-         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_LightTexture0] 2D\n"},
-        {"\"DIRECTIONAL\"", "", "                SetTexture 0 [_MainTex] 2D\n"},
+         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_LightTexture0] 2D\n", nullptr},
+        {"\"DIRECTIONAL\"", "", "                SetTexture 0 [_MainTex] 2D\n", nullptr},
         {"\"SPOT\"", "#define HALVO_LIGHT_SPOT 1\n",
          "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_LightTexture0] 2D\n"
-         "                SetTexture 2 [_LightTextureB0] 2D\n"},
+         "                SetTexture 2 [_LightTextureB0] 2D\n", nullptr},
         {"\"POINT_COOKIE\"", "#define HALVO_LIGHT_POINT_COOKIE 1\n",
          "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_LightTexture0] CUBE\n"
-         "                SetTexture 2 [_LightTextureB0] 2D\n"},
+         "                SetTexture 2 [_LightTextureB0] 2D\n", nullptr},
         {"\"DIRECTIONAL_COOKIE\"", "#define HALVO_LIGHT_DIRECTIONAL_COOKIE 1\n",
-         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_LightTexture0] 2D\n"},
+         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_LightTexture0] 2D\n", nullptr},
     };
     std::string text = kDiffuseHead;
     AppendDiffusePass(text,

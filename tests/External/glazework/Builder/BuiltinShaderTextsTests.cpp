@@ -115,6 +115,7 @@ TEST(BuiltinShaderTextsTest, TheLoopsFindTheCasterPassDepthTagsAndSkyPasses)
         EXPECT_EQ(caster != nullptr, c.casterPass) << c.resourceName;
         // The lit shader's additive pass receives no shadows: only the main light's are drawn.
         const bool lit = std::string(c.resourceName) == "Normal-Diffuse.shader";
+        shader->PostParse();
         EXPECT_EQ(shader->GetSubShader(0).HasForwardAddPass(), lit) << c.resourceName;
         EXPECT_FALSE(shader->GetSubShader(0).GetForwardAddShadows()) << c.resourceName;
     }
