@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/BuiltinShaders.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -40,11 +41,15 @@ SubShader {
 // engine's lights are (intensity 0.5 gives the light's full colour), plus the spherical-harmonics
 // ambient. The device adds fog to the program. Without GLSL the second subshader lights per vertex
 // through the fixed-function pipeline.
+// The base pass adds up to four vertex lights (their colours come already doubled) and, for the main
+// directional light, the shadow of its map; the add pass draws once per further important light, with
+// the light's attenuation lookup, spot cookie or light cookie.
 // The shadow-caster pass writes into a light's map: plain depth for spot and directional lights (the map is
 // a depth texture), the distance to the light over its range packed into RGBA for a point light's cube.
 // The bias moves depth away from the light; directional maps also pull casters in front of the near plane
 // onto it, so casters between the light and the fitted range still shade.
-const char* const kDiffuse = R"glaze(Shader "Diffuse" {
+// Variants differ only by the defines in front of one program text, so the texts are put together once.
+const char* const kDiffuseHead = R"glaze(Shader "Diffuse" {
 Properties {
     _Color ("Main Color", Color) = (1,1,1,1)
     _MainTex ("Base (RGB)", 2D) = "white" {}
@@ -52,16 +57,10 @@ Properties {
 SubShader {
     Tags { "RenderType" = "Opaque" }
     LOD 200
-    Pass {
-        Name "FORWARD"
-        Tags { "LightMode" = "ForwardBase" }
-        Program "vp" {
-            SubProgram "gles " {
-                Bind "vertex" Vertex
-                Bind "normal" Normal
-                Bind "texcoord" TexCoord0
-"!!GLES
-#ifdef VERTEX
+)glaze";
+
+// Without lights beyond the main one and without its shadow: the lean program most objects draw with.
+const char* const kDiffuseBasePlainProgram = R"glsl(#ifdef VERTEX
 attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
@@ -104,17 +103,171 @@ void main ()
     gl_FragData[0] = vec4(albedo.rgb * xlv_COLOR0, albedo.a);
 }
 #endif
-"
-            }
-        }
-        Program "fp" {
-            SubProgram "gles " {
-                SetTexture 0 [_MainTex] 2D
-"!!GLES"
-            }
-        }
-    }
-    Pass {
+)glsl";
+
+// Defines: HALVO_FOUR_LIGHTS adds the vertex lights, HALVO_MAIN_SHADOW the main light's shadow map.
+const char* const kDiffuseBaseProgram = R"glsl(#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 _Object2World;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _LightColor0;
+uniform vec4 halvo_SHAr;
+uniform vec4 halvo_SHAg;
+uniform vec4 halvo_SHAb;
+uniform vec4 halvo_SHBr;
+uniform vec4 halvo_SHBg;
+uniform vec4 halvo_SHBb;
+uniform vec4 halvo_SHC;
+uniform vec4 _MainTex_ST;
+#ifdef HALVO_FOUR_LIGHTS
+uniform vec4 halvo_4LightPosX0;
+uniform vec4 halvo_4LightPosY0;
+uniform vec4 halvo_4LightPosZ0;
+uniform vec4 halvo_4LightAtten0;
+uniform vec4 halvo_LightColor0;
+uniform vec4 halvo_LightColor1;
+uniform vec4 halvo_LightColor2;
+uniform vec4 halvo_LightColor3;
+#endif
+#ifdef HALVO_MAIN_SHADOW
+uniform mat4 _World2Shadow;
+varying vec4 xlv_TEXCOORD1;
+#endif
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_COLOR0;
+varying vec3 xlv_COLOR1;
+void main ()
+{
+    gl_Position = (glstate_matrix_mvp * _glesVertex);
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    vec4 world = _Object2World * _glesVertex;
+    vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+    vec4 n1 = vec4(n, 1.0);
+    vec3 ambient = vec3(dot(halvo_SHAr, n1), dot(halvo_SHAg, n1), dot(halvo_SHAb, n1));
+    vec4 quad = n.xyzz * n.yzzx;
+    ambient += vec3(dot(halvo_SHBr, quad), dot(halvo_SHBg, quad), dot(halvo_SHBb, quad));
+    ambient += halvo_SHC.rgb * (n.x * n.x - n.y * n.y);
+#ifdef HALVO_FOUR_LIGHTS
+    vec4 toX = halvo_4LightPosX0 - world.x;
+    vec4 toY = halvo_4LightPosY0 - world.y;
+    vec4 toZ = halvo_4LightPosZ0 - world.z;
+    vec4 lengthSq = max(toX * toX + toY * toY + toZ * toZ, vec4(0.000001));
+    vec4 ndotl = max(vec4(0.0), (toX * n.x + toY * n.y + toZ * n.z) * inversesqrt(lengthSq));
+    vec4 diffuse4 = ndotl / (1.0 + lengthSq * halvo_4LightAtten0);
+    ambient += halvo_LightColor0.rgb * diffuse4.x + halvo_LightColor1.rgb * diffuse4.y +
+               halvo_LightColor2.rgb * diffuse4.z + halvo_LightColor3.rgb * diffuse4.w;
+#endif
+    xlv_COLOR0 = ambient;
+    xlv_COLOR1 = _LightColor0.rgb * (max(0.0, dot(n, _WorldSpaceLightPos0.xyz)) * 2.0);
+#ifdef HALVO_MAIN_SHADOW
+    xlv_TEXCOORD1 = _World2Shadow * world;
+#endif
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+#ifdef HALVO_MAIN_SHADOW
+uniform sampler2D _ShadowMapTexture;
+uniform highp vec4 _LightShadowData;
+varying highp vec4 xlv_TEXCOORD1;
+#endif
+varying mediump vec2 xlv_TEXCOORD0;
+varying mediump vec3 xlv_COLOR0;
+varying mediump vec3 xlv_COLOR1;
+void main ()
+{
+    lowp vec4 albedo = texture2D (_MainTex, xlv_TEXCOORD0) * _Color;
+    mediump float shadow = 1.0;
+#ifdef HALVO_MAIN_SHADOW
+    highp vec3 coord = xlv_TEXCOORD1.xyz / xlv_TEXCOORD1.w;
+    if (texture2D (_ShadowMapTexture, coord.xy).r < coord.z)
+        shadow = _LightShadowData.x;
+#endif
+    gl_FragData[0] = vec4(albedo.rgb * (xlv_COLOR0 + xlv_COLOR1 * shadow), albedo.a);
+}
+#endif
+)glsl";
+
+// One light of the add pass. _WorldSpaceLightPos0 holds the direction towards a directional light (w 0)
+// or the light's position (w 1). Defines: HALVO_LIGHT_POINT, HALVO_LIGHT_SPOT, HALVO_LIGHT_POINT_COOKIE,
+// HALVO_LIGHT_DIRECTIONAL_COOKIE, none for a plain directional light. The light-space position is linear
+// in the world position, so it is interpolated and divided per fragment.
+const char* const kDiffuseAddProgram = R"glsl(#ifdef VERTEX
+attribute vec4 _glesVertex;
+attribute vec3 _glesNormal;
+attribute vec4 _glesMultiTexCoord0;
+uniform mat4 glstate_matrix_mvp;
+uniform mat4 _Object2World;
+uniform mat4 _LightMatrix0;
+uniform vec4 _WorldSpaceLightPos0;
+uniform vec4 _MainTex_ST;
+varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_TEXCOORD1;
+varying vec3 xlv_TEXCOORD2;
+varying vec4 xlv_TEXCOORD3;
+void main ()
+{
+    gl_Position = (glstate_matrix_mvp * _glesVertex);
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    vec4 world = _Object2World * _glesVertex;
+    xlv_TEXCOORD1 = mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal;
+    xlv_TEXCOORD2 = _WorldSpaceLightPos0.xyz - world.xyz * _WorldSpaceLightPos0.w;
+    xlv_TEXCOORD3 = _LightMatrix0 * world;
+}
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform lowp vec4 _Color;
+uniform mediump vec4 _LightColor0;
+#ifdef HALVO_LIGHT_POINT
+uniform sampler2D _LightTexture0;
+#endif
+#ifdef HALVO_LIGHT_SPOT
+uniform sampler2D _LightTexture0;
+uniform sampler2D _LightTextureB0;
+#endif
+#ifdef HALVO_LIGHT_POINT_COOKIE
+uniform samplerCube _LightTexture0;
+uniform sampler2D _LightTextureB0;
+#endif
+#ifdef HALVO_LIGHT_DIRECTIONAL_COOKIE
+uniform sampler2D _LightTexture0;
+#endif
+varying mediump vec2 xlv_TEXCOORD0;
+varying mediump vec3 xlv_TEXCOORD1;
+varying highp vec3 xlv_TEXCOORD2;
+varying highp vec4 xlv_TEXCOORD3;
+void main ()
+{
+    lowp vec4 albedo = texture2D (_MainTex, xlv_TEXCOORD0) * _Color;
+    highp vec3 light = xlv_TEXCOORD3.xyz;
+    mediump float atten = 1.0;
+#ifdef HALVO_LIGHT_POINT
+    atten = texture2D (_LightTexture0, vec2(dot(light, light))).a;
+#endif
+#ifdef HALVO_LIGHT_SPOT
+    // Inside the cone the projected position lies within half a unit of the cookie's centre.
+    highp vec2 spot = xlv_TEXCOORD3.xy / xlv_TEXCOORD3.w;
+    mediump float inside = xlv_TEXCOORD3.w > 0.0 && dot(spot, spot) < 0.25 ? 1.0 : 0.0;
+    atten = inside * texture2D (_LightTexture0, spot + 0.5).a * texture2D (_LightTextureB0, vec2(dot(light, light))).a;
+#endif
+#ifdef HALVO_LIGHT_POINT_COOKIE
+    atten = textureCube (_LightTexture0, light).a * texture2D (_LightTextureB0, vec2(dot(light, light))).a;
+#endif
+#ifdef HALVO_LIGHT_DIRECTIONAL_COOKIE
+    atten = texture2D (_LightTexture0, light.xy).a;
+#endif
+    mediump float diffuse = max(0.0, dot(normalize(xlv_TEXCOORD1), normalize(xlv_TEXCOORD2)));
+    gl_FragData[0] = vec4(albedo.rgb * _LightColor0.rgb * (diffuse * atten * 2.0), 0.0);
+}
+#endif
+)glsl";
+
+const char* const kDiffuseTail = R"glaze(    Pass {
         Name "ShadowCaster"
         Tags { "LightMode" = "ShadowCaster" }
         Fog { Mode Off }
@@ -198,6 +351,85 @@ Fallback "VertexLit"
 }
 )glaze";
 
+struct DiffuseVariant
+{
+    const char* keywords; // the Keywords block's names, quoted; empty for none
+    const char* defines;  // lines put in front of the program text
+    const char* samplers; // the fragment program's SetTexture lines
+    const char* program;  // the program text, or null for the pass's own
+};
+
+void AppendDiffusePass(std::string& text, const char* header, const char* program, const DiffuseVariant* variants,
+                       size_t count)
+{
+    text += header;
+    text += "        Program \"vp\" {\n";
+    for (size_t i = 0; i < count; ++i)
+    {
+        text += "            SubProgram \"gles \" {\n";
+        if (variants[i].keywords[0] != '\0')
+            text += std::string("                Keywords { ") + variants[i].keywords + " }\n";
+        text += "                Bind \"vertex\" Vertex\n"
+                "                Bind \"normal\" Normal\n"
+                "                Bind \"texcoord\" TexCoord0\n"
+                "\"!!GLES\n";
+        text += variants[i].defines;
+        text += variants[i].program != nullptr ? variants[i].program : program;
+        text += "\"\n            }\n";
+    }
+    text += "        }\n        Program \"fp\" {\n";
+    for (size_t i = 0; i < count; ++i)
+    {
+        text += "            SubProgram \"gles \" {\n";
+        if (variants[i].keywords[0] != '\0')
+            text += std::string("                Keywords { ") + variants[i].keywords + " }\n";
+        text += variants[i].samplers;
+        text += "\"!!GLES\"\n            }\n";
+    }
+    text += "        }\n    }\n";
+}
+
+std::string MakeDiffuseText()
+{
+    static const DiffuseVariant kBase[] = {
+        {"", "", "                SetTexture 0 [_MainTex] 2D\n", kDiffuseBasePlainProgram},
+        {"\"VERTEXLIGHT_ON\"", "#define HALVO_FOUR_LIGHTS 1\n", "                SetTexture 0 [_MainTex] 2D\n", nullptr},
+        {"\"SHADOWS_SCREEN\"", "#define HALVO_MAIN_SHADOW 1\n",
+         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_ShadowMapTexture] 2D\n", nullptr},
+        {"\"SHADOWS_SCREEN\" \"VERTEXLIGHT_ON\"", "#define HALVO_FOUR_LIGHTS 1\n#define HALVO_MAIN_SHADOW 1\n",
+         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_ShadowMapTexture] 2D\n", nullptr},
+    };
+    static const DiffuseVariant kAdd[] = {
+        {"\"POINT\"", "#define HALVO_LIGHT_POINT 1\n",
+         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_LightTexture0] 2D\n", nullptr},
+        {"\"DIRECTIONAL\"", "", "                SetTexture 0 [_MainTex] 2D\n", nullptr},
+        {"\"SPOT\"", "#define HALVO_LIGHT_SPOT 1\n",
+         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_LightTexture0] 2D\n"
+         "                SetTexture 2 [_LightTextureB0] 2D\n", nullptr},
+        {"\"POINT_COOKIE\"", "#define HALVO_LIGHT_POINT_COOKIE 1\n",
+         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_LightTexture0] CUBE\n"
+         "                SetTexture 2 [_LightTextureB0] 2D\n", nullptr},
+        {"\"DIRECTIONAL_COOKIE\"", "#define HALVO_LIGHT_DIRECTIONAL_COOKIE 1\n",
+         "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_LightTexture0] 2D\n", nullptr},
+    };
+    std::string text = kDiffuseHead;
+    AppendDiffusePass(text,
+                      "    Pass {\n"
+                      "        Name \"FORWARD\"\n"
+                      "        Tags { \"LightMode\" = \"ForwardBase\" }\n",
+                      kDiffuseBaseProgram, kBase, sizeof(kBase) / sizeof(kBase[0]));
+    AppendDiffusePass(text,
+                      "    Pass {\n"
+                      "        Name \"FORWARD\"\n"
+                      "        Tags { \"LightMode\" = \"ForwardAdd\" }\n"
+                      "        ZWrite Off Blend One One Fog { Color (0,0,0,0) }\n",
+                      kDiffuseAddProgram, kAdd, sizeof(kAdd) / sizeof(kAdd[0]));
+    text += kDiffuseTail;
+    return text;
+}
+
+const std::string kDiffuse = MakeDiffuseText();
+
 const char* const kFont = R"glaze(Shader "Font" {
 Properties {
     _MainTex ("Font Texture", 2D) = "white" {}
@@ -258,6 +490,10 @@ SubShader {
 }
 )glaze";
 
+// The falloff's alpha is full at the disc's centre and falls to zero at its rim: the halo's colour where it
+// is full, nothing (and alpha-tested away) outside the disc, so the square's corners stay untouched. The
+// falloff is applied twice: the built-in one keeps 16/255 in its last column, which would leave a faint
+// edge on one side of the rim.
 const char* const kHalo = R"glaze(Shader "Hidden/Internal-Halo" {
 SubShader {
     Tags { "ForceSupported" = "True" }
@@ -274,7 +510,8 @@ SubShader {
             Bind "Color", color
             Bind "TexCoord", texcoord
         }
-        SetTexture [_HaloFalloff] { constantColor (0,0,0,0) combine constant lerp(texture) previous }
+        SetTexture [_HaloFalloff] { constantColor (0,0,0,0) combine previous lerp(texture) constant }
+        SetTexture [_HaloFalloff] { constantColor (0,0,0,0) combine previous lerp(texture) constant }
     }
 }
 }
@@ -767,7 +1004,7 @@ const char* const kScreenBlurRotated = "Shader \"Hidden/Shadow-ScreenBlurRotated
 
 const BuiltinShaderText kBuiltinShaders[] = {
     {"Normal-VertexLit.shader", 6, "VertexLit", kVertexLit},
-    {"Normal-Diffuse.shader", 7, "Diffuse", kDiffuse},
+    {"Normal-Diffuse.shader", 7, "Diffuse", kDiffuse.c_str()},
     {"Shadow-ScreenBlur.shader", 60, "Hidden/Shadow-ScreenBlur", kScreenBlur},
     {"Camera-DepthTexture.shader", 61, "Hidden/Camera-DepthTexture", kCameraDepthTexture},
     {"Camera-DepthNormalTexture.shader", 62, "Hidden/Camera-DepthNormalTexture", kCameraDepthNormalTexture},

@@ -7,6 +7,7 @@
 #include "External/glazework/Library/GlazeworkProgram.h"
 #include "External/glazework/Library/PropertyNames.h"
 #include "External/glazework/Library/PropertySheet.h"
+#include "External/glazework/Library/ShaderLibrary.h"
 #include "External/glazework/Library/TexEnv.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -96,7 +97,7 @@ int GetNamedGrabTextureCount()
 
 Pass::Pass(int kind)
     : m_ProgramChannelMask(0), m_Kind(kind), m_StageCount(0), m_Stages(nullptr), m_RefCount(1), m_LightMode(0),
-      m_GrabTextureName(-1)
+      m_GrabTextureName(-1), m_SpreadTexCoordSource(-1)
 {
 }
 
@@ -201,7 +202,11 @@ const ChannelAssignments* Pass::ApplyPass(const Glazework::PropertySheet* sheet)
     GfxDevice* device = GetGraphicsDevice();
     if (device != nullptr && !device->IsShaderActive(kShaderFragment))
         device->SetTextureCombiners(m_Combiners, sheet);
-    return programChannels != nullptr ? programChannels : &m_Channels;
+    if (programChannels != nullptr)
+        return programChannels;
+    if (m_SpreadTexCoordSource != -1)
+        SpreadTexCoords(sheet);
+    return &m_Channels;
 }
 
 void Pass::ApplyGrabPass()
@@ -298,6 +303,29 @@ void Pass::BindTexCoordsOfTexture(int32_t texture, int coordinateIndex, const Gl
     }
 }
 
+// Textures a shader does not declare (a halo's falloff, a flare's image) live in the global sheet, often
+// bound only after the shader was built; stages still without coordinates are tried again at each apply.
+void Pass::SpreadTexCoords(const Glazework::PropertySheet* sheet)
+{
+    const Glazework::PropertySheet* global = Glazework::GetGlobalProperties();
+    bool pending = false;
+    for (int i = 0; i < m_StageCount && i < kMaxTexCoordTargets; ++i)
+    {
+        if (m_Channels.GetSourceForTarget(kTargetTexCoordBase + i) != -1)
+            continue;
+        const int32_t texture = m_Stages[i].texture;
+        const Glazework::TexEnv* env = sheet != nullptr ? sheet->GetTexEnv(texture) : nullptr;
+        if (env == nullptr && global != nullptr)
+            env = global->GetTexEnv(texture);
+        if (env == nullptr)
+            pending = true;
+        else if (env->GetTexGen() == kTexGenDisabled)
+            m_Channels.Bind(m_SpreadTexCoordSource, kTargetTexCoordBase + i);
+    }
+    if (!pending)
+        m_SpreadTexCoordSource = -1;
+}
+
 uint32_t Pass::GetChannels(const Glazework::PropertySheet* sheet)
 {
     const bool hasVertexProgram = m_State.programs[kShaderVertex] != nullptr;
@@ -305,17 +333,12 @@ uint32_t Pass::GetChannels(const Glazework::PropertySheet* sheet)
     {
         if (!hasVertexProgram)
         {
+            // A pass shared by several shaders comes here again with the binding already spread.
             const int source = m_Channels.GetSourceForTarget(kTargetAllTexCoords);
             if (source != -1)
-            {
-                for (int i = 0; i < m_StageCount && i < kMaxTexCoordTargets; ++i)
-                {
-                    const Glazework::TexEnv* env =
-                        sheet != nullptr ? sheet->GetTexEnv(m_Stages[i].texture) : nullptr;
-                    if (env != nullptr && env->GetTexGen() == kTexGenDisabled)
-                        m_Channels.Bind(source, kTargetTexCoordBase + i);
-                }
-            }
+                m_SpreadTexCoordSource = source;
+            if (m_SpreadTexCoordSource != -1)
+                SpreadTexCoords(sheet);
         }
         m_Channels.Unbind(kTargetAllTexCoords);
         if (!hasVertexProgram)

@@ -123,6 +123,9 @@ private:
     ~Pass();
     void ApplyGrabPass();
     void BindTexCoordsOfTexture(int32_t texture, int coordinateIndex, const Glazework::PropertySheet* sheet);
+    // Binds the "all texture coordinates" source to every stage whose texture the sheet or the global
+    // sheet holds without texgen.
+    void SpreadTexCoords(const Glazework::PropertySheet* sheet);
 
     ShaderState m_State;
     ChannelAssignments m_Channels;
@@ -136,4 +139,6 @@ private:
     uint32_t m_LightMode;
     Glazework::TagMap m_Tags;
     int32_t m_GrabTextureName;
+    // Source still to be spread over stages whose texture was found nowhere yet; -1 none.
+    int32_t m_SpreadTexCoordSource;
 };

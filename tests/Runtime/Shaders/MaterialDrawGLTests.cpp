@@ -154,8 +154,8 @@ protected:
 
 TEST_F(MaterialDrawTest, TheForwardPassLightsByTheMainLightAndTheAmbientHarmonics)
 {
-    // Pass 0 is the forward pass; pass 1 casts shadows.
-    ASSERT_EQ(m_Material->GetPassCount(), 2);
+    // Pass 0 is the forward base pass, pass 1 adds further lights, pass 2 casts shadows.
+    ASSERT_EQ(m_Material->GetPassCount(), 3);
     BuiltinShaderParamValues& values = Device().GetBuiltinParamValues();
     // Towards the light: 0.8 of the way along the normal.
     values.SetVectorParam(kShaderVecWorldSpaceLightPos0, Vector4f(0.0f, 0.6f, -0.8f, 0.0f));

@@ -634,7 +634,7 @@ TEST_F(MaterialTest, TheBuiltInDiffuseShaderParsesWithAForwardPassAndAVertexLitF
     EXPECT_EQ(saved.colors.at(ID("_Color")), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     EXPECT_EQ(saved.texEnvs.count(ID("_MainTex")), 1u);
     EXPECT_EQ(material->GetActualRenderQueue(), 2000);
-    // The forward pass and the shadow-caster pass.
-    EXPECT_EQ(material->GetPassCount(), 2);
+    // The forward base pass, the additive pass and the shadow-caster pass.
+    EXPECT_EQ(material->GetPassCount(), 3);
 }
 } // namespace

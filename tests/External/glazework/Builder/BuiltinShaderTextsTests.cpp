@@ -82,7 +82,8 @@ TEST(BuiltinShaderTextsTest, TheLoopsFindTheCasterPassDepthTagsAndSkyPasses)
         bool casterPass;
     };
     const Case cases[] = {
-        {"Normal-Diffuse.shader", {"Opaque", "Opaque"}, 2, true},
+        // Forward base, forward add and the caster.
+        {"Normal-Diffuse.shader", {"Opaque", "Opaque"}, 3, true},
         {"Camera-DepthTexture.shader", {"Opaque", "TransparentCutout"}, 1, false},
         {"Camera-DepthNormalTexture.shader", {"Opaque", "TransparentCutout"}, 1, false},
         {"skybox.shader", {"Background"}, 6, false},
@@ -112,6 +113,11 @@ TEST(BuiltinShaderTextsTest, TheLoopsFindTheCasterPassDepthTagsAndSkyPasses)
         EXPECT_EQ(shader->GetSubShader(0).GetValidPassCount(), c.firstSubShaderPasses) << c.resourceName;
         Pass* caster = shader->FindPassWithLightMode(Glazework::kLightModeShadowCaster);
         EXPECT_EQ(caster != nullptr, c.casterPass) << c.resourceName;
+        // The lit shader's additive pass receives no shadows: only the main light's are drawn.
+        const bool lit = std::string(c.resourceName) == "Normal-Diffuse.shader";
+        shader->PostParse();
+        EXPECT_EQ(shader->GetSubShader(0).HasForwardAddPass(), lit) << c.resourceName;
+        EXPECT_FALSE(shader->GetSubShader(0).GetForwardAddShadows()) << c.resourceName;
     }
     Glazework::CleanupShaderLibrary();
 }
