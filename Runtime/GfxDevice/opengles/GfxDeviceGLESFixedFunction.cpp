@@ -658,8 +658,9 @@ void GfxDeviceGLES::ImmediateEnd()
         primitives = vertices > 2 ? vertices - 2 : 0;
         break;
     case kPrimitiveQuads:
-        gGLES.glDrawElements(GL_TRIANGLES, (vertices / 2) * 3, GL_UNSIGNED_SHORT, GetSharedQuadIndices());
-        primitives = vertices / 2;
+        // Whole quads only: the indices of a partial one would reach past the vertices.
+        gGLES.glDrawElements(GL_TRIANGLES, (vertices / 4) * 6, GL_UNSIGNED_SHORT, GetSharedQuadIndices());
+        primitives = (vertices / 4) * 2;
         break;
     case kPrimitiveLines:
         gGLES.glDrawArrays(GL_LINES, 0, vertices);
