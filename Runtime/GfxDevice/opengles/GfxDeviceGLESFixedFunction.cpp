@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLESChannels.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -350,6 +351,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
     const GLuint name = static_cast<GLuint>(texture);
     gGLES.glDeleteTextures(1, &name);
+    ForgetTextureLevelsGLES(texture);
     for (int unit = 0; unit < kMaxTextureUnitsGLES11; ++unit)
         if (m_State.textures[unit].texID == texture)
         {
