@@ -15,10 +15,11 @@
 #if HALVO_SANITIZED
 // The sanitizer settings the embedded scripting runtime needs (docs/scripting-runtime.md): no fake stack
 // frames (its collector scans the real stacks), its own fault handlers, its never-freed memory kept out of
-// the leak report.
+// the leak report; and no tracking of __tls_get_addr blocks, whose Mesa driver records the leak checker's
+// tracer can misread at exit.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_stack_use_after_return=0:allow_user_segv_handler=1";
+    return "detect_stack_use_after_return=0:allow_user_segv_handler=1:intercept_tls_get_addr=0";
 }
 extern "C" const char* __lsan_default_options()
 {

@@ -48,11 +48,11 @@ bool IsImageViewFormat(int format)
     return (format >= 1 && format <= 8) || format == kTexFormatRGBA4444 || format == kTexFormatBGRA32;
 }
 
-int CalculateImageSize(int width, int height, int format)
+int64_t CalculateImageSize(int width, int height, int format)
 {
-    const int w = width < 0 ? 0 : width;
-    const int h = height < 0 ? 0 : height;
-    const int blocks = ((w + 3) / 4) * ((h + 3) / 4);
+    const int64_t w = width < 0 ? 0 : width;
+    const int64_t h = height < 0 ? 0 : height;
+    const int64_t blocks = ((w + 3) / 4) * ((h + 3) / 4);
     switch (format)
     {
     case kTexFormatDXT1:
@@ -75,7 +75,12 @@ int CalculateImageSize(int width, int height, int format)
     case kTexFormatUnsizedCompressed40:
         return 0;
     default:
-        return h * w * BytesPerPixel(format);
+    {
+        // Sides up to INT_MAX give at most 2^62 pixels; 16-byte pixels could pass 2^63, so saturate.
+        const int64_t pixels = h * w;
+        const int64_t bpp = BytesPerPixel(format);
+        return bpp != 0 && pixels > INT64_MAX / bpp ? INT64_MAX : pixels * bpp;
+    }
     }
 }
 
@@ -92,22 +97,23 @@ int CountMipLevels(int width, int height, int depth)
     return levels;
 }
 
-int CalculateMipChainSize(int width, int height, int format, int levels)
+int64_t CalculateMipChainSize(int width, int height, int format, int levels)
 {
     if (width <= 0 || height <= 0 || levels <= 0)
         return 0;
-    int total = 0;
+    int64_t total = 0;
     for (int i = 0; i < levels; ++i)
     {
         const int shift = i < 31 ? i : 31;
         const int w = width >> shift;
         const int h = height >> shift;
-        total += CalculateImageSize(w < 1 ? 1 : w, h < 1 ? 1 : h, format);
+        const int64_t level = CalculateImageSize(w < 1 ? 1 : w, h < 1 ? 1 : h, format);
+        total = level > INT64_MAX - total ? INT64_MAX : total + level;
     }
     return total;
 }
 
-int CalculateFullMipChainSize(int width, int height, int format)
+int64_t CalculateFullMipChainSize(int width, int height, int format)
 {
     return CalculateMipChainSize(width, height, format, CountMipLevels(width, height, 1));
 }

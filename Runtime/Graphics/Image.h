@@ -48,13 +48,13 @@ bool IsKnownTextureFormat(int format);
 bool IsCompressedFormat(int format);
 // 1-8, 13 and 37: the formats whose pixels a view exposes.
 bool IsImageViewFormat(int format);
-// Bytes of one image; compressed formats by blocks, PVRTC and ETC with their minimum storage sizes.
-// Negative sizes count as 0.
-int CalculateImageSize(int width, int height, int format);
+// Bytes of one image, in 64 bits (saturating at INT64_MAX); compressed formats by blocks, PVRTC and ETC
+// with their minimum storage sizes. Negative sizes count as 0.
+int64_t CalculateImageSize(int width, int height, int format);
 // floor(log2(max(w, h, d))) + 1, 0 when all are 0.
 int CountMipLevels(int width, int height, int depth);
-int CalculateMipChainSize(int width, int height, int format, int levels);
-int CalculateFullMipChainSize(int width, int height, int format);
+int64_t CalculateMipChainSize(int width, int height, int format, int levels);
+int64_t CalculateFullMipChainSize(int width, int height, int format);
 
 // Bytes of one pixel of the formats an owning Image holds (Alpha8, RGB24, RGBA32, ARGB32), else 0.
 int GetBytesFromTextureFormat(int format);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLESVBO.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLESChannels.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -350,6 +351,7 @@ void GfxDeviceGLES::DeleteTexture(TextureID texture)
 {
     const GLuint name = static_cast<GLuint>(texture);
     gGLES.glDeleteTextures(1, &name);
+    ForgetTextureLevelsGLES(texture);
     for (int unit = 0; unit < kMaxTextureUnitsGLES11; ++unit)
         if (m_State.textures[unit].texID == texture)
         {
@@ -658,8 +660,9 @@ void GfxDeviceGLES::ImmediateEnd()
         primitives = vertices > 2 ? vertices - 2 : 0;
         break;
     case kPrimitiveQuads:
-        gGLES.glDrawElements(GL_TRIANGLES, (vertices / 2) * 3, GL_UNSIGNED_SHORT, GetSharedQuadIndices());
-        primitives = vertices / 2;
+        // Whole quads only: the indices of a partial one would reach past the vertices.
+        gGLES.glDrawElements(GL_TRIANGLES, (vertices / 4) * 6, GL_UNSIGNED_SHORT, GetSharedQuadIndices());
+        primitives = (vertices / 4) * 2;
         break;
     case kPrimitiveLines:
         gGLES.glDrawArrays(GL_LINES, 0, vertices);

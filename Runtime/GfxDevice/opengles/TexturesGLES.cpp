@@ -17,6 +17,11 @@ void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint
                                          y, width, height, format);
 }
 
+void ForgetTextureLevelsGLES(TextureID texture)
+{
+    TexturesGLES::ForgetTextureLevels(texture);
+}
+
 bool ReadbackImageGLES(ImageReference& image, int x, int y, int width, int height, int destX, int destY)
 {
     return TexturesGLES::ReadbackImage(TexturesGLES::CallsGLES11(), image, x, y, width, height, destX, destY);

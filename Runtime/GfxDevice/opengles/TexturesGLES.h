@@ -15,4 +15,6 @@ void UploadTexture2DGLES(GfxDevice& device, TextureID texture, TextureDimension 
                          int dataSize, int width, int height, int format, int mipCount, int skipMipLevels);
 void UploadTextureSubData2DGLES(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
                                 int mipLevel, int x, int y, int width, int height, int format);
+// Forgets the levels recorded for a texture the device deletes.
+void ForgetTextureLevelsGLES(TextureID texture);
 bool ReadbackImageGLES(ImageReference& image, int x, int y, int width, int height, int destX, int destY);

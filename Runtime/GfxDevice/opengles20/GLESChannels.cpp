@@ -41,8 +41,9 @@ int DrawChunkPrimitives(GLDrawElementsFunction drawElements, GLDrawArraysFunctio
         drawArrays(kTriangleStrip, 0, static_cast<int>(vertices));
         return static_cast<int>(vertices) - 2;
     case DynamicVBO::kDrawQuads:
-        drawElements(kTriangles, static_cast<int>((vertices / 2) * 3), kUnsignedShort, quadIndices);
-        return static_cast<int>(vertices / 2);
+        // Whole quads only: the indices of a partial one would reach past the vertices.
+        drawElements(kTriangles, static_cast<int>((vertices / 4) * 6), kUnsignedShort, quadIndices);
+        return static_cast<int>((vertices / 4) * 2);
     case DynamicVBO::kDrawIndexedTriangleStrip:
         drawElements(kTriangleStrip, static_cast<int>(indexCount), kUnsignedShort, indices);
         return static_cast<int>(indexCount) - 2;

@@ -140,7 +140,9 @@ void GfxDeviceGLES20::SetShaders(GpuProgram* const programs[kShaderTypeCount],
                                  const Glazework::PropertySheet* props)
 {
     GpuProgram* vertex = programs != nullptr ? programs[kShaderVertex] : nullptr;
-    m_ActiveGpuProgram = vertex != nullptr && vertex->GetKind() == kGpuProgramKindGLSLES
+    // A program that failed to build (logged when it was made) is not drawn with: the draw goes on with
+    // the fixed-function state.
+    m_ActiveGpuProgram = vertex != nullptr && vertex->GetKind() == kGpuProgramKindGLSLES && vertex->IsSupported()
                              ? static_cast<GlslGpuProgramGLES20*>(vertex)
                              : nullptr;
     m_ActiveGpuProgramProps = props;

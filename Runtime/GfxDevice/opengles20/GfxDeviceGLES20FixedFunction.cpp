@@ -393,7 +393,9 @@ void GfxDeviceGLES20::FillFixedFunctionState(FixedFunctionStateGLES20& state) co
         state.texUnitGen[i] = unit.texGen;
     }
     state.fogMode = static_cast<int8_t>(m_FogParams.mode > 0 ? m_FogParams.mode : 0);
-    const int alphaFunc = m_CurrBlendState != nullptr ? m_CurrBlendState->sourceState.alphaTest : kFuncDisabled;
+    // The cache SetBlendState fills, tile-renderer rule applied; the last blend object is forgotten by
+    // clears and target switches while its alpha test still holds.
+    const int alphaFunc = m_State.alphaFunc;
     state.alphaTest =
         static_cast<uint8_t>(alphaFunc <= kFuncDisabled || alphaFunc == kFuncAlways ? 0 : alphaFunc);
 }

@@ -75,8 +75,9 @@ void GfxDeviceGLES20::ImmediateEnd()
         primitives = n - 2;
         break;
     case kPrimitiveQuads:
-        gGL.glDrawElements(GL_TRIANGLES, (n / 2) * 3, GL_UNSIGNED_SHORT, nullptr);
-        primitives = n / 2;
+        // Whole quads only: the indices of a partial one would reach past the vertices.
+        gGL.glDrawElements(GL_TRIANGLES, (n / 4) * 6, GL_UNSIGNED_SHORT, nullptr);
+        primitives = (n / 4) * 2;
         break;
     case kPrimitiveLines:
         gGL.glDrawArrays(GL_LINES, 0, n);

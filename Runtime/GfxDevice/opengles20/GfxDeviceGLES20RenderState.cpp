@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLESBaseImpl.h"
+#include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -233,6 +234,7 @@ void GfxDeviceGLES20::DeleteTexture(TextureID texture)
 {
     const GLuint name = static_cast<GLuint>(texture);
     gGL.glDeleteTextures(1, &name);
+    ForgetTextureLevelsGLES20(texture);
     const int units = gGraphicsCaps.maxTexImageUnits < kMaxSupportedTextureUnitsGLES
                           ? gGraphicsCaps.maxTexImageUnits
                           : kMaxSupportedTextureUnitsGLES;

@@ -370,14 +370,17 @@ GlslGpuProgramGLES20::GlslGpuProgramGLES20(SubProgram* subProgram, const std::st
             ConsolePrintf("Fragment Shader:\n%s\n", ReadShaderSource(m_FragmentShaders[0]).c_str());
         }
     }
-    if (ok)
-    {
-        GpuProgramParameters& params = m_SubProgram->GetParams(0);
-        CollectUniforms(m_Programs[0], params, true);
-        if (static_cast<int>(params.GetTextureParams().size()) > gGraphicsCaps.maxTexUnits)
-            ok = false;
-    }
     if (!ok)
+    {
+        // Nothing of an unlinked program may become current: its GL objects go now.
+        ErrorString("GLSL program failed to compile or link and is not used");
+        DeleteVariant(0);
+        m_NotSupported = true;
+        return;
+    }
+    GpuProgramParameters& params = m_SubProgram->GetParams(0);
+    CollectUniforms(m_Programs[0], params, true);
+    if (static_cast<int>(params.GetTextureParams().size()) > gGraphicsCaps.maxTexUnits)
         m_NotSupported = true;
 }
 
@@ -491,12 +494,12 @@ int GlslGpuProgramGLES20::GetFogVariant(int mode)
 
 int GlslGpuProgramGLES20::Apply(const Glazework::PropertySheet* props)
 {
+    if (m_NotSupported || m_Programs[0] == 0)
+        return 0;
     GfxDevice* device = GetRealGraphicsDevice();
     const GfxFogParams fog = device != nullptr ? device->GetFogParams() : GfxFogParams();
     const int mode = fog.mode >= 1 && fog.mode <= 3 ? GetFogVariant(fog.mode) : 0;
     UseProgramGLES20(m_Programs[mode]);
-    if (m_Programs[mode] == 0)
-        return mode;
 
     GpuProgramParameters& params = m_SubProgram->GetParams(mode);
     ApplyGpuProgramParametersGLES20(params.GetPrepared(), props, true);

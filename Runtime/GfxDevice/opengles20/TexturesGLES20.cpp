@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/opengles20/TexturesGLES20.h"
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -48,7 +49,7 @@ const TextureFormatGLES kBGRARowGLES11 = {kGLBGRA, GL_RGBA, GL_UNSIGNED_BYTE, 0}
 const TextureFormatGLES kNoFormat = {0, 0, 0, 0};
 
 // Level bytes for glCompressedTexImage2D.
-int CompressedLevelSize(bool gles11, int format, int width, int height)
+int64_t CompressedLevelSize(bool gles11, int format, int width, int height)
 {
     return gles11 ? CalculateImageSize(width, height, format) : CompressedImageSizeGLES20(format, width, height);
 }
@@ -130,23 +131,53 @@ bool SendLevel(const TexturesGLES::Calls& gl, GLenum target, int glLevel, const 
         LogFormatNotSupported(gl.gles11, choice.uploadFormat);
         return false;
     }
+    // The caller checked the level against the data, so its size fits the GL size type.
     if (choice.compressed)
         gl.CompressedTexImage2D(target, glLevel, static_cast<GLenum>(row.internalFormat), width, height, 0,
-                                CompressedLevelSize(gl.gles11, choice.uploadFormat, width, height), pixels);
+                                static_cast<GLsizei>(CompressedLevelSize(gl.gles11, choice.uploadFormat, width, height)),
+                                pixels);
     else
         gl.TexImage2D(target, glLevel, row.internalFormat, width, height, 0, static_cast<GLenum>(row.format),
                       static_cast<GLenum>(row.type), pixels);
     return true;
 }
 
+// Whether size bytes from offset lie inside the data; logged when not. offset may lie past the data
+// already (a level before ran past its end); no sum is formed that could overflow.
 bool LevelFits(int64_t offset, int64_t size, int dataSize, const uint8_t* data, int level)
 {
-    if (data != nullptr && offset + size <= dataSize)
+    if (data != nullptr && dataSize >= 0 && offset <= dataSize && size <= dataSize - offset)
         return true;
     ErrorString(FormatString("Texture upload stopped at mip level %d: it needs %lld bytes from offset %lld but the "
                              "texture data has %d",
                              level, static_cast<long long>(size), static_cast<long long>(offset), dataSize));
     return false;
+}
+
+// offset + size, held at a bound far past any data size instead of overflowing.
+int64_t AdvanceOffset(int64_t offset, int64_t size)
+{
+    const int64_t kBound = INT64_MAX / 2;
+    return size >= kBound - offset ? kBound : offset + size;
+}
+
+// Sub-image rectangles are checked against the GL levels each 2D texture was given.
+struct LevelSize
+{
+    int width, height; // 0 x 0: the level was not sent
+};
+std::map<TextureID, std::vector<LevelSize>>& TextureLevels()
+{
+    static std::map<TextureID, std::vector<LevelSize>> s_Levels;
+    return s_Levels;
+}
+
+void RecordLevel(TextureID texture, int glLevel, int width, int height)
+{
+    std::vector<LevelSize>& levels = TextureLevels()[texture];
+    if (static_cast<int>(levels.size()) <= glLevel)
+        levels.resize(static_cast<size_t>(glLevel) + 1, LevelSize{0, 0});
+    levels[static_cast<size_t>(glLevel)] = LevelSize{width, height};
 }
 
 // The source bytes a level reads: its size, or what glCompressedTexImage2D takes when that is more (ETC
@@ -208,11 +239,11 @@ UploadFormatGLES ChooseUploadFormatGLES(int textureFormat, bool gles11)
     return choice;
 }
 
-int CompressedImageSizeGLES20(int format, int width, int height)
+int64_t CompressedImageSizeGLES20(int format, int width, int height)
 {
-    const int w = width < 0 ? 0 : width;
-    const int h = height < 0 ? 0 : height;
-    const int blocks = ((h + 3) / 4) * ((w + 3) / 4);
+    const int64_t w = width < 0 ? 0 : width;
+    const int64_t h = height < 0 ? 0 : height;
+    const int64_t blocks = ((h + 3) / 4) * ((w + 3) / 4);
     switch (format)
     {
     case kTexFormatDXT1:
@@ -252,29 +283,39 @@ void UploadTexture2D(const Calls& gl, GfxDevice& device, TextureID texture, Text
                                  height, mipCount));
         return;
     }
+    // Past the 1 x 1 level a chain has nothing; GL refuses such level numbers.
+    const int chainLevels = CountMipLevels(width, height, 1);
+    if (mipCount > chainLevels)
+    {
+        ErrorString(FormatString("Texture upload stopped at mip level %d: the mip chain of a %d x %d texture ends "
+                                 "at level %d",
+                                 chainLevels, width, height, chainLevels - 1));
+        mipCount = chainLevels;
+    }
     const UploadFormatGLES choice = ChooseUploadFormatGLES(format, gl.gles11);
-    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const int last = mipCount - 1;
     const int first = skipMipLevels < last ? (skipMipLevels < 0 ? 0 : skipMipLevels) : last;
-    if (gGraphicsCaps.hasMipMaxLevel)
-        gl.TexParameteri(GL_TEXTURE_2D, kTextureMaxLevelApple, last);
 
-    Scratch decodeScratch;
-    Scratch convertScratch;
+    // Every level is placed and checked against the data before anything reaches GL.
+    struct PlannedLevel
+    {
+        int glLevel, width, height;
+        int64_t offset;
+    };
+    std::vector<PlannedLevel> plan;
     const int maxSize = gGraphicsCaps.maxTextureSize;
     const int maxLevelGLES11 = Log2Floor(maxSize);
     int skippedLarge = 0;
+    bool stopped = false;
     int64_t offset = 0;
     int w = width;
     int h = height;
     for (int i = 0; i <= last; ++i)
     {
-        const int levelSize = CalculateImageSize(w, h, format);
         const int64_t levelOffset = offset;
-        offset += levelSize;
         const int levelWidth = w;
         const int levelHeight = h;
+        offset = AdvanceOffset(offset, CalculateImageSize(w, h, format));
         w = w / 2 > 1 ? w / 2 : 1;
         h = h / 2 > 1 ? h / 2 : 1;
         if (i < first)
@@ -294,12 +335,37 @@ void UploadTexture2D(const Calls& gl, GfxDevice& device, TextureID texture, Text
         }
         else
             glLevel -= skippedLarge;
-        if (!LevelFits(levelOffset, BytesRead(gl.gles11, choice, format, levelWidth, levelHeight), dataSize, data, i))
+        if (!LevelFits(levelOffset, BytesRead(gl.gles11, choice, format, levelWidth, levelHeight), dataSize, data,
+                       i))
+        {
+            stopped = true;
             break;
-        const uint8_t* pixels = LevelPixels(choice, format, data + levelOffset, levelWidth, levelHeight,
+        }
+        plan.push_back(PlannedLevel{glLevel, levelWidth, levelHeight, levelOffset});
+    }
+    if (plan.empty())
+    {
+        if (!stopped)
+            ErrorString(FormatString("Texture upload of %d x %d pixels: no mip level fits the maximum texture size %d",
+                                     width, height, maxSize));
+        return;
+    }
+
+    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDim2D, 0.0f);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (gGraphicsCaps.hasMipMaxLevel)
+        gl.TexParameteri(GL_TEXTURE_2D, kTextureMaxLevelApple, last);
+    TextureLevels().erase(texture);
+    Scratch decodeScratch;
+    Scratch convertScratch;
+    for (const PlannedLevel& level : plan)
+    {
+        const uint8_t* pixels = LevelPixels(choice, format, data + level.offset, level.width, level.height,
                                             decodeScratch, convertScratch, true);
-        if (pixels == nullptr || !SendLevel(gl, GL_TEXTURE_2D, glLevel, choice, pixels, levelWidth, levelHeight))
+        if (pixels == nullptr ||
+            !SendLevel(gl, GL_TEXTURE_2D, level.glLevel, choice, pixels, level.width, level.height))
             break;
+        RecordLevel(texture, level.glLevel, level.width, level.height);
     }
 }
 
@@ -312,30 +378,67 @@ void UploadTextureCube(const Calls& gl, GfxDevice& device, TextureID texture, co
                                  mipCount));
         return;
     }
+    if (size > gGraphicsCaps.maxCubeMapSize)
+    {
+        ErrorString(FormatString("Cube texture upload of size %d: larger than the maximum cube map size %d", size,
+                                 gGraphicsCaps.maxCubeMapSize));
+        return;
+    }
+    const int chainLevels = CountMipLevels(size, size, 1);
+    if (mipCount > chainLevels)
+    {
+        ErrorString(FormatString("Texture upload stopped at mip level %d: the mip chain of a %d x %d texture ends "
+                                 "at level %d",
+                                 chainLevels, size, size, chainLevels - 1));
+        mipCount = chainLevels;
+    }
     const UploadFormatGLES choice = ChooseUploadFormatGLES(format, gl.gles11);
-    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDimCUBE, 0.0f);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    static const GLenum kFaces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
-                                     GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
-                                     GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
-    Scratch decodeScratch;
-    Scratch convertScratch;
-    for (int face = 0; face < 6; ++face)
+    // A face's levels must stay inside the face, or they would read the next face's pixels.
+    const int64_t faceChain = CalculateMipChainSize(size, size, format, mipCount);
+    if (faceChain > faceDataSize)
+    {
+        ErrorString(FormatString("Cube texture upload: the %d mip levels of a face need %lld bytes but a face has %d",
+                                 mipCount, static_cast<long long>(faceChain), faceDataSize));
+        return;
+    }
+
+    struct PlannedLevel
+    {
+        int face, level, size;
+        int64_t offset;
+    };
+    std::vector<PlannedLevel> plan;
+    for (int face = 0; face < 6 && (plan.size() == static_cast<size_t>(face) * mipCount); ++face)
     {
         int64_t offset = static_cast<int64_t>(faceDataSize) * face;
         int s = size;
         for (int level = 0; level < mipCount; ++level)
         {
-            const int levelSize = CalculateImageSize(s, s, format);
             if (!LevelFits(offset, BytesRead(gl.gles11, choice, format, s, s), dataSize, data, level))
-                return;
-            const uint8_t* pixels =
-                LevelPixels(choice, format, data + offset, s, s, decodeScratch, convertScratch, false);
-            if (pixels == nullptr || !SendLevel(gl, kFaces[face], level, choice, pixels, s, s))
-                return;
-            offset += levelSize;
+                break;
+            plan.push_back(PlannedLevel{face, level, s, offset});
+            offset = AdvanceOffset(offset, CalculateImageSize(s, s, format));
             s = s / 2 > 1 ? s / 2 : 1;
         }
+    }
+    if (plan.empty())
+        return;
+
+    device.SetTexture(kShaderFragment, 0, 0, texture, kTexDimCUBE, 0.0f);
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    static const GLenum kFaces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
+                                     GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+                                     GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
+    TextureLevels().erase(texture);
+    Scratch decodeScratch;
+    Scratch convertScratch;
+    for (const PlannedLevel& level : plan)
+    {
+        const uint8_t* pixels =
+            LevelPixels(choice, format, data + level.offset, level.size, level.size, decodeScratch, convertScratch,
+                        false);
+        if (pixels == nullptr || !SendLevel(gl, kFaces[level.face], level.level, choice, pixels, level.size, level.size))
+            return;
     }
 }
 
@@ -344,6 +447,24 @@ void UploadTextureSubData2D(const Calls& gl, GfxDevice& device, TextureID textur
 {
     if (width <= 0 || height <= 0)
         return;
+    // GL would refuse a rectangle outside the level; it is refused here, with the reason.
+    const std::map<TextureID, std::vector<LevelSize>>::const_iterator found = TextureLevels().find(texture);
+    const LevelSize level = found != TextureLevels().end() && mipLevel >= 0 &&
+                                    mipLevel < static_cast<int>(found->second.size())
+                                ? found->second[static_cast<size_t>(mipLevel)]
+                                : LevelSize{0, 0};
+    if (level.width == 0)
+    {
+        ErrorString(FormatString("Texture sub-image upload to mip level %d: the texture has no such level", mipLevel));
+        return;
+    }
+    if (x < 0 || y < 0 || width > level.width - x || height > level.height - y)
+    {
+        ErrorString(FormatString("Texture sub-image upload of %d x %d pixels at (%d, %d) lies outside mip level %d "
+                                 "(%d x %d)",
+                                 width, height, x, y, mipLevel, level.width, level.height));
+        return;
+    }
     const UploadFormatGLES choice = ChooseUploadFormatGLES(format, gl.gles11);
     const int64_t needed = CalculateImageSize(width, height, format);
     if (data == nullptr || needed > dataSize)
@@ -373,6 +494,11 @@ void UploadTextureSubData2D(const Calls& gl, GfxDevice& device, TextureID textur
     }
     gl.TexSubImage2D(GL_TEXTURE_2D, mipLevel, x, y, width, height, static_cast<GLenum>(row.format),
                      static_cast<GLenum>(row.type), pixels);
+}
+
+void ForgetTextureLevels(TextureID texture)
+{
+    TextureLevels().erase(texture);
 }
 
 bool ReadbackImage(const Calls& gl, ImageReference& image, int x, int y, int width, int height, int destX,
@@ -446,6 +572,11 @@ void UploadTextureSubData2DGLES20(GfxDevice& device, TextureID texture, const ui
 {
     TexturesGLES::UploadTextureSubData2D(TexturesGLES::CallsGLES20(), device, texture, data, dataSize, mipLevel, x,
                                          y, width, height, format);
+}
+
+void ForgetTextureLevelsGLES20(TextureID texture)
+{
+    TexturesGLES::ForgetTextureLevels(texture);
 }
 
 bool ReadbackImageGLES20(ImageReference& image, int x, int y, int width, int height, int destX, int destY)

@@ -35,16 +35,20 @@ struct UploadFormatGLES
 UploadFormatGLES ChooseUploadFormatGLES(int textureFormat, bool gles11);
 
 // Bytes glCompressedTexImage2D takes for one ES 2.0 level.
-int CompressedImageSizeGLES20(int format, int width, int height);
+int64_t CompressedImageSizeGLES20(int format, int width, int height);
 
-// data holds dataSize bytes: every level of the chain from the largest. Levels that would read past
-// dataSize are not uploaded (logged).
+// data holds dataSize bytes: every level of the chain from the largest. Sizes and offsets are 64-bit and
+// every level is checked before anything is sent: levels that would read past dataSize, levels past the
+// 1 x 1 level and (for cube maps) faces larger than the device takes are not uploaded (logged). Sub-image
+// rectangles must lie inside a level the texture was given by UploadTexture2D (logged otherwise).
 void UploadTexture2DGLES20(GfxDevice& device, TextureID texture, TextureDimension dim, const uint8_t* data,
                            int dataSize, int width, int height, int format, int mipCount, int skipMipLevels);
 void UploadTextureCubeGLES20(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
                              int faceDataSize, int size, int format, int mipCount);
 void UploadTextureSubData2DGLES20(GfxDevice& device, TextureID texture, const uint8_t* data, int dataSize,
                                   int mipLevel, int x, int y, int width, int height, int format);
+// Forgets the levels recorded for a texture the device deletes.
+void ForgetTextureLevelsGLES20(TextureID texture);
 // Reads the rectangle of the current target into the image at (destX, destY), clamped to the image.
 // Only image formats 1, 3, 4, 5 and 7 are read; false for others, an empty image or nothing left after
 // clamping.
@@ -61,6 +65,7 @@ void UploadTextureCube(const Calls& gl, GfxDevice& device, TextureID texture, co
                        int faceDataSize, int size, int format, int mipCount);
 void UploadTextureSubData2D(const Calls& gl, GfxDevice& device, TextureID texture, const uint8_t* data,
                             int dataSize, int mipLevel, int x, int y, int width, int height, int format);
+void ForgetTextureLevels(TextureID texture);
 bool ReadbackImage(const Calls& gl, ImageReference& image, int x, int y, int width, int height, int destX,
                    int destY);
 } // namespace TexturesGLES
