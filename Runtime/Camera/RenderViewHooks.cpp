@@ -14,7 +14,8 @@ bool TargetPixelSize(int& width, int& height)
     if (manager == nullptr)
         return false;
     Camera* camera = manager->GetCurrentCamera();
-    const RectInt rect = RoundRectToInt(camera != nullptr ? camera->GetPixelRect(true) : manager->GetWindowRect());
+    const RectInt rect =
+        RoundRectToInt(camera != nullptr ? camera->GetPixelRect(true) : manager->GetWindowRect());
     width = rect.width;
     height = rect.height;
     return true;

@@ -26,8 +26,9 @@ bool GLESPlatformMainMsaaNeedsResolve(unsigned framebuffer)
     return gPlatform.mainMsaaNeedsResolve != nullptr && gPlatform.mainMsaaNeedsResolve(framebuffer);
 }
 
-bool GLESPlatformResolveMainMsaaToFramebuffer(unsigned framebuffer, unsigned colorTexture, unsigned colorRenderbuffer,
-                                             unsigned depthTexture, unsigned depthRenderbuffer)
+bool GLESPlatformResolveMainMsaaToFramebuffer(unsigned framebuffer, unsigned colorTexture,
+                                              unsigned colorRenderbuffer, unsigned depthTexture,
+                                              unsigned depthRenderbuffer)
 {
     return gPlatform.resolveMainMsaaToFramebuffer != nullptr &&
            gPlatform.resolveMainMsaaToFramebuffer(framebuffer, colorTexture, colorRenderbuffer, depthTexture,

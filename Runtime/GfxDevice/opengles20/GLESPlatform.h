@@ -22,8 +22,9 @@ struct GLESPlatformServices
     // True when the framebuffer is not the main surface's own while it is multisampled.
     bool (*mainMsaaNeedsResolve)(unsigned framebuffer);
     // Resolves the multisampled main surface into the framebuffer's attachments; false when none is needed.
-    bool (*resolveMainMsaaToFramebuffer)(unsigned framebuffer, unsigned colorTexture, unsigned colorRenderbuffer,
-                                         unsigned depthTexture, unsigned depthRenderbuffer);
+    bool (*resolveMainMsaaToFramebuffer)(unsigned framebuffer, unsigned colorTexture,
+                                         unsigned colorRenderbuffer, unsigned depthTexture,
+                                         unsigned depthRenderbuffer);
     GLESMainSurfaceInfo (*mainSurface)();
 };
 
@@ -34,6 +35,7 @@ const GLESPlatformServices& GetGLESPlatformServices();
 // The calls the devices make, answering as above when no platform filled them.
 void GLESPlatformPresentFrame();
 bool GLESPlatformMainMsaaNeedsResolve(unsigned framebuffer);
-bool GLESPlatformResolveMainMsaaToFramebuffer(unsigned framebuffer, unsigned colorTexture, unsigned colorRenderbuffer,
-                                             unsigned depthTexture, unsigned depthRenderbuffer);
+bool GLESPlatformResolveMainMsaaToFramebuffer(unsigned framebuffer, unsigned colorTexture,
+                                              unsigned colorRenderbuffer, unsigned depthTexture,
+                                              unsigned depthRenderbuffer);
 GLESMainSurfaceInfo GLESPlatformMainSurface();
