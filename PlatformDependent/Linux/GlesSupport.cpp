@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles20/GLESPlatform.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLExtensions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
@@ -696,9 +697,31 @@ void ComputeTargetResolution(int targetResolution, int deviceGeneration, unsigne
     targetHeight = static_cast<unsigned>(static_cast<float>(systemHeight) * factor);
 }
 
+namespace
+{
+GLESMainSurfaceInfo MainSurfaceInfo()
+{
+    return GLESMainSurfaceInfo{gSurface.width, gSurface.height, gSurface.targetWidth, gSurface.targetHeight,
+                              gSurface.use32BitColor};
+}
+
+// Fills the devices' platform services from this layer's main surface; every context this layer makes
+// gets them first, so a device never draws into a context without them.
+void InstallGLESPlatformServices()
+{
+    GLESPlatformServices platform;
+    platform.presentFrame = &PlatformPresentFrame;
+    platform.mainMsaaNeedsResolve = &MainMsaaNeedsResolve;
+    platform.resolveMainMsaaToFramebuffer = &ResolveMainMsaaToFramebuffer;
+    platform.mainSurface = &MainSurfaceInfo;
+    SetGLESPlatformServices(platform);
+}
+} // namespace
+
 bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor, unsigned targetWidth,
                              unsigned targetHeight, const GlesWindowTarget* window)
 {
+    InstallGLESPlatformServices();
     if (api != kGlesApi20 && api != kGlesApi11)
     {
         ErrorString(FormatString("EGL: no OpenGL ES api %d", api));

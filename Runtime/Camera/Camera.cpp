@@ -38,7 +38,8 @@ namespace
 const char* const kCameraFile = "Runtime/Camera/Camera";
 
 CameraRenderCallback gRenderCallback = nullptr;
-CameraStepHooks gHooks = {};
+// Read through a reference: the hooks live below, where the shader library fills them.
+const CameraStepHooks& gHooks = GetCameraStepHooks();
 // Pairs every raise of the rendering depth with its lower, whatever path a step leaves by.
 struct RenderingDepthScope
 {
@@ -132,16 +133,6 @@ Matrix4x4f MakeCameraReflectionMatrix(const Matrix4x4f& cameraToWorldNoScale)
     Matrix4x4f result;
     MultiplyMatrices4x4(&rotation, &flip, &result);
     return result;
-}
-
-void SetCameraStepHooks(const CameraStepHooks& hooks)
-{
-    gHooks = hooks;
-}
-
-const CameraStepHooks& GetCameraStepHooks()
-{
-    return gHooks;
 }
 
 int GetCameraRenderingDepth()

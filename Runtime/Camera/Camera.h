@@ -15,6 +15,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Serialize/PersistentPointer.h"
+#include "Runtime/Shaders/CameraStepHooks.h"
 #include "core-math/Color.h"
 #include "core-math/Matrix4x4.h"
 #include "core-math/Ray.h"
@@ -56,30 +57,6 @@ enum CameraRenderFlags
     kRenderFlagSetRenderTarget = 2,
     kRenderFlagPrepareImageFilters = 4
 };
-
-// The subsystems a camera hands work to that are not here yet; each entry may be null (skipped). Cull
-// fills the camera's visible list; the others draw after the scene.
-struct CameraStepHooks
-{
-    void (*cull)(Camera& camera, const CullingParameters& parameters);
-    void (*renderFlares)(Camera& camera);
-    void (*invokeOnRenderObject)();
-    void (*renderGUILayer)(Camera& camera);
-    // The camera's skybox material (its Skybox component's, else the render settings'), or null.
-    Halvo::Material* (*skyboxMaterial)(const Camera& camera);
-
-    // The shader globals a camera sets, until the global keyword set and the global property sheet
-    // exist: they take the names the shaders use ("SOFTPARTICLES_ON", "_Reflection",
-    // "_CameraDepthTexture", "_CameraDepthNormalsTexture").
-    void (*setShaderKeyword)(const char* keyword, bool enabled);
-    void (*setGlobalMatrix)(const char* name, const Matrix4x4f& value);
-    void (*setGlobalTexture)(const char* name, RenderTexture* texture);
-    // The script mapper's shader of the name when this device supports it, else null.
-    Shader* (*findShader)(const char* name);
-};
-// Copies the hooks; the default has none.
-void SetCameraStepHooks(const CameraStepHooks& hooks);
-const CameraStepHooks& GetCameraStepHooks();
 
 // The rotation of the camera-to-world matrix (translation cleared) times the scale (1, -1, 1): the matrix
 // reflection shaders read as "_Reflection".

@@ -9,6 +9,7 @@
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/LightAttenuation.h"
 #include "Runtime/Serialize/PersistentPointer.h"
 #include "Runtime/Utilities/LinkedList.h"
 #include "core-math/Color.h"
@@ -253,10 +254,6 @@ template <class TransferFunction> inline void Light::Transfer(TransferFunction& 
     transfer.Transfer(m_CullingMask, "m_Bits");
     transfer.Transfer(m_Lightmapping, "m_Lightmapping");
 }
-
-// 1 / (1 + 25 x) for the squared distance over the squared range x, faded linearly to 0 between 80 % of
-// the range and the range, and 0 beyond it.
-float LightAttenuationFalloff(float sqrDistanceOverSqrRange);
 // 25 / range^2: the same curve's factor for the fixed-function and vertex paths.
 float LightQuadraticFactor(float range);
 // Scissors the device to the light's rectangle (normalized) inside the camera viewport (pixels).

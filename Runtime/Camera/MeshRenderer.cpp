@@ -65,8 +65,18 @@ void MeshRenderer::UpdateLocalAABB()
         Renderer::UpdateLocalAABB();
 }
 
+namespace
+{
+void GiveMeshToRenderer(Halvo::GameObject& gameObject, PPtr<Mesh> mesh)
+{
+    if (MeshRenderer* renderer = gameObject.QueryComponentExactType<MeshRenderer>())
+        renderer->SetSharedMesh(mesh);
+}
+} // namespace
+
 void RegisterClass_MeshRenderer()
 {
+    SetMeshFilterMeshChangedFunc(&GiveMeshToRenderer);
     if (Object::ClassIDToRecord(CLASS_Renderer) == nullptr)
         RegisterClass_Renderer();
     Object::RegisterClass(CLASS_MeshRenderer, CLASS_Renderer, "MeshRenderer",

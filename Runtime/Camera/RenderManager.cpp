@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/HalvoScene.h"
+#include "Runtime/Camera/RenderViewHooks.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -271,6 +272,7 @@ RenderManager* GetRenderManagerPtr()
 
 void RegisterClass_RenderManager()
 {
+    InstallRenderViewHooks();
     if (Object::ClassIDToRecord(CLASS_GlobalGameManager) == nullptr)
         RegisterClass_GlobalGameManager();
     Object::RegisterClass(CLASS_RenderManager, CLASS_GlobalGameManager, "RenderManager",

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderView.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -19,15 +18,14 @@ RenderBufferManager* gRenderBufferManager = nullptr;
 // The pixel size a request of -1 stands for.
 void ResolveCameraSize(int& width, int& height)
 {
-    RenderManager* manager = GetRenderManagerPtr();
-    if (manager == nullptr)
+    int targetWidth, targetHeight;
+    if (GetRenderViewHooks().targetPixelSize == nullptr ||
+        !GetRenderViewHooks().targetPixelSize(targetWidth, targetHeight))
         return;
-    Camera* camera = manager->GetCurrentCamera();
-    const RectInt rect = RoundRectToInt(camera != nullptr ? camera->GetPixelRect(true) : manager->GetWindowRect());
     if (width == kTempBufferCameraSize)
-        width = rect.width;
+        width = targetWidth;
     if (height == kTempBufferCameraSize)
-        height = rect.height;
+        height = targetHeight;
 }
 } // namespace
 

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderView.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -465,12 +464,8 @@ bool RenderTexture::SetActiveSurfaces(RenderSurfaceHandle color, RenderSurfaceHa
     {
         if (!backBuffer)
             device->SetViewport(0, 0, width, height);
-        else if (const RenderManager* manager = GetRenderManagerPtr())
-        {
-            RectInt rect = RoundRectToInt(manager->GetWindowRect());
-            FlipRectForRenderTarget(*device, rect);
-            device->SetViewport(rect.x, rect.y, rect.width, rect.height);
-        }
+        else if (GetRenderViewHooks().setWindowViewport != nullptr)
+            GetRenderViewHooks().setWindowViewport(*device);
     }
     device->SetDeviceFlagB(!backBuffer && !device->UsesUprightRenderTextures());
     return true;

@@ -2,7 +2,6 @@
 
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Misc/DefaultCursor.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/NameConversions.h"
@@ -189,17 +188,6 @@ int PlayerSettings::GetActiveColorSpace() const
     return sRGB && m_ActiveColorSpace == kLinearColorSpace ? kLinearColorSpace : kGammaColorSpace;
 }
 
-void PlayerSettings::ApplyCursor()
-{
-    PlayerSettings* settings =
-        DynamicObjectCast<PlayerSettings>(GetManagerFromTable(ManagerTable::kPlayerSettings));
-    if (settings == nullptr)
-        return;
-    // Loads the texture when it is not in memory; a reference to anything but a 2D texture is none.
-    Texture2D* texture = settings->defaultCursor.Get();
-    SetDefaultCursor(texture, settings->cursorHotspot.x, settings->cursorHotspot.y);
-}
-
 void PlayerSettings::InitializeClass()
 {
     RegisterAllowNameConversion("PlayerSettings", "defaultWebScreenWidth", "defaultScreenWidthWeb");
@@ -212,10 +200,4 @@ void RegisterClass_PlayerSettings()
         RegisterClass_GlobalGameManager();
     Object::RegisterClass(CLASS_PlayerSettings, CLASS_GlobalGameManager, "PlayerSettings",
                           static_cast<int>(sizeof(PlayerSettings)), &ProduceObject<PlayerSettings>, false);
-}
-
-void RegisterClassCallbacks_PlayerSettings()
-{
-    Object::RegisterClassCallbacks(CLASS_PlayerSettings, &RegisterClass_PlayerSettings,
-                                   &PlayerSettings::InitializeClass, &PlayerSettings::ApplyCursor, nullptr);
 }

@@ -9,13 +9,12 @@
 #include "External/glazework/Library/PropertySheet.h"
 #include "External/glazework/Library/ShaderLibrary.h"
 #include "External/glazework/Library/TexEnv.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RenderView.h"
 #include "Runtime/Shaders/VertexChannels.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -211,9 +210,11 @@ const ChannelAssignments* Pass::ApplyPass(const Glazework::PropertySheet* sheet)
 
 void Pass::ApplyGrabPass()
 {
-    RenderManager* renderManager = GetRenderManagerPtr();
-    Camera* camera = renderManager != nullptr ? renderManager->GetCurrentCamera() : nullptr;
-    if (camera == nullptr)
+    Rectf cameraRect;
+    Matrix4x4f cameraProjection;
+    bool hdr = false;
+    if (GetRenderViewHooks().currentCamera == nullptr ||
+        !GetRenderViewHooks().currentCamera(cameraRect, cameraProjection, hdr))
         return;
     int width, height;
     if (RenderTexture* active = RenderTexture::GetActive())
@@ -223,11 +224,9 @@ void Pass::ApplyGrabPass()
     }
     else
     {
-        const Rectf rect = camera->GetPixelRect();
-        width = static_cast<int>(std::lround(rect.width));
-        height = static_cast<int>(std::lround(rect.height));
+        width = static_cast<int>(std::lround(cameraRect.width));
+        height = static_cast<int>(std::lround(cameraRect.height));
     }
-    const bool hdr = camera->GetHDR();
 
     RenderTexture* texture = nullptr;
     bool copy = true;
@@ -256,7 +255,7 @@ void Pass::ApplyGrabPass()
         return;
     if (copy)
     {
-        const Rectf screen = camera->GetPixelRect();
+        const Rectf& screen = cameraRect;
         texture->GrabPixels(static_cast<int>(screen.x), static_cast<int>(screen.y), static_cast<int>(screen.width),
                             static_cast<int>(screen.height));
         texture->SetTexelSizeUpright(true);
@@ -278,7 +277,7 @@ void Pass::ApplyGrabPass()
     clipToTexture.Get(2, 2) = 0.5f;
     clipToTexture.Get(2, 3) = 0.5f;
     Matrix4x4f matrix;
-    MultiplyMatrices4x4(&clipToTexture, &camera->GetProjectionMatrix(), &matrix);
+    MultiplyMatrices4x4(&clipToTexture, &cameraProjection, &matrix);
     env->SetMatrix(matrix);
     env->SetTexGen(kTexGenEyeLinear);
 }

@@ -7,10 +7,11 @@
 #include "External/glazework/Library/PropertyNames.h"
 #include "External/glazework/Library/TagRegistry.h"
 #include "External/glazework/Library/TexEnvTexture.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Shader.h"
+#include "Runtime/Shaders/CameraStepHooks.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -1,12 +1,16 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 
-#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+
+namespace
+{
+MeshFilterMeshChangedFunc gMeshChanged = nullptr;
+} // namespace
 
 int MeshFilter::GetClassID() const
 {
@@ -42,10 +46,13 @@ void MeshFilter::SetSharedMesh(PPtr<Mesh> mesh)
 {
     m_Mesh = mesh;
     GameObject* gameObject = GetGameObjectPtr();
-    MeshRenderer* renderer =
-        gameObject != nullptr ? gameObject->QueryComponentExactType<MeshRenderer>() : nullptr;
-    if (renderer != nullptr)
-        renderer->SetSharedMesh(mesh);
+    if (gameObject != nullptr && gMeshChanged != nullptr)
+        gMeshChanged(*gameObject, mesh);
+}
+
+void SetMeshFilterMeshChangedFunc(MeshFilterMeshChangedFunc func)
+{
+    gMeshChanged = func;
 }
 
 void RegisterClass_MeshFilter()

@@ -43,3 +43,8 @@ template <class TransferFunction> inline void MeshFilter::Transfer(TransferFunct
 
 // Registers Component (and its bases) first when they are missing.
 void RegisterClass_MeshFilter();
+
+// Hands a filter's new mesh to the renderer of its game object. The renderers above the meshes fill it
+// when the mesh renderer class registers; until then no renderer exists to be told.
+typedef void (*MeshFilterMeshChangedFunc)(Halvo::GameObject& gameObject, PPtr<Mesh> mesh);
+void SetMeshFilterMeshChangedFunc(MeshFilterMeshChangedFunc func);

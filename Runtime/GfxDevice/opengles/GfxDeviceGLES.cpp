@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/GfxDevice/DeviceStateCache.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SubProgram.h"
@@ -11,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
+#include "Runtime/GfxDevice/opengles20/GLESPlatform.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLESBaseImpl.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDevice/opengles/RenderTextureGLES.h"
 
-#include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles20/GLESPlatform.h"
 #include "Runtime/GfxDevice/opengles20/TexturesGLESCalls.h"
 
 namespace
@@ -70,12 +70,12 @@ void GrabIntoRenderTextureGLES(const RenderTargetContextGLES& context, RenderSur
     const TexturesGLES::Calls gl = TexturesGLES::CallsGLES11();
     GLint bound = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
-    if (MainMsaaNeedsResolve(static_cast<unsigned>(bound)))
+    if (GLESPlatformMainMsaaNeedsResolve(static_cast<unsigned>(bound)))
     {
         if (*context.framebuffer == 0)
             gl.GenFramebuffers(1, context.framebuffer);
         const bool depthFormat = color->format == 1 || color->format == 3;
-        ResolveMainMsaaToFramebuffer(*context.framebuffer, depthFormat ? 0u : static_cast<unsigned>(color->textureID),
+        GLESPlatformResolveMainMsaaToFramebuffer(*context.framebuffer, depthFormat ? 0u : static_cast<unsigned>(color->textureID),
                                      color->renderbuffer, depth != nullptr ? static_cast<unsigned>(depth->textureID) : 0u,
                                      depth != nullptr ? depth->renderbuffer : 0u);
         return;

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "External/glazework/Library/PropertyNames.h"
-#include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/SubProgram.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
+#include "Runtime/GfxDevice/opengles20/GLESPlatform.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
@@ -359,6 +359,6 @@ void GfxDeviceGLES20::ReleaseAllResources()
 int GfxDeviceGLES20::GetDefaultRTFormat() const
 {
     // The back buffer is RGBA8 or RGB565; render-texture format ids 0 and 4.
-    const int format = GetMainGlesSurface().use32BitColor ? 0 : 4;
+    const int format = GLESPlatformMainSurface().use32BitColor ? 0 : 4;
     return gGraphicsCaps.supportsRenderTextureFormat[format] ? format : 0;
 }

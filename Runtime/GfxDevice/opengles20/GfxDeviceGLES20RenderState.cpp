@@ -1,9 +1,9 @@
-#include "PlatformDependent/Linux/GlesSupport.h"
 #include <cmath>
 
 #include "Runtime/GfxDevice/DeviceStateCache.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
+#include "Runtime/GfxDevice/opengles20/GLESPlatform.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLESBaseImpl.h"
@@ -68,7 +68,7 @@ void GfxDeviceGLES20::SetBlendState(const DeviceBlendState* state, float alphaRe
 
     int mask = IsColorTargetDepthOnly() ? 0 : static_cast<int>(desc.renderTargetWriteMask);
     if (gGraphicsCaps.needsColorMaskWorkaround && !blendOff && mask != 0 && mask != kColorWriteAll &&
-        MainMsaaNeedsResolve(m_UtilityFramebuffer))
+        GLESPlatformMainMsaaNeedsResolve(m_UtilityFramebuffer))
         mask = kColorWriteAll;
     if (mask != m_State.colorWriteMask)
     {

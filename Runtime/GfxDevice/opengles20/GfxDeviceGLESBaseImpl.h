@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/GfxDevice/DeviceStateCache.h"
+#include "Runtime/GfxDevice/opengles20/GLESPlatform.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLESBase.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -382,7 +382,7 @@ template <class Api> void GfxDeviceGLESBase<Api>::EndFrame()
 
 template <class Api> void GfxDeviceGLESBase<Api>::PresentFrame()
 {
-    PlatformPresentFrame();
+    GLESPlatformPresentFrame();
 }
 
 template <class Api> bool GfxDeviceGLESBase<Api>::IsValidState()

@@ -1,8 +1,8 @@
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
 
-#include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles20/GLESPlatform.h"
 #include "Runtime/GfxDevice/opengles20/TexturesGLESCalls.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -410,7 +410,7 @@ void GrabIntoRenderTextureGLES20(const RenderTargetContextGLES& context, RenderS
     GfxDevice& device = *context.device;
     GLint bound = 0;
     gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    if (!MainMsaaNeedsResolve(static_cast<unsigned>(bound)))
+    if (!GLESPlatformMainMsaaNeedsResolve(static_cast<unsigned>(bound)))
     {
         if (color->textureID == 0)
             return;
@@ -420,12 +420,12 @@ void GrabIntoRenderTextureGLES20(const RenderTargetContextGLES& context, RenderS
     }
     if (*context.framebuffer == 0)
         gl.GenFramebuffers(1, context.framebuffer);
-    const GlesSurface& screen = GetMainGlesSurface();
+    const GLESMainSurfaceInfo screen = GLESPlatformMainSurface();
     const int screenWidth = screen.targetWidth != 0 ? static_cast<int>(screen.targetWidth) : screen.width;
     const int screenHeight = screen.targetHeight != 0 ? static_cast<int>(screen.targetHeight) : screen.height;
     if (x == 0 && y == 0 && width == screenWidth && height == screenHeight)
     {
-        ResolveMainMsaaToFramebuffer(*context.framebuffer,
+        GLESPlatformResolveMainMsaaToFramebuffer(*context.framebuffer,
                                      IsDepthSurfaceFormat(color->format) ? 0u : static_cast<unsigned>(color->textureID),
                                      color->renderbuffer, depth != nullptr ? static_cast<unsigned>(depth->textureID) : 0u,
                                      depth != nullptr ? depth->renderbuffer : 0u);
@@ -440,7 +440,7 @@ void GrabIntoRenderTextureGLES20(const RenderTargetContextGLES& context, RenderS
         gl, device, static_cast<TextureID>(names[1]), screenWidth, screenHeight, depth != nullptr ? depth->format : 0);
     if (tempColor.IsValid())
     {
-        ResolveMainMsaaToFramebuffer(*context.framebuffer, static_cast<unsigned>(tempColor.object->textureID),
+        GLESPlatformResolveMainMsaaToFramebuffer(*context.framebuffer, static_cast<unsigned>(tempColor.object->textureID),
                                      tempColor.object->renderbuffer,
                                      tempDepth.IsValid() ? static_cast<unsigned>(tempDepth.object->textureID) : 0u,
                                      tempDepth.IsValid() ? tempDepth.object->renderbuffer : 0u);
