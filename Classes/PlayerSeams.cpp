@@ -15,6 +15,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/RenderView.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
@@ -74,6 +76,10 @@ const PlayerSeam kPlayerSeams[] = {
     {"CameraStepHooks::renderFlares", nullptr, [] { return GetCameraStepHooks().renderFlares != nullptr; }},
     {"CameraStepHooks::renderGUILayer", nullptr,
      [] { return GetCameraStepHooks().renderGUILayer != nullptr; }},
+    // What the textures and the meshes below the cameras ask of them; filled when the render manager and
+    // the mesh renderer classes register.
+    {"RenderViewHooks", nullptr, [] { return GetRenderViewHooks().targetPixelSize != nullptr; }},
+    {"MeshFilterMeshChangedFunc", nullptr, [] { return GetMeshFilterMeshChangedFunc() != nullptr; }},
     // Installed by the scripting runtime and its classes.
     {"MonoBehaviourScriptReader", nullptr, [] { return GetMonoBehaviourScriptReader() != nullptr; }},
     {"MonoScriptBehaviourHooks", nullptr, [] { return HasMonoScriptBehaviourHooks(); }},

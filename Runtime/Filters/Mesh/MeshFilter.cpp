@@ -55,6 +55,11 @@ void SetMeshFilterMeshChangedFunc(MeshFilterMeshChangedFunc func)
     gMeshChanged = func;
 }
 
+MeshFilterMeshChangedFunc GetMeshFilterMeshChangedFunc()
+{
+    return gMeshChanged;
+}
+
 void RegisterClass_MeshFilter()
 {
     if (Object::ClassIDToRecord(CLASS_Component) == nullptr)

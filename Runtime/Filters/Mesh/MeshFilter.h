@@ -48,3 +48,4 @@ void RegisterClass_MeshFilter();
 // when the mesh renderer class registers; until then no renderer exists to be told.
 typedef void (*MeshFilterMeshChangedFunc)(Halvo::GameObject& gameObject, PPtr<Mesh> mesh);
 void SetMeshFilterMeshChangedFunc(MeshFilterMeshChangedFunc func);
+MeshFilterMeshChangedFunc GetMeshFilterMeshChangedFunc();
