@@ -139,7 +139,9 @@ test)
         logs+=(build/test/ctest-all.log)
     else
         # One ctest run per label, so each label's wall time shows; a case entry pulls in its shared run.
-        for group in "unlabelled:-LE:." "scripting:-L:^scripting" "gl:-L:^gl" "tsan:-L:^tsan$" "fuzz:-L:^fuzz$"; do
+        # The first group is every test without one of the other groups' labels.
+        for group in "other:-LE:^(scripting|gl|tsan|fuzz)" "scripting:-L:^scripting" "gl:-L:^gl" "tsan:-L:^tsan$" \
+            "fuzz:-L:^fuzz$"; do
             IFS=: read -r label option regex <<<"$group"
             phase "tests: $label" run_tests "build/test/ctest-$label.log" "$option" "$regex" || status=$?
             logs+=("build/test/ctest-$label.log")
