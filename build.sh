@@ -131,7 +131,7 @@ test)
     lines="$(product_lines)"
     PHASE_REPORT="$(awk -v cpu="$BUILD_CPU" -v lines="$lines" 'BEGIN { printf \
         "Compile CPU: %.0f s for %d lines of product code = %.1f CPU-seconds per 1,000 lines", cpu, lines,
-        lines > 0 ? cpu * 1000 / lines : 0 }')"
+        (lines > 0 ? cpu * 1000 / lines : 0) }')"
     status=0
     logs=()
     if [ "$#" -gt 0 ]; then
@@ -147,8 +147,9 @@ test)
             logs+=("build/test/ctest-$label.log")
         done
     fi
+    # The last stage reads all its input: a 'head' would end sort with SIGPIPE, which pipefail makes fatal.
     slowest="$(cat "${logs[@]}" | awk '/ Test +#[0-9]+: / { for (i = 1; i <= NF; i++) if ($i == "sec") print $(i - 1), $4 }' |
-        sort -rn | head -n 10 | awk '{ printf "  %8.1f s  %s\n", $1, $2 }')"
+        sort -rn | awk 'NR <= 10 { printf "  %8.1f s  %s\n", $1, $2 }')"
     PHASE_REPORT="$PHASE_REPORT
 == Slowest ten tests
 $slowest"
