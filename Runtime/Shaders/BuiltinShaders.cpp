@@ -59,9 +59,8 @@ SubShader {
     LOD 200
 )glaze";
 
-// Without lights beyond the main one and without its shadow: the lean program most objects draw with.
-const char* const kDiffuseBasePlainProgram = R"glsl(#ifdef VERTEX
-attribute vec4 _glesVertex;
+// The base programs' vertex inputs, and their normal and spherical-harmonics ambient.
+const char* const kDiffuseBaseInputs = R"glsl(attribute vec4 _glesVertex;
 attribute vec3 _glesNormal;
 attribute vec4 _glesMultiTexCoord0;
 uniform mat4 glstate_matrix_mvp;
@@ -76,19 +75,25 @@ uniform vec4 halvo_SHBg;
 uniform vec4 halvo_SHBb;
 uniform vec4 halvo_SHC;
 uniform vec4 _MainTex_ST;
-varying vec2 xlv_TEXCOORD0;
-varying vec3 xlv_COLOR0;
-void main ()
-{
-    gl_Position = (glstate_matrix_mvp * _glesVertex);
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
-    vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
+)glsl";
+const char* const kDiffuseBaseAmbient =
+    R"glsl(    vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
     vec4 n1 = vec4(n, 1.0);
     vec3 ambient = vec3(dot(halvo_SHAr, n1), dot(halvo_SHAg, n1), dot(halvo_SHAb, n1));
     vec4 quad = n.xyzz * n.yzzx;
     ambient += vec3(dot(halvo_SHBr, quad), dot(halvo_SHBg, quad), dot(halvo_SHBb, quad));
     ambient += halvo_SHC.rgb * (n.x * n.x - n.y * n.y);
-    float diffuse = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
+)glsl";
+
+// Without lights beyond the main one and without its shadow: the lean program most objects draw with.
+const std::string kDiffuseBasePlainProgram = std::string("#ifdef VERTEX\n") + kDiffuseBaseInputs +
+                                             R"glsl(varying vec2 xlv_TEXCOORD0;
+varying vec3 xlv_COLOR0;
+void main ()
+{
+    gl_Position = (glstate_matrix_mvp * _glesVertex);
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+)glsl" + kDiffuseBaseAmbient + R"glsl(    float diffuse = max(0.0, dot(n, _WorldSpaceLightPos0.xyz));
     xlv_COLOR0 = ambient + _LightColor0.rgb * (diffuse * 2.0);
 }
 #endif
@@ -106,23 +111,8 @@ void main ()
 )glsl";
 
 // Defines: HALVO_FOUR_LIGHTS adds the vertex lights, HALVO_MAIN_SHADOW the main light's shadow map.
-const char* const kDiffuseBaseProgram = R"glsl(#ifdef VERTEX
-attribute vec4 _glesVertex;
-attribute vec3 _glesNormal;
-attribute vec4 _glesMultiTexCoord0;
-uniform mat4 glstate_matrix_mvp;
-uniform mat4 _Object2World;
-uniform vec4 _WorldSpaceLightPos0;
-uniform vec4 _LightColor0;
-uniform vec4 halvo_SHAr;
-uniform vec4 halvo_SHAg;
-uniform vec4 halvo_SHAb;
-uniform vec4 halvo_SHBr;
-uniform vec4 halvo_SHBg;
-uniform vec4 halvo_SHBb;
-uniform vec4 halvo_SHC;
-uniform vec4 _MainTex_ST;
-#ifdef HALVO_FOUR_LIGHTS
+const std::string kDiffuseBaseProgram = std::string("#ifdef VERTEX\n") + kDiffuseBaseInputs +
+                                        R"glsl(#ifdef HALVO_FOUR_LIGHTS
 uniform vec4 halvo_4LightPosX0;
 uniform vec4 halvo_4LightPosY0;
 uniform vec4 halvo_4LightPosZ0;
@@ -144,13 +134,7 @@ void main ()
     gl_Position = (glstate_matrix_mvp * _glesVertex);
     xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
     vec4 world = _Object2World * _glesVertex;
-    vec3 n = normalize(mat3(_Object2World[0].xyz, _Object2World[1].xyz, _Object2World[2].xyz) * _glesNormal);
-    vec4 n1 = vec4(n, 1.0);
-    vec3 ambient = vec3(dot(halvo_SHAr, n1), dot(halvo_SHAg, n1), dot(halvo_SHAb, n1));
-    vec4 quad = n.xyzz * n.yzzx;
-    ambient += vec3(dot(halvo_SHBr, quad), dot(halvo_SHBg, quad), dot(halvo_SHBb, quad));
-    ambient += halvo_SHC.rgb * (n.x * n.x - n.y * n.y);
-#ifdef HALVO_FOUR_LIGHTS
+)glsl" + kDiffuseBaseAmbient + R"glsl(#ifdef HALVO_FOUR_LIGHTS
     vec4 toX = halvo_4LightPosX0 - world.x;
     vec4 toY = halvo_4LightPosY0 - world.y;
     vec4 toZ = halvo_4LightPosZ0 - world.z;
@@ -392,7 +376,7 @@ void AppendDiffusePass(std::string& text, const char* header, const char* progra
 std::string MakeDiffuseText()
 {
     static const DiffuseVariant kBase[] = {
-        {"", "", "                SetTexture 0 [_MainTex] 2D\n", kDiffuseBasePlainProgram},
+        {"", "", "                SetTexture 0 [_MainTex] 2D\n", kDiffuseBasePlainProgram.c_str()},
         {"\"VERTEXLIGHT_ON\"", "#define HALVO_FOUR_LIGHTS 1\n", "                SetTexture 0 [_MainTex] 2D\n", nullptr},
         {"\"SHADOWS_SCREEN\"", "#define HALVO_MAIN_SHADOW 1\n",
          "                SetTexture 0 [_MainTex] 2D\n                SetTexture 1 [_ShadowMapTexture] 2D\n", nullptr},
@@ -417,7 +401,7 @@ std::string MakeDiffuseText()
                       "    Pass {\n"
                       "        Name \"FORWARD\"\n"
                       "        Tags { \"LightMode\" = \"ForwardBase\" }\n",
-                      kDiffuseBaseProgram, kBase, sizeof(kBase) / sizeof(kBase[0]));
+                      kDiffuseBaseProgram.c_str(), kBase, sizeof(kBase) / sizeof(kBase[0]));
     AppendDiffusePass(text,
                       "    Pass {\n"
                       "        Name \"FORWARD\"\n"

@@ -201,6 +201,19 @@ int Log2Floor(int value)
     }
     return log;
 }
+
+// Past the 1 x 1 level a chain has nothing and GL refuses such level numbers: the levels asked for, cut
+// to the chain with an error.
+int LevelsInChain(int width, int height, int mipCount)
+{
+    const int chainLevels = CountMipLevels(width, height, 1);
+    if (mipCount <= chainLevels)
+        return mipCount;
+    ErrorString(FormatString("Texture upload stopped at mip level %d: the mip chain of a %d x %d texture ends "
+                             "at level %d",
+                             chainLevels, width, height, chainLevels - 1));
+    return chainLevels;
+}
 } // namespace
 
 const TextureFormatGLES& GetTextureFormatGLES(int textureFormat, bool gles11)
@@ -283,15 +296,7 @@ void UploadTexture2D(const Calls& gl, GfxDevice& device, TextureID texture, Text
                                  height, mipCount));
         return;
     }
-    // Past the 1 x 1 level a chain has nothing; GL refuses such level numbers.
-    const int chainLevels = CountMipLevels(width, height, 1);
-    if (mipCount > chainLevels)
-    {
-        ErrorString(FormatString("Texture upload stopped at mip level %d: the mip chain of a %d x %d texture ends "
-                                 "at level %d",
-                                 chainLevels, width, height, chainLevels - 1));
-        mipCount = chainLevels;
-    }
+    mipCount = LevelsInChain(width, height, mipCount);
     const UploadFormatGLES choice = ChooseUploadFormatGLES(format, gl.gles11);
     const int last = mipCount - 1;
     const int first = skipMipLevels < last ? (skipMipLevels < 0 ? 0 : skipMipLevels) : last;
@@ -384,14 +389,7 @@ void UploadTextureCube(const Calls& gl, GfxDevice& device, TextureID texture, co
                                  gGraphicsCaps.maxCubeMapSize));
         return;
     }
-    const int chainLevels = CountMipLevels(size, size, 1);
-    if (mipCount > chainLevels)
-    {
-        ErrorString(FormatString("Texture upload stopped at mip level %d: the mip chain of a %d x %d texture ends "
-                                 "at level %d",
-                                 chainLevels, size, size, chainLevels - 1));
-        mipCount = chainLevels;
-    }
+    mipCount = LevelsInChain(size, size, mipCount);
     const UploadFormatGLES choice = ChooseUploadFormatGLES(format, gl.gles11);
     // A face's levels must stay inside the face, or they would read the next face's pixels.
     const int64_t faceChain = CalculateMipChainSize(size, size, format, mipCount);

@@ -35,7 +35,7 @@
 class BuiltinSceneGLFixture : public CameraFixture
 {
 protected:
-    static const int kSize = GLTest::kSurfaceSize;
+    static constexpr int kSize = GLTest::kSurfaceSize;
     static constexpr float kFieldOfView = 60.0f;
 
     explicit BuiltinSceneGLFixture(std::initializer_list<TestClass> extraClasses = {}, int api = kGlesApi20)
@@ -134,11 +134,11 @@ protected:
         return shader;
     }
 
-    Halvo::Material* MakeMaterial(Shader* shader, const ColorRGBAf& color)
+    Halvo::Material* MakeMaterial(Shader* shader, const ColorRGBAf& color, const char* colorName = "_Color")
     {
         Halvo::Material* material = Halvo::Material::CreateMaterial(shader, 0);
         m_Assets.push_back(material);
-        material->SetColor(Glazework::PropertyNameToID("_Color"), color);
+        material->SetColor(Glazework::PropertyNameToID(colorName), color);
         return material;
     }
 

@@ -35,6 +35,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
+#include "tests/Runtime/Camera/BuiltinSceneGLFixture.h"
 #include "tests/Runtime/Camera/CameraTestFixture.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
 
@@ -213,87 +214,16 @@ bool SegmentHitsBox(const Vector3f& a, const Vector3f& b, const Box& box)
     return true;
 }
 
-class ShadowPixelGLTest : public CameraFixture
+class ShadowPixelGLTest : public BuiltinSceneGLFixture
 {
 protected:
-    ShadowPixelGLTest()
-    {
-        RegisterTestClasses({{CLASS_TextAsset, &RegisterClass_TextAsset},
-                             {CLASS_Shader, &RegisterClass_Shader},
-                             {CLASS_Material, &RegisterClass_Material},
-                             {CLASS_Texture2D, &RegisterClass_Texture2D},
-                             {CLASS_ScriptMapper, &RegisterClass_ScriptMapper},
-                             {CLASS_LevelGameManager, &RegisterClass_LevelGameManager},
-                             {CLASS_GlobalGameManager, &RegisterClass_GlobalGameManager},
-                             {CLASS_QualitySettings, &RegisterClass_QualitySettings},
-                             {CLASS_LightmapSettings, &RegisterClass_LightmapSettings},
-                             {CLASS_Skybox, &RegisterClass_Skybox},
-                             {CLASS_Light, &RegisterClass_Light, &Light::InitializeClass},
-                             {CLASS_RenderSettings, &RegisterClass_RenderSettings, &RenderSettings::InitializeClass,
-                              &RenderSettings::PostInitializeClass, &RenderSettings::CleanupClass}},
-                            ClassStage::kPostInitialized);
-    }
-
-    void SetUp() override
-    {
-        CameraFixture::SetUp();
-        ASSERT_TRUE(GLTest::EnsureContext(kGlesApi20)) << "no OpenGL ES 2.0 context for the test";
-        gGL.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(GetMainFramebuffer()));
-        SetGraphicsDevice(&GLTest::GetDevice());
-        GLTest::GetDevice().InvalidateState();
-        m_Manager->SetWindowRect(Rectf(0, 0, kSize, kSize));
-        m_Previous = GetSceneRendererList();
-        SetSceneRendererList(&m_Scene);
-        InstallShaderBuilder();
-        InitRenderBufferManager();
-        InitializeBuiltinTextures();
-        m_Mapper = MakeManager<ScriptMapper>(CLASS_ScriptMapper, ManagerTable::kScriptMapper);
-        m_Quality = MakeManager<QualitySettings>(CLASS_QualitySettings, ManagerTable::kQualitySettings);
-        m_Quality->Reset();
-        QualitySetting& level = const_cast<QualitySetting&>(m_Quality->GetCurrent());
-        level.pixelLightCount = 4;
-        level.shadows = 1; // hard only
-        level.shadowResolution = 3;
-        level.shadowProjection = 0;
-        level.shadowCascades = 1;
-        level.shadowDistance = 50.0f;
-        MakeManager<LightmapSettings>(CLASS_LightmapSettings, ManagerTable::kLightmapSettings);
-        RenderSettings* settings = MakeManager<RenderSettings>(CLASS_RenderSettings, ManagerTable::kRenderSettings);
-        settings->Reset();
-        settings->SetAmbientLight(ColorRGBAf(0.2f, 0.2f, 0.2f, 1));
-        settings->SetUseFog(false);
-        settings->PostLoad(0);
-        GLCallLayer::Enable(true);
-        GLCallLayer::Reset();
-    }
+    ShadowPixelGLTest() : BuiltinSceneGLFixture({{CLASS_Skybox, &RegisterClass_Skybox}}) {}
 
     void TearDown() override
     {
-        for (const GLErrorReport& report : GLCallLayer::GetErrors())
-            ADD_FAILURE() << "GL error 0x" << std::hex << report.error << std::dec << " after " << report.name;
-        GLCallLayer::SetRecording(false);
-        GLCallLayer::Disable();
-        GLTest::GetDevice().SetShaders(nullptr, nullptr);
-        GLTest::GetDevice().SetActiveRenderTexture(nullptr);
         // The blur's materials name this test's shaders.
         CleanupShadowBlurMaterials();
-        for (Halvo::GameObject* gameObject : m_GameObjects)
-            gameObject->SetActive(false);
-        // The pool's shadow maps are free again after the frame; collecting past them destroys them.
-        for (int frame = 0; frame < 3; ++frame)
-            RenderBufferManager::GarbageCollect(0);
-        CameraFixture::TearDown();
-        for (Object* object : m_Assets)
-            DestroySingleObject(object);
-        m_Assets.clear();
-        RenderBufferManager::Cleanup();
-        CleanupRenderBufferManager();
-        CleanupBuiltinTextures();
-        Halvo::Material::CleanupClass();
-        Shader::CleanupClass();
-        UninstallShaderBuilder();
-        SetGraphicsDevice(nullptr);
-        SetSceneRendererList(m_Previous);
+        BuiltinSceneGLFixture::TearDown();
     }
 
     Shader* MakeShader(const char* name, const char* text)
@@ -307,40 +237,12 @@ protected:
         return shader;
     }
 
-    Shader* MakeBuiltinShader(const char* resourceName)
-    {
-        const BuiltinShaderText* builtin = FindBuiltinShaderText(resourceName);
-        EXPECT_NE(builtin, nullptr) << resourceName;
-        return builtin != nullptr ? MakeShader(builtin->scriptName, builtin->text) : nullptr;
-    }
-
-    Halvo::Material* MakeMaterial(Shader* shader, const ColorRGBAf& color, const char* colorName = "_Color")
-    {
-        Halvo::Material* material = Halvo::Material::CreateMaterial(shader, 0);
-        m_Assets.push_back(material);
-        material->SetColor(Glazework::PropertyNameToID(colorName), color);
-        return material;
-    }
-
-    // The diffuse shader (with its vertex-lit fallback) for casters, the receiver shader for the ground.
+    // The diffuse shader (with the fixture's vertex-lit fallback) for casters, the receiver shader for the
+    // ground.
     void MakeMaterials(const ColorRGBAf& groundColor)
     {
-        MakeBuiltinShader("Normal-VertexLit.shader");
         m_CasterMaterial = MakeMaterial(MakeBuiltinShader("Normal-Diffuse.shader"), ColorRGBAf(1, 1, 1, 1));
         m_GroundMaterial = MakeMaterial(MakeShader("Test/ShadowReceiver", kReceiverShader), groundColor);
-    }
-
-    MeshRenderer* MakeRenderer(const char* name, const Vector3f& position, Mesh* mesh, Halvo::Material* material)
-    {
-        Halvo::GameObject* gameObject = MakeObject(name, position);
-        MeshFilter* filter = Make<MeshFilter>(CLASS_MeshFilter);
-        gameObject->AttachComponent(*filter);
-        filter->SetSharedMesh(mesh);
-        MeshRenderer* renderer = Make<MeshRenderer>(CLASS_MeshRenderer);
-        gameObject->AttachComponent(*renderer);
-        renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
-        gameObject->Activate();
-        return renderer;
     }
 
     // A square of side 2h in the xz plane, normal +y.
@@ -357,100 +259,18 @@ protected:
         return MakeRenderer("ground", center, mesh, m_GroundMaterial);
     }
 
-    // A cube of half-size h: four vertices and two triangles per face, normals outward.
     MeshRenderer* MakeBox(const Box& box)
     {
-        std::vector<Vector3f> vertices;
-        std::vector<Vector3f> normals;
-        std::vector<Vector2f> uv;
-        std::vector<uint16_t> indices;
-        const float h = box.halfSize;
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            for (int sign = -1; sign <= 1; sign += 2)
-            {
-                Vector3f n(0, 0, 0), u(0, 0, 0), v(0, 0, 0);
-                float* nf = &n.x;
-                float* uf = &u.x;
-                float* vf = &v.x;
-                nf[axis] = static_cast<float>(sign);
-                uf[(axis + 1) % 3] = 1.0f;
-                vf[(axis + 2) % 3] = static_cast<float>(sign);
-                const uint16_t base = static_cast<uint16_t>(vertices.size());
-                const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-                for (const float* corner : corners)
-                {
-                    vertices.push_back((n + u * corner[0] + v * corner[1]) * h);
-                    normals.push_back(n);
-                    uv.push_back(Vector2f(corner[0] * 0.5f + 0.5f, corner[1] * 0.5f + 0.5f));
-                }
-                const uint16_t face[6] = {base, static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 1),
-                                          base, static_cast<uint16_t>(base + 3), static_cast<uint16_t>(base + 2)};
-                indices.insert(indices.end(), face, face + 6);
-            }
-        }
-        Mesh* mesh = Make<Mesh>(CLASS_Mesh);
-        m_Loose.push_back(mesh);
-        mesh->SetVertices(vertices.data(), static_cast<int>(vertices.size()));
-        mesh->SetNormals(normals.data(), static_cast<int>(normals.size()));
-        mesh->SetUV(uv.data(), static_cast<int>(uv.size()));
-        mesh->SetTriangles(indices.data(), static_cast<int>(indices.size()));
-        return MakeRenderer("box", box.center, mesh, m_CasterMaterial);
+        return BuiltinSceneGLFixture::MakeBox(box.center, box.halfSize, m_CasterMaterial);
     }
 
+    // A white important light casting hard shadows.
     Light* MakeLight(int type, const Vector3f& position, const Vector3f& euler, float range, float spotAngle)
     {
-        Halvo::GameObject* lightObject = MakeObject("light", position);
-        lightObject->QueryComponentExactType<Transform>()->SetLocalEulerAngles(euler);
-        Light* light = Make<Light>(CLASS_Light);
-        light->Reset();
-        light->SetType(type);
-        light->SetColor(ColorRGBAf(1, 1, 1, 1));
-        light->SetRange(range);
-        light->SetSpotAngle(spotAngle);
-        light->SetRenderMode(Light::kRenderImportant);
-        light->GetWritableShadows().m_Type = kShadowHard;
-        light->GetWritableShadows().m_Strength = 1.0f;
-        light->GetWritableShadows().m_Bias = 0.05f;
-        lightObject->AttachComponent(*light);
-        lightObject->Activate();
-        return light;
+        return BuiltinSceneGLFixture::MakeLight(type, position, euler, ColorRGBAf(1, 1, 1, 1), range, spotAngle,
+                                                Light::kRenderImportant, kShadowHard);
     }
 
-    // A camera at the position looking straight down (screen right +x, screen up +z).
-    Camera* MakeDownCamera(const Vector3f& position)
-    {
-        Camera* camera = MakePlacedCamera(position);
-        camera->GetGameObject()->QueryComponentExactType<Transform>()->SetLocalEulerAngles(Vector3f(90, 0, 0));
-        camera->SetClearFlags(kCameraClearSolidColor);
-        camera->SetBackgroundColor(ColorRGBAf(0, 0, 0, 1));
-        camera->SetFieldOfView(kFieldOfView);
-        camera->SetNear(0.3f);
-        camera->SetFar(100.0f);
-        return camera;
-    }
-
-    void DrawFrame()
-    {
-        RenderManager::UpdateAllRenderers();
-        GLTest::GetDevice().ResetFrameStats();
-        m_Manager->DrawCameras();
-    }
-
-    std::vector<unsigned char> ReadScreen()
-    {
-        std::vector<unsigned char> pixels(kSize * kSize * 4);
-        gGL.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(GetMainFramebuffer()));
-        gGL.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        GLTest::GetDevice().InvalidateState();
-        return pixels;
-    }
-
-    HalvoScene m_Scene;
-    HalvoScene* m_Previous = nullptr;
-    std::vector<Object*> m_Assets;
-    ScriptMapper* m_Mapper = nullptr;
-    QualitySettings* m_Quality = nullptr;
     Halvo::Material* m_CasterMaterial = nullptr;
     Halvo::Material* m_GroundMaterial = nullptr;
 };

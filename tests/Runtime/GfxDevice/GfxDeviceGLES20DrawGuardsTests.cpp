@@ -11,9 +11,8 @@
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
-#include "Runtime/Shaders/ChannelAssignments.h"
-#include "Runtime/Shaders/VBO.h"
 #include "tests/LogCapture.h"
+#include "tests/Runtime/GfxDevice/DrawGuardCases.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
 
 // Draws of the ES 2.0 device that must do what they were asked: whole quads only, the alpha test the
@@ -21,11 +20,11 @@
 
 namespace
 {
+using DrawGuards::kBlack;
+using DrawGuards::kGreen;
 using GLTest::Pixel;
 using GLTest::ReadPixel;
 
-const Pixel kBlack = {0, 0, 0, 255};
-const Pixel kGreen = {0, 255, 0, 255};
 const char* const kProgramRefused = "GLSL program failed to compile or link and is not used";
 
 class GLES20DrawGuardsTest : public GLES20DeviceTest
@@ -76,12 +75,11 @@ protected:
     // The left half of the surface as one immediate quad, then the first extra vertices of the right half.
     void QuadList(int vertices, float alpha = 1.0f)
     {
-        const float corners[8][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}, {0, -1}, {1, -1}, {1, 1}, {0, 1}};
         GfxDeviceGLES20& device = Device();
         device.ImmediateBegin(kPrimitiveQuads);
         device.ImmediateColor(0.0f, 1.0f, 0.0f, alpha);
         for (int i = 0; i < vertices; ++i)
-            device.ImmediateVertex(corners[i][0], corners[i][1], 0.0f);
+            device.ImmediateVertex(DrawGuards::kQuadCorners[i][0], DrawGuards::kQuadCorners[i][1], 0.0f);
         device.ImmediateEnd();
     }
 
@@ -99,14 +97,7 @@ protected:
 
 TEST_F(GLES20DrawGuardsTest, ImmediateQuadListsDrawOnlyTheirWholeQuads)
 {
-    struct Case
-    {
-        int vertices;
-        int64_t indices;
-        int triangles;
-    };
-    const Case cases[] = {{4, 6, 2}, {6, 6, 2}, {7, 6, 2}, {8, 12, 4}};
-    for (const Case& c : cases)
+    for (const DrawGuards::QuadCase& c : DrawGuards::kQuadCases)
     {
         SCOPED_TRACE(c.vertices);
         ClearBlack();
@@ -115,60 +106,15 @@ TEST_F(GLES20DrawGuardsTest, ImmediateQuadListsDrawOnlyTheirWholeQuads)
         GLCallLayer::SetRecording(true);
         QuadList(c.vertices);
         GLCallLayer::SetRecording(false);
-        const std::vector<GLCall> draws = GLCallLayer::GetRecordedCalls("glDrawElements");
-        ASSERT_EQ(draws.size(), 1u);
-        EXPECT_EQ(draws[0].args[1].i, c.indices);
-        EXPECT_EQ(Device().GetFrameStats().triangles, c.triangles);
-        EXPECT_EQ(ReadPixel(16, 32), kGreen);
+        DrawGuards::ExpectWholeQuadsDrawn(Device(), c);
         // The lower right corner is in the partial quad's first triangle (its vertices 1, 2 and 0).
-        EXPECT_EQ(ReadPixel(60, 3), c.vertices == 8 ? kGreen : kBlack);
         EXPECT_EQ(ReadPixel(36, 60), c.vertices == 8 ? kGreen : kBlack);
     }
 }
 
 TEST_F(GLES20DrawGuardsTest, QuadChunksOfTheDynamicBufferDrawOnlyTheirWholeQuads)
 {
-    struct ChunkVertex
-    {
-        float x, y, z;
-        uint8_t r, g, b, a;
-    };
-    const float corners[8][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}, {0, -1}, {1, -1}, {1, 1}, {0, 1}};
-    ChannelAssignments channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-    channels.Bind(kShaderChannelColor, kVertexCompColor);
-    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    struct Case
-    {
-        int vertices;
-        int64_t indices;
-        int triangles;
-    };
-    const Case cases[] = {{4, 6, 2}, {6, 6, 2}, {7, 6, 2}, {8, 12, 4}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.vertices);
-        ClearBlack();
-        DynamicVBO& vbo = *Device().GetDynamicVBO();
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        ASSERT_TRUE(vbo.GetChunk(mask, 8, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
-        ChunkVertex* out = static_cast<ChunkVertex*>(vertices);
-        for (int i = 0; i < c.vertices; ++i)
-            out[i] = ChunkVertex{corners[i][0], corners[i][1], 0.0f, 0, 255, 0, 255};
-        vbo.ReleaseChunk(static_cast<uint32_t>(c.vertices), 0);
-        Device().ResetFrameStats();
-        GLCallLayer::Reset();
-        GLCallLayer::SetRecording(true);
-        vbo.DrawChunk(channels);
-        GLCallLayer::SetRecording(false);
-        const std::vector<GLCall> draws = GLCallLayer::GetRecordedCalls("glDrawElements");
-        ASSERT_EQ(draws.size(), 1u);
-        EXPECT_EQ(draws[0].args[1].i, c.indices);
-        EXPECT_EQ(Device().GetFrameStats().triangles, c.triangles);
-        EXPECT_EQ(ReadPixel(16, 32), kGreen);
-        EXPECT_EQ(ReadPixel(60, 3), c.vertices == 8 ? kGreen : kBlack);
-    }
+    DrawGuards::CheckQuadChunks(Device(), [this] { ClearBlack(); });
 }
 
 TEST_F(GLES20DrawGuardsTest, TheKeyTakesTheAlphaTestSetBlendStateLeft)

@@ -9,9 +9,8 @@
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/Graphics/Image.h"
-#include "Runtime/Shaders/ChannelAssignments.h"
-#include "Runtime/Shaders/VBO.h"
 #include "tests/LogCapture.h"
+#include "tests/Runtime/GfxDevice/DrawGuardCases.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
 
 #if HALVO_SANITIZED
@@ -29,12 +28,9 @@ extern "C" const char* __asan_default_options()
 
 namespace
 {
-using GLTest::Pixel;
-using GLTest::ReadPixel;
-
-const Pixel kBlack = {0, 0, 0, 255};
-const Pixel kGreen = {0, 255, 0, 255};
-const float kCorners[8][2] = {{-1, -1}, {0, -1}, {0, 1}, {-1, 1}, {0, -1}, {1, -1}, {1, 1}, {0, 1}};
+using DrawGuards::OnlyError;
+using DrawGuards::QuadCase;
+using DrawGuards::kQuadCases;
 
 GfxDeviceGLES& Device()
 {
@@ -45,16 +41,6 @@ GfxDeviceGLES& Device()
         s_Device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES());
     }
     return *s_Device;
-}
-
-std::string OnlyError(const LogCapture& capture)
-{
-    const std::vector<LogCapture::Entry> entries = capture.Entries();
-    if (entries.size() != 1)
-        return "(" + std::to_string(entries.size()) + " messages) " + capture.Console();
-    if (entries[0].type != kLogTypeError)
-        return "(not an error) " + entries[0].message;
-    return entries[0].message;
 }
 
 class GfxDeviceGLESGuardsTest : public GLES11Test
@@ -107,14 +93,6 @@ protected:
     std::vector<TextureID> m_Textures;
 };
 
-struct QuadCase
-{
-    int vertices;
-    int64_t indices;
-    int triangles;
-};
-const QuadCase kQuadCases[] = {{4, 6, 2}, {6, 6, 2}, {7, 6, 2}, {8, 12, 4}};
-
 TEST_F(GfxDeviceGLESGuardsTest, ImmediateQuadListsDrawOnlyTheirWholeQuads)
 {
     for (const QuadCase& c : kQuadCases)
@@ -127,53 +105,16 @@ TEST_F(GfxDeviceGLESGuardsTest, ImmediateQuadListsDrawOnlyTheirWholeQuads)
         Device().ImmediateBegin(kPrimitiveQuads);
         Device().ImmediateColor(0.0f, 1.0f, 0.0f, 1.0f);
         for (int i = 0; i < c.vertices; ++i)
-            Device().ImmediateVertex(kCorners[i][0], kCorners[i][1], 0.0f);
+            Device().ImmediateVertex(DrawGuards::kQuadCorners[i][0], DrawGuards::kQuadCorners[i][1], 0.0f);
         Device().ImmediateEnd();
         GLCallLayer::SetRecording(false);
-        const std::vector<GLCall> draws = GLCallLayer::GetRecordedCalls("glDrawElements");
-        ASSERT_EQ(draws.size(), 1u);
-        EXPECT_EQ(draws[0].args[1].i, c.indices);
-        EXPECT_EQ(Device().GetFrameStats().triangles, c.triangles);
-        EXPECT_EQ(ReadPixel(16, 32), kGreen);
-        EXPECT_EQ(ReadPixel(60, 3), c.vertices == 8 ? kGreen : kBlack);
+        DrawGuards::ExpectWholeQuadsDrawn(Device(), c);
     }
 }
 
 TEST_F(GfxDeviceGLESGuardsTest, QuadChunksOfTheDynamicBufferDrawOnlyTheirWholeQuads)
 {
-    struct ChunkVertex
-    {
-        float x, y, z;
-        uint8_t r, g, b, a;
-    };
-    ChannelAssignments channels;
-    channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-    channels.Bind(kShaderChannelColor, kVertexCompColor);
-    const uint32_t mask = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
-    for (const QuadCase& c : kQuadCases)
-    {
-        SCOPED_TRACE(c.vertices);
-        ClearBlack();
-        DynamicVBO& vbo = *Device().GetDynamicVBO();
-        void* vertices = nullptr;
-        void* indices = nullptr;
-        ASSERT_TRUE(vbo.GetChunk(mask, 8, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
-        ChunkVertex* out = static_cast<ChunkVertex*>(vertices);
-        for (int i = 0; i < c.vertices; ++i)
-            out[i] = ChunkVertex{kCorners[i][0], kCorners[i][1], 0.0f, 0, 255, 0, 255};
-        vbo.ReleaseChunk(static_cast<uint32_t>(c.vertices), 0);
-        Device().ResetFrameStats();
-        GLCallLayer::Reset();
-        GLCallLayer::SetRecording(true);
-        vbo.DrawChunk(channels);
-        GLCallLayer::SetRecording(false);
-        const std::vector<GLCall> draws = GLCallLayer::GetRecordedCalls("glDrawElements");
-        ASSERT_EQ(draws.size(), 1u);
-        EXPECT_EQ(draws[0].args[1].i, c.indices);
-        EXPECT_EQ(Device().GetFrameStats().triangles, c.triangles);
-        EXPECT_EQ(ReadPixel(16, 32), kGreen);
-        EXPECT_EQ(ReadPixel(60, 3), c.vertices == 8 ? kGreen : kBlack);
-    }
+    DrawGuards::CheckQuadChunks(Device(), [this] { ClearBlack(); });
 }
 
 TEST_F(GfxDeviceGLESGuardsTest, TextureUploadsAreRefusedOrTrimmedBeforeGL)

@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Graphics/Image.h"
 #include "tests/LogCapture.h"
+#include "tests/Runtime/GfxDevice/DrawGuardCases.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
 
 // Uploads the ES 2.0 device can never take, or whose data does not hold them: each is refused or trimmed
@@ -18,16 +19,7 @@
 
 namespace
 {
-// The one error an upload logged, as the log callback saw it.
-std::string OnlyError(const LogCapture& capture)
-{
-    const std::vector<LogCapture::Entry> entries = capture.Entries();
-    if (entries.size() != 1)
-        return "(" + std::to_string(entries.size()) + " messages) " + capture.Console();
-    if (entries[0].type != kLogTypeError)
-        return "(not an error) " + entries[0].message;
-    return entries[0].message;
-}
+using DrawGuards::OnlyError;
 
 // (GL level, width, height) of every recorded glTexImage2D.
 std::vector<std::vector<int64_t>> SentLevels()

@@ -30,6 +30,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
+#include "tests/Runtime/Mono/ScriptHookJournal.h"
 
 using Halvo::GameObject;
 
@@ -53,16 +54,7 @@ bool gEventUsed = false;
 
 std::string HookCalls()
 {
-    std::string text;
-    for (const std::string& call : gHookCalls)
-        text += (text.empty() ? "" : " ") + call;
-    gHookCalls.clear();
-    return text;
-}
-
-MonoObject* NewManaged(MonoClass* klass)
-{
-    return klass != nullptr ? mono_object_new(mono_domain_get(), klass) : nullptr;
+    return TakeHookCalls(gHookCalls);
 }
 
 void SetField(MonoObject* object, const char* name, void* value)

@@ -29,6 +29,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
+#include "tests/Runtime/Mono/ScriptHookJournal.h"
 
 using Halvo::GameObject;
 
@@ -38,16 +39,7 @@ std::vector<std::string> gHookCalls;
 
 std::string HookCalls()
 {
-    std::string text;
-    for (const std::string& call : gHookCalls)
-        text += (text.empty() ? "" : " ") + call;
-    gHookCalls.clear();
-    return text;
-}
-
-MonoObject* NewManaged(MonoClass* klass)
-{
-    return klass != nullptr ? mono_object_new(mono_domain_get(), klass) : nullptr;
+    return TakeHookCalls(gHookCalls);
 }
 } // namespace
 // ---------------------------------------------------------------------------------------------------

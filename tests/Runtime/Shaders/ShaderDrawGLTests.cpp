@@ -14,6 +14,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "tests/ClassRegistration.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
+#include "tests/Runtime/Shaders/ShaderAssetGLFixture.h"
 
 #if HALVO_SANITIZED
 // Mesa's driver modules carry dynamic TLS whose records the leak checker's tracer can misread at exit once
@@ -41,82 +42,18 @@ std::string Describe(const Pixel& p)
 }
 
 // Shader assets drawn on the ES 2.0 device: identity transforms, the whole surface as viewport.
-class ShaderDrawTest : public GLES20DeviceTest
+class ShaderDrawTest : public ShaderAssetGLTest
 {
 protected:
     void SetUp() override
     {
-        GLES20DeviceTest::SetUp();
+        ShaderAssetGLTest::SetUp();
         if (HasFatalFailure())
             return;
-        RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
-                             {CLASS_NamedObject, &RegisterClass_NamedObject},
-                             {CLASS_TextAsset, &RegisterClass_TextAsset},
-                             {CLASS_Shader, &RegisterClass_Shader}});
-        Glazework::CleanupShaderLibrary();
-        InstallShaderBuilder();
-        BuildBuiltinParamTables();
-        GfxDeviceGLES20& device = Device();
-        device.SetViewport(0, 0, GLTest::kSurfaceSize, GLTest::kSurfaceSize);
-        device.SetProjectionMatrix(Matrix4x4f::identity());
-        device.SetViewMatrix(Matrix4x4f::identity());
-        device.SetWorldMatrix(Matrix4x4f::identity());
-        device.SetBuiltinParamIndices(1, nullptr);
         Clear(0.2f, 0.2f, 0.2f);
     }
-    void TearDown() override
-    {
-        GfxDeviceGLES20& device = Device();
-        device.SetShaders(nullptr, nullptr);
-        device.FinishRendering();
-        for (Shader* shader : m_Shaders)
-            DestroySingleObject(shader);
-        m_Shaders.clear();
-        Shader::CleanupClass();
-        UninstallShaderBuilder();
-        GLES20DeviceTest::TearDown();
-    }
 
-    void Clear(float r, float g, float b)
-    {
-        const float color[4] = {r, g, b, 1.0f};
-        Device().Clear(kGfxClearColor | kGfxClearDepth, color, 1.0f, 0);
-    }
-
-    Shader* MakeShader(const std::string& text)
-    {
-        Shader* shader = static_cast<Shader*>(ProduceObject<Shader>(kMemRenderer, CreateAndRegister));
-        Object::AllocateAndAssignInstanceID(shader);
-        m_Shaders.push_back(shader);
-        shader->SetScript(TextAsset::ScriptString(text.c_str(), STLAllocator<char>(kMemTextAsset)));
-        return shader;
-    }
-
-    // Applies the first pass of the shader with its default properties and draws a quad over the whole
-    // surface, its corners clockwise on the surface when asked (counter-clockwise otherwise).
-    void DrawFullScreen(Shader& shader, bool clockwise)
-    {
-        // A material's sheet: the shader's defaults.
-        Glazework::PropertySheet* sheet = shader.CreatePropertySheet();
-        ASSERT_NE(sheet, nullptr);
-        // The device reads the sheet until the draw.
-        const ChannelAssignments* channels = shader.ApplyPass(0, 0, sheet);
-        EXPECT_NE(channels, nullptr);
-        GfxDeviceGLES20& device = Device();
-        device.ImmediateBegin(kPrimitiveQuads);
-        const float x[4] = {-1, 1, 1, -1};
-        const float y[4] = {-1, -1, 1, 1};
-        for (int i = 0; i < 4; ++i)
-        {
-            const int k = clockwise ? 3 - i : i;
-            device.ImmediateVertex(x[k], y[k], 0.0f);
-        }
-        device.ImmediateEnd();
-        device.SetShaders(nullptr, nullptr);
-        sheet->Release();
-    }
-
-    std::vector<Shader*> m_Shaders;
+    void DrawFullScreen(Shader& shader, bool clockwise) { EXPECT_NE(DrawQuad(shader, clockwise), nullptr); }
 };
 
 TEST_F(ShaderDrawTest, TheErrorShaderDrawsOpaqueMagentaOnBothWindings)

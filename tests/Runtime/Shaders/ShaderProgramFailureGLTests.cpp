@@ -13,6 +13,7 @@
 #include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
+#include "tests/Runtime/Shaders/ShaderAssetGLFixture.h"
 
 // A shader asset whose GLSL program does not compile draws with the engine's fallback, the error shader,
 // and its failed program never reaches glUseProgram.
@@ -21,69 +22,14 @@ namespace
 {
 using GLTest::Pixel;
 
-class ShaderProgramFailureTest : public GLES20DeviceTest
+class ShaderProgramFailureTest : public ShaderAssetGLTest
 {
 protected:
-    void SetUp() override
-    {
-        GLES20DeviceTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        RegisterTestClasses({{CLASS_Object, &RegisterClass_Object},
-                             {CLASS_NamedObject, &RegisterClass_NamedObject},
-                             {CLASS_TextAsset, &RegisterClass_TextAsset},
-                             {CLASS_Shader, &RegisterClass_Shader}});
-        Glazework::CleanupShaderLibrary();
-        InstallShaderBuilder();
-        BuildBuiltinParamTables();
-        GfxDeviceGLES20& device = Device();
-        device.SetViewport(0, 0, GLTest::kSurfaceSize, GLTest::kSurfaceSize);
-        device.SetProjectionMatrix(Matrix4x4f::identity());
-        device.SetViewMatrix(Matrix4x4f::identity());
-        device.SetWorldMatrix(Matrix4x4f::identity());
-        device.SetBuiltinParamIndices(1, nullptr);
-    }
-    void TearDown() override
-    {
-        GfxDeviceGLES20& device = Device();
-        device.SetShaders(nullptr, nullptr);
-        device.FinishRendering();
-        for (Shader* shader : m_Shaders)
-            DestroySingleObject(shader);
-        m_Shaders.clear();
-        Shader::CleanupClass();
-        UninstallShaderBuilder();
-        GLES20DeviceTest::TearDown();
-    }
-
-    Shader* MakeShader(const std::string& text)
-    {
-        Shader* shader = static_cast<Shader*>(ProduceObject<Shader>(kMemRenderer, CreateAndRegister));
-        Object::AllocateAndAssignInstanceID(shader);
-        m_Shaders.push_back(shader);
-        shader->SetScript(TextAsset::ScriptString(text.c_str(), STLAllocator<char>(kMemTextAsset)));
-        return shader;
-    }
-
     void DrawFullScreen(Shader& shader)
     {
-        const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
-        GfxDeviceGLES20& device = Device();
-        device.Clear(kGfxClearColor | kGfxClearDepth, grey, 1.0f, 0);
-        Glazework::PropertySheet* sheet = shader.CreatePropertySheet();
-        ASSERT_NE(sheet, nullptr);
-        shader.ApplyPass(0, 0, sheet);
-        device.ImmediateBegin(kPrimitiveQuads);
-        const float x[4] = {-1, 1, 1, -1};
-        const float y[4] = {-1, -1, 1, 1};
-        for (int i = 0; i < 4; ++i)
-            device.ImmediateVertex(x[i], y[i], 0.0f);
-        device.ImmediateEnd();
-        device.SetShaders(nullptr, nullptr);
-        sheet->Release();
+        Clear(0.2f, 0.2f, 0.2f);
+        DrawQuad(shader, false);
     }
-
-    std::vector<Shader*> m_Shaders;
 };
 
 TEST_F(ShaderProgramFailureTest, AProgramThatDoesNotCompileFallsBackToTheErrorShader)
