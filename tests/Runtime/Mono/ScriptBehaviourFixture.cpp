@@ -239,14 +239,28 @@ void ScriptBehaviourTest::SetUp()
         mono_add_internal_call("HalvoTests.Host::InvokeRepeating", reinterpret_cast<void*>(&HostInvokeRepeating));
         mono_add_internal_call("HalvoTests.Host::StartCoroutine", reinterpret_cast<void*>(&HostStartCoroutine));
         CopyIntoManaged(AppendPathName(ScriptingTestRuntime::ManagedFolder(), "HalvoEngine.dll"), "HalvoEngine.dll");
-        CopyIntoManaged(ScriptingTestRuntime::FixtureAssemblyPath("HalvoTestScripts.dll"), "HalvoTestScripts.dll");
+    }
+    if (m_ScriptAssemblies.empty())
+        m_ScriptAssemblies.push_back(ScriptingTestRuntime::FixtureAssemblyPath("HalvoTestScripts.dll"));
+    std::vector<std::string> names{"HalvoEngine.dll", "Unused.dll"};
+    for (const std::string& path : m_ScriptAssemblies)
+    {
+        const std::string name = GetLastPathNameComponent(path);
+        // Once per process: every load of a name reads the same file.
+        if (!IsFileCreated(AppendPathName(ProjectFolder(), "Managed/" + name)))
+        {
+            CopyIntoManaged(path, name);
+            if (IsFileCreated(path + ".mdb"))
+                CopyIntoManaged(path + ".mdb", name + ".mdb");
+        }
+        names.push_back(name);
     }
     CreateBehaviourManagers();
     SetMachTickSourceOverride(&FixedTicks);
     SetProjectFolder(ProjectFolder());
     m_Mono = MakeManager<MonoManager>(CLASS_MonoManager, ManagerTable::kMonoManager);
     ASSERT_NE(m_Mono, nullptr);
-    m_Mono->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", "HalvoTestScripts.dll"});
+    m_Mono->SetAssemblyNames(names);
     ASSERT_EQ(m_Mono->ReloadAssembly(m_Mono->BuildAssemblyLoadMask()), MonoManager::kReloadSucceeded);
     m_Time = MakeManager<TimeManager>(CLASS_TimeManager, ManagerTable::kTimeManager);
     m_Calls = MakeManager<DelayedCallManager>(CLASS_DelayedCallManager, ManagerTable::kDelayedCallManager);

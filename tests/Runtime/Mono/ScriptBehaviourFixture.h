@@ -50,6 +50,9 @@ protected:
     const std::vector<ScriptLogEntry>& Logged() const;
     bool HasLogged(const std::string& message, int mode) const;
 
+    // The script assemblies (paths) loaded from index 2 on; set before SetUp. Empty: the fixture scripts
+    // (HalvoTestScripts.dll).
+    std::vector<std::string> m_ScriptAssemblies;
     MonoManager* m_Mono = nullptr;
     TimeManager* m_Time = nullptr;
     DelayedCallManager* m_Calls = nullptr;

@@ -1,0 +1,120 @@
+// Runs the cases of one managed fixture class inside the engine: the script-behaviour world (engine
+// assembly, the full internal-call table, game objects, time and delayed-call managers) with the runner
+// assembly and the fixture assembly loaded as script assemblies. The class comes from the environment:
+//   HALVO_CASE_ASSEMBLY  the fixture assembly's path
+//   HALVO_CASE_CLASS     the fixture class's name (or full name)
+// The runner's report goes to standard output; the case fails when a managed case failed.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Scripting/InternalCallTable.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "tests/Managed/ManagedCaseHost.h"
+#include "tests/Runtime/Mono/ScriptingTestRuntime.h"
+
+namespace
+{
+ManagedCaseHost* gHost = nullptr;
+
+void HostFrame()
+{
+    if (gHost != nullptr)
+        gHost->RunFrame();
+}
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The file name without its extension: the assembly's name.
+std::string AssemblyNameOf(const std::string& path)
+{
+    std::string name = GetLastPathNameComponent(path);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+} // namespace
+
+void ManagedCaseHost::SetUp()
+{
+    m_FixturePath = Environment("HALVO_CASE_ASSEMBLY");
+    // The runner at index 2, the fixture after it (none when the environment names none).
+    m_ScriptAssemblies = {ScriptingTestRuntime::FixtureAssemblyPath("HalvoCaseRunner.dll")};
+    if (!m_FixturePath.empty())
+        m_ScriptAssemblies.push_back(m_FixturePath);
+    ScriptBehaviourTest::SetUp();
+    if (HasFatalFailure())
+        return;
+    static bool registered = false;
+    if (!registered)
+    {
+        registered = true;
+        RegisterAllScriptingInternalCalls();
+        mono_add_internal_call("HalvoCases.Host::Frame", reinterpret_cast<void*>(&HostFrame));
+        RegisterHostServices();
+    }
+    gHost = this;
+}
+
+void ManagedCaseHost::TearDown()
+{
+    gHost = nullptr;
+    ScriptBehaviourTest::TearDown();
+}
+
+void ManagedCaseHost::RunFrame()
+{
+    Frame();
+}
+
+int ManagedCaseHost::RunFixtureClass(const std::string& className, std::string* report)
+{
+    MonoImage* runner = m_Mono->GetAssemblyImage(2);
+    MonoClass* klass = runner != nullptr ? mono_class_from_name(runner, "HalvoCases", "CaseRunner") : nullptr;
+    MonoMethod* run = klass != nullptr ? mono_class_get_method_from_name(klass, "Run", 2) : nullptr;
+    MonoMethod* failed =
+        klass != nullptr ? mono_class_get_method_from_name(klass, "FailedCount", 0) : nullptr;
+    if (run == nullptr || failed == nullptr)
+    {
+        *report = "The runner assembly HalvoCaseRunner.dll did not load\n";
+        return -1;
+    }
+    MonoDomain* domain = mono_domain_get();
+    void* args[] = {mono_string_new(domain, AssemblyNameOf(m_FixturePath).c_str()),
+                    mono_string_new(domain, className.c_str())};
+    MonoObject* exception = nullptr;
+    MonoObject* text = mono_runtime_invoke(run, nullptr, args, &exception);
+    if (exception != nullptr || text == nullptr)
+    {
+        *report =
+            "The runner failed: " + ScriptingTestRuntime::ClassFullName(mono_object_get_class(exception)) +
+            ": " + ScriptingTestRuntime::ExceptionMessage(exception) + "\n";
+        return -1;
+    }
+    *report = ScriptingStringToUTF8Lossy(reinterpret_cast<MonoString*>(text));
+    MonoObject* count = mono_runtime_invoke(failed, nullptr, nullptr, &exception);
+    return exception == nullptr && count != nullptr ? *static_cast<int*>(mono_object_unbox(count)) : -1;
+}
+
+TEST_F(ManagedCaseHost, RunFixtureClass)
+{
+    const std::string className = Environment("HALVO_CASE_CLASS");
+    ASSERT_FALSE(m_FixturePath.empty() || className.empty())
+        << "name the fixture with HALVO_CASE_ASSEMBLY (its path) and HALVO_CASE_CLASS (a class in it)";
+    std::string report;
+    const int failed = RunFixtureClass(className, &report);
+    std::fputs(report.c_str(), stdout);
+    std::fflush(stdout);
+    EXPECT_EQ(0, failed) << className << " has failing cases (above)";
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The native host of the managed case runner (tests/Managed/Runner): the script-behaviour world with the
+// runner and one fixture assembly loaded. Host services that cases call by internal call are registered
+// by RegisterHostServices (ManagedHostServices.cpp).
+
+#include <string>
+
+#include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
+
+class ManagedCaseHost : public ScriptBehaviourTest
+{
+public:
+    void RunFrame();
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The runner's report for the class and its failed-case count (-1 when the runner itself failed).
+    int RunFixtureClass(const std::string& className, std::string* report);
+
+    std::string m_FixturePath;
+};
+
+// The host's internal calls beyond HalvoCases.Host::Frame: once per process, after the runtime started.
+void RegisterHostServices();

@@ -1,0 +1,3 @@
+#include "tests/Managed/ManagedCaseHost.h"
+
+void RegisterHostServices() {}
