@@ -21,8 +21,10 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace
 {
@@ -398,15 +400,29 @@ void GameCenterPlatform_Internal_ShowSpecificLeaderboardUI(ScriptingStringArg ca
     GameCenterShowLeaderboardUI(&text, timeScope);
 }
 
+void ReleaseHolder(void* record)
+{
+    GameCenterLeaderboardHolder* holder = static_cast<GameCenterLeaderboardHolder*>(record);
+    holder->ReleaseLeaderboard();
+    delete holder;
+}
+
+// The finaliser reaches this on the runtime's finaliser thread, where the holder's state (shared with a
+// pending load's completion) must not be touched: the release is queued for the main thread.
 void DisposeHolder(MonoObject* self)
 {
-    GameCenterLeaderboardHolder*& holder = *HolderField(self);
-    if (holder != nullptr)
+    GameCenterLeaderboardHolder*& field = *HolderField(self);
+    GameCenterLeaderboardHolder* holder = field;
+    field = nullptr;
+    if (holder == nullptr)
+        return;
+    if (!IsCurrentThread(Thread::mainThreadId))
     {
-        holder->ReleaseLeaderboard();
-        delete holder;
+        QueueMainThreadRelease(&ReleaseHolder, holder);
+        return;
     }
-    holder = nullptr;
+    RunQueuedMainThreadReleases();
+    ReleaseHolder(holder);
 }
 
 // Each load makes a new holder; the one of an earlier load is freed first (its pending completion keeps

@@ -470,6 +470,29 @@ void SendMouseEventsToScripts(int guiUsedLastEvent, int skipRenderTextureCameras
 }
 } // namespace
 
+// The class library's console goes to the engine's console through the engine assembly's writer: once
+// per engine image (the runtime never unloads it), before any script code runs.
+void MonoManager::RouteConsoleToEngine()
+{
+    static MonoImage* routed = nullptr;
+    MonoImage* engine = GetEngineImage();
+    if (engine == nullptr || engine == routed)
+        return;
+    MonoClass* setup = mono_class_from_name(engine, "HalvoEngine", "ConsoleSetup");
+    MonoMethod* init = setup != nullptr ? mono_class_get_method_from_name(setup, "Init", 0) : nullptr;
+    if (init == nullptr)
+    {
+        ErrorString(
+            "The engine assembly has no HalvoEngine.ConsoleSetup.Init: script console output stays unrouted");
+        return;
+    }
+    routed = engine;
+    MonoObject* exception = nullptr;
+    mono_runtime_invoke(init, nullptr, nullptr, &exception);
+    if (exception != nullptr)
+        ReportScriptExceptionThroughHook(reinterpret_cast<MonoException*>(exception), 0, std::string());
+}
+
 void MonoManager::SetupCommonClasses()
 {
     // Answers kept from the common classes (which class is the engine's Object) go stale here.
@@ -477,6 +500,8 @@ void MonoManager::SetupCommonClasses()
     FillCommonScriptingClasses(m_CommonScriptingClasses, *this);
     if (m_CommonScriptingClasses.doSendMouseEvents != nullptr)
         SetSendMouseEventsHook(&SendMouseEventsToScripts);
+
+    RouteConsoleToEngine();
 
     MonoMethod* setProjectFolder = FindEngineMethod("StackTraceUtility", "SetProjectFolder");
     if (setProjectFolder == nullptr)

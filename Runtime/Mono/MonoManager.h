@@ -85,6 +85,7 @@ private:
     void ClearAllTables();
     bool LoadAssemblies(const std::vector<bool>& mask);
     void FindWrapperLayout();
+    void RouteConsoleToEngine();
 
     std::vector<MonoImage*> m_AssemblyImages;
     std::vector<std::string> m_AssemblyNames;

@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Mono/TrackedHandles.h"
 
 #include <cstring>
 
@@ -264,6 +265,7 @@ void CleanupMono()
     SetScriptingFrameStartHook(nullptr);
     UninstallGarbageCollectScriptingHooks();
     RunQueuedMainThreadReleases();
+    ClearTrackedHandles();
     mono_runtime_set_shutting_down();
     mono_jit_cleanup(mono_get_root_domain());
 }

@@ -275,8 +275,15 @@ namespace HalvoEngine.SocialPlatforms.GameCenter
                 s_AdCache = new SocialAchievementDescription[size];
         }
 
+        // An index outside the cache is the engine's mistake, not the script's: a notice, nothing stored,
+        // as the image delivery does, rather than an exception inside the engine's delivery.
         static void SetAchievementDescription(GcAchievementDescriptionData data, int index)
         {
+            if (s_AdCache == null || index < 0 || index >= s_AdCache.Length)
+            {
+                Debug.Log("Achievement description " + index + " is outside the loaded list; it is dropped");
+                return;
+            }
             s_AdCache[index] = data.MakeDescription();
         }
 
@@ -333,10 +340,25 @@ namespace HalvoEngine.SocialPlatforms.GameCenter
             s_ScoreLoaderCallback(scores);
         }
 
+        // A load has ended: loaders no longer loading leave the list and release their engine holder, so
+        // the list holds only loads in flight and a finished board is the script's alone.
         static void LeaderboardCallbackWrapper(bool success)
         {
+            DropFinishedLoaders();
             if (s_LeaderboardCallback != null)
                 s_LeaderboardCallback(success);
+        }
+
+        static void DropFinishedLoaders()
+        {
+            for (int i = m_GcBoards.Count - 1; i >= 0; --i)
+            {
+                GcLeaderboard loader = m_GcBoards[i];
+                if (loader.Loading())
+                    continue;
+                m_GcBoards.RemoveAt(i);
+                loader.Dispose();
+            }
         }
 
         static void TriggerResetAchievementCallback(bool success)

@@ -159,11 +159,25 @@ namespace HalvoEngine
 
         // Depth first: this object (when active in the hierarchy) before its children, each child's whole
         // subtree before the next child's.
+        // Depth first and pre-order, stopping at the first match: no array of every match per call.
         public Component GetComponentInChildren(Type type)
         {
-            foreach (Component c in GetComponentsInternal(type, false, true, false))
+            if (activeInHierarchy)
+            {
+                Component c = GetComponent(type);
                 if (c != null)
                     return c;
+            }
+            Transform t = transform;
+            if (t != null)
+            {
+                foreach (Transform child in t)
+                {
+                    Component found = child.gameObject.GetComponentInChildren(type);
+                    if (found != null)
+                        return found;
+                }
+            }
             return null;
         }
 

@@ -159,7 +159,9 @@ namespace HalvoEngine
                 }
 
                 line = line.Replace(kUnknownFile, "");
-                line = line.Replace(projectFolder, "");
+                // An empty search text is rejected by Replace, which would leave every trace unprocessed.
+                if (projectFolder.Length > 0)
+                    line = line.Replace(projectFolder, "");
                 line = line.Replace('\\', '/');
 
                 int fileReference = line.LastIndexOf(kRuntimeFileReference, StringComparison.Ordinal);

@@ -128,25 +128,54 @@ namespace HalvoEngine
             string line;
             while ((line = reader.ReadLine()) != null)
             {
-                if (first && line.StartsWith("HTTP"))
+                if (first && line.StartsWith("HTTP", StringComparison.Ordinal))
                 {
                     result[kStatusKey] = line;
                     first = false;
                     continue;
                 }
                 first = false;
-                int separator = line.IndexOf(": ");
+                int separator = IndexOfSeparator(line);
                 if (separator == -1)
                     continue;
-                string key = line.Substring(0, separator).ToUpper();
-                result[key] = line.Substring(separator + 2);
+                result[UpperKey(line, separator)] = line.Substring(separator + 2);
             }
             return result;
         }
 
+        // The first ": " (ordinal), found through the character search, which is the fast one.
+        static int IndexOfSeparator(string line)
+        {
+            int colon = line.IndexOf(':');
+            while (colon != -1 && (colon + 1 >= line.Length || line[colon + 1] != ' '))
+                colon = line.IndexOf(':', colon + 1);
+            return colon;
+        }
+
+        // The key in invariant upper case: under tr-TR a culture's upper case turns "i" into a dotted
+        // capital, and "LOCATION" or "CONTENT-TYPE" could not be found. ASCII names, the usual ones, are
+        // upper-cased here in one copy.
+        static string UpperKey(string line, int length)
+        {
+            char[] key = new char[length];
+            for (int i = 0; i < length; ++i)
+            {
+                char c = line[i];
+                if (c >= 0x80)
+                    return line.Substring(0, length).ToUpperInvariant();
+                key[i] = c >= 'a' && c <= 'z' ? (char)(c - 32) : c;
+            }
+            return new string(key);
+        }
+
         internal Encoding GetTextEncoding()
         {
-            Dictionary<string, string> headers = responseHeaders;
+            return EncodingOfHeaders(responseHeaders);
+        }
+
+        // The text encoding a parsed header set names, UTF-8 when it names none the class library knows.
+        internal static Encoding EncodingOfHeaders(Dictionary<string, string> headers)
+        {
             string contentType;
             if (headers.TryGetValue(kContentTypeKey, out contentType))
             {

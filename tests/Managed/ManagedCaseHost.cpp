@@ -70,6 +70,7 @@ void ManagedCaseHost::SetUp()
 void ManagedCaseHost::TearDown()
 {
     gHost = nullptr;
+    StopHostServices();
     ScriptBehaviourTest::TearDown();
 }
 

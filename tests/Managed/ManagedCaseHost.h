@@ -24,3 +24,5 @@ protected:
 
 // The host's internal calls beyond HalvoCases.Host::Frame: once per process, after the runtime started.
 void RegisterHostServices();
+// Ends a capture and resets the game service the cases used.
+void StopHostServices();

@@ -341,8 +341,8 @@ TEST_F(GameCenterBindingTest, LeaderboardQueriesFillTheirBoard)
     EXPECT_EQ(loads[1].playerIDs, std::vector<std::string>{"p1"});
     EXPECT_EQ(Text(Social("Board", {mono_gchandle_get_target(plainHandle)})), "Dishes:80:2:12");
     EXPECT_EQ(Text(Social("Board", {mono_gchandle_get_target(usersHandle)})), "Dishes:80:2:12");
-    // The platform keeps its loaders, and with them their holders, until they are disposed.
-    EXPECT_EQ(GetLiveLeaderboardHolderStateCount(), 2);
+    // A finished load's loader leaves the platform and gives its holder back (the boards stay filled).
+    EXPECT_EQ(GetLiveLeaderboardHolderStateCount(), 0);
     Social("ResetPlatform");
     EXPECT_EQ(GetLiveLeaderboardHolderStateCount(), 0);
     mono_gchandle_free(plainHandle);

@@ -558,6 +558,12 @@ TEST_F(MonoManagerTest, AnEmptyDataFolderGivesTheScriptsAnEmptyFolder)
     SetProjectFolder("");
     EXPECT_EQ(Reload({"HalvoEngine.dll"}), MonoManager::kReloadSucceeded);
     EXPECT_EQ(ScriptProjectFolder(*m_Manager), "");
+    // The engine's traces are still processed, and nothing reaches the console.
+    LogCapture capture;
+    std::string out;
+    PostprocessManagedStackTrace("  at Game.A.B () [0x0] in /x/A.cs:1", out);
+    EXPECT_EQ(out, "Game.A.B () (at /x/A.cs:1)\n");
+    EXPECT_EQ(capture.Console(), "");
     EXPECT_EQ(chdir(saved), 0);
 }
 

@@ -121,11 +121,13 @@ TEST_F(StackTraceUtility, PostprocessRewritesRuntimeFramesAndStripsEngineFrames)
         EXPECT_EQ(c.result, Postprocess(c.stack, c.strip)) << c.name;
 }
 
-TEST_F(StackTraceUtility, AnEmptyProjectFolderMakesPostprocessingThrow)
+TEST_F(StackTraceUtility, AnEmptyProjectFolderCutsNothingFromTheFileNames)
 {
     SetProjectFolder("");
-    EXPECT_EQ("<throws System.ArgumentException>", Postprocess("  at Game.A.B () [0x0] in /x/A.cs:1", true));
+    EXPECT_EQ("Game.A.B () (at /x/A.cs:1)\n", Postprocess("  at Game.A.B () [0x0] in /x/A.cs:1", true));
     EXPECT_EQ("", Postprocess("\n", true));
+    SetProjectFolder("/x/");
+    EXPECT_EQ("Game.A.B () (at A.cs:1)\n", Postprocess("  at Game.A.B () [0x0] in /x/A.cs:1", true));
 }
 
 TEST_F(StackTraceUtility, ExceptionTextHoldsTheInnermostMessageAndEveryStack)

@@ -1,7 +1,9 @@
+using System;
 using HalvoEngine;
 
 // The sample level's script: says when it wakes and starts, and moves its object a step in each of its
-// first frames, saying where it got to. The step is a stored field: the sample data gives its value.
+// first frames, saying where it got to. The step is a stored field: the sample data gives its value. Its
+// console line shows that the class library's console reaches the engine's.
 public class SampleBehaviour : MonoBehaviour
 {
     const int ReportedUpdates = 3;
@@ -18,6 +20,7 @@ public class SampleBehaviour : MonoBehaviour
     void Start()
     {
         Debug.Log("SampleBehaviour: Start");
+        Console.Write("Sample console: written by Console.Write\n");
     }
 
     void Update()
