@@ -17,6 +17,7 @@ public class SampleBehaviour : MonoBehaviour
 
     void Start()
     {
+        Debug.Log("SampleBehaviour: Screen " + Screen.width + " x " + Screen.height);
         Debug.Log("SampleBehaviour: Start");
     }
 
