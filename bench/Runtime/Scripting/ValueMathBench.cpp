@@ -81,7 +81,8 @@ float NativeVectorSteps(int steps)
     return a.x + a.y + a.z;
 }
 
-float NativeSmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
+// Out of line, as a script's call is: one step's work is not spread over the loop by the compiler.
+__attribute__((noinline)) float NativeSmoothDamp(float current, float target, float& currentVelocity, float smoothTime, float maxSpeed,
                        float deltaTime)
 {
     if (!(deltaTime > 0.0f))
