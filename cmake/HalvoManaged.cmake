@@ -65,9 +65,15 @@ endfunction()
 # assembly ahead of time for full-AOT mode into a static object (${HALVO_MANAGED_BUILD_FOLDER}/aot/NAME.o)
 # whose mono_aot_module_<NAME>_info the executable registers. The assembly's own folder and the search
 # folders are where the compiler finds it and what it references. Float arithmetic keeps double
-# precision, as in JIT mode. The target aot_NAME builds it; HALVO_AOT_OBJECT names the object.
+# precision, as in JIT mode. The target aot_NAME builds it; HALVO_AOT_OBJECT names the object. INTERP
+# makes a module for full-AOT mode with the interpreter as fallback (the runtime refuses plain modules
+# there); NAME may then differ from the assembly's name, whose module symbol the object keeps.
 function(halvo_add_aot_module name)
-    cmake_parse_arguments(ARG "" "ASSEMBLY" "DEPENDS;SEARCH_PATH" ${ARGN})
+    cmake_parse_arguments(ARG "INTERP" "ASSEMBLY" "DEPENDS;SEARCH_PATH" ${ARGN})
+    set(mode full)
+    if(ARG_INTERP)
+        set(mode full,interp)
+    endif()
     get_filename_component(assembly_folder ${ARG_ASSEMBLY} DIRECTORY)
     set(search ${assembly_folder} ${ARG_SEARCH_PATH})
     list(REMOVE_DUPLICATES search)
@@ -80,7 +86,7 @@ function(halvo_add_aot_module name)
         # every build would leave one there.
         COMMAND ${CMAKE_COMMAND} -E env MONO_PATH=${search}
                 ${HALVO_MONO} -O=-float32
-                --aot=full,static,outfile=${output},temp-path=${HALVO_MANAGED_BUILD_FOLDER}/aot/temp-${name}
+                --aot=${mode},static,outfile=${output},temp-path=${HALVO_MANAGED_BUILD_FOLDER}/aot/temp-${name}
                 ${ARG_ASSEMBLY}
         DEPENDS ${ARG_DEPENDS} ${ARG_ASSEMBLY}
         COMMENT "Compiling ${name} ahead of time"

@@ -184,11 +184,11 @@ bool HasCoreLibrary(const std::vector<std::string>& paths)
 }
 } // namespace
 
-void PrepareFullAotScripting(void** const* aotModules, size_t moduleCount)
+void PrepareFullAotScripting(void** const* aotModules, size_t moduleCount, bool interpreterFallback)
 {
     for (size_t i = 0; i < moduleCount; ++i)
         mono_aot_register_module(const_cast<void**>(aotModules[i]));
-    mono_jit_set_aot_mode(MONO_AOT_MODE_FULL);
+    mono_jit_set_aot_mode(interpreterFallback ? MONO_AOT_MODE_INTERP : MONO_AOT_MODE_FULL);
     gFullAot = true;
 }
 

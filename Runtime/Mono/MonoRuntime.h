@@ -15,8 +15,10 @@ typedef struct _MonoDomain MonoDomain;
 
 // Before InitializeMono, in builds whose script modules are compiled ahead of time and linked in:
 // registers each module's AOT info with the runtime and switches it to full-AOT mode (no code
-// generation at run time). Each entry is a module's mono_aot_module_<name>_info symbol.
-void PrepareFullAotScripting(void** const* aotModules, size_t moduleCount);
+// generation at run time). Each entry is a module's mono_aot_module_<name>_info symbol. With
+// interpreterFallback, a method the runtime does not take from a module is interpreted instead of
+// failing; the modules must then be compiled for that mode.
+void PrepareFullAotScripting(void** const* aotModules, size_t moduleCount, bool interpreterFallback = false);
 bool IsFullAotScripting();
 
 // Starts the runtime over the search paths (the first also serves as its assembly root) with its

@@ -55,6 +55,11 @@ namespace HalvoEngine
             return INTERNAL_CALL_Remove(this, ref rect);
         }
 
+        public override string ToString()
+        {
+            return String.Format("RectOffset (l:{0} r:{1} t:{2} b:{3})", new object[] { left, right, top, bottom });
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
         [MethodImpl(MethodImplOptions.InternalCall)] static extern Rect INTERNAL_CALL_Add(RectOffset self, ref Rect rect);

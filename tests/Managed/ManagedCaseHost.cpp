@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/Managed/ManagedCaseHost.h"
+#include "tests/Managed/ScreenHostServices.h"
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
 
 namespace
@@ -63,6 +64,7 @@ void ManagedCaseHost::SetUp()
         RegisterAllScriptingInternalCalls();
         mono_add_internal_call("HalvoCases.Host::Frame", reinterpret_cast<void*>(&HostFrame));
         RegisterHostServices();
+        RegisterScreenHostServices();
     }
     gHost = this;
 }

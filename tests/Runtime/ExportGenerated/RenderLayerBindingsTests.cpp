@@ -144,6 +144,8 @@ TEST_F(RenderLayerBindingsTest, GroupsHaveTheirCalls)
     EXPECT_EQ(1u, CountNatives("HalvoEngine.GUILayer::"));
     EXPECT_EQ(2u, CountNatives("HalvoEngine.GUIText::"));
     EXPECT_EQ(6u, CountNatives("HalvoEngine.GUITexture::"));
+    EXPECT_EQ(7u, CountNatives("HalvoEngine.Screen::"));
+    EXPECT_EQ(7u, GetScreenInternalCalls().count);
 }
 
 // Every member with a null object, and with a wrapper whose element was destroyed, raises the null

@@ -27,8 +27,8 @@ message("${output}${errors}")
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "HalvoPlayer ended with status ${status}")
 endif()
-# The sample level's script logs through Debug.Log: it wakes, starts and reports its first three
-# updates in consecutive frames, each line once and in this order; each update moves its object from the
+# The sample level's script logs through Debug.Log: it wakes, gives the screen's size, starts and
+# reports its first three updates in consecutive frames, each line once and in this order; each update moves its object from the
 # origin by (0.5, 1, 0) through its transform. A script log entry is its text, a
 # blank stack line and the binding's source line.
 set(script_prefix "SampleBehaviour: ")
@@ -40,7 +40,15 @@ list(LENGTH script_entries entry_count)
 if(NOT logged_count EQUAL entry_count)
     message(FATAL_ERROR "A sample script line is not a script log entry: ${script_lines}")
 endif()
-set(expected_messages "Awake" "Start" "Update 1 in frame ([0-9]+) at \\(0\\.5, 1\\.0, 0\\.0\\)"
+# At its start it gives the screen's size: the device profile's screen in pixels.
+file(READ ${DATA}/DeviceProfile.json profile)
+string(JSON screen_points_width GET "${profile}" screenBounds width)
+string(JSON screen_points_height GET "${profile}" screenBounds height)
+string(JSON screen_scale GET "${profile}" scale)
+math(EXPR screen_width "${screen_points_width} * ${screen_scale}")
+math(EXPR screen_height "${screen_points_height} * ${screen_scale}")
+set(expected_messages "Awake" "Screen ${screen_width} x ${screen_height}" "Start"
+    "Update 1 in frame ([0-9]+) at \\(0\\.5, 1\\.0, 0\\.0\\)"
     "Update 2 in frame ([0-9]+) at \\(1\\.0, 2\\.0, 0\\.0\\)" "Update 3 in frame ([0-9]+) at \\(1\\.5, 3\\.0, 0\\.0\\)")
 list(LENGTH expected_messages expected_count)
 if(NOT logged_count EQUAL expected_count)

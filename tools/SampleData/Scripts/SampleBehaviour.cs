@@ -19,6 +19,7 @@ public class SampleBehaviour : MonoBehaviour
 
     void Start()
     {
+        Debug.Log("SampleBehaviour: Screen " + Screen.width + " x " + Screen.height);
         Debug.Log("SampleBehaviour: Start");
         Console.Write("Sample console: written by Console.Write\n");
     }

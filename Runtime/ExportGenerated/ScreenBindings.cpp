@@ -1,0 +1,85 @@
+// HalvoEngine.Screen: the platform's screen manager, its size in pixels, its current orientation and the
+// two landscape bits of the orientations it may turn to. Without a screen manager (an engine with no
+// display) the size reads 0, the orientation unknown, the bits false, and a setter does nothing.
+
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
+#include "Runtime/Scripting/InternalCallFrame.h"
+#include "Runtime/Scripting/InternalCallTable.h"
+
+namespace
+{
+// Bits of the enabled-orientation mask.
+const int kLandscapeLeftBit = 4;
+const int kLandscapeRightBit = 8;
+
+int Screen_get_width()
+{
+    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    return screen != nullptr ? screen->GetWidth() : 0;
+}
+
+int Screen_get_height()
+{
+    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    return screen != nullptr ? screen->GetHeight() : 0;
+}
+
+int Screen_get_orientation()
+{
+    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    return screen != nullptr ? screen->GetScreenOrientation() : 0;
+}
+
+ScriptingBool OrientationBit(int bit)
+{
+    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    return BoolToScriptingBool(screen != nullptr && (screen->GetEnabledOrientations() & bit) != 0);
+}
+
+void SetOrientationBit(int bit, ScriptingBool value)
+{
+    if (ScreenManagerIPhone* screen = GetScreenManagerIPhone())
+        screen->SetOrientationEnabled(bit, ScriptingBoolToBool(value));
+}
+
+ScriptingBool Screen_get_autorotateToLandscapeLeft()
+{
+    return OrientationBit(kLandscapeLeftBit);
+}
+
+void Screen_set_autorotateToLandscapeLeft(ScriptingBool value)
+{
+    SetOrientationBit(kLandscapeLeftBit, value);
+}
+
+ScriptingBool Screen_get_autorotateToLandscapeRight()
+{
+    return OrientationBit(kLandscapeRightBit);
+}
+
+void Screen_set_autorotateToLandscapeRight(ScriptingBool value)
+{
+    SetOrientationBit(kLandscapeRightBit, value);
+}
+
+#define SCREEN_CALL(name, function)                                                                          \
+    {                                                                                                        \
+        "HalvoEngine.Screen::" name, reinterpret_cast<const void*>(&function)                                \
+    }
+
+const InternalCallEntry kScreenInternalCalls[] = {
+    SCREEN_CALL("get_width", Screen_get_width),
+    SCREEN_CALL("get_height", Screen_get_height),
+    SCREEN_CALL("get_orientation", Screen_get_orientation),
+    SCREEN_CALL("get_autorotateToLandscapeLeft", Screen_get_autorotateToLandscapeLeft),
+    SCREEN_CALL("set_autorotateToLandscapeLeft", Screen_set_autorotateToLandscapeLeft),
+    SCREEN_CALL("get_autorotateToLandscapeRight", Screen_get_autorotateToLandscapeRight),
+    SCREEN_CALL("set_autorotateToLandscapeRight", Screen_set_autorotateToLandscapeRight),
+};
+#undef SCREEN_CALL
+} // namespace
+
+InternalCallGroup GetScreenInternalCalls()
+{
+    return {kScreenInternalCalls, sizeof(kScreenInternalCalls) / sizeof(kScreenInternalCalls[0])};
+}
