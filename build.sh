@@ -114,18 +114,18 @@ test)
     mkdir -p build
     phase "package check" install_packages
     phase "configure test (ASan/UBSan)" configure build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DHALVO_BUILD_TESTS=ON -DHALVO_BUILD_BENCH=ON -DHALVO_SANITIZE=ON \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DHALVO_BUILD_TESTS=ON -DHALVO_BUILD_BENCH=ON -DHALVO_SANITIZE=ON \
         -DHALVO_WERROR=ON -DHALVO_FUZZ_BUILD_DIR="$ROOT/build/fuzz" -DHALVO_TSAN_BUILD_DIR="$ROOT/build/tsan"
     build_phase "build test (ASan/UBSan)" build/test
     # ThreadSanitizer cannot share a build with AddressSanitizer: a third configuration builds only the
     # threaded suites and the player, which the test suite runs as its tsan.* tests.
     phase "configure tsan" configure build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DHALVO_BUILD_TESTS=ON -DHALVO_TSAN=ON -DHALVO_WERROR=ON
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DHALVO_BUILD_TESTS=ON -DHALVO_TSAN=ON -DHALVO_WERROR=ON
     build_phase "build tsan" build/tsan --target halvo_tsan_suites
     # The fuzzers need clang's libFuzzer: a second configuration that builds only them and what they use.
     # The test suite runs them for a bounded time as its fuzz_* tests.
     phase "configure fuzz (clang)" configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
         -DHALVO_BUILD_FUZZ=ON -DHALVO_FUZZ_CAMPAIGN_SECONDS=
     build_phase "build fuzz (clang)" build/fuzz --target halvo_fuzzers
     lines="$(product_lines)"
@@ -157,7 +157,7 @@ $slowest"
     ;;
 fuzz)
     seconds="${1:-600}"
-    configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+    configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
         -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DHALVO_BUILD_FUZZ=ON \
         -DHALVO_FUZZ_CAMPAIGN_SECONDS="$seconds"
     cmake --build build/fuzz -j "$JOBS" --target halvo_fuzzers

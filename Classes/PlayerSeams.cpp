@@ -36,13 +36,6 @@
 
 namespace
 {
-void InstallCameraRenderObject()
-{
-    CameraStepHooks hooks = GetCameraStepHooks();
-    hooks.invokeOnRenderObject = &InvokeScriptsOnRenderObject;
-    SetCameraStepHooks(hooks);
-}
-
 const PlayerSeam kPlayerSeams[] = {
     // Installed here, right after the scripting runtime starts.
     {"ShaderBuilderHooks", &InstallShaderBuilder, [] { return GetShaderBuilderHooks().parse != nullptr; }},
@@ -57,8 +50,6 @@ const PlayerSeam kPlayerSeams[] = {
      [] { return GetInputStateCleanup() != nullptr; }},
     {"ScriptingRuntimeCleanup", [] { SetScriptingRuntimeCleanup(&CleanupPlayerScriptingRuntime); },
      [] { return GetScriptingRuntimeCleanup() != nullptr; }},
-    {"CameraStepHooks::invokeOnRenderObject", &InstallCameraRenderObject,
-     [] { return GetCameraStepHooks().invokeOnRenderObject != nullptr; }},
     {"RenderObjectCallback", [] { SetRenderObjectCallback(&CallScriptOnRenderObject); },
      [] { return GetRenderObjectCallback() != nullptr; }},
     // Components added to repair a loaded game object go through the checked add.

@@ -76,19 +76,26 @@ function(halvo_add_shared_run_tests name)
     # Discovery and the case entries run through the tool, which answers a case from the shared run.
     set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${HALVO_SHARED_RUN_TOOL};${results}")
     add_test(NAME ${name} COMMAND ${HALVO_SHARED_RUN_TOOL} ${results} --run $<TARGET_FILE:${name}>)
+    # A shared run holds a whole suite: a high cost makes ctest start it before the single cases, so a
+    # clean clone (no timing data yet) does not end on one long run with the other cores idle.
     set_tests_properties(${name} PROPERTIES FIXTURES_SETUP ${name}.run LABELS ${ARG_LABEL}-run
-        ENVIRONMENT "${ARG_RUN_ENVIRONMENT}" TIMEOUT 1800)
+        ENVIRONMENT "${ARG_RUN_ENVIRONMENT}" TIMEOUT 1800 COST 1000)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS ${ARG_LABEL} FIXTURES_REQUIRED ${name}.run)
 endfunction()
 
-# halvo_add_test(NAME SOURCES... [DEPS targets...]): one GoogleTest executable, each case a ctest test.
+# halvo_add_test(NAME SOURCES... [DEPS targets...] [COST n]): one GoogleTest executable, each case a ctest
+# test. COST (ctest's scheduling weight) puts the cases of a slow suite first on a clean clone.
 function(halvo_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE halvo_options ${ARG_DEPS} halvo_test_main GTest::gtest GTest::gmock)
+    set(cost "")
+    if(ARG_COST)
+        set(cost COST ${ARG_COST})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
+        PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" ${cost})
 endfunction()
 
 # halvo_add_bench(NAME SOURCES... [DEPS targets...])

@@ -773,8 +773,6 @@ void Camera::Render(int renderFlags, Shader* replacementShader, const std::strin
                     gHooks.renderFlares(*this);
                 if (RenderManager* renderManager = GetRenderManagerPtr())
                     renderManager->InvokeOnRenderObject();
-                if (gHooks.invokeOnRenderObject != nullptr)
-                    gHooks.invokeOnRenderObject();
             }
             if (!explicitReplacement)
                 m_RenderLoop->ApplyImageEffects(GetTargetTexture(), false);

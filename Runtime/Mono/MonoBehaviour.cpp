@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -45,7 +46,6 @@ MonoBehaviourScriptReader* gScriptReader = nullptr;
 ScriptFieldTransfer gFieldTransfer;
 MonoBehaviourSubsystemHooks gSubsystemHooks;
 LinkedList* gGUIList = nullptr;
-LinkedList* gRenderObjectList = nullptr;
 
 const int kDelayedStartMode = 7;
 const float kDueAtOnce = -10.0f;
@@ -185,30 +185,6 @@ LinkedList& GetScriptGUIList()
     if (gGUIList == nullptr)
         gGUIList = new LinkedList();
     return *gGUIList;
-}
-
-LinkedList& GetScriptRenderObjectList()
-{
-    if (gRenderObjectList == nullptr)
-        gRenderObjectList = new LinkedList();
-    return *gRenderObjectList;
-}
-
-void InvokeScriptsOnRenderObject()
-{
-    if (gRenderObjectList == nullptr || gRenderObjectList->empty())
-        return;
-    // Behaviours link at the front, so the back is the earliest. Each node goes back before its call, so
-    // the list ends in its old order and an unlink during a call only takes that node out of the walk.
-    LinkedList pending;
-    while (LinkedListElement* node = gRenderObjectList->back())
-        pending.PushFront(*node);
-    while (LinkedListElement* node = pending.back())
-    {
-        gRenderObjectList->PushFront(*node);
-        if (Behaviour* behaviour = static_cast<BehaviourListNode*>(node)->GetData())
-            CallScriptOnRenderObject(*behaviour);
-    }
 }
 
 void CallScriptOnRenderObject(Behaviour& behaviour)
@@ -494,7 +470,8 @@ void MonoBehaviour::AddToManager()
     if (GetMethod(kScriptLateUpdate) != nullptr)
         GetLateBehaviourManager().AddBehaviour(m_LateUpdateNode, order);
     if (GetMethod(kScriptRenderObject) != nullptr)
-        GetScriptRenderObjectList().PushFront(m_RenderObjectNode);
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->GetRenderObjectBehaviours().PushFront(m_RenderObjectNode);
     if (GetMethod(kScriptOnGUI) != nullptr)
         GetScriptGUIList().PushFront(m_GUINode);
 
@@ -945,8 +922,6 @@ void MonoBehaviour::CleanupClass()
 {
     delete gGUIList;
     gGUIList = nullptr;
-    delete gRenderObjectList;
-    gRenderObjectList = nullptr;
 }
 
 

@@ -206,13 +206,9 @@ private:
     bool m_IsDestroying;
 };
 
-// The behaviours whose OnGUI and OnRenderObject the GUI and render passes call, in joining order.
+// The behaviours whose OnGUI the GUI pass calls, in joining order. Behaviours with OnRenderObject join the
+// render manager's list, whose walk calls them through CallScriptOnRenderObject.
 LinkedList& GetScriptGUIList();
-LinkedList& GetScriptRenderObjectList();
-// OnRenderObject of every behaviour of the render-object list, the one linked first first. The list is
-// walked with a detaching cursor, so a behaviour may unlink itself or another during its call. The camera
-// calls it after the scene (and the lens flares) through its step hooks, which the player installs.
-void InvokeScriptsOnRenderObject();
 // OnRenderObject of one behaviour, when it is a script behaviour (others are ignored).
 void CallScriptOnRenderObject(Behaviour& behaviour);
 

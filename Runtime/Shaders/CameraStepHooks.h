@@ -19,7 +19,6 @@ struct CameraStepHooks
 {
     void (*cull)(Camera& camera, const CullingParameters& parameters);
     void (*renderFlares)(Camera& camera);
-    void (*invokeOnRenderObject)();
     void (*renderGUILayer)(Camera& camera);
     // The camera's skybox material (its Skybox component's, else the render settings'), or null.
     Halvo::Material* (*skyboxMaterial)(const Camera& camera);

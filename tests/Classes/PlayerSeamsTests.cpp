@@ -36,7 +36,6 @@ TEST(PlayerSeamsTest, EveryRowHasAUniqueNameAndAQuery)
         EXPECT_TRUE(names.insert(seams[i].name).second) << "twice: " << seams[i].name;
     }
     // The render steps whose absence went unnoticed before are among them.
-    EXPECT_EQ(1u, names.count("CameraStepHooks::invokeOnRenderObject"));
     EXPECT_EQ(1u, names.count("AddComponentFunction"));
     EXPECT_EQ(1u, names.count("RenderObjectCallback"));
 }

@@ -124,7 +124,7 @@ void CountFlares(Camera&)
 {
     ++gCounts.flares;
 }
-void CountRenderObject()
+void CountRenderObject(Behaviour&)
 {
     ++gCounts.renderObject;
 }
@@ -166,15 +166,16 @@ protected:
         gDisableInPostRender = false;
         CameraStepHooks hooks = {};
         hooks.renderFlares = &CountFlares;
-        hooks.invokeOnRenderObject = &CountRenderObject;
         hooks.renderGUILayer = &CountGUILayer;
         SetCameraStepHooks(hooks);
+        SetRenderObjectCallback(&CountRenderObject);
         SetCameraRenderCallback(&DrawAndMaybeDisable);
     }
 
     void TearDown() override
     {
         SetCameraRenderCallback(nullptr);
+        SetRenderObjectCallback(nullptr);
         SetCameraStepHooks(CameraStepHooks());
         SetActiveColorSpace(kUninitializedColorSpace);
         SetGraphicsDevice(nullptr);
@@ -590,6 +591,9 @@ TEST_F(CameraStepsTest, OverlayStepsFollowTheReplacementAndTheEnabledState)
         Camera* camera = MakePlacedCamera(Vector3f(0, 0, 0));
         camera->GetGameObjectPtr()->AttachComponent(
             *Make<RenderMessageRecorder>(kRenderMessageRecorderClassID));
+        // One listed behaviour: the render manager's OnRenderObject walk calls the callback once for it.
+        ListNode<Behaviour> listed(camera);
+        m_Manager->GetRenderObjectBehaviours().PushFront(listed);
         gCounts = HookCounts();
         gCounts.disableWhileDrawing = c.disableWhileDrawing;
         gDisableInPostRender = c.disableInPostRender;
