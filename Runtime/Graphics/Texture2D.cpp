@@ -306,7 +306,8 @@ bool Texture2D::ExtractImageInternal(ImageReference& destination, bool resize, i
         const int dh = (h + 3) & ~3;
         decoded.assign(static_cast<size_t>(dw) * dh * 4, 0);
         ImageReference whole(dw, dh, dw * 4, kTexFormatRGBA32, decoded.data());
-        ok = DecodeCompressedImage(m_TextureFormat, w, h, levelData, whole);
+        ok = DecodeCompressedImage(m_TextureFormat, w, h, levelData,
+                                   static_cast<size_t>(CalculateImageSize(w, h, m_TextureFormat)), whole);
         source = whole.ClipImage(0, 0, w, h);
     }
     else
