@@ -299,7 +299,7 @@ TEST_F(ImageTest, PNGSaveFailuresAnswerFalseAndWriteNothing)
     EXPECT_TRUE(capture.Entries().empty());
 }
 
-TEST(TextureSettingsTest, AnisoLimitsOutsideTheirRangeAreLoggedAndClamped)
+TEST(TextureSettingsTest, AnisoLimitsOutsideTheirRangeAreLoggedAndKept)
 {
     struct Case
     {
@@ -312,8 +312,8 @@ TEST(TextureSettingsTest, AnisoLimitsOutsideTheirRangeAreLoggedAndClamped)
     const Case cases[] = {
         {1, 16, 1, 16, nullptr},
         {16, 16, 16, 16, nullptr},
-        {0, 8, 1, 8, "gUserMinAniso < 1"},
-        {2, 17, 2, 16, "gUserMaxAniso > 16"},
+        {0, 8, 0, 8, "gUserMinAniso < 1"},
+        {2, 17, 2, 17, "gUserMaxAniso > 16"},
     };
     int savedMin = 0;
     int savedMax = 0;

@@ -421,3 +421,48 @@ TEST_F(TextureObjectTest, SetGlobalTextureGoesThroughTheShaderLibrarysHook)
     EXPECT_EQ(target, seenTexture);
 }
 } // namespace
+
+namespace
+{
+TEST_F(TextureObjectTest, AnisotropyAnswersToTheFilterAndTheGlobalMode)
+{
+    Texture2D* texture = Make<Texture2D>(CLASS_Texture2D);
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32));
+    struct Case
+    {
+        int mode, filter, aniso, expected;
+    } cases[] = {
+        {TextureSettings::kAnisoEnabled, TextureSettings::kFilterNearest, 8, 1},
+        {TextureSettings::kAnisoEnabled, TextureSettings::kFilterBilinear, 8, 8},
+        {TextureSettings::kAnisoEnabled, TextureSettings::kFilterBilinear, 0, 1},
+        {TextureSettings::kAnisoForceEnabled, TextureSettings::kFilterBilinear, 3, 9},
+        {TextureSettings::kAnisoDisabled, TextureSettings::kFilterBilinear, 3, 1},
+        {TextureSettings::kAnisoEnabled, TextureSettings::kFilterTrilinear, 20, 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        texture->GetSettings().m_FilterMode = c.filter;
+        texture->GetSettings().m_Aniso = c.aniso;
+        // Setting the mode re-applies every texture's settings.
+        TextureSettings::SetAnisotropicMode(c.mode, true);
+        EXPECT_EQ(c.expected, m_Device.lastAniso);
+    }
+    TextureSettings::SetAnisotropicMode(TextureSettings::kAnisoEnabled, true);
+    int minAniso = 0, maxAniso = 0;
+    TextureSettings::GetAnisoLimits(minAniso, maxAniso);
+    EXPECT_EQ(1, minAniso);
+    EXPECT_EQ(16, maxAniso);
+
+    texture->GetSettings().m_FilterMode = 7;
+    texture->GetSettings().m_WrapMode = -3;
+    texture->CheckConsistency();
+    EXPECT_EQ(2, texture->GetSettings().m_FilterMode);
+    EXPECT_EQ(0, texture->GetSettings().m_WrapMode);
+    texture->GetSettings().m_FilterMode = -1;
+    texture->GetSettings().m_WrapMode = 5;
+    texture->CheckConsistency();
+    EXPECT_EQ(0, texture->GetSettings().m_FilterMode);
+    EXPECT_EQ(1, texture->GetSettings().m_WrapMode);
+}
+} // namespace
