@@ -39,6 +39,15 @@ public:
     float m_MipBias;
     int m_WrapMode;
 
+    static const char* GetTypeString() { return "GLTextureSettings"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_FilterMode, "m_FilterMode");
+        transfer.Transfer(m_Aniso, "m_Aniso");
+        transfer.Transfer(m_MipBias, "m_MipBias");
+        transfer.Transfer(m_WrapMode, "m_WrapMode");
+    }
+
     // Stores the mode and the limits it stands for ((1, 1) off, (9, 16) forced, (1, 16) otherwise); when
     // the mode differs from the stored one, or force is set, every loaded texture applies its settings again.
     static void SetAnisotropicMode(int mode, bool force);
