@@ -548,7 +548,8 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
     HALVO_FREE(kMemTexture, m_Data);
     m_Data = nullptr;
     DeleteGfxTextures();
-    if (m_TextureDimension != kTexDim2D)
+    // The dimension reaches the device's upload: only 2D (and the cube map's own) is kept.
+    if (m_TextureDimension != kTexDim2D && !(GetClassID() == CLASS_Cubemap && m_TextureDimension == kTexDimCUBE))
         m_TextureDimension = kTexDim2D;
     uint32_t size = 0;
     transfer.TransferTypeless(&size, "image data", 1);

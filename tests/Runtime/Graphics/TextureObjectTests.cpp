@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/ClassRegistration.h"
@@ -49,6 +51,10 @@ public:
     {
         uploads.push_back(
             {texture, size, size, format, mipCount, dataSize, true, std::vector<uint8_t>(data, data + dataSize)});
+    }
+    void UploadTexture3D(TextureID, const uint8_t*, int dataSize, int, int, int, int, int, uint32_t) override
+    {
+        uploads3D.push_back(dataSize);
     }
     void SetTextureParams(TextureID texture, TextureDimension, TextureFilterMode, TextureWrapMode wrap, int aniso,
                           bool, int) override
@@ -100,6 +106,7 @@ public:
     std::vector<Upload> uploads;
     std::vector<bool> lockedDuringUpload;
     std::vector<TextureID> paramsApplied;
+    std::vector<int> uploads3D;
     std::vector<TextureID> colorTextures;
     std::vector<uint32_t> colorFlags;
     std::vector<TextureID> depthTextures;
@@ -131,6 +138,7 @@ protected:
                              {CLASS_NamedObject, &RegisterClass_NamedObject},
                              {CLASS_Texture, &RegisterClass_Texture},
                              {CLASS_Texture2D, &RegisterClass_Texture2D},
+                             {CLASS_Cubemap, &RegisterClass_Cubemap},
                              {CLASS_RenderTexture, &RegisterClass_RenderTexture}},
                             ClassStage::kInitialized);
         m_SavedCaps = gGraphicsCaps;
@@ -141,6 +149,7 @@ protected:
         gGraphicsCaps.hasRenderToCubemap = true;
         gGraphicsCaps.supportsCubeRenderTexture = true;
         gGraphicsCaps.maxRenderTextureSize = 1024;
+        gGraphicsCaps.hasCubeTextures = true;
         SetGraphicsDevice(&m_Device);
     }
     void TearDown() override
@@ -712,5 +721,129 @@ TEST_F(TextureObjectTest, PostLoadModesAndTheLoadingThreadsQueue)
         ProcessPendingTextureUploads();
         EXPECT_TRUE(m_Device.uploads.empty());
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextureObjectTest, CubemapsTakeSquarePowerOfTwoFacesAndUploadClamped)
+{
+    Cubemap* cube = Make<Cubemap>(CLASS_Cubemap);
+    EXPECT_EQ(kTexDimCUBE, cube->GetDimension());
+    struct Case
+    {
+        int width, height;
+        const char* message;
+    } cases[] = {{64, 32, "Cubemap faces must be square"}, {48, 48, "Texture has non-power of two size"}};
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        EXPECT_FALSE(cube->InitTexture(c.width, c.height, kTexFormatRGBA32));
+        EXPECT_TRUE(capture.HasMessage(c.message));
+    }
+    ASSERT_TRUE(cube->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+    EXPECT_EQ(6, cube->GetImageCount());
+    for (int face = 0; face < 6; ++face)
+        std::memset(cube->GetRawImageData(face), face * 10, 64);
+    cube->GetSettings().m_WrapMode = TextureSettings::kWrapRepeat;
+    cube->UpdateImageDataDontTouchMipmap();
+    ASSERT_EQ(1u, m_Device.uploads.size());
+    EXPECT_TRUE(m_Device.uploads[0].cube);
+    EXPECT_EQ(6 * 64, m_Device.uploads[0].dataSize);
+    EXPECT_EQ(50, m_Device.uploads[0].data[5 * 64]);
+    EXPECT_EQ(TextureSettings::kWrapClamp, cube->GetSettings().m_WrapMode);
+    EXPECT_EQ(TextureSettings::kWrapClamp, m_Device.lastWrap);
+
+    // Stored and read back: the faces, the dimension and the six source references come through.
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter writer(bytes);
+        BinaryWriteTransfer transfer;
+        transfer.GetCache().Begin(writer);
+        cube->TransferWrite(transfer);
+        ASSERT_TRUE(transfer.GetCache().Complete());
+    }
+    Cubemap* back = Make<Cubemap>(CLASS_Cubemap);
+    {
+        MemoryCacheReader reader(bytes);
+        BinaryReadTransfer transfer;
+        transfer.GetCache().Begin(reader, 0, bytes.size());
+        back->TransferRead(transfer);
+        EXPECT_EQ(bytes.size(), transfer.GetCache().End());
+    }
+    ASSERT_TRUE(back->HasCPUCopy());
+    EXPECT_EQ(6u, back->GetSourceTextures().size());
+    EXPECT_EQ(40, back->GetRawImageData(4)[0]);
+
+    // Without cube textures on the device nothing is uploaded.
+    m_Device.uploads.clear();
+    gGraphicsCaps.hasCubeTextures = false;
+    back->UploadToGfxDevice(true);
+    EXPECT_TRUE(m_Device.uploads.empty());
+}
+
+TEST_F(TextureObjectTest, VolumeTexturesCheckTheirDescriptionAndNeedTheCapability)
+{
+    Texture3D* texture = NewTexture3DFromCode();
+    struct Case
+    {
+        int width, height, depth, format;
+        const char* message;
+    } cases[] = {
+        {4, 4, 2048, kTexFormatAlpha8, "Texture3D has out of range widht / height / depth"},
+        {4, 4, 4, kTexFormatDXT1, "Invalid texture foramt for Texture3D"},
+        {4, 3, 4, kTexFormatAlpha8, "Texture3D has non-power of two size"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        EXPECT_FALSE(texture->InitTexture(c.width, c.height, c.depth, c.format, false));
+        EXPECT_TRUE(capture.HasMessage(c.message));
+    }
+    ASSERT_TRUE(texture->InitTexture(4, 4, 16, kTexFormatAlpha8, false));
+    EXPECT_EQ(256, texture->GetImageDataSize());
+    texture->UpdateImageData(false);
+    EXPECT_TRUE(m_Device.uploads3D.empty());
+    EXPECT_FALSE(texture->IsUploaded());
+    EXPECT_NE(nullptr, texture->GetImageDataPointer());
+    gGraphicsCaps.has3DTextures = true;
+    texture->UpdateImageData(false);
+    EXPECT_EQ(std::vector<int>{256}, m_Device.uploads3D);
+    EXPECT_TRUE(texture->IsUploaded());
+    gGraphicsCaps.has3DTextures = false;
+    DestroySingleObject(texture);
+}
+
+TEST_F(TextureObjectTest, VolumeBuiltinsComeOnlyWithVolumeTextures)
+{
+    gGraphicsCaps.hasCubeTextures = false;
+    InitializeBuiltinTextures();
+    EXPECT_EQ(0, GetDefaultTextureID(kTexDim3D));
+    EXPECT_EQ(0, GetDefaultTextureID(kTexDimCUBE));
+    EXPECT_EQ(nullptr, GetBuiltinTextureByName("_DitherMaskLOD"));
+    EXPECT_EQ(kTexFormatAlpha8, GetLightAttenuationTexture()->GetTextureFormat());
+    CleanupBuiltinTextures();
+
+    gGraphicsCaps.has3DTextures = true;
+    gGraphicsCaps.hasCubeTextures = true;
+    InitializeBuiltinTextures();
+    EXPECT_NE(0, GetDefaultTextureID(kTexDim3D));
+    EXPECT_NE(0, GetDefaultTextureID(kTexDimCUBE));
+    Texture3D* dither = static_cast<Texture3D*>(GetBuiltinTextureByName("_DitherMaskLOD"));
+    ASSERT_NE(nullptr, dither);
+    EXPECT_EQ(TextureSettings::kFilterNearest, dither->GetSettings().m_FilterMode);
+    const uint8_t* slices = dither->GetImageDataPointer();
+    auto covered = [&](int slice) {
+        int n = 0;
+        for (int i = 0; i < 16; ++i)
+            n += slices[slice * 16 + i] == 255;
+        return n;
+    };
+    for (int k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ(k, covered(k));
+        EXPECT_EQ(16 - k, covered(15 - k));
+    }
+    gGraphicsCaps.has3DTextures = false;
 }
 } // namespace
