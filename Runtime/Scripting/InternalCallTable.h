@@ -39,6 +39,7 @@ InternalCallGroup GetTransformInternalCalls();
 InternalCallGroup GetMathInternalCalls();
 InternalCallGroup GetCameraInternalCalls();
 InternalCallGroup GetRenderLayerInternalCalls();
+InternalCallGroup GetTextureInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();
