@@ -40,7 +40,7 @@ list(LENGTH script_entries entry_count)
 if(NOT logged_count EQUAL entry_count)
     message(FATAL_ERROR "A sample script line is not a script log entry: ${script_lines}")
 endif()
-set(expected_messages "Awake" "Start" "Update 1 in frame ([0-9]+) at \\(0\\.5, 1\\.0, 0\\.0\\)"
+set(expected_messages "Awake" "Start" "painted the 64 x 64 checker, loaded a 3 x 2 image \\(True\\)" "Update 1 in frame ([0-9]+) at \\(0\\.5, 1\\.0, 0\\.0\\)"
     "Update 2 in frame ([0-9]+) at \\(1\\.0, 2\\.0, 0\\.0\\)" "Update 3 in frame ([0-9]+) at \\(1\\.5, 3\\.0, 0\\.0\\)")
 list(LENGTH expected_messages expected_count)
 if(NOT logged_count EQUAL expected_count)
