@@ -548,20 +548,28 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
     HALVO_FREE(kMemTexture, m_Data);
     m_Data = nullptr;
     DeleteGfxTextures();
+    // Sizes from damaged data never go negative for the drawing code.
+    m_Width = m_Width < 0 ? 0 : m_Width;
+    m_Height = m_Height < 0 ? 0 : m_Height;
     // The dimension reaches the device's upload: only 2D (and the cube map's own) is kept.
     if (m_TextureDimension != kTexDim2D && !(GetClassID() == CLASS_Cubemap && m_TextureDimension == kTexDimCUBE))
         m_TextureDimension = kTexDim2D;
     uint32_t size = 0;
     transfer.TransferTypeless(&size, "image data", 1);
-    // Every later use of the pixels trusts these fields: data that does not match them is not kept.
+    // Every later use of the pixels trusts these fields: data that does not match them is not kept. No
+    // data at all (a texture filled at run time, such as a font's) is simply no CPU copy.
     const int64_t expected = ExpectedImageDataSize();
+    if (size == 0)
+    {
+        UpdateSizes();
+        return;
+    }
     if (expected < 0 || static_cast<int64_t>(size) != expected)
     {
-        if (size != 0 || expected != 0)
-            ErrorStringObject(FormatString("Texture '%s' has %u bytes of image data where its size, format and image "
+        ErrorStringObject(FormatString("Texture '%s' has %u bytes of image data where its size, format and image "
                                            "count call for %lld; the image data is dropped",
                                            GetName(), size, static_cast<long long>(expected)),
-                              GetInstanceID());
+                          GetInstanceID());
         transfer.TransferTypelessData(size, nullptr, 1);
         m_CompleteImageSize = 0;
         m_ImageCount = 0;
@@ -569,11 +577,8 @@ void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
         return;
     }
     const size_t extra = IsCompressedFormat(m_TextureFormat) ? 0 : static_cast<size_t>(BytesPerPixel(m_TextureFormat));
-    if (size != 0)
-    {
-        m_Data = AllocateTextureData(static_cast<size_t>(size) + extra, true);
-        transfer.TransferTypelessData(size, m_Data, 1);
-    }
+    m_Data = AllocateTextureData(static_cast<size_t>(size) + extra, true);
+    transfer.TransferTypelessData(size, m_Data, 1);
     UpdateSizes();
 }
 
@@ -591,7 +596,9 @@ void Texture2D::Reset()
 void Texture2D::PostLoad(int mode)
 {
     Texture::PostLoad(mode);
-    if ((mode == 0 || mode == 4) && m_Data == nullptr)
+    // Without a CPU copy there is nothing to upload in any mode; textures filled at run time (a font's)
+    // load that way and are not in error.
+    if (m_Data == nullptr)
         return;
     if ((mode & 2) != 0 && m_Uploaded)
         return;

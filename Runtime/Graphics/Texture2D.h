@@ -32,8 +32,8 @@ public:
     // Uploads again from the CPU copy; an unreadable texture without one is read again from its file.
     // Nothing for a texture whose CPU copy was released on purpose.
     void ReuploadToGfxDevice() override;
-    // Uploads unless there is nothing to upload (modes 0 and 4 without data) or, with mode bit 1, the
-    // texture is already uploaded.
+    // Uploads unless there is nothing to upload (no CPU copy) or, with mode bit 1, the texture is already
+    // uploaded.
     void PostLoad(int mode) override;
     // Queues the texture for ProcessPendingTextureUploads (the loading thread must not touch the device).
     void PostLoadOnLoadingThread() override;

@@ -197,6 +197,9 @@ TEST_F(TextureObjectTest, InitTextureRefusesSizesAndFormatsOutOfRange)
         EXPECT_FALSE(texture->InitTexture(c.width, c.height, c.format));
         EXPECT_TRUE(capture.HasMessage(c.message)) << c.width << " " << c.height << " " << c.format;
     }
+    // The largest side there is, and an empty image.
+    EXPECT_TRUE(texture->InitTexture(10000, 1, kTexFormatAlpha8));
+    EXPECT_TRUE(texture->InitTexture(0, 4, kTexFormatRGBA32));
     ASSERT_TRUE(texture->InitTexture(3, 5, kTexFormatRGB24, Texture2D::kMipmapMask));
     EXPECT_EQ(4, texture->GetGLWidth());
     EXPECT_EQ(8, texture->GetGLHeight());
