@@ -301,12 +301,6 @@ const LightmapKeywords& GetLightmapKeywords()
     return keywords;
 }
 
-TextureID LightmapTextureID(const PPtr<Texture2D>& texture)
-{
-    const Texture2D* resolved = texture.Get();
-    return resolved != nullptr ? resolved->GetTextureID() : 0;
-}
-
 void SetBuiltinTexture(BuiltinShaderParamValues& values, int param, TextureID id)
 {
     BuiltinTextureValue& value = values.GetWritableTextureParam(param);
@@ -319,10 +313,10 @@ bool SetupLightmapShaderState(const LightmapSettings& settings, int lightmapInde
                               bool setMatrix)
 {
     const LightmapKeywords& keywords = GetLightmapKeywords();
-    const std::vector<LightmapData>& lightmaps = settings.GetLightmaps();
-    const TextureID mainID = lightmapIndex >= 0 && lightmapIndex < static_cast<int>(lightmaps.size())
-                                 ? LightmapTextureID(lightmaps[lightmapIndex].m_Lightmap)
-                                 : 0;
+    // The ids the settings keep beside their list: no reference is resolved per draw.
+    const LightmapTextureIDs* ids = settings.GetLightmapTextureIDs();
+    const bool inRange = lightmapIndex >= 0 && lightmapIndex < settings.GetLightmapTextureIDCount();
+    const TextureID mainID = inRange ? ids[lightmapIndex].lightmap : 0;
     if (mainID == 0)
     {
         Glazework::EnableGlobalKeyword(keywords.off);
@@ -345,9 +339,8 @@ bool SetupLightmapShaderState(const LightmapSettings& settings, int lightmapInde
         Glazework::DisableGlobalKeyword(keywords.dirOn);
     }
 
-    const LightmapData& entry = lightmaps[lightmapIndex];
-    TextureID indirectID = LightmapTextureID(entry.m_IndirectLightmap);
-    TextureID thirdID = LightmapTextureID(entry.m_ThirdLightmap);
+    TextureID indirectID = ids[lightmapIndex].indirect;
+    TextureID thirdID = ids[lightmapIndex].third;
     if (indirectID == 0)
         indirectID = GetBuiltinBlackTextureID();
     if (thirdID == 0)

@@ -25,7 +25,7 @@ GraphicsCaps::GraphicsCaps()
       hasVertexArrayObject(false), hasMapBuffer(false), useMappedDynamicBuffers(false), hasDebugMarker(false),
       hasDiscardFramebuffer(false), isPowerVROrAdreno(false), isPowerVRAdrenoOrMali(false), isAdreno(false),
       needsColorMaskWorkaround(false), isMali(false), isMaliToo(false),
-      useClientMemoryDynamicData(false), lateFlags{}
+      useClientMemoryDynamicData(false), lateFlags{}, hasCubeTextures(false), has3DTextures(false)
 {
     // The uncompressed formats are there on every device until a setup says otherwise.
     for (int id = 0; id <= 13; ++id)

@@ -106,6 +106,9 @@ struct GraphicsCaps
     // The first is read by texture code, the seventh by render-texture creation, the eighth by mesh
     // renderers; the third is disableSoftShadows.
     bool lateFlags[8];
+    // Whether cube and volume textures can be sampled at all (not rendered to).
+    bool hasCubeTextures;
+    bool has3DTextures;
 
     bool DisableSoftShadows() const { return lateFlags[2]; }
 

@@ -8,31 +8,12 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture3D.h"
 
 namespace
 {
-// Six faces of one square image each, uploaded as one cube texture.
-class BuiltinCubemap : public Texture2D
-{
-public:
-    explicit BuiltinCubemap(MemoryLabel label) : Texture2D(label) {}
-
-    bool UploadToGfxDevice(bool force) override
-    {
-        GfxDevice* device = GetGraphicsDevice();
-        if (m_Data == nullptr || device == nullptr || m_ImageCount != 6)
-            return m_IsReadable;
-        m_TextureDimension = kTexDimCUBE;
-        const uint32_t options = (force || !m_Uploaded) ? 1u : 0u;
-        device->UploadTextureCube(Texture::GetTextureID(), m_Data, m_CompleteImageSize * 6, m_CompleteImageSize,
-                                  m_Width, m_TextureFormat, CountMipmaps(), options, GetActiveTextureColorSpace());
-        ApplySettingsToID(Texture::GetTextureID(), m_MipMap);
-        m_Uploaded = true;
-        return m_IsReadable;
-    }
-};
-
 // The textures are kept by instance id and resolved on each use: engine teardown may destroy them first.
 struct BuiltinState
 {
@@ -54,9 +35,19 @@ BuiltinState& State()
 
 Texture2D* Resolve(InstanceID id)
 {
-    // Every built-in texture is a Texture2D (the cube one derives from it and answers its class id).
     Object* object = id != 0 ? Object::FindLoadedObjectByID(id) : nullptr;
     return object != nullptr && object->GetClassID() == CLASS_Texture2D ? static_cast<Texture2D*>(object) : nullptr;
+}
+
+Texture* ResolveAny(InstanceID id)
+{
+    Object* object = id != 0 ? Object::FindLoadedObjectByID(id) : nullptr;
+    if (object == nullptr)
+        return nullptr;
+    const int classID = object->GetClassID();
+    return classID == CLASS_Texture2D || classID == CLASS_Cubemap || classID == CLASS_Texture3D
+               ? static_cast<Texture*>(object)
+               : nullptr;
 }
 
 int TexelSizeVectorOf(int textureParam)
@@ -68,7 +59,7 @@ int TexelSizeVectorOf(int textureParam)
     return kShaderVecWhiteTexelSize + textureParam;
 }
 
-void Bind(GfxDevice& device, int textureParam, Texture2D* texture)
+void Bind(GfxDevice& device, int textureParam, Texture* texture)
 {
     BuiltinTextureValue& value = device.GetBuiltinParamValues().GetWritableTextureParam(textureParam);
     value.textureID = texture->GetTextureID();
@@ -104,6 +95,74 @@ Texture2D* BuildTexture(int width, int height, int format, FillFunc fill, bool m
         for (int x = 0; x < width; ++x, pixel += bpp)
             fill(pixel, x, y, width, height);
     return Finish(texture, mipmap);
+}
+
+typedef void (*CubeFillFunc)(uint8_t* pixel, float dx, float dy, float dz);
+typedef void (*VolumeFillFunc)(uint8_t* pixel, int x, int y, int z, int width, int height, int depth);
+
+// Direction of face texel (u, v) in -1..1: the major axis and where u and v go, per face.
+void CubeFaceDirection(int face, float u, float v, float& dx, float& dy, float& dz)
+{
+    switch (face)
+    {
+    case 0: dx = 1; dy = -v; dz = -u; break;
+    case 1: dx = -1; dy = -v; dz = u; break;
+    case 2: dx = u; dy = 1; dz = v; break;
+    case 3: dx = u; dy = -1; dz = -v; break;
+    case 4: dx = u; dy = -v; dz = 1; break;
+    default: dx = -u; dy = -v; dz = -1; break;
+    }
+}
+
+Cubemap* BuildCubemap(int size, int format, CubeFillFunc fill)
+{
+    Cubemap* cube = static_cast<Cubemap*>(ProduceObject<Cubemap>(kMemTexture, CreateAndRegister));
+    Object::AllocateAndAssignInstanceID(cube);
+    cube->Reset();
+    cube->PostLoad(4);
+    cube->SetHideFlags(13);
+    State().owned.push_back(cube->GetInstanceID());
+    if (!cube->InitTexture(size, size, format, 0))
+        return cube;
+    const int bpp = BytesPerPixel(format);
+    for (int face = 0; face < 6; ++face)
+    {
+        uint8_t* pixel = cube->GetRawImageData(face);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x, pixel += bpp)
+            {
+                float dx, dy, dz;
+                CubeFaceDirection(face, 2.0f * x / size - 1.0f, 2.0f * y / size - 1.0f, dx, dy, dz);
+                fill(pixel, dx, dy, dz);
+            }
+    }
+    cube->UpdateImageDataDontTouchMipmap();
+    cube->GetSettings().m_WrapMode = TextureSettings::kWrapClamp;
+    cube->ApplySettings();
+    return cube;
+}
+
+Texture3D* Build3DTexture(int width, int height, int depth, int format, VolumeFillFunc fill, bool nearest)
+{
+    Texture3D* texture = NewTexture3DFromCode();
+    texture->SetHideFlags(13);
+    State().owned.push_back(texture->GetInstanceID());
+    if (nearest)
+    {
+        texture->GetSettings().m_FilterMode = TextureSettings::kFilterNearest;
+        texture->GetSettings().m_Aniso = 0;
+        texture->ApplySettings();
+    }
+    if (!texture->InitTexture(width, height, depth, format, false))
+        return texture;
+    uint8_t* pixel = texture->GetImageDataPointer();
+    const int bpp = BytesPerPixel(format);
+    for (int z = 0; z < depth; ++z)
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x, pixel += bpp)
+                fill(pixel, x, y, z, width, height, depth);
+    texture->UpdateImageData(false);
+    return texture;
 }
 
 void SetRGBA(uint8_t* p, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
@@ -185,11 +244,21 @@ void FillAttenuation(uint8_t* p, int x, int, int, int)
     p[0] = static_cast<uint8_t>(
         std::floor(LightAttenuationFalloff(static_cast<float>(x) / 1024.0f) * 255.0f + 0.5f));
 }
-void FillAttenuation16(uint8_t* p, int x, int, int, int)
+void FillDefaultCube(uint8_t* p, float, float, float)
 {
-    const uint16_t v = static_cast<uint16_t>(
-        std::floor(LightAttenuationFalloff(static_cast<float>(x) / 1024.0f) * 65535.0f + 0.5f));
-    std::memcpy(p, &v, sizeof(v));
+    SetRGBA(p, 128, 128, 128, 128);
+}
+void FillDefaultVolume(uint8_t* p, int, int, int, int, int, int)
+{
+    SetRGBA(p, 128, 128, 128, 128);
+}
+// Slice k covers the pattern's values below k, slice 15 - k the rest.
+void FillDitherMask(uint8_t* p, int x, int y, int z, int, int, int)
+{
+    static const int kPattern[4][4] = {{0, 9, 3, 9}, {9, 4, 9, 7}, {2, 9, 1, 9}, {9, 6, 9, 5}};
+    const int k = z < 8 ? z : 15 - z;
+    const bool below = kPattern[y][x] < k;
+    p[0] = (z < 8 ? below : !below) ? 255 : 0;
 }
 
 void ClampAndApply(Texture2D* texture)
@@ -232,30 +301,18 @@ void InitializeBuiltinTextures()
     Texture2D* halo = BuildTexture(64, 64, kTexFormatAlpha8, FillHalo, false);
     ClampAndApply(halo);
     state.halo = halo->GetInstanceID();
-    // The finer format where the device takes it; the fade near the range shows steps in 8 bits.
-    Texture2D* attenuation = gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha16]
-                                 ? BuildTexture(1024, 1, kTexFormatAlpha16, FillAttenuation16, false)
-                                 : BuildTexture(1024, 1, kTexFormatAlpha8, FillAttenuation, false);
+    Texture2D* attenuation = BuildTexture(1024, 1, kTexFormatAlpha8, FillAttenuation, false);
     ClampAndApply(attenuation);
     state.attenuation = attenuation->GetInstanceID();
     Texture2D* defaultTexture = BuildTexture(16, 16, kTexFormatRGBA32, FillDefault, false);
     state.defaultIDs[kTexDim2D] = defaultTexture->GetTextureID();
-    // The OpenGL ES devices have no volume textures: no default volume texture and no dither mask. The
-    // ES 1.1 device has no cube textures either.
-    if (device->GetRenderer() != kGfxRendererOpenGLES)
-    {
-        BuiltinCubemap* cube = static_cast<BuiltinCubemap*>(ProduceObject<BuiltinCubemap>(kMemTexture, CreateAndRegister));
-        Object::AllocateAndAssignInstanceID(cube);
-        cube->Reset();
-        cube->InitTexture(1, 1, kTexFormatRGBA32, 0, 6);
-        for (int face = 0; face < 6; ++face)
-            FillDefault(cube->GetRawImageData(face), 0, 0, 1, 1);
-        cube->SetHideFlags(13);
-        cube->UpdateImageDataDontTouchMipmap();
-        ClampAndApply(cube);
-        state.owned.push_back(cube->GetInstanceID());
-        state.defaultIDs[kTexDimCUBE] = cube->GetTextureID();
-    }
+    if (gGraphicsCaps.has3DTextures)
+        state.defaultIDs[kTexDim3D] =
+            Build3DTexture(1, 1, 1, kTexFormatRGBA32, FillDefaultVolume, false)->GetTextureID();
+    if (gGraphicsCaps.hasCubeTextures)
+        state.defaultIDs[kTexDimCUBE] = BuildCubemap(1, kTexFormatRGBA32, FillDefaultCube)->GetTextureID();
+    if (gGraphicsCaps.has3DTextures)
+        Bind(*device, kShaderTexDitherMaskLOD, Build3DTexture(4, 4, 16, kTexFormatAlpha8, FillDitherMask, true));
     state.defaultIDs[kTexDimAny] = state.defaultIDs[kTexDim2D];
 }
 
@@ -320,6 +377,6 @@ Texture* GetBuiltinTextureByName(const char* name)
                   {"halvo_RandomRotation16", kShaderTexRandomRotation}};
     for (const auto& entry : kNames)
         if (std::strcmp(entry.name, name) == 0)
-            return Resolve(State().textures[entry.param]);
+            return ResolveAny(State().textures[entry.param]);
     return nullptr;
 }

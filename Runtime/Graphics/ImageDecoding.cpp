@@ -31,11 +31,6 @@ void JPEGErrorExit(j_common_ptr info)
     std::longjmp(reinterpret_cast<JPEGError*>(info->err)->jump, 1);
 }
 
-// The library's messages are not the engine's: a PNG tried as JPEG first must not print.
-void JPEGQuietMessage(j_common_ptr)
-{
-}
-
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
 
 void SourceNothing(j_decompress_ptr)
@@ -91,7 +86,6 @@ bool DecodeJPEGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size)
     JPEGError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = &JPEGErrorExit;
-    error.manager.output_message = &JPEGQuietMessage;
     // Nothing with a destructor lives across the jump.
     if (setjmp(error.jump) != 0)
     {

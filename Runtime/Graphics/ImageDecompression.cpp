@@ -146,11 +146,17 @@ int Interpolate(int p, int q, int r, int s, int a, int b, bool twoBit, bool alph
 }
 } // namespace
 
-bool DecompressPVRTC(int format, int width, int height, const uint8_t* source, uint8_t* destination)
+bool DecompressPVRTC(int format, int width, int height, const uint8_t* source, size_t sourceSize,
+                     uint8_t* destination)
 {
     if (format < kTexFormatPVRTC_RGB2 || format > kTexFormatPVRTC_RGBA4)
         return false;
     if (width <= 0 || height <= 0 || source == nullptr || destination == nullptr)
+        return false;
+    // The block addressing masks coordinates with the side minus one: only powers of two address it.
+    if ((width & (width - 1)) != 0 || (height & (height - 1)) != 0)
+        return false;
+    if (static_cast<uint64_t>(CalculateImageSize(width, height, format)) > sourceSize)
         return false;
     const bool twoBit = format == kTexFormatPVRTC_RGB2 || format == kTexFormatPVRTC_RGBA2;
     const uint32_t nx = static_cast<uint32_t>(twoBit ? (width / 8 > 2 ? width / 8 : 2) : (width / 4 > 2 ? width / 4 : 2));
@@ -236,15 +242,129 @@ bool DecompressPVRTC(int format, int width, int height, const uint8_t* source, u
     return true;
 }
 
-bool DecodeCompressedImage(int format, int width, int height, const uint8_t* source,
+namespace
+{
+uint16_t ReadHalf(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
+void Unpack565(uint16_t c, uint8_t out[4])
+{
+    const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+    out[0] = static_cast<uint8_t>(r << 3 | r >> 2);
+    out[1] = static_cast<uint8_t>(g << 2 | g >> 4);
+    out[2] = static_cast<uint8_t>(b << 3 | b >> 2);
+    out[3] = 255;
+}
+
+// The colour half of every DXT block; DXT3 and DXT5 always use its four-colour form.
+void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint8_t rgba[64])
+{
+    const uint16_t c0 = ReadHalf(block), c1 = ReadHalf(block + 2);
+    uint8_t palette[4][4];
+    Unpack565(c0, palette[0]);
+    Unpack565(c1, palette[1]);
+    if (c0 > c1 || !allowThreeColour)
+        for (int c = 0; c < 3; ++c)
+        {
+            palette[2][c] = static_cast<uint8_t>((2 * palette[0][c] + palette[1][c]) / 3);
+            palette[3][c] = static_cast<uint8_t>((palette[0][c] + 2 * palette[1][c]) / 3);
+        }
+    else
+        for (int c = 0; c < 3; ++c)
+        {
+            palette[2][c] = static_cast<uint8_t>((palette[0][c] + palette[1][c]) / 2);
+            palette[3][c] = 0;
+        }
+    palette[2][3] = 255;
+    palette[3][3] = (c0 > c1 || !allowThreeColour) ? 255 : 0;
+    const uint32_t indices = static_cast<uint32_t>(block[4]) | static_cast<uint32_t>(block[5]) << 8 |
+                             static_cast<uint32_t>(block[6]) << 16 | static_cast<uint32_t>(block[7]) << 24;
+    for (int i = 0; i < 16; ++i)
+        std::memcpy(rgba + i * 4, palette[(indices >> (2 * i)) & 3u], 4);
+}
+} // namespace
+
+void DecompressDXTBlock(int format, const uint8_t* block, uint8_t rgba[64])
+{
+    if (format == kTexFormatDXT1)
+    {
+        DecodeColourBlock(block, true, rgba);
+        return;
+    }
+    DecodeColourBlock(block + 8, false, rgba);
+    if (format == kTexFormatDXT3)
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            const int nibble = (block[i / 2] >> ((i & 1) * 4)) & 15;
+            rgba[i * 4 + 3] = static_cast<uint8_t>(nibble * 17);
+        }
+        return;
+    }
+    const int a0 = block[0], a1 = block[1];
+    int alphas[8] = {a0, a1, 0, 0, 0, 0, 0, 255};
+    if (a0 > a1)
+        for (int k = 1; k < 7; ++k)
+            alphas[k + 1] = ((7 - k) * a0 + k * a1) / 7;
+    else
+        for (int k = 1; k < 5; ++k)
+            alphas[k + 1] = ((5 - k) * a0 + k * a1) / 5;
+    uint64_t bits = 0;
+    for (int b = 0; b < 6; ++b)
+        bits |= static_cast<uint64_t>(block[2 + b]) << (8 * b);
+    for (int i = 0; i < 16; ++i)
+        rgba[i * 4 + 3] = static_cast<uint8_t>(alphas[(bits >> (3 * i)) & 7u]);
+}
+
+bool DecompressDXT(int format, int width, int height, const uint8_t* source, size_t sourceSize,
+                   uint8_t* destination)
+{
+    if (format != kTexFormatDXT1 && format != kTexFormatDXT3 && format != kTexFormatDXT5)
+        return false;
+    if (width <= 0 || height <= 0 || source == nullptr || destination == nullptr)
+        return false;
+    if (static_cast<uint64_t>(CalculateImageSize(width, height, format)) > sourceSize)
+        return false;
+    const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
+    const int blocksWide = (width + 3) / 4;
+    const int blocksHigh = (height + 3) / 4;
+    uint8_t rgba[64];
+    for (int by = 0; by < blocksHigh; ++by)
+        for (int bx = 0; bx < blocksWide; ++bx)
+        {
+            DecompressDXTBlock(format, source + (static_cast<size_t>(by) * blocksWide + bx) * blockBytes, rgba);
+            for (int py = 0; py < 4 && by * 4 + py < height; ++py)
+            {
+                const int columns = width - bx * 4 < 4 ? width - bx * 4 : 4;
+                std::memcpy(destination + ((static_cast<size_t>(by) * 4 + py) * width + bx * 4) * 4, rgba + py * 16,
+                            static_cast<size_t>(columns) * 4);
+            }
+        }
+    return true;
+}
+
+bool DecodeCompressedImage(int format, int width, int height, const uint8_t* source, size_t sourceSize,
                            const ImageReference& destination)
 {
-    if (format < kTexFormatPVRTC_RGB2 || format > kTexFormatPVRTC_RGBA4 || !destination.IsValid() ||
-        destination.GetFormat() != kTexFormatRGBA32 || destination.GetWidth() < width ||
+    if (!destination.IsValid() || destination.GetFormat() != kTexFormatRGBA32 || destination.GetWidth() < width ||
         destination.GetHeight() < height || width <= 0 || height <= 0)
         return false;
+    if (format == kTexFormatETC_RGB4 || format == kTexFormatATC_RGB4 || format == kTexFormatATC_RGBA8)
+    {
+        for (int y = 0; y < height; ++y)
+            std::memset(destination.GetRowPtr(y), 0, static_cast<size_t>(width) * 4);
+        return false;
+    }
+    const bool pvrtc = format >= kTexFormatPVRTC_RGB2 && format <= kTexFormatPVRTC_RGBA4;
+    const bool dxt = format == kTexFormatDXT1 || format == kTexFormatDXT3 || format == kTexFormatDXT5;
+    if (!pvrtc && !dxt)
+        return false;
     std::vector<uint8_t> decoded(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    if (!DecompressPVRTC(format, width, height, source, decoded.data()))
+    const bool ok = pvrtc ? DecompressPVRTC(format, width, height, source, sourceSize, decoded.data())
+                          : DecompressDXT(format, width, height, source, sourceSize, decoded.data());
+    if (!ok)
         return false;
     for (int y = 0; y < height; ++y)
         std::memcpy(destination.GetRowPtr(y), &decoded[static_cast<size_t>(y) * static_cast<size_t>(width) * 4],

@@ -52,8 +52,8 @@ void PNGMemoryFlush(png_structp) {}
 void PNGWarning(png_structp, png_const_charp) {}
 
 // Runs the whole encode between setjmp and the end of the function, with only plain locals, so a
-// longjmp from libpng skips no destructor. The row buffer (Alpha8 only) is the caller's.
-bool EncodePNG(const Image& image, PNGMemoryBuffer* buffer, uint8_t* rowBuffer)
+// longjmp from libpng skips no destructor.
+bool EncodePNG(const Image& image, PNGMemoryBuffer* buffer)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &PNGError, &PNGWarning);
     if (png == nullptr)
@@ -70,61 +70,61 @@ bool EncodePNG(const Image& image, PNGMemoryBuffer* buffer, uint8_t* rowBuffer)
         return false;
     }
 
-    const int format = image.GetFormat();
-    int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    if (format == kTexFormatRGB24)
-        colorType = PNG_COLOR_TYPE_RGB;
-    else if (format == kTexFormatAlpha8)
-        colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
-
+    const int colorType = image.GetFormat() == kTexFormatRGB24 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA;
     png_set_write_fn(png, buffer, &PNGMemoryWrite, &PNGMemoryFlush);
+    png_set_compression_level(png, 1);
     // Super-sized captures exceed libpng's default limit of a million pixels a side.
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.GetWidth()),
                  static_cast<png_uint_32>(image.GetHeight()), 8, colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    if (format == kTexFormatARGB32)
-        png_set_swap_alpha(png);
 
     const uint8_t* pixels = image.GetImageData();
     const size_t rowBytes = image.GetRowBytes();
     for (int y = image.GetHeight() - 1; y >= 0; --y)
-    {
-        const uint8_t* row = pixels + static_cast<size_t>(y) * rowBytes;
-        if (format == kTexFormatAlpha8)
-        {
-            for (int x = 0; x < image.GetWidth(); ++x)
-            {
-                rowBuffer[2 * x] = 255;
-                rowBuffer[2 * x + 1] = row[x];
-            }
-            row = rowBuffer;
-        }
-        png_write_row(png, const_cast<png_bytep>(row));
-    }
+        png_write_row(png, const_cast<png_bytep>(pixels + static_cast<size_t>(y) * rowBytes));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
 }
+
+// The encoded bytes in a buffer of their own (freed by the caller), so that memory running out fails
+// the encode instead of the process.
+bool EncodeToBuffer(const ImageReference& source, PNGMemoryBuffer* buffer)
+{
+    if (!source.IsValid())
+        return false;
+    const int format = source.GetFormat();
+    const int copyFormat = (format == kTexFormatRGB24 || format == kTexFormatRGB565) ? kTexFormatRGB24
+                                                                                      : kTexFormatRGBA32;
+    Image copy(copyFormat, source.GetWidth(), source.GetHeight());
+    if (copy.IsEmpty())
+        return false;
+    ImageReference::BlitImage(copy, source, kImageBlitCopy);
+    return EncodePNG(copy, buffer);
+}
 } // namespace
 
-bool SaveImageAsPNGFile(const Image& image, const std::string& path)
+bool EncodeImageToPNG(const ImageReference& image, dynamic_array<uint8_t>& output)
 {
-    if (image.IsEmpty() || image.GetWidth() <= 0 || image.GetHeight() <= 0)
-        return false;
-    uint8_t* rowBuffer = nullptr;
-    if (image.GetFormat() == kTexFormatAlpha8)
-    {
-        rowBuffer = static_cast<uint8_t*>(AllocateAlignedWithLabel(
-            static_cast<size_t>(image.GetWidth()) * 2, kDefaultMemoryAlignment, kMemTexture,
-            kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
-        if (rowBuffer == nullptr)
-            return false;
-    }
     PNGMemoryBuffer buffer = {nullptr, 0, 0};
-    bool ok = EncodePNG(image, &buffer, rowBuffer);
-    HALVO_FREE(kMemTexture, rowBuffer);
+    bool ok = EncodeToBuffer(image, &buffer);
+    if (ok)
+    {
+        output.reserve(output.size() + (buffer.size > 4096 ? buffer.size : 4096));
+        for (size_t i = 0; i < buffer.size; ++i)
+            output.push_back(buffer.data[i]);
+        ok = !output.empty();
+    }
+    HALVO_FREE(kMemTexture, buffer.data);
+    return ok;
+}
+
+bool SaveImageToPNGFile(const ImageReference& image, const std::string& path)
+{
+    PNGMemoryBuffer buffer = {nullptr, 0, 0};
+    bool ok = EncodeToBuffer(image, &buffer) && buffer.size != 0;
     if (ok)
         ok = WriteBytesToFile(buffer.data, buffer.size, path);
     HALVO_FREE(kMemTexture, buffer.data);

@@ -93,6 +93,12 @@ int Texture::GetClassID() const
     return CLASS_Texture;
 }
 
+void Texture::CheckConsistency()
+{
+    NamedObject::CheckConsistency();
+    m_TextureSettings.CheckConsistency();
+}
+
 bool Texture::IsLeafForGarbageCollection() const
 {
     return true;

@@ -29,6 +29,8 @@ public:
     int GetClassID() const override;
     // Textures hold no references the unused-asset collection needs to follow.
     bool IsLeafForGarbageCollection() const override;
+    // Filter and wrap values from files brought into range.
+    void CheckConsistency() override;
 
     // 2 = 2D, 3 = 3D, 4 = cube.
     virtual TextureDimension GetDimension() const;

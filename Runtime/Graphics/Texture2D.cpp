@@ -1,15 +1,22 @@
 #include "Runtime/Graphics/Texture2D.h"
 
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ImageDecompression.h"
+#include "Runtime/Graphics/ImagePixels.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -35,6 +42,21 @@ int Log2Ceil(int value)
         ++log;
     return log;
 }
+
+// The loading thread's queue of textures to upload, by instance id so that a texture destroyed before
+// the main thread gets to it is simply not found.
+Mutex& PendingUploadMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+std::vector<InstanceID>& PendingUploads()
+{
+    static std::vector<InstanceID> list;
+    return list;
+}
+std::atomic<bool> gPendingUploadsLocked(false);
+const int64_t kUploadBatchHoldingLock = 524288;
 
 uint8_t* AllocateTextureData(size_t bytes, bool returnNull)
 {
@@ -157,7 +179,7 @@ Texture2D::Texture2D(MemoryLabel label)
     : Texture(label), m_Data(nullptr), m_Width(0), m_Height(0), m_TextureFormat(kTexFormatARGB32),
       m_CompleteImageSize(0), m_PaddedTexID(NewTextureID()), m_ImageCount(0), m_TextureDimension(0), m_GLWidth(0),
       m_GLHeight(0), m_Options(0), m_MipMap(false), m_IsPowerOfTwo(true), m_Uploaded(false), m_PaddedUploaded(false),
-      m_IsReadable(true), m_CPUCopyReleased(false)
+      m_IsReadable(true), m_ReadAllowed(true), m_CPUCopyReleased(false)
 {
     RegisterTextureID(m_PaddedTexID);
 }
@@ -188,6 +210,11 @@ TextureID Texture2D::GetTextureID() const
 int Texture2D::CountMipmaps() const
 {
     return m_MipMap ? CountMipLevels(m_GLWidth, m_GLHeight, 1) : 1;
+}
+
+int Texture2D::CountDataMipmaps() const
+{
+    return m_MipMap ? CountMipLevels(m_Width, m_Height, 1) : 1;
 }
 
 void Texture2D::DeleteGfxTextures()
@@ -306,7 +333,8 @@ bool Texture2D::ExtractImageInternal(ImageReference& destination, bool resize, i
         const int dh = (h + 3) & ~3;
         decoded.assign(static_cast<size_t>(dw) * dh * 4, 0);
         ImageReference whole(dw, dh, dw * 4, kTexFormatRGBA32, decoded.data());
-        ok = DecodeCompressedImage(m_TextureFormat, w, h, levelData, whole);
+        ok = DecodeCompressedImage(m_TextureFormat, w, h, levelData,
+                                   static_cast<size_t>(CalculateImageSize(w, h, m_TextureFormat)), whole);
         source = whole.ClipImage(0, 0, w, h);
     }
     else
@@ -454,7 +482,15 @@ void Texture2D::ReuploadToGfxDevice()
     {
         DeleteGfxTextures();
         UploadToGfxDevice(true);
+        return;
     }
+    // The CPU copy went with the last upload: read the texture again from its file, keeping the sampler
+    // settings a script may have changed since.
+    const TextureSettings settings = GetSettings();
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->ReloadObjectFromDisk(this);
+    GetSettings() = settings;
+    ApplySettings();
 }
 
 void Texture2D::TransferWrite(BinaryWriteTransfer& transfer)
@@ -465,11 +501,6 @@ void Texture2D::TransferWrite(BinaryWriteTransfer& transfer)
 void Texture2D::TransferRead(BinaryReadTransfer& transfer)
 {
     Transfer(transfer);
-    // Sizes from damaged data never go negative for the drawing code.
-    if (m_Width < 0)
-        m_Width = 0;
-    if (m_Height < 0)
-        m_Height = 0;
 }
 
 void Texture2D::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
@@ -480,6 +511,250 @@ void Texture2D::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
 void Texture2D::TransferTypeTree(TypeTreeTransfer& transfer)
 {
     TransferTypeTreeRoot(*this, transfer, GetClassStringStatic());
+}
+
+void Texture2D::TransferImageData(BinaryWriteTransfer& transfer)
+{
+    uint32_t size = m_Data != nullptr ? static_cast<uint32_t>(GetRawImageDataSize()) : 0u;
+    transfer.TransferTypeless(&size, "image data", 1);
+    transfer.TransferTypelessData(size, m_Data, 1);
+}
+
+void Texture2D::TransferImageData(PPtrRemapTransfer&)
+{
+}
+
+void Texture2D::TransferImageData(TypeTreeTransfer& transfer)
+{
+    uint32_t size = 0;
+    transfer.TransferTypeless(&size, "image data", 1);
+    transfer.TransferTypelessData(size, m_Data, 1);
+}
+
+int64_t Texture2D::ExpectedImageDataSize() const
+{
+    if (m_Width < 0 || m_Width > 10000 || m_Height < 0 || m_Height > 10000 || !IsKnownTextureFormat(m_TextureFormat) ||
+        m_ImageCount < 0 || m_ImageCount > 6)
+        return -1;
+    const int64_t image = m_MipMap ? CalculateFullMipChainSize(m_Width, m_Height, m_TextureFormat)
+                                   : CalculateImageSize(m_Width, m_Height, m_TextureFormat);
+    if (image != m_CompleteImageSize)
+        return -1;
+    return image * m_ImageCount;
+}
+
+void Texture2D::TransferImageData(BinaryReadTransfer& transfer)
+{
+    HALVO_FREE(kMemTexture, m_Data);
+    m_Data = nullptr;
+    DeleteGfxTextures();
+    // Sizes from damaged data never go negative for the drawing code.
+    m_Width = m_Width < 0 ? 0 : m_Width;
+    m_Height = m_Height < 0 ? 0 : m_Height;
+    // The dimension reaches the device's upload: only 2D (and the cube map's own) is kept.
+    if (m_TextureDimension != kTexDim2D && !(GetClassID() == CLASS_Cubemap && m_TextureDimension == kTexDimCUBE))
+        m_TextureDimension = kTexDim2D;
+    uint32_t size = 0;
+    transfer.TransferTypeless(&size, "image data", 1);
+    // Every later use of the pixels trusts these fields: data that does not match them is not kept. No
+    // data at all (a texture filled at run time, such as a font's) is simply no CPU copy.
+    const int64_t expected = ExpectedImageDataSize();
+    if (size == 0)
+    {
+        UpdateSizes();
+        return;
+    }
+    if (expected < 0 || static_cast<int64_t>(size) != expected)
+    {
+        ErrorStringObject(FormatString("Texture '%s' has %u bytes of image data where its size, format and image "
+                                           "count call for %lld; the image data is dropped",
+                                           GetName(), size, static_cast<long long>(expected)),
+                          GetInstanceID());
+        transfer.TransferTypelessData(size, nullptr, 1);
+        m_CompleteImageSize = 0;
+        m_ImageCount = 0;
+        UpdateSizes();
+        return;
+    }
+    const size_t extra = IsCompressedFormat(m_TextureFormat) ? 0 : static_cast<size_t>(BytesPerPixel(m_TextureFormat));
+    m_Data = AllocateTextureData(static_cast<size_t>(size) + extra, true);
+    transfer.TransferTypelessData(size, m_Data, 1);
+    UpdateSizes();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Loading, readability and pixels
+
+void Texture2D::Reset()
+{
+    Texture::Reset();
+    GetSettings().Reset();
+    m_LightmapFormat = 0;
+    m_ColorSpace = 0;
+}
+
+void Texture2D::PostLoad(int mode)
+{
+    Texture::PostLoad(mode);
+    // Without a CPU copy there is nothing to upload in any mode; textures filled at run time (a font's)
+    // load that way and are not in error.
+    if (m_Data == nullptr)
+        return;
+    if ((mode & 2) != 0 && m_Uploaded)
+        return;
+    UploadToGfxDevice(false);
+}
+
+void Texture2D::PostLoadOnLoadingThread()
+{
+    {
+        Mutex::AutoLock lock(PendingUploadMutex());
+        PendingUploads().push_back(GetInstanceID());
+    }
+    // Gives the main thread room to take the lock between textures.
+    Thread::Sleep(0.001);
+}
+
+void ProcessPendingTextureUploads()
+{
+    Mutex& mutex = PendingUploadMutex();
+    mutex.Lock();
+    std::vector<InstanceID> batch;
+    batch.swap(PendingUploads());
+    std::vector<Texture2D*> textures;
+    textures.reserve(batch.size());
+    int64_t bytes = 0;
+    for (InstanceID id : batch)
+    {
+        Object* object = Object::FindLoadedObjectByID(id);
+        if (object == nullptr || !Object::IsDerivedFrom(object->GetClassID(), CLASS_Texture2D))
+            continue;
+        Texture2D* texture = static_cast<Texture2D*>(object);
+        textures.push_back(texture);
+        bytes += texture->GetCompleteImageSize();
+    }
+    const bool hold = bytes > kUploadBatchHoldingLock;
+    if (!hold)
+        mutex.Unlock();
+    gPendingUploadsLocked.store(hold);
+    for (Texture2D* texture : textures)
+        if (texture->HasCPUCopy())
+            texture->UploadToGfxDevice(false);
+    gPendingUploadsLocked.store(false);
+    if (hold)
+        mutex.Unlock();
+}
+
+bool ArePendingTextureUploadsLocked()
+{
+    return gPendingUploadsLocked.load();
+}
+
+bool Texture2D::CheckReadable() const
+{
+    if (m_Data != nullptr)
+        return true;
+    if (m_IsReadable)
+        ErrorStringObject(FormatString("Texture '%s' has no data", GetName()), GetInstanceID());
+    else
+        ErrorStringObject(FormatString("Texture '%s' is not readable, the texture memory can not be accessed from "
+                                       "scripts. You can make the texture readable in the Texture Import Settings.",
+                                       GetName()),
+                          GetInstanceID());
+    return false;
+}
+
+ColorRGBAf Texture2D::GetPixel(int image, int x, int y) const
+{
+    if (!CheckReadable())
+        return ColorRGBAf(1, 1, 1, 1);
+    if (image < 0 || image >= m_ImageCount)
+    {
+        ErrorStringObject(FormatString("GetPixel called on an undefined image (valid values are 0 - %d",
+                                       m_ImageCount - 1),
+                          GetInstanceID());
+        return ColorRGBAf(1, 1, 1, 1);
+    }
+    const ColorRGBA32 c = GetImagePixel(m_Data + static_cast<size_t>(image) * static_cast<size_t>(m_CompleteImageSize),
+                                        m_Width, m_Height, m_TextureFormat,
+                                        GetSettings().m_WrapMode == TextureSettings::kWrapClamp, x, y);
+    return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+}
+
+void Texture2D::SetPixel(int image, int x, int y, const ColorRGBAf& colour)
+{
+    if (!CheckReadable())
+        return;
+    if (image < 0 || image >= m_ImageCount)
+    {
+        ErrorStringObject(FormatString("SetPixel called on an undefined image (valid values are 0 - %d",
+                                       m_ImageCount - 1),
+                          GetInstanceID());
+        return;
+    }
+    ImageReference view;
+    if (!GetImageView(view, image, 0))
+    {
+        if (IsCompressedFormat(m_TextureFormat))
+            ErrorStringObject("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8",
+                              GetInstanceID());
+        else
+            ErrorStringObject("Unable to retrieve image reference", GetInstanceID());
+        return;
+    }
+    SetImagePixel(view, x, y, GetSettings().m_WrapMode == TextureSettings::kWrapClamp, colour);
+}
+
+bool Texture2D::GetPixels(int x, int y, int width, int height, int mip, ColorRGBAf* colours, int image) const
+{
+    if (width == 0 || height == 0)
+        return true;
+    if (!CheckReadable())
+        return false;
+    // The stored chain can be shorter than the uploaded one (sides that are not powers of two): a level
+    // past it has no pixels to read.
+    if (mip < 0 || mip >= CountMipmaps() || mip >= CountDataMipmaps() || image < 0 || image >= m_ImageCount)
+    {
+        ErrorStringObject("Invalid mip level", GetInstanceID());
+        return false;
+    }
+    const uint8_t* level = m_Data + static_cast<size_t>(image) * static_cast<size_t>(m_CompleteImageSize) +
+                           CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mip);
+    const int w = m_Width >> mip > 1 ? m_Width >> mip : 1;
+    const int h = m_Height >> mip > 1 ? m_Height >> mip : 1;
+    return GetImagePixelBlock(level, w, h, m_TextureFormat, x, y, width, height, colours);
+}
+
+void Texture2D::SetPixels(int x, int y, int width, int height, const ColorRGBAf* colours, int colourCount, int mip,
+                          int image)
+{
+    if (width == 0 || height == 0)
+        return;
+    if (!CheckReadable())
+        return;
+    if (mip < 0 || mip >= CountMipmaps() || mip >= CountDataMipmaps() || image < 0 || image >= m_ImageCount)
+    {
+        ErrorStringObject("Invalid mip level", GetInstanceID());
+        return;
+    }
+    uint8_t* level = m_Data + static_cast<size_t>(image) * static_cast<size_t>(m_CompleteImageSize) +
+                     CalculateMipChainSize(m_Width, m_Height, m_TextureFormat, mip);
+    const int w = m_Width >> mip > 1 ? m_Width >> mip : 1;
+    const int h = m_Height >> mip > 1 ? m_Height >> mip : 1;
+    SetImagePixelBlock(level, w, h, m_TextureFormat, x, y, width, height, colourCount, colours);
+}
+
+void Texture2D::Apply(bool updateMipmaps, bool makeNoLongerReadable)
+{
+    if (makeNoLongerReadable)
+    {
+        m_IsReadable = false;
+        m_CPUCopyReleased = true;
+    }
+    if (updateMipmaps && !IsCompressedFormat(m_TextureFormat))
+        UpdateImageData();
+    else
+        UpdateImageDataDontTouchMipmap();
 }
 
 Texture2D* NewTexture2DFromCode(int mode, MemoryLabel label)

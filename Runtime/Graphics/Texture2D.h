@@ -2,11 +2,13 @@
 // A 2D texture: a CPU copy of one or more images, each with an optional mip chain, in any texture
 // format, uploaded to the graphics device. Textures whose sides are not powers of two are uploaded
 // twice, resampled to the next power-of-two size under the main id and copied unscaled with repeated
-// edges under the padded-copy id, which is the one materials bind. The stored form so far holds the
-// image size only. Main thread.
+// edges under the padded-copy id, which is the one materials bind. Stored image data is checked against
+// the size and format before anything uses it. Textures read on the loading thread queue themselves and
+// are uploaded on the main thread (ProcessPendingTextureUploads); everything else is main thread.
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture.h"
+#include "core-math/Color.h"
 
 class Texture2D : public Texture
 {
@@ -27,7 +29,15 @@ public:
     bool HasMipMap() const override { return m_MipMap; }
     int CountMipmaps() const override;
     void ApplySettings() override;
+    // Uploads again from the CPU copy; an unreadable texture without one is read again from its file.
+    // Nothing for a texture whose CPU copy was released on purpose.
     void ReuploadToGfxDevice() override;
+    // Uploads unless there is nothing to upload (no CPU copy) or, with mode bit 1, the texture is already
+    // uploaded.
+    void PostLoad(int mode) override;
+    // Queues the texture for ProcessPendingTextureUploads (the loading thread must not touch the device).
+    void PostLoadOnLoadingThread() override;
+    void Reset() override;
 
     void TransferWrite(BinaryWriteTransfer& transfer) override;
     void TransferRead(BinaryReadTransfer& transfer) override;
@@ -63,12 +73,34 @@ public:
     bool IsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     bool IsUploaded() const { return m_Uploaded; }
+    bool HasCPUCopy() const { return m_Data != nullptr; }
+    int GetCompleteImageSize() const { return m_CompleteImageSize; }
+    // Set when the CPU copy is given up for good (Apply or LoadImage asked for it, dynamic fonts).
+    void SetCPUCopyReleased(bool released) { m_CPUCopyReleased = released; }
+    bool IsCPUCopyReleased() const { return m_CPUCopyReleased; }
+
+    // True with a CPU copy; otherwise logs why pixels cannot be had ("has no data" or "is not readable").
+    bool CheckReadable() const;
+    // Level 0 of the image, clamped or wrapped by the wrap mode; white (logged) without data or image.
+    ColorRGBAf GetPixel(int image, int x, int y) const;
+    void SetPixel(int image, int x, int y, const ColorRGBAf& colour);
+    // A rectangle of one level, row by row; width or height 0 does nothing and answers true.
+    bool GetPixels(int x, int y, int width, int height, int mip, ColorRGBAf* colours, int image = 0) const;
+    void SetPixels(int x, int y, int width, int height, const ColorRGBAf* colours, int colourCount, int mip,
+                   int image = 0);
+    // Uploads the pixels, rebuilding the mip chain for uncompressed formats when asked; with
+    // makeNoLongerReadable the CPU copy goes for good after the upload.
+    void Apply(bool updateMipmaps, bool makeNoLongerReadable);
     // Copies level-of-detail-matched pixels into the view, resampling with resize, else padding the
     // border of an unscaled copy.
     bool ExtractImageInternal(ImageReference& destination, bool resize, int image) const;
 
-    // m_Width and m_Height (meta flags 16) after NamedObject's fields.
+    // The stored form: the fields, then the image data as a counted byte block.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    void TransferImageData(BinaryWriteTransfer& transfer);
+    void TransferImageData(BinaryReadTransfer& transfer);
+    void TransferImageData(PPtrRemapTransfer& transfer);
+    void TransferImageData(TypeTreeTransfer& transfer);
 
     static int GetClassIDStatic() { return CLASS_Texture2D; }
     static const char* GetClassStringStatic() { return "Texture2D"; }
@@ -76,6 +108,10 @@ public:
 protected:
     void DeleteGfxTextures();
     void UpdateSizes();
+    // Levels of the stored data (the CPU copy's own chain, not the uploaded one).
+    int CountDataMipmaps() const;
+    // The image data size the fields call for, or -1 when the fields themselves are out of range.
+    int64_t ExpectedImageDataSize() const;
 
     uint8_t* m_Data;
     int32_t m_Width;
@@ -93,6 +129,7 @@ protected:
     bool m_Uploaded;
     bool m_PaddedUploaded;
     bool m_IsReadable;
+    bool m_ReadAllowed;
     bool m_CPUCopyReleased;
 };
 
@@ -101,7 +138,26 @@ template <class TransferFunction> inline void Texture2D::Transfer(TransferFuncti
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_Width, "m_Width", 16);
     transfer.Transfer(m_Height, "m_Height", 16);
+    transfer.Transfer(m_CompleteImageSize, "m_CompleteImageSize", 16);
+    transfer.Transfer(m_TextureFormat, "m_TextureFormat", 1);
+    transfer.Transfer(m_MipMap, "m_MipMap", 16);
+    transfer.Transfer(m_IsReadable, "m_IsReadable");
+    transfer.Transfer(m_ReadAllowed, "m_ReadAllowed", 16);
+    transfer.Align();
+    transfer.Transfer(m_ImageCount, "m_ImageCount", 16);
+    transfer.Transfer(m_TextureDimension, "m_TextureDimension", 1);
+    transfer.Transfer(GetSettings(), "m_TextureSettings");
+    transfer.Transfer(m_LightmapFormat, "m_LightmapFormat");
+    transfer.Transfer(m_ColorSpace, "m_ColorSpace");
+    TransferImageData(transfer);
 }
+
+// The main-thread half of the loading thread's queue: uploads what was queued since the last call.
+// The lock is held through the uploads when they come to more than 524288 bytes, which holds back the
+// loading thread while the device is busy with a large batch.
+void ProcessPendingTextureUploads();
+// Whether ProcessPendingTextureUploads holds the queue's lock while it uploads (for tests).
+bool ArePendingTextureUploadsLocked();
 
 // Fills the image's pixels right of and above the used rectangle at its origin with copies of the edge.
 void PadImageBorder(const ImageReference& image, int usedWidth, int usedHeight);

@@ -30,6 +30,13 @@ void TextureSettings::SetAnisotropicMode(int mode, bool force)
     if (mode == gAnisotropicMode && !force)
         return;
     gAnisotropicMode = mode;
+    // The mode works through the limits: off pins every texture to 1, forced raises the floor to 9.
+    if (mode == kAnisoDisabled)
+        SetAnisoLimits(1, 1);
+    else if (mode == kAnisoForceEnabled)
+        SetAnisoLimits(9, 16);
+    else
+        SetAnisoLimits(1, 16);
     dynamic_array<Object*> textures(kMemTextureTemp);
     Object::FindObjectsOfType(CLASS_Texture, &textures, false);
     for (Object* object : textures)
@@ -51,15 +58,16 @@ void TextureSettings::SetAnisoLimits(int minAniso, int maxAniso)
 {
     gUserMinAniso = minAniso;
     gUserMaxAniso = maxAniso;
-    // A limit outside what any device supports would reach the sampler state unchecked.
+    // Reported and kept: the device clamps what it hands to the sampler to its own limit.
     if (gUserMinAniso < kMinAnisoLimit)
-    {
         LogMessage("gUserMinAniso < 1", 0, kTextureSettingsFile, __LINE__, kLogModeError);
-        gUserMinAniso = kMinAnisoLimit;
-    }
     if (gUserMaxAniso > kMaxAnisoLimit)
-    {
         LogMessage("gUserMaxAniso > 16", 0, kTextureSettingsFile, __LINE__, kLogModeError);
-        gUserMaxAniso = kMaxAnisoLimit;
-    }
+}
+
+void TextureSettings::CheckConsistency()
+{
+    m_FilterMode = m_FilterMode < kFilterNearest ? kFilterNearest
+                                                 : (m_FilterMode > kFilterTrilinear ? kFilterTrilinear : m_FilterMode);
+    m_WrapMode = m_WrapMode < kWrapRepeat ? kWrapRepeat : (m_WrapMode > kWrapClamp ? kWrapClamp : m_WrapMode);
 }

@@ -310,7 +310,7 @@ void* ScreenshotWriterThread(void* data)
     ScreenshotJob* job = static_cast<ScreenshotJob*>(data);
     Image* image = job->image;
     if (!image->Reformat(image->GetWidth(), image->GetHeight(), kTexFormatRGB24) ||
-        !SaveImageAsPNGFile(*image, job->path))
+        !SaveImageToPNGFile(*image, job->path))
     {
         gScreenshotsFailed.fetch_add(1);
         LogMessage("Failed to store screen shot", 0, kCaptureScreenshotFile, __LINE__, kLogModeError);

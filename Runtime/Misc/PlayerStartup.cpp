@@ -13,6 +13,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Input/InputManager.h"
@@ -259,6 +260,8 @@ bool InitializeEngine()
     InstallQualitySettingsServices();
     // Downloads asked to be cached are written into the download cache as they arrive.
     InstallDiskCacheFileStreams();
+    // Textures read on the loading thread are uploaded in the preload manager's integration step.
+    SetUploadThreadLoadedTexturesFunction(&ProcessPendingTextureUploads);
 
     Object::CallClassInitializers();
     return true;

@@ -35,6 +35,7 @@
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Shader.h"
@@ -154,7 +155,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_AudioBehaviour, &RegisterClass_AudioBehaviour);
     // NavMeshSettings 196, Motion 207
     Register(CLASS_PreloadData, &RegisterClass_PreloadData);
-    // Cubemap 89
+    Register(CLASS_Cubemap, &RegisterClass_Cubemap);
     Register(CLASS_LODGroup, &RegisterClass_LODGroup, &LODGroup::InitializeClass, &LODGroup::CleanupClass);
     Register(CLASS_PhysicsManager, &RegisterClass_PhysicsManager);
     // SkinnedMeshRenderer 137

@@ -40,6 +40,7 @@ InternalCallGroup GetMathInternalCalls();
 InternalCallGroup GetCameraInternalCalls();
 InternalCallGroup GetRenderLayerInternalCalls();
 InternalCallGroup GetScreenInternalCalls();
+InternalCallGroup GetTextureInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerStartup.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -59,6 +61,28 @@ void DestroyInputObjects()
         }
     }
 }
+// Every texture the input brought is uploaded again and read whole: what the loader kept must match
+// its fields.
+void ReadLoadedTextures()
+{
+    dynamic_array<Object*> textures(kMemTextureTemp);
+    Object::FindObjectsOfType(CLASS_Texture2D, &textures, false);
+    for (Object* object : textures)
+    {
+        if (gEngineObjects.count(object->GetInstanceID()) != 0)
+            continue;
+        Texture2D* texture = static_cast<Texture2D*>(object);
+        texture->UploadToGfxDevice(true);
+        if (!texture->HasCPUCopy())
+            continue;
+        const int width = texture->GetDataWidth();
+        const int height = texture->GetDataHeight();
+        std::vector<ColorRGBAf> colors(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int image = 0; image < texture->GetImageCount(); ++image)
+            texture->GetPixels(0, 0, width, height, 0, colors.data(), image);
+        texture->GetPixel(0, width, -height);
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -91,6 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (pathIDs.size() != instanceIDs.size())
             std::abort();
         manager.IntegrateAllThreadedObjects();
+        ReadLoadedTextures();
     }
     DestroyInputObjects();
     // Closes the input and whatever it referred to; the next input is read afresh.

@@ -13,11 +13,15 @@
 #include "Runtime/Filters/Misc/DynamicFontFreeType.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageIO.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/Font.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Shaders/BuiltinShaders.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -27,6 +31,8 @@
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 #include <cmath>
+#include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace
@@ -50,6 +56,20 @@ const SampleShape kSampleShapes[] = {
     {"Cube", "Cube.fbx", {-1.3f, 0.5f, 0.0f}, {0.85f, 0.35f, 0.2f, 1.0f}},
     {"Floor", "New-Plane.fbx", {0.0f, 0.0f, 0.0f}, {0.45f, 0.6f, 0.35f, 1.0f}},
 };
+
+// Low and right of the cube, nearer the main camera than the cube and below the overlay camera's quarter.
+// The block covers whole cells, so every edge of colour in the texture falls on a cell edge.
+const SampleTexturedQuad kSampleTexturedQuad = {"Checker Quad",
+                                                {0.9f, 0.45f, -3.5f},
+                                                0.8f,
+                                                64,
+                                                8,
+                                                {{204, 191, 178, 255}, {38, 51, 64, 255}},
+                                                {32, 16, 16, 16},
+                                                {51, 89, 230, 255},
+                                                "SampleChecker",
+                                                "SampleImage",
+                                                {3, 2}};
 
 // Lights the cube's visible faces and the floor each by another amount.
 const SampleLight kSampleLight = {"Directional Light", {50.0f, -30.0f, 0.0f}, {1.0f, 0.96f, 0.84f, 1.0f}, 0.5f};
@@ -521,6 +541,73 @@ Halvo::GameObject* CreateSampleLight()
     return gameObject;
 }
 
+// The checker quad: its mesh, texture and material go with the level's shared assets; the texture and the
+// PNG text asset are listed in the resource manager under their paths for the script to load.
+Halvo::GameObject* CreateTexturedQuad(DataFolderWriter& writer, std::vector<Object*>& made,
+                                      const std::map<std::string, Object*>& builtins)
+{
+    const SampleTexturedQuad& quad = kSampleTexturedQuad;
+    ResourceManager* resources = nullptr;
+    for (Object* object : made)
+        if (object->GetClassID() == CLASS_ResourceManager)
+            resources = static_cast<ResourceManager*>(object);
+    const std::map<std::string, Object*>::const_iterator shader = builtins.find("Normal-Diffuse.shader");
+    if (resources == nullptr || shader == builtins.end())
+        return nullptr;
+
+    Texture2D* texture = CreateAsset<Texture2D>(CLASS_Texture2D, quad.textureResource, made);
+    Mesh* mesh = CreateAsset<Mesh>(CLASS_Mesh, "Sample Quad", made);
+    Halvo::Material* material = CreateAsset<Halvo::Material>(CLASS_Material, quad.name, made);
+    TextAsset* image = CreateAsset<TextAsset>(CLASS_TextAsset, quad.imageResource, made);
+    if (texture == nullptr || mesh == nullptr || material == nullptr || image == nullptr ||
+        !texture->InitTexture(quad.textureSize, quad.textureSize, kTexFormatRGBA32, Texture2D::kMipmapMask, 1))
+        return nullptr;
+    uint8_t* texel = texture->GetRawImageData(0);
+    for (int y = 0; y < quad.textureSize; ++y)
+        for (int x = 0; x < quad.textureSize; ++x, texel += 4)
+            std::memcpy(texel, quad.cellColors[((x / quad.cellSize) + (y / quad.cellSize)) & 1], 4);
+    texture->RebuildMipMap();
+    FillMesh(*mesh, GetSampleQuadMesh());
+    material->SetShader(DynamicObjectCast<Shader>(shader->second));
+    SaveDiffuseProperties(*material);
+    material->GetSavedProperties().texEnvs[Glazework::PropertyNameToID("_MainTex")].texture =
+        PPtr<Texture>(texture);
+
+    // A small picture of two colours, as the engine's own encoder writes it.
+    Image picture(kTexFormatRGBA32, quad.imageSize[0], quad.imageSize[1]);
+    for (int y = 0; y < quad.imageSize[1]; ++y)
+        for (int x = 0; x < quad.imageSize[0]; ++x)
+            picture.SetPixelRGBA(x, y, quad.cellColors[(x + y) & 1]);
+    dynamic_array<uint8_t> png;
+    if (!EncodeImageToPNG(picture, png))
+        return nullptr;
+    image->SetScriptText(TextAsset::ScriptString(reinterpret_cast<const char*>(png.data()), png.size(),
+                                                 STLAllocator<char>(kMemTextAsset)));
+
+    for (Object* asset : std::initializer_list<Object*>{texture, mesh, material, image})
+        writer.AddSharedAsset(0, *asset);
+    // The container's paths are lower case: scripts' paths are lowered before the lookup.
+    for (const std::pair<const char*, Object*>& entry :
+         {std::pair<const char*, Object*>(quad.textureResource, texture), std::pair<const char*, Object*>(quad.imageResource, image)})
+    {
+        std::string path = entry.first;
+        for (char& c : path)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        resources->AddResource(path, entry.second);
+    }
+
+    Halvo::GameObject* gameObject = CreateGameObject(quad.name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    if (gameObject == nullptr)
+        return nullptr;
+    if (Transform* transform = ComponentOf<Transform>(*gameObject))
+        transform->SetLocalPosition(Vector3f(quad.position[0], quad.position[1], quad.position[2]));
+    if (MeshFilter* filter = ComponentOf<MeshFilter>(*gameObject))
+        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    if (Renderer* renderer = ComponentOf<Renderer>(*gameObject))
+        renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
+    return gameObject;
+}
+
 void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
                     const std::map<std::string, Object*>& builtins)
 {
@@ -559,6 +646,7 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
             writer.AddSharedAsset(0, *material);
         gameObjects.push_back(CreateShape(shape, builtins, material));
     }
+    gameObjects.push_back(CreateTexturedQuad(writer, made, builtins));
     gameObjects.push_back(CreateSampleLight());
     if (RenderSettings* settings = CreateSampleRenderSettings(made))
         writer.AddSceneObject(0, *settings);
@@ -708,4 +796,35 @@ const SampleBuiltinResource* GetSampleBuiltinResources(int* count)
 {
     *count = static_cast<int>(sizeof(kSampleBuiltinResources) / sizeof(kSampleBuiltinResources[0]));
     return kSampleBuiltinResources;
+}
+
+const SampleTexturedQuad& GetSampleTexturedQuad()
+{
+    return kSampleTexturedQuad;
+}
+
+void GetSampleQuadTexel(int x, int y, uint8_t rgba[4])
+{
+    const SampleTexturedQuad& quad = kSampleTexturedQuad;
+    const int* block = quad.block;
+    const bool painted = x >= block[0] && x < block[0] + block[2] && y >= block[1] && y < block[1] + block[3];
+    std::memcpy(rgba, painted ? quad.blockColor : quad.cellColors[((x / quad.cellSize) + (y / quad.cellSize)) & 1],
+                4);
+}
+
+SamplePrimitiveMesh GetSampleQuadMesh()
+{
+    const float h = kSampleTexturedQuad.size * 0.5f;
+    SamplePrimitiveMesh mesh;
+    const Vector3f normal(0.0f, 0.0f, -1.0f);
+    const float corners[4][4] = {{-h, -h, 0, 0}, {h, -h, 1, 0}, {h, h, 1, 1}, {-h, h, 0, 1}};
+    for (const auto& c : corners)
+    {
+        mesh.positions.push_back(Vector3f(c[0], c[1], 0.0f));
+        mesh.normals.push_back(normal);
+        mesh.uv.push_back(Vector2f(c[2], c[3]));
+    }
+    // Clockwise seen from -z, where the normal faces.
+    mesh.triangles = {0, 3, 2, 0, 2, 1};
+    return mesh;
 }

@@ -108,6 +108,32 @@ struct SamplePrimitiveMesh
 // Empty for an unknown name.
 SamplePrimitiveMesh GetSamplePrimitiveMesh(const std::string& meshName);
 
+// The sample level's textured quad: a square standing upright at its centre, facing the main camera (its
+// normal is -z), showing a checker texture of textureSize texels with cells of cellSize. The sample script
+// loads the texture by its resource path, paints the block (x, y, width, height) in blockColor and applies
+// it; it also loads imageResource, a text asset holding a PNG of imageSize, into a texture of its own.
+// Colours are the stored bytes (r, g, b, a).
+struct SampleTexturedQuad
+{
+    const char* name;
+    float position[3];
+    float size;
+    int textureSize;
+    int cellSize;
+    uint8_t cellColors[2][4];
+    int block[4];
+    uint8_t blockColor[4];
+    const char* textureResource;
+    const char* imageResource;
+    int imageSize[2];
+};
+const SampleTexturedQuad& GetSampleTexturedQuad();
+// The texel (x, y) of the quad's texture as the script leaves it: the checker (cell (x + y) parity picks the
+// colour), with the painted block over it.
+void GetSampleQuadTexel(int x, int y, uint8_t rgba[4]);
+// The quad's mesh: four corners around the origin, uv (0, 0) at the bottom left.
+SamplePrimitiveMesh GetSampleQuadMesh();
+
 // One object of the sample built-in resources file.
 struct SampleBuiltinResource
 {

@@ -1,6 +1,7 @@
 #include "tools/fuzz-seeds/EngineSeeds.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
@@ -44,6 +47,7 @@ const char* const kMaterialsFile = "materials";
 const char* const kLightsFile = "lights";
 const char* const kGUIFile = "gui";
 const char* const kOcclusionFile = "occlusion";
+const char* const kTexturesFile = "textures";
 
 void AddWithComponents(DataFolderWriter& writer, Halvo::GameObject& gameObject, std::vector<Object*>& made)
 {
@@ -522,8 +526,69 @@ void AddOcclusionObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     writer.AddObject(kOcclusionFile, *settings);
 }
 
+// 2D textures of the uncompressed, block and PVRTC kinds, with and without mip chains and of sides that are
+// not powers of two, a cube map, and lightmap settings whose entries point at them (and at nothing), so the
+// loader checks their image data against their fields and the uploads and reads run over what it keeps.
+void AddTextureObjects(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    struct Setting
+    {
+        int width, height, format, options;
+    };
+    const Setting settings[] = {
+        {8, 8, kTexFormatRGBA32, Texture2D::kMipmapMask}, {5, 3, kTexFormatRGB24, 0},
+        {8, 4, kTexFormatDXT1, 0},                          {8, 8, kTexFormatDXT5, Texture2D::kMipmapMask},
+        {8, 8, kTexFormatPVRTC_RGBA4, 0},                   {4, 4, kTexFormatAlpha8, 0},
+    };
+    std::vector<LightmapData> lightmaps;
+    uint8_t value = 17;
+    for (const Setting& setting : settings)
+    {
+        Texture2D* texture = static_cast<Texture2D*>(
+            Object::CreateByClassID(CLASS_Texture2D, 0, kMemBaseObject, CreateAndRegister));
+        if (texture == nullptr)
+            return;
+        made.push_back(texture);
+        texture->Reset();
+        if (!texture->InitTexture(setting.width, setting.height, setting.format, setting.options, 1))
+            return;
+        uint8_t* pixels = texture->GetRawImageData(0);
+        for (int i = 0; i < texture->GetRawImageDataSize(); ++i)
+            pixels[i] = value = static_cast<uint8_t>(value * 31 + 7);
+        texture->GetSettings().m_WrapMode = setting.width % 2;
+        writer.AddObject(kTexturesFile, *texture);
+        LightmapData data;
+        data.m_Lightmap.SetInstanceID(texture->GetInstanceID());
+        lightmaps.push_back(data);
+    }
+    Cubemap* cube =
+        static_cast<Cubemap*>(Object::CreateByClassID(CLASS_Cubemap, 0, kMemBaseObject, CreateAndRegister));
+    if (cube == nullptr)
+        return;
+    made.push_back(cube);
+    cube->Reset();
+    if (!cube->InitTexture(4, 4, kTexFormatRGBA32, Texture2D::kMipmapMask))
+        return;
+    std::memset(cube->GetRawImageData(0), 0x5A, static_cast<size_t>(cube->GetRawImageDataSize()));
+    writer.AddObject(kTexturesFile, *cube);
+
+    LightmapSettings* settingsObject = static_cast<LightmapSettings*>(
+        Object::CreateByClassID(CLASS_LightmapSettings, 0, kMemBaseObject, CreateAndRegister));
+    if (settingsObject == nullptr)
+        return;
+    made.push_back(settingsObject);
+    settingsObject->Reset();
+    lightmaps.push_back(LightmapData());
+    lightmaps.back().m_IndirectLightmap.SetInstanceID(lightmaps.front().m_Lightmap.GetInstanceID());
+    settingsObject->SetLightmaps(lightmaps);
+    settingsObject->SetLightmapsMode(2);
+    settingsObject->SetBakedColorSpace(1);
+    writer.AddObject(kTexturesFile, *settingsObject);
+}
+
 void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
 {
+    AddTextureObjects(writer, made);
     AddPhysicsObjects(writer, made);
     AddCameraObjects(writer, made);
     AddMaterialObjects(writer, made);

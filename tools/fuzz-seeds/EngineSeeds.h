@@ -9,6 +9,9 @@
 // Registers the player's classes for its own use and cleans them up again. False when a file failed.
 bool WriteEngineSeeds(const std::string& folder);
 bool WriteDownloadCacheSeeds(const std::string& folder);
+// Image files for the image-loading fuzzer; inputs of the compressed-image fuzzer.
+bool WriteImageSeeds(const std::string& folder);
+bool WriteCompressedImageSeeds(const std::string& folder);
 // The download-cache fuzzer's input: folder name, NUL, entry info bytes, NUL, cache info bytes.
 std::string DownloadCacheSeed(const std::string& folderName, const std::string& entryInfo,
                               const std::string& cacheInfo);

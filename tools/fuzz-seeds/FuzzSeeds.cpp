@@ -262,13 +262,18 @@ int Run(const std::string& folder)
 // halvo-fuzz-seeds OUTPUT_FOLDER               the serialized-file fuzzer's seeds
 // halvo-fuzz-seeds --engine OUTPUT_FOLDER      files of the player's real classes
 // halvo-fuzz-seeds --download-cache OUTPUT_FOLDER
+// halvo-fuzz-seeds --images OUTPUT_FOLDER      image files
+// halvo-fuzz-seeds --compressed-images OUTPUT_FOLDER
 int main(int argc, char** argv)
 {
     const bool engine = argc == 3 && std::string(argv[1]) == "--engine";
     const bool downloadCache = argc == 3 && std::string(argv[1]) == "--download-cache";
-    if (argc != 2 && !engine && !downloadCache)
+    const bool images = argc == 3 && std::string(argv[1]) == "--images";
+    const bool compressedImages = argc == 3 && std::string(argv[1]) == "--compressed-images";
+    if (argc != 2 && !engine && !downloadCache && !images && !compressedImages)
     {
-        ConsolePrintf("usage: halvo-fuzz-seeds [--engine|--download-cache] OUTPUT_FOLDER\n");
+        ConsolePrintf("usage: halvo-fuzz-seeds [--engine|--download-cache|--images|--compressed-images] "
+                      "OUTPUT_FOLDER\n");
         return 2;
     }
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
@@ -277,6 +282,10 @@ int main(int argc, char** argv)
         result = WriteEngineSeeds(argv[2]) ? 0 : 1;
     else if (downloadCache)
         result = WriteDownloadCacheSeeds(argv[2]) ? 0 : 1;
+    else if (images)
+        result = WriteImageSeeds(argv[2]) ? 0 : 1;
+    else if (compressedImages)
+        result = WriteCompressedImageSeeds(argv[2]) ? 0 : 1;
     else
         result = Run(argv[1]);
     if (result == 1 && argc == 3)

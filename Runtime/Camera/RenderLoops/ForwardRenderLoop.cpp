@@ -445,7 +445,7 @@ void ForwardRenderLoop::DrawPasses(Light* mainShadowLight, RenderTexture* givenS
                       cullData.shadowDistance > 0.0f;
     LightmapSettings* lightmaps = GetLightmapSettings();
     const bool dualLightmapsInForward =
-        lightmaps != nullptr && lightmaps->GetLightmapsMode() == 1 && lightmaps->GetUseDualLightmapsInForward();
+        lightmaps != nullptr && lightmaps->UsesDualLightmapsInForward();
 
     RenderTexture* mainShadowMap = nullptr;
     Matrix4x4f mainWorldToShadow;

@@ -49,11 +49,9 @@ bool HasUsableLightmap(const LightmapSettings* settings, int lightmapIndex)
 {
     if (settings == nullptr)
         return false;
-    const std::vector<LightmapData>& lightmaps = settings->GetLightmaps();
-    if (lightmapIndex < 0 || lightmapIndex >= static_cast<int>(lightmaps.size()))
+    if (lightmapIndex < 0 || lightmapIndex >= settings->GetLightmapTextureIDCount())
         return false;
-    const Texture2D* texture = lightmaps[static_cast<size_t>(lightmapIndex)].m_Lightmap;
-    return texture != nullptr && texture->GetTextureID() != 0;
+    return settings->GetLightmapTextureIDs()[lightmapIndex].lightmap != 0;
 }
 } // namespace
 

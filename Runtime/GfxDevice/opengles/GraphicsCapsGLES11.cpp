@@ -115,6 +115,8 @@ void GraphicsCaps::InitGLES11(GLCapsSource& source)
         npotSupport = 0;
     hasRenderToTexture = true;
     hasRenderToCubemap = false;
+    hasCubeTextures = false;
+    has3DTextures = false;
     hasPackedDepthStencil = false;
     hasNativeDepthTexture = false;
     hasTwoSidedStencil = false;

@@ -208,6 +208,8 @@ void GraphicsCaps::InitGLES20(GLCapsSource& source)
     npotSupport = has("GL_OES_texture_npot") || has("GL_ARB_texture_non_power_of_two") ? 2 : 1;
     hasRenderToTexture = true;
     hasRenderToCubemap = true;
+    hasCubeTextures = true;
+    has3DTextures = false;
 
     bool sixteenBit[3];
     ProbeSixteenBitRenderTexturesGLES(source, sixteenBit);

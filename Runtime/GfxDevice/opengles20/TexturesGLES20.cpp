@@ -88,7 +88,8 @@ const uint8_t* LevelPixels(const UploadFormatGLES& choice, int sourceFormat, con
         uint8_t* scratch = decodeScratch.Get(static_cast<size_t>(blockWidth) * blockHeight * (bpp > 0 ? bpp : 4));
         if (scratch == nullptr)
             return nullptr;
-        DecompressPVRTC(sourceFormat, width, height, source, scratch);
+        DecompressPVRTC(sourceFormat, width, height, source,
+                        static_cast<size_t>(CalculateImageSize(width, height, sourceFormat)), scratch);
         if (swapDXT && (sourceFormat == kTexFormatDXT3 || sourceFormat == kTexFormatDXT5))
         {
             ConsolePrintf("swapping DXT channels\n");

@@ -65,7 +65,7 @@ protected:
                 image.SetPixelRGBA(x, y, blue);
         // Rows are bottom-up: the last row is the picture's top.
         image.SetPixelRGBA(0, height - 1, red);
-        ASSERT_TRUE(SaveImageAsPNGFile(image, m_Bundle + "/" + name + ".png"));
+        ASSERT_TRUE(SaveImageToPNGFile(image, m_Bundle + "/" + name + ".png"));
     }
 
     TempFolder m_Folder;

@@ -630,23 +630,19 @@ TEST_F(LightTest, TypeTreeNamesTheVersionThreeLayout)
     EXPECT_NE(tree.FindChildByPath("m_Flare.m_PathID"), nullptr);
 }
 
-TEST_F(LightTest, AttenuationTextureUsesSixteenBitsWhereTheDeviceTakesThem)
+TEST_F(LightTest, AttenuationTextureIsEightBitEvenWhereTheDeviceTakesSixteen)
 {
     gGraphicsCaps.supportsTextureFormat[kTexFormatAlpha16] = true;
     InitializeBuiltinTextures();
     Texture2D* attenuation = GetBuiltinAttenuationTexture();
     ASSERT_NE(attenuation, nullptr);
-    EXPECT_EQ(attenuation->GetTextureFormat(), kTexFormatAlpha16);
+    EXPECT_EQ(attenuation->GetTextureFormat(), kTexFormatAlpha8);
     EXPECT_EQ(attenuation->GetDataWidth(), 1024);
     const uint8_t* pixels = attenuation->GetRawImageData();
     const int texels[] = {0, 512, 656, 840, 1023};
     for (int texel : texels)
-    {
-        uint16_t value;
-        std::memcpy(&value, pixels + texel * 2, 2);
-        EXPECT_EQ(value, static_cast<uint16_t>(
-                             std::floor(LightAttenuationFalloff(texel / 1024.0f) * 65535.0f + 0.5f)))
+        EXPECT_EQ(pixels[texel],
+                  static_cast<uint8_t>(std::floor(LightAttenuationFalloff(texel / 1024.0f) * 255.0f + 0.5f)))
             << texel;
-    }
 }
 } // namespace

@@ -73,7 +73,7 @@ std::string EncodePNG(const Image& image)
 {
     TempFolder folder;
     const std::string path = folder / "www-binding-image.png";
-    EXPECT_TRUE(SaveImageAsPNGFile(image, path));
+    EXPECT_TRUE(SaveImageToPNGFile(image, path));
     std::ifstream file(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::remove(path.c_str());

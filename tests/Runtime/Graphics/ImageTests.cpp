@@ -237,7 +237,7 @@ TEST_F(ImageTest, PNGFilesDecodeUprightToTheImagePixels)
         {kTexFormatRGB24, PNG_COLOR_TYPE_RGB, true, false},
         {kTexFormatRGBA32, PNG_COLOR_TYPE_RGB_ALPHA, true, true},
         {kTexFormatARGB32, PNG_COLOR_TYPE_RGB_ALPHA, true, true},
-        {kTexFormatAlpha8, PNG_COLOR_TYPE_GRAY_ALPHA, false, true},
+        {kTexFormatAlpha8, PNG_COLOR_TYPE_RGB_ALPHA, false, true},
     };
     for (const Case& c : cases)
     {
@@ -245,7 +245,7 @@ TEST_F(ImageTest, PNGFilesDecodeUprightToTheImagePixels)
         Image image(c.format, 5, 3);
         FillPattern(image);
         const std::string path = folder / ("image" + std::to_string(c.format) + ".png");
-        ASSERT_TRUE(SaveImageAsPNGFile(image, path));
+        ASSERT_TRUE(SaveImageToPNGFile(image, path));
         DecodedPNG png;
         ASSERT_TRUE(DecodePNGFile(path, &png));
         EXPECT_EQ(5, png.width);
@@ -272,7 +272,7 @@ TEST_F(ImageTest, PNGFilesWiderThanLibpngsDefaultLimitAreWritten)
     ASSERT_FALSE(image.IsEmpty());
     std::memset(image.GetImageData(), 7, image.GetByteSize());
     const std::string path = folder / "wide.png";
-    ASSERT_TRUE(SaveImageAsPNGFile(image, path));
+    ASSERT_TRUE(SaveImageToPNGFile(image, path));
     EXPECT_TRUE(IsPNGSignature(path));
     EXPECT_GT(GetFileLength(path), 0);
 }
@@ -281,25 +281,25 @@ TEST_F(ImageTest, PNGSaveFailuresAnswerFalseAndWriteNothing)
 {
     TempFolder folder;
     Image empty;
-    EXPECT_FALSE(SaveImageAsPNGFile(empty, folder / "empty.png"));
+    EXPECT_FALSE(SaveImageToPNGFile(empty, folder / "empty.png"));
     EXPECT_FALSE(IsFileCreated(folder / "empty.png"));
 
     Image image(kTexFormatRGB24, 4, 4);
     FillPattern(image);
-    EXPECT_FALSE(SaveImageAsPNGFile(image, folder / "missing-folder/a.png"));
-    EXPECT_FALSE(SaveImageAsPNGFile(image, folder.Path())); // a folder, not a file
+    EXPECT_FALSE(SaveImageToPNGFile(image, folder / "missing-folder/a.png"));
+    EXPECT_FALSE(SaveImageToPNGFile(image, folder.Path())); // a folder, not a file
 
     // The encoder's memory failing fails the save, not the process, and quietly.
     LogCapture capture;
     LowLevelAllocator::SetFailureCountdownForTests(1);
-    const bool saved = SaveImageAsPNGFile(image, folder / "nomemory.png");
+    const bool saved = SaveImageToPNGFile(image, folder / "nomemory.png");
     LowLevelAllocator::SetFailureCountdownForTests(0);
     EXPECT_FALSE(saved);
     EXPECT_FALSE(IsFileCreated(folder / "nomemory.png"));
     EXPECT_TRUE(capture.Entries().empty());
 }
 
-TEST(TextureSettingsTest, AnisoLimitsOutsideTheirRangeAreLoggedAndClamped)
+TEST(TextureSettingsTest, AnisoLimitsOutsideTheirRangeAreLoggedAndKept)
 {
     struct Case
     {
@@ -312,8 +312,8 @@ TEST(TextureSettingsTest, AnisoLimitsOutsideTheirRangeAreLoggedAndClamped)
     const Case cases[] = {
         {1, 16, 1, 16, nullptr},
         {16, 16, 16, 16, nullptr},
-        {0, 8, 1, 8, "gUserMinAniso < 1"},
-        {2, 17, 2, 16, "gUserMaxAniso > 16"},
+        {0, 8, 0, 8, "gUserMinAniso < 1"},
+        {2, 17, 2, 17, "gUserMaxAniso > 16"},
     };
     int savedMin = 0;
     int savedMax = 0;
@@ -343,4 +343,35 @@ TEST(TextureSettingsTest, AnisoLimitsOutsideTheirRangeAreLoggedAndClamped)
     EXPECT_EQ(1u, capture.CountMessages("gUserMinAniso < 1"));
     EXPECT_EQ(1u, capture.CountMessages("gUserMaxAniso > 16"));
     TextureSettings::SetAnisoLimits(savedMin, savedMax);
+}
+
+TEST_F(ImageTest, EncodeImageToPNGAppendsAnUprightFileToTheArray)
+{
+    Image image(kTexFormatARGB32, 3, 2);
+    FillPattern(image);
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(EncodeImageToPNG(image, bytes));
+    TempFolder folder;
+    const std::string path = folder / "encoded.png";
+    ASSERT_TRUE(WriteBytesToFile(bytes.data(), bytes.size(), path));
+    DecodedPNG png;
+    ASSERT_TRUE(DecodePNGFile(path, &png));
+    EXPECT_EQ(PNG_COLOR_TYPE_RGB_ALPHA, png.colorType);
+    // The file's first row is the image's top row (row 1).
+    uint8_t top[4];
+    PatternRGBA(0, 1, top);
+    EXPECT_EQ(0, std::memcmp(top, &png.rgba[0], 4));
+
+    // RGB565 views become RGB files; an empty view encodes nothing and leaves the array alone.
+    uint16_t rgb565[4] = {0xF800, 0xF800, 0x001F, 0x001F};
+    dynamic_array<uint8_t> more;
+    ASSERT_TRUE(EncodeImageToPNG(ImageReference(2, 2, 4, kTexFormatRGB565, rgb565), more));
+    ASSERT_TRUE(WriteBytesToFile(more.data(), more.size(), path));
+    ASSERT_TRUE(DecodePNGFile(path, &png));
+    EXPECT_EQ(PNG_COLOR_TYPE_RGB, png.colorType);
+    EXPECT_EQ(255, png.PixelFromBottom(0, 0)[0]);
+    EXPECT_EQ(255, png.PixelFromBottom(0, 1)[2]);
+    const size_t size = bytes.size();
+    EXPECT_FALSE(EncodeImageToPNG(ImageReference(), bytes));
+    EXPECT_EQ(size, bytes.size());
 }

@@ -204,7 +204,7 @@ TEST(PVRTCDecoderTest, UniformBlocksDecodeToTheirBlend)
         const std::vector<uint8_t> data = RepeatedBlocks(4, c.modulation, c.colour);
         ASSERT_EQ(32, CalculateImageSize(8, 8, c.format));
         std::vector<uint8_t> out(8 * 8 * 4, 0x55);
-        ASSERT_TRUE(DecompressPVRTC(c.format, 8, 8, data.data(), out.data()));
+        ASSERT_TRUE(DecompressPVRTC(c.format, 8, 8, data.data(), data.size(), out.data()));
         for (int p = 0; p < 64; ++p)
             ASSERT_EQ(0, std::memcmp(&out[p * 4], c.rgba, 4))
                 << "pixel " << p << ": " << int(out[p * 4]) << " " << int(out[p * 4 + 1]) << " "
@@ -220,7 +220,7 @@ TEST(PVRTCDecoderTest, PixelsBlendTheFourBlocksAroundThemInTwiddledOrder)
     const std::vector<uint8_t> white = RepeatedBlocks(1, 0xFFFFFFFFu, 0xFFFF8000u);
     std::memcpy(&data[2 * 8], white.data(), 8);
     std::vector<uint8_t> out(8 * 8 * 4, 0);
-    ASSERT_TRUE(DecompressPVRTC(kTexFormatPVRTC_RGB4, 8, 8, data.data(), out.data()));
+    ASSERT_TRUE(DecompressPVRTC(kTexFormatPVRTC_RGB4, 8, 8, data.data(), data.size(), out.data()));
     auto red = [&](int x, int y) { return out[(y * 8 + x) * 4]; };
     // Pixel (5, 1) lies in that block: 9 sixteenths of it (31 * 9 = 279, then 139 + 4).
     EXPECT_EQ(143, red(5, 1));
@@ -235,7 +235,7 @@ TEST(PVRTCDecoderTest, PixelsBlendTheFourBlocksAroundThemInTwiddledOrder)
     std::vector<uint8_t> wide = RepeatedBlocks(8, 0xFFFFFFFFu, 0x80008000u);
     std::memcpy(&wide[4 * 8], white.data(), 8);
     std::vector<uint8_t> wideOut(16 * 8 * 4, 0);
-    ASSERT_TRUE(DecompressPVRTC(kTexFormatPVRTC_RGB4, 16, 8, wide.data(), wideOut.data()));
+    ASSERT_TRUE(DecompressPVRTC(kTexFormatPVRTC_RGB4, 16, 8, wide.data(), wide.size(), wideOut.data()));
     EXPECT_EQ(143, wideOut[(1 * 16 + 9) * 4]);
 }
 
@@ -244,27 +244,34 @@ TEST(PVRTCDecoderTest, OtherFormatsAreLeftUndecoded)
     uint8_t source[16] = {};
     uint8_t out[64];
     std::memset(out, 0x77, sizeof(out));
-    EXPECT_FALSE(DecompressPVRTC(kTexFormatDXT1, 4, 4, source, out));
-    EXPECT_FALSE(DecompressPVRTC(kTexFormatETC_RGB4, 4, 4, source, out));
+    EXPECT_FALSE(DecompressPVRTC(kTexFormatDXT1, 4, 4, source, sizeof(source), out));
+    EXPECT_FALSE(DecompressPVRTC(kTexFormatETC_RGB4, 4, 4, source, sizeof(source), out));
     EXPECT_EQ(0x77, out[0]);
 
     // A 1 x 1 image reads its one stored block grid without leaving it, and lands in a wider view.
     const std::vector<uint8_t> data = RepeatedBlocks(4, 0xFFFFFFFFu, 0xFFFF8000u);
     uint8_t view[4 * 4 * 4];
     std::memset(view, 0, sizeof(view));
-    ASSERT_TRUE(DecodeCompressedImage(kTexFormatPVRTC_RGBA4, 1, 1, data.data(),
+    ASSERT_TRUE(DecodeCompressedImage(kTexFormatPVRTC_RGBA4, 1, 1, data.data(), data.size(),
                                       ImageReference(4, 4, 16, kTexFormatRGBA32, view)));
     EXPECT_EQ(255, view[0]);
     EXPECT_EQ(0, view[4]);
 
-    // Sizes that are not powers of two (damaged or foreign data) stay inside their storage.
+    // Sides that are not powers of two (damaged or foreign data) and short sources are refused unread.
     const int sizes[][2] = {{12, 12}, {6, 10}, {40, 3}};
     for (int format : {kTexFormatPVRTC_RGB2, kTexFormatPVRTC_RGBA4})
+    {
         for (const auto& size : sizes)
         {
             const std::vector<uint8_t> odd(static_cast<size_t>(CalculateImageSize(size[0], size[1], format)), 0x9C);
-            std::vector<uint8_t> decoded(static_cast<size_t>(size[0]) * size[1] * 4);
-            EXPECT_TRUE(DecompressPVRTC(format, size[0], size[1], odd.data(), decoded.data()));
+            std::vector<uint8_t> decoded(static_cast<size_t>(size[0]) * size[1] * 4, 0x11);
+            EXPECT_FALSE(DecompressPVRTC(format, size[0], size[1], odd.data(), odd.size(), decoded.data()));
+            EXPECT_EQ(0x11, decoded[0]);
         }
+        const std::vector<uint8_t> full(static_cast<size_t>(CalculateImageSize(16, 16, format)), 0x9C);
+        std::vector<uint8_t> decoded(16 * 16 * 4);
+        EXPECT_TRUE(DecompressPVRTC(format, 16, 16, full.data(), full.size(), decoded.data()));
+        EXPECT_FALSE(DecompressPVRTC(format, 16, 16, full.data(), full.size() - 1, decoded.data()));
+    }
 }
 } // namespace

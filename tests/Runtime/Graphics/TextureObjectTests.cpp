@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/ClassRegistration.h"
@@ -41,12 +44,17 @@ public:
     {
         uploads.push_back({texture, width, height, format, mipCount, dataSize, false,
                            std::vector<uint8_t>(data, data + dataSize)});
+        lockedDuringUpload.push_back(ArePendingTextureUploadsLocked());
     }
     void UploadTextureCube(TextureID texture, const uint8_t* data, int dataSize, int, int size, int format,
                            int mipCount, uint32_t, int) override
     {
         uploads.push_back(
             {texture, size, size, format, mipCount, dataSize, true, std::vector<uint8_t>(data, data + dataSize)});
+    }
+    void UploadTexture3D(TextureID, const uint8_t*, int dataSize, int, int, int, int, int, uint32_t) override
+    {
+        uploads3D.push_back(dataSize);
     }
     void SetTextureParams(TextureID texture, TextureDimension, TextureFilterMode, TextureWrapMode wrap, int aniso,
                           bool, int) override
@@ -96,7 +104,9 @@ public:
     int GetDefaultRTFormat() const override { return 4; }
 
     std::vector<Upload> uploads;
+    std::vector<bool> lockedDuringUpload;
     std::vector<TextureID> paramsApplied;
+    std::vector<int> uploads3D;
     std::vector<TextureID> colorTextures;
     std::vector<uint32_t> colorFlags;
     std::vector<TextureID> depthTextures;
@@ -128,6 +138,7 @@ protected:
                              {CLASS_NamedObject, &RegisterClass_NamedObject},
                              {CLASS_Texture, &RegisterClass_Texture},
                              {CLASS_Texture2D, &RegisterClass_Texture2D},
+                             {CLASS_Cubemap, &RegisterClass_Cubemap},
                              {CLASS_RenderTexture, &RegisterClass_RenderTexture}},
                             ClassStage::kInitialized);
         m_SavedCaps = gGraphicsCaps;
@@ -138,6 +149,7 @@ protected:
         gGraphicsCaps.hasRenderToCubemap = true;
         gGraphicsCaps.supportsCubeRenderTexture = true;
         gGraphicsCaps.maxRenderTextureSize = 1024;
+        gGraphicsCaps.hasCubeTextures = true;
         SetGraphicsDevice(&m_Device);
     }
     void TearDown() override
@@ -185,6 +197,9 @@ TEST_F(TextureObjectTest, InitTextureRefusesSizesAndFormatsOutOfRange)
         EXPECT_FALSE(texture->InitTexture(c.width, c.height, c.format));
         EXPECT_TRUE(capture.HasMessage(c.message)) << c.width << " " << c.height << " " << c.format;
     }
+    // The largest side there is, and an empty image.
+    EXPECT_TRUE(texture->InitTexture(10000, 1, kTexFormatAlpha8));
+    EXPECT_TRUE(texture->InitTexture(0, 4, kTexFormatRGBA32));
     ASSERT_TRUE(texture->InitTexture(3, 5, kTexFormatRGB24, Texture2D::kMipmapMask));
     EXPECT_EQ(4, texture->GetGLWidth());
     EXPECT_EQ(8, texture->GetGLHeight());
@@ -419,5 +434,419 @@ TEST_F(TextureObjectTest, SetGlobalTextureGoesThroughTheShaderLibrarysHook)
     RenderTexture::SetGlobalTextureHook(nullptr);
     EXPECT_EQ(123, seenProperty);
     EXPECT_EQ(target, seenTexture);
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextureObjectTest, AnisotropyAnswersToTheFilterAndTheGlobalMode)
+{
+    Texture2D* texture = Make<Texture2D>(CLASS_Texture2D);
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32));
+    struct Case
+    {
+        int mode, filter, aniso, expected;
+    } cases[] = {
+        {TextureSettings::kAnisoEnabled, TextureSettings::kFilterNearest, 8, 1},
+        {TextureSettings::kAnisoEnabled, TextureSettings::kFilterBilinear, 8, 8},
+        {TextureSettings::kAnisoEnabled, TextureSettings::kFilterBilinear, 0, 1},
+        {TextureSettings::kAnisoForceEnabled, TextureSettings::kFilterBilinear, 3, 9},
+        {TextureSettings::kAnisoDisabled, TextureSettings::kFilterBilinear, 3, 1},
+        {TextureSettings::kAnisoEnabled, TextureSettings::kFilterTrilinear, 20, 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        texture->GetSettings().m_FilterMode = c.filter;
+        texture->GetSettings().m_Aniso = c.aniso;
+        // Setting the mode re-applies every texture's settings.
+        TextureSettings::SetAnisotropicMode(c.mode, true);
+        EXPECT_EQ(c.expected, m_Device.lastAniso);
+    }
+    TextureSettings::SetAnisotropicMode(TextureSettings::kAnisoEnabled, true);
+    int minAniso = 0, maxAniso = 0;
+    TextureSettings::GetAnisoLimits(minAniso, maxAniso);
+    EXPECT_EQ(1, minAniso);
+    EXPECT_EQ(16, maxAniso);
+
+    texture->GetSettings().m_FilterMode = 7;
+    texture->GetSettings().m_WrapMode = -3;
+    texture->CheckConsistency();
+    EXPECT_EQ(2, texture->GetSettings().m_FilterMode);
+    EXPECT_EQ(0, texture->GetSettings().m_WrapMode);
+    texture->GetSettings().m_FilterMode = -1;
+    texture->GetSettings().m_WrapMode = 5;
+    texture->CheckConsistency();
+    EXPECT_EQ(0, texture->GetSettings().m_FilterMode);
+    EXPECT_EQ(1, texture->GetSettings().m_WrapMode);
+}
+} // namespace
+
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+
+namespace
+{
+dynamic_array<uint8_t> WriteTexture(Texture2D& texture)
+{
+    dynamic_array<uint8_t> bytes;
+    MemoryCacheWriter writer(bytes);
+    BinaryWriteTransfer transfer;
+    transfer.GetCache().Begin(writer);
+    texture.TransferWrite(transfer);
+    EXPECT_TRUE(transfer.GetCache().Complete());
+    return bytes;
+}
+
+void ReadTexture(Texture2D& texture, const dynamic_array<uint8_t>& bytes)
+{
+    MemoryCacheReader reader(bytes);
+    BinaryReadTransfer transfer;
+    transfer.GetCache().Begin(reader, 0, bytes.size());
+    texture.TransferRead(transfer);
+    transfer.GetCache().End();
+}
+
+// The stored fields as raw words, the way the file layout tables give them.
+struct StoredHeader
+{
+    int32_t nameLength; // empty name
+    int32_t width, height, completeImageSize, format;
+    uint8_t mipMap, isReadable, readAllowed, pad;
+    int32_t imageCount, dimension;
+    int32_t filter, aniso;
+    float mipBias;
+    int32_t wrap, lightmapFormat, colorSpace, dataSize;
+};
+
+TEST_F(TextureObjectTest, StoredFormRoundTripsAndFollowsTheFieldOrder)
+{
+    Texture2D* texture = Make<Texture2D>(CLASS_Texture2D);
+    ASSERT_TRUE(texture->InitTexture(3, 2, kTexFormatRGB24));
+    for (int i = 0; i < 18; ++i)
+        texture->GetRawImageData()[i] = static_cast<uint8_t>(i * 7);
+    texture->GetSettings().m_WrapMode = 1;
+    texture->GetSettings().m_Aniso = 4;
+    texture->SetStoredColorSpaceNoApply(1);
+    const dynamic_array<uint8_t> bytes = WriteTexture(*texture);
+    ASSERT_EQ(sizeof(StoredHeader) + 20u, bytes.size());
+    StoredHeader header;
+    std::memcpy(&header, bytes.data(), sizeof(header));
+    EXPECT_EQ(3, header.width);
+    EXPECT_EQ(2, header.height);
+    EXPECT_EQ(18, header.completeImageSize);
+    EXPECT_EQ(kTexFormatRGB24, header.format);
+    EXPECT_EQ(1, header.isReadable);
+    EXPECT_EQ(1, header.readAllowed);
+    EXPECT_EQ(1, header.imageCount);
+    EXPECT_EQ(2, header.dimension);
+    EXPECT_EQ(4, header.aniso);
+    EXPECT_EQ(1, header.wrap);
+    EXPECT_EQ(1, header.colorSpace);
+    EXPECT_EQ(18, header.dataSize);
+    EXPECT_EQ(0, bytes[bytes.size() - 1]); // padded to 4
+
+    Texture2D* back = Make<Texture2D>(CLASS_Texture2D);
+    ReadTexture(*back, bytes);
+    ASSERT_TRUE(back->HasCPUCopy());
+    EXPECT_EQ(3, back->GetDataWidth());
+    EXPECT_EQ(4, back->GetGLWidth());
+    EXPECT_EQ(1, back->GetSettings().m_WrapMode);
+    const dynamic_array<uint8_t> again = WriteTexture(*back);
+    ASSERT_EQ(bytes.size(), again.size());
+    EXPECT_EQ(0, std::memcmp(bytes.data(), again.data(), bytes.size()));
+
+    TypeTree tree;
+    TypeTreeTransfer treeTransfer(tree, 0, texture, static_cast<int>(sizeof(Texture2D)));
+    texture->TransferTypeTree(treeTransfer);
+    EXPECT_EQ("Texture2D", tree.m_Type);
+    std::vector<std::string> names;
+    std::vector<std::string> types;
+    for (const TypeTree& child : tree.m_Children)
+    {
+        names.push_back(child.m_Name);
+        types.push_back(child.m_Type);
+    }
+    const std::vector<std::string> expected = {
+        "m_Name",        "m_Width",          "m_Height",          "m_CompleteImageSize", "m_TextureFormat",
+        "m_MipMap",      "m_IsReadable",     "m_ReadAllowed",     "m_ImageCount",        "m_TextureDimension",
+        "m_TextureSettings", "m_LightmapFormat", "m_ColorSpace",  "image data"};
+    EXPECT_EQ(expected, names);
+    ASSERT_EQ(14u, types.size());
+    EXPECT_EQ("GLTextureSettings", types[10]);
+    EXPECT_EQ("TypelessData", types[13]);
+}
+
+TEST_F(TextureObjectTest, StoredDataThatDoesNotMatchItsFieldsIsDropped)
+{
+    Texture2D* source = Make<Texture2D>(CLASS_Texture2D);
+    ASSERT_TRUE(source->InitTexture(4, 4, kTexFormatRGBA32));
+    std::memset(source->GetRawImageData(), 0x33, 64);
+    const dynamic_array<uint8_t> good = WriteTexture(*source);
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        int32_t value;
+    } cases[] = {
+        {"count", offsetof(StoredHeader, dataSize), 60},
+        {"image size", offsetof(StoredHeader, completeImageSize), 60},
+        {"width", offsetof(StoredHeader, width), 10001},
+        {"format", offsetof(StoredHeader, format), 20},
+        {"image count", offsetof(StoredHeader, imageCount), 2},
+        {"negative image count", offsetof(StoredHeader, imageCount), -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        dynamic_array<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + c.offset, &c.value, 4);
+        Texture2D* texture = Make<Texture2D>(CLASS_Texture2D);
+        LogCapture capture;
+        ReadTexture(*texture, bytes);
+        EXPECT_FALSE(texture->HasCPUCopy());
+        EXPECT_TRUE(capture.HasMessage("the image data is dropped"));
+        m_Device.uploads.clear();
+        texture->PostLoad(4);
+        EXPECT_TRUE(m_Device.uploads.empty());
+    }
+}
+
+TEST_F(TextureObjectTest, PixelsOfATextureCheckReadabilityImageAndLevel)
+{
+    Texture2D* texture = Make<Texture2D>(CLASS_Texture2D);
+    texture->SetName("checker");
+    {
+        LogCapture capture;
+        EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), texture->GetPixel(0, 0, 0));
+        EXPECT_TRUE(capture.HasMessage("Texture 'checker' has no data"));
+    }
+    ASSERT_TRUE(texture->InitTexture(256, 256, kTexFormatRGBA32));
+    texture->SetPixel(0, 1, 2, ColorRGBAf(1, 0.5f, 0, 1));
+    EXPECT_EQ(ColorRGBAf(1, 128 / 255.0f, 0, 1), texture->GetPixel(0, 1, 2));
+    // Repeat wraps, clamp clamps.
+    EXPECT_EQ(ColorRGBAf(1, 128 / 255.0f, 0, 1), texture->GetPixel(0, 257, 258));
+    {
+        LogCapture capture;
+        EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), texture->GetPixel(1, 0, 0));
+        EXPECT_TRUE(capture.HasMessage("GetPixel called on an undefined image (valid values are 0 - 0"));
+        texture->SetPixel(3, 0, 0, ColorRGBAf());
+        EXPECT_TRUE(capture.HasMessage("SetPixel called on an undefined image (valid values are 0 - 0"));
+        ColorRGBAf out[4];
+        EXPECT_FALSE(texture->GetPixels(0, 0, 2, 2, 9, out));
+        EXPECT_TRUE(capture.HasMessage("Invalid mip level"));
+        EXPECT_TRUE(texture->GetPixels(0, 0, 0, 2, 9, out));
+    }
+    const ColorRGBAf block[4] = {ColorRGBAf(0, 0, 1, 1), ColorRGBAf(0, 0, 1, 1), ColorRGBAf(0, 1, 0, 1),
+                                 ColorRGBAf(0, 1, 0, 1)};
+    texture->SetPixels(10, 10, 2, 2, block, 4, 0);
+    ColorRGBAf out[4];
+    ASSERT_TRUE(texture->GetPixels(10, 10, 2, 2, 0, out));
+    EXPECT_EQ(block[3], out[3]);
+
+    // A 100 x 50 chain has 7 stored levels where the upload has 8: level 7 is refused, not read past.
+    Texture2D* npot = Make<Texture2D>(CLASS_Texture2D);
+    ASSERT_TRUE(npot->InitTexture(100, 50, kTexFormatRGBA32, Texture2D::kMipmapMask));
+    EXPECT_EQ(8, npot->CountMipmaps());
+    LogCapture capture;
+    EXPECT_FALSE(npot->GetPixels(0, 0, 1, 1, 7, out));
+    EXPECT_TRUE(capture.HasMessage("Invalid mip level"));
+    EXPECT_TRUE(npot->GetPixels(0, 0, 1, 1, 6, out));
+
+    // Made unreadable by Apply: the copy is gone and the next read says so.
+    m_Device.uploads.clear();
+    texture->Apply(true, true);
+    EXPECT_EQ(1u, m_Device.uploads.size());
+    EXPECT_FALSE(texture->HasCPUCopy());
+    capture.Clear();
+    texture->GetPixel(0, 0, 0);
+    EXPECT_TRUE(capture.HasMessage("Texture 'checker' is not readable, the texture memory can not be accessed from "
+                                   "scripts. You can make the texture readable in the Texture Import Settings."));
+    // Released on purpose: a device restore uploads nothing.
+    m_Device.uploads.clear();
+    texture->ReuploadToGfxDevice();
+    EXPECT_TRUE(m_Device.uploads.empty());
+}
+
+TEST_F(TextureObjectTest, PostLoadModesAndTheLoadingThreadsQueue)
+{
+    Texture2D* texture = Make<Texture2D>(CLASS_Texture2D);
+    texture->PostLoad(0);
+    texture->PostLoad(4);
+    EXPECT_TRUE(m_Device.uploads.empty());
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32));
+    texture->PostLoad(0);
+    EXPECT_EQ(1u, m_Device.uploads.size());
+    texture->PostLoad(3);
+    EXPECT_EQ(1u, m_Device.uploads.size());
+    texture->PostLoad(1);
+    EXPECT_EQ(2u, m_Device.uploads.size());
+
+    // 200000 bytes each: three hold the queue's lock through their uploads, two let it go first.
+    struct Case
+    {
+        int count;
+        bool held;
+    } cases[] = {{3, true}, {2, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        std::vector<Texture2D*> textures;
+        for (int i = 0; i < c.count; ++i)
+        {
+            Texture2D* t = Make<Texture2D>(CLASS_Texture2D);
+            ASSERT_TRUE(t->InitTexture(250, 200, kTexFormatRGBA32));
+            ASSERT_EQ(200000, t->GetCompleteImageSize());
+            t->PostLoadOnLoadingThread();
+            textures.push_back(t);
+        }
+        // A queued texture destroyed before the main thread gets to it is skipped.
+        Texture2D* gone = Make<Texture2D>(CLASS_Texture2D);
+        ASSERT_TRUE(gone->InitTexture(4, 4, kTexFormatRGBA32));
+        gone->PostLoadOnLoadingThread();
+        Forget(gone);
+        DestroySingleObject(gone);
+
+        m_Device.uploads.clear();
+        m_Device.lockedDuringUpload.clear();
+        ProcessPendingTextureUploads();
+        // Each non-power-of-two texture uploads twice.
+        ASSERT_EQ(static_cast<size_t>(c.count) * 2, m_Device.uploads.size());
+        for (bool locked : m_Device.lockedDuringUpload)
+            EXPECT_EQ(c.held, locked);
+        EXPECT_FALSE(ArePendingTextureUploadsLocked());
+        m_Device.uploads.clear();
+        ProcessPendingTextureUploads();
+        EXPECT_TRUE(m_Device.uploads.empty());
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextureObjectTest, CubemapsTakeSquarePowerOfTwoFacesAndUploadClamped)
+{
+    Cubemap* cube = Make<Cubemap>(CLASS_Cubemap);
+    EXPECT_EQ(kTexDimCUBE, cube->GetDimension());
+    struct Case
+    {
+        int width, height;
+        const char* message;
+    } cases[] = {{64, 32, "Cubemap faces must be square"}, {48, 48, "Texture has non-power of two size"}};
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        EXPECT_FALSE(cube->InitTexture(c.width, c.height, kTexFormatRGBA32));
+        EXPECT_TRUE(capture.HasMessage(c.message));
+    }
+    ASSERT_TRUE(cube->InitTexture(4, 4, kTexFormatRGBA32, 0, 1));
+    EXPECT_EQ(6, cube->GetImageCount());
+    for (int face = 0; face < 6; ++face)
+        std::memset(cube->GetRawImageData(face), face * 10, 64);
+    cube->GetSettings().m_WrapMode = TextureSettings::kWrapRepeat;
+    cube->UpdateImageDataDontTouchMipmap();
+    ASSERT_EQ(1u, m_Device.uploads.size());
+    EXPECT_TRUE(m_Device.uploads[0].cube);
+    EXPECT_EQ(6 * 64, m_Device.uploads[0].dataSize);
+    EXPECT_EQ(50, m_Device.uploads[0].data[5 * 64]);
+    EXPECT_EQ(TextureSettings::kWrapClamp, cube->GetSettings().m_WrapMode);
+    EXPECT_EQ(TextureSettings::kWrapClamp, m_Device.lastWrap);
+
+    // Stored and read back: the faces, the dimension and the six source references come through.
+    dynamic_array<uint8_t> bytes;
+    {
+        MemoryCacheWriter writer(bytes);
+        BinaryWriteTransfer transfer;
+        transfer.GetCache().Begin(writer);
+        cube->TransferWrite(transfer);
+        ASSERT_TRUE(transfer.GetCache().Complete());
+    }
+    Cubemap* back = Make<Cubemap>(CLASS_Cubemap);
+    {
+        MemoryCacheReader reader(bytes);
+        BinaryReadTransfer transfer;
+        transfer.GetCache().Begin(reader, 0, bytes.size());
+        back->TransferRead(transfer);
+        EXPECT_EQ(bytes.size(), transfer.GetCache().End());
+    }
+    ASSERT_TRUE(back->HasCPUCopy());
+    EXPECT_EQ(6u, back->GetSourceTextures().size());
+    EXPECT_EQ(40, back->GetRawImageData(4)[0]);
+
+    // Without cube textures on the device nothing is uploaded.
+    m_Device.uploads.clear();
+    gGraphicsCaps.hasCubeTextures = false;
+    back->UploadToGfxDevice(true);
+    EXPECT_TRUE(m_Device.uploads.empty());
+}
+
+TEST_F(TextureObjectTest, VolumeTexturesCheckTheirDescriptionAndNeedTheCapability)
+{
+    Texture3D* texture = NewTexture3DFromCode();
+    struct Case
+    {
+        int width, height, depth, format;
+        const char* message;
+    } cases[] = {
+        {4, 4, 2048, kTexFormatAlpha8, "Texture3D has out of range widht / height / depth"},
+        {4, 4, 4, kTexFormatDXT1, "Invalid texture foramt for Texture3D"},
+        {4, 3, 4, kTexFormatAlpha8, "Texture3D has non-power of two size"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        EXPECT_FALSE(texture->InitTexture(c.width, c.height, c.depth, c.format, false));
+        EXPECT_TRUE(capture.HasMessage(c.message));
+    }
+    ASSERT_TRUE(texture->InitTexture(4, 4, 16, kTexFormatAlpha8, false));
+    EXPECT_EQ(256, texture->GetImageDataSize());
+    texture->UpdateImageData(false);
+    EXPECT_TRUE(m_Device.uploads3D.empty());
+    EXPECT_FALSE(texture->IsUploaded());
+    EXPECT_NE(nullptr, texture->GetImageDataPointer());
+    gGraphicsCaps.has3DTextures = true;
+    texture->UpdateImageData(false);
+    EXPECT_EQ(std::vector<int>{256}, m_Device.uploads3D);
+    EXPECT_TRUE(texture->IsUploaded());
+    gGraphicsCaps.has3DTextures = false;
+    DestroySingleObject(texture);
+}
+
+TEST_F(TextureObjectTest, VolumeBuiltinsComeOnlyWithVolumeTextures)
+{
+    gGraphicsCaps.hasCubeTextures = false;
+    InitializeBuiltinTextures();
+    EXPECT_EQ(0, GetDefaultTextureID(kTexDim3D));
+    EXPECT_EQ(0, GetDefaultTextureID(kTexDimCUBE));
+    EXPECT_EQ(nullptr, GetBuiltinTextureByName("_DitherMaskLOD"));
+    EXPECT_EQ(kTexFormatAlpha8, GetLightAttenuationTexture()->GetTextureFormat());
+    CleanupBuiltinTextures();
+
+    gGraphicsCaps.has3DTextures = true;
+    gGraphicsCaps.hasCubeTextures = true;
+    InitializeBuiltinTextures();
+    EXPECT_NE(0, GetDefaultTextureID(kTexDim3D));
+    EXPECT_NE(0, GetDefaultTextureID(kTexDimCUBE));
+    Texture3D* dither = static_cast<Texture3D*>(GetBuiltinTextureByName("_DitherMaskLOD"));
+    ASSERT_NE(nullptr, dither);
+    EXPECT_EQ(TextureSettings::kFilterNearest, dither->GetSettings().m_FilterMode);
+    const uint8_t* slices = dither->GetImageDataPointer();
+    auto covered = [&](int slice) {
+        int n = 0;
+        for (int i = 0; i < 16; ++i)
+            n += slices[slice * 16 + i] == 255;
+        return n;
+    };
+    for (int k = 0; k < 8; ++k)
+    {
+        EXPECT_EQ(k, covered(k));
+        EXPECT_EQ(16 - k, covered(15 - k));
+    }
+    gGraphicsCaps.has3DTextures = false;
 }
 } // namespace

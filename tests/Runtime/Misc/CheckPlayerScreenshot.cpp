@@ -75,12 +75,27 @@ struct ScreenVertex
     float fog;   // the vertex's fog factor
 };
 
-// A front-facing triangle on one camera's screen with the colour its face is lit with.
+// A front-facing triangle on one camera's screen with the colour its face is lit with; a textured one
+// (the checker quad) is lit white, to be multiplied by its texel, and carries its vertices' uv.
 struct ScreenTriangle
 {
     ScreenVertex v[3];
     ColorRGBAf lit;
+    bool textured = false;
+    float u[3] = {0, 0, 0};
+    float uv[3] = {0, 0, 0};
 };
+
+// Texels this close to an edge of a cell (where the checker, and the painted block, change colour) are
+// left out: filtering blends across it.
+const float kTexelMargin = 0.75f;
+
+ColorRGBAf TexelColor(int x, int y)
+{
+    uint8_t rgba[4];
+    GetSampleQuadTexel(x, y, rgba);
+    return ColorRGBAf(rgba[0] / 255.0f, rgba[1] / 255.0f, rgba[2] / 255.0f, rgba[3] / 255.0f);
+}
 
 Vector4f ToClip(const Matrix4x4f& m, const Vector3f& p)
 {
@@ -92,6 +107,22 @@ Vector4f ToClip(const Matrix4x4f& m, const Vector3f& p)
 ColorRGBAf ToColor(const float c[4])
 {
     return ColorRGBAf(c[0], c[1], c[2], c[3]);
+}
+
+Matrix4x4f WorldToClip(const SampleCamera& camera, const PixelRect& rect)
+{
+    const float width = static_cast<float>(rect.right - rect.left);
+    const float height = static_cast<float>(rect.top - rect.bottom);
+    Matrix4x4f cameraToWorld;
+    cameraToWorld.SetTR(Vector3f(camera.position[0], camera.position[1], camera.position[2]),
+                        EulerToQuaternion(EulerDegrees(camera.eulerAngles)));
+    Matrix4x4f worldToLocal;
+    InvertMatrix4x4Full(cameraToWorld, worldToLocal);
+    Matrix4x4f flip;
+    flip.SetScale(Vector3f(1.0f, 1.0f, -1.0f));
+    Matrix4x4f projection;
+    projection.SetPerspective(camera.fieldOfView, width / height, camera.nearClip, camera.farClip);
+    return projection * (flip * worldToLocal);
 }
 
 // The triangles of the sample meshes each camera sees. The camera looks down its rotated +z; the
@@ -122,10 +153,14 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
     std::vector<ScreenTriangle> triangles;
     int shapeCount = 0;
     const SampleShape* shapes = GetSampleShapes(&shapeCount);
-    for (int s = 0; s < shapeCount; ++s)
+    const SampleTexturedQuad& quad = GetSampleTexturedQuad();
+    // The shapes, then the checker quad.
+    for (int s = 0; s <= shapeCount; ++s)
     {
-        const SamplePrimitiveMesh mesh = GetSamplePrimitiveMesh(shapes[s].meshName);
-        const Vector3f offset(shapes[s].position[0], shapes[s].position[1], shapes[s].position[2]);
+        const bool textured = s == shapeCount;
+        const SamplePrimitiveMesh mesh = textured ? GetSampleQuadMesh() : GetSamplePrimitiveMesh(shapes[s].meshName);
+        const float* position = textured ? quad.position : shapes[s].position;
+        const Vector3f offset(position[0], position[1], position[2]);
         for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
         {
             ScreenTriangle triangle;
@@ -135,6 +170,11 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
                 const size_t index = mesh.triangles[t + k];
                 const Vector3f world = mesh.positions[index] + offset;
                 normal += mesh.normals[index];
+                if (textured)
+                {
+                    triangle.u[k] = mesh.uv[index].x;
+                    triangle.uv[k] = mesh.uv[index].y;
+                }
                 const Vector4f clip = ToClip(worldToClip, world);
                 ScreenVertex& v = triangle.v[k];
                 // Clipping is not worked out here: the scene must lie beyond every camera's near plane.
@@ -154,8 +194,9 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
             const ScreenVertex& c = triangle.v[2];
             if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) >= 0.0f)
                 continue;
-            triangle.lit = DiffuseLit(ToColor(shapes[s].color), normal, towardLight, lightColor,
-                                      ToColor(settings.ambient));
+            const ColorRGBAf albedo = textured ? ColorRGBAf(1, 1, 1, 1) : ToColor(shapes[s].color);
+            triangle.lit = DiffuseLit(albedo, normal, towardLight, lightColor, ToColor(settings.ambient));
+            triangle.textured = textured;
             triangles.push_back(triangle);
         }
     }
@@ -186,6 +227,7 @@ enum Coverage
 Coverage Shade(const std::vector<ScreenTriangle>& triangles, float px, float py, bool skipEdges, ColorRGBAf& color)
 {
     bool nearEdge = false;
+    bool texelEdge = false;
     const SampleRenderSettings& settings = GetSampleRenderSettings();
     float nearest = 2.0f;
     for (const ScreenTriangle& triangle : triangles)
@@ -212,8 +254,25 @@ Coverage Shade(const std::vector<ScreenTriangle>& triangles, float px, float py,
         nearest = depth;
         const float fog[3] = {v[0].fog, v[1].fog, v[2].fog};
         const float w[3] = {v[0].w, v[1].w, v[2].w};
-        color = ApplyFog(triangle.lit, ToColor(settings.fogColor), InterpolatePerspective(fog, b, w));
+        ColorRGBAf lit = triangle.lit;
+        texelEdge = false;
+        if (triangle.textured)
+        {
+            const SampleTexturedQuad& quad = GetSampleTexturedQuad();
+            const float tx = InterpolatePerspective(triangle.u, b, w) * quad.textureSize;
+            const float ty = InterpolatePerspective(triangle.uv, b, w) * quad.textureSize;
+            const float cx = std::fmod(tx, static_cast<float>(quad.cellSize));
+            const float cy = std::fmod(ty, static_cast<float>(quad.cellSize));
+            texelEdge = cx < kTexelMargin || cx > quad.cellSize - kTexelMargin || cy < kTexelMargin ||
+                        cy > quad.cellSize - kTexelMargin;
+            const int ix = std::min(quad.textureSize - 1, std::max(0, static_cast<int>(tx)));
+            const int iy = std::min(quad.textureSize - 1, std::max(0, static_cast<int>(ty)));
+            lit = lit * TexelColor(ix, iy);
+        }
+        color = ApplyFog(lit, ToColor(settings.fogColor), InterpolatePerspective(fog, b, w));
     }
+    if (texelEdge && skipEdges)
+        return kNearEdge;
     if (nearEdge)
         return kNearEdge;
     return nearest < 2.0f ? kCovered : kUncovered;
@@ -374,6 +433,57 @@ int main(int argc, char** argv)
             std::printf("%s: %d pixels of the clear colour and %d of the lit shapes checked\n", cameras[i].name,
                         checked[0], checked[1]);
         }
+    }
+    // The checker quad through the main camera at the centre of every cell, the painted ones included: the
+    // texture the script changed shows its checker and its block where the quad's corners put them.
+    {
+        const SampleCamera& camera = cameras[0];
+        const PixelRect rect = ToPixels(camera.viewport, width, height);
+        bool inFront = true;
+        const std::vector<ScreenTriangle> triangles = ProjectScene(camera, rect, inFront);
+        const Matrix4x4f worldToClip = WorldToClip(camera, rect);
+        const SampleTexturedQuad& quad = GetSampleTexturedQuad();
+        int checkedCells = 0;
+        int checkedBlock = 0;
+        for (int cy = quad.cellSize / 2; cy < quad.textureSize; cy += quad.cellSize)
+        {
+            for (int cx = quad.cellSize / 2; cx < quad.textureSize; cx += quad.cellSize)
+            {
+                const Vector3f world(quad.position[0] + (cx / float(quad.textureSize) - 0.5f) * quad.size,
+                                     quad.position[1] + (cy / float(quad.textureSize) - 0.5f) * quad.size,
+                                     quad.position[2]);
+                const Vector4f clip = ToClip(worldToClip, world);
+                const int x = static_cast<int>(rect.left + (clip.x / clip.w + 1.0f) * 0.5f * (rect.right - rect.left));
+                const int y = static_cast<int>(rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * (rect.top - rect.bottom));
+                ColorRGBAf color;
+                // Cell centres lie away from the quad's border; the diagonal between its two triangles, which
+                // some cross, shows the same texture on both sides.
+                if (x < 0 || y < 0 || x >= width || y >= height ||
+                    Shade(triangles, x + 0.5f, y + 0.5f, false, color) == kUncovered)
+                {
+                    std::fprintf(stderr, "the checker quad's cell (%d, %d) is not in plain view at (%d, %d)\n", cx, cy,
+                                 x, y);
+                    ++differences;
+                    continue;
+                }
+                const int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
+                const unsigned char* pixel =
+                    &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
+                const bool painted = cx >= quad.block[0] && cx < quad.block[0] + quad.block[2] &&
+                                     cy >= quad.block[1] && cy < quad.block[1] + quad.block[3];
+                ++(painted ? checkedBlock : checkedCells);
+                if (std::abs(pixel[0] - expected[0]) > gChannelTolerance ||
+                    std::abs(pixel[1] - expected[1]) > gChannelTolerance ||
+                    std::abs(pixel[2] - expected[2]) > gChannelTolerance)
+                {
+                    if (++differences <= 10)
+                        std::fprintf(stderr, "checker quad cell (%d, %d)%s at (%d, %d): %d %d %d, expected %d %d %d\n",
+                                     cx, cy, painted ? " (painted)" : "", x, y, pixel[0], pixel[1], pixel[2],
+                                     expected[0], expected[1], expected[2]);
+                }
+            }
+        }
+        std::printf("checker quad: %d cells and %d painted cells checked\n", checkedCells, checkedBlock);
     }
     if (differences > 10)
         std::fprintf(stderr, "... %d differences in all\n", differences);

@@ -39,6 +39,7 @@
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/Font.h"
 #include "tools/SampleData/SampleDataWriter.h"
@@ -546,5 +547,48 @@ TEST(RegisterAllEngineClassesTest, RegistersThePlayersClassesUnderTheirIds)
         EXPECT_EQ(table.classIDs[slot] == -1, absent) << GetManagerClassName(slot);
     }
     TearDownEngine();
+}
+} // namespace
+
+namespace
+{
+// A texture loaded from the level's file whose CPU copy went with its upload comes back from the file when
+// the device asks for every texture again, keeping the sampler settings it had.
+TEST_F(PlayerStartupTest, AnUnreadableLoadedTextureReuploadsFromItsFile)
+{
+    WriteData();
+    ASSERT_TRUE(StartAll());
+    StartFirstLevel();
+    Texture2D* checker = nullptr;
+    dynamic_array<Object*> textures;
+    Object::FindObjectsOfType(CLASS_Texture2D, &textures, false);
+    for (Object* object : textures)
+        if (std::string(object->GetName()) == GetSampleTexturedQuad().textureResource)
+            checker = static_cast<Texture2D*>(object);
+    ASSERT_NE(checker, nullptr);
+    ASSERT_TRUE(checker->IsPersistent());
+    ASSERT_TRUE(checker->HasCPUCopy());
+    uint8_t expected[4];
+    GetSampleQuadTexel(1, 1, expected);
+    const InstanceID id = checker->GetInstanceID();
+
+    // A device to upload to (this start-up makes none).
+    HeadlessGfxDevice device(64, 64);
+    GfxDevice* previous = GetGraphicsDevice();
+    SetGraphicsDevice(&device);
+    checker->SetIsReadable(false);
+    EXPECT_FALSE(checker->UploadToGfxDevice(false));
+    EXPECT_FALSE(checker->HasCPUCopy());
+    checker->GetSettings().m_WrapMode = TextureSettings::kWrapClamp;
+    Texture::ReuploadAllTextures();
+
+    ASSERT_EQ(checker, Object::FindLoadedObjectByID(id));
+    ASSERT_TRUE(checker->HasCPUCopy());
+    EXPECT_EQ(TextureSettings::kWrapClamp, checker->GetSettings().m_WrapMode);
+    EXPECT_EQ(ColorRGBAf(expected[0] / 255.0f, expected[1] / 255.0f, expected[2] / 255.0f, 1.0f),
+              checker->GetPixel(0, 1, 1));
+    EXPECT_TRUE(checker->IsUploaded());
+    SetGraphicsDevice(previous);
+    EXPECT_TRUE(ShutdownPlayer());
 }
 } // namespace

@@ -28,7 +28,6 @@ const std::set<int> kNotYetBuilt = {
     74,  // AnimationClip
     76,  // WorldParticleCollider
     88,  // ParticleEmitter
-    89,  // Cubemap
     95,  // Animator
     102, // TextMesh
     111, // Animation

@@ -67,7 +67,9 @@ const char* const kBuiltinFileJson = R"({
                                                     {"int": 0}, {"int": 0}, {"int": 0}]},
         {"pathID": 10102, "classID": 128, "fields": [{"string": "Arial"}, {"align": true}]},
         {"pathID": 10103, "classID": 28, "fields": [{"string": "Font Texture"}, {"align": true},
-            {"int": 256}, {"int": 128}]},
+            {"int": 256}, {"int": 128}, {"int": 0}, {"int": 1}, {"bool": false}, {"bool": true}, {"bool": true},
+            {"align": true}, {"int": 0}, {"int": 2}, {"int": 1}, {"int": 1}, {"float": 0}, {"int": 0}, {"int": 0},
+            {"int": 0}, {"int": 0}]},
         {"pathID": 10300, "classID": 21, "fields": [{"string": "Not a texture"}, {"align": true}, {"pptr": [0, 0]},
                                                     {"int": 0}, {"int": 0}, {"int": 0}]}
     ]
@@ -591,7 +593,12 @@ TEST_F(ResourceManagerTest, AssetClassesDescribeTheirStoredFields)
         std::vector<std::string> fields; // "name type metaFlags"
     };
     const Case cases[] = {
-        {CLASS_Texture2D, "Texture2D", {"m_Name string 1", "m_Width int 16", "m_Height int 16"}},
+        {CLASS_Texture2D,
+         "Texture2D",
+         {"m_Name string 1", "m_Width int 16", "m_Height int 16", "m_CompleteImageSize int 16",
+          "m_TextureFormat int 1", "m_MipMap bool 16", "m_IsReadable bool 0", "m_ReadAllowed bool 16",
+          "m_ImageCount int 16", "m_TextureDimension int 1", "m_TextureSettings GLTextureSettings 0",
+          "m_LightmapFormat int 0", "m_ColorSpace int 0", "image data TypelessData 1"}},
         {CLASS_Material,
          "Material",
          {"m_Name string 1", "m_Shader PPtr<Shader> 0", "m_SavedProperties HalvoPropertySheet 0"}},

@@ -48,6 +48,7 @@ string(JSON screen_scale GET "${profile}" scale)
 math(EXPR screen_width "${screen_points_width} * ${screen_scale}")
 math(EXPR screen_height "${screen_points_height} * ${screen_scale}")
 set(expected_messages "Awake" "Screen ${screen_width} x ${screen_height}" "Start"
+    "painted the 64 x 64 checker, loaded a 3 x 2 image \\(True\\)"
     "Update 1 in frame ([0-9]+) at \\(0\\.5, 1\\.0, 0\\.0\\)"
     "Update 2 in frame ([0-9]+) at \\(1\\.0, 2\\.0, 0\\.0\\)" "Update 3 in frame ([0-9]+) at \\(1\\.5, 3\\.0, 0\\.0\\)")
 list(LENGTH expected_messages expected_count)

@@ -3,7 +3,8 @@ using HalvoEngine;
 
 // The sample level's script: says when it wakes and starts, and moves its object a step in each of its
 // first frames, saying where it got to. The step is a stored field: the sample data gives its value. Its
-// console line shows that the class library's console reaches the engine's.
+// console line shows that the class library's console reaches the engine's. At its start it paints a block
+// of the checker texture the level's quad shows and loads the PNG stored beside it into a texture of its own.
 public class SampleBehaviour : MonoBehaviour
 {
     const int ReportedUpdates = 3;
@@ -22,6 +23,29 @@ public class SampleBehaviour : MonoBehaviour
         Debug.Log("SampleBehaviour: Screen " + Screen.width + " x " + Screen.height);
         Debug.Log("SampleBehaviour: Start");
         Console.Write("Sample console: written by Console.Write\n");
+        PaintChecker();
+    }
+
+    // The block and its colour are the ones the screenshot check expects (tools/SampleData).
+    void PaintChecker()
+    {
+        Texture2D checker = Resources.Load("SampleChecker", typeof(Texture2D)) as Texture2D;
+        TextAsset image = Resources.Load("SampleImage", typeof(TextAsset)) as TextAsset;
+        if (checker == null || image == null)
+        {
+            Debug.Log("SampleBehaviour: the checker or the image is missing");
+            return;
+        }
+        Color[] block = new Color[16 * 16];
+        Color blue = new Color(51 / 255f, 89 / 255f, 230 / 255f, 1f);
+        for (int i = 0; i < block.Length; ++i)
+            block[i] = blue;
+        checker.SetPixels(32, 16, 16, 16, block);
+        checker.Apply();
+        Texture2D loaded = new Texture2D(2, 2);
+        bool decoded = loaded.LoadImage(image.bytes);
+        Debug.Log("SampleBehaviour: painted the " + checker.width + " x " + checker.height + " checker, loaded a " +
+                  loaded.width + " x " + loaded.height + " image (" + decoded + ")");
     }
 
     void Update()

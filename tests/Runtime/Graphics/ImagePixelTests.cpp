@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageDecompression.h"
+#include "Runtime/Graphics/ImagePixels.h"
+#include "tests/LogCapture.h"
+
+namespace
+{
+// Pixel (x, y) of a 4 x 4 RGBA32 image holds (x, y, 7, 9).
+std::vector<uint8_t> CoordinateImage(int width, int height)
+{
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(x);
+            p[1] = static_cast<uint8_t>(y);
+            p[2] = 7;
+            p[3] = 9;
+        }
+    return pixels;
+}
+
+// A DXT1 block of one 5-6-5 colour.
+void SolidDXT1Block(uint16_t colour, uint8_t block[8])
+{
+    block[0] = static_cast<uint8_t>(colour);
+    block[1] = static_cast<uint8_t>(colour >> 8);
+    block[2] = block[0];
+    block[3] = block[1];
+    std::memset(block + 4, 0, 4);
+}
+
+TEST(ImagePixelTest, AddressingWrapsOrClamps)
+{
+    const std::vector<uint8_t> pixels = CoordinateImage(4, 4);
+    const ColorRGBA32 repeat = GetImagePixel(pixels.data(), 4, 4, kTexFormatRGBA32, false, -1, 5);
+    EXPECT_EQ(3, repeat.r);
+    EXPECT_EQ(1, repeat.g);
+    const ColorRGBA32 clamp = GetImagePixel(pixels.data(), 4, 4, kTexFormatRGBA32, true, -1, 5);
+    EXPECT_EQ(0, clamp.r);
+    EXPECT_EQ(3, clamp.g);
+    // Far coordinates, INT_MIN included, still land inside.
+    const ColorRGBA32 far = GetImagePixel(pixels.data(), 4, 4, kTexFormatRGBA32, false, INT_MIN, -9);
+    EXPECT_EQ(0, far.r);
+    EXPECT_EQ(3, far.g);
+}
+
+TEST(ImagePixelTest, ChannelsFollowTheFormatTable)
+{
+    const uint8_t bytes[4] = {10, 20, 30, 40};
+    struct Case
+    {
+        int format;
+        ColorRGBA32 expected;
+    } cases[] = {
+        {kTexFormatAlpha8, ColorRGBA32(255, 255, 255, 10)}, {kTexFormatRGB24, ColorRGBA32(10, 20, 30, 255)},
+        {kTexFormatRGBA32, ColorRGBA32(10, 20, 30, 40)},    {kTexFormatARGB32, ColorRGBA32(20, 30, 40, 10)},
+        {kTexFormatBGRA32, ColorRGBA32(30, 20, 10, 40)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(c.expected, GetImagePixel(bytes, 1, 1, c.format, true, 0, 0));
+        ColorRGBAf block;
+        ASSERT_TRUE(GetImagePixelBlock(bytes, 1, 1, c.format, 0, 0, 1, 1, &block));
+        EXPECT_FLOAT_EQ(c.expected.r / 255.0f, block.r);
+        EXPECT_FLOAT_EQ(c.expected.a / 255.0f, block.a);
+    }
+
+    // Writes: a into byte 0 of ARGB32, the rest after it; out-of-range floats clamp, halves round up.
+    uint8_t argb[4] = {};
+    SetImagePixel(ImageReference(1, 1, 4, kTexFormatARGB32, argb), 0, 0, true, ColorRGBAf(1.5f, -0.2f, 0.5f, 0.0f));
+    EXPECT_EQ(0, argb[0]);
+    EXPECT_EQ(255, argb[1]);
+    EXPECT_EQ(0, argb[2]);
+    EXPECT_EQ(128, argb[3]);
+    uint8_t alpha = 0;
+    SetImagePixel(ImageReference(1, 1, 1, kTexFormatAlpha8, &alpha), 3, 3, false, ColorRGBAf(0, 0, 0, 0.5f));
+    EXPECT_EQ(128, alpha);
+
+    LogCapture log;
+    uint8_t other[2] = {1, 2};
+    SetImagePixel(ImageReference(1, 1, 2, kTexFormatRGB565, other), 0, 0, true, ColorRGBAf(1, 1, 1, 1));
+    EXPECT_EQ(1, other[0]);
+    EXPECT_TRUE(log.HasMessage("Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"));
+    const uint8_t etc[8] = {};
+    EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), GetImagePixel(etc, 4, 4, kTexFormatETC_RGB4, true, 1, 1));
+    EXPECT_TRUE(
+        log.HasMessage("Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT"));
+}
+
+TEST(ImagePixelTest, BlockWritesCheckInOrder)
+{
+    std::vector<uint8_t> pixels = CoordinateImage(4, 4);
+    std::vector<ColorRGBAf> colours(4, ColorRGBAf(1, 0, 0, 1));
+    struct Case
+    {
+        int format, x, y, w, h, count;
+        const char* message;
+    } cases[] = {
+        {kTexFormatDXT1, 0, 0, 2, 2, 4, "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"},
+        {kTexFormatRGBA32, 0, 0, 0, 2, 4, "Width and height must be positive"},
+        // One colour short comes before the rectangle test, even for a rectangle that is out of bounds.
+        {kTexFormatRGBA32, 9, 9, 2, 2, 3, "Array size must be at least width*height"},
+        {kTexFormatRGBA32, 3, 0, 2, 2, 4, "Texture rectangle is out of bounds"},
+        {kTexFormatRGBA32, INT_MAX - 1, 0, 2, 2, 4, "Texture rectangle is out of bounds"},
+        {kTexFormatBGRA32, 0, 0, 2, 2, 4, "Unsupported texture format - needs to be ARGB32, RGBA32, RGB24 or Alpha8"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        LogCapture log;
+        EXPECT_FALSE(SetImagePixelBlock(pixels.data(), 4, 4, c.format, c.x, c.y, c.w, c.h, c.count, colours.data()));
+        ASSERT_EQ(1u, log.Entries().size());
+        EXPECT_NE(std::string::npos, log.Entries()[0].message.find(c.message));
+    }
+    EXPECT_EQ(CoordinateImage(4, 4), pixels);
+
+    // Rows are consumed from the bottom row of the rectangle up.
+    const ColorRGBAf rows[4] = {ColorRGBAf(1, 0, 0, 1), ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 1, 0, 1),
+                                ColorRGBAf(0, 1, 0, 1)};
+    ASSERT_TRUE(SetImagePixelBlock(pixels.data(), 4, 4, kTexFormatRGBA32, 1, 2, 2, 2, 4, rows));
+    EXPECT_EQ(ColorRGBA32(255, 0, 0, 255), GetImagePixel(pixels.data(), 4, 4, kTexFormatRGBA32, true, 2, 2));
+    EXPECT_EQ(ColorRGBA32(0, 255, 0, 255), GetImagePixel(pixels.data(), 4, 4, kTexFormatRGBA32, true, 1, 3));
+    EXPECT_EQ(ColorRGBA32(0, 2, 7, 9), GetImagePixel(pixels.data(), 4, 4, kTexFormatRGBA32, true, 0, 2));
+}
+
+TEST(ImagePixelTest, BlockReadBoundsNearTheIntLimits)
+{
+    const std::vector<uint8_t> pixels = CoordinateImage(4, 4);
+    std::vector<ColorRGBAf> out(16);
+    struct Case
+    {
+        int x, y, w, h;
+        const char* message;
+    } cases[] = {
+        // The y test comes after the x test and its text wins.
+        {-1, -2, 2, 2, "Texture rectangle is out of bounds (-2 < 0)"},
+        {3, 0, 2, 2, "Texture rectangle is out of bounds (3 + 2 > 4)"},
+        {0, 1, 2, 4, "Texture rectangle is out of bounds (1 + 4 > 4)"},
+        {INT_MAX - 10, 0, 100, 1, "Texture rectangle is out of bounds (2147483637 + 100 > 4)"},
+        {0, INT_MAX, 1, INT_MAX, "Texture rectangle is out of bounds (2147483647 + 2147483647 > 4)"},
+        {INT_MIN, 0, 1, 1, "Texture rectangle is out of bounds (-2147483648 < 0)"},
+        {0, 0, -1, 1, "Width and height must be positive"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        LogCapture log;
+        EXPECT_FALSE(GetImagePixelBlock(pixels.data(), 4, 4, kTexFormatRGBA32, c.x, c.y, c.w, c.h, out.data()));
+        ASSERT_EQ(1u, log.Entries().size());
+        EXPECT_NE(std::string::npos, log.Entries()[0].message.find(c.message)) << log.Entries()[0].message;
+    }
+    LogCapture log;
+    const uint8_t etc[8] = {};
+    EXPECT_FALSE(GetImagePixelBlock(etc, 4, 4, kTexFormatETC_RGB4, 0, 0, 1, 1, out.data()));
+    EXPECT_TRUE(
+        log.HasMessage("Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT"));
+}
+
+TEST(ImagePixelTest, DXTReadsDecodeTheRightBlock)
+{
+    // A 6 x 6 DXT1 image has a 2 x 2 block grid: (x + 3) / 4 blocks wide, not x / 4.
+    uint8_t data[32];
+    SolidDXT1Block(0xF800, data);      // red
+    SolidDXT1Block(0x07E0, data + 8);  // green
+    SolidDXT1Block(0x001F, data + 16); // blue
+    SolidDXT1Block(0xFFFF, data + 24); // white
+    EXPECT_EQ(ColorRGBA32(255, 0, 0, 255), GetImagePixel(data, 6, 6, kTexFormatDXT1, true, 1, 1));
+    EXPECT_EQ(ColorRGBA32(0, 255, 0, 255), GetImagePixel(data, 6, 6, kTexFormatDXT1, true, 5, 0));
+    EXPECT_EQ(ColorRGBA32(0, 0, 255, 255), GetImagePixel(data, 6, 6, kTexFormatDXT1, true, 0, 4));
+    EXPECT_EQ(ColorRGBA32(255, 255, 255, 255), GetImagePixel(data, 6, 6, kTexFormatDXT1, true, 5, 5));
+
+    std::vector<ColorRGBAf> out(4);
+    ASSERT_TRUE(GetImagePixelBlock(data, 6, 6, kTexFormatDXT1, 3, 3, 2, 2, out.data()));
+    EXPECT_EQ(ColorRGBAf(1, 0, 0, 1), out[0]);
+    EXPECT_EQ(ColorRGBAf(0, 1, 0, 1), out[1]);
+    EXPECT_EQ(ColorRGBAf(0, 0, 1, 1), out[2]);
+    EXPECT_EQ(ColorRGBAf(1, 1, 1, 1), out[3]);
+
+    // DXT1's three-colour form: index 3 is transparent black. DXT3 keeps explicit 4-bit alphas, DXT5
+    // interpolates between its two alpha end points.
+    uint8_t block[16] = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0, 0, 0};
+    uint8_t rgba[64];
+    DecompressDXTBlock(kTexFormatDXT1, block, rgba);
+    EXPECT_EQ(0, rgba[3]);
+    EXPECT_EQ(0, rgba[0]);
+    EXPECT_EQ(255, rgba[4 * 4 + 3]);
+    uint8_t dxt3[16] = {0x0F, 0x00, 0, 0, 0, 0, 0, 0};
+    SolidDXT1Block(0xF800, dxt3 + 8);
+    DecompressDXTBlock(kTexFormatDXT3, dxt3, rgba);
+    EXPECT_EQ(255, rgba[3]);
+    EXPECT_EQ(0, rgba[7]);
+    EXPECT_EQ(255, rgba[0]);
+    uint8_t dxt5[16] = {200, 100, 0x01, 0, 0, 0, 0, 0};
+    SolidDXT1Block(0x001F, dxt5 + 8);
+    DecompressDXTBlock(kTexFormatDXT5, dxt5, rgba);
+    EXPECT_EQ(100, rgba[3]);
+    EXPECT_EQ(200, rgba[7]);
+    EXPECT_EQ(255, rgba[6]);
+
+    // Whole images decode through the same blocks; short data is refused.
+    std::vector<uint8_t> decoded(6 * 6 * 4);
+    ASSERT_TRUE(DecompressDXT(kTexFormatDXT1, 6, 6, data, sizeof(data), decoded.data()));
+    EXPECT_EQ(255, decoded[(5 * 6 + 5) * 4 + 1]);
+    EXPECT_FALSE(DecompressDXT(kTexFormatDXT1, 6, 6, data, sizeof(data) - 1, decoded.data()));
+}
+
+TEST(ImagePixelTest, ETCAndATCExtractAsZeros)
+{
+    uint8_t view[4 * 4 * 4];
+    std::memset(view, 0x5A, sizeof(view));
+    const uint8_t data[16] = {0xFF, 0xFF, 0xFF, 0xFF};
+    for (int format : {kTexFormatETC_RGB4, kTexFormatATC_RGB4, kTexFormatATC_RGBA8})
+    {
+        std::memset(view, 0x5A, sizeof(view));
+        EXPECT_FALSE(DecodeCompressedImage(format, 4, 4, data, sizeof(data), ImageReference(4, 4, 16,
+                                                                                            kTexFormatRGBA32, view)));
+        for (uint8_t b : view)
+            ASSERT_EQ(0, b);
+    }
+}
+} // namespace
