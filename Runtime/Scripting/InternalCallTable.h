@@ -39,6 +39,7 @@ InternalCallGroup GetTransformInternalCalls();
 InternalCallGroup GetMathInternalCalls();
 InternalCallGroup GetCameraInternalCalls();
 InternalCallGroup GetRenderLayerInternalCalls();
+InternalCallGroup GetMeshInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();

@@ -27,7 +27,8 @@ message("${output}${errors}")
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "HalvoPlayer ended with status ${status}")
 endif()
-# The sample level's script logs through Debug.Log: it wakes, starts and reports its first three
+# The sample level's script logs through Debug.Log: it wakes, starts (with the quad it builds: its vertex
+# and submesh counts, bounds and strip) and reports its first three
 # updates in consecutive frames, each line once and in this order; each update moves its object from the
 # origin by (0.5, 1, 0) through its transform. A script log entry is its text, a
 # blank stack line and the binding's source line.
@@ -40,7 +41,9 @@ list(LENGTH script_entries entry_count)
 if(NOT logged_count EQUAL entry_count)
     message(FATAL_ERROR "A sample script line is not a script log entry: ${script_lines}")
 endif()
-set(expected_messages "Awake" "Start" "Update 1 in frame ([0-9]+) at \\(0\\.5, 1\\.0, 0\\.0\\)"
+set(expected_messages "Awake" "Start"
+    "Mesh 4 vertices, 1 submesh, bounds Center: \\(0\\.5, 0\\.5, 0\\.0\\), Extents: \\(0\\.5, 0\\.5, 0\\.0\\), strip 3,1,2,0"
+    "Update 1 in frame ([0-9]+) at \\(0\\.5, 1\\.0, 0\\.0\\)"
     "Update 2 in frame ([0-9]+) at \\(1\\.0, 2\\.0, 0\\.0\\)" "Update 3 in frame ([0-9]+) at \\(1\\.5, 3\\.0, 0\\.0\\)")
 list(LENGTH expected_messages expected_count)
 if(NOT logged_count EQUAL expected_count)
