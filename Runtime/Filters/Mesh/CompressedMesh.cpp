@@ -115,7 +115,11 @@ void PackedBitVector::Clear()
 
 bool PackedBitVector::IsValid() const
 {
-    return m_BitSize <= 32 && m_Data.size() >= PackedBytes(m_NumItems, m_BitSize);
+    // Values of no bits take no bytes, so only a bound on their count keeps a claimed count from sizing
+    // the decoded arrays: more than any mesh or curve holds is damage.
+    const uint32_t kMaxZeroBitItems = 1u << 18;
+    return m_BitSize <= 32 && m_Data.size() >= PackedBytes(m_NumItems, m_BitSize) &&
+           (m_BitSize != 0 || m_NumItems <= kMaxZeroBitItems);
 }
 
 bool PackedBitVector::operator==(const PackedBitVector& o) const
@@ -458,10 +462,12 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
     {
         if (m_BindPoses.IsValid())
         {
+            // Fewer than 16 values make no pose.
             const uint32_t poses = m_BindPoses.GetNumItems() / 16;
             mesh.m_BindPose.resize_initialized(poses, Matrix4x4f::identity());
-            m_BindPoses.UnpackFloats(mesh.m_BindPose.data()->GetPtr(), 16, sizeof(Matrix4x4f), 0,
-                                     static_cast<int>(poses));
+            if (poses != 0)
+                m_BindPoses.UnpackFloats(mesh.m_BindPose.data()->GetPtr(), 16, sizeof(Matrix4x4f), 0,
+                                         static_cast<int>(poses));
         }
         else
         {

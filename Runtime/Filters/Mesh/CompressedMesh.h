@@ -32,7 +32,7 @@ public:
     bool UnpackInts(uint32_t* data) const;
     bool UnpackInts(uint16_t* data) const;
 
-    // The bit size is at most 32 and the bytes hold every item.
+    // The bit size is at most 32, the bytes hold every item, and zero-bit items are not past 2^18.
     bool IsValid() const;
     uint32_t GetNumItems() const { return m_NumItems; }
     int GetBitSize() const { return m_BitSize; }

@@ -638,7 +638,7 @@ void Mesh::AppendTriangles(TemporaryIndexContainer& out, uint32_t submesh) const
         // Trailing indices that make no whole quad are left out.
         const uint32_t quads = sub.indexCount / 4;
         const size_t base = out.size();
-        out.resize_uninitialized(base + quads * 6);
+        out.resize_uninitialized(base + quads * 6, true);
         for (uint32_t q = 0; q < quads; ++q)
         {
             const uint16_t* quad = indices + q * 4;
@@ -654,7 +654,7 @@ void Mesh::AppendTriangles(TemporaryIndexContainer& out, uint32_t submesh) const
     else
     {
         const size_t base = out.size();
-        out.resize_uninitialized(base + sub.indexCount);
+        out.resize_uninitialized(base + sub.indexCount, true);
         for (uint32_t i = 0; i < sub.indexCount; ++i)
             out[base + i] = indices[i];
     }

@@ -38,7 +38,7 @@ template <class In, class Out> void Destripify(const In* strip, size_t count, Ou
 template <class In> void AppendStrip(const In* strip, size_t count, dynamic_array<uint32_t>& out)
 {
     const size_t base = out.size();
-    out.resize_uninitialized(base + 3 * CountStrip(strip, count));
+    out.resize_uninitialized(base + 3 * CountStrip(strip, count), true);
     Destripify(strip, count, out.data() + base);
 }
 } // namespace
@@ -431,7 +431,7 @@ private:
         }
         m_Lengths.push_back(length);
         const size_t base = m_Indices.size();
-        m_Indices.resize_uninitialized(base + length);
+        m_Indices.resize_uninitialized(base + length, true);
         std::memcpy(m_Indices.data() + base, v, length * sizeof(uint32_t));
         return produced;
     }

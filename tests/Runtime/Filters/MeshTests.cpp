@@ -410,3 +410,32 @@ TEST(MeshTest, CopyTransformedMovesPositionsAndRenormalisesNormals)
     DestroySingleObject(copy);
 }
 } // namespace
+
+namespace
+{
+TEST(MeshTest, InstantiatedMeshIsTheOwnersOwnCopy)
+{
+    Mesh* shared = MakeMeshWithVertices(3, {0, 1, 2});
+    shared->SetName("Rock");
+    Mesh* ownerMesh = MakeTestMesh("Owner");
+    LogCapture capture;
+    // While the game is stopped the copy is still made, with the leak warned about.
+    Mesh* copy = Mesh::GetInstantiatedMesh(shared, *ownerMesh);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(capture.HasMessage("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will "
+                                   "leak meshes. Please use MeshFilter.sharedMesh instead."));
+    EXPECT_STREQ(copy->GetName(), "Rock Instance");
+    EXPECT_EQ(copy->GetVertexCount(), 3u);
+    EXPECT_EQ(copy->GetOwnerInstanceID(), ownerMesh->GetInstanceID());
+    EXPECT_EQ(Mesh::GetInstantiatedMesh(copy, *ownerMesh), copy);
+    // Another owner's copy is copied again.
+    Mesh* other = MakeTestMesh("Other");
+    Mesh* second = Mesh::GetInstantiatedMesh(copy, *other);
+    EXPECT_STREQ(second->GetName(), "Rock Instance Instance");
+    Mesh* fresh = Mesh::GetInstantiatedMesh(nullptr, *other);
+    EXPECT_STREQ(fresh->GetName(), "Other");
+    EXPECT_EQ(fresh->GetVertexCount(), 0u);
+    for (Mesh* mesh : {shared, ownerMesh, copy, other, second, fresh})
+        DestroySingleObject(mesh);
+}
+} // namespace
