@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/VBO.h"
@@ -420,7 +421,9 @@ TEST(MeshTest, InstantiatedMeshIsTheOwnersOwnCopy)
     Mesh* ownerMesh = MakeTestMesh("Owner");
     LogCapture capture;
     // While the game is stopped the copy is still made, with the leak warned about.
+    SetIsWorldPlaying(false);
     Mesh* copy = Mesh::GetInstantiatedMesh(shared, *ownerMesh);
+    SetIsWorldPlaying(true);
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(capture.HasMessage("Instantiating mesh due to calling MeshFilter.mesh during edit mode. This will "
                                    "leak meshes. Please use MeshFilter.sharedMesh instead."));
@@ -430,7 +433,9 @@ TEST(MeshTest, InstantiatedMeshIsTheOwnersOwnCopy)
     EXPECT_EQ(Mesh::GetInstantiatedMesh(copy, *ownerMesh), copy);
     // Another owner's copy is copied again.
     Mesh* other = MakeTestMesh("Other");
+    capture.Clear();
     Mesh* second = Mesh::GetInstantiatedMesh(copy, *other);
+    EXPECT_TRUE(capture.Entries().empty()) << "a playing game makes copies silently";
     EXPECT_STREQ(second->GetName(), "Rock Instance Instance");
     Mesh* fresh = Mesh::GetInstantiatedMesh(nullptr, *other);
     EXPECT_STREQ(fresh->GetName(), "Other");
