@@ -5,6 +5,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "Runtime/Shaders/ChannelAssignments.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/VBO.h"
 
@@ -20,16 +21,19 @@ void MeshRenderer::TransferTypeTree(TypeTreeTransfer& transfer)
 
 void MeshRenderer::Render(int subsetIndex, const ChannelAssignments& channels)
 {
-    if (subsetIndex != 0)
-        return;
     Mesh* mesh = GetMeshForBounds();
-    if (mesh == nullptr || mesh->GetTriangles().empty())
+    if (mesh == nullptr || mesh->GetSubMeshCount() == 0)
         return;
-    VBO* vbo = mesh->GetSharedVBO();
+    // Materials past the submeshes draw the last one again.
+    const int last = mesh->GetSubMeshCount() - 1;
+    const SubMesh& submesh = mesh->GetSubMesh(subsetIndex < 0 ? 0 : (subsetIndex > last ? last : subsetIndex));
+    if (submesh.indexCount == 0)
+        return;
+    VBO* vbo = mesh->GetSharedVBO(channels.GetSourceMap());
     if (vbo == nullptr)
         return;
-    vbo->DrawVBO(channels, 0, static_cast<uint32_t>(mesh->GetTriangles().size()), kPrimitiveTriangles, 0,
-                 static_cast<uint32_t>(mesh->GetVertexCount()));
+    vbo->DrawVBO(channels, submesh.firstByte, submesh.indexCount, submesh.topology, submesh.firstVertex,
+                 submesh.vertexCount);
 }
 
 void MeshRenderer::RenderMultiple(const BatchInstanceData* items, size_t count, const ChannelAssignments& channels)
@@ -59,8 +63,8 @@ Mesh* MeshRenderer::GetMeshForBounds() const
 void MeshRenderer::UpdateLocalAABB()
 {
     Mesh* mesh = GetMeshForBounds();
-    if (mesh != nullptr && mesh->HasBounds())
-        m_TransformInfo.localAABB = AABB(mesh->GetBoundsCenter(), mesh->GetBoundsExtent());
+    if (mesh != nullptr)
+        m_TransformInfo.localAABB = mesh->GetLocalAABB();
     else
         Renderer::UpdateLocalAABB();
 }

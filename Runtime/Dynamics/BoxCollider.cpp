@@ -19,11 +19,11 @@ void BoxCollider::Reset()
     m_Center = Vector3f::zero();
     MeshFilter* filter = FindMeshFilter();
     Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
-    // A mesh without finite vertices has no box to fit: keep the unit box.
-    if (mesh == nullptr || !mesh->HasBounds())
+    // A mesh without vertices has no box to fit: keep the unit box.
+    if (mesh == nullptr || mesh->GetVertexCount() == 0)
         return;
-    m_Size = mesh->GetBoundsExtent() * 2.0f;
-    m_Center = mesh->GetBoundsCenter();
+    m_Size = mesh->GetLocalAABB().GetExtent() * 2.0f;
+    m_Center = mesh->GetLocalAABB().GetCenter();
 }
 
 int BoxCollider::GetClassID() const

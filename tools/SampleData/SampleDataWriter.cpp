@@ -286,8 +286,10 @@ void FillMesh(Mesh& mesh, const SamplePrimitiveMesh& built)
 {
     mesh.SetVertices(built.positions.data(), built.positions.size());
     mesh.SetNormals(built.normals.data(), built.normals.size());
-    mesh.SetUV(built.uv.data(), built.uv.size());
-    mesh.SetTriangles(built.triangles.data(), built.triangles.size());
+    mesh.SetUV(0, built.uv.data(), built.uv.size());
+    mesh.SetIndices(built.triangles.data(), built.triangles.size(), 0, kPrimitiveTriangles,
+                    kMeshIndices16Bit | kMeshRebuildCollision);
+    mesh.RecalculateBounds();
 }
 
 template <class T> T* CreateAsset(int classID, const std::string& name, std::vector<Object*>& made)

@@ -80,7 +80,22 @@ void AddPhysicsObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     const Vector3f corners[] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                                 {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
     mesh->SetVertices(corners, 8);
+    const int faces[] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                         3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
+    mesh->SetIndicesFromInt32(faces, 36, 0, kPrimitiveTriangles);
+    mesh->RecalculateNormals();
     writer.AddObject(kPhysicsFile, *mesh);
+    // The same box stored quantised.
+    Mesh* packed =
+        static_cast<Mesh*>(Object::CreateByClassID(CLASS_Mesh, 0, kMemBaseObject, CreateAndRegister));
+    if (packed == nullptr)
+        return;
+    made.push_back(packed);
+    packed->Reset();
+    packed->ApplyReset();
+    packed->CopyTransformed(*mesh, Matrix4x4f::identity());
+    packed->SetMeshCompression(2);
+    writer.AddObject(kPhysicsFile, *packed);
 
     Halvo::GameObject* box =
         CreateGameObject("Box", "Transform", "MeshFilter", "MeshRenderer", "BoxCollider", nullptr);

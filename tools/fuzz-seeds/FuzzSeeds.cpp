@@ -12,6 +12,7 @@
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/fuzz-seeds/EngineSeeds.h"
+#include "tools/fuzz-seeds/MeshSeeds.h"
 #include "tools/fuzz-seeds/FuzzSeedClasses.h"
 
 using namespace FuzzSeedClasses;
@@ -264,8 +265,18 @@ int Run(const std::string& folder)
 // halvo-fuzz-seeds --download-cache OUTPUT_FOLDER
 // halvo-fuzz-seeds --images OUTPUT_FOLDER      image files
 // halvo-fuzz-seeds --compressed-images OUTPUT_FOLDER
+// halvo-fuzz-seeds --mesh KIND OUTPUT_FOLDER    the mesh fuzzers' seeds (MeshSeeds.h)
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--mesh")
+    {
+        GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+        const bool written = WriteMeshSeeds(argv[2], argv[3]);
+        if (!written)
+            ErrorString(std::string("halvo-fuzz-seeds: the mesh seeds ") + argv[2] + " could not be written");
+        GetMemoryManager().ThreadCleanup();
+        return written ? 0 : 1;
+    }
     const bool engine = argc == 3 && std::string(argv[1]) == "--engine";
     const bool downloadCache = argc == 3 && std::string(argv[1]) == "--download-cache";
     const bool images = argc == 3 && std::string(argv[1]) == "--images";

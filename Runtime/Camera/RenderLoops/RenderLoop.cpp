@@ -278,37 +278,19 @@ const ColorRGBAf kStandInMeshColor(1.0f, 1.0f, 1.0f, 1.0f);
 
 SolidColorProgram* gSolidColorProgram = nullptr;
 
-// One mesh's triangles through a vertex buffer made for the draw.
-void DrawMeshTriangles(GfxDevice& device, const Mesh& mesh, const Matrix4x4f& localToWorld, int transformType)
+// One mesh's submeshes through its own vertex buffer, positions only.
+void DrawMeshTriangles(GfxDevice& device, Mesh& mesh, const Matrix4x4f& localToWorld, int transformType)
 {
-    const Mesh::Vertices& vertices = mesh.GetVertices();
-    const Mesh::Indices& triangles = mesh.GetTriangles();
-    if (triangles.empty() || vertices.empty())
+    VBO* vbo = mesh.GetSharedVBO(1u << kShaderChannelVertex);
+    if (vbo == nullptr || mesh.GetVertexCount() == 0)
         return;
-    VBO* vbo = device.CreateVBO();
-    if (vbo == nullptr)
-        return;
-    VertexBufferData vertexData;
-    std::memset(&vertexData, 0, sizeof(vertexData));
-    vertexData.channels[kShaderChannelVertex].dimension = 3;
-    vertexData.channels[kShaderChannelVertex].format = kChannelFormatFloat;
-    vertexData.streams[0].channelMask = 1u << kShaderChannelVertex;
-    vertexData.streams[0].stride = static_cast<uint8_t>(sizeof(Vector3f));
-    vertexData.data = reinterpret_cast<uint8_t*>(const_cast<Vector3f*>(vertices.data()));
-    vertexData.dataSize = static_cast<uint32_t>(vertices.size() * sizeof(Vector3f));
-    vertexData.vertexCount = static_cast<uint32_t>(vertices.size());
-    vbo->UpdateVertexData(vertexData);
-    IndexBufferData indexData;
-    indexData.indices = const_cast<uint16_t*>(triangles.data());
-    indexData.count = static_cast<uint32_t>(triangles.size());
-    indexData.hasTopologies = 1u << kPrimitiveTriangles;
-    vbo->UpdateIndexData(indexData);
-
     device.SetWorldMatrixAndType(localToWorld, static_cast<TransformType>(transformType));
     ChannelAssignments channels;
     channels.Bind(kShaderChannelVertex, kVertexCompVertex);
-    vbo->DrawVBO(channels, 0, indexData.count, kPrimitiveTriangles, 0, vertexData.vertexCount);
-    device.DeleteVBO(vbo);
+    for (const SubMesh& submesh : mesh.GetSubMeshes())
+        if (submesh.indexCount != 0)
+            vbo->DrawVBO(channels, submesh.firstByte, submesh.indexCount, submesh.topology, submesh.firstVertex,
+                         submesh.vertexCount);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "core-math/Vector3.h"
 
 namespace
 {
@@ -124,4 +125,47 @@ int SkinMeshJob(void* userData)
         }
     }
     return 1;
+}
+
+namespace
+{
+Vector3f ReadVector3(const StridedVector3& view, uint32_t i)
+{
+    Vector3f v;
+    std::memcpy(&v, view.data + i * view.stride, sizeof(v));
+    return v;
+}
+} // namespace
+
+StridedVector3 CalculateVertexNormals(StridedVector3 positions, const uint32_t* triangles,
+                                      uint32_t vertexCount, uint32_t triangleCount, StridedVector3 normals)
+{
+    const Vector3f zero(0.0f, 0.0f, 0.0f);
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        std::memcpy(normals.data + v * normals.stride, &zero, sizeof(zero));
+    for (uint32_t t = 0; t < triangleCount; ++t)
+    {
+        const uint32_t* tri = triangles + t * 3;
+        // A triangle naming a vertex past the count would write outside the normals.
+        if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount)
+            continue;
+        const Vector3f p0 = ReadVector3(positions, tri[0]);
+        // Not normalised: larger faces weigh more.
+        const Vector3f face = Cross(ReadVector3(positions, tri[1]) - p0, ReadVector3(positions, tri[2]) - p0);
+        for (int k = 0; k < 3; ++k)
+        {
+            const Vector3f sum = ReadVector3(normals, tri[k]) + face;
+            std::memcpy(normals.data + tri[k] * normals.stride, &sum, sizeof(sum));
+        }
+    }
+    for (uint32_t v = 0; v < vertexCount; ++v)
+    {
+        Vector3f n = ReadVector3(normals, v);
+        const float s = n.x * n.x + n.y * n.y + n.z * n.z;
+        if (s != 0.0f)
+            n = n * (1.0f / std::sqrt(s));
+        std::memcpy(normals.data + v * normals.stride, &n, sizeof(n));
+    }
+    StridedVector3 end = {normals.data + vertexCount * normals.stride, normals.stride};
+    return end;
 }

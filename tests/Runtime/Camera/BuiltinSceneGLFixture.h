@@ -224,8 +224,9 @@ protected:
         m_Loose.push_back(mesh);
         mesh->SetVertices(vertices.data(), static_cast<int>(vertices.size()));
         mesh->SetNormals(normals.data(), static_cast<int>(normals.size()));
-        mesh->SetUV(uv.data(), static_cast<int>(uv.size()));
-        mesh->SetTriangles(indices.data(), static_cast<int>(indices.size()));
+        mesh->SetUV(0, uv.data(), static_cast<int>(uv.size()));
+        mesh->SetIndices(indices.data(), static_cast<int>(indices.size()), 0, kPrimitiveTriangles,
+                         kMeshIndices16Bit);
         return MakeRenderer(name, center, mesh, material);
     }
 

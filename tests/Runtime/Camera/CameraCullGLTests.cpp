@@ -52,7 +52,7 @@ protected:
         Mesh* mesh = Make<Mesh>(CLASS_Mesh);
         m_Loose.push_back(mesh);
         mesh->SetVertices(vertices, 3);
-        mesh->SetTriangles(indices, 3);
+        mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, kMeshIndices16Bit);
         Halvo::GameObject* gameObject = MakeObject(name, position);
         MeshFilter* filter = Make<MeshFilter>(CLASS_MeshFilter);
         gameObject->AttachComponent(*filter);

@@ -452,7 +452,7 @@ protected:
             m_Loose.push_back(mesh);
             mesh->SetVertices(kTriangle, 3);
             if (withTriangles)
-                mesh->SetTriangles(kTriangleIndices, 3);
+                mesh->SetIndices(kTriangleIndices, 3, 0, kPrimitiveTriangles, kMeshIndices16Bit);
             MeshFilter* filter = Make<MeshFilter>(CLASS_MeshFilter);
             gameObject->AttachComponent(*filter);
             filter->SetSharedMesh(mesh);
@@ -511,7 +511,9 @@ TEST_F(CameraDrawingTest, DrawsEachActiveMeshWithTrianglesThroughTheProgram)
     // The device fills the program's own built-ins while it draws, and the default ones afterwards.
     EXPECT_EQ(draw.builtinIndices, &m_Program.GetBuiltinIndices());
     EXPECT_EQ(m_Device.GetBuiltinParamIndices(1), &m_Device.GetDefaultBuiltinParamIndices());
-    EXPECT_EQ(m_Device.created, m_Device.deleted);
+    // The drawn mesh keeps its one buffer for the next frame.
+    EXPECT_EQ(m_Device.created, 1);
+    EXPECT_EQ(m_Device.deleted, 0);
     ASSERT_EQ(m_Program.colors.size(), 1u);
     EXPECT_EQ(m_Program.colors[0], GetStandInMeshColor());
 

@@ -119,9 +119,9 @@ protected:
         Mesh* mesh = Make<Mesh>(CLASS_Mesh);
         m_Loose.push_back(mesh);
         mesh->SetVertices(vertices, 4);
-        EXPECT_TRUE(mesh->SetNormals(normals, 4));
-        EXPECT_TRUE(mesh->SetUV(uv, 4));
-        mesh->SetTriangles(indices, 6);
+        mesh->SetNormals(normals, 4);
+        mesh->SetUV(0, uv, 4);
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, kMeshIndices16Bit);
         MeshRenderer* renderer = Make<MeshRenderer>(CLASS_MeshRenderer);
         m_Loose.push_back(renderer);
         renderer->SetSharedMesh(mesh);
@@ -162,9 +162,9 @@ TEST_F(MeshRendererGLTest, PositionsNormalsAndTextureCoordinatesReachTheProgram)
     ExpectPixel(16, 32, 0, 0, 0, 255, "left half");
     EXPECT_EQ(GLTest::GetDevice().GetFrameStats().drawCalls, 1);
 
-    // Only subset 0 exists.
+    // A subset past the submeshes draws the last one again.
     renderer->Render(1, channels);
-    EXPECT_EQ(GLTest::GetDevice().GetFrameStats().drawCalls, 1);
+    EXPECT_EQ(GLTest::GetDevice().GetFrameStats().drawCalls, 2);
 }
 
 TEST_F(MeshRendererGLTest, ARunOfQueuedDrawsIsDrawnOneByOneWithEachMatrix)

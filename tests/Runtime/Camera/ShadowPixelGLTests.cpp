@@ -255,7 +255,7 @@ protected:
         m_Loose.push_back(mesh);
         mesh->SetVertices(vertices, 4);
         mesh->SetNormals(normals, 4);
-        mesh->SetTriangles(indices, 6);
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, kMeshIndices16Bit);
         return MakeRenderer("ground", center, mesh, m_GroundMaterial);
     }
 

@@ -35,7 +35,9 @@ public:
         vertexCount = buffer.vertexCount;
         layout = buffer;
         layout.data = nullptr;
-        vertexBytes.assign(buffer.data, buffer.data + buffer.dataSize);
+        // A null block changes only the layout.
+        if (buffer.data != nullptr)
+            vertexBytes.assign(buffer.data, buffer.data + buffer.dataSize);
     }
     void UpdateIndexData(const IndexBufferData& buffer) override
     {

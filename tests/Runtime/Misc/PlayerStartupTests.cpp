@@ -399,8 +399,8 @@ TEST_F(PlayerStartupTest, BuiltinResourcesLoadByNameFromTheDataFolder)
         ASSERT_NE(mesh, nullptr) << c.mesh;
         EXPECT_STREQ(mesh->GetName(), c.mesh);
         EXPECT_TRUE(mesh->IsPersistent()) << c.mesh;
-        ASSERT_TRUE(mesh->HasBounds()) << c.mesh;
-        EXPECT_NEAR(mesh->GetBoundsExtent().y * 2.0f, c.height, 1e-5f) << c.mesh;
+        ASSERT_GT(mesh->GetVertexCount(), 0u) << c.mesh;
+        EXPECT_NEAR(mesh->GetLocalAABB().GetExtent().y * 2.0f, c.height, 1e-5f) << c.mesh;
     }
 
     Halvo::Material* font = DynamicObjectCast<Halvo::Material>(

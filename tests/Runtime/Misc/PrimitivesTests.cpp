@@ -14,6 +14,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -48,21 +49,30 @@ void EnsurePrimitiveClasses()
     BuildMessageHandlers();
 }
 
-// A mesh object of the built-in file: its name, the corners of a box of vertices and no triangles.
+// A mesh object of the built-in file, written by the mesh itself: its name, the corners of a box of
+// vertices and no triangles.
 std::string MeshJson(int pathID, const char* name, float minY, float maxY)
 {
-    std::string vertices;
+    std::vector<Vector3f> corners;
     for (float x : {-0.5f, 0.5f})
         for (float y : {minY, maxY})
             for (float z : {-0.5f, 0.5f})
-            {
-                if (!vertices.empty())
-                    vertices += ", ";
-                vertices += "[{\"float\": " + std::to_string(x) + "}, {\"float\": " + std::to_string(y) +
-                            "}, {\"float\": " + std::to_string(z) + "}]";
-            }
-    return "{\"pathID\": " + std::to_string(pathID) + ", \"classID\": 43, \"fields\": [{\"string\": \"" +
-           name + "\"}, {\"align\": true}, {\"array\": [" + vertices + "]}, {\"array\": []}]}";
+                corners.push_back(Vector3f(x, y, z));
+    Mesh* mesh =
+        static_cast<Mesh*>(Object::CreateByClassID(CLASS_Mesh, 0, kMemBaseObject, CreateAndRegister));
+    mesh->SetName(name);
+    mesh->SetVertices(corners.data(), corners.size());
+    dynamic_array<uint8_t> bytes;
+    WriteObjectToVector(*mesh, bytes);
+    DestroySingleObject(mesh);
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (uint8_t byte : bytes)
+    {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return "{\"pathID\": " + std::to_string(pathID) + ", \"classID\": 43, \"hex\": \"" + hex + "\"}";
 }
 
 // Local identifiers of the rows the primitives use.

@@ -27,8 +27,9 @@ message("${output}${errors}")
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "HalvoPlayer ended with status ${status}")
 endif()
-# The sample level's script logs through Debug.Log: it wakes, gives the screen's size, starts and
-# reports its first three updates in consecutive frames, each line once and in this order; each update moves its object from the
+# The sample level's script logs through Debug.Log: it wakes, gives the screen's size, starts (painting
+# its checker, and with the quad it builds: its vertex and submesh counts, bounds and strip) and reports its
+# first three updates in consecutive frames, each line once and in this order; each update moves its object from the
 # origin by (0.5, 1, 0) through its transform. A script log entry is its text, a
 # blank stack line and the binding's source line.
 set(script_prefix "SampleBehaviour: ")
@@ -49,6 +50,7 @@ math(EXPR screen_width "${screen_points_width} * ${screen_scale}")
 math(EXPR screen_height "${screen_points_height} * ${screen_scale}")
 set(expected_messages "Awake" "Screen ${screen_width} x ${screen_height}" "Start"
     "painted the 64 x 64 checker, loaded a 3 x 2 image \\(True\\)"
+    "Mesh 4 vertices, 1 submesh, bounds Center: \\(0\\.5, 0\\.5, 0\\.0\\), Extents: \\(0\\.5, 0\\.5, 0\\.0\\), strip 3,1,2,0"
     "Update 1 in frame ([0-9]+) at \\(0\\.5, 1\\.0, 0\\.0\\)"
     "Update 2 in frame ([0-9]+) at \\(1\\.0, 2\\.0, 0\\.0\\)" "Update 3 in frame ([0-9]+) at \\(1\\.5, 3\\.0, 0\\.0\\)")
 list(LENGTH expected_messages expected_count)

@@ -1,10 +1,11 @@
 using System;
 using HalvoEngine;
 
-// The sample level's script: says when it wakes and starts, and moves its object a step in each of its
-// first frames, saying where it got to. The step is a stored field: the sample data gives its value. Its
-// console line shows that the class library's console reaches the engine's. At its start it paints a block
-// of the checker texture the level's quad shows and loads the PNG stored beside it into a texture of its own.
+// The sample level's script: says when it wakes and starts (building a mesh there and saying what it
+// holds), and moves its object a step in each of its first frames, saying where it got to. The step is a
+// stored field: the sample data gives its value. Its console line shows that the class library's console
+// reaches the engine's. At its start it also paints a block of the checker texture the level's quad shows
+// and loads the PNG stored beside it into a texture of its own.
 public class SampleBehaviour : MonoBehaviour
 {
     const int ReportedUpdates = 3;
@@ -24,6 +25,7 @@ public class SampleBehaviour : MonoBehaviour
         Debug.Log("SampleBehaviour: Start");
         Console.Write("Sample console: written by Console.Write\n");
         PaintChecker();
+        LogQuad();
     }
 
     // The block and its colour are the ones the screenshot check expects (tools/SampleData).
@@ -46,6 +48,21 @@ public class SampleBehaviour : MonoBehaviour
         bool decoded = loaded.LoadImage(image.bytes);
         Debug.Log("SampleBehaviour: painted the " + checker.width + " x " + checker.height + " checker, loaded a " +
                   loaded.width + " x " + loaded.height + " image (" + decoded + ")");
+    }
+
+    // A quad built from script, as the sprite kits build theirs, and what the engine made of it.
+    static void LogQuad()
+    {
+        Mesh quad = new Mesh();
+        quad.vertices = new Vector3[] { new Vector3(0, 0, 0), new Vector3(1, 0, 0), new Vector3(0, 1, 0), new Vector3(1, 1, 0) };
+        quad.uv = new Vector2[] { new Vector2(0, 0), new Vector2(1, 0), new Vector2(0, 1), new Vector2(1, 1) };
+        Color32 white = new Color32(255, 255, 255, 255);
+        quad.colors32 = new Color32[] { white, white, white, white };
+        quad.triangles = new int[] { 0, 2, 1, 2, 3, 1 };
+        quad.RecalculateNormals();
+        quad.RecalculateBounds();
+        Debug.Log("SampleBehaviour: Mesh " + quad.vertexCount + " vertices, " + quad.subMeshCount + " submesh, bounds " +
+                  quad.bounds + ", strip " + string.Join(",", quad.GetTriangleStrip(0)));
     }
 
     void Update()

@@ -298,8 +298,8 @@ protected:
         m_Loose.push_back(mesh);
         mesh->SetVertices(vertices, 4);
         mesh->SetNormals(normals, 4);
-        mesh->SetUV(uv, 4);
-        mesh->SetTriangles(indices, 6);
+        mesh->SetUV(0, uv, 4);
+        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, kMeshIndices16Bit);
         Halvo::GameObject* gameObject = MakeObject("quad", center);
         MeshFilter* filter = Make<MeshFilter>(CLASS_MeshFilter);
         gameObject->AttachComponent(*filter);
