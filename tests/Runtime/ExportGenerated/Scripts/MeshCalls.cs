@@ -62,11 +62,11 @@ namespace HalvoBindingTests
         {
             BoneWeight[] weights = new BoneWeight[mesh.vertexCount];
             weights[1].weight0 = 0.25f;
-            weights[1].boneIndex2 = 7;
+            weights[1].boneIndex0 = 7;
             mesh.boneWeights = weights;
             mesh.bindposes = new Matrix4x4[] { Matrix4x4.identity, Matrix4x4.identity };
             BoneWeight[] back = mesh.boneWeights;
-            return back.Length == mesh.vertexCount && back[1].weight0 == 0.25f && back[1].boneIndex2 == 7 &&
+            return back.Length == mesh.vertexCount && back[1].weight0 == 0.25f && back[1].boneIndex0 == 7 &&
                    mesh.bindposes.Length == 2;
         }
     }
