@@ -17,7 +17,7 @@ const std::vector<InternalCallEntry>& AllEntries()
              {&GetBehaviourInternalCalls, &GetTimeInternalCalls, &GetRandomInternalCalls, &GetDebugInternalCalls,
               &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
               &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
-              &GetRenderLayerInternalCalls, &GetScreenInternalCalls,
+              &GetRenderLayerInternalCalls, &GetScreenInternalCalls, &GetMaterialInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
               &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls})
         {

@@ -40,6 +40,7 @@ InternalCallGroup GetMathInternalCalls();
 InternalCallGroup GetCameraInternalCalls();
 InternalCallGroup GetRenderLayerInternalCalls();
 InternalCallGroup GetScreenInternalCalls();
+InternalCallGroup GetMaterialInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();
