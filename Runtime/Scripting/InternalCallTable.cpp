@@ -17,7 +17,7 @@ const std::vector<InternalCallEntry>& AllEntries()
              {&GetBehaviourInternalCalls, &GetTimeInternalCalls, &GetRandomInternalCalls, &GetDebugInternalCalls,
               &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
               &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
-              &GetRenderLayerInternalCalls, &GetScreenInternalCalls, &GetMaterialInternalCalls,
+              &GetRenderLayerInternalCalls, &GetScreenInternalCalls, &GetMaterialInternalCalls, &GetPhysicsInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
               &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls})
         {

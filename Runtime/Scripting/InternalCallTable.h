@@ -41,6 +41,7 @@ InternalCallGroup GetCameraInternalCalls();
 InternalCallGroup GetRenderLayerInternalCalls();
 InternalCallGroup GetScreenInternalCalls();
 InternalCallGroup GetMaterialInternalCalls();
+InternalCallGroup GetPhysicsInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();
