@@ -13,7 +13,8 @@
 namespace
 {
 Rand gColliderRandom(1);
-}
+ClosestHitAnswer gClosestHitAnswer = nullptr;
+} // namespace
 
 PhysicsManager::PhysicsManager(MemoryLabel label)
     : GlobalGameManager(label), m_SmoothedFrameDelta(0.0f), m_HasSmoothedFrameDelta(false)
@@ -77,6 +78,23 @@ bool PhysicsManager::RaycastAny(const Ray&, float, int)
 {
     TraceServiceCall("PhysicsManager::RaycastAny");
     return false;
+}
+
+bool PhysicsManager::RaycastClosest(const Ray& ray, float maxDistance, int layerMask, RaycastHitRecord& hit)
+{
+    if (gClosestHitAnswer != nullptr)
+        return gClosestHitAnswer(ray, maxDistance, layerMask, hit);
+    return false;
+}
+
+Halvo::Component* PhysicsManager::GetAttachedBody(const Collider&) const
+{
+    return nullptr;
+}
+
+void PhysicsManager::SetClosestHitAnswerForTests(ClosestHitAnswer answer)
+{
+    gClosestHitAnswer = answer;
 }
 
 void PhysicsManager::SimulateFixedStep()

@@ -5,8 +5,29 @@
 // read. Main thread only.
 
 #include "Runtime/BaseClasses/GameManager.h"
+#include "core-math/Vector2.h"
+#include "core-math/Vector3.h"
 
+class Collider;
 class Rand;
+namespace Halvo
+{
+class Component;
+}
+
+// The closest hit of a ray query.
+struct RaycastHitRecord
+{
+    Vector3f point;
+    Vector3f normal;
+    int faceIndex;
+    float distance;
+    Vector2f barycentric;
+    Collider* collider;
+};
+
+// What the closest-hit query answers in place of the scene; tests install one.
+typedef bool (*ClosestHitAnswer)(const Ray& ray, float maxDistance, int layerMask, RaycastHitRecord& hit);
 
 class PhysicsManager : public GlobalGameManager
 {
@@ -33,6 +54,13 @@ public:
     void RecreateScene() override;
     // Nothing is hit: there are no shapes.
     bool RaycastAny(const Ray& ray, float maxDistance, int layerMask) override;
+    // The closest shape on the mask's layers along the unit-direction ray within maxDistance; false when
+    // none. No shapes yet: nothing is hit unless a test installed an answer.
+    bool RaycastClosest(const Ray& ray, float maxDistance, int layerMask, RaycastHitRecord& hit);
+    // The body the collider belongs to; none exist yet.
+    Halvo::Component* GetAttachedBody(const Collider& collider) const;
+    // Tests only: answers every closest-hit query instead of the scene; null restores the scene.
+    static void SetClosestHitAnswerForTests(ClosestHitAnswer answer);
     // While the time scale is about zero: scene queries up to date without advancing time.
     void RefreshScene() override;
 

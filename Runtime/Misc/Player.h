@@ -89,8 +89,9 @@ bool IsFrameDrawnNotPresented();
 bool IsFirstPresentDone();
 
 // The scripting side's mouse-event dispatch (the managed SendMouseEvents.DoSendMouseEvents): called with 1
-// when the immediate-mode GUI used the last event (else 0), and 1. Null (the default) skips the step.
-typedef void (*SendMouseEventsHook)(int guiUsedLastEvent, int mouseUsed);
+// when the immediate-mode GUI used the last event (else 0), and skipRTCameras 1 (cameras drawing into
+// textures are not searched). Null (the default) skips the step.
+typedef void (*SendMouseEventsHook)(int guiUsedLastEvent, int skipRTCameras);
 void SetSendMouseEventsHook(SendMouseEventsHook hook);
 SendMouseEventsHook GetSendMouseEventsHook();
 

@@ -18,6 +18,7 @@ const std::vector<InternalCallEntry>& AllEntries()
               &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
               &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
               &GetRenderLayerInternalCalls, &GetScreenInternalCalls, &GetTextureInternalCalls, &GetMeshInternalCalls,
+              &GetMaterialInternalCalls, &GetPhysicsInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
               &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls})
         {

@@ -42,6 +42,8 @@ InternalCallGroup GetRenderLayerInternalCalls();
 InternalCallGroup GetScreenInternalCalls();
 InternalCallGroup GetTextureInternalCalls();
 InternalCallGroup GetMeshInternalCalls();
+InternalCallGroup GetMaterialInternalCalls();
+InternalCallGroup GetPhysicsInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();

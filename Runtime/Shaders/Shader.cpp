@@ -1,6 +1,7 @@
 #include "Runtime/Shaders/Shader.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -163,6 +164,17 @@ void Shader::Parse(const char* text, size_t length)
 
     if (built == nullptr)
     {
+        // The parser's reasons go to the log: a script's shader text has no other way to say why it
+        // draws with the error shader.
+        for (const ShaderError& error : errors.GetErrors())
+        {
+            if (error.warning)
+                continue;
+            std::string message = "Shader error in '" + m_ScriptName.substr(0, 255) + "': " + error.message;
+            if (error.line > 0)
+                message += " at line " + std::to_string(error.line);
+            ErrorStringObject(message, GetInstanceID());
+        }
         ConsolePrintf("Unsupported: %s\n", m_ScriptName.c_str());
         return;
     }
