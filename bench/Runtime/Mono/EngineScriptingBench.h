@@ -3,9 +3,15 @@
 // engine's classes and managers, and a scripting manager that has loaded the engine assembly alone. The
 // start's own log lines are dropped.
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -72,5 +78,48 @@ inline MonoManager* Start(const std::string& dataFolder)
         return nullptr;
     }
     return manager;
+}
+// A static managed loop invoked once an iteration with args; a loop that raises ends the benchmark with an
+// error. Each iteration counts itemsPerCall items.
+inline void RunManagedLoop(benchmark::State& state, MonoMethod* method, void** args, int64_t itemsPerCall)
+{
+    for (auto _ : state)
+    {
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, args, &exception));
+        if (exception != nullptr)
+        {
+            state.SkipWithError("the loop raised");
+            return;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * itemsPerCall);
+}
+
+// Over a started runtime: the engine's classes and managers, and a scripting manager that has loaded the
+// engine assembly and the project's scripts assembly scriptsFileName (MakeScriptsProject); answers the
+// scripts' class HalvoBench.className, or null (said on stderr).
+inline MonoClass* LoadScriptsClass(const std::string& project, const char* scriptsFileName, const char* className)
+{
+    RegisterAllEngineClasses();
+    Object::InitializeAllClasses();
+    Object::CallClassInitializers();
+    InitializeManagerTable();
+    SetProjectFolder(project);
+    SetConsoleSink(&DiscardLog, nullptr);
+    MonoManager* mono =
+        static_cast<MonoManager*>(Object::CreateByClassID(CLASS_MonoManager, 0, kMemBaseObject, CreateAndRegister));
+    SetManagerInTable(ManagerTable::kMonoManager, mono);
+    mono->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", scriptsFileName});
+    const int loaded = mono->ReloadAssembly(mono->BuildAssemblyLoadMask());
+    SetConsoleSink(nullptr, nullptr);
+    MonoImage* scripts = mono->GetAssemblyImage(2);
+    MonoClass* loops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", className) : nullptr;
+    if (loaded != MonoManager::kReloadSucceeded || loops == nullptr)
+    {
+        std::fprintf(stderr, "the bench scripts did not load (%d)\n", loaded);
+        return nullptr;
+    }
+    return loops;
 }
 } // namespace EngineScriptingBench

@@ -20,6 +20,7 @@
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
 {
@@ -45,17 +46,7 @@ void RunLoop(benchmark::State& state, const char* name, MonoObject* text)
     MonoMethod* method = mono_class_get_method_from_name(gLoops, name, 2);
     int count = kPassesPerLoop;
     void* args[] = {text, &count};
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, args, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the loop raised");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kPassesPerLoop);
+    EngineScriptingBench::RunManagedLoop(state, method, args, kPassesPerLoop);
 }
 
 void BM_PostprocessStacktrace40(benchmark::State& state)
@@ -100,7 +91,6 @@ MonoClass* LoadClass(const char* path, const char* nameSpace, const char* name)
     return mono_class_from_name(mono_assembly_get_image(assembly), nameSpace, name);
 }
 
-void Discard(const char*, void*) {}
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,7 +98,7 @@ int main(int argc, char** argv)
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     InitializeBenchmarks(&argc, argv);
     const std::string managed = HALVO_BENCH_MANAGED_FOLDER;
-    SetConsoleSink(&Discard, nullptr);
+    SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
     const bool started = InitializeMono({managed}, managed);
     SetConsoleSink(nullptr, nullptr);
     if (!started)

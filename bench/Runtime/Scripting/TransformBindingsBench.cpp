@@ -44,24 +44,12 @@ MonoMethod* gSetEmpty = nullptr;
 void EmptyGet(ScriptingObjectWrapper*, Vector3f*) {}
 void EmptySet(ScriptingObjectWrapper*, const Vector3f*) {}
 
-void Discard(const char*, void*) {}
-
 
 void RunLoop(benchmark::State& state, MonoMethod* method)
 {
     int count = kCallsPerLoop;
     void* args[] = {gTransform, &count};
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, args, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the loop raised");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCallsPerLoop);
+    EngineScriptingBench::RunManagedLoop(state, method, args, kCallsPerLoop);
 }
 
 void BM_PositionGet(benchmark::State& state)
@@ -117,25 +105,9 @@ int main(int argc, char** argv)
     const std::string project =
         EngineScriptingBench::MakeScriptsProject("transform-bench", managed, HALVO_BENCH_SCRIPTS, "TransformBenchScripts.dll");
 
-    RegisterAllEngineClasses();
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-    SetProjectFolder(project);
-    SetConsoleSink(&Discard, nullptr);
-    MonoManager* mono =
-        static_cast<MonoManager*>(Object::CreateByClassID(CLASS_MonoManager, 0, kMemBaseObject, CreateAndRegister));
-    SetManagerInTable(ManagerTable::kMonoManager, mono);
-    mono->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", "TransformBenchScripts.dll"});
-    const int loaded = mono->ReloadAssembly(mono->BuildAssemblyLoadMask());
-    SetConsoleSink(nullptr, nullptr);
-    MonoImage* scripts = mono->GetAssemblyImage(2);
-    MonoClass* loops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "TransformLoops") : nullptr;
-    if (loaded != MonoManager::kReloadSucceeded || loops == nullptr)
-    {
-        std::fprintf(stderr, "the bench scripts did not load (%d)\n", loaded);
+    MonoClass* loops = EngineScriptingBench::LoadScriptsClass(project, "TransformBenchScripts.dll", "TransformLoops");
+    if (loops == nullptr)
         return 1;
-    }
     gGetPositions = mono_class_get_method_from_name(loops, "GetPositions", 2);
     gGetEmpty = mono_class_get_method_from_name(loops, "GetEmpty", 2);
     gSetPositions = mono_class_get_method_from_name(loops, "SetPositions", 2);

@@ -45,17 +45,7 @@ void RunLoop(benchmark::State& state, MonoMethod* method)
 {
     int steps = kStepsPerLoop;
     void* args[] = {&steps};
-    for (auto _ : state)
-    {
-        MonoObject* exception = nullptr;
-        benchmark::DoNotOptimize(mono_runtime_invoke(method, nullptr, args, &exception));
-        if (exception != nullptr)
-        {
-            state.SkipWithError("the loop raised");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kStepsPerLoop);
+    EngineScriptingBench::RunManagedLoop(state, method, args, kStepsPerLoop);
 }
 
 // The script's Normalize: the zero vector below its epsilon.
@@ -177,25 +167,9 @@ int main(int argc, char** argv)
 
     const std::string project = EngineScriptingBench::MakeScriptsProject("value-math-bench", managed,
                                                                          HALVO_BENCH_SCRIPTS, "ValueMathBenchScripts.dll");
-    RegisterAllEngineClasses();
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-    SetProjectFolder(project);
-    SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
-    MonoManager* mono =
-        static_cast<MonoManager*>(Object::CreateByClassID(CLASS_MonoManager, 0, kMemBaseObject, CreateAndRegister));
-    SetManagerInTable(ManagerTable::kMonoManager, mono);
-    mono->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", "ValueMathBenchScripts.dll"});
-    const int loaded = mono->ReloadAssembly(mono->BuildAssemblyLoadMask());
-    SetConsoleSink(nullptr, nullptr);
-    MonoImage* scripts = mono->GetAssemblyImage(2);
-    MonoClass* loops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "ValueMathLoops") : nullptr;
-    if (loaded != MonoManager::kReloadSucceeded || loops == nullptr)
-    {
-        std::fprintf(stderr, "the bench scripts did not load (%d)\n", loaded);
+    MonoClass* loops = EngineScriptingBench::LoadScriptsClass(project, "ValueMathBenchScripts.dll", "ValueMathLoops");
+    if (loops == nullptr)
         return 1;
-    }
     gVectorSteps = mono_class_get_method_from_name(loops, "VectorSteps", 1);
     gSmoothDampSteps = mono_class_get_method_from_name(loops, "SmoothDampSteps", 1);
     gScreenWidths = mono_class_get_method_from_name(loops, "ScreenWidths", 1);
