@@ -242,6 +242,22 @@ bool PackedBitVector::UnpackInts(uint16_t* data) const
     return true;
 }
 
+namespace
+{
+// The unsigned third component of a unit vector stored as its first two. Quantised pairs may lie just
+// outside the unit circle: they are pulled onto it and the third component is 0.
+float CompleteUnitVector(float& x, float& y)
+{
+    const float zz = 1.0f - x * x - y * y;
+    if (zz >= 0.0f)
+        return std::sqrt(zz);
+    const float length = std::sqrt(x * x + y * y);
+    x /= length;
+    y /= length;
+    return 0.0f;
+}
+} // namespace
+
 // --- CompressedMesh
 
 void CompressedMesh::Compress(Mesh& mesh, int level)
@@ -488,17 +504,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         for (uint32_t v = 0; v < n; ++v)
         {
             float x = pairs[v * 2], y = pairs[v * 2 + 1];
-            const float zz = 1.0f - x * x - y * y;
-            float z;
-            if (zz >= 0.0f)
-                z = std::sqrt(zz);
-            else
-            {
-                z = 0.0f;
-                const float length = std::sqrt(x * x + y * y);
-                x /= length;
-                y /= length;
-            }
+            const float z = CompleteUnitVector(x, y);
             out[v] = Vector3f(x, y, signs[v] == 0 ? -z : z);
         }
     }
@@ -512,17 +518,7 @@ bool CompressedMesh::Decompress(Mesh& mesh) const
         for (uint32_t v = 0; v < n; ++v)
         {
             float x = pairs[v * 2], y = pairs[v * 2 + 1];
-            const float zz = 1.0f - x * x - y * y;
-            float z;
-            if (zz >= 0.0f)
-                z = std::sqrt(zz);
-            else
-            {
-                z = 0.0f;
-                const float length = std::sqrt(x * x + y * y);
-                x /= length;
-                y /= length;
-            }
+            const float z = CompleteUnitVector(x, y);
             out[v] = Vector4f(x, y, signs[v * 2] == 0 ? -z : z, signs[v * 2 + 1] != 0 ? 1.0f : -1.0f);
         }
     }
