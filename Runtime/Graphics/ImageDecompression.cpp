@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include <squish.h>
+
 #include "Runtime/Graphics/Image.h"
 
 // PVRTC stores two low-resolution colour images (one low and one high colour per block) and a per-pixel
@@ -242,80 +244,16 @@ bool DecompressPVRTC(int format, int width, int height, const uint8_t* source, s
     return true;
 }
 
-namespace
-{
-uint16_t ReadHalf(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-void Unpack565(uint16_t c, uint8_t out[4])
-{
-    const int r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
-    out[0] = static_cast<uint8_t>(r << 3 | r >> 2);
-    out[1] = static_cast<uint8_t>(g << 2 | g >> 4);
-    out[2] = static_cast<uint8_t>(b << 3 | b >> 2);
-    out[3] = 255;
-}
-
-// The colour half of every DXT block; DXT3 and DXT5 always use its four-colour form.
-void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint8_t rgba[64])
-{
-    const uint16_t c0 = ReadHalf(block), c1 = ReadHalf(block + 2);
-    uint8_t palette[4][4];
-    Unpack565(c0, palette[0]);
-    Unpack565(c1, palette[1]);
-    if (c0 > c1 || !allowThreeColour)
-        for (int c = 0; c < 3; ++c)
-        {
-            palette[2][c] = static_cast<uint8_t>((2 * palette[0][c] + palette[1][c]) / 3);
-            palette[3][c] = static_cast<uint8_t>((palette[0][c] + 2 * palette[1][c]) / 3);
-        }
-    else
-        for (int c = 0; c < 3; ++c)
-        {
-            palette[2][c] = static_cast<uint8_t>((palette[0][c] + palette[1][c]) / 2);
-            palette[3][c] = 0;
-        }
-    palette[2][3] = 255;
-    palette[3][3] = (c0 > c1 || !allowThreeColour) ? 255 : 0;
-    const uint32_t indices = static_cast<uint32_t>(block[4]) | static_cast<uint32_t>(block[5]) << 8 |
-                             static_cast<uint32_t>(block[6]) << 16 | static_cast<uint32_t>(block[7]) << 24;
-    for (int i = 0; i < 16; ++i)
-        std::memcpy(rgba + i * 4, palette[(indices >> (2 * i)) & 3u], 4);
-}
-} // namespace
-
 void DecompressDXTBlock(int format, const uint8_t* block, uint8_t rgba[64])
 {
-    if (format == kTexFormatDXT1)
-    {
-        DecodeColourBlock(block, true, rgba);
-        return;
-    }
-    DecodeColourBlock(block + 8, false, rgba);
-    if (format == kTexFormatDXT3)
-    {
-        for (int i = 0; i < 16; ++i)
-        {
-            const int nibble = (block[i / 2] >> ((i & 1) * 4)) & 15;
-            rgba[i * 4 + 3] = static_cast<uint8_t>(nibble * 17);
-        }
-        return;
-    }
-    const int a0 = block[0], a1 = block[1];
-    int alphas[8] = {a0, a1, 0, 0, 0, 0, 0, 255};
-    if (a0 > a1)
-        for (int k = 1; k < 7; ++k)
-            alphas[k + 1] = ((7 - k) * a0 + k * a1) / 7;
-    else
-        for (int k = 1; k < 5; ++k)
-            alphas[k + 1] = ((5 - k) * a0 + k * a1) / 5;
-    uint64_t bits = 0;
-    for (int b = 0; b < 6; ++b)
-        bits |= static_cast<uint64_t>(block[2 + b]) << (8 * b);
-    for (int i = 0; i < 16; ++i)
-        rgba[i * 4 + 3] = static_cast<uint8_t>(alphas[(bits >> (3 * i)) & 7u]);
+    const int flags = format == kTexFormatDXT1   ? squish::kDxt1
+                      : format == kTexFormatDXT3 ? squish::kDxt3
+                                                 : squish::kDxt5;
+    // The block is copied out first: the library is not built with the sanitizers, so a read past the
+    // caller's data would go unseen inside it; the copy is where such a read shows.
+    uint8_t copy[16];
+    std::memcpy(copy, block, format == kTexFormatDXT1 ? 8 : 16);
+    squish::Decompress(rgba, copy, flags);
 }
 
 bool DecompressDXT(int format, int width, int height, const uint8_t* source, size_t sourceSize,
@@ -327,6 +265,8 @@ bool DecompressDXT(int format, int width, int height, const uint8_t* source, siz
         return false;
     if (static_cast<uint64_t>(CalculateImageSize(width, height, format)) > sourceSize)
         return false;
+    // Block by block here rather than the library's whole-image call, which runs an OpenMP thread team:
+    // this stays on the caller's thread and keeps its own bounds.
     const int blockBytes = format == kTexFormatDXT1 ? 8 : 16;
     const int blocksWide = (width + 3) / 4;
     const int blocksHigh = (height + 3) / 4;

@@ -1,7 +1,8 @@
 #pragma once
 // Software decoding of compressed texture images for devices and code paths that need plain pixels:
-// PVRTC (2 and 4 bits per pixel, RGB and RGBA alike) and DXT1, DXT3 and DXT5. Any thread; touches only
-// its arguments. Every decoder is handed the length of its source and reads nothing past it.
+// PVRTC (2 and 4 bits per pixel, RGB and RGBA alike) and DXT1, DXT3 and DXT5 (the blocks by libsquish).
+// Any thread; touches only its arguments and starts no threads. Every decoder is handed the length of its
+// source and reads nothing past it.
 
 #include <cstddef>
 #include <cstdint>

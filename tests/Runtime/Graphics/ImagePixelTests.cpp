@@ -214,6 +214,44 @@ TEST(ImagePixelTest, DXTReadsDecodeTheRightBlock)
     EXPECT_FALSE(DecompressDXT(kTexFormatDXT1, 6, 6, data, sizeof(data) - 1, decoded.data()));
 }
 
+// The in-between palette entries, worked out by hand from the block layouts: colours at thirds (DXT1's
+// three-colour form at the half), DXT5 alphas at sevenths or fifths, all rounded down; pixel i of the block
+// takes index i of the pattern below.
+TEST(ImagePixelTest, DXTInterpolatedEntriesRoundDown)
+{
+    struct Case
+    {
+        int format;
+        uint8_t block[16];
+        int pixel;
+        uint8_t rgba[4];
+    };
+    // Colour indices 0, 1, 2, 3 for pixels 0 to 3 (0xE4); alpha indices 0 to 7 for pixels 0 to 7.
+    const Case cases[] = {
+        {kTexFormatDXT1, {0x00, 0xF8, 0x1F, 0x00, 0xE4}, 2, {170, 0, 85, 255}},
+        {kTexFormatDXT1, {0x00, 0xF8, 0x1F, 0x00, 0xE4}, 3, {85, 0, 170, 255}},
+        {kTexFormatDXT1, {0x1F, 0x00, 0x00, 0xF8, 0xE4}, 2, {127, 0, 127, 255}},
+        {kTexFormatDXT1, {0x1F, 0x00, 0x00, 0xF8, 0xE4}, 3, {0, 0, 0, 0}},
+        // DXT3 and DXT5 colour halves stay four-colour even when the first end point is not the larger.
+        {kTexFormatDXT3, {0x80, 0, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0xF8, 0xE4}, 1, {255, 0, 0, 136}},
+        {kTexFormatDXT3, {0x80, 0, 0, 0, 0, 0, 0, 0, 0x1F, 0x00, 0x00, 0xF8, 0xE4}, 3, {170, 0, 85, 0}},
+        {kTexFormatDXT5, {200, 100, 0x88, 0xC6, 0xFA}, 2, {0, 0, 0, 185}},
+        {kTexFormatDXT5, {200, 100, 0x88, 0xC6, 0xFA}, 7, {0, 0, 0, 114}},
+        {kTexFormatDXT5, {100, 200, 0x88, 0xC6, 0xFA}, 2, {0, 0, 0, 120}},
+        {kTexFormatDXT5, {100, 200, 0x88, 0xC6, 0xFA}, 5, {0, 0, 0, 180}},
+        {kTexFormatDXT5, {100, 200, 0x88, 0xC6, 0xFA}, 6, {0, 0, 0, 0}},
+        {kTexFormatDXT5, {100, 200, 0x88, 0xC6, 0xFA}, 7, {0, 0, 0, 255}},
+    };
+    for (const Case& c : cases)
+    {
+        uint8_t rgba[64];
+        DecompressDXTBlock(c.format, c.block, rgba);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(c.rgba[k], rgba[c.pixel * 4 + k])
+                << "format " << c.format << " pixel " << c.pixel << " channel " << k;
+    }
+}
+
 TEST(ImagePixelTest, ETCAndATCExtractAsZeros)
 {
     uint8_t view[4 * 4 * 4];
