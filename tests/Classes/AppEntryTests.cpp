@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -50,6 +51,8 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
@@ -783,6 +786,65 @@ TEST_F(AppEntryTest, FramesReadTheTouchesAndTheQuitResetsThem)
         EXPECT_TRUE(PlayerQuit(true, true));
         EXPECT_EQ(GetTouchRecord(0)->touch, nullptr);
         EXPECT_EQ(GetTouchCount(), 0u);
+    });
+}
+
+// The build's sample level with its scripts (the sample GUI texture's button script among them); the
+// device profile stays out, so the surface keeps the suite's size.
+void CopySampleLevel(const std::string& dataPath)
+{
+    ASSERT_TRUE(CreateDirectoryRecursive(dataPath));
+    for (const char* name : {"mainData", "sharedassets0.assets", "halvo default resources"})
+    {
+        std::ifstream from(AppendPathName(HALVO_TEST_SAMPLE_DATA, name), std::ios::binary);
+        std::ofstream to(AppendPathName(dataPath, name), std::ios::binary);
+        ASSERT_TRUE(from && to) << name;
+        to << from.rdbuf();
+    }
+    const std::string managed = AppendPathName(HALVO_TEST_SAMPLE_DATA, "Managed");
+    ASSERT_EQ(symlink(managed.c_str(), AppendPathName(dataPath, "Managed").c_str()), 0);
+}
+
+TEST_F(AppEntryTest, APressAndAReleaseOverTheSampleGUITextureInTwoFramesLogItsClick)
+{
+    InChildProcess([&] {
+        CopySampleLevel(DataPath());
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        const char* const kClickLine = "SampleButton: OnMouseClick";
+        Halvo::GameObject* camera = static_cast<Halvo::GameObject*>(FindGameObject("Main Camera"));
+        Halvo::GameObject* button = static_cast<Halvo::GameObject*>(FindGameObject(GetSampleGUITexture().name));
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(button, nullptr);
+        Camera* view = camera->QueryComponentExactType<Camera>();
+        GUITexture* element = button->QueryComponentExactType<GUITexture>();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(element, nullptr);
+        ScreenManager* screen = GetScreenManager();
+        ASSERT_NE(screen, nullptr);
+        // The element's centre on the screen (y up), then as the window's pointer sees it (y down).
+        const Rectf pixelRect = view->GetPixelRect();
+        const Rectf rect = element->GetScreenRect(pixelRect);
+        const float x = pixelRect.x + rect.x + rect.width * 0.5f;
+        const float y = static_cast<float>(screen->GetHeight()) - (pixelRect.y + rect.y + rect.height * 0.5f);
+        ASSERT_GT(rect.width, 2.0f);
+        ASSERT_GT(rect.height, 2.0f);
+
+        // A press and a release off the element click nothing.
+        PlatformPointerDown(1.0f, 1.0f, 1.0);
+        app.Repaint();
+        PlatformPointerUp(1.0f, 1.0f, 1.1);
+        app.Repaint();
+        EXPECT_EQ(CountOf(m_Log.Console(), kClickLine), 0) << m_Log.Console();
+
+        PlatformPointerDown(x, y, 2.0);
+        app.Repaint();
+        EXPECT_EQ(CountOf(m_Log.Console(), kClickLine), 0) << "a press alone is no click";
+        PlatformPointerUp(x, y, 2.1);
+        app.Repaint();
+        EXPECT_EQ(CountOf(m_Log.Console(), kClickLine), 1) << m_Log.Console();
+        app.Repaint();
+        EXPECT_EQ(CountOf(m_Log.Console(), kClickLine), 1) << m_Log.Console();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Filters/Misc/DynamicFontFreeType.h"
@@ -70,6 +71,10 @@ const SampleTexturedQuad kSampleTexturedQuad = {"Checker Quad",
                                                 "SampleChecker",
                                                 "SampleImage",
                                                 {3, 2}};
+
+// Low on the left, clear of the checker quad and of the overlay camera's quarter; its colour differs from
+// everything behind it.
+const SampleGUITexture kSampleGUITexture = {"Button", {0.22f, 0.1f}, {0.26f, 0.07f}, 8, {240, 200, 40, 255}};
 
 // Lights the cube's visible faces and the floor each by another amount.
 const SampleLight kSampleLight = {"Directional Light", {50.0f, -30.0f, 0.0f}, {1.0f, 0.96f, 0.84f, 1.0f}, 0.5f};
@@ -610,13 +615,40 @@ Halvo::GameObject* CreateTexturedQuad(DataFolderWriter& writer, std::vector<Obje
     return gameObject;
 }
 
+// The GUI texture's object; its texture goes with the level's shared assets.
+Halvo::GameObject* CreateGUITexture(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    const SampleGUITexture& gui = kSampleGUITexture;
+    Texture2D* texture = CreateAsset<Texture2D>(CLASS_Texture2D, "Sample Button", made);
+    if (texture == nullptr || !texture->InitTexture(gui.textureSize, gui.textureSize, kTexFormatRGBA32, 0, 1))
+        return nullptr;
+    uint8_t* texel = texture->GetRawImageData(0);
+    for (int i = 0; i < gui.textureSize * gui.textureSize; ++i, texel += 4)
+        std::memcpy(texel, gui.color, 4);
+    writer.AddSharedAsset(0, *texture);
+    Halvo::GameObject* gameObject = CreateGameObject(gui.name, "Transform", "GUITexture", nullptr);
+    if (gameObject == nullptr)
+        return nullptr;
+    if (Transform* transform = ComponentOf<Transform>(*gameObject))
+    {
+        transform->SetLocalPosition(Vector3f(gui.position[0], gui.position[1], 0.0f));
+        transform->SetLocalScale(Vector3f(gui.size[0], gui.size[1], 1.0f));
+    }
+    if (GUITexture* element = ComponentOf<GUITexture>(*gameObject))
+        element->SetStoredTexture(texture);
+    return gameObject;
+}
+
 void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
                     const std::map<std::string, Object*>& builtins)
 {
     std::vector<Halvo::GameObject*> gameObjects;
     for (const SampleCamera& description : kSampleCameras)
     {
-        Halvo::GameObject* gameObject = CreateGameObject(description.name, "Transform", "Camera", nullptr);
+        // The main camera draws the level's GUI elements and finds the one under the pointer.
+        Halvo::GameObject* gameObject =
+            gameObjects.empty() ? CreateGameObject(description.name, "Transform", "Camera", "GUILayer", nullptr)
+                                : CreateGameObject(description.name, "Transform", "Camera", nullptr);
         if (gameObject == nullptr)
             continue;
         gameObjects.push_back(gameObject);
@@ -650,6 +682,7 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
     }
     gameObjects.push_back(CreateTexturedQuad(writer, made, builtins));
     gameObjects.push_back(CreateSampleLight());
+    gameObjects.push_back(CreateGUITexture(writer, made));
     if (RenderSettings* settings = CreateSampleRenderSettings(made))
         writer.AddSceneObject(0, *settings);
     for (Halvo::GameObject* gameObject : gameObjects)
@@ -798,6 +831,11 @@ const SampleBuiltinResource* GetSampleBuiltinResources(int* count)
 {
     *count = static_cast<int>(sizeof(kSampleBuiltinResources) / sizeof(kSampleBuiltinResources[0]));
     return kSampleBuiltinResources;
+}
+
+const SampleGUITexture& GetSampleGUITexture()
+{
+    return kSampleGUITexture;
 }
 
 const SampleTexturedQuad& GetSampleTexturedQuad()

@@ -134,6 +134,21 @@ void GetSampleQuadTexel(int x, int y, uint8_t rgba[4]);
 // The quad's mesh: four corners around the origin, uv (0, 0) at the bottom left.
 SamplePrimitiveMesh GetSampleQuadMesh();
 
+// The sample level's GUI texture, drawn by the main camera's GUI layer (the first camera carries one): a
+// game object of that name whose transform puts the texture's centre at position and its size at size (both
+// shares of the camera's viewport, from the bottom left), showing a textureSize square texture of one
+// colour (stored bytes r, g, b, a) at the element's default grey tint, which shows the texel as it is. The
+// sample's button script on the same object logs its clicks.
+struct SampleGUITexture
+{
+    const char* name;
+    float position[2];
+    float size[2];
+    int textureSize;
+    uint8_t color[4];
+};
+const SampleGUITexture& GetSampleGUITexture();
+
 // One object of the sample built-in resources file.
 struct SampleBuiltinResource
 {

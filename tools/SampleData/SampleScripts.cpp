@@ -173,7 +173,20 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         mono_field_set_value(instance, step, value);
         return true;
     };
-    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec});
+    ScriptObjectSpec button;
+    button.className = kSampleButtonClass;
+    for (Object* object : made)
+    {
+        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
+        if (gameObject != nullptr && std::string(gameObject->GetName()) == GetSampleGUITexture().name)
+            button.gameObject = gameObject;
+    }
+    if (button.gameObject == nullptr)
+    {
+        LogFailure(std::string("The level has no GUI texture object ") + GetSampleGUITexture().name, __LINE__);
+        return false;
+    }
+    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
@@ -226,10 +239,15 @@ bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
         if (script == nullptr)
             return false;
 
-        Halvo::GameObject* gameObject = CreateGameObject(spec.objectName.c_str(), "Transform", nullptr);
+        Halvo::GameObject* gameObject = spec.gameObject;
         if (gameObject == nullptr)
-            return false;
-        made.push_back(gameObject);
+        {
+            gameObject = CreateGameObject(spec.objectName.c_str(), "Transform", nullptr);
+            if (gameObject == nullptr)
+                return false;
+            made.push_back(gameObject);
+        }
+        const bool newObject = gameObject != spec.gameObject;
         std::string error;
         // The script asset is never woken here, so it has no class yet, which the checked add refuses; the
         // behaviour stays unbound here and binds when the player reads it.
@@ -240,12 +258,17 @@ bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
             LogFailure("The script behaviour of " + spec.className + " could not be added: " + error, __LINE__);
             return false;
         }
-        writer.AddSceneObject(0, *gameObject);
-        for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+        if (newObject)
         {
-            if (Halvo::Component* component = gameObject->GetComponentAtIndex(c))
-                writer.AddSceneObject(0, *component);
+            writer.AddSceneObject(0, *gameObject);
+            for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+            {
+                if (Halvo::Component* component = gameObject->GetComponentAtIndex(c))
+                    writer.AddSceneObject(0, *component);
+            }
         }
+        else
+            writer.AddSceneObject(0, *behaviour);
         // The collector may move the instance until then: the handle finds it when the folder is built.
         MonoClass* klass = classes[i];
         const uint32_t handle = handles[i];

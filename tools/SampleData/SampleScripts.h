@@ -13,11 +13,17 @@
 
 class DataFolderWriter;
 class Object;
+namespace Halvo
+{
+class GameObject;
+}
 typedef struct _MonoObject MonoObject;
 typedef struct _MonoClass MonoClass;
 
 const char* const kSampleScriptClass = "SampleBehaviour";
 const char* const kSampleScriptObjectName = "Scripted";
+// The script on the GUI texture's object (GetSampleGUITexture), which logs its clicks.
+const char* const kSampleButtonClass = "SampleButton";
 
 // The stored value of the behaviour's step field.
 const float kSampleScriptStep[3] = {0.5f, 1.0f, 0.0f};
@@ -27,7 +33,8 @@ const float kSampleScriptStep[3] = {0.5f, 1.0f, 0.0f};
 bool StartSampleScriptRuntime(const std::string& dataFolder);
 void StopSampleScriptRuntime();
 
-// Adds the script asset and the scripted game object to the first level; what it makes goes into made.
+// Adds the script assets, the scripted game object and the button script on the GUI texture's object (which
+// must be in made) to the first level; what it makes goes into made.
 // False (logged) when the script classes are not registered, the runtime has not started, the sample
 // class is missing or an object could not be made.
 bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made);
@@ -41,6 +48,8 @@ struct ScriptObjectSpec
     std::string className;
     std::string objectName;
     std::function<bool(MonoObject* instance, MonoClass* klass)> setFields;
+    // When set, the behaviour joins this object, already in the level (and in made), instead of a new one.
+    Halvo::GameObject* gameObject = nullptr;
 };
 
 // Adds one script asset per class (with the level's shared assets) and the scripted game objects, in the

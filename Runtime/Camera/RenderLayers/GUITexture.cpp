@@ -297,10 +297,12 @@ void GUITexture::SetBorders(int left, int right, int top, int bottom)
 
 void GUITexture::BuildSheet()
 {
-    EnsureSharedMaterial();
+    // Without a texture there is no sheet to build, and no shader to look for (a tool storing a level
+    // has no built-in resources to find it in).
     Texture* texture = m_Texture.Get();
     if (texture == nullptr)
         return;
+    EnsureSharedMaterial();
     // Without the shared shader there is nothing to build the sheet from; the older one stays.
     Shader* shader = gShared.shader.Get();
     if (shader == nullptr)

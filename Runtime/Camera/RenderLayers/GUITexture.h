@@ -43,6 +43,9 @@ public:
     // Caches the texture's GL size and effective mip limit, then rebuilds the sheet.
     void SetTexture(Texture* texture);
     Texture* GetTexture() const;
+    // Only the reference, for tools that store levels without graphics: the sheet is built when the
+    // element loads.
+    void SetStoredTexture(Texture* texture) { m_Texture = PPtr<Texture>(texture); }
     void SetColor(const ColorRGBAf& color);
     const ColorRGBAf& GetColor() const { return m_Color; }
     const Rectf& GetPixelInset() const { return m_PixelInset; }

@@ -6,7 +6,8 @@
 // triangle covers it. Each channel may differ by a small tolerance (3, or N: the fixed-function pipeline
 // lights per vertex and fogs by its own rules, so its shapes come out a few steps apart). Points near a viewport or triangle edge
 // are skipped: edge rounding is the rasteriser's business.
-// Every camera must show both kinds somewhere. Prints what differs and exits 1 on any difference, 2 on
+// The first camera's GUI layer draws the sample GUI texture over its scene, in the texture's colour.
+// Every camera must show both kinds somewhere, and the first camera the GUI texture too. Prints what differs and exits 1 on any difference, 2 on
 // wrong usage. With EXPECTED_PNG the image worked out here is written there too, for a person to compare.
 
 #include <png.h>
@@ -102,6 +103,46 @@ Vector4f ToClip(const Matrix4x4f& m, const Vector3f& p)
     const float* d = m.m_Data;
     return Vector4f(d[0] * p.x + d[4] * p.y + d[8] * p.z + d[12], d[1] * p.x + d[5] * p.y + d[9] * p.z + d[13],
                     d[2] * p.x + d[6] * p.y + d[10] * p.z + d[14], d[3] * p.x + d[7] * p.y + d[11] * p.z + d[15]);
+}
+
+enum Coverage
+{
+    kUncovered,
+    kCovered,
+    kNearEdge,
+};
+
+// The sample GUI texture's pixels on the first camera's screen, whose GUI layer draws it over the scene:
+// its transform's share of the viewport, rounded as the element rounds its edges. It shows its texel: the
+// default grey tint doubled is white.
+struct GUICoverage
+{
+    float left, bottom, right, top;
+    ColorRGBAf color;
+};
+
+GUICoverage SampleGUICoverage(const PixelRect& rect)
+{
+    const SampleGUITexture& gui = GetSampleGUITexture();
+    const float width = static_cast<float>(rect.right - rect.left);
+    const float height = static_cast<float>(rect.top - rect.bottom);
+    GUICoverage coverage;
+    coverage.left = rect.left + std::floor(width * (gui.position[0] - 0.5f * gui.size[0]) + 0.5f);
+    coverage.right = rect.left + std::floor(width * (gui.position[0] + 0.5f * gui.size[0]) + 0.5f);
+    coverage.bottom = rect.bottom + std::floor(height * (gui.position[1] - 0.5f * gui.size[1]) + 0.5f);
+    coverage.top = rect.bottom + std::floor(height * (gui.position[1] + 0.5f * gui.size[1]) + 0.5f);
+    coverage.color = ColorRGBAf(gui.color[0] / 255.0f, gui.color[1] / 255.0f, gui.color[2] / 255.0f, 1.0f);
+    return coverage;
+}
+
+// Where the pixel centre lies against the GUI texture: outside, inside, or too near its edge to tell.
+Coverage GUIShade(const GUICoverage& gui, float px, float py, float margin)
+{
+    if (px < gui.left - margin || px >= gui.right + margin || py < gui.bottom - margin || py >= gui.top + margin)
+        return kUncovered;
+    if (px < gui.left + margin || px >= gui.right - margin || py < gui.bottom + margin || py >= gui.top - margin)
+        return kNearEdge;
+    return kCovered;
 }
 
 ColorRGBAf ToColor(const float c[4])
@@ -215,13 +256,6 @@ float DistanceToSegment(const ScreenVertex& a, const ScreenVertex& b, float px, 
     return std::sqrt(qx * qx + qy * qy);
 }
 
-enum Coverage
-{
-    kUncovered,
-    kCovered,
-    kNearEdge,
-};
-
 // The nearest triangle over the point and the colour it shows there; near an edge the answer is kNearEdge,
 // with the colour found all the same when skipEdges is clear.
 Coverage Shade(const std::vector<ScreenTriangle>& triangles, float px, float py, bool skipEdges, ColorRGBAf& color)
@@ -329,6 +363,8 @@ std::vector<unsigned char> RenderExpected(int width, int height)
                 ColorRGBAf color(cameras[i].clearColor[0], cameras[i].clearColor[1], cameras[i].clearColor[2]);
                 // Edges get the nearest colour found all the same.
                 Shade(triangles, x + 0.5f, y + 0.5f, false, color);
+                if (i == 0 && GUIShade(SampleGUICoverage(rect), x + 0.5f, y + 0.5f, 0.0f) != kUncovered)
+                    color = SampleGUICoverage(rect).color;
                 unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - y) * width + x) * 3];
                 pixel[0] = static_cast<unsigned char>(ToByte(color.r));
                 pixel[1] = static_cast<unsigned char>(ToByte(color.g));
@@ -386,6 +422,8 @@ int main(int argc, char** argv)
             continue;
         }
         int checked[2] = {0, 0};
+        int checkedGUI = 0;
+        const GUICoverage gui = SampleGUICoverage(rect);
         for (int sy = 0; sy < kSamplesPerSide; ++sy)
         {
             for (int sx = 0; sx < kSamplesPerSide; ++sx)
@@ -401,14 +439,23 @@ int main(int argc, char** argv)
                     continue;
                 ColorRGBAf color = clearColor;
                 // Pixel centres are what the rasteriser tests.
-                const Coverage coverage = Shade(triangles, x + 0.5f, y + 0.5f, true, color);
+                const Coverage overGUI = i == 0 ? GUIShade(gui, x + 0.5f, y + 0.5f, kEdgeMargin) : kUncovered;
+                if (overGUI == kNearEdge)
+                    continue;
+                const Coverage coverage =
+                    overGUI == kCovered ? kCovered : Shade(triangles, x + 0.5f, y + 0.5f, true, color);
                 if (coverage == kNearEdge)
                     continue;
+                if (overGUI == kCovered)
+                    color = gui.color;
                 const int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
                 // The file's rows run from the top; viewports count from the bottom.
                 const unsigned char* pixel =
                     &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
-                ++checked[coverage == kCovered ? 1 : 0];
+                if (overGUI == kCovered)
+                    ++checkedGUI;
+                else
+                    ++checked[coverage == kCovered ? 1 : 0];
                 if (std::abs(pixel[0] - expected[0]) > gChannelTolerance ||
                     std::abs(pixel[1] - expected[1]) > gChannelTolerance ||
                     std::abs(pixel[2] - expected[2]) > gChannelTolerance)
@@ -417,10 +464,17 @@ int main(int argc, char** argv)
                         std::fprintf(stderr,
                                      "%s at (%d, %d) from the bottom left: %d %d %d, expected the %s colour %d %d %d\n",
                                      cameras[i].name, x, y, pixel[0], pixel[1], pixel[2],
-                                     coverage == kCovered ? "lit shape" : "clear", expected[0], expected[1],
+                                     overGUI == kCovered ? "GUI texture"
+                                                         : (coverage == kCovered ? "lit shape" : "clear"),
+                                     expected[0], expected[1],
                                      expected[2]);
                 }
             }
+        }
+        if (i == 0 && checkedGUI == 0)
+        {
+            std::fprintf(stderr, "%s: no pixel of the GUI texture left to check\n", cameras[i].name);
+            ++differences;
         }
         if (checked[0] == 0 || checked[1] == 0)
         {
@@ -430,8 +484,8 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::printf("%s: %d pixels of the clear colour and %d of the lit shapes checked\n", cameras[i].name,
-                        checked[0], checked[1]);
+            std::printf("%s: %d pixels of the clear colour, %d of the lit shapes and %d of the GUI texture checked\n",
+                        cameras[i].name, checked[0], checked[1], checkedGUI);
         }
     }
     // The checker quad through the main camera at the centre of every cell, the painted ones included: the
