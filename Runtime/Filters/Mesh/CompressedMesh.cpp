@@ -49,30 +49,52 @@ private:
     uint64_t m_Bit;
 };
 
+// Reads values of up to 32 bits from a least-significant-bit-first stream a word at a time: one
+// unaligned 64-bit load holds any such value wherever it starts in its first byte. Near the end of the
+// bytes, where a whole word would reach past them, the word is put together from the bytes that are there.
 class BitReader
 {
 public:
-    BitReader(const uint8_t* data, uint64_t firstBit) : m_Data(data), m_Bit(firstBit) {}
+    BitReader(const uint8_t* data, size_t size, uint64_t firstBit)
+        : m_Data(data), m_Size(size), m_Bit(firstBit)
+    {
+    }
     uint32_t Read(uint32_t bits)
     {
-        uint32_t value = 0;
-        uint32_t done = 0;
-        while (done < bits)
-        {
-            const uint32_t inByte = m_Bit & 7;
-            uint32_t step = 8 - inByte;
-            if (step > bits - done)
-                step = bits - done;
-            const uint32_t part = (m_Data[m_Bit >> 3] >> inByte) & ((1u << step) - 1u);
-            value |= part << done;
-            m_Bit += step;
-            done += step;
-        }
-        return value;
+        if (bits == 0)
+            return 0;
+        const uint64_t byte = m_Bit >> 3;
+        const uint32_t shift = static_cast<uint32_t>(m_Bit & 7);
+        m_Bit += bits;
+        const uint64_t word = byte + 8 <= m_Size ? LoadWord(m_Data + byte) : LoadTail(byte);
+        const uint64_t mask = (uint64_t(1) << bits) - 1u;
+        return static_cast<uint32_t>((word >> shift) & mask);
     }
 
 private:
+    static uint64_t LoadWord(const uint8_t* p)
+    {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        uint64_t word;
+        std::memcpy(&word, p, sizeof(word));
+        return word;
+#else
+        uint64_t word = 0;
+        for (int i = 7; i >= 0; --i)
+            word = (word << 8) | p[i];
+        return word;
+#endif
+    }
+    uint64_t LoadTail(uint64_t byte) const
+    {
+        uint64_t word = 0;
+        for (uint64_t i = byte + 8; i-- > byte;)
+            word = (word << 8) | (i < m_Size ? m_Data[i] : 0u);
+        return word;
+    }
+
     const uint8_t* m_Data;
+    size_t m_Size;
     uint64_t m_Bit;
 };
 
@@ -195,17 +217,44 @@ bool PackedBitVector::UnpackFloats(float* data, int itemsPerChunk, size_t chunkS
         static_cast<uint64_t>(firstItem) + static_cast<uint64_t>(chunkCount) * itemsPerChunk > m_NumItems)
         return false;
     const float scale = (1.0f / m_Range) * static_cast<float>(MaxValue(m_BitSize));
-    BitReader reader(m_Data.data(), static_cast<uint64_t>(firstItem) * m_BitSize);
+    BitReader reader(m_Data.data(), m_Data.size(), static_cast<uint64_t>(firstItem) * m_BitSize);
     uint8_t* base = reinterpret_cast<uint8_t*>(data);
+    const uint32_t bits = m_BitSize;
+    if (bits != 0 && chunkStride == static_cast<size_t>(itemsPerChunk) * sizeof(float))
+    {
+        // Packed chunks are one run of floats: read a batch of values, then scale the whole batch, so
+        // the conversion and division run over an array rather than one value between two reads.
+        const size_t total = static_cast<size_t>(chunkCount) * static_cast<size_t>(itemsPerChunk);
+        const size_t kBatch = 256;
+        uint32_t quantised[kBatch];
+        for (size_t done = 0; done < total; done += kBatch)
+        {
+            const size_t n = total - done < kBatch ? total - done : kBatch;
+            for (size_t k = 0; k < n; ++k)
+                quantised[k] = reader.Read(bits);
+            float* out = data + done;
+            if (bits < 32)
+                // Below 2^31 the signed conversion gives the same float and has a vector form.
+                for (size_t k = 0; k < n; ++k)
+                    out[k] = static_cast<float>(static_cast<int32_t>(quantised[k])) / scale + m_Start;
+            else
+                for (size_t k = 0; k < n; ++k)
+                    out[k] = static_cast<float>(quantised[k]) / scale + m_Start;
+        }
+        return true;
+    }
     for (int c = 0; c < chunkCount; ++c)
     {
         float* chunk = reinterpret_cast<float*>(base + c * chunkStride);
-        for (int i = 0; i < itemsPerChunk; ++i)
+        if (bits == 0)
         {
-            const uint32_t q = reader.Read(m_BitSize);
             // No bits store no information: every value is the start.
-            chunk[i] = m_BitSize == 0 ? m_Start : static_cast<float>(q) / scale + m_Start;
+            for (int i = 0; i < itemsPerChunk; ++i)
+                chunk[i] = m_Start;
+            continue;
         }
+        for (int i = 0; i < itemsPerChunk; ++i)
+            chunk[i] = static_cast<float>(reader.Read(bits)) / scale + m_Start;
     }
     return true;
 }
@@ -226,7 +275,7 @@ bool PackedBitVector::UnpackInts(uint32_t* data) const
 {
     if (!IsValid())
         return false;
-    BitReader reader(m_Data.data(), 0);
+    BitReader reader(m_Data.data(), m_Data.size(), 0);
     for (uint32_t i = 0; i < m_NumItems; ++i)
         data[i] = reader.Read(m_BitSize);
     return true;
@@ -236,7 +285,7 @@ bool PackedBitVector::UnpackInts(uint16_t* data) const
 {
     if (!IsValid())
         return false;
-    BitReader reader(m_Data.data(), 0);
+    BitReader reader(m_Data.data(), m_Data.size(), 0);
     for (uint32_t i = 0; i < m_NumItems; ++i)
         data[i] = static_cast<uint16_t>(reader.Read(m_BitSize));
     return true;
@@ -625,7 +674,7 @@ bool PackedQuatVector::UnpackQuaternions(Quaternionf* data) const
 {
     if (m_Data.size() < static_cast<uint64_t>(m_NumItems) * 4)
         return false;
-    BitReader reader(m_Data.data(), 0);
+    BitReader reader(m_Data.data(), m_Data.size(), 0);
     for (uint32_t i = 0; i < m_NumItems; ++i)
     {
         const uint32_t header = reader.Read(3);

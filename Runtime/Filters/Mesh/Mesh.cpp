@@ -252,6 +252,39 @@ void Mesh::SwizzleVertexColorsIfNeeded()
     // No device of this engine asks for another colour byte order: R, G, B, A in memory stays as stored.
 }
 
+namespace
+{
+// Interleaved channels are written one value at a time; four per step lets the stores overlap the loop's
+// own bookkeeping, which otherwise costs as much as the stores (kits rewrite meshes every frame).
+template <size_t N> void CopyToStride(uint8_t* out, size_t stride, const uint8_t* in, size_t count)
+{
+    if (stride == N)
+    {
+        std::memcpy(out, in, N * count);
+        return;
+    }
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4, out += 4 * stride, in += 4 * N)
+    {
+        std::memcpy(out, in, N);
+        std::memcpy(out + stride, in + N, N);
+        std::memcpy(out + 2 * stride, in + 2 * N, N);
+        std::memcpy(out + 3 * stride, in + 3 * N, N);
+    }
+    for (; i < count; ++i, out += stride, in += N)
+        std::memcpy(out, in, N);
+}
+
+template <class T> void WriteChannel(const VertexData& data, int channel, const T* values, size_t count)
+{
+    uint8_t* out = data.GetChannelPointer(channel);
+    if (out == nullptr || count == 0)
+        return;
+    CopyToStride<sizeof(T)>(out, data.GetChannelStride(channel), reinterpret_cast<const uint8_t*>(values),
+                            count);
+}
+} // namespace
+
 void Mesh::SetVertices(const Vector3f* positions, size_t count)
 {
     if (m_StreamCompression != 0)
@@ -282,10 +315,7 @@ void Mesh::SetVertices(const Vector3f* positions, size_t count)
     }
     else if (!m_VertexData.HasChannel(kShaderChannelVertex))
         SetVertexCountAndChannels(newCount, oldChannels | kPositionBit);
-    StrideIterator<Vector3f> out = m_VertexData.GetPositions();
-    if (!out.IsNull())
-        for (size_t i = 0; i < count; ++i)
-            out[i] = positions[i];
+    WriteChannel(m_VertexData, kShaderChannelVertex, positions, count);
     SetChannelsDirty(kPositionBit, false);
     if (newCount != oldCount)
         RecalculateBounds();
@@ -316,18 +346,6 @@ bool Mesh::CheckWriter(uint32_t bit, size_t count, const void* values, const cha
         SetVertexCountAndChannels(vertexCount, m_VertexData.GetChannelMask() | bit);
     return true;
 }
-
-namespace
-{
-template <class T> void WriteChannel(const VertexData& data, int channel, const T* values, size_t count)
-{
-    StrideIterator<T> out = data.GetChannel<T>(channel);
-    if (out.IsNull())
-        return;
-    for (size_t i = 0; i < count; ++i)
-        out[i] = values[i];
-}
-} // namespace
 
 void Mesh::SetNormals(const Vector3f* normals, size_t count)
 {

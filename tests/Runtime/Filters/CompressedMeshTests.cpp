@@ -84,6 +84,48 @@ Mesh* CompressAndBack(Mesh& source, int level)
     return loaded;
 }
 
+// Every width, odd counts (the last values sit in the stream's final bytes) and a start past item 0.
+TEST(PackedBitVectorTest, EveryBitSizeReadsBackWhereverItsValuesStart)
+{
+    uint32_t seed = 12345;
+    for (uint32_t bits = 1; bits <= 32; ++bits)
+    {
+        const uint32_t top = bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
+        std::vector<uint32_t> ints(1001);
+        for (uint32_t& v : ints)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            v = seed & top;
+        }
+        ints[500] = top;
+        PackedBitVector packed;
+        packed.PackInts(ints.data(), ints.size());
+        ASSERT_EQ(packed.GetBitSize(), static_cast<int>(bits));
+        std::vector<uint32_t> back(ints.size());
+        ASSERT_TRUE(packed.UnpackInts(back.data()));
+        EXPECT_EQ(back, ints) << bits << " bits";
+
+        // 3-float chunks read as one run and as chunks 16 bytes apart give the same floats.
+        std::vector<float> floats(999);
+        for (size_t i = 0; i < floats.size(); ++i)
+            floats[i] = static_cast<float>(ints[i] % 1000) * 0.25f - 60.0f;
+        packed.PackFloats(floats.data(), 3, 12, 333, static_cast<int>(bits), false);
+        const float step = packed.GetRange() / static_cast<float>(top);
+        std::vector<float> run(floats.size()), chunks(333 * 4, -1.0f);
+        ASSERT_TRUE(packed.UnpackFloats(run.data(), 3, 12));
+        ASSERT_TRUE(packed.UnpackFloats(chunks.data(), 3, 16));
+        for (size_t i = 0; i < floats.size(); ++i)
+        {
+            ASSERT_EQ(run[i], chunks[i / 3 * 4 + i % 3]) << bits << " bits, item " << i;
+            ASSERT_NEAR(run[i], floats[i], step * 1.01f + 1e-4f) << bits << " bits, item " << i;
+        }
+        std::vector<float> tail(4);
+        ASSERT_TRUE(packed.UnpackFloats(tail.data(), 1, 4, 995, 4));
+        for (size_t i = 0; i < tail.size(); ++i)
+            EXPECT_EQ(tail[i], run[995 + i]) << bits << " bits";
+    }
+}
+
 TEST(CompressedMeshTest, WeightsStoreIn31stsWithTheLastImplied)
 {
     Mesh* mesh = MakeMeshWithVertices(3, {0, 1, 2});
