@@ -5,6 +5,7 @@
 namespace
 {
 PropertyNameToIDFunc gNameToID = nullptr;
+uint32_t gNameToIDGeneration = 0;
 
 // Bytes each kind of parameter takes in a value buffer.
 const int kVectorValueSize = 16;
@@ -16,6 +17,12 @@ const int kBufferValueSize = 4;
 void SetPropertyNameToIDFunc(PropertyNameToIDFunc func)
 {
     gNameToID = func;
+    ++gNameToIDGeneration;
+}
+
+uint32_t GetPropertyNameToIDGeneration()
+{
+    return gNameToIDGeneration;
 }
 
 ShaderPropertyID GpuProgramPropertyNameToID(const char* name)

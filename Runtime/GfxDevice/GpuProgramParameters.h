@@ -90,3 +90,6 @@ private:
 typedef ShaderPropertyID (*PropertyNameToIDFunc)(const char* name);
 void SetPropertyNameToIDFunc(PropertyNameToIDFunc func);
 ShaderPropertyID GpuProgramPropertyNameToID(const char* name);
+// Changes whenever the function is set (the registry is installed or cleaned up): an id a caller cached
+// for a name stays right while this answers the same.
+uint32_t GetPropertyNameToIDGeneration();

@@ -608,12 +608,41 @@ int ScriptingStringToTag(MonoString* name)
     return static_cast<int>(tag);
 }
 
+namespace
+{
+// Scripts set the same property by name frame after frame: the last short ASCII name looked up on this
+// thread and its id, compared by its characters (a managed string may move, or be a new copy of the name).
+struct LastPropertyName
+{
+    enum
+    {
+        kUnits = 32
+    };
+    mono_unichar2 units[kUnits];
+    int length = -1;
+    int id = -1;
+    uint32_t generation = 0;
+};
+thread_local LastPropertyName tLastPropertyName;
+} // namespace
+
 int PropertyNameFromScriptString(MonoString* name)
 {
     if (name == nullptr)
         return -1;
     const int length = mono_string_length(name);
     const mono_unichar2* units = mono_string_chars(name);
+    LastPropertyName& last = tLastPropertyName;
+    const uint32_t generation = GetPropertyNameToIDGeneration();
+    if (length == last.length && generation == last.generation)
+    {
+        // A short loop: a library compare costs more than the names are long.
+        int same = 0;
+        while (same < length && units[same] == last.units[same])
+            ++same;
+        if (same == length)
+            return last.id;
+    }
     bool ascii = length < kShortPropertyName;
     for (int i = 0; ascii && i < length; ++i)
         ascii = units[i] < 128;
@@ -623,8 +652,17 @@ int PropertyNameFromScriptString(MonoString* name)
         for (int i = 0; i < length; ++i)
             text[i] = static_cast<char>(units[i]);
         text[length] = '\0';
-        return GpuProgramPropertyNameToID(text);
+        const int id = GpuProgramPropertyNameToID(text);
+        if (length < LastPropertyName::kUnits)
+        {
+            std::memcpy(last.units, units, sizeof(mono_unichar2) * static_cast<size_t>(length));
+            last.length = length;
+            last.id = id;
+            last.generation = generation;
+        }
+        return id;
     }
+    // Other names go through the runtime's conversion, which may refuse them: never cached.
     const std::string text = ScriptingStringToUTF8(name);
     return GpuProgramPropertyNameToID(text.c_str());
 }

@@ -515,6 +515,36 @@ TEST_F(ScriptObjectServicesTest, PropertyNamesReachTheShadersTable)
     EXPECT_EQ(gPropertyNames, (std::vector<std::string>{"_MainTex", longName, "_F\xC3\xA4rbung", edge, ""}));
 }
 
+// The last short name is remembered by its characters: a repeat (even another string object) costs no
+// lookup, a different name of the same length does, and a reinstalled table looks every name up again.
+TEST_F(ScriptObjectServicesTest, ARepeatedPropertyNameIsLookedUpOnce)
+{
+    SetPropertyNameToIDFunc(&RecordPropertyName);
+    gPropertyNames.clear();
+    MonoDomain* domain = mono_domain_get();
+    MonoString* color = mono_string_new(domain, "_Color");
+    EXPECT_EQ(PropertyNameFromScriptString(color), 1001);
+    EXPECT_EQ(PropertyNameFromScriptString(color), 1001);
+    EXPECT_EQ(PropertyNameFromScriptString(mono_string_new(domain, "_Color")), 1001);
+    EXPECT_EQ(PropertyNameFromScriptString(mono_string_new(domain, "_Colos")), 1002);
+    EXPECT_EQ(PropertyNameFromScriptString(color), 1003);
+    EXPECT_EQ(PropertyNameFromScriptString(mono_string_new(domain, "_Colo")), 1004);
+    EXPECT_EQ(PropertyNameFromScriptString(mono_string_new(domain, "")), 1005);
+    EXPECT_EQ(PropertyNameFromScriptString(mono_string_new(domain, "")), 1005);
+    // Non-ASCII names are converted by the runtime every time.
+    MonoString* accented = mono_string_new(domain, "_F\xC3\xA4rbung");
+    EXPECT_EQ(PropertyNameFromScriptString(accented), 1006);
+    EXPECT_EQ(PropertyNameFromScriptString(accented), 1007);
+    SetPropertyNameToIDFunc(&RecordPropertyName);
+    EXPECT_EQ(PropertyNameFromScriptString(accented), 1008);
+    EXPECT_EQ(PropertyNameFromScriptString(color), 1009);
+    SetPropertyNameToIDFunc(&RecordPropertyName);
+    EXPECT_EQ(PropertyNameFromScriptString(color), 1010);
+    EXPECT_EQ(gPropertyNames, (std::vector<std::string>{"_Color", "_Colos", "_Color", "_Colo", "",
+                                                        "_F\xC3\xA4rbung", "_F\xC3\xA4rbung",
+                                                        "_F\xC3\xA4rbung", "_Color", "_Color"}));
+}
+
 // Adding a component by managed type: an engine type adds that engine class, a script type a behaviour.
 TEST_F(ScriptObjectServicesTest, EngineTypesNameTheirEngineClass)
 {
