@@ -37,11 +37,14 @@ namespace HalvoEngine
         // Index 0 the GUI layer, 1 the 3D layer.
         static readonly HitInfo[] lastHit;
         static readonly HitInfo[] mouseDownHit;
+        // This frame's hits, emptied at the start of each frame: a frame allocates only its camera array.
+        static readonly HitInfo[] currentHit;
 
         static SendMouseEvents()
         {
             lastHit = new HitInfo[] { new HitInfo(null, null), new HitInfo(null, null) };
             mouseDownHit = new HitInfo[] { new HitInfo(null, null), new HitInfo(null, null) };
+            currentHit = new HitInfo[] { new HitInfo(null, null), new HitInfo(null, null) };
         }
 
         // Bit 2: the layer ray tests never hit.
@@ -51,7 +54,8 @@ namespace HalvoEngine
         {
             Vector3 position = Input.mousePosition;
             Camera[] cameras = Camera.allCameras;
-            HitInfo[] currentHit = new HitInfo[2];
+            currentHit[0] = new HitInfo(null, null);
+            currentHit[1] = new HitInfo(null, null);
             if (mouseUsed == 0)
             {
                 for (int i = 0; i < cameras.Length; i++)
