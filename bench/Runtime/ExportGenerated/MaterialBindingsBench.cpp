@@ -18,7 +18,6 @@
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Shaders/Material.h"
 #include "bench/RatioReporter.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
@@ -68,16 +67,6 @@ void BM_EngineSetColorCachedID(benchmark::State& state)
 }
 BENCHMARK(BM_EngineSetColorCachedID);
 
-SetColorNative FindNative(const char* name)
-{
-    size_t count = 0;
-    const InternalCallEntry* entries = GetAllInternalCalls(&count);
-    for (size_t i = 0; i < count; ++i)
-        if (std::strcmp(entries[i].name, name) == 0)
-            return reinterpret_cast<SetColorNative>(const_cast<void*>(entries[i].function));
-    return nullptr;
-}
-
 long long LiveAllocations()
 {
     MemoryManager& memory = GetMemoryManager();
@@ -120,7 +109,7 @@ int main(int argc, char** argv)
     InstallShaderBuilder();
     gMaterial = Halvo::Material::CreateMaterialWithShaderText(kShader, 0);
     SetConsoleSink(nullptr, nullptr);
-    gSetColor = FindNative("HalvoEngine.Material::INTERNAL_CALL_SetColor");
+    gSetColor = EngineScriptingBench::FindInternalCall<SetColorNative>("HalvoEngine.Material::INTERNAL_CALL_SetColor");
     gWrapper = gMaterial != nullptr ? WrapObjectForScripts(gMaterial) : nullptr;
     gName = mono_string_new(mono_domain_get(), "_Color");
     mono_gchandle_new(reinterpret_cast<MonoObject*>(gName), true);

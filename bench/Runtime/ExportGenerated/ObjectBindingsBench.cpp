@@ -19,7 +19,6 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
-#include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -61,15 +60,6 @@ void BM_EngineFindComponentDerivedFrom(benchmark::State& state)
 }
 BENCHMARK(BM_EngineFindComponentDerivedFrom);
 
-GetComponentNative FindNative(const char* name)
-{
-    size_t count = 0;
-    const InternalCallEntry* entries = GetAllInternalCalls(&count);
-    for (size_t i = 0; i < count; ++i)
-        if (std::strcmp(entries[i].name, name) == 0)
-            return reinterpret_cast<GetComponentNative>(const_cast<void*>(entries[i].function));
-    return nullptr;
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,7 +82,7 @@ int main(int argc, char** argv)
     }
     SetConsoleSink(nullptr, nullptr);
     MonoClass* boxCollider = mono_class_from_name(manager->GetEngineImage(), "HalvoEngine", "BoxCollider");
-    gGetComponent = FindNative("HalvoEngine.GameObject::GetComponent");
+    gGetComponent = EngineScriptingBench::FindInternalCall<GetComponentNative>("HalvoEngine.GameObject::GetComponent");
     gWrapper = WrapObjectForScripts(gGameObject);
     if (boxCollider == nullptr || gGetComponent == nullptr ||
         gWrapper == nullptr || gGameObject->GetComponentCount() != 10)

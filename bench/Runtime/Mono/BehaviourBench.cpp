@@ -39,8 +39,6 @@
 
 namespace
 {
-void Discard(const char*, void*) {}
-
 MonoImage* gScripts = nullptr;
 
 // A script asset for one bench class: its Update (entry 0) is the only message.
@@ -257,36 +255,21 @@ int main(int argc, char** argv)
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     InitializeBenchmarks(&argc, argv);
     const std::string managed = HALVO_BENCH_MANAGED_FOLDER;
-    if (!InitializeMono({managed}, managed))
-    {
-        std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
+    if (!EngineScriptingBench::StartRuntime(managed))
         return 1;
-    }
     const std::string project =
         EngineScriptingBench::MakeScriptsProject("behaviour-bench", managed, HALVO_BENCH_SCRIPTS, "BenchScripts.dll");
-
-    RegisterAllEngineClasses();
-    Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_BenchScript, nullptr, nullptr, nullptr);
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-    SetProjectFolder(project);
-    SetConsoleSink(&Discard, nullptr);
-    MonoManager* mono =
-        static_cast<MonoManager*>(Object::CreateByClassID(CLASS_MonoManager, 0, kMemBaseObject, CreateAndRegister));
-    mono->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", "BenchScripts.dll"});
-    const int loaded = mono->ReloadAssembly(mono->BuildAssemblyLoadMask());
+    gScripts = EngineScriptingBench::LoadScriptsImage(project, "BenchScripts.dll", [] {
+        Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_BenchScript, nullptr, nullptr, nullptr);
+    });
+    if (gScripts == nullptr)
+        return 1;
+    SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
     Object* time = Object::CreateByClassID(CLASS_TimeManager, 0, kMemBaseObject, CreateAndRegister);
     Object* calls = Object::CreateByClassID(CLASS_DelayedCallManager, 0, kMemBaseObject, CreateAndRegister);
     SetManagerInTable(ManagerTable::kTimeManager, static_cast<GameManager*>(time));
     SetManagerInTable(ManagerTable::kDelayedCallManager, static_cast<GameManager*>(calls));
     SetConsoleSink(nullptr, nullptr);
-    gScripts = mono->GetAssemblyImage(2);
-    if (loaded != MonoManager::kReloadSucceeded || gScripts == nullptr)
-    {
-        std::fprintf(stderr, "the bench scripts did not load (%d)\n", loaded);
-        return 1;
-    }
     SetMonoBehaviourScriptReader(&gReader);
     InstallMonoBehaviourHost();
 

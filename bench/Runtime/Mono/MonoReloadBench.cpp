@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 #if HALVO_BENCH_FULL_AOT
 extern "C" void* mono_aot_module_mscorlib_info;
@@ -34,8 +35,6 @@ namespace
 {
 std::string gDataFolder = HALVO_SAMPLE_DATA_FOLDER;
 int gLastResult = -1;
-
-void Discard(const char*, void*) {}
 
 // One reload of a fresh manager naming the engine assembly; the manager goes afterwards.
 int ReloadOnce()
@@ -52,7 +51,7 @@ int ReloadOnce()
 
 void BM_ReloadAssembly(benchmark::State& state)
 {
-    SetConsoleSink(&Discard, nullptr);
+    SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
     for (auto _ : state)
         gLastResult = ReloadOnce();
     SetConsoleSink(nullptr, nullptr);
@@ -84,18 +83,11 @@ int main(int argc, char** argv)
 #else
     const char* const mode = "JIT";
 #endif
-    const std::string managed = AppendPathName(gDataFolder, "Managed");
-    if (!InitializeMono({managed}, managed))
-    {
-        std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
+    if (!EngineScriptingBench::StartRuntime(AppendPathName(gDataFolder, "Managed")))
         return 1;
-    }
-    RegisterAllEngineClasses();
-    Object::InitializeAllClasses();
-    InitializeManagerTable();
-    SetProjectFolder(gDataFolder);
+    EngineScriptingBench::InitializeEngineObjects(gDataFolder);
 
-    SetConsoleSink(&Discard, nullptr);
+    SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
     const auto start = std::chrono::steady_clock::now();
     const int first = ReloadOnce();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

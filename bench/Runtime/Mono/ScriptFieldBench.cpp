@@ -44,8 +44,6 @@
 
 namespace
 {
-void Discard(const char*, void*) {}
-
 // The system's memcpy, called through a pointer the compiler cannot see through.
 void* (*volatile gMemcpy)(void*, const void*, size_t) = &memcpy;
 
@@ -200,30 +198,16 @@ int main(int argc, char** argv)
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     InitializeBenchmarks(&argc, argv);
     const std::string managed = HALVO_BENCH_MANAGED_FOLDER;
-    if (!InitializeMono({managed}, managed))
-    {
-        std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
+    if (!EngineScriptingBench::StartRuntime(managed))
         return 1;
-    }
     const std::string project =
         EngineScriptingBench::MakeScriptsProject("field-bench", managed, HALVO_BENCH_SCRIPTS, "FieldBenchScripts.dll");
-
-    RegisterAllEngineClasses();
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-    SetProjectFolder(project);
-    SetConsoleSink(&Discard, nullptr);
-    MonoManager* mono =
-        static_cast<MonoManager*>(Object::CreateByClassID(CLASS_MonoManager, 0, kMemBaseObject, CreateAndRegister));
-    mono->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", "FieldBenchScripts.dll"});
-    const int loaded = mono->ReloadAssembly(mono->BuildAssemblyLoadMask());
-    SetConsoleSink(nullptr, nullptr);
-    MonoImage* scripts = mono->GetAssemblyImage(2);
-    if (loaded != MonoManager::kReloadSucceeded || scripts == nullptr || !MakeSubject(gMixed, scripts, "MixedFields") ||
-        !MakeSubject(gArray, scripts, "FloatArrayField"))
+    MonoImage* scripts = EngineScriptingBench::LoadScriptsImage(project, "FieldBenchScripts.dll");
+    if (scripts == nullptr)
+        return 1;
+    if (!MakeSubject(gMixed, scripts, "MixedFields") || !MakeSubject(gArray, scripts, "FloatArrayField"))
     {
-        std::fprintf(stderr, "the bench scripts did not load (%d)\n", loaded);
+        std::fprintf(stderr, "the bench scripts have no MixedFields or FloatArrayField\n");
         return 1;
     }
     MonoArray* values = nullptr;
