@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -14,6 +15,7 @@
 #include <png.h>
 
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -24,6 +26,16 @@ struct JPEGError
     jpeg_error_mgr manager;
     std::jmp_buf jump;
 };
+
+// The library's own output goes to stderr; its messages (the error exit's and its warnings, which the
+// standard emit_message hands on here) go to the engine log instead, as plain log entries: a PNG passed
+// to LoadImage always fails the JPEG attempt first, which is no error of the caller's.
+void JPEGOutputMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    LogString(std::string("libjpeg: ") + text);
+}
 
 void JPEGErrorExit(j_common_ptr info)
 {
@@ -86,6 +98,7 @@ bool DecodeJPEGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size)
     JPEGError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = &JPEGErrorExit;
+    error.manager.output_message = &JPEGOutputMessage;
     // Nothing with a destructor lives across the jump.
     if (setjmp(error.jump) != 0)
     {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -13,6 +15,7 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/ClassRegistration.h"
+#include "tests/LogCapture.h"
 
 namespace
 {
@@ -144,6 +147,72 @@ TEST_F(ImageDecodingTest, AJPEGIsStoredBottomUpInRGB)
     EXPECT_LT(top[2], 60);
     EXPECT_GT(bottom[2], 200);
     EXPECT_LT(bottom[0], 60);
+}
+
+// Whatever a process writes to its standard error while this lives.
+class StderrCapture
+{
+public:
+    StderrCapture() : m_File(std::tmpfile()), m_Saved(dup(2))
+    {
+        std::fflush(stderr);
+        dup2(fileno(m_File), 2);
+    }
+    ~StderrCapture()
+    {
+        Restore();
+        std::fclose(m_File);
+    }
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        std::rewind(m_File);
+        char buffer[256];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), m_File)) > 0)
+            text.append(buffer, n);
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_Saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_Saved, 2);
+        close(m_Saved);
+        m_Saved = -1;
+    }
+    std::FILE* m_File;
+    int m_Saved;
+};
+
+// libjpeg's messages, the error exit's and the premature-end warning, are engine log entries, not
+// stderr text.
+TEST_F(ImageDecodingTest, LibjpegMessagesGoToTheEngineLog)
+{
+    std::vector<uint8_t> pixels(64 * 64 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 7);
+    const std::string jpeg = WriteJPEG(64, 64, pixels);
+    const std::string png = WritePNG(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
+    StderrCapture stderrText;
+    LogCapture log;
+    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), false, false));
+    bool decoded = false;
+    ASSERT_TRUE(
+        m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size() / 2, false, false, &decoded));
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ("", stderrText.Text());
+    const std::vector<LogCapture::Entry> entries = log.Entries();
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("libjpeg: Not a JPEG file: starts with 0x89 0x50", entries[0].message);
+    EXPECT_EQ(kLogTypeLog, entries[0].type);
+    EXPECT_NE(std::string::npos, entries[1].message.find("libjpeg: Premature end of JPEG file"));
+    // Printed the way the engine prints its log, with the file that logged it.
+    EXPECT_NE(std::string::npos, log.Console().find("(Filename: Runtime/Graphics/ImageDecoding.cpp Line: "));
 }
 
 // Damaged bytes never crash: they decode what is there, or give the error image.
