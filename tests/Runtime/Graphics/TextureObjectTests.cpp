@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Threads/Thread.h"
 #include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
@@ -671,6 +672,39 @@ TEST_F(TextureObjectTest, PixelsOfATextureCheckReadabilityImageAndLevel)
     m_Device.uploads.clear();
     texture->ReuploadToGfxDevice();
     EXPECT_TRUE(m_Device.uploads.empty());
+}
+
+std::vector<double> gQueuePauses;
+void RecordQueuePause(double seconds)
+{
+    gQueuePauses.push_back(seconds);
+}
+
+void* QueueFromAnotherThread(void* texture)
+{
+    static_cast<Texture2D*>(texture)->PostLoadOnLoadingThread();
+    return nullptr;
+}
+
+// The loading thread pauses 1 ms after each texture it queues; a lazy load on the main thread queues
+// without pausing.
+TEST_F(TextureObjectTest, OnlyTheLoadingThreadPausesAfterQueueing)
+{
+    gQueuePauses.clear();
+    SetTextureQueuePauseForTests(&RecordQueuePause);
+    Texture2D* texture = Make<Texture2D>(CLASS_Texture2D);
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32));
+    texture->PostLoadOnLoadingThread();
+    EXPECT_TRUE(gQueuePauses.empty());
+    Thread loader;
+    loader.Run(&QueueFromAnotherThread, texture);
+    loader.WaitForExit(false);
+    SetTextureQueuePauseForTests(nullptr);
+    EXPECT_EQ(std::vector<double>{0.001}, gQueuePauses);
+    // Both were queued.
+    m_Device.uploads.clear();
+    ProcessPendingTextureUploads();
+    EXPECT_EQ(2u, m_Device.uploads.size());
 }
 
 TEST_F(TextureObjectTest, PostLoadModesAndTheLoadingThreadsQueue)
