@@ -75,6 +75,35 @@ std::string WriteJPEG(int width, int height, const std::vector<uint8_t>& rgbRows
     return result;
 }
 
+// A one-component JPEG: width x height grey samples, rows top first.
+std::string WriteGreyJPEG(int width, int height, const std::vector<uint8_t>& rows)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW row = const_cast<uint8_t*>(rows.data()) + info.next_scanline * width;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string result(reinterpret_cast<char*>(out), size);
+    free(out);
+    return result;
+}
+
 class ImageDecodingTest : public testing::Test
 {
 protected:
@@ -147,6 +176,41 @@ TEST_F(ImageDecodingTest, AJPEGIsStoredBottomUpInRGB)
     EXPECT_LT(top[2], 60);
     EXPECT_GT(bottom[2], 200);
     EXPECT_LT(bottom[0], 60);
+}
+
+// A grey JPEG replaces an ARGB32 texture of another size with an RGB24 one of its own, every channel the
+// sample, the first scanline in the top row.
+TEST_F(ImageDecodingTest, AGreyJPEGMakesAnRGB24TextureOfItsSize)
+{
+    ASSERT_TRUE(m_Texture->InitTexture(4, 4, kTexFormatARGB32));
+    const std::string jpeg = WriteGreyJPEG(3, 2, {200, 200, 200, 40, 40, 40});
+    bool decoded = false;
+    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), false, false, &decoded));
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(3, m_Texture->GetDataWidth());
+    EXPECT_EQ(2, m_Texture->GetDataHeight());
+    EXPECT_EQ(kTexFormatRGB24, m_Texture->GetTextureFormat());
+    ImageReference view;
+    ASSERT_TRUE(m_Texture->GetImageView(view));
+    for (int x = 0; x < 3; ++x)
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(200, view.GetRowPtr(1)[x * 3 + c], 3) << x << " " << c;
+            EXPECT_NEAR(40, view.GetRowPtr(0)[x * 3 + c], 3) << x << " " << c;
+        }
+}
+
+// Bytes neither decoder takes give the error picture, answer true and leave no mip chain.
+TEST_F(ImageDecodingTest, SevenBytesGiveTheErrorPictureWithoutAMipChain)
+{
+    ASSERT_TRUE(m_Texture->InitTexture(16, 16, kTexFormatARGB32, Texture2D::kMipmapMask));
+    ASSERT_TRUE(m_Texture->HasMipMap());
+    const uint8_t bytes[7] = {1, 2, 3, 4, 5, 6, 7};
+    bool decoded = true;
+    EXPECT_TRUE(m_Texture->LoadImage(bytes, sizeof(bytes), false, false, &decoded));
+    EXPECT_FALSE(decoded);
+    EXPECT_TRUE(IsErrorImage());
+    EXPECT_FALSE(m_Texture->HasMipMap());
 }
 
 // Whatever a process writes to its standard error while this lives.
