@@ -28,13 +28,12 @@ struct JPEGError
 };
 
 // The library's own output goes to stderr; its messages (the error exit's and its warnings, which the
-// standard emit_message hands on here) go to the engine log instead, as plain log entries: a PNG passed
-// to LoadImage always fails the JPEG attempt first, which is no error of the caller's.
+// standard emit_message hands on here) go to the engine log instead, as warnings about the data.
 void JPEGOutputMessage(j_common_ptr info)
 {
     char text[JMSG_LENGTH_MAX];
     (*info->err->format_message)(info, text);
-    LogString(std::string("libjpeg: ") + text);
+    WarningString(std::string("libjpeg: ") + text);
 }
 
 void JPEGErrorExit(j_common_ptr info)
@@ -44,6 +43,7 @@ void JPEGErrorExit(j_common_ptr info)
 }
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+const uint8_t kStartOfImageMarker = 0xD8;
 
 void SourceNothing(j_decompress_ptr)
 {
@@ -92,7 +92,10 @@ void SetJPEGMemorySource(jpeg_decompress_struct* info, const uint8_t* data, size
 
 bool DecodeJPEGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size)
 {
-    if (data == nullptr || size == 0)
+    // Every JPEG stream starts with its start-of-image marker. Anything else (a PNG, the usual case) is
+    // not handed to the library, which would only refuse it with "Not a JPEG file" in the log on every
+    // PNG load; the PNG decoder checks its signature the same way.
+    if (data == nullptr || size < 2 || data[0] != 0xFF || data[1] != kStartOfImageMarker)
         return false;
     jpeg_decompress_struct info;
     JPEGError error;

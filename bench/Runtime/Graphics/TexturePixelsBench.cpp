@@ -335,6 +335,7 @@ int main(int argc, char** argv)
     Object::InitializeAllClasses();
     const bool ready = CreateContextAndSurface(kGlesApi20, 64, 64, true) &&
                        (gDevice = CreateGfxDeviceGLES20()) != nullptr;
+    SetConsoleSink(nullptr, nullptr);
     if (!ready)
     {
         fprintf(stderr, "no OpenGL ES 2.0 context for the benchmark\n");
@@ -343,9 +344,7 @@ int main(int argc, char** argv)
     MakePicture();
     InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
-    // The console stays quiet through the runs: every PNG load logs libjpeg's "Not a JPEG file".
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    SetConsoleSink(nullptr, nullptr);
     printf("\n");
     reporter.PrintRatio("SetPixels + Apply 256 x 256", "BM_SetPixelsApply256", "BM_MemcpyTexImage256", 3.0);
     reporter.PrintRatio("SetPixels + Apply 250 x 250 (resize, pad, two uploads) against 256 x 256",

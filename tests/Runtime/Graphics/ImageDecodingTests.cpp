@@ -253,8 +253,8 @@ private:
     int m_Saved;
 };
 
-// libjpeg's messages, the error exit's and the premature-end warning, are engine log entries, not
-// stderr text.
+// libjpeg's messages, the premature-end warning and the error exit's, are engine warnings, not stderr
+// text. Bytes that do not start a JPEG stream (a PNG) never reach the library and log nothing.
 TEST_F(ImageDecodingTest, LibjpegMessagesGoToTheEngineLog)
 {
     std::vector<uint8_t> pixels(64 * 64 * 3);
@@ -264,19 +264,33 @@ TEST_F(ImageDecodingTest, LibjpegMessagesGoToTheEngineLog)
     const std::string png = WritePNG(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
     StderrCapture stderrText;
     LogCapture log;
-    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), false, false));
     bool decoded = false;
+    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), false, false, &decoded));
+    EXPECT_TRUE(decoded);
+    EXPECT_TRUE(log.Entries().empty()) << log.Console();
+
     ASSERT_TRUE(
         m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size() / 2, false, false, &decoded));
     EXPECT_TRUE(decoded);
-    EXPECT_EQ("", stderrText.Text());
-    const std::vector<LogCapture::Entry> entries = log.Entries();
-    ASSERT_EQ(2u, entries.size());
-    EXPECT_EQ("libjpeg: Not a JPEG file: starts with 0x89 0x50", entries[0].message);
-    EXPECT_EQ(kLogTypeLog, entries[0].type);
-    EXPECT_NE(std::string::npos, entries[1].message.find("libjpeg: Premature end of JPEG file"));
+    std::vector<LogCapture::Entry> entries = log.Entries();
+    ASSERT_EQ(1u, entries.size()) << log.Console();
+    EXPECT_EQ("libjpeg: Premature end of JPEG file", entries[0].message);
+    EXPECT_EQ(kLogTypeWarning, entries[0].type);
     // Printed the way the engine prints its log, with the file that logged it.
     EXPECT_NE(std::string::npos, log.Console().find("(Filename: Runtime/Graphics/ImageDecoding.cpp Line: "));
+
+    // A stream that ends inside its header: the error exit's message, then the error picture.
+    log.Clear();
+    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(jpeg.data()), 20, false, false, &decoded));
+    EXPECT_FALSE(decoded);
+    entries = log.Entries();
+    ASSERT_FALSE(entries.empty());
+    for (const LogCapture::Entry& entry : entries)
+    {
+        EXPECT_EQ(0u, entry.message.rfind("libjpeg: ", 0)) << entry.message;
+        EXPECT_EQ(kLogTypeWarning, entry.type);
+    }
+    EXPECT_EQ("", stderrText.Text());
 }
 
 // Damaged bytes never crash: they decode what is there, or give the error image.
