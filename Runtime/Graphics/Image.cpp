@@ -344,53 +344,76 @@ void ResizeBlit(const ImageReference& dst, const ImageReference& src, ImageBlitM
 {
     const ChannelCodec in(src.GetFormat());
     const ChannelCodec out(dst.GetFormat());
+    const ChannelCodec rgbaCodec(kTexFormatRGBA32);
     const int sw = src.GetWidth();
     const int sh = src.GetHeight();
     const int dw = dst.GetWidth();
     const int dh = dst.GetHeight();
-    // The whole source decoded once; resizing is rare and never on a hot path.
+    // The whole source decoded once, row by row, and each destination row encoded once: non-power-of-two
+    // textures come through here on every upload.
     std::vector<uint8_t> rgba(static_cast<size_t>(sw) * static_cast<size_t>(sh) * 4);
     for (int y = 0; y < sh; ++y)
-        for (int x = 0; x < sw; ++x)
-            in.Decode(src.GetRowPtr(y) + static_cast<ptrdiff_t>(x) * in.bytes,
-                      &rgba[(static_cast<size_t>(y) * sw + x) * 4]);
-    auto at = [&](int x, int y) { return &rgba[(static_cast<size_t>(y) * sw + x) * 4]; };
-    for (int y = 0; y < dh; ++y)
+        ConvertRow(src.GetFormat(), kTexFormatRGBA32, in, rgbaCodec, src.GetRowPtr(y),
+                   &rgba[static_cast<size_t>(y) * sw * 4], sw);
+    std::vector<uint8_t> row(static_cast<size_t>(dw) * 4);
+    // Where each destination column and row samples, worked out once instead of per pixel.
+    struct Tap
     {
-        uint8_t* row = dst.GetRowPtr(y);
-        for (int x = 0; x < dw; ++x)
+        int c0, c1;
+        float t;
+    };
+    std::vector<Tap> columns(static_cast<size_t>(dw));
+    std::vector<Tap> rows(static_cast<size_t>(dh));
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::vector<Tap>& taps = pass == 0 ? columns : rows;
+        const int s = pass == 0 ? sw : sh;
+        const int d = pass == 0 ? dw : dh;
+        for (int i = 0; i < d; ++i)
         {
-            uint8_t pixel[4];
+            Tap& tap = taps[static_cast<size_t>(i)];
             if (mode == kImageBlitNearest)
             {
-                const int sx = static_cast<int>(static_cast<int64_t>(x) * sw / dw);
-                const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / dh);
-                std::memcpy(pixel, at(sx, sy), 4);
+                tap.c0 = tap.c1 = static_cast<int>(static_cast<int64_t>(i) * s / d);
+                tap.t = 0.0f;
+                continue;
             }
-            else
-            {
-                // Pixel centres map onto pixel centres; edges clamp.
-                float fx = (static_cast<float>(x) + 0.5f) * static_cast<float>(sw) / static_cast<float>(dw) - 0.5f;
-                float fy = (static_cast<float>(y) + 0.5f) * static_cast<float>(sh) / static_cast<float>(dh) - 0.5f;
-                fx = fx < 0.0f ? 0.0f : fx;
-                fy = fy < 0.0f ? 0.0f : fy;
-                int x0 = static_cast<int>(fx);
-                int y0 = static_cast<int>(fy);
-                x0 = x0 > sw - 1 ? sw - 1 : x0;
-                y0 = y0 > sh - 1 ? sh - 1 : y0;
-                const int x1 = x0 + 1 < sw ? x0 + 1 : x0;
-                const int y1 = y0 + 1 < sh ? y0 + 1 : y0;
-                const float tx = fx - static_cast<float>(x0) > 1.0f ? 1.0f : fx - static_cast<float>(x0);
-                const float ty = fy - static_cast<float>(y0) > 1.0f ? 1.0f : fy - static_cast<float>(y0);
-                for (int c = 0; c < 4; ++c)
-                {
-                    const float top = at(x0, y0)[c] + (at(x1, y0)[c] - at(x0, y0)[c]) * tx;
-                    const float bottom = at(x0, y1)[c] + (at(x1, y1)[c] - at(x0, y1)[c]) * tx;
-                    pixel[c] = static_cast<uint8_t>(top + (bottom - top) * ty + 0.5f);
-                }
-            }
-            out.Encode(pixel, row + static_cast<ptrdiff_t>(x) * out.bytes);
+            // Pixel centres map onto pixel centres; edges clamp.
+            float f = (static_cast<float>(i) + 0.5f) * static_cast<float>(s) / static_cast<float>(d) - 0.5f;
+            f = f < 0.0f ? 0.0f : f;
+            int c0 = static_cast<int>(f);
+            c0 = c0 > s - 1 ? s - 1 : c0;
+            tap.c0 = c0;
+            tap.c1 = c0 + 1 < s ? c0 + 1 : c0;
+            tap.t = f - static_cast<float>(c0) > 1.0f ? 1.0f : f - static_cast<float>(c0);
         }
+    }
+    for (int y = 0; y < dh; ++y)
+    {
+        const Tap& ty = rows[static_cast<size_t>(y)];
+        const uint8_t* lower = &rgba[static_cast<size_t>(ty.c0) * sw * 4];
+        const uint8_t* upper = &rgba[static_cast<size_t>(ty.c1) * sw * 4];
+        for (int x = 0; x < dw; ++x)
+        {
+            const Tap& tx = columns[static_cast<size_t>(x)];
+            uint8_t* pixel = &row[static_cast<size_t>(x) * 4];
+            if (mode == kImageBlitNearest)
+            {
+                std::memcpy(pixel, lower + static_cast<size_t>(tx.c0) * 4, 4);
+                continue;
+            }
+            const uint8_t* p00 = lower + static_cast<size_t>(tx.c0) * 4;
+            const uint8_t* p10 = lower + static_cast<size_t>(tx.c1) * 4;
+            const uint8_t* p01 = upper + static_cast<size_t>(tx.c0) * 4;
+            const uint8_t* p11 = upper + static_cast<size_t>(tx.c1) * 4;
+            for (int c = 0; c < 4; ++c)
+            {
+                const float top = p00[c] + (p10[c] - p00[c]) * tx.t;
+                const float bottom = p01[c] + (p11[c] - p01[c]) * tx.t;
+                pixel[c] = static_cast<uint8_t>(top + (bottom - top) * ty.t + 0.5f);
+            }
+        }
+        ConvertRow(kTexFormatRGBA32, dst.GetFormat(), rgbaCodec, out, row.data(), dst.GetRowPtr(y), dw);
     }
 }
 } // namespace
@@ -399,8 +422,7 @@ void ResizeBlit(const ImageReference& dst, const ImageReference& src, ImageBlitM
 // ImageReference
 
 ImageReference::ImageReference(int width, int height, int rowBytes, int format, void* pixels)
-    : m_Format(format), m_Width(width), m_Height(height), m_RowBytes(rowBytes),
-      m_Pixels(static_cast<uint8_t*>(pixels))
+    : m_Format(format), m_Width(width), m_Height(height), m_RowBytes(rowBytes), m_Pixels(static_cast<uint8_t*>(pixels))
 {
     if (pixels == nullptr || width <= 0 || height <= 0 || !IsImageViewFormat(format))
         m_Pixels = nullptr;
@@ -418,8 +440,8 @@ ImageReference ImageReference::ClipImage(int x, int y, int width, int height) co
     int h = static_cast<int>((top < m_Height ? top : m_Height) - y);
     w = w < 0 ? 0 : w;
     h = h < 0 ? 0 : h;
-    uint8_t* start = m_Pixels + static_cast<ptrdiff_t>(x) * BytesPerPixel(m_Format) +
-                     static_cast<ptrdiff_t>(y) * m_RowBytes;
+    uint8_t* start =
+        m_Pixels + static_cast<ptrdiff_t>(x) * BytesPerPixel(m_Format) + static_cast<ptrdiff_t>(y) * m_RowBytes;
     return ImageReference(w, h, m_RowBytes, m_Format, start);
 }
 
@@ -535,8 +557,7 @@ uint8_t* Image::AllocatePixels(size_t bytes)
     if (bytes == 0)
         return nullptr;
     return static_cast<uint8_t*>(AllocateAlignedWithLabel(bytes, kDefaultMemoryAlignment, kMemTexture,
-                                                          kAllocateOptionReturnNullIfOutOfMemory, __FILE__,
-                                                          __LINE__));
+                                                          kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
 }
 
 size_t Image::GetRowBytes() const
@@ -547,8 +568,8 @@ size_t Image::GetRowBytes() const
 void Image::GetPixelRGBA(int x, int y, uint8_t rgba[4]) const
 {
     const size_t pixelBytes = static_cast<size_t>(GetBytesFromTextureFormat(m_Format));
-    DecodePixel(m_Pixels + static_cast<size_t>(y) * GetRowBytes() + static_cast<size_t>(x) * pixelBytes,
-                m_Format, rgba);
+    DecodePixel(m_Pixels + static_cast<size_t>(y) * GetRowBytes() + static_cast<size_t>(x) * pixelBytes, m_Format,
+                rgba);
 }
 
 void Image::SetPixelRGBA(int x, int y, const uint8_t rgba[4])

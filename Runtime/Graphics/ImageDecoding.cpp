@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -14,6 +15,7 @@
 #include <png.h>
 
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
@@ -25,6 +27,15 @@ struct JPEGError
     std::jmp_buf jump;
 };
 
+// The library's own output goes to stderr; its messages (the error exit's and its warnings, which the
+// standard emit_message hands on here) go to the engine log instead, as warnings about the data.
+void JPEGOutputMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    WarningString(std::string("libjpeg: ") + text);
+}
+
 void JPEGErrorExit(j_common_ptr info)
 {
     (*info->err->output_message)(info);
@@ -32,6 +43,7 @@ void JPEGErrorExit(j_common_ptr info)
 }
 
 const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+const uint8_t kStartOfImageMarker = 0xD8;
 
 void SourceNothing(j_decompress_ptr)
 {
@@ -80,12 +92,16 @@ void SetJPEGMemorySource(jpeg_decompress_struct* info, const uint8_t* data, size
 
 bool DecodeJPEGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size)
 {
-    if (data == nullptr || size == 0)
+    // Every JPEG stream starts with its start-of-image marker. Anything else (a PNG, the usual case) is
+    // not handed to the library, which would only refuse it with "Not a JPEG file" in the log on every
+    // PNG load; the PNG decoder checks its signature the same way.
+    if (data == nullptr || size < 2 || data[0] != 0xFF || data[1] != kStartOfImageMarker)
         return false;
     jpeg_decompress_struct info;
     JPEGError error;
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = &JPEGErrorExit;
+    error.manager.output_message = &JPEGOutputMessage;
     // Nothing with a destructor lives across the jump.
     if (setjmp(error.jump) != 0)
     {

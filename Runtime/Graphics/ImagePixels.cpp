@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageDecompression.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -15,9 +19,10 @@ const char* const kReadFormats =
 
 uint8_t ToByte(float v)
 {
-    // NaN fails both tests and becomes 0.
-    const float c = v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f;
-    return static_cast<uint8_t>(c * 255.0f + 0.5f);
+    // NaN fails the first test and becomes 0.
+    float c = v > 0.0f ? v : 0.0f;
+    c = c < 1.0f ? c : 1.0f;
+    return static_cast<uint8_t>(static_cast<int>(c * 255.0f + 0.5f));
 }
 
 float ToFloat(uint8_t b)
@@ -54,33 +59,136 @@ bool IsReadable(int format)
     return IsWritable(format) || format == kTexFormatBGRA32;
 }
 
-void WritePixel(uint8_t* p, int format, const ColorRGBAf& c)
+static_assert(sizeof(ColorRGBAf) == 4 * sizeof(float), "colours are read as a flat array of floats");
+
+#if defined(__SSE2__)
+// Four colours into 16 bytes R, G, B, A each, with ToByte's results: v x 255 + 0.5, held at 255.5 from
+// above, truncated, then saturated to 0 to 255 by the packs. MINPS answers its second operand when either
+// is NaN, so NaN (and -inf) go on to the conversion's INT_MIN and end as 0.
+inline __m128i FourColoursToBytes(const float* f)
+{
+    const __m128 top = _mm_set1_ps(255.5f);
+    const __m128 scale = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    __m128i words[4];
+    for (int i = 0; i < 4; ++i)
+        words[i] = _mm_cvttps_epi32(_mm_min_ps(top, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(f + i * 4), scale), half)));
+    return _mm_packus_epi16(_mm_packs_epi32(words[0], words[1]), _mm_packs_epi32(words[2], words[3]));
+}
+
+// Eight colours at a time where the processor has AVX2 (checked once): the same arithmetic as above.
+// The packs work within 128-bit halves, so the eight 4-byte groups come out as 0, 2, 4, 6, 1, 3, 5, 7
+// of the wanted order and one permute puts them right.
+__attribute__((target("avx2"))) size_t WriteRowAVX2(uint8_t* out, const float* f, size_t n, bool argb)
+{
+    const __m256 top = _mm256_set1_ps(255.5f);
+    const __m256 scale = _mm256_set1_ps(255.0f);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256i words[4];
+        for (int k = 0; k < 4; ++k)
+            words[k] = _mm256_cvttps_epi32(
+                _mm256_min_ps(top, _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(f + i * 4 + k * 8), scale), half)));
+        __m256i bytes =
+            _mm256_packus_epi16(_mm256_packs_epi32(words[0], words[1]), _mm256_packs_epi32(words[2], words[3]));
+        bytes = _mm256_permutevar8x32_epi32(bytes, order);
+        if (argb)
+            bytes = _mm256_or_si256(_mm256_slli_epi32(bytes, 8), _mm256_srli_epi32(bytes, 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4), bytes);
+    }
+    return i;
+}
+
+bool HasAVX2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+void WritePixel(uint8_t* out, const ColorRGBAf& c, int format)
 {
     switch (format)
     {
     case kTexFormatAlpha8:
-        p[0] = ToByte(c.a);
+        out[0] = ToByte(c.a);
         break;
     case kTexFormatRGB24:
-        p[0] = ToByte(c.r);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.b);
+        out[0] = ToByte(c.r);
+        out[1] = ToByte(c.g);
+        out[2] = ToByte(c.b);
         break;
     case kTexFormatRGBA32:
-        p[0] = ToByte(c.r);
-        p[1] = ToByte(c.g);
-        p[2] = ToByte(c.b);
-        p[3] = ToByte(c.a);
+        out[0] = ToByte(c.r);
+        out[1] = ToByte(c.g);
+        out[2] = ToByte(c.b);
+        out[3] = ToByte(c.a);
         break;
     case kTexFormatARGB32:
-        p[0] = ToByte(c.a);
-        p[1] = ToByte(c.r);
-        p[2] = ToByte(c.g);
-        p[3] = ToByte(c.b);
+        out[0] = ToByte(c.a);
+        out[1] = ToByte(c.r);
+        out[2] = ToByte(c.g);
+        out[3] = ToByte(c.b);
         break;
     default:
         break;
     }
+}
+
+// One row of colours into one row of pixels: the format is chosen once per row, four or eight colours are
+// converted at a time where the processor has vectors, and the rest go one by one.
+void WriteRow(uint8_t* out, const ColorRGBAf* colours, int count, int format)
+{
+    size_t i = 0;
+    const size_t n = static_cast<size_t>(count);
+    const size_t bpp = static_cast<size_t>(BytesPerPixel(format));
+#if defined(__SSE2__)
+    const float* f = &colours->r;
+    switch (format)
+    {
+    case kTexFormatRGBA32:
+        if (HasAVX2())
+            i = WriteRowAVX2(out, f, n, false);
+        for (; i + 4 <= n; i += 4)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), FourColoursToBytes(f + i * 4));
+        break;
+    case kTexFormatARGB32:
+        // Each pixel word R | G << 8 | B << 16 | A << 24 rotated left by a byte puts A first.
+        if (HasAVX2())
+            i = WriteRowAVX2(out, f, n, true);
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128i rgba = FourColoursToBytes(f + i * 4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4),
+                             _mm_or_si128(_mm_slli_epi32(rgba, 8), _mm_srli_epi32(rgba, 24)));
+        }
+        break;
+    case kTexFormatRGB24:
+        for (; i + 4 <= n; i += 4)
+        {
+            alignas(16) uint8_t rgba[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(rgba), FourColoursToBytes(f + i * 4));
+            for (int k = 0; k < 4; ++k)
+                std::memcpy(out + (i + k) * 3, rgba + k * 4, 3);
+        }
+        break;
+    case kTexFormatAlpha8:
+        for (; i + 4 <= n; i += 4)
+        {
+            const __m128i alphas = _mm_srli_epi32(FourColoursToBytes(f + i * 4), 24);
+            const int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(alphas, alphas), alphas));
+            std::memcpy(out + i, &packed, 4);
+        }
+        break;
+    default:
+        return;
+    }
+#endif
+    for (; i < n; ++i)
+        WritePixel(out + i * bpp, colours[i], format);
 }
 
 ColorRGBA32 ReadPixel(const uint8_t* p, int format)
@@ -129,7 +237,7 @@ void SetImagePixel(const ImageReference& view, int x, int y, bool clamp, const C
     }
     x = Address(x, view.GetWidth(), clamp);
     y = Address(y, view.GetHeight(), clamp);
-    WritePixel(view.GetRowPtr(y) + static_cast<size_t>(x) * BytesPerPixel(format), format, colour);
+    WritePixel(view.GetRowPtr(y) + static_cast<size_t>(x) * BytesPerPixel(format), colour, format);
 }
 
 ColorRGBA32 GetImagePixel(const uint8_t* pixels, int width, int height, int format, bool clamp, int x, int y)
@@ -190,9 +298,7 @@ bool SetImagePixelBlock(uint8_t* pixels, int width, int height, int format, int 
     for (int row = 0; row < blockHeight; ++row)
     {
         uint8_t* p = pixels + static_cast<size_t>(y + row) * rowBytes + static_cast<size_t>(x) * bpp;
-        const ColorRGBAf* c = colours + static_cast<size_t>(row) * static_cast<size_t>(blockWidth);
-        for (int column = 0; column < blockWidth; ++column, p += bpp)
-            WritePixel(p, format, c[column]);
+        WriteRow(p, colours + static_cast<size_t>(row) * static_cast<size_t>(blockWidth), blockWidth, format);
     }
     return true;
 }

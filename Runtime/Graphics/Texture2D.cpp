@@ -56,6 +56,7 @@ std::vector<InstanceID>& PendingUploads()
     return list;
 }
 std::atomic<bool> gPendingUploadsLocked(false);
+std::atomic<TextureQueuePause> gTextureQueuePause(&Thread::Sleep);
 const int64_t kUploadBatchHoldingLock = 524288;
 
 uint8_t* AllocateTextureData(size_t bytes, bool returnNull)
@@ -611,8 +612,15 @@ void Texture2D::PostLoadOnLoadingThread()
         Mutex::AutoLock lock(PendingUploadMutex());
         PendingUploads().push_back(GetInstanceID());
     }
-    // Gives the main thread room to take the lock between textures.
-    Thread::Sleep(0.001);
+    // Gives the main thread room to take the lock between textures. A lazy load on the main thread
+    // comes through here too and has nobody to make room for.
+    if (!IsCurrentThread(Thread::mainThreadId))
+        gTextureQueuePause.load()(0.001);
+}
+
+void SetTextureQueuePauseForTests(TextureQueuePause pause)
+{
+    gTextureQueuePause.store(pause != nullptr ? pause : &Thread::Sleep);
 }
 
 void ProcessPendingTextureUploads()

@@ -158,6 +158,10 @@ template <class TransferFunction> inline void Texture2D::Transfer(TransferFuncti
 void ProcessPendingTextureUploads();
 // Whether ProcessPendingTextureUploads holds the queue's lock while it uploads (for tests).
 bool ArePendingTextureUploadsLocked();
+// What a texture queued off the main thread waits with afterwards (Thread::Sleep; tests count the
+// calls). Null restores Thread::Sleep.
+typedef void (*TextureQueuePause)(double seconds);
+void SetTextureQueuePauseForTests(TextureQueuePause pause);
 
 // Fills the image's pixels right of and above the used rectangle at its origin with copies of the edge.
 void PadImageBorder(const ImageReference& image, int usedWidth, int usedHeight);

@@ -654,7 +654,9 @@ Material* Material::CreateMaterialWithShaderText(const char* shaderText, int hid
     Object::AllocateAndAssignInstanceID(shader);
     shader->Reset();
     shader->SetHideFlags(hideFlags);
-    shader->SetScript(
+    // The text is only stored here: PostLoad parses it, once, so a text that does not parse is reported
+    // once rather than by SetScript and again by PostLoad.
+    shader->SetScriptText(
         TextAsset::ScriptString(shaderText != nullptr ? shaderText : "", STLAllocator<char>(kMemTextAsset)));
     shader->PostLoad(4);
     return CreateMaterial(shader, hideFlags);

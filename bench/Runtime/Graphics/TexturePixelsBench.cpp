@@ -74,6 +74,39 @@ void BM_SetPixelsApply250(benchmark::State& state)
 }
 BENCHMARK(BM_SetPixelsApply250);
 
+// The two halves of the 256 x 256 case, to show where its time goes: the colour conversion reads four
+// times the bytes the baseline copies.
+void BM_SetPixelsOnly256(benchmark::State& state)
+{
+    SetGraphicsDevice(gDevice);
+    Texture2D* texture = NewTexture2DFromCode(4);
+    texture->InitTexture(256, 256, kTexFormatRGBA32, 0, 1);
+    const std::vector<ColorRGBAf> colors = Colors(256 * 256);
+    for (auto _ : state)
+    {
+        texture->SetPixels(0, 0, 256, 256, colors.data(), 256 * 256, 0);
+        benchmark::ClobberMemory();
+    }
+    DestroySingleObject(texture);
+}
+BENCHMARK(BM_SetPixelsOnly256);
+
+void BM_ApplyOnly256(benchmark::State& state)
+{
+    SetGraphicsDevice(gDevice);
+    Texture2D* texture = NewTexture2DFromCode(4);
+    texture->InitTexture(256, 256, kTexFormatRGBA32, 0, 1);
+    const std::vector<ColorRGBAf> colors = Colors(256 * 256);
+    texture->SetPixels(0, 0, 256, 256, colors.data(), 256 * 256, 0);
+    for (auto _ : state)
+    {
+        texture->Apply(false, false);
+        gGL.glFinish();
+    }
+    DestroySingleObject(texture);
+}
+BENCHMARK(BM_ApplyOnly256);
+
 void BM_MemcpyTexImage256(benchmark::State& state)
 {
     SetGraphicsDevice(gDevice);

@@ -178,7 +178,8 @@ TEST_F(MaterialBindingsTest, NullOrDestroyedMaterialRaises)
     }
 }
 
-// Text that does not parse still gives a material, drawn with the error shader, and the parser says why.
+// Text that does not parse still gives a material, drawn with the error shader, and the parser says why,
+// once: the text is parsed once.
 TEST_F(MaterialBindingsTest, UnparsableTextGivesTheErrorShader)
 {
     ClearLogged();
@@ -187,11 +188,12 @@ TEST_F(MaterialBindingsTest, UnparsableTextGivesTheErrorShader)
     ASSERT_NE(nullptr, material);
     ASSERT_NE(nullptr, Shader::GetErrorShader());
     EXPECT_EQ(Shader::GetErrorShader(), material->GetShader()->GetParsedShader());
-    bool parserSpoke = false;
+    int parserErrors = 0;
     for (const LoggedEntry& entry : Logged())
     {
-        parserSpoke = parserSpoke || entry.message.rfind("Shader error in '", 0) == 0;
+        if (entry.message.rfind("Shader error in '", 0) == 0)
+            ++parserErrors;
     }
-    EXPECT_TRUE(parserSpoke);
+    EXPECT_EQ(1, parserErrors);
 }
 } // namespace

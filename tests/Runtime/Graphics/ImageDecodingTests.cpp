@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <jpeglib.h>
 #include <png.h>
 
@@ -13,6 +15,7 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "tests/ClassRegistration.h"
+#include "tests/LogCapture.h"
 
 namespace
 {
@@ -63,6 +66,35 @@ std::string WriteJPEG(int width, int height, const std::vector<uint8_t>& rgbRows
     while (info.next_scanline < info.image_height)
     {
         JSAMPROW row = const_cast<uint8_t*>(rgbRows.data()) + info.next_scanline * width * 3;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string result(reinterpret_cast<char*>(out), size);
+    free(out);
+    return result;
+}
+
+// A one-component JPEG: width x height grey samples, rows top first.
+std::string WriteGreyJPEG(int width, int height, const std::vector<uint8_t>& rows)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height)
+    {
+        JSAMPROW row = const_cast<uint8_t*>(rows.data()) + info.next_scanline * width;
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -144,6 +176,121 @@ TEST_F(ImageDecodingTest, AJPEGIsStoredBottomUpInRGB)
     EXPECT_LT(top[2], 60);
     EXPECT_GT(bottom[2], 200);
     EXPECT_LT(bottom[0], 60);
+}
+
+// A grey JPEG replaces an ARGB32 texture of another size with an RGB24 one of its own, every channel the
+// sample, the first scanline in the top row.
+TEST_F(ImageDecodingTest, AGreyJPEGMakesAnRGB24TextureOfItsSize)
+{
+    ASSERT_TRUE(m_Texture->InitTexture(4, 4, kTexFormatARGB32));
+    const std::string jpeg = WriteGreyJPEG(3, 2, {200, 200, 200, 40, 40, 40});
+    bool decoded = false;
+    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), false, false, &decoded));
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(3, m_Texture->GetDataWidth());
+    EXPECT_EQ(2, m_Texture->GetDataHeight());
+    EXPECT_EQ(kTexFormatRGB24, m_Texture->GetTextureFormat());
+    ImageReference view;
+    ASSERT_TRUE(m_Texture->GetImageView(view));
+    for (int x = 0; x < 3; ++x)
+        for (int c = 0; c < 3; ++c)
+        {
+            EXPECT_NEAR(200, view.GetRowPtr(1)[x * 3 + c], 3) << x << " " << c;
+            EXPECT_NEAR(40, view.GetRowPtr(0)[x * 3 + c], 3) << x << " " << c;
+        }
+}
+
+// Bytes neither decoder takes give the error picture, answer true and leave no mip chain.
+TEST_F(ImageDecodingTest, SevenBytesGiveTheErrorPictureWithoutAMipChain)
+{
+    ASSERT_TRUE(m_Texture->InitTexture(16, 16, kTexFormatARGB32, Texture2D::kMipmapMask));
+    ASSERT_TRUE(m_Texture->HasMipMap());
+    const uint8_t bytes[7] = {1, 2, 3, 4, 5, 6, 7};
+    bool decoded = true;
+    EXPECT_TRUE(m_Texture->LoadImage(bytes, sizeof(bytes), false, false, &decoded));
+    EXPECT_FALSE(decoded);
+    EXPECT_TRUE(IsErrorImage());
+    EXPECT_FALSE(m_Texture->HasMipMap());
+}
+
+// Whatever a process writes to its standard error while this lives.
+class StderrCapture
+{
+public:
+    StderrCapture() : m_File(std::tmpfile()), m_Saved(dup(2))
+    {
+        std::fflush(stderr);
+        dup2(fileno(m_File), 2);
+    }
+    ~StderrCapture()
+    {
+        Restore();
+        std::fclose(m_File);
+    }
+    std::string Text()
+    {
+        Restore();
+        std::string text;
+        std::rewind(m_File);
+        char buffer[256];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof(buffer), m_File)) > 0)
+            text.append(buffer, n);
+        return text;
+    }
+
+private:
+    void Restore()
+    {
+        if (m_Saved < 0)
+            return;
+        std::fflush(stderr);
+        dup2(m_Saved, 2);
+        close(m_Saved);
+        m_Saved = -1;
+    }
+    std::FILE* m_File;
+    int m_Saved;
+};
+
+// libjpeg's messages, the premature-end warning and the error exit's, are engine warnings, not stderr
+// text. Bytes that do not start a JPEG stream (a PNG) never reach the library and log nothing.
+TEST_F(ImageDecodingTest, LibjpegMessagesGoToTheEngineLog)
+{
+    std::vector<uint8_t> pixels(64 * 64 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<uint8_t>(i * 7);
+    const std::string jpeg = WriteJPEG(64, 64, pixels);
+    const std::string png = WritePNG(1, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3});
+    StderrCapture stderrText;
+    LogCapture log;
+    bool decoded = false;
+    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), false, false, &decoded));
+    EXPECT_TRUE(decoded);
+    EXPECT_TRUE(log.Entries().empty()) << log.Console();
+
+    ASSERT_TRUE(
+        m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size() / 2, false, false, &decoded));
+    EXPECT_TRUE(decoded);
+    std::vector<LogCapture::Entry> entries = log.Entries();
+    ASSERT_EQ(1u, entries.size()) << log.Console();
+    EXPECT_EQ("libjpeg: Premature end of JPEG file", entries[0].message);
+    EXPECT_EQ(kLogTypeWarning, entries[0].type);
+    // Printed the way the engine prints its log, with the file that logged it.
+    EXPECT_NE(std::string::npos, log.Console().find("(Filename: Runtime/Graphics/ImageDecoding.cpp Line: "));
+
+    // A stream that ends inside its header: the error exit's message, then the error picture.
+    log.Clear();
+    ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(jpeg.data()), 20, false, false, &decoded));
+    EXPECT_FALSE(decoded);
+    entries = log.Entries();
+    ASSERT_FALSE(entries.empty());
+    for (const LogCapture::Entry& entry : entries)
+    {
+        EXPECT_EQ(0u, entry.message.rfind("libjpeg: ", 0)) << entry.message;
+        EXPECT_EQ(kLogTypeWarning, entry.type);
+    }
+    EXPECT_EQ("", stderrText.Text());
 }
 
 // Damaged bytes never crash: they decode what is there, or give the error image.

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Graphics/Image.h"
@@ -131,6 +133,65 @@ TEST(ImagePixelTest, BlockWritesCheckInOrder)
     EXPECT_EQ(ColorRGBA32(255, 0, 0, 255), GetImagePixel(pixels.data(), 4, 4, kTexFormatRGBA32, true, 2, 2));
     EXPECT_EQ(ColorRGBA32(0, 255, 0, 255), GetImagePixel(pixels.data(), 4, 4, kTexFormatRGBA32, true, 1, 3));
     EXPECT_EQ(ColorRGBA32(0, 2, 7, 9), GetImagePixel(pixels.data(), 4, 4, kTexFormatRGBA32, true, 0, 2));
+}
+
+// Rows are converted several colours at a time with the one-by-one rounding as the reference: every
+// writable format, row lengths that leave each possible tail, and values at the rounding edges and
+// outside the range (NaN, infinities, -0, huge) in every channel position.
+TEST(ImagePixelTest, BlockRowsConvertLikeSinglePixels)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {
+        nan,  inf,   -inf,   -0.0f, 0.0f,  1.0f,       1.5f,        -0.2f,
+        0.5f, 1e30f, -1e30f, 3e9f,  -3e9f, 1.0000001f, 0.99999994f, std::numeric_limits<float>::denorm_min()};
+    for (int k = 0; k < 256; ++k)
+    {
+        // Each byte's rounding edge and both its neighbours.
+        const float edge = (static_cast<float>(k) + 0.5f) / 255.0f;
+        values.push_back(edge);
+        values.push_back(std::nextafter(edge, 0.0f));
+        values.push_back(std::nextafter(edge, 2.0f));
+    }
+    uint32_t seed = 2024;
+    for (int i = 0; i < 400; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back(static_cast<float>(seed >> 8) / 8388608.0f - 0.5f);
+    }
+    const int kWidth = 37;
+    std::vector<ColorRGBAf> colours;
+    for (size_t i = 0; i < values.size() * 4; i += 3)
+        colours.push_back(ColorRGBAf(values[i % values.size()], values[(i + 1) % values.size()],
+                                     values[(i + 2) % values.size()], values[(i + 5) % values.size()]));
+    while (colours.size() % kWidth != 0)
+        colours.push_back(ColorRGBAf(nan, inf, -inf, 0.5f));
+    const int height = static_cast<int>(colours.size() / kWidth);
+    for (int format : {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32})
+        for (int width = 1; width <= kWidth; width += (width < 20 ? 1 : 8))
+        {
+            SCOPED_TRACE(testing::Message() << "format " << format << " width " << width);
+            const int bpp = BytesPerPixel(format);
+            std::vector<uint8_t> block(static_cast<size_t>(kWidth) * height * bpp + 1, 0xA5);
+            std::vector<uint8_t> single(block);
+            // The block sits one pixel in from the left, so unaligned rows and the untouched column show.
+            const int x = kWidth - width > 0 ? 1 : 0;
+            const int w = width - x > 0 ? width - x : width;
+            ASSERT_TRUE(SetImagePixelBlock(block.data(), kWidth, height, format, x, 0, w, height,
+                                           static_cast<int>(colours.size()), colours.data()));
+            const ImageReference view(kWidth, height, kWidth * bpp, format, single.data());
+            for (int y = 0; y < height; ++y)
+                for (int i = 0; i < w; ++i)
+                    SetImagePixel(view, x + i, y, true, colours[static_cast<size_t>(y) * w + i]);
+            ASSERT_EQ(single, block);
+        }
+    // The special values themselves.
+    uint8_t rgba[16] = {};
+    const ColorRGBAf specials[4] = {ColorRGBAf(nan, inf, -inf, -0.0f), ColorRGBAf(1e30f, -1e30f, 1.5f, -0.2f),
+                                    ColorRGBAf(0.5f, 1.0f, 0.0f, 0.0019607f), ColorRGBAf(0.0019608f, 0, 0, 0)};
+    ASSERT_TRUE(SetImagePixelBlock(rgba, 4, 1, kTexFormatRGBA32, 0, 0, 4, 1, 4, specials));
+    const uint8_t expected[16] = {0, 255, 0, 0, 255, 0, 255, 0, 128, 255, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(0, std::memcmp(expected, rgba, 16));
 }
 
 TEST(ImagePixelTest, BlockReadBoundsNearTheIntLimits)

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Threads/Thread.h"
 #include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 
@@ -673,6 +674,39 @@ TEST_F(TextureObjectTest, PixelsOfATextureCheckReadabilityImageAndLevel)
     EXPECT_TRUE(m_Device.uploads.empty());
 }
 
+std::vector<double> gQueuePauses;
+void RecordQueuePause(double seconds)
+{
+    gQueuePauses.push_back(seconds);
+}
+
+void* QueueFromAnotherThread(void* texture)
+{
+    static_cast<Texture2D*>(texture)->PostLoadOnLoadingThread();
+    return nullptr;
+}
+
+// The loading thread pauses 1 ms after each texture it queues; a lazy load on the main thread queues
+// without pausing.
+TEST_F(TextureObjectTest, OnlyTheLoadingThreadPausesAfterQueueing)
+{
+    gQueuePauses.clear();
+    SetTextureQueuePauseForTests(&RecordQueuePause);
+    Texture2D* texture = Make<Texture2D>(CLASS_Texture2D);
+    ASSERT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32));
+    texture->PostLoadOnLoadingThread();
+    EXPECT_TRUE(gQueuePauses.empty());
+    Thread loader;
+    loader.Run(&QueueFromAnotherThread, texture);
+    loader.WaitForExit(false);
+    SetTextureQueuePauseForTests(nullptr);
+    EXPECT_EQ(std::vector<double>{0.001}, gQueuePauses);
+    // Both were queued.
+    m_Device.uploads.clear();
+    ProcessPendingTextureUploads();
+    EXPECT_EQ(2u, m_Device.uploads.size());
+}
+
 TEST_F(TextureObjectTest, PostLoadModesAndTheLoadingThreadsQueue)
 {
     Texture2D* texture = Make<Texture2D>(CLASS_Texture2D);
@@ -783,6 +817,44 @@ TEST_F(TextureObjectTest, CubemapsTakeSquarePowerOfTwoFacesAndUploadClamped)
     gGraphicsCaps.hasCubeTextures = false;
     back->UploadToGfxDevice(true);
     EXPECT_TRUE(m_Device.uploads.empty());
+}
+
+// A stored cube map with one face in place of six: the device reads six faces, so the upload is
+// refused after its message rather than read past the copy.
+TEST_F(TextureObjectTest, ACubemapWithFewerThanSixFacesIsNotUploaded)
+{
+    Cubemap* cube = Make<Cubemap>(CLASS_Cubemap);
+    ASSERT_TRUE(cube->InitTexture(4, 4, kTexFormatRGBA32, 0, 6));
+    const dynamic_array<uint8_t> six = WriteTexture(*cube);
+    ASSERT_GT(six.size(), sizeof(StoredHeader) + 6 * 64);
+    StoredHeader header;
+    std::memcpy(&header, six.data(), sizeof(header));
+    ASSERT_EQ(6, header.imageCount);
+    header.imageCount = 1;
+    header.dataSize = 64;
+    dynamic_array<uint8_t> one;
+    one.resize_uninitialized(sizeof(header) + 64 + (six.size() - sizeof(header) - 6 * 64));
+    std::memcpy(one.data(), &header, sizeof(header));
+    std::memset(one.data() + sizeof(header), 0x44, 64);
+    std::memcpy(one.data() + sizeof(header) + 64, six.data() + sizeof(header) + 6 * 64,
+                six.size() - sizeof(header) - 6 * 64);
+
+    Cubemap* back = Make<Cubemap>(CLASS_Cubemap);
+    ReadTexture(*back, one);
+    ASSERT_TRUE(back->HasCPUCopy());
+    EXPECT_EQ(1, back->GetImageCount());
+    EXPECT_EQ(6u, back->GetSourceTextures().size());
+    m_Device.uploads.clear();
+    LogCapture capture;
+    back->PostLoad(0);
+    back->UploadToGfxDevice(true);
+    EXPECT_TRUE(m_Device.uploads.empty());
+    ASSERT_EQ(2u, capture.Entries().size());
+    EXPECT_TRUE(capture.HasMessage("GetGLWidth() != GetGLHeight() || m_ImageCount != 6"));
+    // Six faces of the same texture go up as before.
+    m_Device.uploads.clear();
+    cube->UploadToGfxDevice(true);
+    EXPECT_EQ(1u, m_Device.uploads.size());
 }
 
 TEST_F(TextureObjectTest, VolumeTexturesCheckTheirDescriptionAndNeedTheCapability)
