@@ -47,7 +47,8 @@ public:
     ShaderState& operator=(const ShaderState&) = delete;
 
     // Fills the state from the parse-time state, appending every property id it references to
-    // referenced (in conversion order); the device state objects come from the current device.
+    // referenced (in conversion order); the device state objects come from the current device. Built with
+    // the shader builder (ShaderStateFromParser.cpp), which alone reads parsed shaders.
     void BuildFrom(const ParserShaderState& parsed, ShaderPropertyIDList& referenced);
     // Null answers 0. A program that cannot run marks the state unsupported and is not stored; otherwise
     // the state takes a reference and answers the program's channel mask.
