@@ -18,6 +18,11 @@ void SetPropertyNameToIDFunc(PropertyNameToIDFunc func)
     gNameToID = func;
 }
 
+PropertyNameToIDFunc GetPropertyNameToIDFunc()
+{
+    return gNameToID;
+}
+
 ShaderPropertyID GpuProgramPropertyNameToID(const char* name)
 {
     if (name == nullptr)

@@ -89,4 +89,5 @@ private:
 // built-in shared names answer their built-in id and every other name -1.
 typedef ShaderPropertyID (*PropertyNameToIDFunc)(const char* name);
 void SetPropertyNameToIDFunc(PropertyNameToIDFunc func);
+PropertyNameToIDFunc GetPropertyNameToIDFunc();
 ShaderPropertyID GpuProgramPropertyNameToID(const char* name);

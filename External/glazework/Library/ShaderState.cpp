@@ -33,6 +33,11 @@ void SetActiveFogModeFunc(ActiveFogModeFunc func)
     gActiveFogModeFunc = func;
 }
 
+ActiveFogModeFunc GetActiveFogModeFunc()
+{
+    return gActiveFogModeFunc;
+}
+
 int GetActiveFogMode()
 {
     return gActiveFogModeFunc != nullptr ? gActiveFogModeFunc() : kFogDisabled;

@@ -21,6 +21,7 @@ class PropertySheet;
 // (no render settings yet) fog counts as off.
 typedef int (*ActiveFogModeFunc)();
 void SetActiveFogModeFunc(ActiveFogModeFunc func);
+ActiveFogModeFunc GetActiveFogModeFunc();
 int GetActiveFogMode();
 } // namespace Glazework
 
