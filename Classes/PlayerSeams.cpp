@@ -5,6 +5,8 @@
 
 #include "Classes/PlayerEntryPoints.h"
 #include "External/glazework/Builder/ShaderBuilderHooks.h"
+#include "External/glazework/Library/PropertySheet.h"
+#include "External/glazework/Library/ShaderState.h"
 #include "PlatformDependent/Linux/Periphery/PlayerPauseHook.h"
 #include "PlatformDependent/Linux/PlatformMessageQueue.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
@@ -71,6 +73,14 @@ const PlayerSeam kPlayerSeams[] = {
     // the mesh renderer classes register.
     {"RenderViewHooks", nullptr, [] { return GetRenderViewHooks().targetPixelSize != nullptr; }},
     {"MeshFilterMeshChangedFunc", nullptr, [] { return GetMeshFilterMeshChangedFunc() != nullptr; }},
+    // What the shaders and textures ask of the layers above: filled when the render settings and the
+    // material classes start, and by the engine's start for the loading thread's textures. (The shader
+    // library's own hooks fill when it starts with the first shader, after the check.)
+    {"ActiveFogModeFunc", nullptr, [] { return Glazework::GetActiveFogModeFunc() != nullptr; }},
+    {"MaterialPropertiesChangedFunc", nullptr,
+     [] { return Glazework::GetMaterialPropertiesChangedFunc() != nullptr; }},
+    {"UploadThreadLoadedTexturesFunction", nullptr,
+     [] { return GetUploadThreadLoadedTexturesFunction() != nullptr; }},
     // Installed by the scripting runtime and its classes.
     {"MonoBehaviourScriptReader", nullptr, [] { return GetMonoBehaviourScriptReader() != nullptr; }},
     {"MonoScriptBehaviourHooks", nullptr, [] { return HasMonoScriptBehaviourHooks(); }},

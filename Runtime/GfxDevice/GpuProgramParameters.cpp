@@ -25,6 +25,11 @@ uint32_t GetPropertyNameToIDGeneration()
     return gNameToIDGeneration;
 }
 
+PropertyNameToIDFunc GetPropertyNameToIDFunc()
+{
+    return gNameToID;
+}
+
 ShaderPropertyID GpuProgramPropertyNameToID(const char* name)
 {
     if (name == nullptr)

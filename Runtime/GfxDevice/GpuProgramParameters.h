@@ -89,6 +89,7 @@ private:
 // built-in shared names answer their built-in id and every other name -1.
 typedef ShaderPropertyID (*PropertyNameToIDFunc)(const char* name);
 void SetPropertyNameToIDFunc(PropertyNameToIDFunc func);
+PropertyNameToIDFunc GetPropertyNameToIDFunc();
 ShaderPropertyID GpuProgramPropertyNameToID(const char* name);
 // Changes whenever the function is set (the registry is installed or cleaned up): an id a caller cached
 // for a name stays right while this answers the same.

@@ -34,6 +34,11 @@ void SetUploadThreadLoadedTexturesFunction(UploadThreadLoadedTexturesFunction fu
     gUploadTextures = function;
 }
 
+UploadThreadLoadedTexturesFunction GetUploadThreadLoadedTexturesFunction()
+{
+    return gUploadTextures;
+}
+
 PreloadManager::PreloadManager()
     : m_Pending(kMemDynamicArray), m_Completed(kMemDynamicArray), m_Current(nullptr),
       m_AwaitingMainThread(nullptr), m_Domain(nullptr)

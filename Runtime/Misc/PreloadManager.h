@@ -67,6 +67,7 @@ const PreloadThreadScriptingHooks& GetPreloadThreadScriptingHooks();
 // on the main thread at the start of every main-thread step.
 typedef void (*UploadThreadLoadedTexturesFunction)();
 void SetUploadThreadLoadedTexturesFunction(UploadThreadLoadedTexturesFunction function);
+UploadThreadLoadedTexturesFunction GetUploadThreadLoadedTexturesFunction();
 
 class PreloadManager : private Thread
 {

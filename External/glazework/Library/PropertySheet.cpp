@@ -496,6 +496,11 @@ void SetMaterialPropertiesChangedFunc(MaterialPropertiesChangedFunc func)
     gMaterialPropertiesChanged = func;
 }
 
+MaterialPropertiesChangedFunc GetMaterialPropertiesChangedFunc()
+{
+    return gMaterialPropertiesChanged;
+}
+
 void NotifyMaterialPropertiesChanged(Halvo::Material* material)
 {
     if (gMaterialPropertiesChanged != nullptr && material != nullptr)

@@ -152,5 +152,6 @@ TexEnv* LookupTexEnv(ShaderPropertyID id, int dimension, const PropertySheet* sh
 // What a material does when a texture it holds changes (the material system registers it).
 typedef void (*MaterialPropertiesChangedFunc)(Halvo::Material* material);
 void SetMaterialPropertiesChangedFunc(MaterialPropertiesChangedFunc func);
+MaterialPropertiesChangedFunc GetMaterialPropertiesChangedFunc();
 void NotifyMaterialPropertiesChanged(Halvo::Material* material);
 } // namespace Glazework

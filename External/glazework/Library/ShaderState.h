@@ -21,6 +21,7 @@ class PropertySheet;
 // (no render settings yet) fog counts as off.
 typedef int (*ActiveFogModeFunc)();
 void SetActiveFogModeFunc(ActiveFogModeFunc func);
+ActiveFogModeFunc GetActiveFogModeFunc();
 int GetActiveFogMode();
 } // namespace Glazework
 
@@ -47,7 +48,8 @@ public:
     ShaderState& operator=(const ShaderState&) = delete;
 
     // Fills the state from the parse-time state, appending every property id it references to
-    // referenced (in conversion order); the device state objects come from the current device.
+    // referenced (in conversion order); the device state objects come from the current device. Built with
+    // the shader builder (ShaderStateFromParser.cpp), which alone reads parsed shaders.
     void BuildFrom(const ParserShaderState& parsed, ShaderPropertyIDList& referenced);
     // Null answers 0. A program that cannot run marks the state unsupported and is not stored; otherwise
     // the state takes a reference and answers the program's channel mask.

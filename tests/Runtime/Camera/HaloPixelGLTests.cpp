@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "External/glazework/Library/ShaderLibrary.h"
 #include "Runtime/Camera/FlareManager.h"
@@ -52,6 +53,10 @@ protected:
     {
         for (int i = static_cast<int>(GetFlareManager().GetFlares().size()) - 1; i >= 0; --i)
             GetFlareManager().DeleteFlare(i);
+        // The flare material is made once per process over the built-in shader, which lives as long; here
+        // each case makes the shader anew, so the material goes with it.
+        if (Halvo::Material* material = GetFlareMaterial())
+            DestroySingleObject(material);
         CleanupBuiltinResources();
         BuiltinSceneGLFixture::TearDown();
     }
@@ -74,6 +79,58 @@ protected:
         Camera* camera = MakeDownCamera(kEye);
         camera->SetBackgroundColor(ColorRGBAf(kGround, kGround, kGround, 1));
         return camera;
+    }
+
+    // One flare of the given element places and size over a white-left, black-right 8 x 8 texture, for a
+    // light at position under a down camera with a flare layer; drawn once.
+    void DrawFlare(const Vector3f& position, std::initializer_list<float> places, float size)
+    {
+        AddBuiltinShader("Internal-Flare.shader");
+        ASSERT_NE(GetFlareMaterial(), nullptr);
+        // Outside play the flare is fully faded in at its first frame.
+        SetIsWorldPlaying(false);
+        Texture2D* texture = cameratest::Make<Texture2D>(CLASS_Texture2D);
+        m_Loose.push_back(texture);
+        ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32));
+        uint8_t* texels = texture->GetRawImageData();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const uint8_t v = x < 4 ? 255 : 0;
+                uint8_t* texel = texels + (y * 8 + x) * 4;
+                texel[0] = texel[1] = texel[2] = v;
+                texel[3] = 255;
+            }
+        texture->UpdateImageDataDontTouchMipmap();
+
+        Flare* flare = cameratest::Make<Flare>(kFlareClassID);
+        m_Loose.push_back(flare);
+        for (float place : places)
+        {
+            FlareElement element;
+            element.imageIndex = 0;
+            element.position = place;
+            element.size = size;
+            element.color = ColorRGBAf(1, 1, 1, 1);
+            element.useLightColor = false;
+            element.rotate = false;
+            element.zoom = false;
+            element.fade = false;
+            flare->m_Elements.push_back(element);
+        }
+        flare->m_FlareTexture = PPtr<Texture>(texture);
+        flare->m_TextureLayout = 2; // one image over the whole texture
+
+        Camera* camera = MakeDownCamera(kEye);
+        FlareLayer* layer = cameratest::Make<FlareLayer>(CLASS_FlareLayer);
+        layer->Reset();
+        camera->GetGameObjectPtr()->AttachComponent(*layer);
+        layer->AddToManager();
+        FlareManager& flares = GetFlareManager();
+        const int handle = flares.AddFlare();
+        flares.UpdateFlare(handle, flare->GetInstanceID(), position, false, 1.0f, ColorRGBAf(1, 1, 1, 1), 1u,
+                           0u);
+        DrawFrame();
     }
 
     // Pixels per world unit at a view depth.
@@ -108,7 +165,8 @@ TEST_F(HaloPixelGLTest, AHaloIsBrightAtItsCentreAndFadesToNothingAtItsRim)
     EXPECT_NEAR(centre[1], 150 * (1.0f - kGround) + ground, 12);
     EXPECT_NEAR(centre[2], 100 * (1.0f - kGround) + ground, 12);
     const int rimOffset = static_cast<int>(std::floor(radiusPixels - 0.5f));
-    const int rims[4][2] = {{c + rimOffset, c}, {c - 1 - rimOffset, c}, {c, c + rimOffset}, {c, c - 1 - rimOffset}};
+    const int rims[4][2] = {
+        {c + rimOffset, c}, {c - 1 - rimOffset, c}, {c, c + rimOffset}, {c, c - 1 - rimOffset}};
     for (const int* rim : rims)
     {
         const unsigned char* p = Pixel(pixels, rim[0], rim[1]);
@@ -137,52 +195,11 @@ TEST_F(HaloPixelGLTest, AHaloIsBrightAtItsCentreAndFadesToNothingAtItsRim)
 // mirrored as the element's quad maps them.
 TEST_F(HaloPixelGLTest, AFlareElementShowsItsTexturePattern)
 {
-    AddBuiltinShader("Internal-Flare.shader");
-    ASSERT_NE(GetFlareMaterial(), nullptr);
-    // Outside play the flare is fully faded in at its first frame.
-    SetIsWorldPlaying(false);
-    Texture2D* texture = cameratest::Make<Texture2D>(CLASS_Texture2D);
-    m_Loose.push_back(texture);
-    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32));
-    uint8_t* texels = texture->GetRawImageData();
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-        {
-            const uint8_t v = x < 4 ? 255 : 0;
-            uint8_t* texel = texels + (y * 8 + x) * 4;
-            texel[0] = texel[1] = texel[2] = v;
-            texel[3] = 255;
-        }
-    texture->UpdateImageDataDontTouchMipmap();
-
-    Flare* flare = cameratest::Make<Flare>(kFlareClassID);
-    m_Loose.push_back(flare);
-    FlareElement element;
-    element.imageIndex = 0;
-    element.position = 0.0f;
-    element.size = 25.0f; // half side 25 x depth x 0.01 = 2 units
-    element.color = ColorRGBAf(1, 1, 1, 1);
-    element.useLightColor = false;
-    element.rotate = false;
-    element.zoom = false;
-    element.fade = false;
-    flare->m_Elements.push_back(element);
-    flare->m_FlareTexture = PPtr<Texture>(texture);
-    flare->m_TextureLayout = 2; // one image over the whole texture
-
-    Camera* camera = MakeDownCamera(kEye);
-    FlareLayer* layer = cameratest::Make<FlareLayer>(CLASS_FlareLayer);
-    layer->Reset();
-    camera->GetGameObjectPtr()->AttachComponent(*layer);
-    layer->AddToManager();
-    FlareManager& flares = GetFlareManager();
-    const int handle = flares.AddFlare();
     const float depth = 8.0f;
-    flares.UpdateFlare(handle, flare->GetInstanceID(), Vector3f(0, kEye.y - depth, 0), false, 1.0f,
-                       ColorRGBAf(1, 1, 1, 1), 1u, 0u);
-    DrawFrame();
+    ASSERT_NO_FATAL_FAILURE(DrawFlare(Vector3f(0, kEye.y - depth, 0), {0.0f}, 25.0f));
     const std::vector<unsigned char> pixels = ReadScreen();
 
+    // Half side 25 x depth x 0.01 = 2 units.
     const int halfSide = static_cast<int>(2.0f * PixelsPerUnit(depth));
     const int c = kSize / 2;
     for (int dy = -halfSide / 2; dy <= halfSide / 2; dy += halfSide / 2)
@@ -196,5 +213,45 @@ TEST_F(HaloPixelGLTest, AFlareElementShowsItsTexturePattern)
     // Outside the element the background stays black.
     EXPECT_LT(Pixel(pixels, 2, 2)[0], 2);
     EXPECT_LT(Pixel(pixels, c - halfSide - 3, c)[0], 2);
+}
+
+// A light off the screen centre: an element at place 0 sits on the light, one at place 2 mirrored through
+// the centre, each showing the whole pattern there; the screen between them and the centre stay dark.
+TEST_F(HaloPixelGLTest, FlareElementsSitAlongTheLineFromTheLightThroughTheCentre)
+{
+    const float depth = 8.0f;
+    const Vector3f offset(2.0f, 0.0f, 1.0f);
+    ASSERT_NO_FATAL_FAILURE(DrawFlare(Vector3f(offset.x, kEye.y - depth, offset.z), {0.0f, 2.0f}, 10.0f));
+    const std::vector<unsigned char> pixels = ReadScreen();
+
+    // Half side 10 x depth x 0.01 = 0.8 units; world x is screen right, world z screen up.
+    const float ppu = PixelsPerUnit(depth);
+    const float halfSide = 0.8f * ppu;
+    const float c = kSize * 0.5f;
+    struct Place
+    {
+        const char* name;
+        float x, y;
+    };
+    const Place places[] = {{"on the light", c + offset.x * ppu, c + offset.z * ppu},
+                            {"mirrored", c - offset.x * ppu, c - offset.z * ppu}};
+    for (const Place& place : places)
+    {
+        SCOPED_TRACE(place.name);
+        const int y = static_cast<int>(std::floor(place.y));
+        const unsigned char* left = Pixel(pixels, static_cast<int>(std::floor(place.x - halfSide * 0.5f)), y);
+        const unsigned char* right =
+            Pixel(pixels, static_cast<int>(std::floor(place.x + halfSide * 0.5f)), y);
+        EXPECT_GT(left[0], 230);
+        EXPECT_LT(right[0], 25);
+        // Just outside the element's square the screen is dark.
+        EXPECT_LT(Pixel(pixels, static_cast<int>(std::floor(place.x - halfSide - 2.0f)), y)[0], 2);
+        EXPECT_LT(Pixel(pixels, static_cast<int>(std::floor(place.x)),
+                        static_cast<int>(std::floor(place.y + halfSide + 2.0f)))[0],
+                  2);
+    }
+    const int centre = kSize / 2;
+    EXPECT_LT(Pixel(pixels, centre, centre)[0], 2);
+    EXPECT_LT(Pixel(pixels, 2, 2)[0], 2);
 }
 } // namespace
