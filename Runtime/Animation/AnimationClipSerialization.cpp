@@ -127,15 +127,26 @@ template <> struct RecordFor<AnimationEvent>
     static const size_t kMinimumBytes = 32;
 };
 
+// What is not stored starts over in a record read in place.
+template <class Record> void ResetUnsaved(Record& record)
+{
+    record.hash = 0;
+}
+template <> void ResetUnsaved<AnimationEvent>(AnimationEvent& event)
+{
+    event.sendingState = nullptr;
+}
+
 template <class Record> void ReadList(BinaryReadTransfer& transfer, std::vector<Record>& records)
 {
     const size_t count = transfer.ReadCount(RecordFor<Record>::kMinimumBytes);
-    records.clear();
+    // Records already there are read over in place, so a clip read again reuses their buffers.
     records.resize(count);
     for (Record& record : records)
     {
         typename RecordFor<Record>::Type view{record};
         view.Transfer(transfer);
+        ResetUnsaved(record);
     }
 }
 

@@ -37,9 +37,17 @@ inline uintptr_t AlignUp(uintptr_t p, size_t align)
     return p + ((0 - p) & (align - 1));
 }
 
+// The alignment asked for, raised to the type's own: records holding 64-bit offsets need 8 where the
+// stored layout's callers ask for 4.
+template <class T> size_t TypeAlignment(size_t align)
+{
+    return align < alignof(T) ? alignof(T) : align;
+}
+
 // Typed allocation: the record or elements constructed with their initial values; null on failure.
 template <class T> T* Construct(Allocator& allocator, size_t align)
 {
+    align = TypeAlignment<T>(align);
     allocator.CountAllocation(sizeof(T), 1, align, "unknow", nullptr, 0);
     void* p = allocator.Allocate(sizeof(T), align);
     if (p == nullptr)
@@ -52,6 +60,7 @@ template <class T> T* AllocateArray(Allocator& allocator, size_t count, size_t a
 {
     if (count == 0)
         return nullptr;
+    align = TypeAlignment<T>(align);
     allocator.CountAllocation(count * sizeof(T), count, align, "unknow", nullptr, 0);
     void* p = allocator.Allocate(count * sizeof(T), align);
     if (p == nullptr)
