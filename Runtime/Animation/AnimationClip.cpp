@@ -104,7 +104,8 @@ void AnimationClip::CallStateListHook(AnimationClip* clip)
         gStateListHook(clip, stateList);
     else if (!stateList.empty())
         // Only states playing the clip need it; without them nothing can go stale.
-        LogMissingSeamOnce("AnimationClip::StateListHook", "animation states keep what they took from a clip");
+        LogMissingSeamOnce("AnimationClip::StateListHook",
+                           "animation states keep what they took from a clip");
 }
 
 void AnimationClip::NotifyChanged()
@@ -155,10 +156,11 @@ namespace
 // The rotation, position and scale cases share their shape: a record per path, one component per call.
 template <class Record>
 bool SetTransformCurve(std::vector<Record>& records, const std::string& path, const std::string& property,
-                       const AnimationCurve<>* curve, const char* base, const char* shortBase, const char* kind,
-                       int components)
+                       const AnimationCurve<>* curve, const char* base, const char* shortBase,
+                       const char* kind, int components)
 {
-    auto found = std::find_if(records.begin(), records.end(), [&path](const Record& r) { return r.path == path; });
+    auto found =
+        std::find_if(records.begin(), records.end(), [&path](const Record& r) { return r.path == path; });
     if (curve == nullptr)
     {
         if (property == base || property == shortBase)
@@ -208,22 +210,27 @@ void AnimationClip::SetCurve(const std::string& path, int classID, PPtr<MonoScri
         return;
     }
     bool changed = false;
-    if (classID == CLASS_Transform && (StartsWith(property, "m_LocalRotation") || StartsWith(property, "localRotation")))
-        changed = SetTransformCurve(m_RotationCurves, path, property, curve, "m_LocalRotation", "localRotation",
-                                    "animation rotation curve ", 4);
+    if (classID == CLASS_Transform &&
+        (StartsWith(property, "m_LocalRotation") || StartsWith(property, "localRotation")))
+        changed = SetTransformCurve(m_RotationCurves, path, property, curve, "m_LocalRotation",
+                                    "localRotation", "animation rotation curve ", 4);
     else if (classID == CLASS_Transform &&
              (StartsWith(property, "m_LocalPosition") || StartsWith(property, "localPosition")))
-        changed = SetTransformCurve(m_PositionCurves, path, property, curve, "m_LocalPosition", "localPosition",
-                                    "position animation curve ", 3);
-    else if (classID == CLASS_Transform && (StartsWith(property, "m_LocalScale") || StartsWith(property, "localScale")))
+        changed = SetTransformCurve(m_PositionCurves, path, property, curve, "m_LocalPosition",
+                                    "localPosition", "position animation curve ", 3);
+    else if (classID == CLASS_Transform &&
+             (StartsWith(property, "m_LocalScale") || StartsWith(property, "localScale")))
         changed = SetTransformCurve(m_ScaleCurves, path, property, curve, "m_LocalScale", "localScale",
                                     "scale animation curve ", 3);
     else
     {
-        auto found = std::find_if(m_FloatCurves.begin(), m_FloatCurves.end(), [&](const FloatCurve& r) {
-            return r.classID == classID && r.path == path && r.attribute == property &&
-                   r.script.GetInstanceID() == script.GetInstanceID();
-        });
+        auto found = std::find_if(m_FloatCurves.begin(), m_FloatCurves.end(),
+                                  [&](const FloatCurve& r)
+                                  {
+                                      return r.classID == classID && r.path == path &&
+                                             r.attribute == property &&
+                                             r.script.GetInstanceID() == script.GetInstanceID();
+                                  });
         if (curve == nullptr)
         {
             if (found != m_FloatCurves.end())
@@ -358,6 +365,6 @@ void RegisterClass_AnimationClip()
 {
     if (Object::ClassIDToRecord(CLASS_Motion) == nullptr)
         RegisterClass_Motion();
-    Object::RegisterClass(CLASS_AnimationClip, CLASS_Motion, "AnimationClip", static_cast<int>(sizeof(AnimationClip)),
-                          &ProduceObject<AnimationClip>, false);
+    Object::RegisterClass(CLASS_AnimationClip, CLASS_Motion, "AnimationClip",
+                          static_cast<int>(sizeof(AnimationClip)), &ProduceObject<AnimationClip>, false);
 }

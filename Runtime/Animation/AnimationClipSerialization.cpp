@@ -237,11 +237,12 @@ void AnimationClip::TransferWrite(BinaryWriteTransfer& transfer)
             if (!reported && curve.GetKeyCount() > 0 && curve.GetKey(0).time < -0.00001f)
             {
                 reported = true;
-                LogMessageString(FormatString("Animation Clip %s contains negative time keys. This may cause your "
-                                              "animation to look wrong, as negative time keys are not supported "
-                                              "in compressed animation clips!",
-                                              GetName()),
-                                 0, kAnimationClipFile, __LINE__, kLogModeLog, GetInstanceID());
+                LogMessageString(
+                    FormatString("Animation Clip %s contains negative time keys. This may cause your "
+                                 "animation to look wrong, as negative time keys are not supported "
+                                 "in compressed animation clips!",
+                                 GetName()),
+                    0, kAnimationClipFile, __LINE__, kLogModeLog, GetInstanceID());
             }
             compressed[i].Pack(curve, m_RotationCurves[i].path);
         }
@@ -309,10 +310,11 @@ void AnimationClip::TransferRead(BinaryReadTransfer& transfer)
         if (m_MuscleClipSize <= left + sizeof(tesmir::ClipMuscleConstant))
             muscleClipArena.Reserve(m_MuscleClipSize);
         else
-            LogMessageString(FormatString("Animation Clip %s asks for a muscle clip of %u bytes, more than its data "
-                                          "holds; no block is reserved for it.",
-                                          GetName(), m_MuscleClipSize),
-                             0, kAnimationClipFile, __LINE__, kLogModeError, GetInstanceID());
+            LogMessageString(
+                FormatString("Animation Clip %s asks for a muscle clip of %u bytes, more than its data "
+                             "holds; no block is reserved for it.",
+                             GetName(), m_MuscleClipSize),
+                0, kAnimationClipFile, __LINE__, kLogModeError, GetInstanceID());
         EnsureMuscleClip();
     }
     transfer.SetUserData(&muscleClipArena);

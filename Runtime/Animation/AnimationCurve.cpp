@@ -313,7 +313,8 @@ template <class T> T AnimationCurve<T>::EvaluateCache(const Cache& cache, float 
     T result = ZeroCurveValue<T>();
     float* r = V::Ptr(result);
     for (int k = 0; k < V::kCount; ++k)
-        r[k] = ((V::Ptr(cache.coeff[0])[k] * x + V::Ptr(cache.coeff[1])[k]) * x + V::Ptr(cache.coeff[2])[k]) * x +
+        r[k] = ((V::Ptr(cache.coeff[0])[k] * x + V::Ptr(cache.coeff[1])[k]) * x + V::Ptr(cache.coeff[2])[k]) *
+                   x +
                V::Ptr(cache.coeff[3])[k];
     return result;
 }
@@ -664,7 +665,7 @@ template <class T> void AnimationCurve<T>::EnsureQuaternionContinuity()
 
 template <class T>
 typename AnimationCurve<T>::KeyframeType AnimationCurve<T>::InterpolateKey(const KeyframeType& L,
-                                                                         const KeyframeType& R, float time)
+                                                                           const KeyframeType& R, float time)
 {
     typedef CurveValue<T> V;
     const float dt = R.time - L.time;
@@ -707,8 +708,8 @@ typename AnimationCurve<T>::KeyframeType AnimationCurve<T>::InterpolateKey(const
         const float D = (6.0f * c2 - 6.0f * c) * l + (3.0f * c2 - 4.0f * c + 1.0f) * m0 +
                         (3.0f * c2 - 2.0f * c) * m1 + (6.0f * c - 6.0f * c2) * r;
         const float slope = dt > 1.7453293e-7f ? D / dt : 5729578.0f;
-        V::Ptr(result.value)[k] =
-            (2.0f * c3 - 3.0f * c2 + 1.0f) * l + (c3 - 2.0f * c2 + c) * m0 + (c3 - c2) * m1 + (3.0f * c2 - 2.0f * c3) * r;
+        V::Ptr(result.value)[k] = (2.0f * c3 - 3.0f * c2 + 1.0f) * l + (c3 - 2.0f * c2 + c) * m0 +
+                                  (c3 - c2) * m1 + (3.0f * c2 - 2.0f * c3) * r;
         V::Ptr(result.inSlope)[k] = V::Ptr(result.outSlope)[k] = slope;
     }
     if (anyStepped && SteppedRule<T>::Whole())
@@ -854,9 +855,11 @@ template <class T> void MergeComponentCurve(AnimationCurve<float>& F, int c, Ani
         }
         const int s = target.FindSegmentIndexWithHint(hint, ft);
         hint.index = s;
-        if (std::fabs(ft - target.GetKey(s).time) >= 0.000002f && std::fabs(ft - target.GetKey(s + 1).time) >= 0.000002f)
+        if (std::fabs(ft - target.GetKey(s).time) >= 0.000002f &&
+            std::fabs(ft - target.GetKey(s + 1).time) >= 0.000002f)
         {
-            const TargetKey key = AnimationCurve<T>::InterpolateKey(target.GetKey(s), target.GetKey(s + 1), ft);
+            const TargetKey key =
+                AnimationCurve<T>::InterpolateKey(target.GetKey(s), target.GetKey(s + 1), ft);
             if (target.AddKey(key) != -1)
                 hint.Invalidate();
         }

@@ -136,7 +136,8 @@ private:
 };
 
 // Folds float curve source into component (0..2, or 0..3 for quaternions) of target.
-template <class T> void MergeComponentCurve(AnimationCurve<float>& source, int component, AnimationCurve<T>& target);
+template <class T>
+void MergeComponentCurve(AnimationCurve<float>& source, int component, AnimationCurve<T>& target);
 
 extern template class AnimationCurve<float>;
 extern template class AnimationCurve<Vector3f>;

@@ -318,7 +318,8 @@ void AnimationClip_SetCurve(ScriptingObjectWrapper* self, MonoString* path, Mono
         MonoScript* found = manager != nullptr ? manager->GetScripts().FindByClass(klass) : nullptr;
         if (found == nullptr)
         {
-            LogMessage("The script class couldn't be found", 0, kAnimationBindingsFile, __LINE__, kLogModeError);
+            LogMessage("The script class couldn't be found", 0, kAnimationBindingsFile, __LINE__,
+                       kLogModeError);
             return;
         }
         script = PPtr<MonoScript>(found->GetInstanceID());
@@ -326,7 +327,8 @@ void AnimationClip_SetCurve(ScriptingObjectWrapper* self, MonoString* path, Mono
     AnimationClip* clip = Self(self);
     if (clip == nullptr)
         return;
-    const Curve* native = curve != nullptr ? static_cast<const Curve*>(GetNativePointerField(curve)) : nullptr;
+    const Curve* native =
+        curve != nullptr ? static_cast<const Curve*>(GetNativePointerField(curve)) : nullptr;
     clip->SetCurve(path != nullptr ? ScriptingStringToUTF8(path) : std::string(), classID, script,
                    property != nullptr ? ScriptingStringToUTF8(property) : std::string(), native);
 }
@@ -350,8 +352,14 @@ void AnimationEvent_Destroy(MonoObject* self)
     ReleaseRecord(self, &DeleteEvent);
 }
 
-#define CURVE_CALL(name, function) {"HalvoEngine.AnimationCurve::" name, reinterpret_cast<const void*>(&function)}
-#define CLIP_CALL(name, function) {"HalvoEngine.AnimationClip::" name, reinterpret_cast<const void*>(&function)}
+#define CURVE_CALL(name, function)                                                                           \
+    {                                                                                                        \
+        "HalvoEngine.AnimationCurve::" name, reinterpret_cast<const void*>(&function)                        \
+    }
+#define CLIP_CALL(name, function)                                                                            \
+    {                                                                                                        \
+        "HalvoEngine.AnimationClip::" name, reinterpret_cast<const void*>(&function)                         \
+    }
 
 const InternalCallEntry kAnimationInternalCalls[] = {
     CURVE_CALL("Init", AnimationCurve_Init),
@@ -382,7 +390,8 @@ const InternalCallEntry kAnimationInternalCalls[] = {
     CLIP_CALL("AddEvent", AnimationClip_AddEvent),
     CLIP_CALL("SetCurve", AnimationClip_SetCurve),
     CLIP_CALL("INTERNAL_CALL_ClearCurves", AnimationClip_INTERNAL_CALL_ClearCurves),
-    CLIP_CALL("INTERNAL_CALL_EnsureQuaternionContinuity", AnimationClip_INTERNAL_CALL_EnsureQuaternionContinuity),
+    CLIP_CALL("INTERNAL_CALL_EnsureQuaternionContinuity",
+              AnimationClip_INTERNAL_CALL_EnsureQuaternionContinuity),
     {"HalvoEngine.AnimationEvent::Destroy", reinterpret_cast<const void*>(&AnimationEvent_Destroy)},
 };
 } // namespace

@@ -38,7 +38,8 @@ int32_t Animator_StringToHash(MonoString* name)
     {
         const std::string bytes = ScriptingStringToUTF8(name);
         // Up to the first zero byte, as a C string would end.
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.c_str()), static_cast<uInt>(std::strlen(bytes.c_str())));
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.c_str()),
+                    static_cast<uInt>(std::strlen(bytes.c_str())));
     }
     return static_cast<int32_t>(static_cast<uint32_t>(crc));
 }

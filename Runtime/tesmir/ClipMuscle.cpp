@@ -101,11 +101,13 @@ void ReadPose(Reader& r, HumanPose& pose)
     r.X(pose.m_RootX);
     r.V4(pose.m_LookAtPosition);
     r.V4(pose.m_LookAtWeight);
-    r.Static(pose.m_GoalArray, kHumanGoalCount, 56, "m_GoalArray", [&r](HumanGoal& goal) {
-        r.X(goal.m_X);
-        r.F(goal.m_WeightT);
-        r.F(goal.m_WeightR);
-    });
+    r.Static(pose.m_GoalArray, kHumanGoalCount, 56, "m_GoalArray",
+             [&r](HumanGoal& goal)
+             {
+                 r.X(goal.m_X);
+                 r.F(goal.m_WeightT);
+                 r.F(goal.m_WeightR);
+             });
     ReadHand(r, pose.m_LeftHandPose);
     ReadHand(r, pose.m_RightHandPose);
     r.Static(pose.m_DoFArray, kHumanDoFCount, 4, "m_DoFArray", [&r](float& v) { r.F(v); });
@@ -126,17 +128,20 @@ void ReadClip(Reader& r, Clip& clip)
     ValueArrayConstant* binding = r.Ensure(clip.m_Binding);
     if (binding == nullptr)
         binding = &standIn;
-    r.Array(binding->m_Count, binding->m_ValueArray, 16, [&r](ValueConstant& v) {
-        r.U(v.m_ID);
-        r.U(v.m_TypeID);
-        r.U(v.m_Type);
-        r.U(v.m_Index);
-    });
+    r.Array(binding->m_Count, binding->m_ValueArray, 16,
+            [&r](ValueConstant& v)
+            {
+                r.U(v.m_ID);
+                r.U(v.m_TypeID);
+                r.U(v.m_Type);
+                r.U(v.m_Index);
+            });
     if (!IndicesInRange(*binding))
     {
-        LogMessage("The muscle clip's value binding has an index outside its type's values; the binding is left "
-                   "out.",
-                   0, kClipMuscleFile, __LINE__, kLogModeError);
+        LogMessage(
+            "The muscle clip's value binding has an index outside its type's values; the binding is left "
+            "out.",
+            0, kClipMuscleFile, __LINE__, kLogModeError);
         binding->m_Count = 0;
         binding->m_ValueArray.Set(nullptr);
     }
@@ -163,11 +168,14 @@ void TransferClipMuscleConstant(ClipMuscleConstant& clip, BinaryReadTransfer& tr
     r.F(clip.m_CycleOffset);
     r.F(clip.m_AverageAngularSpeed);
     r.Static(clip.m_IndexArray, kClipIndexCount, 4, "m_IndexArray", [&r](int32_t& v) { r.I(v); });
-    r.Array(clip.m_AdditionalCurveIndexCount, clip.m_AdditionalCurveIndexArray, 4, [&r](int32_t& v) { r.I(v); });
-    r.Array(clip.m_ValueArrayDeltaCount, clip.m_ValueArrayDelta, 8, [&r](ValueDelta& v) {
-        r.F(v.m_Start);
-        r.F(v.m_Stop);
-    });
+    r.Array(clip.m_AdditionalCurveIndexCount, clip.m_AdditionalCurveIndexArray, 4,
+            [&r](int32_t& v) { r.I(v); });
+    r.Array(clip.m_ValueArrayDeltaCount, clip.m_ValueArrayDelta, 8,
+            [&r](ValueDelta& v)
+            {
+                r.F(v.m_Start);
+                r.F(v.m_Stop);
+            });
     r.B(clip.m_Mirror);
     r.B(clip.m_LoopBlend);
     r.B(clip.m_LoopBlendOrientation);
@@ -221,7 +229,8 @@ void WriteHand(Writer& w, const HandPose& hand)
 }
 } // namespace
 
-void TransferClipMuscleConstant(ClipMuscleConstant& clip, BinaryWriteTransfer& transfer, memory::Allocator* allocator)
+void TransferClipMuscleConstant(ClipMuscleConstant& clip, BinaryWriteTransfer& transfer,
+                                memory::Allocator* allocator)
 {
     Writer w{transfer};
     const HumanPose& pose = clip.m_DeltaPose;
@@ -324,7 +333,8 @@ void XformNode(TypeTreeTransfer& t, const char* name)
     t.EndTransfer();
 }
 
-template <class Element> void ListNode(TypeTreeTransfer& t, const char* name, const char* type, Element element)
+template <class Element>
+void ListNode(TypeTreeTransfer& t, const char* name, const char* type, Element element)
 {
     t.BeginTransfer(name, type, nullptr, 0);
     t.BeginArrayTransfer("Array", "Array", nullptr, 0);
@@ -357,13 +367,15 @@ void TransferClipMuscleConstantTypeTree(TypeTreeTransfer& t)
     XformNode(t, "m_RootX");
     Float4Node(t, "m_LookAtPosition");
     Float4Node(t, "m_LookAtWeight");
-    ListNode(t, "m_GoalArray", "staticvector", [&t]() {
-        t.BeginTransfer("data", "HumanGoal", nullptr, 0);
-        XformNode(t, "m_X");
-        Leaf(t, "m_WeightT", "float", 4);
-        Leaf(t, "m_WeightR", "float", 4);
-        t.EndTransfer();
-    });
+    ListNode(t, "m_GoalArray", "staticvector",
+             [&t]()
+             {
+                 t.BeginTransfer("data", "HumanGoal", nullptr, 0);
+                 XformNode(t, "m_X");
+                 Leaf(t, "m_WeightT", "float", 4);
+                 Leaf(t, "m_WeightR", "float", 4);
+                 t.EndTransfer();
+             });
     HandNode(t, "m_LeftHandPose");
     HandNode(t, "m_RightHandPose");
     FloatList(t, "m_DoFArray", "staticvector");
@@ -389,14 +401,16 @@ void TransferClipMuscleConstantTypeTree(TypeTreeTransfer& t)
     t.EndTransfer();
     t.BeginTransfer("m_Binding", "OffsetPtr", nullptr, 0);
     t.BeginTransfer("data", "ValueArrayConstant", nullptr, 0);
-    ListNode(t, "m_ValueArray", "vector", [&t]() {
-        t.BeginTransfer("data", "ValueConstant", nullptr, 0);
-        Leaf(t, "m_ID", "UInt32", 4);
-        Leaf(t, "m_TypeID", "UInt32", 4);
-        Leaf(t, "m_Type", "UInt32", 4);
-        Leaf(t, "m_Index", "UInt32", 4);
-        t.EndTransfer();
-    });
+    ListNode(t, "m_ValueArray", "vector",
+             [&t]()
+             {
+                 t.BeginTransfer("data", "ValueConstant", nullptr, 0);
+                 Leaf(t, "m_ID", "UInt32", 4);
+                 Leaf(t, "m_TypeID", "UInt32", 4);
+                 Leaf(t, "m_Type", "UInt32", 4);
+                 Leaf(t, "m_Index", "UInt32", 4);
+                 t.EndTransfer();
+             });
     t.EndTransfer();
     t.EndTransfer();
     t.EndTransfer();
@@ -409,12 +423,14 @@ void TransferClipMuscleConstantTypeTree(TypeTreeTransfer& t)
     Leaf(t, "m_AverageAngularSpeed", "float", 4);
     ListNode(t, "m_IndexArray", "staticvector", [&t]() { Leaf(t, "data", "SInt32", 4); });
     ListNode(t, "m_AdditionalCurveIndexArray", "vector", [&t]() { Leaf(t, "data", "SInt32", 4); });
-    ListNode(t, "m_ValueArrayDelta", "vector", [&t]() {
-        t.BeginTransfer("data", "ValueDelta", nullptr, 0);
-        Leaf(t, "m_Start", "float", 4);
-        Leaf(t, "m_Stop", "float", 4);
-        t.EndTransfer();
-    });
+    ListNode(t, "m_ValueArrayDelta", "vector",
+             [&t]()
+             {
+                 t.BeginTransfer("data", "ValueDelta", nullptr, 0);
+                 Leaf(t, "m_Start", "float", 4);
+                 Leaf(t, "m_Stop", "float", 4);
+                 t.EndTransfer();
+             });
     const char* const flags[] = {"m_Mirror",
                                  "m_LoopBlend",
                                  "m_LoopBlendOrientation",

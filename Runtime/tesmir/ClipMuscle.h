@@ -123,6 +123,7 @@ struct ClipMuscleConstant
 // the fixed count of each fixed-size list, and refuses a binding whose index is out of its type's range.
 // Writing creates a missing m_Clip or m_Binding in allocator first (null: writes them empty).
 void TransferClipMuscleConstant(ClipMuscleConstant& clip, BinaryReadTransfer& transfer);
-void TransferClipMuscleConstant(ClipMuscleConstant& clip, BinaryWriteTransfer& transfer, memory::Allocator* allocator);
+void TransferClipMuscleConstant(ClipMuscleConstant& clip, BinaryWriteTransfer& transfer,
+                                memory::Allocator* allocator);
 void TransferClipMuscleConstantTypeTree(TypeTreeTransfer& transfer);
 } // namespace tesmir

@@ -92,7 +92,8 @@ void* HalvoTesmirAllocator::Allocate(size_t size, size_t align)
 {
     s_AllocationCount.fetch_add(1, std::memory_order_relaxed);
     const size_t word = sizeof(void*);
-    void* raw = AllocateAlignedWithLabel(size + align + word - 1, align, m_Label, kAllocateOptionNone, kTesmirMemoryFile, 0);
+    void* raw = AllocateAlignedWithLabel(size + align + word - 1, align, m_Label, kAllocateOptionNone,
+                                         kTesmirMemoryFile, 0);
     if (raw == nullptr)
         return nullptr;
     uint8_t* result = static_cast<uint8_t*>(AlignAddress(static_cast<uint8_t*>(raw) + word, align));

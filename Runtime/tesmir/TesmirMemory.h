@@ -88,7 +88,10 @@ public:
         uint32_t size;
     };
 
-    explicit ChainedAllocator(uint32_t blockSize) : m_Root(nullptr), m_Current(nullptr), m_Cursor(nullptr), m_BlockSize(blockSize) {}
+    explicit ChainedAllocator(uint32_t blockSize)
+        : m_Root(nullptr), m_Current(nullptr), m_Cursor(nullptr), m_BlockSize(blockSize)
+    {
+    }
     ~ChainedAllocator() { Release(); }
     ChainedAllocator(const ChainedAllocator&) = delete;
     ChainedAllocator& operator=(const ChainedAllocator&) = delete;

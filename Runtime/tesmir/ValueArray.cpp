@@ -77,7 +77,8 @@ void DestroyValueArray(ValueArray* values, memory::Allocator& allocator)
 
 namespace
 {
-template <class T> void CopyPrefix(T* destination, uint32_t destinationCount, const T* source, uint32_t sourceCount)
+template <class T>
+void CopyPrefix(T* destination, uint32_t destinationCount, const T* source, uint32_t sourceCount)
 {
     const uint32_t n = destinationCount < sourceCount ? destinationCount : sourceCount;
     for (uint32_t i = 0; i < n; ++i)
@@ -87,17 +88,19 @@ template <class T> void CopyPrefix(T* destination, uint32_t destinationCount, co
 
 void ValueArrayCopy(const ValueArray& source, ValueArray& destination)
 {
-    CopyPrefix(destination.m_BoolValues.Get(), destination.m_BoolCount, source.m_BoolValues.Get(), source.m_BoolCount);
-    CopyPrefix(destination.m_IntValues.Get(), destination.m_IntCount, source.m_IntValues.Get(), source.m_IntCount);
+    CopyPrefix(destination.m_BoolValues.Get(), destination.m_BoolCount, source.m_BoolValues.Get(),
+               source.m_BoolCount);
+    CopyPrefix(destination.m_IntValues.Get(), destination.m_IntCount, source.m_IntValues.Get(),
+               source.m_IntCount);
     CopyPrefix(destination.m_FloatValues.Get(), destination.m_FloatCount, source.m_FloatValues.Get(),
                source.m_FloatCount);
     CopyPrefix(destination.m_VectorValues.Get(), destination.m_VectorCount, source.m_VectorValues.Get(),
                source.m_VectorCount);
 }
 
-void ValueArrayCopyById(const ValueArrayConstant* sourceConstant, const ValueArray& source, const int32_t* list,
-                        uint32_t count, const ValueArrayConstant* destinationConstant, ValueArray& destination,
-                        float* marks)
+void ValueArrayCopyById(const ValueArrayConstant* sourceConstant, const ValueArray& source,
+                        const int32_t* list, uint32_t count, const ValueArrayConstant* destinationConstant,
+                        ValueArray& destination, float* marks)
 {
     if (marks != nullptr && destinationConstant != nullptr)
         for (uint32_t i = 0; i < destinationConstant->m_Count; ++i)
@@ -174,13 +177,15 @@ void ValueArrayBlend(const ValueArrayConstant& constant, ValueArray& destination
             continue;
         const uint32_t k = values[i].m_Index;
         const float w = weight * (weights != nullptr ? weights[i] : 1.0f);
-        destination.m_FloatValues[k] = source.m_FloatValues[k] * w + destination.m_FloatValues[k] * (1.0f - w);
+        destination.m_FloatValues[k] =
+            source.m_FloatValues[k] * w + destination.m_FloatValues[k] * (1.0f - w);
     }
 }
 
 void ValueArrayWeightedSum(const ValueArrayConstant* const* constants, const ValueArray* const* inputs,
-                           const float* weights, uint32_t inputCount, const ValueArrayConstant& outputConstant,
-                           const ValueArray& defaults, ValueArray& output, float* sums)
+                           const float* weights, uint32_t inputCount,
+                           const ValueArrayConstant& outputConstant, const ValueArray& defaults,
+                           ValueArray& output, float* sums)
 {
     const ValueConstant* outValues = outputConstant.m_ValueArray.Get();
     for (uint32_t i = 0; i < outputConstant.m_Count; ++i)
@@ -211,19 +216,108 @@ void ValueArrayWeightedSum(const ValueArrayConstant* const* constants, const Val
 namespace
 {
 const char* const kPlugNames[kPlugIdCount] = {
-    "T", "Q", "S", "A", "B", "C", "D", "E", "X", "Y", "Z", "W", "Result", "Min", "Max", "Value", "MinMin",
-    "MinMax", "MaxMin", "MaxMax", "In", "Out", "RangeA", "RangeB", "RangeC", "RangeD", "RangeE", "WeightA",
-    "WeightB", "WeightC", "WeightD", "WeightE", "OutA", "OutB", "OutC", "OutD", "OutE", "Num", "Den", "Rem",
-    "DampTime", "DeltaTime", "PreviousValue", "GravityWeight", "SrcRefX", "DstRefX", "SrcPivotX", "DstPivotX",
-    "RefWeight", "PivotWeight", "XI", "XO", "Condition", "StateTime", "StateSpeed", "StateExitTime",
-    "DoTransition", "NextStateStartTime", "TransitionDuration", "TransitionOffset", "TransitionStartTime",
-    "StateMachineWeight", "TransitionTime", "BlendWeight", "StateWeight", "StabilizeFeet", "RootX",
-    "LeftFoot.WeightT", "LeftFoot.WeightR", "RightFoot.WeightT", "RightFoot.WeightR", "ComputeSource", "LookAt",
-    "LeftFootX", "RightFootX", "LeftFootSpeedT", "LeftFootSpeedQ", "RightFootSpeedT", "RightFootSpeedQ",
-    "LeftFootStableT", "LeftFootStableQ", "RightFootStableT", "RightFootStableQ", "RootSpeedT", "RootSpeedQ",
-    "RootStableT", "RootStableQ", "LeftFootProjX", "RightFootProjX", "PlantFeet", "LeftFootSafeX",
-    "RightFootSafeX", "PositionX", "PositionY", "PositionZ", "QuaternionX", "QuaternionY", "QuaternionZ",
-    "QuaternionW", "ScaleX", "ScaleY", "ScaleZ",
+    "T",
+    "Q",
+    "S",
+    "A",
+    "B",
+    "C",
+    "D",
+    "E",
+    "X",
+    "Y",
+    "Z",
+    "W",
+    "Result",
+    "Min",
+    "Max",
+    "Value",
+    "MinMin",
+    "MinMax",
+    "MaxMin",
+    "MaxMax",
+    "In",
+    "Out",
+    "RangeA",
+    "RangeB",
+    "RangeC",
+    "RangeD",
+    "RangeE",
+    "WeightA",
+    "WeightB",
+    "WeightC",
+    "WeightD",
+    "WeightE",
+    "OutA",
+    "OutB",
+    "OutC",
+    "OutD",
+    "OutE",
+    "Num",
+    "Den",
+    "Rem",
+    "DampTime",
+    "DeltaTime",
+    "PreviousValue",
+    "GravityWeight",
+    "SrcRefX",
+    "DstRefX",
+    "SrcPivotX",
+    "DstPivotX",
+    "RefWeight",
+    "PivotWeight",
+    "XI",
+    "XO",
+    "Condition",
+    "StateTime",
+    "StateSpeed",
+    "StateExitTime",
+    "DoTransition",
+    "NextStateStartTime",
+    "TransitionDuration",
+    "TransitionOffset",
+    "TransitionStartTime",
+    "StateMachineWeight",
+    "TransitionTime",
+    "BlendWeight",
+    "StateWeight",
+    "StabilizeFeet",
+    "RootX",
+    "LeftFoot.WeightT",
+    "LeftFoot.WeightR",
+    "RightFoot.WeightT",
+    "RightFoot.WeightR",
+    "ComputeSource",
+    "LookAt",
+    "LeftFootX",
+    "RightFootX",
+    "LeftFootSpeedT",
+    "LeftFootSpeedQ",
+    "RightFootSpeedT",
+    "RightFootSpeedQ",
+    "LeftFootStableT",
+    "LeftFootStableQ",
+    "RightFootStableT",
+    "RightFootStableQ",
+    "RootSpeedT",
+    "RootSpeedQ",
+    "RootStableT",
+    "RootStableQ",
+    "LeftFootProjX",
+    "RightFootProjX",
+    "PlantFeet",
+    "LeftFootSafeX",
+    "RightFootSafeX",
+    "PositionX",
+    "PositionY",
+    "PositionZ",
+    "QuaternionX",
+    "QuaternionY",
+    "QuaternionZ",
+    "QuaternionW",
+    "ScaleX",
+    "ScaleY",
+    "ScaleZ",
 };
 
 PlugIdEntry s_PlugTable[kPlugIdCount];

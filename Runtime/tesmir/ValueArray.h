@@ -57,17 +57,18 @@ void DestroyValueArray(ValueArray* values, memory::Allocator& allocator);
 void ValueArrayCopy(const ValueArray& source, ValueArray& destination);
 // list (optional) picks source value indices; marks (optional) get 1.0 per destination value written
 // (also for a matching id of a type without storage), 0.0 otherwise.
-void ValueArrayCopyById(const ValueArrayConstant* sourceConstant, const ValueArray& source, const int32_t* list,
-                        uint32_t count, const ValueArrayConstant* destinationConstant, ValueArray& destination,
-                        float* marks);
+void ValueArrayCopyById(const ValueArrayConstant* sourceConstant, const ValueArray& source,
+                        const int32_t* list, uint32_t count, const ValueArrayConstant* destinationConstant,
+                        ValueArray& destination, float* marks);
 int32_t FindValueIndex(const ValueArrayConstant* constant, uint32_t id);
 void ValueArrayAdd(const ValueArrayConstant& constant, ValueArray& destination, const ValueArray& source,
                    float weight, const float* weights, const uint8_t* mask);
 void ValueArrayBlend(const ValueArrayConstant& constant, ValueArray& destination, const ValueArray& source,
                      float weight, const float* weights, const uint8_t* mask);
 void ValueArrayWeightedSum(const ValueArrayConstant* const* constants, const ValueArray* const* inputs,
-                           const float* weights, uint32_t inputCount, const ValueArrayConstant& outputConstant,
-                           const ValueArray& defaults, ValueArray& output, float* sums);
+                           const float* weights, uint32_t inputCount,
+                           const ValueArrayConstant& outputConstant, const ValueArray& defaults,
+                           ValueArray& output, float* sums);
 
 struct PlugIdEntry
 {

@@ -55,7 +55,8 @@ template <class T> void Exercise(const dynamic_array<uint8_t>& bytes, const uint
     ReadFrom(written, again);
     dynamic_array<uint8_t> rewritten(kMemTempOverflow);
     WriteTo(rewritten, again);
-    Require(rewritten.size() == written.size() && std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
+    Require(rewritten.size() == written.size() &&
+            std::memcmp(rewritten.data(), written.data(), written.size()) == 0);
 
     // Edits driven by the input's last bytes.
     const int n = curve.GetKeyCount();

@@ -39,7 +39,8 @@ template <class T> std::vector<uint8_t> CurveBytes(AnimationCurve<T>& curve, uin
 AnimationCurve<> FloatCurve3()
 {
     const float inf = std::numeric_limits<float>::infinity();
-    Keyframe<float> keys[] = {Keyframe<float>(0.0f, 0.0f), Keyframe<float>(0.5f, 2.0f), Keyframe<float>(1.5f, -1.0f)};
+    Keyframe<float> keys[] = {Keyframe<float>(0.0f, 0.0f), Keyframe<float>(0.5f, 2.0f),
+                              Keyframe<float>(1.5f, -1.0f)};
     keys[1].outSlope = inf;
     AnimationCurve<> curve;
     curve.Assign(keys, keys + 3);
@@ -60,7 +61,8 @@ AnimationClip* FilledClip(bool compressed)
     AnimationClip* clip = NewClip();
     clip->SetName("Seed");
     AnimationCurve<> curve = FloatCurve3();
-    const char* const rotation[] = {"localRotation.x", "localRotation.y", "localRotation.z", "localRotation.w"};
+    const char* const rotation[] = {"localRotation.x", "localRotation.y", "localRotation.z",
+                                    "localRotation.w"};
     for (const char* property : rotation)
         clip->SetCurve("Hips/Spine", CLASS_Transform, PPtr<MonoScript>(), property, &curve);
     clip->SetCurve("Hips", CLASS_Transform, PPtr<MonoScript>(), "localPosition.y", &curve);
@@ -138,8 +140,10 @@ bool CurveSeeds(const std::string& folder)
     AnimationCurve<Quaternionf> rotations;
     MergeComponentCurve(floats, 3, rotations);
     AnimationCurve<> empty;
-    return WriteFile(folder, "float", CurveBytes(floats, 0)) && WriteFile(folder, "vector", CurveBytes(vectors, 1)) &&
-           WriteFile(folder, "quaternion", CurveBytes(rotations, 2)) && WriteFile(folder, "empty", CurveBytes(empty, 0));
+    return WriteFile(folder, "float", CurveBytes(floats, 0)) &&
+           WriteFile(folder, "vector", CurveBytes(vectors, 1)) &&
+           WriteFile(folder, "quaternion", CurveBytes(rotations, 2)) &&
+           WriteFile(folder, "empty", CurveBytes(empty, 0));
 }
 } // namespace
 

@@ -56,8 +56,8 @@ void MakeCurve()
         const float m0 = k0.outSlope * dx;
         const float m1 = k1.inSlope * dx;
         const float r = 1.0f / (dx * dx);
-        gCubics.push_back({k0.time, ((m0 + m1 - dy - dy) * r) / dx, (dy + dy + dy - m0 - m0 - m1) * r, k0.outSlope,
-                           k0.value});
+        gCubics.push_back({k0.time, ((m0 + m1 - dy - dy) * r) / dx, (dy + dy + dy - m0 - m0 - m1) * r,
+                           k0.outSlope, k0.value});
     }
     const float last = gKeys.back().time;
     for (int i = 0; i < kTimes; ++i)
@@ -190,8 +190,10 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printf("\n");
-    reporter.PrintRatio("Forward Evaluate over 100 keys", "BM_EvaluateForward", "BM_PrecomputedCubicsForward", 2.0);
-    reporter.PrintRatio("Random-time Evaluate over 100 keys", "BM_EvaluateRandom", "BM_UpperBoundHermite", 1.2);
+    reporter.PrintRatio("Forward Evaluate over 100 keys", "BM_EvaluateForward", "BM_PrecomputedCubicsForward",
+                        2.0);
+    reporter.PrintRatio("Random-time Evaluate over 100 keys", "BM_EvaluateRandom", "BM_UpperBoundHermite",
+                        1.2);
     reporter.PrintRatio("Reading 200 float curves of 30 keys", "BM_ReadClip", "BM_CopyClipBytes", 10.0);
     benchmark::Shutdown();
     DestroySingleObject(gReadInto);

@@ -42,8 +42,8 @@ void OnDelete(Object* receiver, int, MessageData&)
 
 void RegisterRecorder()
 {
-    Object::RegisterClass(kRecorderID, CLASS_Object, "MotionRecorder", static_cast<int>(sizeof(MotionRecorder)),
-                          &ProduceObject<MotionRecorder>, false);
+    Object::RegisterClass(kRecorderID, CLASS_Object, "MotionRecorder",
+                          static_cast<int>(sizeof(MotionRecorder)), &ProduceObject<MotionRecorder>, false);
 }
 
 std::vector<std::string> gHookCalls;
@@ -154,7 +154,8 @@ TEST(AnimationClip, SetCurveByComponentAndItsErrors)
          "Can't remove individual scale animation curve m_LocalScale.x you must remove the entire animation "
          "curve with m_LocalScale."},
         {CLASS_Transform, "localRotation.y", false,
-         "Can't remove individual animation rotation curve localRotation.y you must remove the entire animation "
+         "Can't remove individual animation rotation curve localRotation.y you must remove the entire "
+         "animation "
          "curve with m_LocalRotation."},
         {-1, "m_Intensity", true, "Can't assign curve because the type does not inherit from Component."},
     };
@@ -295,9 +296,10 @@ TEST(AnimationClipStoredForm, CurvesEventsAndCompressedRotations)
     {
         LogCapture log;
         ASSERT_TRUE(WriteObjectToVector(*clip, bytes));
-        EXPECT_EQ(log.CountMessages("Animation Clip Walk contains negative time keys. This may cause your animation to "
-                                    "look wrong, as negative time keys are not supported in compressed animation "
-                                    "clips!"),
+        EXPECT_EQ(log.CountMessages(
+                      "Animation Clip Walk contains negative time keys. This may cause your animation to "
+                      "look wrong, as negative time keys are not supported in compressed animation "
+                      "clips!"),
                   1u);
     }
     ASSERT_TRUE(ReadObjectFromVector(*back, bytes));
@@ -362,10 +364,14 @@ TEST(AnimationClipStoredForm, TypeTreeNodesAndNameConversion)
     GenerateTypeTree(*clip, tree);
     EXPECT_EQ(tree.m_Type, "AnimationClip");
     EXPECT_EQ(tree.m_Version, 3);
-    const char* const paths[] = {"m_Compressed", "m_RotationCurves.Array.data.curve.m_Curve",
-                                 "m_CompressedRotationCurves.Array.data.m_Slopes", "m_FloatCurves.Array.data.script",
-                                 "m_MuscleClip.m_Clip.data.m_Binding", "m_MuscleClip.m_IndexArray",
-                                 "m_MuscleClip.m_HeightFromFeet", "m_Events.Array.data.messageOptions"};
+    const char* const paths[] = {"m_Compressed",
+                                 "m_RotationCurves.Array.data.curve.m_Curve",
+                                 "m_CompressedRotationCurves.Array.data.m_Slopes",
+                                 "m_FloatCurves.Array.data.script",
+                                 "m_MuscleClip.m_Clip.data.m_Binding",
+                                 "m_MuscleClip.m_IndexArray",
+                                 "m_MuscleClip.m_HeightFromFeet",
+                                 "m_Events.Array.data.messageOptions"};
     for (const char* path : paths)
         EXPECT_NE(tree.FindChildByPath(path), nullptr) << path;
     const TypeTree* script = tree.FindChildByPath("m_FloatCurves.Array.data.script");

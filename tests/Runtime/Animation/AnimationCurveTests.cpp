@@ -214,12 +214,26 @@ TEST(AnimationCurve, StreamSizesTreeAndCacheReset)
     Flatten(tree, 0, flat);
     // Children carry their parents' flags: the vector's 1 and the value nodes' 0x200000.
     const std::vector<std::string> expected = {
-        "curve AnimationCurve 0", "  m_Curve vector 1", "    Array Array 1", "      size SInt32 1",
-        "      data Keyframe 1", "        time float 1", "        value Vector3f 2097153",
-        "          x float 2097153", "          y float 2097153", "          z float 2097153",
-        "        inSlope Vector3f 2097153", "          x float 2097153", "          y float 2097153",
-        "          z float 2097153", "        outSlope Vector3f 2097153", "          x float 2097153",
-        "          y float 2097153", "          z float 2097153", "  m_PreInfinity int 1", "  m_PostInfinity int 1",
+        "curve AnimationCurve 0",
+        "  m_Curve vector 1",
+        "    Array Array 1",
+        "      size SInt32 1",
+        "      data Keyframe 1",
+        "        time float 1",
+        "        value Vector3f 2097153",
+        "          x float 2097153",
+        "          y float 2097153",
+        "          z float 2097153",
+        "        inSlope Vector3f 2097153",
+        "          x float 2097153",
+        "          y float 2097153",
+        "          z float 2097153",
+        "        outSlope Vector3f 2097153",
+        "          x float 2097153",
+        "          y float 2097153",
+        "          z float 2097153",
+        "  m_PreInfinity int 1",
+        "  m_PostInfinity int 1",
     };
     EXPECT_EQ(flat, expected);
     EXPECT_EQ(tree.m_Version, 2);

@@ -27,10 +27,11 @@ public:
         calls.push_back("Deallocate");
         m_Heap.Deallocate(p);
     }
-    void CountAllocation(size_t bytes, size_t count, size_t align, const char* type, const char*, int) override
+    void CountAllocation(size_t bytes, size_t count, size_t align, const char* type, const char*,
+                         int) override
     {
-        calls.push_back("Count " + std::to_string(bytes) + " " + std::to_string(count) + " " + std::to_string(align) +
-                        " " + type);
+        calls.push_back("Count " + std::to_string(bytes) + " " + std::to_string(count) + " " +
+                        std::to_string(align) + " " + type);
     }
     std::vector<std::string> calls;
 
@@ -63,8 +64,8 @@ TEST(TesmirMemory, AlignAddressAndTypedAllocation)
     ValueConstant* constant = memory::Construct<ValueConstant>(allocator, 4);
     ASSERT_NE(constant, nullptr);
     EXPECT_EQ(constant->m_Type, 6u);
-    const std::vector<std::string> expected = {"Count 96 2 16 unknow", "Allocate 96 16", "Count 16 1 4 unknow",
-                                               "Allocate 16 4"};
+    const std::vector<std::string> expected = {"Count 96 2 16 unknow", "Allocate 96 16",
+                                               "Count 16 1 4 unknow", "Allocate 16 4"};
     EXPECT_EQ(allocator.calls, expected);
     // A record holding 64-bit offsets gets its own alignment whatever the caller asks.
     Node* node = memory::Construct<Node>(allocator, 4);

@@ -35,7 +35,8 @@ ValueConstant V(uint32_t id, uint32_t type, uint32_t index)
 
 uint32_t Crc(const char* name)
 {
-    return static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name))));
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(name), static_cast<uInt>(std::strlen(name))));
 }
 } // namespace
 
