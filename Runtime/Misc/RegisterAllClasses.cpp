@@ -1,5 +1,6 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -127,7 +128,8 @@ void RegisterAllEngineClasses()
     // Rigidbody 54
     Register(CLASS_Collider, &RegisterClass_Collider);
     Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
-    // AnimationClip 74, WorldParticleCollider 76
+    Register(CLASS_AnimationClip, &RegisterClass_AnimationClip, &AnimationClip::InitializeClass);
+    // WorldParticleCollider 76
     Register(CLASS_AudioListener, &RegisterClass_AudioListener);
     Register(CLASS_AudioSource, &RegisterClass_AudioSource);
     Register(CLASS_AudioClip, &RegisterClass_AudioClip);
@@ -153,7 +155,8 @@ void RegisterAllEngineClasses()
     Register(CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider);
     Register(CLASS_LightmapSettings, &RegisterClass_LightmapSettings);
     Register(CLASS_AudioBehaviour, &RegisterClass_AudioBehaviour);
-    // NavMeshSettings 196, Motion 207
+    // NavMeshSettings 196
+    Register(CLASS_Motion, &RegisterClass_Motion);
     Register(CLASS_PreloadData, &RegisterClass_PreloadData);
     Register(CLASS_Cubemap, &RegisterClass_Cubemap);
     Register(CLASS_LODGroup, &RegisterClass_LODGroup, &LODGroup::InitializeClass, &LODGroup::CleanupClass);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerializationImpl.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -172,41 +173,18 @@ MonoObject* FilledObjectField(MonoObject* instance, MonoClassField* field, MonoC
     return value;
 }
 
+// A curve in its stored form under the field's node (the curve stream every owner shares).
+template <class T> void TransferCurveValue(T& transfer, AnimationCurve<>& curve, const char* name)
+{
+    BeginNode(transfer, name, "AnimationCurve", kScriptFieldMetaFlag);
+    curve.Transfer(transfer);
+    EndNode(transfer);
+}
+
 template <class T> void TransferCurve(T& transfer, const char* name)
 {
-    // The curve's native record comes with the animation natives; until then every curve is written
-    // empty in its full form and a stored curve is stepped over (SkipUnreadField), so the fields after it
-    // stay in step.
-    static const char* const kKeyNames[] = {"time", "value", "inSlope", "outSlope"};
-    BeginNode(transfer, name, "AnimationCurve", kScriptFieldMetaFlag);
-    if constexpr (kIsTypeTree<T>)
-    {
-        transfer.SetVersion(2);
-        transfer.BeginTransfer("m_Curve", "vector", nullptr, 0x0001);
-        transfer.BeginArrayTransfer("Array", "Array", nullptr, 0);
-        transfer.BeginTransfer("data", "Keyframe", nullptr, 0);
-        uint32_t stand[4] = {};
-        Words(transfer, stand, 4, kKeyNames, "float");
-        transfer.EndTransfer();
-        transfer.EndVariableSizeTransfer();
-        transfer.EndTransfer();
-        int32_t wrap = 0;
-        transfer.BeginTransfer("m_PreInfinity", "int", nullptr, 0x0001);
-        transfer.TransferBasicData(wrap);
-        transfer.EndTransfer();
-        transfer.BeginTransfer("m_PostInfinity", "int", nullptr, 0x0001);
-        transfer.TransferBasicData(wrap);
-        transfer.EndTransfer();
-    }
-    else if constexpr (kIsWrite<T>)
-    {
-        int32_t zero = 0;
-        transfer.TransferBasicData(zero);
-        int32_t wrap = 2;
-        transfer.TransferBasicData(wrap);
-        transfer.TransferBasicData(wrap);
-    }
-    EndNode(transfer);
+    AnimationCurve<> stand;
+    TransferCurveValue(transfer, stand, name);
 }
 
 // A gradient in its stored form under the field's node.
@@ -1360,12 +1338,28 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
         TransferReferenceField(context, transfer, field, name, fieldClass);
         return true;
     case kCurveField:
-        FilledObjectField(instance, field, fieldClass);
-        if constexpr (kIsRead<T>)
-            SkipUnreadField(transfer, kUnreadCurve);
+    {
+        // Curves hold no references: the remap pass only fills the field.
+        AnimationCurve<>* curve =
+            static_cast<AnimationCurve<>*>(NativeRecordOf(FilledObjectField(instance, field, fieldClass)));
+        if constexpr (kIsRemap<T>)
+            (void)curve;
+        else if constexpr (kIsRead<T>)
+        {
+            // Without a native record there is nowhere to read into: the stored curve is stepped over.
+            if (curve != nullptr)
+                TransferCurveValue(transfer, *curve, name);
+            else
+                SkipUnreadField(transfer, kUnreadCurve);
+        }
         else
-            TransferCurve(transfer, name);
+        {
+            // A curve without a record writes an empty one, so the stream keeps the full form.
+            AnimationCurve<> local;
+            TransferCurveValue(transfer, curve != nullptr ? *curve : local, name);
+        }
         return true;
+    }
     case kGradientField:
     {
         // Gradients hold no references: the remap pass only fills the field.

@@ -20,7 +20,9 @@ const std::vector<InternalCallEntry>& AllEntries()
               &GetRenderLayerInternalCalls, &GetScreenInternalCalls, &GetTextureInternalCalls, &GetMeshInternalCalls,
               &GetMaterialInternalCalls, &GetPhysicsInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
-              &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls})
+              &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls,
+              &GetAnimationInternalCalls,
+              &GetAnimatorInternalCalls})
         {
             const InternalCallGroup part = group();
             all.insert(all.end(), part.entries, part.entries + part.count);

@@ -49,6 +49,8 @@ InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();
 InternalCallGroup GetAudioInternalCalls();
 InternalCallGroup GetGradientInternalCalls();
+InternalCallGroup GetAnimationInternalCalls();
+InternalCallGroup GetAnimatorInternalCalls();
 InternalCallGroup GetGUIInternalCalls();
 InternalCallGroup GetGUIStyleInternalCalls();
 InternalCallGroup GetWWWInternalCalls();

@@ -1,9 +1,11 @@
 using System;
+using System.Runtime.CompilerServices;
 using System.Runtime.InteropServices;
 
 namespace HalvoEngine
 {
-    // The first field is the engine's event record; the second says whether this object owns it.
+    // The first field is the engine's event record; the second says whether this object owns it and its
+    // finaliser frees it.
     [StructLayout(LayoutKind.Sequential)]
     public sealed class AnimationEvent
     {
@@ -11,5 +13,14 @@ namespace HalvoEngine
         internal IntPtr m_Ptr;
         internal int m_OwnsData;
 #pragma warning restore 649
+
+        ~AnimationEvent()
+        {
+            if (m_OwnsData != 0)
+                Destroy();
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Destroy();
     }
 }

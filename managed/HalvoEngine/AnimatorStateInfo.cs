@@ -16,5 +16,15 @@ namespace HalvoEngine
         public float valueB { get { return m_ValueB; } }
         public int tagHash { get { return m_Tag; } }
         public bool flag { get { return m_Flag != 0; } }
+
+        public bool MatchesName(string name)
+        {
+            return Animator.StringToHash(name) == m_Name;
+        }
+
+        public bool MatchesTag(string tag)
+        {
+            return Animator.StringToHash(tag) == m_Tag;
+        }
     }
 }

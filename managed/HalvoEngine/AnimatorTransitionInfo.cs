@@ -12,5 +12,15 @@ namespace HalvoEngine
         public int nameHash { get { return m_Name; } }
         public int aliasHash { get { return m_Alias; } }
         public float valueA { get { return m_ValueA; } }
+
+        public bool MatchesName(string name)
+        {
+            return Animator.StringToHash(name) == m_Name;
+        }
+
+        public bool MatchesAlias(string name)
+        {
+            return Animator.StringToHash(name) == m_Alias;
+        }
     }
 }

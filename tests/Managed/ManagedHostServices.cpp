@@ -14,12 +14,14 @@
 #include "PlatformDependent/Linux/Services/GameCenterBridge.h"
 #include "PlatformDependent/Linux/Services/GameService.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/ManagedGarbageCollection.h"
 #include "Runtime/Mono/TrackedHandles.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Managed/ManagedCaseHost.h"
 
@@ -155,6 +157,9 @@ int LiveLeaderboardHolders()
 
 void RegisterHostServices()
 {
+    // Scripts make clips of their own: the class joins the world's list.
+    RegisterTestClasses({{CLASS_AnimationClip, &RegisterClass_AnimationClip, &AnimationClip::InitializeClass}},
+                        ClassStage::kInitialized);
     const struct
     {
         const char* name;

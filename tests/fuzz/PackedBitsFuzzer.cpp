@@ -38,11 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         CompressedAnimationCurve curve;
         ReadFrom(bytes, curve);
-        RotationCurveRecord record;
-        if (curve.DecompressInto(record))
+        AnimationCurve<Quaternionf> record;
+        std::string path;
+        if (curve.Unpack(record, path))
         {
             CompressedAnimationCurve again;
-            again.CompressFrom(record);
+            again.Pack(record, path);
         }
         break;
     }

@@ -1,4 +1,5 @@
 #include "tools/SampleData/SampleScripts.h"
+#include "tools/SampleData/SampleEaseScript.h"
 
 #include <map>
 #include <utility>
@@ -186,7 +187,7 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         LogFailure(std::string("The level has no GUI texture object ") + GetSampleGUITexture().name, __LINE__);
         return false;
     }
-    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button});
+    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button, SampleEaseObject()});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -11,6 +11,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
+#include "tools/fuzz-seeds/AnimationSeeds.h"
 #include "tools/fuzz-seeds/EngineSeeds.h"
 #include "tools/fuzz-seeds/MeshSeeds.h"
 #include "tools/fuzz-seeds/FuzzSeedClasses.h"
@@ -266,8 +267,18 @@ int Run(const std::string& folder)
 // halvo-fuzz-seeds --images OUTPUT_FOLDER      image files
 // halvo-fuzz-seeds --compressed-images OUTPUT_FOLDER
 // halvo-fuzz-seeds --mesh KIND OUTPUT_FOLDER    the mesh fuzzers' seeds (MeshSeeds.h)
+// halvo-fuzz-seeds --animation KIND OUTPUT_FOLDER    the animation fuzzers' seeds (AnimationSeeds.h)
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--animation")
+    {
+        GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+        const bool written = WriteAnimationSeeds(argv[2], argv[3]);
+        if (!written)
+            ErrorString(std::string("halvo-fuzz-seeds: the animation seeds ") + argv[2] + " could not be written");
+        GetMemoryManager().ThreadCleanup();
+        return written ? 0 : 1;
+    }
     if (argc == 4 && std::string(argv[1]) == "--mesh")
     {
         GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);

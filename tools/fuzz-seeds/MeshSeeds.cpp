@@ -143,19 +143,20 @@ bool MeshDataSeeds(const std::string& folder)
 
 bool PackedBitsSeeds(const std::string& folder)
 {
-    RotationCurveRecord curve;
-    curve.path = "Root/Hips";
+    AnimationCurve<Quaternionf> curve;
+    dynamic_array<Keyframe<Quaternionf>> keys;
     for (int i = 0; i < 5; ++i)
     {
-        QuaternionKey key;
+        Keyframe<Quaternionf> key;
         key.time = i * 0.37f - 0.2f;
         key.value = Quaternionf(0.1f * i, -0.2f, 0.3f, 0.9f);
         key.inSlope = Quaternionf(0.5f, 0, -0.5f, 0);
         key.outSlope = i == 2 ? Quaternionf(0.25f, 0, 0, 0) : key.inSlope;
-        curve.keys.push_back(key);
+        keys.push_back(key);
     }
+    curve.Assign(keys.begin(), keys.end());
     CompressedAnimationCurve compressed;
-    compressed.CompressFrom(curve);
+    compressed.Pack(curve, "Root/Hips");
     const float floats[] = {-3.0f, 0.0f, 0.5f, 2.25f, 7.0f, 7.0f};
     PackedFloatVector packedFloats;
     packedFloats.PackFloats(floats, 2, 8, 3, 11, false);

@@ -741,10 +741,10 @@ bool CompressedAnimationCurve::UnpackKeyTimes(const PackedIntVector& in, dynamic
     return true;
 }
 
-void CompressedAnimationCurve::CompressFrom(const RotationCurveRecord& curve)
+void CompressedAnimationCurve::Pack(const AnimationCurve<Quaternionf>& curve, const std::string& path)
 {
-    const size_t count = curve.keys.size();
-    PackKeyTimes(m_Times, curve.keys.data(), count);
+    const size_t count = curve.GetKeys().size();
+    PackKeyTimes(m_Times, curve.GetKeys().data(), count);
     dynamic_array<Quaternionf> values(kMemGeometryTemp);
     values.resize_uninitialized(count);
     dynamic_array<float> slopes(kMemGeometryTemp);
@@ -752,7 +752,7 @@ void CompressedAnimationCurve::CompressFrom(const RotationCurveRecord& curve)
     bool differ = false;
     for (size_t i = 0; i < count; ++i)
     {
-        const QuaternionKey& key = curve.keys[i];
+        const QuaternionKey& key = curve.GetKeys()[i];
         values[i] = key.value;
         const float in[4] = {key.inSlope.x, key.inSlope.y, key.inSlope.z, key.inSlope.w};
         const float out[4] = {key.outSlope.x, key.outSlope.y, key.outSlope.z, key.outSlope.w};
@@ -766,14 +766,15 @@ void CompressedAnimationCurve::CompressFrom(const RotationCurveRecord& curve)
     }
     m_Values.PackQuaternions(values.data(), count);
     m_Slopes.PackFloats(slopes.data(), 1, 4, static_cast<int>(count * (differ ? 8 : 4)), 6, false);
-    m_PreInfinity = curve.preInfinity;
-    m_PostInfinity = curve.postInfinity;
-    m_Path = curve.path;
+    m_PreInfinity = curve.GetPreInfinityInternal();
+    m_PostInfinity = curve.GetPostInfinityInternal();
+    m_Path = path;
 }
 
-bool CompressedAnimationCurve::DecompressInto(RotationCurveRecord& curve) const
+bool CompressedAnimationCurve::Unpack(AnimationCurve<Quaternionf>& curve, std::string& path) const
 {
-    curve.keys.clear();
+    curve.Assign(nullptr, nullptr);
+    path = m_Path;
     const uint32_t count = m_Times.GetNumItems();
     const uint64_t slopeItems = m_Slopes.GetNumItems();
     const bool sound =
@@ -790,24 +791,22 @@ bool CompressedAnimationCurve::DecompressInto(RotationCurveRecord& curve) const
     values.resize_uninitialized(count);
     dynamic_array<float> slopes(kMemGeometryTemp);
     slopes.resize_uninitialized(static_cast<size_t>(slopeItems));
-    if (!UnpackKeyTimes(m_Times, curve.keys) || !m_Values.UnpackQuaternions(values.data()) ||
+    dynamic_array<QuaternionKey> keys(kMemAnimation);
+    if (!UnpackKeyTimes(m_Times, keys) || !m_Values.UnpackQuaternions(values.data()) ||
         (slopeItems != 0 && !m_Slopes.UnpackFloats(slopes.data(), 1, 4)))
-    {
-        curve.keys.clear();
         return false;
-    }
     const bool ownOut = slopeItems == 8ull * count;
     for (uint32_t i = 0; i < count; ++i)
     {
-        QuaternionKey& key = curve.keys[i];
+        QuaternionKey& key = keys[i];
         key.value = values[i];
         const float* in = slopes.data() + i * 4;
         const float* out = ownOut ? slopes.data() + count * 4 + i * 4 : in;
         key.inSlope = Quaternionf(in[0], in[1], in[2], in[3]);
         key.outSlope = Quaternionf(out[0], out[1], out[2], out[3]);
     }
-    curve.preInfinity = m_PreInfinity;
-    curve.postInfinity = m_PostInfinity;
-    curve.path = m_Path;
+    curve.Assign(keys.begin(), keys.end());
+    curve.SetPreInfinityInternal(m_PreInfinity);
+    curve.SetPostInfinityInternal(m_PostInfinity);
     return true;
 }

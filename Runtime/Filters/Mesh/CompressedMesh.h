@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Animation/AnimationCurve.h"
 #include "core-math/Quaternion.h"
 
 class Mesh;
@@ -127,24 +128,6 @@ public:
     PackedIntVector m_Colors;
 };
 
-// One key of a rotation curve, and the curve: until the animation curves land, the small record the
-// compressed form is made from and decoded into.
-struct QuaternionKey
-{
-    float time;
-    Quaternionf value;
-    Quaternionf inSlope;
-    Quaternionf outSlope;
-};
-
-struct RotationCurveRecord
-{
-    std::string path;
-    dynamic_array<QuaternionKey> keys{kMemGeometry};
-    int preInfinity = 0;
-    int postInfinity = 0;
-};
-
 // m_Values: 32 bits a quaternion, no range or bit size.
 class PackedQuatVector
 {
@@ -172,9 +155,12 @@ private:
 class CompressedAnimationCurve
 {
 public:
-    void CompressFrom(const RotationCurveRecord& curve);
+    typedef Keyframe<Quaternionf> QuaternionKey;
+
+    // slopes: 4 a key when every key's out-slope equals its in-slope, else 8.
+    void Pack(const AnimationCurve<Quaternionf>& curve, const std::string& path);
     // False (the curve keeps no keys) when a member is damaged; logged.
-    bool DecompressInto(RotationCurveRecord& curve) const;
+    bool Unpack(AnimationCurve<Quaternionf>& curve, std::string& path) const;
 
     // Key times in hundredths of a second after the first, as differences.
     static void PackKeyTimes(PackedIntVector& out, const QuaternionKey* keys, size_t count);

@@ -243,9 +243,10 @@ TEST(CompressedMeshTest, DamagedMembersAreRefusedOneByOne)
 
 TEST(CompressedAnimationCurveTest, TimesValuesAndSlopesRoundTrip)
 {
-    RotationCurveRecord curve;
-    curve.path = "Root/Arm";
-    curve.preInfinity = 2;
+    typedef Keyframe<Quaternionf> QuaternionKey;
+    AnimationCurve<Quaternionf> curve;
+    dynamic_array<QuaternionKey> keys;
+    curve.SetPreInfinityInternal(1);
     const float times[] = {0.0f, 0.5f, 1.234f};
     for (float t : times)
     {
@@ -253,24 +254,26 @@ TEST(CompressedAnimationCurveTest, TimesValuesAndSlopesRoundTrip)
         key.time = t;
         key.value = Quaternionf(0, 0, 0, 1);
         key.inSlope = key.outSlope = Quaternionf(0.5f, -0.5f, 0, 0);
-        curve.keys.push_back(key);
+        keys.push_back(key);
     }
+    curve.Assign(keys.begin(), keys.end());
     CompressedAnimationCurve compressed;
-    compressed.CompressFrom(curve);
+    compressed.Pack(curve, "Root/Arm");
     uint32_t steps[3];
     ASSERT_TRUE(compressed.m_Times.UnpackInts(steps));
     EXPECT_EQ(std::vector<uint32_t>(steps, steps + 3), (std::vector<uint32_t>{0, 50, 73}));
     EXPECT_EQ(compressed.m_Slopes.GetNumItems(), 12u) << "equal slopes store the in-slopes only";
 
-    RotationCurveRecord back;
-    ASSERT_TRUE(compressed.DecompressInto(back));
-    ASSERT_EQ(back.keys.size(), 3u);
-    EXPECT_FLOAT_EQ(back.keys[2].time, 1.23f);
-    EXPECT_NEAR(back.keys[1].value.w, 1.0f, 1e-5f);
-    EXPECT_NEAR(back.keys[1].value.x, 0.0f, 0.004f);
-    EXPECT_NEAR(back.keys[0].outSlope.x, 0.5f, 0.02f);
-    EXPECT_EQ(back.path, "Root/Arm");
-    EXPECT_EQ(back.preInfinity, 2);
+    AnimationCurve<Quaternionf> back;
+    std::string path;
+    ASSERT_TRUE(compressed.Unpack(back, path));
+    ASSERT_EQ(back.GetKeyCount(), 3);
+    EXPECT_FLOAT_EQ(back.GetKey(2).time, 1.23f);
+    EXPECT_NEAR(back.GetKey(1).value.w, 1.0f, 1e-5f);
+    EXPECT_NEAR(back.GetKey(1).value.x, 0.0f, 0.004f);
+    EXPECT_NEAR(back.GetKey(0).outSlope.x, 0.5f, 0.02f);
+    EXPECT_EQ(path, "Root/Arm");
+    EXPECT_EQ(back.GetPreInfinityInternal(), 1);
 
     // The identity's header: w largest and positive; x in 9 bits at 255, y and z in 10 bits at 511.
     PackedQuatVector quats;
@@ -287,17 +290,18 @@ TEST(CompressedAnimationCurveTest, TimesValuesAndSlopesRoundTrip)
     EXPECT_EQ(word & 7u, 5u);
 
     // One differing out-slope stores both sets; negative times start at 0.
-    curve.keys[1].outSlope.y = 0.25f;
-    curve.keys[0].time = -0.25f;
-    curve.keys[1].time = 0.75f;
-    curve.keys.resize_uninitialized(2);
-    compressed.CompressFrom(curve);
+    keys[1].outSlope.y = 0.25f;
+    keys[0].time = -0.25f;
+    keys[1].time = 0.75f;
+    keys.resize_uninitialized(2);
+    curve.Assign(keys.begin(), keys.end());
+    compressed.Pack(curve, "Root/Arm");
     EXPECT_EQ(compressed.m_Slopes.GetNumItems(), 16u);
-    ASSERT_TRUE(compressed.DecompressInto(back));
-    EXPECT_EQ(back.keys[0].time, 0.0f);
-    EXPECT_FLOAT_EQ(back.keys[1].time, 1.0f);
-    EXPECT_NEAR(back.keys[1].outSlope.y, 0.25f, 0.02f);
-    EXPECT_NEAR(back.keys[1].inSlope.y, -0.5f, 0.02f);
+    ASSERT_TRUE(compressed.Unpack(back, path));
+    EXPECT_EQ(back.GetKey(0).time, 0.0f);
+    EXPECT_FLOAT_EQ(back.GetKey(1).time, 1.0f);
+    EXPECT_NEAR(back.GetKey(1).outSlope.y, 0.25f, 0.02f);
+    EXPECT_NEAR(back.GetKey(1).inSlope.y, -0.5f, 0.02f);
 
     // Stored components whose squares pass 1 leave the largest at 0.
     const Quaternionf big(0.9f, 0.9f, 0.9f, 0.95f);

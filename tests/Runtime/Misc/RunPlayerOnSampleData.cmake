@@ -89,9 +89,15 @@ if(DEFINED ENV{HALVO_GL_CHECK} AND NOT "$ENV{HALVO_GL_CHECK}" STREQUAL "0")
         message(FATAL_ERROR "HalvoPlayer made a GL error on the sample data")
     endif()
 endif()
+# The eased object's first three updates, along its ease-in-out curve.
+string(REGEX MATCHALL "SampleEase: [^\n]*" ease_lines "${output}")
+if(NOT ease_lines STREQUAL "SampleEase: update 1 eased to 0.3125;SampleEase: update 2 eased to 1.0000;SampleEase: update 3 eased to 1.6875")
+    message(FATAL_ERROR "The eased object logged ${ease_lines}")
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
+string(REGEX REPLACE "SampleEase: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()

@@ -212,7 +212,7 @@ TEST_F(ManagedWrapperTest, AnUnboundScriptBehaviourHasNoWrapper)
 
 TEST_F(ManagedWrapperTest, TrackedReferencesAreKeptByTheirSlot)
 {
-    MonoClass* klass = EngineClass("AnimationCurve");
+    MonoClass* klass = EngineClass("TrackedHandle");
     ASSERT_NE(klass, nullptr);
     int native = 7;
     uint32_t slot = 0;

@@ -10,6 +10,8 @@
 #include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
@@ -1128,6 +1130,29 @@ TEST_F(ScriptFieldTest, StoredGradientsAndCurvesLeaveTheFieldsAfterThemInStep)
     EXPECT_TRUE(log.HasMessage("corrupted"));
     EXPECT_EQ(IntFieldOf(damaged->GetInstance(), "before"), 11);
     EXPECT_EQ(IntFieldOf(damaged->GetInstance(), "after"), 0);
+}
+
+// A curve field carries its keys and modes through the curve stream into the copy's own curve.
+TEST_F(ScriptFieldTest, CurveFieldsCarryTheirKeys)
+{
+    MonoBehaviour* source = Bound("FieldsCurveBetween");
+    Write(*source);
+    AnimationCurve<>* curve = static_cast<AnimationCurve<>*>(GetNativePointerField(ObjectField(*source, "curve")));
+    ASSERT_NE(curve, nullptr);
+    Keyframe<float> keys[] = {Keyframe<float>(0.0f, 1.0f), Keyframe<float>(2.0f, 3.0f)};
+    curve->Assign(keys, keys + 2);
+    curve->SetPostInfinity(4);
+    const Bytes stored = Write(*source);
+    MonoBehaviour* copy = Bound("FieldsCurveBetween");
+    ASSERT_TRUE(Read(*copy, stored));
+    const AnimationCurve<>* back =
+        static_cast<const AnimationCurve<>*>(GetNativePointerField(ObjectField(*copy, "curve")));
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back, curve);
+    ASSERT_EQ(back->GetKeyCount(), 2);
+    EXPECT_EQ(back->GetKey(1).value, 3.0f);
+    EXPECT_EQ(back->GetPostInfinity(), 4);
+    EXPECT_EQ(IntFieldOf(copy->GetInstance(), "after"), 9);
 }
 
 TEST_F(ScriptFieldTest, GUISkinsCustomStylesReadFromTheirOlderName)
