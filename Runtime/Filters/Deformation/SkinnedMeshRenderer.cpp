@@ -81,6 +81,8 @@ SkinnedMeshRenderer::~SkinnedMeshRenderer()
     {
         if (GfxDevice* device = GetGraphicsDevice())
             device->DeleteVBO(m_VBO);
+        else
+            delete m_VBO; // its device is gone and has unlinked it already
         m_VBO = nullptr;
     }
     m_SkinListNode.RemoveFromList();
@@ -335,6 +337,9 @@ bool SkinnedMeshRenderer::PrepareSkinJob(SkinJob& job, uint32_t channelMask, boo
         fill = false;
 
     mesh->EnsureColors(channelMask);
+    // Channels the buffer does not hold yet (colours just added, say) need a new upload.
+    if (mesh->GetAvailableChannels() != m_ChannelMask)
+        m_MeshChanged = true;
     m_ChannelMask = mesh->GetAvailableChannels();
 
     const VertexData& data = mesh->GetVertexData();

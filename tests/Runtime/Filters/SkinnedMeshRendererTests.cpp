@@ -21,6 +21,9 @@
 #include "core-math/Quaternion.h"
 #include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
+#include "Runtime/Serialize/NameConversions.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "tests/Runtime/Serialize/OldFieldNameFile.h"
 
 namespace
 {
@@ -388,5 +391,51 @@ TEST_F(SkinnedMeshRendererTest, ColoursInTheSkinStreamAreReportedAndSkinnedWithi
     const uint8_t* color = vbo->GetChannelDataAndStride(kShaderChannelColor, &stride);
     ASSERT_NE(color, nullptr);
     EXPECT_EQ(color[stride * 2], 9) << "colours between the skinned channels stay";
+}
+TEST_F(SkinnedMeshRendererTest, StoredFormFollowsTheRendererFieldsInOrderAndOldMeshNamesLoad)
+{
+    Mesh* mesh = MakeMesh();
+    SkinnedMeshRenderer* source = MakeRenderer(mesh);
+    source->SetQuality(4);
+    source->SetUpdateWhenOffscreen(true);
+    source->SetLocalAABB(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    source->SetRootBone(PPtr<Transform>(m_Bones[0]));
+
+    // The class's own fields close the stored form, after the renderer's: quality, the flag padded to
+    // four bytes, the mesh, two bones, the root, the box and the dirty flag without padding.
+    SkinnedMeshRenderer* plain = Make<SkinnedMeshRenderer>(CLASS_SkinnedMeshRenderer);
+    dynamic_array<uint8_t> all(kMemDefault);
+    ASSERT_TRUE(WriteObjectToVector(*source, all));
+    const size_t own = 4 + 4 + 8 + 4 + 2 * 8 + 8 + 24 + 1;
+    ASSERT_GT(all.size(), own);
+    const uint8_t* at = all.data() + all.size() - own;
+    int32_t quality;
+    std::memcpy(&quality, at, 4);
+    EXPECT_EQ(quality, 4);
+    EXPECT_EQ(at[4], 1);
+    EXPECT_EQ(at[5] | at[6] | at[7], 0);
+    int32_t boneCount;
+    std::memcpy(&boneCount, at + 16, 4);
+    EXPECT_EQ(boneCount, 2);
+    float box[6];
+    std::memcpy(box, at + 4 + 4 + 8 + 4 + 16 + 8, 24);
+    EXPECT_EQ(box[0], 1.0f);
+    EXPECT_EQ(box[5], 6.0f);
+    EXPECT_EQ(all[all.size() - 1], 0) << "the box was set, so it is not dirty";
+
+    ASSERT_TRUE(ReadObjectFromVector(*plain, all));
+    EXPECT_EQ(plain->GetQuality(), 4);
+    EXPECT_TRUE(plain->GetUpdateWhenOffscreen());
+    EXPECT_EQ(plain->GetBones().size(), 2u);
+    EXPECT_EQ(plain->GetRootBone().GetInstanceID(), m_Bones[0]->GetInstanceID());
+    EXPECT_EQ(plain->GetMesh(), mesh);
+
+    EXPECT_TRUE(IsAllowedNameConversion("SkinnedMeshRenderer", "m_LodMesh", "m_Mesh"));
+    SkinnedMeshRenderer* loaded = Make<SkinnedMeshRenderer>(CLASS_SkinnedMeshRenderer);
+    LogCapture log;
+    oldfieldname::ReadFromFileWithOldFieldName(*source, *loaded, "m_Mesh", "m_LodMesh", {{mesh->GetInstanceID(), 2}});
+    EXPECT_EQ(loaded->GetMesh(), mesh);
+    DestroySingleObject(plain);
+    DestroySingleObject(loaded);
 }
 } // namespace
