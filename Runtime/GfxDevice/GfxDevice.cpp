@@ -9,7 +9,6 @@
 #include "PlatformDependent/Linux/PlatformServices.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/TransformVertices.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
@@ -269,7 +268,7 @@ alignas(32) uint16_t gStaticIndexScratch[kStaticBatchIndexCapacity];
 struct SkinningEntry
 {
     // First, so the job's user data is both the entry and its record.
-    SkinMeshInfo info;
+    SkinJob info;
     VBO* vbo;
 };
 
@@ -313,7 +312,7 @@ void GfxDevice::BeginSkinning(int jobCount)
     gSkinningGroup = scheduler != nullptr && jobCount > 0 ? scheduler->BeginGroup(jobCount) : -1;
 }
 
-bool GfxDevice::SkinMesh(const SkinMeshInfo& info, VBO* vbo)
+bool GfxDevice::SkinMesh(const SkinJob& info, VBO* vbo)
 {
     SkinningEntry entry;
     entry.info = info;
@@ -322,12 +321,13 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& info, VBO* vbo)
     std::memset(&stream, 0, sizeof(stream));
     if (vbo != nullptr && !vbo->MapVertexStream(stream, 0))
     {
-        SkinnedMeshRenderer::ReleaseSkinningJob(entry.info);
+        ReleaseSkinJob(entry.info);
         return false;
     }
     const uint64_t needed = static_cast<uint64_t>(info.vertexCount > 0 ? info.vertexCount : 0) *
                             static_cast<uint64_t>(info.outStride > 0 ? info.outStride : 0);
-    const bool fits = vbo == nullptr || (stream.buffer != nullptr &&
+    // The job writes at its own stride: a stream laid out otherwise would be scrambled.
+    const bool fits = vbo == nullptr || (stream.buffer != nullptr && static_cast<int>(stream.stride) == info.outStride &&
                                          needed <= static_cast<uint64_t>(stream.vertexCount) * stream.stride);
     // The entries are the jobs' user data, so the list must never move once a job is queued.
     if (!fits || gSkinningEntries.size() >= gSkinningCapacity)
@@ -337,17 +337,27 @@ bool GfxDevice::SkinMesh(const SkinMeshInfo& info, VBO* vbo)
                           : "More skinned meshes than the skinning batch was opened for; the mesh is not skinned.");
         if (vbo != nullptr)
             vbo->UnmapVertexStream(0);
-        SkinnedMeshRenderer::ReleaseSkinningJob(entry.info);
+        ReleaseSkinJob(entry.info);
         return false;
     }
     if (vbo != nullptr)
         entry.info.outVertices = stream.buffer;
     gSkinningEntries.push_back(entry);
-    SkinMeshInfo* job = &gSkinningEntries.back().info;
+    SkinJob* job = &gSkinningEntries.back().info;
     JobScheduler* scheduler = GetJobScheduler();
-    if (gSkinningGroup < 0 || scheduler == nullptr || !scheduler->SubmitJob(gSkinningGroup, &SkinMeshJob, job, nullptr))
-        SkinMeshJob(job);
+    if (gSkinningGroup < 0 || scheduler == nullptr || !scheduler->SubmitJob(gSkinningGroup, &SkinJobEntry, job, nullptr))
+        SkinJobEntry(job);
     return true;
+}
+
+int GfxDevice::GetSkinningMode() const
+{
+    return 0;
+}
+
+int GfxDevice::IsThreadedSkinning() const
+{
+    return 0;
 }
 
 void GfxDevice::EndSkinning()
@@ -360,7 +370,7 @@ void GfxDevice::EndSkinning()
     {
         if (entry.vbo != nullptr)
             entry.vbo->UnmapVertexStream(0);
-        SkinnedMeshRenderer::ReleaseSkinningJob(entry.info);
+        ReleaseSkinJob(entry.info);
     }
     gSkinningEntries.clear();
     gSkinningCapacity = 0;

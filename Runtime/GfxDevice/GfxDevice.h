@@ -177,9 +177,12 @@ public:
     // buffer the job writes into its mapped first stream; a stream that cannot be mapped, or is smaller
     // than the job's output, refuses the job. At most jobCount jobs are queued.
     virtual void BeginSkinning(int jobCount);
-    virtual bool SkinMesh(const SkinMeshInfo& info, VBO* vbo);
+    virtual bool SkinMesh(const SkinJob& job, VBO* vbo);
     // Waits for the jobs, unmaps their streams and frees their bone matrices.
     virtual void EndSkinning();
+    // 0 on every device here: jobs finish inside EndSkinning. A mesh keeps the mode as its in-use marker.
+    virtual int GetSkinningMode() const;
+    virtual int IsThreadedSkinning() const;
 
     // Static batching: submeshes of one combined mesh, already in world space, drawn with one index list
     // assembled in a scratch of GetStaticBatchIndexCapacity indices. Triangle strips are joined with

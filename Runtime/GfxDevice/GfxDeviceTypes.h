@@ -18,7 +18,7 @@ class ShaderErrors;
 class SubProgram;
 struct ChannelAssignments;
 struct VertexBufferData;
-struct SkinMeshInfo;
+struct SkinJob;
 class ImageReference;
 namespace Glazework
 {

@@ -303,7 +303,7 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
     {
         StageTimer timer(s_Profile.skinningTime);
         if (renderFrame != 0 && GetRenderingDevice() != nullptr)
-            SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1);
+            SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true);
     }
     TraceStep("DispatchQueuedSendMessages");
     DispatchQueuedSendMessages();

@@ -32,6 +32,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -161,7 +162,8 @@ void RegisterAllEngineClasses()
     Register(CLASS_Cubemap, &RegisterClass_Cubemap);
     Register(CLASS_LODGroup, &RegisterClass_LODGroup, &LODGroup::InitializeClass, &LODGroup::CleanupClass);
     Register(CLASS_PhysicsManager, &RegisterClass_PhysicsManager);
-    // SkinnedMeshRenderer 137
+    Register(CLASS_SkinnedMeshRenderer, &RegisterClass_SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClass,
+             &SkinnedMeshRenderer::CleanupClass);
     Register(CLASS_RenderTexture, &RegisterClass_RenderTexture);
     Register(CLASS_TimeManager, &RegisterClass_TimeManager);
     Register(CLASS_AudioManager, &RegisterClass_AudioManager);

@@ -42,6 +42,7 @@ InternalCallGroup GetRenderLayerInternalCalls();
 InternalCallGroup GetScreenInternalCalls();
 InternalCallGroup GetTextureInternalCalls();
 InternalCallGroup GetMeshInternalCalls();
+InternalCallGroup GetSkinnedMeshRendererInternalCalls();
 InternalCallGroup GetMaterialInternalCalls();
 InternalCallGroup GetPhysicsInternalCalls();
 InternalCallGroup GetInputInternalCalls();

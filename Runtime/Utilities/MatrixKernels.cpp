@@ -67,12 +67,17 @@ void MultiplyMatrices4x4(const float* a, const float* b, float* out)
         _mm_storeu_ps(out + c * 4, sum);
     }
 #else
-    float bCopy[16];
-    for (int i = 0; i < 16; ++i)
-        bCopy[i] = b[i];
+    MultiplyMatrices4x4Scalar(a, b, out);
+#endif
+}
+
+void MultiplyMatrices4x4Scalar(const float* a, const float* b, float* out)
+{
+    float result[16];
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r)
-            out[c * 4 + r] = a[r] * bCopy[c * 4] + a[4 + r] * bCopy[c * 4 + 1] + a[8 + r] * bCopy[c * 4 + 2] +
-                             a[12 + r] * bCopy[c * 4 + 3];
-#endif
+            result[c * 4 + r] = ((a[r] * b[c * 4] + a[4 + r] * b[c * 4 + 1]) + a[8 + r] * b[c * 4 + 2]) +
+                                a[12 + r] * b[c * 4 + 3];
+    for (int i = 0; i < 16; ++i)
+        out[i] = result[i];
 }

@@ -1,4 +1,5 @@
 #include "tools/SampleData/SampleDataWriter.h"
+#include "tools/SampleData/SampleSkinnedBar.h"
 
 #include "External/glazework/Library/PropertyNames.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -672,6 +673,8 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
                                                 description.viewport[2], description.viewport[3]));
         if (gameObjects.size() > 1)
             camera->SetDepth(static_cast<float>(gameObjects.size() - 1));
+        if (std::string(description.name) != GetSampleSkinnedBar().cameraName)
+            camera->SetCullingMask(~(1u << GetSampleSkinnedBar().layer));
     }
     for (const SampleShape& shape : kSampleShapes)
     {
@@ -683,6 +686,7 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
     gameObjects.push_back(CreateTexturedQuad(writer, made, builtins));
     gameObjects.push_back(CreateSampleLight());
     gameObjects.push_back(CreateGUITexture(writer, made));
+    AddSampleSkinnedBar(writer, made, builtins, gameObjects);
     if (RenderSettings* settings = CreateSampleRenderSettings(made))
         writer.AddSceneObject(0, *settings);
     for (Halvo::GameObject* gameObject : gameObjects)

@@ -1,5 +1,6 @@
 #include "tools/SampleData/SampleScripts.h"
 #include "tools/SampleData/SampleEaseScript.h"
+#include "tools/SampleData/SampleSkinnedBar.h"
 
 #include <map>
 #include <utility>
@@ -187,7 +188,32 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         LogFailure(std::string("The level has no GUI texture object ") + GetSampleGUITexture().name, __LINE__);
         return false;
     }
-    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button, SampleEaseObject()});
+    // The bar's upper bone turns itself by the stored step up to the stored bend.
+    ScriptObjectSpec bender;
+    bender.className = kSampleBarBenderClass;
+    bender.setFields = [](MonoObject* instance, MonoClass* klass)
+    {
+        MonoClassField* step = mono_class_get_field_from_name(klass, "stepDegrees");
+        MonoClassField* bend = mono_class_get_field_from_name(klass, "bendDegrees");
+        if (step == nullptr || bend == nullptr)
+            return false;
+        float values[2] = {GetSampleSkinnedBar().stepDegrees, GetSampleSkinnedBar().bendDegrees};
+        mono_field_set_value(instance, step, &values[0]);
+        mono_field_set_value(instance, bend, &values[1]);
+        return true;
+    };
+    for (Object* object : made)
+    {
+        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
+        if (gameObject != nullptr && std::string(gameObject->GetName()) == GetSampleSkinnedBar().upperBoneName)
+            bender.gameObject = gameObject;
+    }
+    if (bender.gameObject == nullptr)
+    {
+        LogFailure(std::string("The level has no bone object ") + GetSampleSkinnedBar().upperBoneName, __LINE__);
+        return false;
+    }
+    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button, SampleEaseObject(), bender});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -99,7 +99,7 @@ Mesh::Mesh(MemoryLabel label, ObjectCreationMode)
     : NamedObject(label), m_MeshCompression(0), m_StreamCompression(0), m_IsReadable(true),
       m_KeepVertices(false), m_KeepIndices(false), m_MeshUsageFlags(0), m_IndexBuffer(kMemVertexData),
       m_SubMeshes(kMemGeometry), m_BindPose(kMemGeometry), m_CachedBonesAABB(kMemGeometry),
-      m_Skin(kMemGeometry), m_CachedSkin2(kMemGeometry), m_CachedSkin1(kMemGeometry), m_MaxBoneIndex(-1),
+      m_Skin(kMemGeometry), m_CachedSkin2(kMemGeometry), m_CachedSkin1(kMemGeometry), m_MaxBoneIndex(-1), m_MinBoneIndex(0), m_MinBoneIndexValid(false),
       m_LocalAABB(Vector3f(), Vector3f()), m_DeviceMarker(0), m_DeviceMarkerPending(false),
       m_OwnerInstanceID(0), m_VBO(nullptr), m_VBODevice(nullptr), m_ChannelsInVBO(0), m_VerticesDirty(true),
       m_IndicesDirty(true), m_MarkedDynamic(false), m_VertexColorsSwizzled(false)
@@ -151,10 +151,34 @@ bool Mesh::ValidateIndices(uint32_t vertexCount) const
                            m_IndexBuffer.size() / 2);
 }
 
+namespace
+{
+// A compact level with the skinned channels kept at full precision: skinning reads and writes floats.
+const VertexChannelsLayout& GetSkinnedChannelsLayout(int level)
+{
+    struct Tables
+    {
+        VertexChannelsLayout levels[3];
+        Tables()
+        {
+            for (int l = 0; l < 3; ++l)
+            {
+                std::memcpy(levels[l], GetVertexChannelsLayout(l), sizeof(VertexChannelsLayout));
+                for (int c : {kShaderChannelVertex, kShaderChannelNormal, kShaderChannelTangent})
+                    levels[l][c] = GetVertexChannelsLayout(0)[c];
+            }
+        }
+    };
+    static const Tables tables;
+    return tables.levels[level >= 0 && level < 3 ? level : 0];
+}
+} // namespace
+
 const VertexChannelsLayout& Mesh::GetChannelFormats() const
 {
     if (gGraphicsCaps.hasVertexHalfFloat && (m_StreamCompression == 1 || m_StreamCompression == 2))
-        return GetVertexChannelsLayout(m_StreamCompression);
+        return m_Skin.empty() ? GetVertexChannelsLayout(m_StreamCompression)
+                              : GetSkinnedChannelsLayout(m_StreamCompression);
     return GetVertexChannelsLayout(0);
 }
 
@@ -785,6 +809,7 @@ void Mesh::ClearSkinCaches()
     m_CachedSkin2.clear();
     m_CachedSkin1.clear();
     m_MaxBoneIndex = -1;
+    m_MinBoneIndexValid = false;
 }
 
 bool Mesh::SetBoneWeights(const BoneInfluence* influences, size_t count)
@@ -868,6 +893,20 @@ int Mesh::GetMaxBoneIndex()
         m_MaxBoneIndex = highest;
     }
     return m_MaxBoneIndex;
+}
+
+int Mesh::GetMinBoneIndex()
+{
+    if (!m_MinBoneIndexValid)
+    {
+        int lowest = 0;
+        for (const BoneInfluence& influence : m_Skin)
+            for (int i = 0; i < 4; ++i)
+                lowest = influence.boneIndex[i] < lowest ? influence.boneIndex[i] : lowest;
+        m_MinBoneIndex = lowest;
+        m_MinBoneIndexValid = true;
+    }
+    return m_MinBoneIndex;
 }
 
 const dynamic_array<MinMaxBox>& Mesh::GetPerBoneBounds()

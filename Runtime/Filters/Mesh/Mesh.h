@@ -192,6 +192,8 @@ public:
     // Null without skin or for a count other than 1, 2, 4 (records of int, BoneInfluence2, BoneInfluence).
     const void* GetBoneInfluences(int bonesPerVertex);
     int GetMaxBoneIndex();
+    // The smallest bone index of the influences (0 without skin); negative ones name no bone.
+    int GetMinBoneIndex();
     const dynamic_array<MinMaxBox>& GetPerBoneBounds();
 
     // --- device copy. The buffer is the mesh's and lives until the next change of the indices to none,
@@ -248,6 +250,8 @@ private:
     dynamic_array<BoneInfluence2> m_CachedSkin2;
     dynamic_array<int> m_CachedSkin1;
     int m_MaxBoneIndex;
+    int m_MinBoneIndex;
+    bool m_MinBoneIndexValid;
     AABB m_LocalAABB;
     LinkedList m_ObjectUsers;
     LinkedList m_DataUsers;

@@ -1,130 +1,216 @@
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Filters/Mesh/VertexKernels.h"
 #include "core-math/Vector3.h"
+
+void ClearSkinJob(SkinJob& job)
+{
+    std::memset(&job, 0, sizeof(job));
+}
+
+void AllocateSkinJobBoneMatrices(SkinJob& job, int n)
+{
+    job.boneMatrices =
+        n > 0 ? static_cast<float*>(HALVO_MALLOC_ALIGNED(kMemSkinning, sizeof(float) * 16 * static_cast<size_t>(n), 64))
+              : nullptr;
+}
+
+void ReleaseSkinJob(SkinJob& job)
+{
+    if (job.boneMatrices == nullptr)
+        return;
+    HALVO_FREE(kMemSkinning, job.boneMatrices);
+    job.boneMatrices = nullptr;
+}
 
 namespace
 {
-bool IsDeformable(const SkinMeshInfo& info)
+// A channel of size bytes at offset lies inside a vertex of stride bytes.
+inline bool Fits(int offset, int size, int stride)
 {
-    if (info.inVertices == nullptr || info.outVertices == nullptr || info.compactSkin == nullptr ||
-        info.cachedPose == nullptr || info.vertexCount <= 0 || info.boneCount <= 0)
-        return false;
-    if (info.bonesPerVertex != 1 && info.bonesPerVertex != 2 && info.bonesPerVertex != 4)
-        return false;
-    // Every channel must fit inside both strides.
-    int needed = 12;
-    if (info.normalOffset >= 0)
-        needed = std::max(needed, info.normalOffset + 12);
-    if (info.tangentOffset >= 0)
-        needed = std::max(needed, info.tangentOffset + 16);
-    if (info.inStride < needed || info.outStride < needed)
-        return false;
-    for (int v = 0; v < info.vertexCount; ++v)
-    {
-        const BoneInfluence& influence = info.compactSkin[v];
-        for (int b = 0; b < info.bonesPerVertex; ++b)
-        {
-            if (influence.boneIndex[b] < 0 || influence.boneIndex[b] >= info.boneCount)
-                return false;
-        }
-    }
-    return true;
-}
-
-// The weighted sum of the vertex's bone matrices.
-void BlendMatrix(const SkinMeshInfo& info, const BoneInfluence& influence, float out[16])
-{
-    std::memset(out, 0, sizeof(float) * 16);
-    for (int b = 0; b < info.bonesPerVertex; ++b)
-    {
-        const float weight = influence.weight[b];
-        if (weight == 0.0f)
-            continue;
-        const float* bone = info.cachedPose[influence.boneIndex[b]].GetPtr();
-        for (int i = 0; i < 16; ++i)
-            out[i] += weight * bone[i];
-    }
-}
-
-void TransformPoint(const float m[16], const float* p, float* out)
-{
-    for (int r = 0; r < 3; ++r)
-        out[r] = m[r] * p[0] + m[r + 4] * p[1] + m[r + 8] * p[2] + m[r + 12];
-}
-
-void TransformDirection(const float m[16], const float* d, float* out)
-{
-    for (int r = 0; r < 3; ++r)
-        out[r] = m[r] * d[0] + m[r + 4] * d[1] + m[r + 8] * d[2];
-    const float length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-    if (length > 0.0f)
-    {
-        for (int r = 0; r < 3; ++r)
-            out[r] /= length;
-    }
+    return offset >= 0 && size >= 0 && offset <= stride - size;
 }
 } // namespace
 
-void InitSkinMeshInfo(SkinMeshInfo& info)
+bool IsSkinJobRunnable(const SkinJob& job)
 {
-    std::memset(&info, 0, sizeof(info));
-    info.normalOffset = -1;
-    info.tangentOffset = -1;
-}
-
-bool AllocateSkinningBoneMatrices(SkinMeshInfo& info, int count)
-{
-    if (count <= 0)
+    if (job.bonesPerVertex != 1 && job.bonesPerVertex != 2 && job.bonesPerVertex != 4)
         return false;
-    void* memory = HALVO_MALLOC_ALIGNED(kMemSkinning, sizeof(Matrix4x4f) * static_cast<size_t>(count), 16);
-    if (memory == nullptr)
+    if (job.influences == nullptr || job.inVertices == nullptr || job.outVertices == nullptr ||
+        job.boneMatrices == nullptr || job.vertexCount <= 0 || job.boneCount <= 0)
         return false;
-    Matrix4x4f* matrices = static_cast<Matrix4x4f*>(memory);
-    for (int i = 0; i < count; ++i)
-        new (&matrices[i]) Matrix4x4f();
-    info.cachedPose = matrices;
-    info.boneCount = count;
+    if (!Fits(0, 12, job.inStride) || !Fits(0, 12, job.outStride))
+        return false;
+    if (job.skinNormals && (!Fits(job.normalOffset, 12, job.inStride) || !Fits(job.normalOffset, 12, job.outStride)))
+        return false;
+    // Tangents are read only together with normals, but an offset that does not fit is a broken record.
+    if (job.skinTangents &&
+        (!Fits(job.tangentOffset, 16, job.inStride) || !Fits(job.tangentOffset, 16, job.outStride)))
+        return false;
+    if (job.copySize > 256 || (job.copySize != 0 && (!Fits(job.copyOffset, job.copySize, job.inStride) ||
+                              !Fits(job.copyOffset, job.copySize, job.outStride))))
+        return false;
     return true;
 }
 
-int SkinMeshJob(void* userData)
+bool RunSkinJobVector(const SkinJob& job)
 {
-    const SkinMeshInfo* info = static_cast<const SkinMeshInfo*>(userData);
-    if (info == nullptr || !IsDeformable(*info))
-        return 0;
-    for (int v = 0; v < info->vertexCount; ++v)
-    {
-        const uint8_t* in = info->inVertices + static_cast<size_t>(v) * static_cast<size_t>(info->inStride);
-        uint8_t* out = info->outVertices + static_cast<size_t>(v) * static_cast<size_t>(info->outStride);
-        float matrix[16];
-        BlendMatrix(*info, info->compactSkin[v], matrix);
+    if (job.skinTangents && !job.skinNormals)
+        return false;
+    const int set = job.skinTangents ? kKernelPositionNormalTangent
+                                     : (job.skinNormals ? kKernelPositionNormal : kKernelPosition);
+    // The kernels read no strides or offsets: only the exact packed float layout is theirs.
+    const int size = GetSkinKernelVertexSize(set);
+    if (job.inStride != size || job.outStride != size || job.copySize != 0)
+        return false;
+    if (job.skinNormals && job.normalOffset != 12)
+        return false;
+    if (job.skinTangents && job.tangentOffset != 24)
+        return false;
+    if ((reinterpret_cast<uintptr_t>(job.boneMatrices) & 15u) != 0 ||
+        (set != kKernelPosition && (reinterpret_cast<uintptr_t>(job.inVertices) & 7u) != 0))
+        return false;
 
-        float source[4];
-        float result[4];
-        std::memcpy(source, in, 12);
-        TransformPoint(matrix, source, result);
-        std::memcpy(out, result, 12);
-        if (info->normalOffset >= 0)
-        {
-            std::memcpy(source, in + info->normalOffset, 12);
-            TransformDirection(matrix, source, result);
-            std::memcpy(out + info->normalOffset, result, 12);
-        }
-        if (info->tangentOffset >= 0)
-        {
-            std::memcpy(source, in + info->tangentOffset, 16);
-            TransformDirection(matrix, source, result);
-            result[3] = source[3];
-            std::memcpy(out + info->tangentOffset, result, 16);
-        }
+    const char* matrices = reinterpret_cast<const char*>(job.boneMatrices);
+    const int matrixBytes = job.boneCount * 64 < 4096 ? job.boneCount * 64 : 4096;
+    for (int offset = 0; offset < matrixBytes; offset += 32)
+        __builtin_prefetch(matrices + offset);
+    const int ahead = (job.vertexCount - 1) * job.inStride < 512 ? (job.vertexCount - 1) * job.inStride : 512;
+    for (int offset = 0; offset < ahead; offset += 32)
+        __builtin_prefetch(job.inVertices + job.inStride + offset);
+
+    const uint8_t* end = job.inVertices + static_cast<size_t>(job.vertexCount) * static_cast<size_t>(size);
+    if (SkinVerticesFunc kernel = GetSkinVerticesKernel(job.bonesPerVertex, set))
+        kernel(job.boneMatrices, job.inVertices, end, job.influences, job.outVertices);
+    return true;
+}
+
+namespace
+{
+template <int Bones> inline void BlendPortable(const float* bones, const uint8_t* influence, float m[12])
+{
+    if (Bones == 1)
+    {
+        int32_t index;
+        std::memcpy(&index, influence, 4);
+        const float* a = bones + 16 * index;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 3; ++r)
+                m[c * 3 + r] = a[c * 4 + r];
+        return;
     }
-    return 1;
+    float weights[Bones];
+    int32_t indices[Bones];
+    std::memcpy(weights, influence, sizeof(weights));
+    std::memcpy(indices, influence + sizeof(weights), sizeof(indices));
+    // Element by element, first term a multiply, the others added in bone order.
+    const float* a = bones + 16 * indices[0];
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 3; ++r)
+            m[c * 3 + r] = a[c * 4 + r] * weights[0];
+    for (int k = 1; k < Bones; ++k)
+    {
+        const float* b = bones + 16 * indices[k];
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 3; ++r)
+                m[c * 3 + r] = m[c * 3 + r] + b[c * 4 + r] * weights[k];
+    }
+}
+
+inline void SkinDirectionAt(const float m[12], const uint8_t* in, uint8_t* out, int components)
+{
+    float d[4];
+    std::memcpy(d, in, sizeof(float) * static_cast<size_t>(components));
+    float r[4];
+    for (int i = 0; i < 3; ++i)
+        r[i] = (m[i] * d[0] + m[3 + i] * d[1]) + m[6 + i] * d[2];
+    r[3] = d[3];
+    std::memcpy(out, r, sizeof(float) * static_cast<size_t>(components));
+}
+
+template <int Bones, bool Normals, bool Tangents> void SkinGeneric(const SkinJob& job)
+{
+    const size_t record = Bones == 1 ? 4 : Bones * 8;
+    const uint8_t* influence = static_cast<const uint8_t*>(job.influences);
+    const int copyWords = job.copySize / 4;
+    for (int v = 0; v < job.vertexCount; ++v, influence += record)
+    {
+        const uint8_t* in = job.inVertices + static_cast<size_t>(v) * static_cast<size_t>(job.inStride);
+        uint8_t* out = job.outVertices + static_cast<size_t>(v) * static_cast<size_t>(job.outStride);
+        __builtin_prefetch(in + 256);
+        float m[12];
+        BlendPortable<Bones>(job.boneMatrices, influence, m);
+        float p[3];
+        std::memcpy(p, in, 12);
+        float r[3];
+        for (int i = 0; i < 3; ++i)
+            r[i] = ((m[i] * p[0] + m[3 + i] * p[1]) + m[6 + i] * p[2]) + m[9 + i];
+        // Read everything of the vertex before writing, so an in-place job is still right.
+        uint8_t copy[256];
+        if (copyWords > 0)
+            std::memcpy(copy, in + job.copyOffset, static_cast<size_t>(copyWords) * 4);
+        uint8_t normal[12];
+        uint8_t tangent[16];
+        if (Normals)
+            SkinDirectionAt(m, in + job.normalOffset, normal, 3);
+        if (Tangents)
+            SkinDirectionAt(m, in + job.tangentOffset, tangent, 4);
+        std::memcpy(out, r, 12);
+        if (Normals)
+            std::memcpy(out + job.normalOffset, normal, 12);
+        if (Tangents)
+            std::memcpy(out + job.tangentOffset, tangent, 16);
+        if (copyWords > 0)
+            std::memcpy(out + job.copyOffset, copy, static_cast<size_t>(copyWords) * 4);
+    }
+}
+
+template <int Bones> void SkinPortableFor(const SkinJob& job)
+{
+    if (job.skinNormals && job.skinTangents)
+        SkinGeneric<Bones, true, true>(job);
+    else if (job.skinNormals)
+        SkinGeneric<Bones, true, false>(job);
+    else
+        SkinGeneric<Bones, false, false>(job);
+}
+} // namespace
+
+void RunSkinJobPortable(const SkinJob& job)
+{
+    switch (job.bonesPerVertex)
+    {
+    case 1:
+        SkinPortableFor<1>(job);
+        break;
+    case 2:
+        SkinPortableFor<2>(job);
+        break;
+    case 4:
+        SkinPortableFor<4>(job);
+        break;
+    default:
+        break;
+    }
+}
+
+void RunSkinJob(const SkinJob& job)
+{
+    if (!IsSkinJobRunnable(job))
+        return;
+    if (!RunSkinJobVector(job))
+        RunSkinJobPortable(job);
+}
+
+int SkinJobEntry(void* userData)
+{
+    if (userData != nullptr)
+        RunSkinJob(*static_cast<const SkinJob*>(userData));
+    return 0;
 }
 
 namespace

@@ -1,13 +1,12 @@
 #pragma once
-// One skinned mesh's deformation as a job: the record a skinned mesh renderer fills and hands to
-// GfxDevice::SkinMesh, and the job function that runs it on a job scheduler worker. The source vertices
-// and weights belong to the caller and must stay alive until GfxDevice::EndSkinning; the bone matrices
-// are the record's own buffer, freed by SkinnedMeshRenderer::ReleaseSkinningJob.
+// CPU skinning: the job record a skinned mesh renderer fills and hands to GfxDevice::SkinMesh, and the
+// code that runs it (on a job scheduler worker, or directly). The source vertices and weights belong to
+// the caller and must stay alive until GfxDevice::EndSkinning; the bone matrices are the record's own
+// buffer, freed by ReleaseSkinJob. Also the vertex normals of a triangle list.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "core-math/Matrix4x4.h"
 
 // Up to four bones a vertex; unused slots weigh 0.
 struct BoneInfluence
@@ -30,34 +29,49 @@ struct BoneInfluence
     }
 };
 
-struct SkinMeshInfo
+// One skinning job: where the skin stream is, how it is laid out, which influence records and bone
+// matrices to use and where to write. The preparer fills it on the main thread; the device copies it.
+// Positions are the first three floats of a vertex; normals (3 floats) and tangents (4) sit at their
+// offsets; every skinned channel is a full-precision float.
+struct SkinJob
 {
-    // Vertices with a float3 position at offset 0 and, when their offsets are not -1, a float3 normal and
-    // a float4 tangent; the destination has the same layout at its own stride.
+    int bonesPerVertex;      // 1, 2 or 4
+    const void* influences;  // one record a vertex: SInt32; {w0, w1, i0, i1}; BoneInfluence
+    int boneCount;
     const uint8_t* inVertices;
-    uint8_t* outVertices;
-    int32_t inStride;
-    int32_t outStride;
-    int32_t vertexCount;
-    int32_t normalOffset;
-    int32_t tangentOffset;
-    // One a vertex; bonesPerVertex is 1, 2 or 4.
-    const BoneInfluence* compactSkin;
-    int32_t bonesPerVertex;
-    // Bone-to-world matrices (each bone's pose times its bind pose); owned, 16-byte aligned.
-    Matrix4x4f* cachedPose;
-    int32_t boneCount;
+    uint8_t* outVertices;    // set by whoever owns the output
+    int inStride;
+    int outStride;
+    int copyOffset;          // a range copied unchanged, copySize / 4 words
+    int copySize;
+    int normalOffset;
+    int tangentOffset;
+    bool skinNormals;
+    bool skinTangents;
+    int vertexCount;
+    float* boneMatrices;     // boneCount matrices, 64-byte aligned, owned by the job
 };
 
-// A zeroed record with normal and tangent offsets -1.
-void InitSkinMeshInfo(SkinMeshInfo& info);
-// Gives the record a bone-matrix buffer of count matrices (identity); false when count is not positive.
-bool AllocateSkinningBoneMatrices(SkinMeshInfo& info, int count);
+// Every field zero, false or null.
+void ClearSkinJob(SkinJob& job);
+// boneMatrices = n matrices, 64-byte aligned, skinning label (null for n <= 0).
+void AllocateSkinJobBoneMatrices(SkinJob& job, int n);
+// Frees boneMatrices when set (and clears the field).
+void ReleaseSkinJob(SkinJob& job);
 
-// The job function (JobFunc): userData is the SkinMeshInfo. A record that does not describe a valid
-// deformation (no memory, bad counts, strides too small for the channels, influences naming bones that
-// do not exist) writes nothing and answers 0; a deformed mesh answers 1.
-int SkinMeshJob(void* userData);
+// Runs a job on the calling thread: the vector kernels when the stream has their exact packed float
+// layout, else the portable loops over the job's strides and offsets. A record whose strides, offsets or
+// copy range do not fit its channels, that lacks a buffer, or has a bone count other than 1, 2 or 4 writes
+// nothing. Bone indices are the preparer's to check (every one below boneCount).
+void RunSkinJob(const SkinJob& job);
+// False (nothing written) when the job is not for the kernels: tangents without normals, or a layout
+// other than the packed one. Does not check the record; RunSkinJob does.
+bool RunSkinJobVector(const SkinJob& job);
+void RunSkinJobPortable(const SkinJob& job);
+// The job-scheduler entry: userData is a SkinJob; runs it and answers 0.
+int SkinJobEntry(void* userData);
+// True when the record's strides, offsets, copy range and buffers fit its channels (see RunSkinJob).
+bool IsSkinJobRunnable(const SkinJob& job);
 
 // A strided view of three-float entries: entry i at data + i * stride.
 struct StridedVector3

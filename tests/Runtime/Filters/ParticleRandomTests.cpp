@@ -40,7 +40,7 @@ TEST(ParticleRandomTest, FrameUpdatesReportThemselves)
     ParticleSystem::BeginUpdateAll();
     ParticleSystem::EndUpdateAll();
     ParticleEmitter::UpdateAllEmitters();
-    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(1);
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true);
     EXPECT_EQ(calls.Stop(),
               (std::vector<std::string>{"ParticleSystem::BeginUpdateAll", "ParticleSystem::EndUpdateAll",
                                         "ParticleEmitter::UpdateAllEmitters",

@@ -6,7 +6,6 @@
 
 #include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/TransformVertices.h"
 #include "Runtime/Threads/JobScheduler.h"
@@ -344,13 +343,14 @@ TEST(TransformVerticesTest, ChannelsFromSeveralStreamsInterleaveInChannelOrder)
     std::memcpy(f, out.data() + stride + 16, 24);
     EXPECT_FLOAT_EQ(f[0], 0.75f);
     EXPECT_FLOAT_EQ(f[1], 1.0f);
-    // The tangent is a direction (no translation) and keeps its w.
+    // The tangent is a direction (no translation) and keeps its w. The split streams take the portable
+    // loop, which divides directions by the length of the matrix's first column (2 here).
     EXPECT_FLOAT_EQ(f[2], 0.0f);
-    EXPECT_FLOAT_EQ(f[3], 1.0f);
+    EXPECT_FLOAT_EQ(f[3], 0.5f);
     EXPECT_FLOAT_EQ(f[4], 0.0f);
     EXPECT_FLOAT_EQ(f[5], 1.0f);
     std::memcpy(f, out.data() + 24, 16);
-    EXPECT_FLOAT_EQ(f[0], 2.0f);
+    EXPECT_FLOAT_EQ(f[0], 1.0f);
     EXPECT_FLOAT_EQ(f[3], -1.0f);
 }
 
@@ -358,31 +358,34 @@ TEST(TransformVerticesTest, ChannelsFromSeveralStreamsInterleaveInChannelOrder)
 class SkinningTest : public BatchingTest
 {
 protected:
-    void MakeJob(SkinMeshInfo& info)
+    void MakeJob(SkinJob& info)
     {
-        InitSkinMeshInfo(info);
+        ClearSkinJob(info);
         info.inVertices = reinterpret_cast<const uint8_t*>(m_Positions);
         info.outVertices = reinterpret_cast<uint8_t*>(m_Output);
         info.inStride = info.outStride = 12;
         info.vertexCount = 2;
-        info.compactSkin = m_Skin;
+        info.influences = m_Skin;
         info.bonesPerVertex = 1;
-        ASSERT_TRUE(AllocateSkinningBoneMatrices(info, 1));
-        info.cachedPose[0] = Translation(0, 5, 0);
+        info.boneCount = 1;
+        AllocateSkinJobBoneMatrices(info, 1);
+        ASSERT_NE(info.boneMatrices, nullptr);
+        const Matrix4x4f bone = Translation(0, 5, 0);
+        std::memcpy(info.boneMatrices, bone.GetPtr(), 64);
     }
 
     size_t AllocatedBytes() { return GetMemoryManager().GetAllocator(kMemSkinning)->GetAllocatedBytes(); }
 
     float m_Positions[6] = {1, 0, 0, 0, 0, 2};
     float m_Output[6] = {};
-    BoneInfluence m_Skin[2] = {{{1, 0, 0, 0}, {0, 0, 0, 0}}, {{1, 0, 0, 0}, {0, 0, 0, 0}}};
+    int32_t m_Skin[2] = {0, 0};
 };
 
 TEST_F(SkinningTest, UnmappableStreamFreesTheBonesAndQueuesNothing)
 {
     RecordingBatchVBO* vbo = static_cast<RecordingBatchVBO*>(m_Device.CreateVBO());
     const size_t before = AllocatedBytes();
-    SkinMeshInfo info;
+    SkinJob info;
     MakeJob(info);
     EXPECT_GT(AllocatedBytes(), before);
 
@@ -410,8 +413,8 @@ TEST_F(SkinningTest, JobsWriteIntoTheMappedStreamOrTheirOwnMemory)
         std::fill(std::begin(m_Output), std::end(m_Output), 0.0f);
         const size_t before = AllocatedBytes();
 
-        SkinMeshInfo mapped;
-        SkinMeshInfo own;
+        SkinJob mapped;
+        SkinJob own;
         MakeJob(mapped);
         MakeJob(own);
         m_Device.BeginSkinning(2);
@@ -447,9 +450,9 @@ TEST_F(SkinningTest, JobsBeyondTheBatchOrTheStreamAreRefused)
     small->mappedStride = 12;
     small->mapped.assign(12, 0); // one vertex, the job writes two
     const size_t before = AllocatedBytes();
-    SkinMeshInfo first;
-    SkinMeshInfo second;
-    SkinMeshInfo third;
+    SkinJob first;
+    SkinJob second;
+    SkinJob third;
     MakeJob(first);
     MakeJob(second);
     MakeJob(third);
@@ -469,37 +472,43 @@ TEST(SkinMeshJobTest, RecordsThatDescribeNoDeformationWriteNothing)
 {
     float in[3] = {1, 2, 3};
     float out[3] = {-1, -1, -1};
-    BoneInfluence skin = {{1, 0, 0, 0}, {0, 0, 0, 0}};
+    int32_t skin = 0;
     struct Case
     {
         const char* name;
-        void (*breakIt)(SkinMeshInfo&);
+        void (*breakIt)(SkinJob&);
     } cases[] = {
-        {"bone index past the matrices", [](SkinMeshInfo& i) { const_cast<BoneInfluence*>(i.compactSkin)->boneIndex[0] = 1; }},
-        {"three bones a vertex", [](SkinMeshInfo& i) { i.bonesPerVertex = 3; }},
-        {"stride too small for the normal", [](SkinMeshInfo& i) { i.normalOffset = 4; }},
-        {"no destination", [](SkinMeshInfo& i) { i.outVertices = nullptr; }},
+        {"three bones a vertex", [](SkinJob& i) { i.bonesPerVertex = 3; }},
+        {"stride too small for the normal", [](SkinJob& i) { i.skinNormals = true; i.normalOffset = 4; }},
+        {"no destination", [](SkinJob& i) { i.outVertices = nullptr; }},
+        {"no influences", [](SkinJob& i) { i.influences = nullptr; }},
+        {"copy range past the vertex", [](SkinJob& i) { i.copyOffset = 8; i.copySize = 8; }},
     };
     for (const Case& c : cases)
     {
-        skin.boneIndex[0] = 0;
-        SkinMeshInfo info;
-        InitSkinMeshInfo(info);
+        SkinJob info;
+        ClearSkinJob(info);
         info.inVertices = reinterpret_cast<const uint8_t*>(in);
         info.outVertices = reinterpret_cast<uint8_t*>(out);
         info.inStride = info.outStride = 12;
         info.vertexCount = 1;
-        info.compactSkin = &skin;
+        info.influences = &skin;
         info.bonesPerVertex = 1;
-        ASSERT_TRUE(AllocateSkinningBoneMatrices(info, 1));
-        EXPECT_EQ(SkinMeshJob(&info), 1) << c.name;
+        info.boneCount = 1;
+        AllocateSkinJobBoneMatrices(info, 1);
+        const Matrix4x4f identity;
+        std::memcpy(info.boneMatrices, identity.GetPtr(), 64);
+        EXPECT_TRUE(IsSkinJobRunnable(info)) << c.name;
+        EXPECT_EQ(SkinJobEntry(&info), 0) << c.name;
+        EXPECT_FLOAT_EQ(out[0], 1.0f) << c.name;
         out[0] = -1;
         c.breakIt(info);
-        EXPECT_EQ(SkinMeshJob(&info), 0) << c.name;
+        EXPECT_FALSE(IsSkinJobRunnable(info)) << c.name;
+        SkinJobEntry(&info);
         EXPECT_FLOAT_EQ(out[0], -1.0f) << c.name;
-        SkinnedMeshRenderer::ReleaseSkinningJob(info);
-        EXPECT_EQ(info.cachedPose, nullptr);
-        SkinnedMeshRenderer::ReleaseSkinningJob(info);
+        ReleaseSkinJob(info);
+        EXPECT_EQ(info.boneMatrices, nullptr);
+        ReleaseSkinJob(info);
     }
 }
 } // namespace

@@ -27,6 +27,7 @@
 #include "core-math/Vector4.h"
 #include "tests/Runtime/Camera/RenderLoops/ForwardLightingReference.h"
 #include "tools/SampleData/SampleDataWriter.h"
+#include "tools/SampleData/SampleSkinnedBar.h"
 
 namespace
 {
@@ -166,6 +167,37 @@ Matrix4x4f WorldToClip(const SampleCamera& camera, const PixelRect& rect)
     return projection * (flip * worldToLocal);
 }
 
+// The skinned bar, bent, for the one camera that shows it: lit flat, unfogged by distance as the shapes are.
+void AddSkinnedBar(const SampleCamera& camera, const Matrix4x4f& worldToClip, const PixelRect& rect,
+                   const Vector3f& towardLight, const ColorRGBAf& lightColor, std::vector<ScreenTriangle>& triangles)
+{
+    const SampleSkinnedBar& bar = GetSampleSkinnedBar();
+    if (std::string(camera.name) != bar.cameraName)
+        return;
+    const float width = static_cast<float>(rect.right - rect.left);
+    const float height = static_cast<float>(rect.top - rect.bottom);
+    const SampleRenderSettings& settings = GetSampleRenderSettings();
+    const int fogMode = settings.fog ? settings.fogMode : kFogDisabled;
+    const std::vector<Vector3f> corners = GetSampleSkinnedBarTriangles(true);
+    for (size_t t = 0; t + 2 < corners.size(); t += 3)
+    {
+        ScreenTriangle triangle;
+        for (int k = 0; k < 3; ++k)
+        {
+            const Vector4f clip = ToClip(worldToClip, corners[t + k]);
+            ScreenVertex& v = triangle.v[k];
+            v.w = clip.w;
+            v.x = rect.left + (clip.x / clip.w + 1.0f) * 0.5f * width;
+            v.y = rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * height;
+            v.depth = clip.z / clip.w;
+            v.fog = FogFactor(fogMode, clip.z, settings.fogDensity, settings.linearFogStart, settings.linearFogEnd);
+        }
+        triangle.lit = DiffuseLit(ToColor(bar.color), Vector3f(0, 0, -3), towardLight, lightColor,
+                                  ToColor(settings.ambient));
+        triangles.push_back(triangle);
+    }
+}
+
 // The triangles of the sample meshes each camera sees. The camera looks down its rotated +z; the
 // world-to-camera matrix flips z as the engine's cameras do.
 std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const PixelRect& rect, bool& inFront)
@@ -241,6 +273,7 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
             triangles.push_back(triangle);
         }
     }
+    AddSkinnedBar(camera, worldToClip, rect, towardLight, lightColor, triangles);
     return triangles;
 }
 
@@ -538,6 +571,45 @@ int main(int argc, char** argv)
             }
         }
         std::printf("checker quad: %d cells and %d painted cells checked\n", checkedCells, checkedBlock);
+    }
+    // The skinned bar: a point on its upper segment shows the bar where the bent bone put it, and the
+    // same point of a straight bar shows what lies behind it.
+    for (int i = 0; i < cameraCount; ++i)
+    {
+        const SampleSkinnedBar& bar = GetSampleSkinnedBar();
+        if (std::string(cameras[i].name) != bar.cameraName)
+            continue;
+        const PixelRect rect = ToPixels(cameras[i].viewport, width, height);
+        bool inFront = true;
+        const std::vector<ScreenTriangle> triangles = ProjectScene(cameras[i], rect, inFront);
+        const Matrix4x4f worldToClip = WorldToClip(cameras[i], rect);
+        int barPixels = 0;
+        for (int bent = 1; bent >= 0; --bent)
+        {
+            const Vector4f clip = ToClip(worldToClip, GetSampleSkinnedBarPoint(0.7f, bent != 0));
+            const int x = static_cast<int>(rect.left + (clip.x / clip.w + 1.0f) * 0.5f * (rect.right - rect.left));
+            const int y = static_cast<int>(rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * (rect.top - rect.bottom));
+            ColorRGBAf color(cameras[i].clearColor[0], cameras[i].clearColor[1], cameras[i].clearColor[2]);
+            Shade(triangles, x + 0.5f, y + 0.5f, false, color);
+            const int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
+            const unsigned char* pixel =
+                &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
+            const bool matches = std::abs(pixel[0] - expected[0]) <= gChannelTolerance &&
+                                 std::abs(pixel[1] - expected[1]) <= gChannelTolerance &&
+                                 std::abs(pixel[2] - expected[2]) <= gChannelTolerance;
+            // The bar is the only blue-dominant thing in this view.
+            const bool showsBar = pixel[2] > pixel[0] + 40 && pixel[2] > pixel[1] + 20;
+            if (!matches || showsBar != (bent != 0))
+            {
+                std::fprintf(stderr, "skinned bar (%s) at (%d, %d): %d %d %d, expected %d %d %d%s\n",
+                             bent ? "bent segment" : "where a straight bar would be", x, y, pixel[0], pixel[1],
+                             pixel[2], expected[0], expected[1], expected[2],
+                             bent ? ", the bar's colour" : ", not the bar");
+                ++differences;
+            }
+            barPixels += showsBar ? 1 : 0;
+        }
+        std::printf("skinned bar: the bent segment checked (%d bar pixel)\n", barPixels);
     }
     if (differences > 10)
         std::fprintf(stderr, "... %d differences in all\n", differences);

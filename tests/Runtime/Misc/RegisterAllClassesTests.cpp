@@ -33,7 +33,6 @@ const std::set<int> kNotYetBuilt = {
     111, // Animation
     126, // NavMeshLayers
     134, // PhysicMaterial
-    137, // SkinnedMeshRenderer
     143, // CharacterController
     196, // NavMeshSettings
     207, // Motion
