@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -71,6 +72,7 @@ const PlayerSeam kPlayerSeams[] = {
     // the mesh renderer classes register.
     {"RenderViewHooks", nullptr, [] { return GetRenderViewHooks().targetPixelSize != nullptr; }},
     {"MeshFilterMeshChangedFunc", nullptr, [] { return GetMeshFilterMeshChangedFunc() != nullptr; }},
+    {"DynamicBatchingQuery", nullptr, [] { return GetDynamicBatchingQuery() != nullptr; }},
     // Installed by the scripting runtime and its classes.
     {"MonoBehaviourScriptReader", nullptr, [] { return GetMonoBehaviourScriptReader() != nullptr; }},
     {"MonoScriptBehaviourHooks", nullptr, [] { return HasMonoScriptBehaviourHooks(); }},

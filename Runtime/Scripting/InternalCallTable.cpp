@@ -19,6 +19,7 @@ const std::vector<InternalCallEntry>& AllEntries()
               &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
               &GetRenderLayerInternalCalls, &GetScreenInternalCalls, &GetTextureInternalCalls, &GetMeshInternalCalls,
               &GetMaterialInternalCalls, &GetPhysicsInternalCalls,
+              &GetRendererInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
               &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls})
         {

@@ -43,6 +43,7 @@ InternalCallGroup GetScreenInternalCalls();
 InternalCallGroup GetTextureInternalCalls();
 InternalCallGroup GetMeshInternalCalls();
 InternalCallGroup GetMaterialInternalCalls();
+InternalCallGroup GetRendererInternalCalls();
 InternalCallGroup GetPhysicsInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();

@@ -506,7 +506,10 @@ Halvo::GameObject* CreateShape(const SampleShape& shape, const std::map<std::str
         filter->SetSharedMesh(PPtr<Mesh>(DynamicObjectCast<Mesh>(mesh->second)));
     Renderer* renderer = ComponentOf<Renderer>(*gameObject);
     if (renderer != nullptr && material != nullptr)
+    {
+        renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
+    }
     return gameObject;
 }
 
@@ -611,7 +614,10 @@ Halvo::GameObject* CreateTexturedQuad(DataFolderWriter& writer, std::vector<Obje
     if (MeshFilter* filter = ComponentOf<MeshFilter>(*gameObject))
         filter->SetSharedMesh(PPtr<Mesh>(mesh));
     if (Renderer* renderer = ComponentOf<Renderer>(*gameObject))
+    {
+        renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
+    }
     return gameObject;
 }
 
