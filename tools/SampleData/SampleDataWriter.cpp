@@ -29,6 +29,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 #include <cmath>
@@ -685,6 +686,28 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
         if (material != nullptr)
             writer.AddSharedAsset(0, *material);
         gameObjects.push_back(CreateShape(shape, builtins, material));
+    }
+    // The batched cubes and the scripted mesh's object; the cubes share the first one's material.
+    int meshObjectCount = 0;
+    const SampleMeshObject* meshObjects = GetSampleMeshObjects(&meshObjectCount);
+    Halvo::Material* sharedMaterial = nullptr;
+    for (int i = 0; i < meshObjectCount; ++i)
+    {
+        const SampleMeshObject& object = meshObjects[i];
+        Halvo::Material* material = object.sharesMaterial ? sharedMaterial : nullptr;
+        if (material == nullptr)
+        {
+            material = CreateShapeMaterial(object.shape, builtins, made);
+            if (material != nullptr)
+                writer.AddSharedAsset(0, *material);
+            if (object.sharesMaterial)
+                sharedMaterial = material;
+        }
+        Halvo::GameObject* gameObject = CreateShape(object.shape, builtins, material);
+        if (gameObject != nullptr)
+            if (Transform* transform = ComponentOf<Transform>(*gameObject))
+                transform->SetLocalScale(Vector3f(object.scale, object.scale, object.scale));
+        gameObjects.push_back(gameObject);
     }
     gameObjects.push_back(CreateTexturedQuad(writer, made, builtins));
     gameObjects.push_back(CreateSampleLight());

@@ -23,6 +23,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
 
 namespace
@@ -186,7 +187,20 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         LogFailure(std::string("The level has no GUI texture object ") + GetSampleGUITexture().name, __LINE__);
         return false;
     }
-    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button});
+    ScriptObjectSpec meshes;
+    meshes.className = kSampleMeshesClass;
+    for (Object* object : made)
+    {
+        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
+        if (gameObject != nullptr && std::string(gameObject->GetName()) == kSampleScriptMeshObject)
+            meshes.gameObject = gameObject;
+    }
+    if (meshes.gameObject == nullptr)
+    {
+        LogFailure(std::string("The level has no scripted mesh object ") + kSampleScriptMeshObject, __LINE__);
+        return false;
+    }
+    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button, meshes});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

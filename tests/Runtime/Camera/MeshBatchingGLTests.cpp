@@ -8,10 +8,12 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/GfxDevice/BatchRenderer.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 #include "Runtime/Shaders/VertexChannels.h"
 #include "tests/ClassRegistration.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
+#include "tools/SampleData/SampleMeshObjects.h"
 
 namespace
 {
@@ -192,5 +194,43 @@ TEST_F(MeshBatchingGLTest, StaticallyBatchedRunsDrawOneRangeListUpToTheLimit)
     }
     // Two share a range list; the third draws by itself.
     EXPECT_EQ(Draw(long3, m_Channels), std::make_pair(2, 1));
+}
+TEST_F(MeshBatchingGLTest, TheSampleLevelsCubesDrawAsOneDynamicBatch)
+{
+    const SamplePrimitiveMesh cube = GetSamplePrimitiveMesh("Cube.fbx");
+    ASSERT_FALSE(cube.positions.empty());
+    Mesh* mesh = Make<Mesh>(CLASS_Mesh);
+    m_Loose.push_back(mesh);
+    mesh->SetVertices(cube.positions.data(), cube.positions.size());
+    mesh->SetNormals(cube.normals.data(), cube.normals.size());
+    mesh->SetUV(0, cube.uv.data(), cube.uv.size());
+    mesh->SetIndices(cube.triangles.data(), cube.triangles.size(), 0, kPrimitiveTriangles, kMeshIndices16Bit);
+
+    int count = 0;
+    const SampleMeshObject* objects = GetSampleMeshObjects(&count);
+    const int cubes = GetSampleBatchCubeCount();
+    ASSERT_LE(cubes, count);
+    GfxDeviceGLES20& device = GLTest::GetDevice();
+    device.ResetFrameStats();
+    BatchRenderer batch;
+    std::vector<Transform*> transforms;
+    for (int i = 0; i < cubes; ++i)
+    {
+        ASSERT_STREQ(objects[i].shape.meshName, "Cube.fbx");
+        ASSERT_TRUE(objects[i].sharesMaterial);
+        Transform* transform = Make<Transform>(CLASS_Transform);
+        m_Loose.push_back(transform);
+        transform->Reset();
+        const float* at = objects[i].shape.position;
+        transform->SetLocalPosition(Vector3f(at[0], at[1], at[2]));
+        transform->SetLocalScale(Vector3f(objects[i].scale, objects[i].scale, objects[i].scale));
+        Matrix4x4f world;
+        const int type = transform->GetLocalToWorldMatrix(world);
+        batch.Add(MakeRenderer(mesh), 0, &m_Channels, world, type);
+    }
+    batch.Flush();
+    EXPECT_EQ(device.GetFrameStats().batches, 1);
+    EXPECT_EQ(device.GetFrameStats().drawCalls, 1);
+    EXPECT_EQ(device.GetFrameStats().batchedObjects, cubes);
 }
 } // namespace
