@@ -119,6 +119,7 @@ public:
 
     bool GetUseLightProbes() const { return m_UseLightProbes; }
     void SetUseLightProbes(bool use) { m_UseLightProbes = use; }
+    void SetLightProbeAnchor(PPtr<Transform> anchor) { m_LightProbeAnchor = anchor; }
     // The light-probe cell the last lookup ended in (-1 none), where the next lookup starts; not saved.
     int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
     void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }

@@ -10,6 +10,9 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/ObjectBounds.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Transform.h"
@@ -51,7 +54,10 @@ protected:
                              {CLASS_NamedObject, &RegisterClass_NamedObject},
                              {CLASS_Mesh, &RegisterClass_Mesh},
                              {CLASS_Collider, &RegisterClass_Collider},
-                             {CLASS_BoxCollider, &RegisterClass_BoxCollider}});
+                             {CLASS_BoxCollider, &RegisterClass_BoxCollider},
+                             {CLASS_SphereCollider, &RegisterClass_SphereCollider},
+                             {CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider},
+                             {CLASS_MeshCollider, &RegisterClass_MeshCollider}});
         static bool handlersBuilt = false;
         if (!handlersBuilt)
         {
@@ -396,5 +402,44 @@ TEST_F(RendererComponentsTest, AMeshFilterPushesItsMeshAndKeepsItsCopy)
     filter->SetMesh(nullptr);
     EXPECT_EQ(renderer->GetCachedMesh(), nullptr);
     EXPECT_TRUE(IsAllowedTypeNameConversion("PPtr<LodMesh>", "PPtr<Mesh>"));
+}
+TEST_F(RendererComponentsTest, LightProbesSampleAtTheAnchorElseTheBoxCentre)
+{
+    Halvo::GameObject* gameObject = MakeObject(Vector3f(2, 0, 0));
+    MeshRenderer* renderer = MakeDrawn(*gameObject, MakeQuad());
+    EXPECT_FLOAT_EQ(renderer->GetLightProbePosition(nullptr).x, 2.5f);
+    const AABB visible(Vector3f(7, 8, 9), Vector3f(1, 1, 1));
+    EXPECT_FLOAT_EQ(renderer->GetLightProbePosition(&visible).y, 8.0f);
+    Halvo::GameObject* anchor = MakeObject(Vector3f(-4, 0, 0));
+    renderer->SetLightProbeAnchor(PPtr<Transform>(anchor->QueryComponentExactType<Transform>()));
+    EXPECT_FLOAT_EQ(renderer->GetLightProbePosition(&visible).x, -4.0f);
+}
+
+TEST_F(RendererComponentsTest, CollidersSizeThemselvesByTheDrawnBox)
+{
+    Halvo::GameObject* gameObject = MakeObject();
+    Mesh* mesh = MakeQuad();
+    const Vector3f tall[] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(1, 3, 0), Vector3f(0, 3, 0)};
+    mesh->SetVertices(tall, 4);
+    mesh->RecalculateBounds();
+    MakeDrawn(*gameObject, mesh);
+    gameObject->Activate();
+    SphereCollider* sphere = Make<SphereCollider>(CLASS_SphereCollider);
+    gameObject->AttachComponent(*sphere);
+    sphere->Reset();
+    EXPECT_FLOAT_EQ(sphere->GetRadius(), 1.5f);
+    CapsuleCollider* capsule = Make<CapsuleCollider>(CLASS_CapsuleCollider);
+    gameObject->AttachComponent(*capsule);
+    capsule->Reset();
+    EXPECT_EQ(capsule->GetDirection(), 1);
+    EXPECT_FLOAT_EQ(capsule->GetHeight(), 3.0f);
+    EXPECT_FLOAT_EQ(capsule->GetRadius(), 0.5f);
+    MeshCollider* collider = Make<MeshCollider>(CLASS_MeshCollider);
+    gameObject->AttachComponent(*collider);
+    collider->Reset();
+    EXPECT_EQ(collider->GetSharedMesh(), mesh);
+    EXPECT_TRUE(collider->IsMeshUser());
+    collider->SetSharedMesh(PPtr<Mesh>());
+    EXPECT_FALSE(collider->IsMeshUser());
 }
 } // namespace
