@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -81,6 +82,7 @@ const PlayerSeam kPlayerSeams[] = {
      [] { return Glazework::GetMaterialPropertiesChangedFunc() != nullptr; }},
     {"UploadThreadLoadedTexturesFunction", nullptr,
      [] { return GetUploadThreadLoadedTexturesFunction() != nullptr; }},
+    {"DynamicBatchingQuery", nullptr, [] { return GetDynamicBatchingQuery() != nullptr; }},
     // Installed by the scripting runtime and its classes.
     {"MonoBehaviourScriptReader", nullptr, [] { return GetMonoBehaviourScriptReader() != nullptr; }},
     {"MonoScriptBehaviourHooks", nullptr, [] { return HasMonoScriptBehaviourHooks(); }},

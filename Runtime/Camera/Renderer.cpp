@@ -11,12 +11,23 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "core-math/FloatConversion.h"
 
 namespace
 {
 const char* const kRendererFile = "Runtime/Camera/Renderer";
 // More materials than any renderer draws with; keeps a wild index from growing the list without bound.
 const int kMaximumMaterialCount = 4096;
+
+InstanceID gIdentityTransformID = 0;
+const int kIdentityTransformHideFlags = 13;
+
+enum
+{
+    kEventBecameVisible = 0,
+    kEventBecameInvisible = 1,
+    kEventDestroyed = 2,
+};
 
 LinkedList& GetPendingRenderers()
 {
@@ -38,7 +49,7 @@ void OnLayersChanged(Object* receiver, int, MessageData&)
 Renderer::Renderer(MemoryLabel label, uint8_t rendererType)
     : Component(label), BaseRenderer(rendererType), m_SceneHandle(kInvalidSceneHandle), m_PendingUpdateNode(this),
       m_Enabled(true), m_Renderable(true), m_UseLightProbes(false), m_LastLightProbeTetIndex(-1),
-      m_LODGroup(nullptr)
+      m_LODGroup(nullptr), m_Events(nullptr)
 {
 }
 
@@ -51,6 +62,10 @@ Renderer::~Renderer()
         m_SceneHandle < scene->GetNodeCount() && scene->GetNode(m_SceneHandle).renderer == this)
         scene->GetNode(m_SceneHandle).renderer = nullptr;
     m_SceneHandle = kInvalidSceneHandle;
+    InvokeEvents(kEventDestroyed);
+    if (m_Events != nullptr)
+        GetEventManager().FreeEventChain(m_Events);
+    m_Events = nullptr;
     m_PendingUpdateNode.RemoveFromList();
     if (m_LODGroup != nullptr)
         m_LODGroup->RemoveCachedRenderer(this);
@@ -119,14 +134,95 @@ PPtr<Halvo::Material> Renderer::GetMaterial(int index) const
 
 void Renderer::SetMaterial(PPtr<Halvo::Material> material, int index)
 {
-    if (index < 0 || index >= kMaximumMaterialCount)
+    // The list is sized by SetMaterialCount; storing past it would write outside the list.
+    if (index < 0 || index >= GetMaterialCount())
     {
         LogMessage("Material index out of range.", 0, kRendererFile, __LINE__, kLogModeError, GetInstanceID());
         return;
     }
-    if (index >= GetMaterialCount())
-        m_Materials.resize(static_cast<size_t>(index) + 1);
     m_Materials[static_cast<size_t>(index)] = material;
+}
+
+void Renderer::SetMaterialCount(int count)
+{
+    if (count == GetMaterialCount())
+        return;
+    if (count < 0 || count > kMaximumMaterialCount)
+    {
+        LogMessage("Material count out of range.", 0, kRendererFile, __LINE__, kLogModeError, GetInstanceID());
+        return;
+    }
+    m_Materials.resize(static_cast<size_t>(count));
+    ValidateSubsetIndices();
+    SetBoundsDirty();
+}
+
+Halvo::Material* Renderer::GetInstantiatedMaterial(int index, bool allowOutsidePlayMode)
+{
+    if (index < 0 || index >= kMaximumMaterialCount)
+        return nullptr;
+    Halvo::Material* material = index < GetMaterialCount() ? m_Materials[static_cast<size_t>(index)].Get() : nullptr;
+    Halvo::Material* copy = Halvo::Material::GetInstantiatedMaterial(material, this, allowOutsidePlayMode);
+    if (copy != nullptr && copy != material)
+    {
+        if (GetMaterialCount() < index + 1)
+            SetMaterialCount(index + 1);
+        m_Materials[static_cast<size_t>(index)] = PPtr<Halvo::Material>(copy);
+    }
+    return copy;
+}
+
+void Renderer::SetSubsetIndices(const std::vector<uint32_t>& indices)
+{
+    m_SubsetIndices = indices;
+    ValidateSubsetIndices();
+    SetTransformDirty();
+}
+
+void Renderer::ClearSubsetIndices()
+{
+    m_SubsetIndices.clear();
+    SetBoundsDirty();
+}
+
+void Renderer::ValidateSubsetIndices()
+{
+    const size_t count = m_Materials.size();
+    if (m_SubsetIndices.empty() || m_SubsetIndices.size() == count)
+        return;
+    const size_t old = m_SubsetIndices.size();
+    m_SubsetIndices.resize(count);
+    for (size_t i = old; i < count; ++i)
+        m_SubsetIndices[i] = static_cast<uint32_t>(i);
+    SetBoundsDirty();
+}
+
+void Renderer::SetStaticBatchRoot(PPtr<Transform> root)
+{
+    m_StaticBatchRoot = root;
+    SetTransformDirty();
+}
+
+void Renderer::CheckConsistency()
+{
+    Component::CheckConsistency();
+    ValidateSubsetIndices();
+}
+
+void Renderer::AddEvent(EventCallback callback, void* userData)
+{
+    m_Events = GetEventManager().AddEvent(callback, userData, m_Events);
+}
+
+void Renderer::RemoveEvent(EventCallback callback, void* userData)
+{
+    m_Events = GetEventManager().RemoveEvent(m_Events, callback, userData);
+}
+
+void Renderer::InvokeEvents(int kind)
+{
+    if (m_Events != nullptr)
+        GetEventManager().InvokeEvent(m_Events, this, kind);
 }
 
 int Renderer::GetSubsetIndex(int index) const
@@ -139,6 +235,7 @@ int Renderer::GetSubsetIndex(int index) const
 void Renderer::RendererBecameVisible()
 {
     m_IsVisible = true;
+    InvokeEvents(kEventBecameVisible);
     MessageData data;
     SendMessage(kBecameVisible, data);
 }
@@ -148,6 +245,7 @@ void Renderer::RendererBecameInvisible()
     m_IsVisible = false;
     MessageData data;
     SendMessage(kBecameInvisible, data);
+    InvokeEvents(kEventBecameInvisible);
 }
 
 int Renderer::GetLayer() const
@@ -158,8 +256,42 @@ int Renderer::GetLayer() const
 
 Transform* Renderer::GetRenderTransform() const
 {
-    Halvo::GameObject* gameObject = GetGameObjectPtr();
-    return gameObject != nullptr ? gameObject->QueryComponentExactType<Transform>() : nullptr;
+    if (m_SubsetIndices.empty())
+    {
+        Halvo::GameObject* gameObject = GetGameObjectPtr();
+        return gameObject != nullptr ? gameObject->QueryComponentExactType<Transform>() : nullptr;
+    }
+    // A batched renderer's vertices already lie in the root's space.
+    if (m_StaticBatchRoot.GetInstanceID() != 0)
+        if (Transform* root = m_StaticBatchRoot.Get())
+            return root;
+    return GetIdentityTransform();
+}
+
+void Renderer::CreateIdentityTransform()
+{
+    if (GetIdentityTransform() != nullptr)
+        return;
+    Object* transform = Object::CreateByClassID(CLASS_Transform, 0, kMemBaseObject, CreateAndRegister);
+    if (transform == nullptr)
+        return;
+    transform->SetHideFlags(kIdentityTransformHideFlags);
+    transform->Reset();
+    transform->ApplyReset();
+    gIdentityTransformID = transform->GetInstanceID();
+}
+
+void Renderer::DestroyIdentityTransform()
+{
+    DeleteObjectNow(GetIdentityTransform());
+    gIdentityTransformID = 0;
+}
+
+Transform* Renderer::GetIdentityTransform()
+{
+    if (gIdentityTransformID == 0)
+        return nullptr;
+    return DynamicObjectCast<Transform>(Object::FindLoadedObjectByID(gIdentityTransformID));
 }
 
 void Renderer::UpdateLocalAABB()
@@ -225,8 +357,10 @@ void Renderer::SetRenderable(bool renderable)
         SetPendingUpdate(true);
     else
     {
+        // Listeners of a visible renderer hear kind 1 twice: once from leaving the scene, once here.
         RemoveFromScene();
         SetPendingUpdate(false);
+        InvokeEvents(kEventBecameInvisible);
     }
 }
 
@@ -351,4 +485,20 @@ Vector3f Renderer::GetLightProbeInterpolationPosition(const AABB& worldBounds) c
         return anchor->GetPosition();
     const Vector3f& center = worldBounds.GetCenter();
     return IsFinite(center) ? center : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
+Vector3f Renderer::GetLightProbePosition(const AABB* visibleBounds)
+{
+    if (m_LightProbeAnchor.GetInstanceID() != 0)
+        if (Transform* anchor = m_LightProbeAnchor.Get())
+            return anchor->GetPosition();
+    if (visibleBounds != nullptr)
+        return visibleBounds->GetCenter();
+    AABB box;
+    GetWorldAABB(box);
+    const Vector3f& c = box.GetCenter();
+    const Vector3f& e = box.GetExtent();
+    if (!IsFinite(c) || !IsFinite(e))
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return c;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/BaseClasses/EventManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/SceneNode.h"
@@ -37,14 +38,38 @@ public:
     void SupportedMessagesDidChange(uint32_t mask) override;
     // The game object left the active hierarchy: out of the scene at once.
     void Deactivate(int mode) override;
+    // The component check, then the subset table brought in step with the materials.
+    void CheckConsistency() override;
 
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
     // The material at index; an empty reference outside the list.
     PPtr<Halvo::Material> GetMaterial(int index) const override;
-    // Stores the material at index, growing the list as needed; a negative index is refused (logged).
+    // Stores the material at index; the list does not grow: an index outside it is refused (logged).
     void SetMaterial(PPtr<Halvo::Material> material, int index);
+    // Resizes the list (new entries empty), then the subset table and bounds follow; the same count does
+    // nothing. A negative or absurd count is refused (logged).
+    void SetMaterialCount(int count);
+    // The renderer's own copy of material index (the built-in default for an empty slot); the list grows
+    // to hold it when the copy is new. Null only when no material could be made.
+    Halvo::Material* GetInstantiatedMaterial(int index, bool allowOutsidePlayMode);
     const std::vector<PPtr<Halvo::Material>>& GetMaterials() const { return m_Materials; }
     int GetSubsetIndex(int index) const override;
+
+    // Static batching: the submesh of the combined mesh each material draws; empty when not batched.
+    const std::vector<uint32_t>& GetSubsetIndices() const { return m_SubsetIndices; }
+    void SetSubsetIndices(const std::vector<uint32_t>& indices);
+    bool IsPartOfStaticBatch() const { return !m_SubsetIndices.empty(); }
+    // The renderer stops being statically batched.
+    void ClearSubsetIndices();
+    // A non-empty table shorter or longer than the materials is resized to them, new entries i → i.
+    void ValidateSubsetIndices();
+    PPtr<Transform> GetStaticBatchRoot() const { return m_StaticBatchRoot; }
+    void SetStaticBatchRoot(PPtr<Transform> root);
+
+    // Native listeners, called with (user data, renderer, kind): 0 became visible, 1 became invisible,
+    // 2 destroyed. The newest runs first.
+    void AddEvent(EventCallback callback, void* userData);
+    void RemoveEvent(EventCallback callback, void* userData);
 
     void RendererBecameVisible() override;
     void RendererBecameInvisible() override;
@@ -58,6 +83,7 @@ public:
     bool GetEnabled() const { return m_Enabled; }
     void SetEnabled(bool enabled);
     void SetRenderable(bool renderable);
+    bool IsRenderable() const { return m_Renderable; }
     bool ShouldBeInScene() const;
     bool GetIsVisible() const { return m_IsVisible; }
 
@@ -82,17 +108,26 @@ public:
     // The Renderer of a scene renderer, null for other kinds.
     static Renderer* FromBaseRenderer(BaseRenderer* renderer);
 
-    // The transform the renderer is drawn with, or null.
+    // The transform the renderer is drawn with: its own, or for a statically batched renderer the batch
+    // root, the hidden identity transform when the root is unset or gone. Null only without either.
     Transform* GetRenderTransform() const;
+    // The hidden identity transform of batched renderers without a root: made at graphics start-up
+    // (again on demand), destroyed at shutdown.
+    static void CreateIdentityTransform();
+    static void DestroyIdentityTransform();
+    static Transform* GetIdentityTransform();
 
     bool GetUseLightProbes() const { return m_UseLightProbes; }
     void SetUseLightProbes(bool use) { m_UseLightProbes = use; }
+    void SetLightProbeAnchor(PPtr<Transform> anchor) { m_LightProbeAnchor = anchor; }
     // The light-probe cell the last lookup ended in (-1 none), where the next lookup starts; not saved.
     int GetLastLightProbeTetIndex() const { return m_LastLightProbeTetIndex; }
     void SetLastLightProbeTetIndex(int index) { m_LastLightProbeTetIndex = index; }
     // Where the renderer samples light probes: its anchor's position when the anchor resolves, else the
     // centre of worldBounds; the origin when that centre is not finite.
     Vector3f GetLightProbeInterpolationPosition(const AABB& worldBounds) const;
+    // The same with the renderer's own world box when the caller has none at hand.
+    Vector3f GetLightProbePosition(const AABB* visibleBounds);
 
     // Component fields, then the fields in their saved order.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
@@ -115,6 +150,9 @@ protected:
     PPtr<Transform> m_LightProbeAnchor;
     int m_LastLightProbeTetIndex;
     LODGroup* m_LODGroup;
+    EventCallbackNode* m_Events;
+
+    void InvokeEvents(int kind);
 
 private:
     void UpdateSceneNode();

@@ -17,13 +17,12 @@ void BoxCollider::Reset()
     Collider::Reset();
     m_Size = Vector3f::one();
     m_Center = Vector3f::zero();
-    MeshFilter* filter = FindMeshFilter();
-    Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
-    // A mesh without vertices has no box to fit: keep the unit box.
-    if (mesh == nullptr || mesh->GetVertexCount() == 0)
+    // Without a box to fit (no renderer or mesh, or an empty mesh) the unit box stays.
+    AABB box;
+    if (!GetObjectBounds(box))
         return;
-    m_Size = mesh->GetLocalAABB().GetExtent() * 2.0f;
-    m_Center = mesh->GetLocalAABB().GetCenter();
+    m_Size = box.GetExtent() * 2.0f;
+    m_Center = box.GetCenter();
 }
 
 int BoxCollider::GetClassID() const

@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 
+#include <algorithm>
+
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -17,6 +19,17 @@ void CapsuleCollider::Reset()
     m_Height = 1.0f;
     m_Direction = 1;
     m_Center = Vector3f::zero();
+    AABB box;
+    if (!GetObjectBounds(box))
+        return;
+    // Along the longest axis; the radius covers the wider of the other two.
+    const Vector3f& e = box.GetExtent();
+    m_Direction = e.x > e.y && e.x > e.z ? 0 : (e.z > e.y ? 2 : 1);
+    const float a = (&e.x)[(m_Direction + 1) % 3];
+    const float b = (&e.x)[(m_Direction + 2) % 3];
+    m_Radius = std::max(a, b);
+    m_Height = (&e.x)[m_Direction] * 2.0f;
+    m_Center = box.GetCenter();
 }
 
 void CapsuleCollider::SetHeight(float height)

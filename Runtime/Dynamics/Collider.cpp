@@ -1,5 +1,6 @@
 #include "Runtime/Dynamics/Collider.h"
 
+#include "Runtime/Camera/ObjectBounds.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -54,4 +55,13 @@ void RegisterClass_Collider()
         RegisterClass_Component();
     Object::RegisterClass(CLASS_Collider, CLASS_Component, "Collider", static_cast<int>(sizeof(Collider)),
                           &ProduceAbstractObject, true);
+}
+
+bool Collider::GetObjectBounds(AABB& out) const
+{
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr || !GetObjectBoundsForCollider(*gameObject, out))
+        return false;
+    const Vector3f& e = out.GetExtent();
+    return e.x != 0.0f || e.y != 0.0f || e.z != 0.0f;
 }

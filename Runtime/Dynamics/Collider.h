@@ -3,6 +3,7 @@
 // derive. There is no physics scene yet, so colliders hold their settings only. Main thread only.
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "core-math/AABB.h"
 
 class MeshFilter;
 
@@ -32,6 +33,9 @@ public:
 protected:
     // The mesh filter of the game object the shapes fit themselves to; null when detached or absent.
     MeshFilter* FindMeshFilter() const;
+    // The object's box as drawn, in its own space (renderer first, else the mesh filter's mesh); false
+    // without a source or for an empty box, when the shape keeps its defaults.
+    bool GetObjectBounds(AABB& out) const;
 
 private:
     bool m_IsTrigger;

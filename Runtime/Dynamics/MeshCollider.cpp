@@ -7,14 +7,33 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
-MeshCollider::MeshCollider(MemoryLabel label) : Collider(label), m_Convex(false) {}
+MeshCollider::MeshCollider(MemoryLabel label) : Collider(label), m_Convex(false), m_MeshUserNode(this) {}
 
 void MeshCollider::Reset()
 {
     Collider::Reset();
     m_Convex = false;
     MeshFilter* filter = FindMeshFilter();
-    m_Mesh = filter != nullptr ? filter->GetSharedMeshReference() : PPtr<Mesh>();
+    SetSharedMesh(filter != nullptr ? filter->GetSharedMeshReference() : PPtr<Mesh>());
+}
+
+void MeshCollider::PostLoad(int mode)
+{
+    Collider::PostLoad(mode);
+    UpdateMeshUser();
+}
+
+void MeshCollider::SetSharedMesh(PPtr<Mesh> mesh)
+{
+    m_Mesh = mesh;
+    UpdateMeshUser();
+}
+
+void MeshCollider::UpdateMeshUser()
+{
+    m_MeshUserNode.RemoveFromList();
+    if (Mesh* mesh = m_Mesh.GetInstanceID() != 0 ? m_Mesh.Get() : nullptr)
+        mesh->AddObjectUser(m_MeshUserNode);
 }
 
 Mesh* MeshCollider::GetSharedMesh() const

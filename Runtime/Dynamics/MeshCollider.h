@@ -1,9 +1,11 @@
 #pragma once
 // A collider of a mesh's shape; convex or not. Reset takes the mesh of the game object's mesh filter.
-// The mesh is held by reference and stays owned by its file or creator. Main thread only.
+// The mesh is held by reference and stays owned by its file or creator; the collider is on the mesh's
+// user list while it names it. Main thread only.
 
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Serialize/PersistentPointer.h"
+#include "Runtime/Utilities/LinkedList.h"
 
 class Mesh;
 
@@ -14,6 +16,8 @@ public:
 
     int GetClassID() const override;
     void Reset() override;
+    // Joins the loaded mesh's user list.
+    void PostLoad(int mode) override;
     void TransferWrite(BinaryWriteTransfer& transfer) override;
     void TransferRead(BinaryReadTransfer& transfer) override;
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
@@ -22,7 +26,8 @@ public:
     // Null when none is set or the mesh no longer exists.
     Mesh* GetSharedMesh() const;
     PPtr<Mesh> GetSharedMeshReference() const { return m_Mesh; }
-    void SetSharedMesh(PPtr<Mesh> mesh) { m_Mesh = mesh; }
+    void SetSharedMesh(PPtr<Mesh> mesh);
+    bool IsMeshUser() const { return m_MeshUserNode.IsInList(); }
     bool GetConvex() const { return m_Convex; }
     void SetConvex(bool convex) { m_Convex = convex; }
 
@@ -33,8 +38,11 @@ public:
     static const char* GetClassStringStatic() { return "MeshCollider"; }
 
 private:
+    void UpdateMeshUser();
+
     bool m_Convex;
     PPtr<Mesh> m_Mesh;
+    ListNode<Object> m_MeshUserNode;
 };
 
 template <class TransferFunction> inline void MeshCollider::Transfer(TransferFunction& transfer)

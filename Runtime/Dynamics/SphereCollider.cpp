@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/SphereCollider.h"
 
+#include <algorithm>
+
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -15,6 +17,12 @@ void SphereCollider::Reset()
     Collider::Reset();
     m_Radius = 0.5f;
     m_Center = Vector3f::zero();
+    AABB box;
+    if (!GetObjectBounds(box))
+        return;
+    const Vector3f& e = box.GetExtent();
+    m_Radius = std::max(e.x, std::max(e.y, e.z));
+    m_Center = box.GetCenter();
 }
 
 int SphereCollider::GetClassID() const

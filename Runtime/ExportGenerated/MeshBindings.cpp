@@ -3,9 +3,11 @@
 // answer an empty array). Arrays cross as element count and first element: a null array is an empty one.
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/ExportGenerated/TypedWrapperConversion.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshCombiner.h"
 #include "Runtime/Filters/Mesh/TriangleStripper.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
@@ -481,6 +483,34 @@ void Mesh_set_bindposes(ScriptingObjectWrapper* self, MonoArray* values)
     mesh->SetBindPoses(in.data, in.count);
 }
 
+// The managed record: the mesh wrapper, the submesh index and the matrix.
+struct ManagedCombineInstance
+{
+    ScriptingObjectWrapper* mesh;
+    int32_t subMeshIndex;
+    Matrix4x4f transform;
+};
+
+void Mesh_CombineMeshes(ScriptingObjectWrapper* self, MonoArray* combine, uint32_t mergeSubMeshes,
+                        uint32_t useMatrices)
+{
+    Mesh* mesh = Self(self);
+    if (mesh == nullptr)
+        return;
+    const size_t count = combine != nullptr ? GetScriptingArraySize(combine) : 0;
+    std::vector<CombineInstance> instances(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ManagedCombineInstance* element = static_cast<const ManagedCombineInstance*>(
+            GetScriptingArrayElementAddress(combine, sizeof(ManagedCombineInstance), i));
+        instances[i].mesh = WrapperToObject<Mesh>(element->mesh);
+        instances[i].subMeshIndex = element->subMeshIndex;
+        instances[i].transform = element->transform;
+    }
+    CombineMeshes(instances.data(), instances.size(), *mesh, (mergeSubMeshes & 0xFFFF) != 0,
+                  (useMatrices & 0xFFFF) != 0);
+}
+
 // An unreadable mesh keeps its upload mode: silently nothing.
 void Mesh_MarkDynamic(ScriptingObjectWrapper* self)
 {
@@ -538,12 +568,12 @@ const InternalCallEntry kMeshInternalCalls[] = {
     MESH_CALL("set_boneWeights", Mesh_set_boneWeights),
     MESH_CALL("get_bindposes", Mesh_get_bindposes),
     MESH_CALL("set_bindposes", Mesh_set_bindposes),
+    MESH_CALL("CombineMeshes", Mesh_CombineMeshes),
     MESH_CALL("MarkDynamic", Mesh_MarkDynamic),
     MESH_CALL("Optimize", Mesh_Optimize),
 };
 #undef MESH_CALL
-static_assert(sizeof(kMeshInternalCalls) / sizeof(kMeshInternalCalls[0]) == 40,
-              "every Mesh call but combining");
+static_assert(sizeof(kMeshInternalCalls) / sizeof(kMeshInternalCalls[0]) == 41, "every Mesh call");
 } // namespace
 
 InternalCallGroup GetMeshInternalCalls()

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -148,8 +149,18 @@ int BuildSettings::IndexOfLevelName(const std::string& name) const
     return -1;
 }
 
+namespace
+{
+bool IsDynamicBatchingEnabled()
+{
+    const BuildSettings* settings = GetBuildSettings();
+    return settings != nullptr && settings->GetEnableDynamicBatching();
+}
+} // namespace
+
 void RegisterClass_BuildSettings()
 {
+    SetDynamicBatchingQuery(&IsDynamicBatchingEnabled);
     if (Object::ClassIDToRecord(CLASS_GlobalGameManager) == nullptr)
         RegisterClass_GlobalGameManager();
     Object::RegisterClass(CLASS_BuildSettings, CLASS_GlobalGameManager, BuildSettings::GetClassStringStatic(),

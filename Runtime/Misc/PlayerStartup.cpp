@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -58,7 +59,6 @@ const int kInitialScreenHeight = 480;
 // Persistent manager cache blocks per open file.
 const int kPersistentManagerCacheBlocks = 2;
 // Hide flags of the shared transform: hidden, not saved, not editable.
-const int kSharedTransformHideFlags = 13;
 const int kDontSaveHideFlag = 4;
 
 const int kPreloadedSlots[] = {
@@ -69,7 +69,6 @@ const int kPreloadedSlots[] = {
 PathNamePersistentManager* gPersistentManager = nullptr;
 bool gEngineGraphicsInitialized = false;
 bool gPlayerShutDown = false;
-InstanceID gSharedTransformID = 0;
 ScriptingRuntimeCleanupFunction gScriptingRuntimeCleanup = nullptr;
 InputStateCleanupFunction gInputStateCleanup = nullptr;
 
@@ -285,17 +284,7 @@ bool PlayerInitEngineGraphics()
         ConsolePrintf("PlayerInitEngineGraphics: %s\n", error.c_str());
         return false;
     }
-    if (GetSharedHiddenTransform() == nullptr)
-    {
-        Object* transform = Object::CreateByClassID(CLASS_Transform, 0, kMemBaseObject, CreateAndRegister);
-        if (transform != nullptr)
-        {
-            transform->SetHideFlags(kSharedTransformHideFlags);
-            transform->Reset();
-            transform->ApplyReset();
-            gSharedTransformID = transform->GetInstanceID();
-        }
-    }
+    Renderer::CreateIdentityTransform();
     return true;
 }
 
@@ -560,8 +549,7 @@ void DestroyAllObjects()
     DestroyGameObjects(false);
     DestroyGameObjects(true);
 
-    DeleteObjectNow(GetSharedHiddenTransform());
-    gSharedTransformID = 0;
+    Renderer::DestroyIdentityTransform();
 
     // Loading takes the persistent manager's lock before the object lock; detaching the managers below
     // needs both, so they are taken in that one order here too.
@@ -602,9 +590,7 @@ void DestroyAllObjects()
 
 Transform* GetSharedHiddenTransform()
 {
-    if (gSharedTransformID == 0)
-        return nullptr;
-    return DynamicObjectCast<Transform>(Object::FindLoadedObjectByID(gSharedTransformID));
+    return Renderer::GetIdentityTransform();
 }
 
 bool GetRunInBackground()

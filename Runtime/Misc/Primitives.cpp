@@ -80,6 +80,8 @@ Halvo::GameObject* CreatePrimitive(int type)
     {
         Object* material =
             ResourceManager::GetResource(GetResourceManager(), CLASS_Material, "Default-Diffuse.mat");
+        if (renderer->GetMaterialCount() < 1)
+            renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Halvo::Material>(DynamicObjectCast<Halvo::Material>(material)), 0);
     }
     return gameObject;

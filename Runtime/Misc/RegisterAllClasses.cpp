@@ -115,14 +115,14 @@ void RegisterAllEngineClasses()
     Register(CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass);
     Register(CLASS_Material, &RegisterClass_Material, &Halvo::Material::InitializeClass,
              &Halvo::Material::CleanupClass);
-    Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer);
+    Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer, &MeshRenderer::InitializeClass);
     Register(CLASS_Renderer, &RegisterClass_Renderer, &Renderer::InitializeClass);
     // ParticleRenderer 26
     Register(CLASS_Texture, &RegisterClass_Texture);
     Register(CLASS_Texture2D, &RegisterClass_Texture2D);
     Register(CLASS_SceneSettings, &RegisterClass_SceneSettings, &SceneSettings::InitializeClass,
              &SceneSettings::CleanupClass);
-    Register(CLASS_MeshFilter, &RegisterClass_MeshFilter);
+    Register(CLASS_MeshFilter, &RegisterClass_MeshFilter, &MeshFilter::InitializeClass);
     Register(CLASS_Mesh, &RegisterClass_Mesh);
     Register(CLASS_Shader, &RegisterClass_Shader, &Shader::InitializeClass, &Shader::CleanupClass);
     Register(CLASS_TextAsset, &RegisterClass_TextAsset);

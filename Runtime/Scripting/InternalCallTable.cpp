@@ -20,6 +20,7 @@ const std::vector<InternalCallEntry>& AllEntries()
               &GetRenderLayerInternalCalls, &GetScreenInternalCalls, &GetTextureInternalCalls, &GetMeshInternalCalls,
               &GetMaterialInternalCalls, &GetPhysicsInternalCalls,
               &GetSkinnedMeshRendererInternalCalls,
+              &GetRendererInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
               &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls,
               &GetAnimationInternalCalls,

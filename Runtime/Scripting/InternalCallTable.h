@@ -44,6 +44,7 @@ InternalCallGroup GetTextureInternalCalls();
 InternalCallGroup GetMeshInternalCalls();
 InternalCallGroup GetSkinnedMeshRendererInternalCalls();
 InternalCallGroup GetMaterialInternalCalls();
+InternalCallGroup GetRendererInternalCalls();
 InternalCallGroup GetPhysicsInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();

@@ -14,10 +14,14 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "tests/ClassRegistration.h"
 #include "tests/Managed/ManagedCaseHost.h"
 #include "tests/Managed/ScreenHostServices.h"
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
@@ -54,6 +58,12 @@ void ManagedCaseHost::SetUp()
     m_ScriptAssemblies = {ScriptingTestRuntime::FixtureAssemblyPath("HalvoCaseRunner.dll")};
     if (!m_FixturePath.empty())
         m_ScriptAssemblies.push_back(m_FixturePath);
+    // Meshes, mesh filters and renderers for the renderer cases.
+    RegisterTestClasses({{CLASS_NamedObject, &RegisterClass_NamedObject},
+                         {CLASS_Mesh, &RegisterClass_Mesh},
+                         {CLASS_MeshFilter, &RegisterClass_MeshFilter},
+                         {CLASS_Renderer, &RegisterClass_Renderer},
+                         {CLASS_MeshRenderer, &RegisterClass_MeshRenderer}});
     ScriptBehaviourTest::SetUp();
     if (HasFatalFailure())
         return;

@@ -30,6 +30,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 #include <cmath>
@@ -507,7 +508,10 @@ Halvo::GameObject* CreateShape(const SampleShape& shape, const std::map<std::str
         filter->SetSharedMesh(PPtr<Mesh>(DynamicObjectCast<Mesh>(mesh->second)));
     Renderer* renderer = ComponentOf<Renderer>(*gameObject);
     if (renderer != nullptr && material != nullptr)
+    {
+        renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
+    }
     return gameObject;
 }
 
@@ -612,7 +616,10 @@ Halvo::GameObject* CreateTexturedQuad(DataFolderWriter& writer, std::vector<Obje
     if (MeshFilter* filter = ComponentOf<MeshFilter>(*gameObject))
         filter->SetSharedMesh(PPtr<Mesh>(mesh));
     if (Renderer* renderer = ComponentOf<Renderer>(*gameObject))
+    {
+        renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
+    }
     return gameObject;
 }
 
@@ -682,6 +689,28 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
         if (material != nullptr)
             writer.AddSharedAsset(0, *material);
         gameObjects.push_back(CreateShape(shape, builtins, material));
+    }
+    // The batched cubes and the scripted mesh's object; the cubes share the first one's material.
+    int meshObjectCount = 0;
+    const SampleMeshObject* meshObjects = GetSampleMeshObjects(&meshObjectCount);
+    Halvo::Material* sharedMaterial = nullptr;
+    for (int i = 0; i < meshObjectCount; ++i)
+    {
+        const SampleMeshObject& object = meshObjects[i];
+        Halvo::Material* material = object.sharesMaterial ? sharedMaterial : nullptr;
+        if (material == nullptr)
+        {
+            material = CreateShapeMaterial(object.shape, builtins, made);
+            if (material != nullptr)
+                writer.AddSharedAsset(0, *material);
+            if (object.sharesMaterial)
+                sharedMaterial = material;
+        }
+        Halvo::GameObject* gameObject = CreateShape(object.shape, builtins, material);
+        if (gameObject != nullptr)
+            if (Transform* transform = ComponentOf<Transform>(*gameObject))
+                transform->SetLocalScale(Vector3f(object.scale, object.scale, object.scale));
+        gameObjects.push_back(gameObject);
     }
     gameObjects.push_back(CreateTexturedQuad(writer, made, builtins));
     gameObjects.push_back(CreateSampleLight());

@@ -25,6 +25,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
 
 namespace
@@ -213,7 +214,20 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         LogFailure(std::string("The level has no bone object ") + GetSampleSkinnedBar().upperBoneName, __LINE__);
         return false;
     }
-    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button, SampleEaseObject(), bender});
+    ScriptObjectSpec meshes;
+    meshes.className = kSampleMeshesClass;
+    for (Object* object : made)
+    {
+        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
+        if (gameObject != nullptr && std::string(gameObject->GetName()) == kSampleScriptMeshObject)
+            meshes.gameObject = gameObject;
+    }
+    if (meshes.gameObject == nullptr)
+    {
+        LogFailure(std::string("The level has no scripted mesh object ") + kSampleScriptMeshObject, __LINE__);
+        return false;
+    }
+    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button, SampleEaseObject(), bender, meshes});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Camera/Light.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -84,6 +85,8 @@ void AddPhysicsObjects(DataFolderWriter& writer, std::vector<Object*>& made)
                          3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
     mesh->SetIndicesFromInt32(faces, 36, 0, kPrimitiveTriangles);
     mesh->RecalculateNormals();
+    // Collision data cooked at load, both kinds.
+    mesh->SetMeshUsageFlags(4 | 2);
     writer.AddObject(kPhysicsFile, *mesh);
     // The same box stored quantised.
     Mesh* packed =
@@ -117,6 +120,27 @@ void AddPhysicsObjects(DataFolderWriter& writer, std::vector<Object*>& made)
         if (Transform* transform = ComponentOf<Transform>(*child))
             transform->SetParent(root);
     for (Halvo::GameObject* gameObject : {box, ball, pill, rock})
+        AddWithComponents(writer, *gameObject, made);
+
+    // Renderers for the loader and the renderers' post-load: a batched one whose subsets point past the
+    // mesh's submeshes, with a batch root and light probes, and one of three materials on no mesh.
+    Halvo::GameObject* batched = CreateGameObject("Batched", "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    Halvo::GameObject* bare = CreateGameObject("Bare", "Transform", "MeshRenderer", nullptr);
+    if (batched == nullptr || bare == nullptr)
+        return;
+    if (MeshFilter* filter = ComponentOf<MeshFilter>(*batched))
+        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    if (MeshRenderer* renderer = ComponentOf<MeshRenderer>(*batched))
+    {
+        renderer->SetMaterialCount(2);
+        renderer->SetSubsetIndices(std::vector<uint32_t>{7u, 40000u});
+        renderer->SetStaticBatchRoot(PPtr<Transform>(ComponentOf<Transform>(*bare)));
+        renderer->SetUseLightProbes(true);
+        renderer->SetLightmapIndex(3);
+    }
+    if (MeshRenderer* renderer = ComponentOf<MeshRenderer>(*bare))
+        renderer->SetMaterialCount(3);
+    for (Halvo::GameObject* gameObject : {batched, bare})
         AddWithComponents(writer, *gameObject, made);
 }
 

@@ -211,6 +211,17 @@ bool MeshOperationSeeds(const std::string& folder)
                                         1, 3, 0, 7, 1, 0, 8, 7, 0, 15, 63, 0, 0};
     return WriteFile(folder, "build", build) && WriteFile(folder, "clear", clear);
 }
+// Inputs of the combining fuzzer: two quads merged with a mirror, and a strip beside a null instance.
+bool CombineMeshSeeds(const std::string& folder)
+{
+    // Sources: count, vertex count, positions (3 bytes each), channels, submeshes, per submesh its
+    // index count, indices and topology, the readable byte; then instances, the target and the flags.
+    std::vector<uint8_t> quads = {1, 200, 4, 0, 0, 0, 8, 0, 0, 8, 8, 0, 0, 8, 0, 3, 0, 8, 0, 1, 2, 0, 2, 3, 0, 0, 0,
+                                  2, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0};
+    std::vector<uint8_t> strip = {2, 200, 4, 0, 0, 0, 8, 0, 0, 8, 8, 0, 0, 8, 0, 1, 0, 4, 0, 1, 2, 3, 1, 0,
+                                  200, 3, 1, 1, 1, 2, 2, 2, 0, 0, 3, 4, 0, 1, 2, 3, 0, 0, 3, 4, 0, 1, 5, 255, 0};
+    return WriteFile(folder, "mirrored-quads", quads) && WriteFile(folder, "strip-and-null", strip);
+}
 } // namespace
 
 bool WriteMeshSeeds(const std::string& kind, const std::string& folder)
@@ -226,5 +237,7 @@ bool WriteMeshSeeds(const std::string& kind, const std::string& folder)
         return TriangleStripSeeds(folder);
     if (kind == "mesh-operations")
         return MeshOperationSeeds(folder);
+    if (kind == "combine-meshes")
+        return CombineMeshSeeds(folder);
     return false;
 }

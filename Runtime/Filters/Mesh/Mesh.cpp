@@ -962,7 +962,10 @@ void Mesh::SetChannelsDirty(uint32_t channels, bool indicesChanged)
     m_VerticesDirty = m_VerticesDirty || channels != 0;
     m_IndicesDirty = m_IndicesDirty || indicesChanged;
     if ((channels & kPositionBit) != 0 || indicesChanged)
+    {
         m_CachedBonesAABB.clear();
+        m_CollisionMesh.SetDirty();
+    }
     SendMessageToObjectUsers(kDidModifyMesh);
 }
 
@@ -1093,9 +1096,16 @@ bool Mesh::UploadToVBO(uint32_t channels, VBO& vbo)
 
 // --- life
 
+void Mesh::PostLoadOnLoadingThread()
+{
+    NamedObject::PostLoadOnLoadingThread();
+    m_CollisionMesh.Precook(*this);
+}
+
 void Mesh::PostLoad(int mode)
 {
     NamedObject::PostLoad(mode);
+    m_CollisionMesh.PostLoad(mode);
     ClearSkinCaches();
     ApplyVertexFormat();
     uint32_t channels = m_VertexData.GetChannelMask();

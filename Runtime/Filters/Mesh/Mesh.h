@@ -12,6 +12,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/VertexData.h"
 #include "Runtime/Utilities/LinkedList.h"
@@ -94,6 +95,8 @@ public:
 
     int GetClassID() const override;
     void PostLoad(int mode) override;
+    // Cooks the collision data the usage flags ask for ahead (the loading thread).
+    void PostLoadOnLoadingThread() override;
     void TransferWrite(BinaryWriteTransfer& transfer) override;
     // Loaded data that breaks the mesh's invariants is cut back to what is sound (one error names the
     // mesh): skin of the wrong count dropped, submeshes outside or out of step with the index buffer or
@@ -204,6 +207,8 @@ public:
     VBO* GetSharedVBO(uint32_t channels);
     bool UploadToVBO(uint32_t channels, VBO& vbo);
     VBO* GetVBOIfCreated() const { return m_VBO; }
+    // The channels the device copy holds.
+    uint32_t GetChannelsInVBO() const { return m_ChannelsInVBO; }
     void SetDeviceMarker(uint32_t marker)
     {
         m_DeviceMarker = marker;
@@ -218,6 +223,12 @@ public:
     void SendMessageToObjectUsers(const MessageIdentifier& message);
     void NotifyDataUsers(int kind);
     void SetChannelsDirty(uint32_t channels, bool indicesChanged);
+
+    // --- collision data for the physics kit
+    CollisionMeshData& GetCollisionMesh() { return m_CollisionMesh; }
+    PhysicsKitMesh* GetSharedConvexMesh() { return m_CollisionMesh.GetSharedConvexMesh(*this); }
+    PhysicsKitMesh* GetSharedTriangleMesh() { return m_CollisionMesh.GetSharedTriangleMesh(*this); }
+    void SetMeshUsageFlags(int flags) { m_MeshUsageFlags = flags; }
 
     // --- copies
     void CopyTransformed(const Mesh& source, const Matrix4x4f& matrix);
@@ -265,6 +276,7 @@ private:
     bool m_IndicesDirty;
     bool m_MarkedDynamic;
     bool m_VertexColorsSwizzled;
+    CollisionMeshData m_CollisionMesh;
 };
 
 // Registers NamedObject (and its bases) first when they are missing.

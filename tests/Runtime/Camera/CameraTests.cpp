@@ -358,6 +358,7 @@ TEST_F(CameraTest, RendererMaterialsAndLightmapIndex)
 
     PPtr<Halvo::Material> material;
     material.SetInstanceID(1234);
+    renderer->SetMaterialCount(3);
     renderer->SetMaterial(material, 2);
     EXPECT_EQ(renderer->GetMaterialCount(), 3);
     EXPECT_EQ(renderer->GetMaterial(2).GetInstanceID(), 1234);
@@ -370,8 +371,10 @@ TEST_F(CameraTest, RendererMaterialsAndLightmapIndex)
     {
         LogCapture capture;
         renderer->SetMaterial(material, -1);
+        // The list does not grow by storing past it.
+        renderer->SetMaterial(material, 3);
         renderer->SetLightmapIndex(300);
-        EXPECT_EQ(capture.Entries().size(), 2u);
+        EXPECT_EQ(capture.Entries().size(), 3u);
     }
     // A refused lightmap index leaves none.
     EXPECT_EQ(renderer->GetLightmapIndex(), -1);

@@ -211,7 +211,7 @@ TEST_F(RendererSceneTest, TheRendererFieldsSurviveAWriteAndRead)
     source->SetCastShadows(false);
     source->SetLightmapIndex(12);
     source->SetLightmapTilingOffset(Vector4f(0.5f, 0.25f, 0.125f, 2.0f));
-    source->SetMaterial(PPtr<Halvo::Material>(), 1);
+    source->SetMaterialCount(2);
     dynamic_array<uint8_t> data;
     ASSERT_TRUE(WriteObjectToVector(*source, data));
 

@@ -81,9 +81,9 @@ protected:
     std::vector<InstanceID> m_Meshes;
 };
 
-TEST_F(MeshBindingsTest, EveryMeshCallButCombiningIsBound)
+TEST_F(MeshBindingsTest, EveryMeshCallIsBound)
 {
-    EXPECT_EQ(CountNatives("HalvoEngine.Mesh::"), 40u);
+    EXPECT_EQ(CountNatives("HalvoEngine.Mesh::"), 41u);
 }
 
 TEST_F(MeshBindingsTest, ScriptBuiltQuadReadsBack)

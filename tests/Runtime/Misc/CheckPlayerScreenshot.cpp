@@ -28,6 +28,7 @@
 #include "tests/Runtime/Camera/RenderLoops/ForwardLightingReference.h"
 #include "tools/SampleData/SampleDataWriter.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
+#include "tools/SampleData/SampleMeshObjects.h"
 
 namespace
 {
@@ -227,12 +228,18 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
     int shapeCount = 0;
     const SampleShape* shapes = GetSampleShapes(&shapeCount);
     const SampleTexturedQuad& quad = GetSampleTexturedQuad();
-    // The shapes, then the checker quad.
-    for (int s = 0; s <= shapeCount; ++s)
+    int meshObjectCount = 0;
+    const SampleMeshObject* meshObjects = GetSampleMeshObjects(&meshObjectCount);
+    // The shapes, the checker quad, then the batched cubes and the script's mesh.
+    for (int s = 0; s <= shapeCount + meshObjectCount; ++s)
     {
         const bool textured = s == shapeCount;
-        const SamplePrimitiveMesh mesh = textured ? GetSampleQuadMesh() : GetSamplePrimitiveMesh(shapes[s].meshName);
-        const float* position = textured ? quad.position : shapes[s].position;
+        const SampleShape* shape = s < shapeCount ? &shapes[s] : (textured ? nullptr : &meshObjects[s - shapeCount - 1].shape);
+        const bool scripted = shape != nullptr && std::string(shape->name) == kSampleScriptMeshObject;
+        const SamplePrimitiveMesh mesh = textured ? GetSampleQuadMesh()
+                                                  : (scripted ? GetSampleScriptMesh() : GetSamplePrimitiveMesh(shape->meshName));
+        const float scale = s > shapeCount ? meshObjects[s - shapeCount - 1].scale : 1.0f;
+        const float* position = textured ? quad.position : shape->position;
         const Vector3f offset(position[0], position[1], position[2]);
         for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
         {
@@ -241,7 +248,7 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
             for (int k = 0; k < 3; ++k)
             {
                 const size_t index = mesh.triangles[t + k];
-                const Vector3f world = mesh.positions[index] + offset;
+                const Vector3f world = mesh.positions[index] * scale + offset;
                 normal += mesh.normals[index];
                 if (textured)
                 {
@@ -267,7 +274,7 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
             const ScreenVertex& c = triangle.v[2];
             if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) >= 0.0f)
                 continue;
-            const ColorRGBAf albedo = textured ? ColorRGBAf(1, 1, 1, 1) : ToColor(shapes[s].color);
+            const ColorRGBAf albedo = textured ? ColorRGBAf(1, 1, 1, 1) : ToColor(shape->color);
             triangle.lit = DiffuseLit(albedo, normal, towardLight, lightColor, ToColor(settings.ambient));
             triangle.textured = textured;
             triangles.push_back(triangle);
@@ -610,6 +617,59 @@ int main(int argc, char** argv)
             barPixels += showsBar ? 1 : 0;
         }
         std::printf("skinned bar: the bent segment checked (%d bar pixel)\n", barPixels);
+    }
+    // The script's mesh through the main camera at points inside the quad it built, one above the moved
+    // vertex's first place (so the frames' moves show), and the middle of every batched cube's front face.
+    {
+        const SampleCamera& camera = cameras[0];
+        const PixelRect rect = ToPixels(camera.viewport, width, height);
+        bool inFront = true;
+        const std::vector<ScreenTriangle> triangles = ProjectScene(camera, rect, inFront);
+        const Matrix4x4f worldToClip = WorldToClip(camera, rect);
+        int objectCount = 0;
+        const SampleMeshObject* objects = GetSampleMeshObjects(&objectCount);
+        std::vector<std::pair<std::string, Vector3f>> points;
+        for (int i = 0; i < objectCount; ++i)
+        {
+            const SampleShape& shape = objects[i].shape;
+            const Vector3f at(shape.position[0], shape.position[1], shape.position[2]);
+            if (std::string(shape.name) == kSampleScriptMeshObject)
+            {
+                points.push_back({"script mesh", at + Vector3f(0.12f, 0.12f, 0.0f)});
+                points.push_back({"script mesh", at + Vector3f(0.38f, 0.2f, 0.0f)});
+                points.push_back({"script mesh's moved corner", at + Vector3f(0.42f, 0.52f, 0.0f)});
+            }
+            else
+                // Off the face's diagonal, where its two triangles meet.
+                points.push_back({shape.name, at + Vector3f(0.25f, -0.15f, -0.5f) * objects[i].scale});
+        }
+        int checkedPoints = 0;
+        for (const std::pair<std::string, Vector3f>& point : points)
+        {
+            const Vector4f clip = ToClip(worldToClip, point.second);
+            const int x = static_cast<int>(rect.left + (clip.x / clip.w + 1.0f) * 0.5f * (rect.right - rect.left));
+            const int y = static_cast<int>(rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * (rect.top - rect.bottom));
+            ColorRGBAf color;
+            if (x < 0 || y < 0 || x >= width || y >= height ||
+                Shade(triangles, x + 0.5f, y + 0.5f, true, color) != kCovered)
+            {
+                std::fprintf(stderr, "the %s is not in plain view at (%d, %d)\n", point.first.c_str(), x, y);
+                ++differences;
+                continue;
+            }
+            const int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
+            const unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
+            ++checkedPoints;
+            if (std::abs(pixel[0] - expected[0]) > gChannelTolerance ||
+                std::abs(pixel[1] - expected[1]) > gChannelTolerance ||
+                std::abs(pixel[2] - expected[2]) > gChannelTolerance)
+            {
+                if (++differences <= 10)
+                    std::fprintf(stderr, "%s at (%d, %d): %d %d %d, expected %d %d %d\n", point.first.c_str(), x, y,
+                                 pixel[0], pixel[1], pixel[2], expected[0], expected[1], expected[2]);
+            }
+        }
+        std::printf("script mesh and batched cubes: %d points checked\n", checkedPoints);
     }
     if (differences > 10)
         std::fprintf(stderr, "... %d differences in all\n", differences);

@@ -306,6 +306,8 @@ protected:
         filter->SetSharedMesh(mesh);
         MeshRenderer* renderer = Make<MeshRenderer>(CLASS_MeshRenderer);
         gameObject->AttachComponent(*renderer);
+        if (renderer->GetMaterialCount() < 1)
+            renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
         gameObject->Activate();
         return renderer;
