@@ -44,6 +44,15 @@ if(HALVO_BUILD_FUZZ)
         message(WARNING "HALVO_BUILD_FUZZ needs clang (libFuzzer); no fuzz targets are built")
     endif()
 endif()
+# A test build links two hundred programs that each carry the engine, and the fuzz build seventeen: lld links
+# them in well under half of ld.bfd's time (docs/test-budget.md). Release and benchmark builds keep the
+# default linker.
+if(HALVO_BUILD_TESTS OR HALVO_BUILD_FUZZ)
+    find_program(HALVO_LLD NAMES ld.lld)
+    if(HALVO_LLD)
+        target_link_options(halvo_options INTERFACE -fuse-ld=lld)
+    endif()
+endif()
 if(HALVO_BUILD_TESTS)
     # Test builds keep asserts and the expensive validation checks on.
     target_compile_definitions(halvo_options INTERFACE HALVO_ASSERTS=1 HALVO_VALIDATION=1)
