@@ -17,7 +17,10 @@ const std::vector<InternalCallEntry>& AllEntries()
              {&GetBehaviourInternalCalls, &GetTimeInternalCalls, &GetRandomInternalCalls, &GetDebugInternalCalls,
               &GetObjectInternalCalls, &GetComponentInternalCalls, &GetGameObjectInternalCalls,
               &GetTransformInternalCalls, &GetMathInternalCalls, &GetGradientInternalCalls, &GetCameraInternalCalls,
-              &GetRenderLayerInternalCalls, &GetScreenInternalCalls, &GetTextureInternalCalls, &GetMeshInternalCalls,
+              &GetRenderLayerInternalCalls, &GetScreenInternalCalls,
+              &GetFontInternalCalls,
+              &GetRenderTextureInternalCalls,
+              &GetTextureInternalCalls, &GetMeshInternalCalls,
               &GetMaterialInternalCalls, &GetPhysicsInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
               &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls})

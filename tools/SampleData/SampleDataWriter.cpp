@@ -29,6 +29,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 #include <cmath>
@@ -364,6 +365,9 @@ bool AddBuiltinFont(DataFolderWriter& writer, std::vector<Object*>& made, std::m
     Halvo::SavedTexEnv mainTex;
     mainTex.texture = PPtr<Texture>(texture);
     material->GetSavedProperties().texEnvs[Glazework::PropertyNameToID("_MainTex")] = mainTex;
+    // The built-in font material shows the built-in font's glyphs.
+    if (Halvo::Material* fontMaterial = DynamicObjectCast<Halvo::Material>(byName["Font.mat"]))
+        fontMaterial->GetSavedProperties().texEnvs[Glazework::PropertyNameToID("_MainTex")] = mainTex;
     font->SetConvertCase(Font::kDynamicFont);
     font->SetFontSize(kBuiltinFontSize);
     font->SetLineSpacing(lineSpacing);
@@ -673,6 +677,9 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
         if (gameObjects.size() > 1)
             camera->SetDepth(static_cast<float>(gameObjects.size() - 1));
     }
+    // The text mesh goes into the level before the cameras.
+    gameObjects.insert(gameObjects.begin(),
+                       CreateSampleTextMesh(builtins.count("Font.mat") != 0 ? builtins.at("Font.mat") : nullptr));
     for (const SampleShape& shape : kSampleShapes)
     {
         Halvo::Material* material = CreateShapeMaterial(shape, builtins, made);

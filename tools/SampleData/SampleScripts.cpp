@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
+#include "tools/SampleData/SampleTextMesh.h"
 
 namespace
 {
@@ -186,7 +187,20 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         LogFailure(std::string("The level has no GUI texture object ") + GetSampleGUITexture().name, __LINE__);
         return false;
     }
-    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button});
+    ScriptObjectSpec text;
+    text.className = kSampleTextMeshScriptClass;
+    for (Object* object : made)
+    {
+        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
+        if (gameObject != nullptr && std::string(gameObject->GetName()) == GetSampleTextMesh().name)
+            text.gameObject = gameObject;
+    }
+    if (text.gameObject == nullptr)
+    {
+        LogFailure(std::string("The level has no text mesh object ") + GetSampleTextMesh().name, __LINE__);
+        return false;
+    }
+    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button, text});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
