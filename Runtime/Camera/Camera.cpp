@@ -1014,12 +1014,12 @@ void Camera::RenderDepthTexture(RenderTexture*& field, int colorFormat, Shader* 
     if (field != nullptr)
     {
         if (buffers != nullptr)
-            buffers->ReleaseTempBuffer(field);
+            buffers->ReleaseTemporaryBuffer(field);
         field = nullptr;
     }
     if (buffers == nullptr)
         return;
-    field = buffers->GetTempBuffer(kTempBufferCameraSize, kTempBufferCameraSize, kDepthTextureFormat, colorFormat, 0,
+    field = buffers->AcquireTemporaryBuffer(kTempBufferCameraSize, kTempBufferCameraSize, kDepthTextureFormat, colorFormat, 0,
                                    kTempBufferReadWriteLinear);
     if (field == nullptr)
         return;
@@ -1048,7 +1048,7 @@ void Camera::ReleaseDepthTextures()
     for (RenderTexture** field : {&m_DepthTexture, &m_DepthNormalsTexture})
     {
         if (*field != nullptr && buffers != nullptr)
-            buffers->ReleaseTempBuffer(*field);
+            buffers->ReleaseTemporaryBuffer(*field);
         *field = nullptr;
     }
 }

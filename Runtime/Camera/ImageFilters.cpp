@@ -46,7 +46,7 @@ RenderTexture* AcquireFilterTexture(bool depth, bool hdr)
     const int colorFormat = hdr ? device->GetDefaultHDRRTFormat() : device->GetDefaultRTFormat();
     const int readWrite =
         !hdr && GetActiveColorSpace() == kLinearColorSpace ? kTempBufferReadWriteSRGB : kTempBufferReadWriteLinear;
-    RenderTexture* texture = manager->GetTempBuffer(kTempBufferCameraSize, kTempBufferCameraSize,
+    RenderTexture* texture = manager->AcquireTemporaryBuffer(kTempBufferCameraSize, kTempBufferCameraSize,
                                                     depth ? kTempBufferDepth24 : kTempBufferNoDepth, colorFormat, 0,
                                                     readWrite);
     if (texture == nullptr)
@@ -62,7 +62,7 @@ void ReleaseToPool(RenderTexture* texture)
 {
     RenderBufferManager* manager = GetRenderBufferManagerPtr();
     if (texture != nullptr && manager != nullptr)
-        manager->ReleaseTempBuffer(texture);
+        manager->ReleaseTemporaryBuffer(texture);
 }
 
 void DrawBlitQuad(GfxDevice& device, bool flipped)

@@ -530,7 +530,7 @@ RenderTexture* RenderShadowMap(ShadowCullData& cullData, const MinMaxAABB& recei
     if (!CalculateShadowMapSize(lightType, light.GetScreenRect(), cullData.viewportWidth, cullData.viewportHeight,
                                 cullData.resolutionShift, cullData.cascadeCount, size))
         return nullptr;
-    RenderTexture* map = buffers->GetTempBuffer(size.width, size.height, 1, size.format, size.cube ? 1u : 0u, 1);
+    RenderTexture* map = buffers->AcquireTemporaryBuffer(size.width, size.height, 1, size.format, size.cube ? 1u : 0u, 1);
     if (map == nullptr)
         return nullptr;
     if (size.cube && map->GetDimension() != kTexDimCUBE)
@@ -541,7 +541,7 @@ RenderTexture* RenderShadowMap(ShadowCullData& cullData, const MinMaxAABB& recei
     map->SetFilterMode(size.format == kFormatShadowMap ? 1 : 0);
     if (!map->IsCreated() && !map->Create())
     {
-        buffers->ReleaseTempBuffer(map);
+        buffers->ReleaseTemporaryBuffer(map);
         return nullptr;
     }
 
@@ -557,7 +557,7 @@ RenderTexture* RenderShadowMap(ShadowCullData& cullData, const MinMaxAABB& recei
     if (casters.empty())
     {
         intermediates.resize_uninitialized(intermediateCount);
-        buffers->ReleaseTempBuffer(map);
+        buffers->ReleaseTemporaryBuffer(map);
         return nullptr;
     }
 

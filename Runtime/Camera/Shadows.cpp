@@ -416,7 +416,7 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, int shadowType, float 
         global->SetVector(Glazework::PropertyNameToID("halvo_ShadowBlurParams"),
                           Vector4f(0.2f / farPlane, 4.0f * softnessFade / farPlane, 0.0f, 0.0f));
     source->SetFilterMode(0);
-    RenderTexture* destination = buffers->GetTempBuffer(kTempBufferCameraSize, kTempBufferCameraSize,
+    RenderTexture* destination = buffers->AcquireTemporaryBuffer(kTempBufferCameraSize, kTempBufferCameraSize,
                                                         kTempBufferNoDepth, 0, 0, kTempBufferReadWriteDefault);
     if (destination == nullptr)
         return source;
@@ -445,7 +445,7 @@ RenderTexture* BlurScreenShadowMap(RenderTexture* source, int shadowType, float 
     // The destination is already current.
     Blit(source, destination, material, 0, false);
 
-    buffers->ReleaseTempBuffer(source);
+    buffers->ReleaseTemporaryBuffer(source);
     device->SetDeviceFlagD(savedFlag);
     return destination;
 }

@@ -91,6 +91,8 @@ public:
     virtual void SetRasterState(const DeviceRasterState* state) = 0;
     virtual void SetDepthState(const DeviceDepthState* state) = 0;
     virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
+    // The surface's old contents need not survive its next bind; devices that cannot drop them ignore it.
+    virtual void DiscardSurfaceContents(RenderSurfaceHandle&) {}
     virtual void SetDeviceFlagC(int value) = 0;
     virtual int GetDeviceFlagC() const = 0;
     virtual void SetUserBackfaceMode(bool enable) = 0;

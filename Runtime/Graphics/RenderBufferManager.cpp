@@ -1,153 +1,202 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 
-#include <algorithm>
+#include <cstdlib>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderView.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
+#include "core-math/ColorSpace.h"
 
 namespace
 {
 const char* const kRenderBufferManagerFile = "Runtime/Graphics/RenderBufferManager";
 // Pooled textures belong to no scene and are never written out.
 const int kDontSaveHideFlag = 4;
+const int kNodeBubbleSize = 32768;
 RenderBufferManager* gRenderBufferManager = nullptr;
+MemoryPool* gNodePool = nullptr;
 
-// The pixel size a request of -1 stands for.
-void ResolveCameraSize(int& width, int& height)
+bool IsPowerOfTwo(int value)
 {
-    int targetWidth, targetHeight;
-    if (GetRenderViewHooks().targetPixelSize == nullptr ||
-        !GetRenderViewHooks().targetPixelSize(targetWidth, targetHeight))
-        return;
-    if (width == kTempBufferCameraSize)
-        width = targetWidth;
-    if (height == kTempBufferCameraSize)
-        height = targetHeight;
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
+RenderTexture* Resolve(InstanceID id)
+{
+    return DynamicObjectCast<RenderTexture>(Object::FindLoadedObjectByID(id));
+}
+
+void DestroyTexture(InstanceID id)
+{
+    if (RenderTexture* texture = Resolve(id))
+        DestroySingleObject(texture);
 }
 } // namespace
 
-RenderBufferManager::RenderBufferManager() : m_Frame(0) {}
+void* AllocateFreeBufferNode(size_t bytes)
+{
+    // Made on first use, sized to the list's node, and kept: nodes freed late in exit still find it.
+    if (gNodePool == nullptr)
+        gNodePool = HALVO_NEW(MemoryPool, kMemPoolAlloc)(true, "mempoolalloc", static_cast<int>(bytes),
+                                                         kNodeBubbleSize, kMemPoolAlloc);
+    void* block = bytes <= gNodePool->GetBlockSize() ? gNodePool->Allocate(bytes) : nullptr;
+    // The list never gets null: a pool that cannot grow is out of memory, which ends the process.
+    if (block == nullptr)
+    {
+        GetMemoryManager().ReportOutOfMemory(bytes, 16, kMemPoolAlloc, __LINE__, __FILE__);
+        std::abort();
+    }
+    return block;
+}
+
+void DeallocateFreeBufferNode(void* block, size_t)
+{
+    if (gNodePool != nullptr)
+        gNodePool->Deallocate(block);
+}
+
+RenderBufferManager::RenderBufferManager() : m_CreatedCount(0), m_CurrentFrame(0) {}
 
 RenderBufferManager::~RenderBufferManager() = default;
 
-bool RenderBufferManager::IsAlive(const Buffer& buffer)
+bool RenderBufferManager::IsTaken(const RenderTexture* texture) const
 {
-    return Object::FindLoadedObjectByID(buffer.textureID) == buffer.texture;
+    return texture != nullptr && m_TakenBuffers.count(texture->GetInstanceID()) != 0;
 }
 
-RenderTexture* RenderBufferManager::GetTempBuffer(int width, int height, int depthFormat, int colorFormat,
-                                                  uint32_t options, int readWrite)
+RenderTexture* RenderBufferManager::AcquireTemporaryBuffer(int width, int height, int depthFormat, int colorFormat,
+                                                           uint32_t options, int readWriteMode)
 {
-    if (width == kTempBufferCameraSize || height == kTempBufferCameraSize)
-        ResolveCameraSize(width, height);
+    GfxDevice* device = GetGraphicsDevice();
+    const int defaultFormat = device != nullptr ? device->GetDefaultRTFormat() : 0;
+    const int hdrFormat = device != nullptr ? device->GetDefaultHDRRTFormat() : 0;
+    if (colorFormat == 7)
+        colorFormat = defaultFormat;
+    if (colorFormat == 9)
+        colorFormat = hdrFormat;
+    const bool cube = (options & kTempBufferCube) != 0;
+    const int dimension = cube ? kTexDimCUBE : kTexDim2D;
+    const bool linear = GetActiveColorSpace() == kLinearColorSpace;
+    const bool sRGB = (readWriteMode == kTempBufferReadWriteSRGB || (readWriteMode == 0 && linear)) &&
+                      colorFormat != hdrFormat;
+    const bool depthSurfaceOption = (options & kTempBufferDepthSurfaceOption) != 0;
+
     if (width < 1 || height < 1)
     {
-        LogMessage("Temporary render buffer size must be at least 1 x 1.", 0, kRenderBufferManagerFile,
-                   __LINE__, kLogModeError, 0);
-        return nullptr;
+        if (cube)
+            return nullptr;
+        Rectf rect;
+        Matrix4x4f projection;
+        bool hdr = false;
+        if (GetRenderViewHooks().currentCamera == nullptr || !GetRenderViewHooks().currentCamera(rect, projection, hdr))
+            return nullptr;
+        if (width == kTempBufferCameraSize)
+            width = static_cast<int>(rect.width + 0.5f);
+        if (height == kTempBufferCameraSize)
+            height = static_cast<int>(rect.height + 0.5f);
     }
-    for (Buffer& buffer : m_Buffers)
+    if (cube && (!IsPowerOfTwo(width) || width != height))
+        return nullptr;
+
+    for (FreeList::iterator it = m_FreeBuffers.begin(); it != m_FreeBuffers.end(); ++it)
     {
-        if (buffer.taken || buffer.width != width || buffer.height != height || buffer.depthFormat != depthFormat ||
-            buffer.colorFormat != colorFormat || buffer.options != options || buffer.readWrite != readWrite ||
-            !IsAlive(buffer))
+        RenderTexture* texture = Resolve(it->texture);
+        if (texture == nullptr || texture->GetDepthFormat() != depthFormat ||
+            texture->GetColorFormat() != colorFormat || texture->GetDimension() != dimension ||
+            texture->GetSRGB() != sRGB || texture->GetDepthSurfaceOption() != depthSurfaceOption ||
+            texture->GetDataWidth() != width || texture->GetDataHeight() != height)
             continue;
-        buffer.taken = true;
-        buffer.lastUsedFrame = m_Frame;
-        return buffer.texture;
+        m_FreeBuffers.erase(it);
+        m_TakenBuffers.insert(texture->GetInstanceID());
+        // The previous user's sampler settings do not carry over.
+        texture->GetSettings().Reset();
+        texture->GetSettings().m_WrapMode = TextureSettings::kWrapClamp;
+        const bool discard = (options & kTempBufferDiscardContents) != 0;
+        texture->SetContentsDiscardable(discard);
+        if (discard)
+            texture->MarkContentsDiscardable();
+        return texture;
     }
-    // Textures destroyed elsewhere (a level unload) leave the pool before it grows.
-    m_Buffers.erase(std::remove_if(m_Buffers.begin(), m_Buffers.end(),
-                                   [](const Buffer& buffer) { return !IsAlive(buffer); }),
-                    m_Buffers.end());
-    RenderTexture* texture = static_cast<RenderTexture*>(
-        Object::CreateByClassID(CLASS_RenderTexture, 0, kMemRenderer, CreateAndRegister));
+
+    ++m_CreatedCount;
+    RenderTexture* texture =
+        static_cast<RenderTexture*>(Object::CreateByClassID(CLASS_RenderTexture, 0, kMemRenderer, CreateAndRegister));
     if (texture == nullptr)
-    {
-        LogMessage("A temporary render buffer could not be made.", 0, kRenderBufferManagerFile, __LINE__,
-                   kLogModeError, 0);
         return nullptr;
-    }
+    texture->Reset();
     texture->SetHideFlags(kDontSaveHideFlag);
-    texture->SetSize(width, height);
+    texture->SetName(FormatString("TempBuffer %d", m_CreatedCount).c_str());
+    texture->SetWidth(width);
+    texture->SetHeight(height);
     texture->SetColorFormat(colorFormat);
     texture->SetDepthFormat(depthFormat);
-    texture->Create();
-    Buffer buffer = {texture,     texture->GetInstanceID(), width,   height, depthFormat,
-                     colorFormat, options,                  readWrite, m_Frame, true};
-    m_Buffers.push_back(buffer);
+    texture->SetDimension(dimension);
+    texture->SetSRGB(sRGB);
+    texture->SetDepthSurfaceOption(depthSurfaceOption);
+    texture->PostLoad(4);
+    m_TakenBuffers.insert(texture->GetInstanceID());
     return texture;
 }
 
-void RenderBufferManager::ReleaseTempBuffer(RenderTexture* texture)
+void RenderBufferManager::ReleaseTemporaryBuffer(RenderTexture* texture)
 {
-    for (Buffer& buffer : m_Buffers)
-    {
-        if (texture != nullptr && buffer.texture == texture && buffer.taken)
-        {
-            buffer.taken = false;
-            buffer.lastUsedFrame = m_Frame;
-            return;
-        }
-    }
-    LogMessage("Releasing a temporary render buffer that is not taken.", 0, kRenderBufferManagerFile,
-               __LINE__, kLogModeError, 0);
-}
-
-int RenderBufferManager::GetFreeCount() const
-{
-    int count = 0;
-    for (const Buffer& buffer : m_Buffers)
-        count += buffer.taken ? 0 : 1;
-    return count;
-}
-
-bool RenderBufferManager::IsTaken(const RenderTexture* texture) const
-{
-    for (const Buffer& buffer : m_Buffers)
-    {
-        if (buffer.texture == texture)
-            return buffer.taken;
-    }
-    return false;
-}
-
-void RenderBufferManager::GarbageCollect(int framesDelay)
-{
-    TraceServiceCall("RenderBufferManager::GarbageCollect");
-    RenderBufferManager* manager = gRenderBufferManager;
-    if (manager == nullptr)
+    if (texture == nullptr)
         return;
-    ++manager->m_Frame;
-    const int frame = manager->m_Frame;
-    std::vector<Buffer> kept;
-    std::vector<Buffer> dropped;
-    for (const Buffer& buffer : manager->m_Buffers)
+    const InstanceID id = texture->GetInstanceID();
+    std::set<InstanceID>::iterator taken = m_TakenBuffers.find(id);
+    if (taken == m_TakenBuffers.end())
     {
-        if (!IsAlive(buffer))
-            continue;
-        if (!buffer.taken && frame - buffer.lastUsedFrame > framesDelay)
-            dropped.push_back(buffer);
+        LogMessage("Attempting to release RenderTexture that were not gotten as a temp buffer", 0,
+                   kRenderBufferManagerFile, __LINE__, kLogModeError, id);
+        return;
+    }
+    m_TakenBuffers.erase(taken);
+    m_FreeBuffers.push_back(FreeBuffer{m_CurrentFrame, id});
+}
+
+void RenderBufferManager::ExpireUnusedBuffers()
+{
+    TraceServiceCall("RenderBufferManager::ExpireUnusedBuffers");
+    ++m_CurrentFrame;
+    for (FreeList::iterator it = m_FreeBuffers.begin(); it != m_FreeBuffers.end();)
+    {
+        // Unsigned: a counter that wrapped reads below the release frame.
+        if (m_CurrentFrame - it->releaseFrame > kFramesBeforeExpiry || m_CurrentFrame < it->releaseFrame)
+        {
+            const InstanceID id = it->texture;
+            it = m_FreeBuffers.erase(it);
+            DestroyTexture(id);
+        }
         else
-            kept.push_back(buffer);
+            ++it;
     }
-    manager->m_Buffers.swap(kept);
-    for (const Buffer& buffer : dropped)
-    {
-        if (RenderTexture::GetActive() == buffer.texture)
-            RenderTexture::ClearActive();
-        DestroySingleObject(buffer.texture);
-    }
+}
+
+void RenderBufferManager::ReleaseAll()
+{
+    TraceServiceCall("RenderBufferManager::ReleaseAll");
+    std::set<InstanceID> taken;
+    taken.swap(m_TakenBuffers);
+    for (InstanceID id : taken)
+        DestroyTexture(id);
+    FreeList released;
+    released.swap(m_FreeBuffers);
+    for (const FreeBuffer& entry : released)
+        DestroyTexture(entry.texture);
 }
 
 void RenderBufferManager::Cleanup()
 {
     TraceServiceCall("RenderBufferManager::Cleanup");
     if (gRenderBufferManager != nullptr)
-        gRenderBufferManager->m_Buffers.clear();
+    {
+        gRenderBufferManager->m_TakenBuffers.clear();
+        gRenderBufferManager->m_FreeBuffers.clear();
+    }
 }
 
 void InitRenderBufferManager()
@@ -165,4 +214,9 @@ void CleanupRenderBufferManager()
 RenderBufferManager* GetRenderBufferManagerPtr()
 {
     return gRenderBufferManager;
+}
+
+RenderBufferManager& GetRenderBufferManager()
+{
+    return *gRenderBufferManager;
 }

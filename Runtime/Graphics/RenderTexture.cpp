@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderView.h"
+#include "core-math/ColorSpace.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -28,7 +29,8 @@ std::vector<RenderTexture*>& LiveRenderTextures()
 }
 
 RenderTexture::SetGlobalTextureFunc gSetGlobalTexture = nullptr;
-int gRenderTextureMemory = 0;
+RenderTexture::ResetTexEnvPlacementFunc gResetTexEnvPlacement = nullptr;
+int64_t gRenderTextureMemory = 0;
 
 bool IsPowerOfTwo(int value)
 {
@@ -61,11 +63,10 @@ bool DepthSamplesNatively(int colorFormat)
 
 RenderTexture::RenderTexture(MemoryLabel label)
     : Texture(label), m_Width(256), m_Height(256), m_VolumeDepth(1), m_ColorFormat(0), m_DepthFormat(2),
-      m_Dimension(kTexDim2D), m_MipMap(false), m_SRGB(false), m_ContentsDiscardable(false), m_DepthIsTexture(false),
-      m_DepthTextureID(NewTextureID())
+      m_Dimension(kTexDim2D), m_MipMap(false), m_SRGB(false), m_ContentsDiscardable(false),
+      m_DepthSurfaceOption(false), m_DepthIsTexture(false), m_DepthTextureID(NewTextureID())
 {
     GetSettings().m_WrapMode = TextureSettings::kWrapClamp;
-    LiveRenderTextures().push_back(this);
 }
 
 RenderTexture::~RenderTexture()
@@ -108,6 +109,10 @@ void RenderTexture::TransferTypeTree(TypeTreeTransfer& transfer)
 void RenderTexture::PostLoad(int mode)
 {
     Texture::PostLoad(mode);
+    // Joins the list, or moves to its end when it was in it already.
+    std::vector<RenderTexture*>& live = LiveRenderTextures();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    live.push_back(this);
     m_Width = m_Width < 1 ? 1 : m_Width;
     m_Height = m_Height < 1 ? 1 : m_Height;
     m_VolumeDepth = m_VolumeDepth < 1 ? 1 : m_VolumeDepth;
@@ -130,33 +135,20 @@ bool RenderTexture::RefuseWhileCreated(const char* message) const
     return true;
 }
 
-void RenderTexture::SetSize(int width, int height)
-{
-    if (width < 1 || height < 1)
-    {
-        LogMessage("Render texture size must be at least 1 x 1.", 0, kRenderTextureFile, __LINE__, kLogModeError,
-                   GetInstanceID());
-        return;
-    }
-    // A size change of a created texture drops its surfaces; they are made again on next use.
-    if (IsCreated() && (width != m_Width || height != m_Height))
-        Release();
-    m_Width = width;
-    m_Height = height;
-}
-
 void RenderTexture::SetWidth(int width)
 {
-    if (width == m_Width || RefuseWhileCreated("Resizing of render texture that is loaded not supported!"))
+    if (RefuseWhileCreated("Resizing of render texture that is loaded not supported!"))
         return;
     m_Width = width;
+    RefreshTexelSize();
 }
 
 void RenderTexture::SetHeight(int height)
 {
-    if (height == m_Height || RefuseWhileCreated("Resizing of render texture that is loaded not supported!"))
+    if (RefuseWhileCreated("Resizing of render texture that is loaded not supported!"))
         return;
     m_Height = height;
+    RefreshTexelSize();
 }
 
 void RenderTexture::SetColorFormat(int format)
@@ -196,28 +188,46 @@ void RenderTexture::SetDimension(int dimension)
     m_Dimension = dimension;
 }
 
-void RenderTexture::SetSRGBReadWrite(bool sRGB)
+void RenderTexture::SetSRGB(bool sRGB)
 {
-    if (sRGB == m_SRGB || RefuseWhileCreated("Changing srgb mode of render texture that is loaded not supported!"))
+    if (RefuseWhileCreated("Changing srgb mode of render texture that is loaded not supported!"))
         return;
-    m_SRGB = sRGB;
+    GfxDevice* device = GetGraphicsDevice();
+    const int hdrFormat = device != nullptr ? device->GetDefaultHDRRTFormat() : -1;
+    m_SRGB = sRGB && GetActiveColorSpace() == kLinearColorSpace && m_ColorFormat != hdrFormat;
 }
 
-int RenderTexture::EstimateRenderTextureMemory(int width, int height, int depth, int colorFormat, int depthFormat,
-                                               int dimension, bool mipMap)
+void RenderTexture::MarkContentsDiscardable()
 {
-    int bpp = 0;
+    GfxDevice* device = GetGraphicsDevice();
+    if (device == nullptr || !IsCreated())
+        return;
+    device->DiscardSurfaceContents(m_ColorSurface);
+    device->DiscardSurfaceContents(m_DepthSurface);
+}
+
+void RenderTexture::SetSRGBWriteForTarget(const RenderTexture* texture)
+{
+    if (GfxDevice* device = GetGraphicsDevice())
+        device->SetDeviceFlagC(GetActiveColorSpace() == kLinearColorSpace && (texture == nullptr || texture->m_SRGB));
+}
+
+int64_t RenderTexture::EstimateRenderTextureMemory(int width, int height, int depth, int colorFormat,
+                                                   int depthFormat, int dimension, bool mipMap)
+{
+    int64_t bpp = 0;
     if (!DepthSamplesNatively(colorFormat) && colorFormat >= 0 && colorFormat < kRenderTextureFormatCount)
         bpp = kColorBytesPerPixel[colorFormat];
-    int color = width * height * bpp;
+    const int64_t pixels = static_cast<int64_t>(width) * height;
+    int64_t color = pixels * bpp;
     if (dimension == kTexDimCUBE)
         color *= 6;
     if (dimension == kTexDim3D)
         color *= depth;
     if (mipMap && DeviceGeneratesRenderTextureMips())
         color += color / 3;
-    const int depthBytes = depthFormat >= 0 && depthFormat <= 2 ? kDepthBytes[depthFormat] : 0;
-    return color + width * height * depthBytes;
+    const int64_t depthBytes = depthFormat >= 0 && depthFormat <= 2 ? kDepthBytes[depthFormat] : 0;
+    return color + pixels * depthBytes;
 }
 
 bool RenderTexture::IsEnabled()
@@ -230,7 +240,7 @@ bool RenderTexture::Create()
     if (!IsEnabled())
         return false;
     GfxDevice& device = *GetGraphicsDevice();
-    const int estimate = EstimateRenderTextureMemory(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat,
+    const int64_t estimate = EstimateRenderTextureMemory(m_Width, m_Height, m_VolumeDepth, m_ColorFormat, m_DepthFormat,
                                                      m_Dimension, m_MipMap);
     if (IsCreated())
         gRenderTextureMemory -= estimate;
@@ -406,6 +416,18 @@ Glazework::TexEnv* RenderTexture::SetGlobalTexture(ShaderPropertyID property)
     return gSetGlobalTexture != nullptr ? gSetGlobalTexture(property, this) : nullptr;
 }
 
+void RenderTexture::BindAsGlobalTexture(ShaderPropertyID property)
+{
+    Glazework::TexEnv* environment = SetGlobalTexture(property);
+    if (environment != nullptr && gResetTexEnvPlacement != nullptr)
+        gResetTexEnvPlacement(environment);
+}
+
+void RenderTexture::SetResetTexEnvPlacementHook(ResetTexEnvPlacementFunc func)
+{
+    gResetTexEnvPlacement = func;
+}
+
 void RenderTexture::SetGlobalTextureHook(SetGlobalTextureFunc func)
 {
     gSetGlobalTexture = func;
@@ -480,6 +502,17 @@ RenderTexture* RenderTexture::GetActive()
 int RenderTexture::GetLiveCount()
 {
     return static_cast<int>(LiveRenderTextures().size());
+}
+
+RenderTexture* RenderTexture::GetLiveAt(int index)
+{
+    const std::vector<RenderTexture*>& live = LiveRenderTextures();
+    return index >= 0 && static_cast<size_t>(index) < live.size() ? live[static_cast<size_t>(index)] : nullptr;
+}
+
+int64_t RenderTexture::GetTotalMemory()
+{
+    return gRenderTextureMemory;
 }
 
 void RegisterClass_RenderTexture()

@@ -4,6 +4,8 @@
 // on first use as a target or grab destination. The class keeps every live render texture so level
 // loading can release them all; the active one is held by the device. Main thread only.
 
+#include <cstdint>
+
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Graphics/Texture.h"
 
@@ -35,8 +37,8 @@ public:
     bool HasMipMap() const override { return m_MipMap; }
     void ApplySettings() override;
 
-    // A size below 1 is refused (logged). While created the size stays (logged); otherwise stored.
-    void SetSize(int width, int height);
+    // Any value is stored (Create refuses sizes below 1), then the texel size follows. Refused (logged)
+    // while created: release the texture first.
     void SetWidth(int width);
     void SetHeight(int height);
     // Format 7 stores the device's default format. Refused (logged) while created.
@@ -46,9 +48,16 @@ public:
     int GetDepthFormat() const { return m_DepthFormat; }
     void SetDimension(int dimension);
     void SetMipMap(bool mipMap) { m_MipMap = mipMap; }
-    void SetSRGBReadWrite(bool sRGB);
-    bool GetSRGBReadWrite() const { return m_SRGB; }
+    // sRGB only in the linear colour space and not for the default HDR format. Refused (logged) while
+    // created.
+    void SetSRGB(bool sRGB);
+    bool GetSRGB() const { return m_SRGB; }
     void SetContentsDiscardable(bool discardable) { m_ContentsDiscardable = discardable; }
+    bool GetContentsDiscardable() const { return m_ContentsDiscardable; }
+    void SetDepthSurfaceOption(bool option) { m_DepthSurfaceOption = option; }
+    bool GetDepthSurfaceOption() const { return m_DepthSurfaceOption; }
+    // Tells the device the surfaces' old contents need not be kept; nothing while not created.
+    void MarkContentsDiscardable();
 
     // Makes the device surfaces (destroying old ones); false (logged) when they cannot be made.
     bool Create();
@@ -68,6 +77,10 @@ public:
     // Binds the texture to the property of the global property sheet through the shader library's hook;
     // null without a hook.
     Glazework::TexEnv* SetGlobalTexture(ShaderPropertyID property);
+    // The same, with the environment's transform reset (scale 1, offset 0).
+    void BindAsGlobalTexture(ShaderPropertyID property);
+    // Writes convert to sRGB when the colour space is linear and the target (null: the back buffer) is sRGB.
+    static void SetSRGBWriteForTarget(const RenderTexture* texture);
 
     // Whether the device can render to textures at all.
     static bool IsEnabled();
@@ -82,16 +95,24 @@ public:
     static bool SetActiveSurfaces(RenderSurfaceHandle color, RenderSurfaceHandle depth, RenderTexture* texture,
                                   int width, int height, int cubeFace, uint32_t flags);
     static RenderTexture* GetActive();
+    // Render textures that went through PostLoad, in the order they last did.
     static int GetLiveCount();
-    // Bytes the surfaces of a description take.
-    static int EstimateRenderTextureMemory(int width, int height, int depth, int colorFormat, int depthFormat,
+    static RenderTexture* GetLiveAt(int index);
+    // Bytes the surfaces of every created render texture take.
+    static int64_t GetTotalMemory();
+    // Bytes the surfaces of a description take; 64 bits, as a cube of large float faces passes 2^31.
+    static int64_t EstimateRenderTextureMemory(int width, int height, int depth, int colorFormat, int depthFormat,
                                            int dimension, bool mipMap);
 
     // How the shader library binds a texture to a property of its global sheet.
     typedef Glazework::TexEnv* (*SetGlobalTextureFunc)(ShaderPropertyID property, Texture* texture);
     static void SetGlobalTextureHook(SetGlobalTextureFunc func);
+    // How the shader library sets an environment's placement back to scale 1, offset 0.
+    typedef void (*ResetTexEnvPlacementFunc)(Glazework::TexEnv* environment);
+    static void SetResetTexEnvPlacementHook(ResetTexEnvPlacementFunc func);
 
-    // NamedObject fields, then m_Width and m_Height.
+    // NamedObject fields, the size, the depth before the colour format, the two flags, then the sampler
+    // settings.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     static int GetClassIDStatic() { return CLASS_RenderTexture; }
@@ -109,6 +130,7 @@ private:
     bool m_MipMap;
     bool m_SRGB;
     bool m_ContentsDiscardable;
+    bool m_DepthSurfaceOption;
     bool m_DepthIsTexture;
     TextureID m_DepthTextureID;
     RenderSurfaceHandle m_ColorSurface;
@@ -120,6 +142,12 @@ template <class TransferFunction> inline void RenderTexture::Transfer(TransferFu
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_Width, "m_Width");
     transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_DepthFormat, "m_DepthFormat");
+    transfer.Transfer(m_ColorFormat, "m_ColorFormat");
+    transfer.Transfer(m_MipMap, "m_MipMap");
+    transfer.Transfer(m_SRGB, "m_SRGB");
+    transfer.Align();
+    transfer.Transfer(GetSettings(), "m_TextureSettings");
 }
 
 // Render-texture formats 1 (depth) and 3 (shadow-map depth).

@@ -33,6 +33,28 @@ unsigned NextPowerOfTwo(unsigned v)
     return v + 1;
 }
 
+// The largest side a dynamic font texture may have: the device's limit, at most 4096.
+unsigned DynamicTextureLimit()
+{
+    const int deviceLimit = gGraphicsCaps.maxTextureSize;
+    return std::min(kMaxDynamicTextureSize, deviceLimit > 0 ? static_cast<unsigned>(deviceLimit) : 0u);
+}
+
+// The largest glyph: the texture limit, or 4096 while no device has told its own.
+unsigned GlyphSizeLimit()
+{
+    const int deviceLimit = gGraphicsCaps.maxTextureSize;
+    return deviceLimit > 0 ? DynamicTextureLimit() : kMaxDynamicTextureSize;
+}
+
+// A power of two that wraps to 0 (a font size of 0) gives one tile over the whole width.
+unsigned TileSizeFor(unsigned wanted, unsigned current, unsigned textureWidth)
+{
+    if (wanted == 0)
+        wanted = textureWidth;
+    return std::min(textureWidth, std::max(current, wanted));
+}
+
 Texture2D* FontTexture(const PPtr<Texture>& texture)
 {
     return DynamicObjectCast<Texture2D>(texture.Get());
@@ -84,9 +106,7 @@ bool Font::RebuildTexture()
     m_CharacterRects.clear();
     ResetCaches();
 
-    const int deviceLimit = gGraphicsCaps.maxTextureSize;
-    const unsigned limit =
-        std::min(kMaxDynamicTextureSize, deviceLimit > 0 ? static_cast<unsigned>(deviceLimit) : 0u);
+    const unsigned limit = DynamicTextureLimit();
     if (m_TexWidth > limit || m_TexHeight > limit)
     {
         LogFontError("Failed to generate dynamic font texture, because all the needed characters do not fit onto "
@@ -134,7 +154,7 @@ bool Font::RebuildTexture()
     ResetPacking();
     m_TileIndex = 0;
     const unsigned wanted = NextPowerOfTwo(8u * static_cast<unsigned>(m_FontSize));
-    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, wanted));
+    m_TileSize = TileSizeFor(wanted, m_TileSize, m_TexWidth);
     return true;
 }
 
@@ -284,7 +304,7 @@ void Font::GrowTexture(int largestSize)
     else
         m_TexHeight *= 2;
     const unsigned wanted = NextPowerOfTwo(4u * static_cast<unsigned>(largestSize));
-    m_TileSize = std::min(m_TexWidth, std::max(m_TileSize, wanted));
+    m_TileSize = TileSizeFor(wanted, m_TileSize, m_TexWidth);
 }
 
 std::vector<uint16_t> Font::CollectUsedCharacters(const uint16_t* text, size_t length, std::vector<int>& sizes,
@@ -345,6 +365,20 @@ bool Font::RequestCharacters(const uint16_t* text, size_t length, int size, unsi
             }
             if (characterSize == 0)
                 characterSize = m_FontSize;
+            // A glyph larger than any texture can hold is never rendered: FreeType would make a bitmap of
+            // that size first.
+            if (characterSize < 0 || static_cast<unsigned>(characterSize) > GlyphSizeLimit())
+            {
+                static bool logged = false;
+                if (!logged)
+                {
+                    logged = true;
+                    LogFontError("Font size is out of range: characters larger than the largest font texture are "
+                                 "not rendered.",
+                                 __LINE__);
+                }
+                return false;
+            }
             largest = std::max(largest, characterSize);
             const uint16_t character = current[i];
             if (character < 32 || HasCharacterInTexture(character, characterSize, characterStyle) ||

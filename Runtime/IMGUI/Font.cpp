@@ -199,6 +199,10 @@ void Font::TransferRead(BinaryReadTransfer& transfer)
     // The stored case decides whether the table that follows is kept.
     m_CharacterRects.clear();
     TransferFields(transfer);
+    // Lookups binary-search the pairs; a file may list them in any order. Stable, so the first of equal
+    // pairs stays first.
+    std::stable_sort(m_KerningValues.begin(), m_KerningValues.end(),
+                     [](const KerningPair& a, const KerningPair& b) { return a.first < b.first; });
 }
 
 void Font::TransferRemapPPtrs(PPtrRemapTransfer& transfer)

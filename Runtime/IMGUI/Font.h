@@ -203,6 +203,8 @@ public:
     // Null when unset or not loadable.
     Halvo::Material* GetDefaultMaterial() const;
     void SetDefaultMaterial(Halvo::Material* material);
+    // Stores the id as it is, without looking the object up (scripts hand over a wrapper's id).
+    void SetDefaultMaterialID(InstanceID id) { m_DefaultMaterial.SetInstanceID(id); }
     Texture* GetTexture() const;
     void SetTexture(Texture* texture);
     float GetPixelScale() const { return m_PixelScale; }

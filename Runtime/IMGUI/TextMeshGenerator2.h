@@ -4,7 +4,9 @@
 // frames once per frame. Main thread only.
 //
 // Layout belongs to the font side: a layout function, when installed, gives each new generator its text
-// bounds and draws its mesh; without one the bounds are empty and nothing draws.
+// bounds and draws its mesh. Without one, a generator made with settings and a font lays its text out
+// itself: one quad per character (positions, uv0, colours), lines broken at '\n' and spaced by the font's
+// line spacing times the settings' factor, each line aligned on its own; lines run downwards from y = 0.
 
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ struct TextMeshSettings
 };
 
 class TextMeshGenerator2;
+class Mesh;
 
 struct TextMeshLayout
 {
@@ -73,9 +76,17 @@ public:
     Vector2f GetTextOffset(const Rectf& rect) const;
     // Draws the mesh and marks it used in the current frame.
     void Render(const ChannelAssignments& channels);
+    // The laid-out mesh (owned by the generator, hidden), or null when an installed layout function laid
+    // the text out or there was no font. Valid while the generator is cached.
+    Mesh* GetMesh() const { return m_Mesh; }
+    // How many generators laid their text out themselves since start-up (for tests of regeneration).
+    static int GetGeneratedCount();
 
     explicit TextMeshGenerator2(const std::string& text) : m_Text(text), m_LastUsedFrame(0) {}
-    explicit TextMeshGenerator2(const TextMeshSettings& settings);
+    TextMeshGenerator2(const TextMeshSettings& settings, Font* font);
+    ~TextMeshGenerator2();
+    TextMeshGenerator2(const TextMeshGenerator2&) = delete;
+    TextMeshGenerator2& operator=(const TextMeshGenerator2&) = delete;
 
 private:
     std::string m_Text;
@@ -83,4 +94,7 @@ private:
     bool m_HasSettings = false;
     int m_LastUsedFrame;
     Rectf m_Bounds;
+    Mesh* m_Mesh = nullptr;
+
+    void Generate(Font& font);
 };

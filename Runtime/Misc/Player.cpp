@@ -41,7 +41,6 @@ namespace
 const char* const kPlayerSourceFile = "Runtime/Misc/Player";
 
 // Pooled temporary render textures unused for more frames than this are released.
-const int kRenderBufferFramesDelay = 15;
 
 bool s_InPlayerLoop = false;
 bool s_FrameDrawnNotPresented = false;
@@ -211,7 +210,10 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
     TraceStep("HalvoScene::BeginFrameVisibility");
     if (HalvoScene* scene = GetSceneRendererList())
         scene->BeginFrameVisibility();
-    RenderBufferManager::GarbageCollect(kRenderBufferFramesDelay);
+    if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
+        buffers->ExpireUnusedBuffers();
+    else
+        TraceServiceCall("RenderBufferManager::ExpireUnusedBuffers");
     TextMeshGenerator2::GarbageCollectUnused();
 
     // Input and the start-of-frame delayed calls.

@@ -46,6 +46,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/Font.h"
 #include "Runtime/Filters/Misc/DynamicFontFreeType.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -136,7 +137,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_AudioClip, &RegisterClass_AudioClip);
     // ParticleEmitter 88
     Register(CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, &GUILayer::CleanupClass);
-    // TextMesh 102
+    Register(CLASS_TextMesh, &RegisterClass_TextMesh, &InitializeClass_TextMesh, &CleanupClass_TextMesh);
     Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,
                                    &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
                                    &RenderSettings::CleanupClass);

@@ -40,6 +40,8 @@ InternalCallGroup GetMathInternalCalls();
 InternalCallGroup GetCameraInternalCalls();
 InternalCallGroup GetRenderLayerInternalCalls();
 InternalCallGroup GetScreenInternalCalls();
+InternalCallGroup GetFontInternalCalls();
+InternalCallGroup GetRenderTextureInternalCalls();
 InternalCallGroup GetTextureInternalCalls();
 InternalCallGroup GetMeshInternalCalls();
 InternalCallGroup GetSkinnedMeshRendererInternalCalls();

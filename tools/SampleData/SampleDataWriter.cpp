@@ -31,6 +31,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SampleData/SampleMeshObjects.h"
+#include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
 #include <cmath>
@@ -366,6 +367,9 @@ bool AddBuiltinFont(DataFolderWriter& writer, std::vector<Object*>& made, std::m
     Halvo::SavedTexEnv mainTex;
     mainTex.texture = PPtr<Texture>(texture);
     material->GetSavedProperties().texEnvs[Glazework::PropertyNameToID("_MainTex")] = mainTex;
+    // The built-in font material shows the built-in font's glyphs.
+    if (Halvo::Material* fontMaterial = DynamicObjectCast<Halvo::Material>(byName["Font.mat"]))
+        fontMaterial->GetSavedProperties().texEnvs[Glazework::PropertyNameToID("_MainTex")] = mainTex;
     font->SetConvertCase(Font::kDynamicFont);
     font->SetFontSize(kBuiltinFontSize);
     font->SetLineSpacing(lineSpacing);
@@ -683,6 +687,9 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
         if (std::string(description.name) != GetSampleSkinnedBar().cameraName)
             camera->SetCullingMask(~(1u << GetSampleSkinnedBar().layer));
     }
+    // The text mesh goes into the level before the cameras.
+    gameObjects.insert(gameObjects.begin(),
+                       CreateSampleTextMesh(builtins.count("Font.mat") != 0 ? builtins.at("Font.mat") : nullptr));
     for (const SampleShape& shape : kSampleShapes)
     {
         Halvo::Material* material = CreateShapeMaterial(shape, builtins, made);

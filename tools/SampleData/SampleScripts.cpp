@@ -27,6 +27,7 @@
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
+#include "tools/SampleData/SampleTextMesh.h"
 
 namespace
 {
@@ -227,7 +228,20 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         LogFailure(std::string("The level has no scripted mesh object ") + kSampleScriptMeshObject, __LINE__);
         return false;
     }
-    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button, SampleEaseObject(), bender, meshes});
+    ScriptObjectSpec text;
+    text.className = kSampleTextMeshScriptClass;
+    for (Object* object : made)
+    {
+        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
+        if (gameObject != nullptr && std::string(gameObject->GetName()) == GetSampleTextMesh().name)
+            text.gameObject = gameObject;
+    }
+    if (text.gameObject == nullptr)
+    {
+        LogFailure(std::string("The level has no text mesh object ") + GetSampleTextMesh().name, __LINE__);
+        return false;
+    }
+    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button, SampleEaseObject(), bender, meshes, text});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

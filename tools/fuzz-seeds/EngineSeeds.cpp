@@ -29,6 +29,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/IMGUI/Font.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Misc/DownloadCache.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -191,7 +192,8 @@ void AddCameraObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     if (target == nullptr)
         return;
     made.push_back(target);
-    target->SetSize(64, 32);
+    target->SetWidth(64);
+    target->SetHeight(32);
     writer.AddObject(kCamerasFile, *target);
     Halvo::GameObject* offscreen = CreateGameObject("Offscreen Camera", "Transform", "Camera", nullptr);
     if (offscreen == nullptr)
@@ -475,13 +477,69 @@ void AddFontObjects(DataFolderWriter& writer, std::vector<Object*>& made)
         dynamic->SetFontData(std::vector<char>{'\0', '\1', '\0', '\0', 't', 'r', 'u', 'e'});
         writer.AddObject(kGUIFile, *dynamic);
     }
-    if (Font* odd = makeFont("Odd Font"))
+    Font* odd = makeFont("Odd Font");
+    if (odd != nullptr)
     {
         odd->SetConvertCase(Font::kDynamicFont);
         odd->SetFontSize(-40);
         odd->SetFontRenderingMode(9);
         odd->GetFallbackFonts().push_back(PPtr<Font>(odd));
         writer.AddObject(kGUIFile, *odd);
+    }
+    // Text meshes: one on the odd font asking for a glyph size no texture holds, with out-of-range anchor and
+    // alignment and a tab in its text; one without a font (the built-in one) and an empty text.
+    const struct
+    {
+        const char* name;
+        const char* text;
+        Font* font;
+        int fontSize;
+        int anchor;
+        int alignment;
+    } texts[] = {{"Odd Text", "A\tB\nline two", odd, 65535, 40, -3}, {"Plain Text", "", nullptr, 0, 4, 1}};
+    for (const auto& t : texts)
+    {
+        Halvo::GameObject* gameObject = CreateGameObject(t.name, "Transform", "MeshRenderer", "TextMesh", nullptr);
+        if (gameObject == nullptr)
+            continue;
+        made.push_back(gameObject);
+        if (TextMesh* text = ComponentOf<TextMesh>(*gameObject))
+        {
+            text->SetFont(t.font);
+            text->SetFontSize(t.fontSize);
+            text->SetAnchor(t.anchor);
+            text->SetAlignment(t.alignment);
+            text->SetCharacterSize(0.5f);
+        }
+        writer.AddObject(kGUIFile, *gameObject);
+        for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+            if (Halvo::Component* component = gameObject->GetComponentAtIndex(i))
+                writer.AddObject(kGUIFile, *component);
+    }
+    // Render textures: a cube of a size that is not a power of two, and one with formats out of range,
+    // a negative size and both flags.
+    RenderTexture* cube =
+        static_cast<RenderTexture*>(Object::CreateByClassID(CLASS_RenderTexture, 0, kMemBaseObject, CreateAndRegister));
+    if (cube != nullptr)
+    {
+        made.push_back(cube);
+        cube->SetDimension(kTexDimCUBE);
+        cube->SetWidth(48);
+        cube->SetHeight(32);
+        cube->SetMipMap(true);
+        writer.AddObject(kGUIFile, *cube);
+    }
+    RenderTexture* odder =
+        static_cast<RenderTexture*>(Object::CreateByClassID(CLASS_RenderTexture, 0, kMemBaseObject, CreateAndRegister));
+    if (odder != nullptr)
+    {
+        made.push_back(odder);
+        odder->SetWidth(-7);
+        odder->SetHeight(1 << 20);
+        odder->SetColorFormat(11);
+        odder->SetMipMap(true);
+        odder->GetSettings().m_WrapMode = 9;
+        writer.AddObject(kGUIFile, *odder);
     }
 }
 

@@ -48,7 +48,7 @@ void ReleaseGrabBuffer(RenderTexture* texture)
     if (texture == nullptr)
         return;
     if (RenderBufferManager* manager = GetRenderBufferManagerPtr())
-        manager->ReleaseTempBuffer(texture);
+        manager->ReleaseTemporaryBuffer(texture);
 }
 
 RenderTexture* AcquireGrabBuffer(int width, int height, bool hdr)
@@ -56,7 +56,7 @@ RenderTexture* AcquireGrabBuffer(int width, int height, bool hdr)
     RenderBufferManager* manager = GetRenderBufferManagerPtr();
     if (manager == nullptr)
         return nullptr;
-    return manager->GetTempBuffer(width, height, kTempBufferDepth24, hdr ? kGrabFormatHDR : kGrabFormatDefault, 0,
+    return manager->AcquireTemporaryBuffer(width, height, kTempBufferDepth24, hdr ? kGrabFormatHDR : kGrabFormatDefault, 0,
                                   kTempBufferReadWriteDefault);
 }
 } // namespace

@@ -57,9 +57,16 @@ TextureID GetDefaultTextureForDimension(int dimension)
     return GetDefaultTextureIDForDimension(dimension);
 }
 
+void ResetPlacement(TexEnv* environment)
+{
+    environment->SetScale(1.0f, 1.0f);
+    environment->SetOffset(0.0f, 0.0f);
+}
+
 void InstallTextureHooks()
 {
     Texture::SetTexEnvNotifyFuncs(&NotifyUVScale, &NotifyMipBias);
     RenderTexture::SetGlobalTextureHook(&SetGlobalTexture);
+    RenderTexture::SetResetTexEnvPlacementHook(&ResetPlacement);
 }
 } // namespace Glazework

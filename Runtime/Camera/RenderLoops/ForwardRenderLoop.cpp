@@ -635,11 +635,11 @@ void ForwardRenderLoop::DrawPasses(Light* mainShadowLight, RenderTexture* givenS
     if (buffers != nullptr)
     {
         if (mainShadowMap != nullptr && mainShadowMap != givenShadowMap)
-            buffers->ReleaseTempBuffer(mainShadowMap);
+            buffers->ReleaseTemporaryBuffer(mainShadowMap);
         for (ShadowedLightRecord& record : m_ShadowedLights)
             if (record.shadowMap != nullptr)
             {
-                buffers->ReleaseTempBuffer(record.shadowMap);
+                buffers->ReleaseTemporaryBuffer(record.shadowMap);
                 record.shadowMap = nullptr;
             }
     }

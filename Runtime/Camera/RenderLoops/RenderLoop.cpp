@@ -195,7 +195,7 @@ void RenderLoopContext::ReleaseTemporaries()
     for (int i = 0; i < m_TemporaryCount; ++i)
     {
         if (manager != nullptr && m_Temporaries[i] != nullptr)
-            manager->ReleaseTempBuffer(m_Temporaries[i]);
+            manager->ReleaseTemporaryBuffer(m_Temporaries[i]);
         m_Temporaries[i] = nullptr;
     }
     m_TemporaryCount = 0;

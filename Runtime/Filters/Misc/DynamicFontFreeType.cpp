@@ -8,6 +8,8 @@
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 
+#include "Runtime/Filters/Misc/FontFileTable.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/IMGUI/FontInternal.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -30,6 +32,9 @@ SystemFontMap gSystemFonts;
 bool gSystemFontsBuilt = false;
 std::vector<std::string> gSystemFontDirectories = {"/System/Library/Fonts/Cache",
                                                    "/usr/share/fonts/truetype/dejavu"};
+int gFontFileOpenCount = 0;
+// The dynamic font texture's largest side; no glyph may be larger.
+const int kLargestGlyphSize = 4096;
 
 unsigned StyleBitsFromFlags(long styleFlags)
 {
@@ -215,6 +220,11 @@ const uint8_t* Font::RenderGlyph(uint16_t character, int size, unsigned style, u
 {
     if (size == 0)
         size = m_FontSize;
+    // The texture limit bounds every glyph; larger sizes would have FreeType render huge bitmaps.
+    const int deviceLimit = gGraphicsCaps.maxTextureSize;
+    const int limit = deviceLimit > 0 && deviceLimit < kLargestGlyphSize ? deviceLimit : kLargestGlyphSize;
+    if (size <= 0 || size > limit)
+        return nullptr;
     FT_Face face = FindFaceForCharacter(m_FaceMap, m_FontNames, m_FallbackFonts, style, character);
     if (face == nullptr)
     {
@@ -320,9 +330,14 @@ void ListSystemFontFiles(std::vector<std::string>& paths)
 bool GetFontFileInfo(const std::string& path, std::string& family, std::string& styleName, long& styleFlags,
                      long& faceFlags, int& faceIndex)
 {
+    // Known files are not opened: the table gives their first face, and the face index stays.
+    const std::string baseName = DeletePathNameExtension(GetLastPathNameComponent(path));
+    if (LookUpFontFileTable(baseName, family, styleName, styleFlags, faceFlags))
+        return true;
     if (!gLibraryInitialized)
         return false;
     FT_Face face = nullptr;
+    ++gFontFileOpenCount;
     if (FT_New_Face(gLibrary, path.c_str(), faceIndex, &face) != 0)
         return false;
     faceIndex = static_cast<int>(face->num_faces);
@@ -336,6 +351,11 @@ bool GetFontFileInfo(const std::string& path, std::string& family, std::string& 
     }
     FT_Done_Face(face);
     return named;
+}
+
+int GetFontFileOpenCount()
+{
+    return gFontFileOpenCount;
 }
 
 void BuildSystemFontMap()

@@ -36,10 +36,13 @@ const std::vector<std::string>& GetFallbackFontNames();
 // lookup scans them again.
 void SetSystemFontDirectories(const std::vector<std::string>& directories);
 void ListSystemFontFiles(std::vector<std::string>& paths);
-// Opens the file at faceIndex; faceIndex receives the file's face count. False when it cannot be opened or
-// the face has no family name.
+// A file whose base name the built-in table knows answers the table's values without being opened, the
+// face index left alone. Otherwise opens the file at faceIndex; faceIndex receives the file's face count.
+// False when it cannot be opened or the face has no family name.
 bool GetFontFileInfo(const std::string& path, std::string& family, std::string& styleName, long& styleFlags,
                      long& faceFlags, int& faceIndex);
+// Files GetFontFileInfo opened with FreeType since start-up.
+int GetFontFileOpenCount();
 // Scans the folders now; lookups do it themselves when the map was not built since the last change.
 void BuildSystemFontMap();
 // (path, face index) of a system face, or null; builds the map first when needed. Valid until the map is

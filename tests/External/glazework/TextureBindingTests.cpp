@@ -50,7 +50,8 @@ protected:
     {
         RenderTexture* texture = static_cast<RenderTexture*>(
             Object::CreateByClassID(CLASS_RenderTexture, 0, kMemBaseObject, CreateAndRegister));
-        texture->SetSize(size, size);
+        texture->SetWidth(size);
+        texture->SetHeight(size);
         texture->SetDimension(kTexDimCUBE);
         m_Objects.push_back(texture);
         return texture;

@@ -102,8 +102,9 @@ protected:
         Dev().SetActiveRenderTexture(nullptr);
         for (Halvo::GameObject* gameObject : m_GameObjects)
             gameObject->SetActive(false);
-        for (int frame = 0; frame < 3; ++frame)
-            RenderBufferManager::GarbageCollect(0);
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            for (int frame = 0; frame <= RenderBufferManager::kFramesBeforeExpiry; ++frame)
+                pool->ExpireUnusedBuffers();
         CameraFixture::TearDown();
         for (Object* object : m_Assets)
             DestroySingleObject(object);

@@ -140,7 +140,8 @@ protected:
     {
         RenderTexture* target = Make<RenderTexture>(CLASS_RenderTexture);
         m_Loose.push_back(target);
-        target->SetSize(width, height);
+        target->SetWidth(width);
+        target->SetHeight(height);
         return target;
     }
 

@@ -281,7 +281,8 @@ TEST_F(CameraTest, DrawCamerasRendersInListOrderOffScreenFirst)
     Camera* c = MakeCamera("c");
     RenderTexture* target = Make<RenderTexture>(CLASS_RenderTexture);
     m_Loose.push_back(target);
-    target->SetSize(16, 16);
+    target->SetWidth(16);
+    target->SetHeight(16);
     b->SetTargetTexture(target);
     // Re-adding (as loading does) moves it to the off-screen list.
     m_Manager->AddCamera(*b);

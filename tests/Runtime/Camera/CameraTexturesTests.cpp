@@ -42,7 +42,7 @@ protected:
     RenderTexture* Take(int width, int height, int depth = kTempBufferNoDepth, int color = 0, uint32_t options = 0,
                         int readWrite = kTempBufferReadWriteDefault)
     {
-        RenderTexture* texture = m_Buffers->GetTempBuffer(width, height, depth, color, options, readWrite);
+        RenderTexture* texture = m_Buffers->AcquireTemporaryBuffer(width, height, depth, color, options, readWrite);
         Note(texture);
         return texture;
     }
@@ -68,15 +68,9 @@ protected:
     std::vector<Made> m_Made;
 };
 
-TEST_F(TemporaryTexturesTest, FreeTexturesAreDestroyedAfterMoreThanTheDelay)
+TEST_F(TemporaryTexturesTest, FreeTexturesExpireSixteenFramesAfterTheirRelease)
 {
-    // Nothing happens without an instance; a second start-up keeps the one there is.
-    CleanupRenderBufferManager();
-    EXPECT_EQ(GetRenderBufferManagerPtr(), nullptr);
-    RenderBufferManager::GarbageCollect(15);
-    RenderBufferManager::Cleanup();
-    InitRenderBufferManager();
-    m_Buffers = GetRenderBufferManagerPtr();
+    // A second start-up keeps the instance there is.
     InitRenderBufferManager();
     EXPECT_EQ(GetRenderBufferManagerPtr(), m_Buffers);
 
@@ -87,90 +81,125 @@ TEST_F(TemporaryTexturesTest, FreeTexturesAreDestroyedAfterMoreThanTheDelay)
     EXPECT_EQ(kept->GetDataWidth(), 64);
     EXPECT_EQ(kept->GetDataHeight(), 64);
     EXPECT_EQ(kept->GetHideFlags() & 4, 4) << "a temporary is never saved";
+    EXPECT_STREQ(kept->GetName(), "TempBuffer 1");
+    EXPECT_STREQ(released->GetName(), "TempBuffer 2");
+    // Surfaces are made on first use, not by the pool.
+    EXPECT_FALSE(kept->IsCreated());
+
+    // Released at frame 10: still there when the counter reaches 25, destroyed by the call that makes it 26.
+    for (int frame = 0; frame < 10; ++frame)
+        m_Buffers->ExpireUnusedBuffers();
+    ASSERT_EQ(m_Buffers->GetCurrentFrame(), 10u);
     const InstanceID releasedID = released->GetInstanceID();
-    m_Buffers->ReleaseTempBuffer(released);
+    m_Buffers->ReleaseTemporaryBuffer(released);
     EXPECT_EQ(m_Buffers->GetFreeCount(), 1);
     EXPECT_FALSE(m_Buffers->IsTaken(released));
-
-    // Unused for 15 frames it stays; one more frame and it is destroyed. A taken texture always stays.
-    for (int frame = 0; frame < 15; ++frame)
-        RenderBufferManager::GarbageCollect(15);
-    EXPECT_EQ(m_Buffers->GetPooledCount(), 2);
+    while (m_Buffers->GetCurrentFrame() < 25)
+        m_Buffers->ExpireUnusedBuffers();
     EXPECT_TRUE(Alive(released, releasedID));
-    RenderBufferManager::GarbageCollect(15);
+    m_Buffers->ExpireUnusedBuffers();
+    EXPECT_FALSE(Alive(released, releasedID));
     EXPECT_EQ(m_Buffers->GetPooledCount(), 1);
     EXPECT_EQ(m_Buffers->GetFreeCount(), 0);
-    EXPECT_FALSE(Alive(released, releasedID));
 
-    // Reuse of a free texture of the same size restarts its age.
-    m_Buffers->ReleaseTempBuffer(kept);
-    for (int frame = 0; frame < 10; ++frame)
-        RenderBufferManager::GarbageCollect(15);
-    EXPECT_EQ(Take(64, 64), kept);
-    m_Buffers->ReleaseTempBuffer(kept);
-    for (int frame = 0; frame < 15; ++frame)
-        RenderBufferManager::GarbageCollect(15);
-    EXPECT_EQ(m_Buffers->GetPooledCount(), 1);
+    // A taken texture stays however long it is held; a counter that wrapped expires what was free.
+    for (int frame = 0; frame < 40; ++frame)
+        m_Buffers->ExpireUnusedBuffers();
+    EXPECT_TRUE(m_Buffers->IsTaken(kept));
+    m_Buffers->SetCurrentFrame(0xFFFFFFFFu);
+    const InstanceID keptID = kept->GetInstanceID();
+    m_Buffers->ReleaseTemporaryBuffer(kept);
+    m_Buffers->ExpireUnusedBuffers();
+    EXPECT_EQ(m_Buffers->GetCurrentFrame(), 0u);
+    EXPECT_FALSE(Alive(kept, keptID));
 
+    // Releasing twice, a texture from elsewhere or null: the first two logged, nothing changes.
+    RenderTexture* again = Take(8, 8);
     RenderTexture* stranger = MakeTarget(8, 8);
+    m_Buffers->ReleaseTemporaryBuffer(again);
     {
         LogCapture capture;
-        EXPECT_EQ(Take(0, 8), nullptr);
-        m_Buffers->ReleaseTempBuffer(kept);
-        m_Buffers->ReleaseTempBuffer(stranger);
-        m_Buffers->ReleaseTempBuffer(nullptr);
-        EXPECT_EQ(capture.CountMessages("Temporary render buffer size must be at least 1 x 1."), 1u);
-        EXPECT_EQ(capture.CountMessages("Releasing a temporary render buffer that is not taken."), 3u);
+        m_Buffers->ReleaseTemporaryBuffer(again);
+        m_Buffers->ReleaseTemporaryBuffer(stranger);
+        m_Buffers->ReleaseTemporaryBuffer(nullptr);
+        EXPECT_EQ(capture.CountMessages("Attempting to release RenderTexture that were not gotten as a temp buffer"),
+                  2u);
     }
-    RenderBufferManager::Cleanup();
+    EXPECT_EQ(m_Buffers->GetFreeCount(), 1);
+    // ReleaseAll destroys taken and free textures; the counters stay. The first 8 x 8 comes back here.
+    RenderTexture* held = Take(8, 8);
+    Take(4, 4);
+    const InstanceID heldID = held->GetInstanceID();
+    m_Buffers->ReleaseAll();
     EXPECT_EQ(m_Buffers->GetPooledCount(), 0);
+    EXPECT_FALSE(Alive(held, heldID));
+    EXPECT_EQ(held, again);
+    EXPECT_EQ(m_Buffers->GetCreatedCount(), 4);
 }
 
-TEST_F(TemporaryTexturesTest, OnlyARequestOfTheSameSizeAndFormatReusesAFreeTexture)
+TEST_F(TemporaryTexturesTest, AFreeTextureIsReusedForTheSameDescriptionWithItsSettingsReset)
 {
     struct Request
     {
         const char* what;
         int width, height, depth, color;
         uint32_t options;
-        int readWrite;
         bool reused;
     };
+    // Read mode 1 and 2 both give a linear texture in the gamma colour space, so they match; the discard
+    // option is not part of the match, the depth-surface option is.
     const Request requests[] = {
-        {"the same", 32, 16, kTempBufferDepth24, 0, 0, kTempBufferReadWriteLinear, true},
-        {"another width", 16, 16, kTempBufferDepth24, 0, 0, kTempBufferReadWriteLinear, false},
-        {"another height", 32, 32, kTempBufferDepth24, 0, 0, kTempBufferReadWriteLinear, false},
-        {"no depth", 32, 16, kTempBufferNoDepth, 0, 0, kTempBufferReadWriteLinear, false},
-        {"another colour format", 32, 16, kTempBufferDepth24, 2, 0, kTempBufferReadWriteLinear, false},
-        {"a cube", 32, 16, kTempBufferDepth24, 0, 1, kTempBufferReadWriteLinear, false},
-        {"sRGB", 32, 16, kTempBufferDepth24, 0, 0, kTempBufferReadWriteSRGB, false},
+        {"the same", 32, 16, kTempBufferDepth24, 0, 0, true},
+        {"discarding the contents", 32, 16, kTempBufferDepth24, 0, kTempBufferDiscardContents, true},
+        {"another width", 16, 16, kTempBufferDepth24, 0, 0, false},
+        {"another height", 32, 32, kTempBufferDepth24, 0, 0, false},
+        {"another depth format", 32, 16, kTempBufferNoDepth, 0, 0, false},
+        {"another colour format", 32, 16, kTempBufferDepth24, 2, 0, false},
+        {"the depth-surface option", 32, 16, kTempBufferDepth24, 0, kTempBufferDepthSurfaceOption, false},
     };
     for (const Request& r : requests)
     {
         RenderTexture* pooled = Take(32, 16, kTempBufferDepth24, 0, 0, kTempBufferReadWriteLinear);
         ASSERT_NE(pooled, nullptr);
-        m_Buffers->ReleaseTempBuffer(pooled);
-        RenderTexture* taken = Take(r.width, r.height, r.depth, r.color, r.options, r.readWrite);
+        pooled->GetSettings().m_WrapMode = TextureSettings::kWrapRepeat;
+        pooled->GetSettings().m_FilterMode = 2;
+        m_Buffers->ReleaseTemporaryBuffer(pooled);
+        RenderTexture* taken = Take(r.width, r.height, r.depth, r.color, r.options, kTempBufferReadWriteSRGB);
+        ASSERT_NE(taken, nullptr) << r.what;
         EXPECT_EQ(taken == pooled, r.reused) << r.what;
-        m_Buffers->ReleaseTempBuffer(taken);
+        if (taken == pooled)
+        {
+            TextureSettings defaults;
+            defaults.Reset();
+            EXPECT_EQ(taken->GetSettings().m_WrapMode, TextureSettings::kWrapClamp) << r.what;
+            EXPECT_EQ(taken->GetSettings().m_FilterMode, defaults.m_FilterMode) << r.what;
+            EXPECT_EQ(taken->GetContentsDiscardable(), (r.options & kTempBufferDiscardContents) != 0) << r.what;
+        }
+        m_Buffers->ReleaseTemporaryBuffer(taken);
+        if (taken != pooled)
+            m_Buffers->ReleaseAll();
     }
+    // Two free textures of one description: the one released first comes back first.
+    RenderTexture* first = Take(4, 4);
+    RenderTexture* second = Take(4, 4);
+    m_Buffers->ReleaseTemporaryBuffer(first);
+    m_Buffers->ReleaseTemporaryBuffer(second);
+    EXPECT_EQ(Take(4, 4), first);
     // A pooled texture destroyed elsewhere is never handed out again.
-    RenderTexture* pooled = Take(4, 4);
-    m_Buffers->ReleaseTempBuffer(pooled);
-    DestroySingleObject(pooled);
+    m_Buffers->ReleaseTemporaryBuffer(first);
+    DestroySingleObject(first);
+    DestroySingleObject(second);
     RenderTexture* fresh = Take(4, 4);
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(Alive(fresh, fresh->GetInstanceID()));
-    m_Buffers->ReleaseTempBuffer(fresh);
-    RenderBufferManager::GarbageCollect(15);
+    m_Buffers->ReleaseTemporaryBuffer(fresh);
 }
 
-TEST_F(TemporaryTexturesTest, MinusOneTakesTheCurrentCameraOrTheWindowSize)
+TEST_F(TemporaryTexturesTest, MinusOneTakesTheCurrentCameraSize)
 {
-    RenderTexture* window = Take(kTempBufferCameraSize, kTempBufferCameraSize);
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetDataWidth(), 800);
-    EXPECT_EQ(window->GetDataHeight(), 600);
+    // Without a current camera there is no size to take.
+    EXPECT_EQ(Take(kTempBufferCameraSize, kTempBufferCameraSize), nullptr);
+    EXPECT_EQ(Take(0, 64), nullptr);
 
     Camera* camera = MakeCamera("quarter");
     camera->SetNormalizedViewportRect(Rectf(0.5f, 0.5f, 0.5f, 0.25f));
@@ -182,6 +211,21 @@ TEST_F(TemporaryTexturesTest, MinusOneTakesTheCurrentCameraOrTheWindowSize)
     sized = Take(20, kTempBufferCameraSize);
     ASSERT_NE(sized, nullptr);
     EXPECT_EQ(sized->GetDataHeight(), 150);
+    // A width of 0 stays in the match; the new texture is raised to 1, so the same request never reuses it.
+    RenderTexture* thin = Take(0, 64);
+    ASSERT_NE(thin, nullptr);
+    EXPECT_EQ(thin->GetDataWidth(), 1);
+    m_Buffers->ReleaseTemporaryBuffer(thin);
+    EXPECT_NE(Take(0, 64), thin);
+
+    // Cube maps need a square of a power of two, and no camera size.
+    EXPECT_EQ(Take(kTempBufferCameraSize, kTempBufferCameraSize, 0, 0, kTempBufferCube), nullptr);
+    EXPECT_EQ(Take(64, 32, 0, 0, kTempBufferCube), nullptr);
+    EXPECT_EQ(Take(48, 48, 0, 0, kTempBufferCube), nullptr);
+    RenderTexture* cube = Take(64, 64, 0, 0, kTempBufferCube);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->GetDimension(), kTexDimCUBE);
+    m_Manager->SetCurrentCamera(nullptr);
 }
 
 // What the camera hands to the shader globals, and the device's clears.

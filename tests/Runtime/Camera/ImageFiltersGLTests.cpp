@@ -136,7 +136,9 @@ protected:
         RenderTexture::SetActive(nullptr);
         if (Halvo::Material* copy = GetBlitCopyMaterial())
             m_Assets.push_back(copy);
-        RenderBufferManager::GarbageCollect(-1);
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            for (int frame = 0; frame <= RenderBufferManager::kFramesBeforeExpiry; ++frame)
+                pool->ExpireUnusedBuffers();
         RenderBufferManager::Cleanup();
         CleanupRenderBufferManager();
         if (m_Mapper != nullptr)

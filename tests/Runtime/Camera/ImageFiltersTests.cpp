@@ -168,7 +168,9 @@ protected:
         // Every texture the filters took went back to the pool.
         EXPECT_EQ(buffers->GetPooledCount(), buffers->GetFreeCount());
         RenderTexture::SetActive(nullptr);
-        RenderBufferManager::GarbageCollect(-1);
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            for (int frame = 0; frame <= RenderBufferManager::kFramesBeforeExpiry; ++frame)
+                pool->ExpireUnusedBuffers();
         RenderBufferManager::Cleanup();
         CleanupRenderBufferManager();
         gFilterMaterial = nullptr;

@@ -158,7 +158,9 @@ TEST_F(RenderManagerTest, SetWindowRectResetsOnlyAutomaticOnscreenAspects)
     offscreen->ResetAspect();
     EXPECT_FLOAT_EQ(offscreen->GetAspect(), 1.0f);
 
-    target->SetSize(32, 16);
+    target->SetWidth(32);
+
+    target->SetHeight(16);
     m_Manager->SetWindowRect(Rectf(0, 0, 100, 50));
     EXPECT_FLOAT_EQ(screen->GetAspect(), 2.0f);
     EXPECT_FLOAT_EQ(offscreen->GetAspect(), 1.0f) << "off-screen aspects follow their target only";

@@ -360,7 +360,7 @@ TEST_F(ShadowMapRenderTest, SpotMapDrawsItsCastersOnlyWithinTheShadowDistance)
     const float w = m[3] * centre.x + m[7] * centre.y + m[11] * centre.z + m[15];
     EXPECT_NEAR((m[0] * centre.x + m[4] * centre.y + m[8] * centre.z + m[12]) / w, 0.5f, 1e-4f);
     EXPECT_NEAR((m[1] * centre.x + m[5] * centre.y + m[9] * centre.z + m[13]) / w, 0.5f, 1e-4f);
-    GetRenderBufferManagerPtr()->ReleaseTempBuffer(map);
+    GetRenderBufferManagerPtr()->ReleaseTemporaryBuffer(map);
 
     // A shadow distance not beyond the near plane collects nothing.
     const_cast<QualitySetting&>(m_Quality->GetCurrent()).shadowDistance = m_Camera->GetNear();
@@ -413,7 +413,7 @@ TEST_F(ShadowMapRenderTest, DirectionalCascadesShareOneAtlas)
         m_Device->GetViewport(viewport);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(viewport[i], c.viewport[i]) << i;
-        GetRenderBufferManagerPtr()->ReleaseTempBuffer(map);
+        GetRenderBufferManagerPtr()->ReleaseTemporaryBuffer(map);
     }
     EXPECT_NEAR(m_CullData.splitFractions[1], 1.0f / 3, 1e-6f);
     m_Scene.RemoveRenderer(handle);

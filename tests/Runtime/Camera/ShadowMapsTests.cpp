@@ -204,7 +204,7 @@ TEST_F(ShadowMapsTest, BlurWithoutEitherBlurShaderKeepsTheSource)
     InitRenderBufferManager();
     RenderBufferManager* buffers = GetRenderBufferManagerPtr();
     ASSERT_NE(buffers, nullptr);
-    RenderTexture* source = buffers->GetTempBuffer(64, 64, kTempBufferNoDepth, 0, 0, kTempBufferReadWriteDefault);
+    RenderTexture* source = buffers->AcquireTemporaryBuffer(64, 64, kTempBufferNoDepth, 0, 0, kTempBufferReadWriteDefault);
     ASSERT_NE(source, nullptr);
     {
         LogCapture log;
@@ -215,7 +215,7 @@ TEST_F(ShadowMapsTest, BlurWithoutEitherBlurShaderKeepsTheSource)
     // Still the caller's to give back, and nothing else was taken from the pool.
     EXPECT_TRUE(buffers->IsTaken(source));
     EXPECT_EQ(buffers->GetPooledCount(), 1);
-    buffers->ReleaseTempBuffer(source);
+    buffers->ReleaseTemporaryBuffer(source);
     CleanupRenderBufferManager();
     SetGraphicsDevice(nullptr);
 }

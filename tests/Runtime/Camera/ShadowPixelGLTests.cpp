@@ -295,7 +295,7 @@ enum PixelKind
 // right, one depth everywhere (blue, alpha) and green 0.5, which the blur passes through.
 RenderTexture* MakeShadowEdgeTexture()
 {
-    RenderTexture* texture = GetRenderBufferManagerPtr()->GetTempBuffer(kSize, kSize, kTempBufferNoDepth, 0,
+    RenderTexture* texture = GetRenderBufferManagerPtr()->AcquireTemporaryBuffer(kSize, kSize, kTempBufferNoDepth, 0,
                                                                         0, kTempBufferReadWriteDefault);
     if (texture == nullptr)
         return nullptr;
@@ -331,7 +331,11 @@ TEST_F(ShadowPixelGLTest, TheScreenShadowBlurSoftensTheEdgeOverTheWholeTexture)
         moved.SetTranslate(Vector3f(0.6f, 0.6f, 0.0f));
         GLTest::GetDevice().SetWorldMatrix(moved);
 
+        // The blur's texture takes the size of the camera being drawn: one over the whole window.
+        Camera* camera = MakeCamera(withRotated != 0 ? "blur camera 2" : "blur camera");
+        m_Manager->SetCurrentCamera(camera);
         RenderTexture* blurred = BlurScreenShadowMap(source, kShadowSoft, 100.0f, 4.0f, 1.0f);
+        m_Manager->SetCurrentCamera(nullptr);
         ASSERT_NE(blurred, nullptr);
         ASSERT_NE(blurred, source);
         EXPECT_FALSE(GetRenderBufferManagerPtr()->IsTaken(source)) << "the source goes back to the pool";
@@ -370,7 +374,7 @@ TEST_F(ShadowPixelGLTest, TheScreenShadowBlurSoftensTheEdgeOverTheWholeTexture)
             }
         EXPECT_GT(mixed, kSize) << "the edge is not softened";
         RenderTexture::SetActive(nullptr);
-        GetRenderBufferManagerPtr()->ReleaseTempBuffer(blurred);
+        GetRenderBufferManagerPtr()->ReleaseTemporaryBuffer(blurred);
         CleanupShadowBlurMaterials();
     }
 }

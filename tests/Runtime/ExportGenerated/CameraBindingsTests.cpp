@@ -42,7 +42,8 @@ protected:
         RenderTexture* target =
             static_cast<RenderTexture*>(Object::CreateByClassID(CLASS_RenderTexture, 0, kMemBaseObject, CreateAndRegister));
         m_Loose.push_back(target);
-        target->SetSize(width, height);
+        target->SetWidth(width);
+        target->SetHeight(height);
         return target;
     }
 

@@ -426,7 +426,8 @@ TEST_F(TexturesGLES20Test, RenderTexturesDrawGrabAndLeaveThroughTheDevice)
                         ClassStage::kInitialized);
     RenderTexture* target = static_cast<RenderTexture*>(
         Object::CreateByClassID(CLASS_RenderTexture, 0, kMemBaseObject, CreateAndRegister));
-    target->SetSize(16, 16);
+    target->SetWidth(16);
+    target->SetHeight(16);
     ASSERT_TRUE(RenderTexture::SetActive(target));
     EXPECT_EQ(target, RenderTexture::GetActive());
     int viewport[4];

@@ -229,6 +229,14 @@ TEST(RenderTextureTest, ReleaseAllAndClearActive)
 {
     RenderTexture* a = Make<RenderTexture>(CLASS_RenderTexture);
     RenderTexture* b = Make<RenderTexture>(CLASS_RenderTexture);
+    // The list holds textures once they are loaded, in that order.
+    EXPECT_EQ(RenderTexture::GetLiveCount(), 0);
+    b->PostLoad(4);
+    a->PostLoad(4);
+    EXPECT_EQ(RenderTexture::GetLiveCount(), 2);
+    EXPECT_EQ(RenderTexture::GetLiveAt(0), b);
+    b->PostLoad(4);
+    EXPECT_EQ(RenderTexture::GetLiveAt(0), a);
     EXPECT_EQ(RenderTexture::GetLiveCount(), 2);
     a->Create();
     b->Create();
@@ -249,11 +257,14 @@ TEST(RenderTextureTest, ReleaseAllAndClearActive)
     EXPECT_EQ(RenderTexture::GetLiveCount(), 1);
 
     {
+        // Any size is stored; creating refuses those below 1.
         LogCapture capture;
-        b->SetSize(0, 10);
-        EXPECT_EQ(capture.Entries().size(), 1u);
+        b->SetWidth(0);
+        EXPECT_EQ(capture.Entries().size(), 0u);
+        EXPECT_EQ(b->GetDataWidth(), 0);
     }
-    b->SetSize(32, 16);
+    b->SetWidth(32);
+    b->SetHeight(16);
     EXPECT_EQ(b->GetDataWidth(), 32);
     EXPECT_EQ(b->GetDataHeight(), 16);
     DestroySingleObject(b);

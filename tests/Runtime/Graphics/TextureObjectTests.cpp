@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Threads/Thread.h"
 #include "tests/ClassRegistration.h"
+#include "Runtime/Allocator/dynamic_array.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "core-math/ColorSpace.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -170,7 +174,10 @@ protected:
     RenderTexture* MakeTarget(int width, int height)
     {
         RenderTexture* target = Make<RenderTexture>(CLASS_RenderTexture);
-        target->SetSize(width, height);
+        target->SetWidth(width);
+        target->SetHeight(height);
+        // Loaded, so it joins the list of render textures.
+        target->PostLoad(4);
         return target;
     }
     void Forget(Object* object) { m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object)); }
@@ -920,5 +927,98 @@ TEST_F(TextureObjectTest, VolumeBuiltinsComeOnlyWithVolumeTextures)
         EXPECT_EQ(16 - k, covered(15 - k));
     }
     gGraphicsCaps.has3DTextures = false;
+}
+} // namespace
+
+namespace
+{
+TEST_F(TextureObjectTest, RenderTextureMemoryIsCountedInSixtyFourBits)
+{
+    // A cube of 8192-pixel faces of 16 bytes a pixel passes 2^31 bytes.
+    EXPECT_EQ(int64_t(8192) * 8192 * 16 * 6, RenderTexture::EstimateRenderTextureMemory(8192, 8192, 1, 11, 0,
+                                                                                        kTexDimCUBE, false));
+    const int64_t before = RenderTexture::GetTotalMemory();
+    RenderTexture* target = MakeTarget(64, 64);
+    ASSERT_TRUE(target->Create());
+    EXPECT_EQ(RenderTexture::GetTotalMemory() - before, 64 * 64 * 4 + 64 * 64 * 4);
+    target->Release();
+    EXPECT_EQ(RenderTexture::GetTotalMemory(), before);
+}
+
+TEST_F(TextureObjectTest, RenderTextureSizeChangesOnlyWhileItHasNoSurfaces)
+{
+    RenderTexture* target = MakeTarget(64, 64);
+    EXPECT_FLOAT_EQ(target->GetTexelSizeX(), 1.0f / 64.0f);
+    ASSERT_TRUE(target->Create());
+    {
+        LogCapture capture;
+        target->SetWidth(128);
+        target->SetHeight(32);
+        EXPECT_EQ(2u, capture.CountMessages("Resizing of render texture that is loaded not supported!"));
+    }
+    EXPECT_EQ(64, target->GetDataWidth());
+    target->Release();
+    target->SetWidth(128);
+    target->SetHeight(-5);
+    EXPECT_EQ(128, target->GetDataWidth());
+    EXPECT_EQ(-5, target->GetDataHeight());
+    EXPECT_FLOAT_EQ(target->GetTexelSizeX(), 1.0f / 128.0f);
+    LogCapture capture;
+    EXPECT_FALSE(target->Create());
+    EXPECT_TRUE(capture.HasMessage("RenderTexture.Create failed: width & height must be larger than 0"));
+}
+
+TEST_F(TextureObjectTest, RenderTextureSRGBNeedsTheLinearColourSpace)
+{
+    const int saved = GetActiveColorSpace();
+    RenderTexture* target = MakeTarget(16, 16);
+    struct Case
+    {
+        int colorSpace;
+        int format;
+        bool sRGB;
+    };
+    // The device's default HDR format stays linear.
+    const int hdr = m_Device.GetDefaultHDRRTFormat();
+    const Case cases[] = {{kGammaColorSpace, 0, false}, {kLinearColorSpace, 0, true}, {kLinearColorSpace, hdr, false}};
+    for (const Case& c : cases)
+    {
+        SetActiveColorSpace(c.colorSpace);
+        target->SetColorFormat(c.format);
+        target->SetSRGB(true);
+        EXPECT_EQ(target->GetSRGB(), c.sRGB) << c.colorSpace << " " << c.format;
+    }
+    SetActiveColorSpace(saved);
+}
+
+TEST_F(TextureObjectTest, RenderTextureStoredFormKeepsFormatsFlagsAndSettings)
+{
+    const int saved = GetActiveColorSpace();
+    SetActiveColorSpace(kLinearColorSpace);
+    RenderTexture* source = MakeTarget(32, 16);
+    source->SetName("Stored");
+    source->SetDepthFormat(1);
+    source->SetColorFormat(4);
+    source->SetMipMap(true);
+    source->SetSRGB(true);
+    source->GetSettings().m_FilterMode = 0;
+    source->GetSettings().m_WrapMode = TextureSettings::kWrapRepeat;
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteObjectToVector(*source, data));
+    RenderTexture* copy = Make<RenderTexture>(CLASS_RenderTexture);
+    ASSERT_TRUE(ReadObjectFromVector(*copy, data));
+    SetActiveColorSpace(saved);
+    EXPECT_EQ(copy->GetDataWidth(), 32);
+    EXPECT_EQ(copy->GetDataHeight(), 16);
+    EXPECT_EQ(copy->GetDepthFormat(), 1);
+    EXPECT_EQ(copy->GetColorFormat(), 4);
+    EXPECT_TRUE(copy->HasMipMap());
+    EXPECT_TRUE(copy->GetSRGB());
+    EXPECT_EQ(copy->GetSettings().m_FilterMode, 0);
+    EXPECT_EQ(copy->GetSettings().m_WrapMode, TextureSettings::kWrapRepeat);
+    // After the name: width, height, depth format before colour format, the two flags padded to four.
+    std::vector<uint8_t> bytes(data.begin(), data.end());
+    const uint8_t expected[] = {32, 0, 0, 0, 16, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 1, 1, 0, 0};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), std::begin(expected), std::end(expected)), bytes.end());
 }
 } // namespace

@@ -29,6 +29,7 @@
 #include "tools/SampleData/SampleDataWriter.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
 #include "tools/SampleData/SampleMeshObjects.h"
+#include "tests/Runtime/Misc/CheckSampleText.h"
 
 namespace
 {
@@ -464,6 +465,8 @@ int main(int argc, char** argv)
         int checked[2] = {0, 0};
         int checkedGUI = 0;
         const GUICoverage gui = SampleGUICoverage(rect);
+        const SampleTextScreenBox textBox = ProjectSampleTextBox(WorldToClip(cameras[i], rect), rect.left, rect.bottom,
+                                                                 rect.right - rect.left, rect.top - rect.bottom);
         for (int sy = 0; sy < kSamplesPerSide; ++sy)
         {
             for (int sx = 0; sx < kSamplesPerSide; ++sx)
@@ -475,7 +478,7 @@ int main(int argc, char** argv)
                 bool hidden = x < 0 || y < 0 || x >= width || y >= height;
                 for (int later = i + 1; later < cameraCount; ++later)
                     hidden = hidden || ToPixels(cameras[later].viewport, width, height).Contains(x, y, kEdgeMargin);
-                if (hidden)
+                if (hidden || (i == 0 && textBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin)))
                     continue;
                 ColorRGBAf color = clearColor;
                 // Pixel centres are what the rasteriser tests.
@@ -578,6 +581,10 @@ int main(int argc, char** argv)
             }
         }
         std::printf("checker quad: %d cells and %d painted cells checked\n", checkedCells, checkedBlock);
+        differences += CheckSampleTextPixels(
+            rgb, width, height,
+            ProjectSampleTextBox(worldToClip, rect.left, rect.bottom, rect.right - rect.left, rect.top - rect.bottom),
+            24);
     }
     // The skinned bar: a point on its upper segment shows the bar where the bent bone put it, and the
     // same point of a straight bar shows what lies behind it.

@@ -344,7 +344,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryStepInOrder)
         "UpdateHalvoWebStreams",
         "PreloadManager::FrameUpdate",
         "HalvoScene::BeginFrameVisibility",
-        "RenderBufferManager::GarbageCollect",
+        "RenderBufferManager::ExpireUnusedBuffers",
         "TextMeshGenerator2::GarbageCollectUnused",
         "InputManager::ProcessInput",
         "DelayedCallManager::Update(4)",

@@ -29,7 +29,6 @@ const std::set<int> kNotYetBuilt = {
     76,  // WorldParticleCollider
     88,  // ParticleEmitter
     95,  // Animator
-    102, // TextMesh
     111, // Animation
     126, // NavMeshLayers
     134, // PhysicMaterial

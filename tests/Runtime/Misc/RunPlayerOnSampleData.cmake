@@ -27,6 +27,7 @@ message("${output}${errors}")
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "HalvoPlayer ended with status ${status}")
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/SampleTextMeshLog.cmake)
 # The sample level's script logs through Debug.Log: it wakes, gives the screen's size, starts (painting
 # its checker, and with the quad it builds: its vertex and submesh counts, bounds and strip) and reports its
 # first three updates in consecutive frames, each line once and in this order; each update moves its object from the

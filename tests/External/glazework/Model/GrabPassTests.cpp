@@ -37,9 +37,10 @@ protected:
     {
         Glazework::ReleaseGrabTextures();
         Glazework::CleanupShaderLibrary();
-        // Free pooled textures unused for more than 0 frames are destroyed.
-        RenderBufferManager::GarbageCollect(0);
-        RenderBufferManager::GarbageCollect(0);
+        // Free pooled textures expire.
+        if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+            for (int frame = 0; frame <= RenderBufferManager::kFramesBeforeExpiry; ++frame)
+                pool->ExpireUnusedBuffers();
         RenderBufferManager::Cleanup();
         CleanupRenderBufferManager();
         SetGraphicsDevice(nullptr);
