@@ -241,7 +241,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         LogFailure(std::string("The level has no text mesh object ") + GetSampleTextMesh().name, __LINE__);
         return false;
     }
-    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2, {spec, button, SampleEaseObject(), bender, meshes, text});
+    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
+                            {spec, button, SampleEaseObject(), bender, meshes, text});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
