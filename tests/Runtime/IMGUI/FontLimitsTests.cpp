@@ -20,6 +20,7 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
+#include "tests/Runtime/IMGUI/FontFaceFiles.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 
 namespace
@@ -28,13 +29,6 @@ const char* const kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kSansBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const char* const kSansMono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 const char* const kDefaultFolders[] = {"/System/Library/Fonts/Cache", "/usr/share/fonts/truetype/dejavu"};
-
-std::vector<char> ReadFace(const char* path)
-{
-    std::vector<char> data(static_cast<size_t>(GetFileLength(path)));
-    EXPECT_TRUE(ReadFromFile(path, data.data(), data.size())) << path;
-    return data;
-}
 
 uint32_t ReadBig32(const std::vector<char>& d, size_t at)
 {

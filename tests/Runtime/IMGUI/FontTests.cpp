@@ -24,19 +24,13 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
+#include "tests/Runtime/IMGUI/FontFaceFiles.h"
 #include "tests/Runtime/Utilities/TempFolder.h"
 
 namespace
 {
 const char* const kSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kSansBoldPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
-std::vector<char> ReadFace(const char* path)
-{
-    std::vector<char> data(static_cast<size_t>(GetFileLength(path)));
-    EXPECT_TRUE(ReadFromFile(path, data.data(), data.size())) << path;
-    return data;
-}
 
 // What FreeType itself reports for a glyph, as the engine asks for it (unhinted, 72 dpi).
 struct ReferenceGlyph
