@@ -158,6 +158,7 @@ bool AddSampleSkinnedBar(DataFolderWriter& writer, std::vector<Object*>& made,
     SkinnedMeshRenderer* renderer = BarComponent<SkinnedMeshRenderer>(*root);
     if (renderer == nullptr)
         return false;
+    renderer->SetMaterialCount(1);
     renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
     renderer->SetBones({PPtr<Transform>(lowerTransform), PPtr<Transform>(upperTransform)});
     renderer->SetMesh(mesh);

@@ -50,6 +50,7 @@ Halvo::GameObject* CreateSampleTextMesh(Object* fontMaterial)
     text->SetCharacterSize(description.characterSize);
     text->SetAnchor(description.anchor);
     text->SetAlignment(description.alignment);
+    renderer->SetMaterialCount(1);
     renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
     return gameObject;
 }

@@ -79,34 +79,34 @@ protected:
 
 TEST_F(BatchRendererTest, OtherChannelsFlushTheQueuedRunFirst)
 {
-    CountingRenderer a(1, kRendererMesh);
-    CountingRenderer b(2, kRendererMesh);
-    CountingRenderer c(3, kRendererMesh);
+    // Particle renderers: their runs go to a hook this suite records. A run of mesh renderers goes to the
+    // mesh renderer's own batching, which needs real meshes (its GL suite covers it).
+    CountingRenderer a(1, kRendererParticleSystem);
+    CountingRenderer b(2, kRendererParticleSystem);
+    CountingRenderer c(3, kRendererParticleSystem);
     BatchRenderer batch;
     batch.Add(&a, 0, &m_Positions, Translation(1), kNoScaleTransform);
     batch.Add(&b, 2, &m_Positions, Translation(2), kUniformScaleTransform);
     EXPECT_EQ(batch.GetQueuedCount(), 2u);
+    EXPECT_TRUE(gParticleRuns.empty());
     EXPECT_TRUE(gRenderCalls.empty());
 
     batch.Add(&c, 0, &m_Other, Translation(3), kNoScaleTransform);
-    // The two queued draws went out one by one, each with its own matrix and the shared channels.
-    ASSERT_EQ(gRenderCalls.size(), 2u);
-    EXPECT_EQ(gRenderCalls[0].renderer, 1);
-    EXPECT_EQ(gRenderCalls[1].renderer, 2);
-    EXPECT_EQ(gRenderCalls[1].subset, 2);
-    EXPECT_EQ(gRenderCalls[1].channels, &m_Positions);
-    EXPECT_FLOAT_EQ(gRenderCalls[0].world.Get(0, 3), 1.0f);
-    EXPECT_FLOAT_EQ(gRenderCalls[1].world.Get(0, 3), 2.0f);
+    // The two queued draws went out as one run before the new channels were queued.
+    EXPECT_EQ(gParticleRuns, (std::vector<size_t>{2}));
+    EXPECT_TRUE(gRenderCalls.empty());
     EXPECT_EQ(batch.GetQueuedCount(), 1u);
 
+    // A lone item draws straight through its renderer with its own matrix and channels.
     batch.Flush();
-    ASSERT_EQ(gRenderCalls.size(), 3u);
-    EXPECT_EQ(gRenderCalls[2].renderer, 3);
-    EXPECT_EQ(gRenderCalls[2].channels, &m_Other);
-    EXPECT_FLOAT_EQ(gRenderCalls[2].world.Get(0, 3), 3.0f);
+    ASSERT_EQ(gRenderCalls.size(), 1u);
+    EXPECT_EQ(gRenderCalls[0].renderer, 3);
+    EXPECT_EQ(gRenderCalls[0].channels, &m_Other);
+    EXPECT_FLOAT_EQ(gRenderCalls[0].world.Get(0, 3), 3.0f);
     EXPECT_EQ(batch.GetQueuedCount(), 0u);
     batch.Flush();
-    EXPECT_EQ(gRenderCalls.size(), 3u);
+    EXPECT_EQ(gRenderCalls.size(), 1u);
+    EXPECT_EQ(gParticleRuns, (std::vector<size_t>{2}));
 }
 
 TEST_F(BatchRendererTest, RunsGoToTheirTypesBatchingAndALoneItemDrawsDirectly)

@@ -276,8 +276,9 @@ TEST_F(ImageDecodingTest, LibjpegMessagesGoToTheEngineLog)
     ASSERT_EQ(1u, entries.size()) << log.Console();
     EXPECT_EQ("libjpeg: Premature end of JPEG file", entries[0].message);
     EXPECT_EQ(kLogTypeWarning, entries[0].type);
-    // Printed the way the engine prints its log, with the file that logged it.
-    EXPECT_NE(std::string::npos, log.Console().find("(Filename: Runtime/Graphics/ImageDecoding.cpp Line: "));
+    // Printed the way the engine prints its log, with the file that logged it (a compiler cache may hand the
+    // compiler a relative path, so only the file's own name is certain).
+    EXPECT_NE(std::string::npos, log.Console().find("Graphics/ImageDecoding.cpp Line: ")) << log.Console();
 
     // A stream that ends inside its header: the error exit's message, then the error picture.
     log.Clear();

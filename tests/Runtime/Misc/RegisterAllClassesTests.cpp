@@ -25,7 +25,6 @@ const std::set<int> kNotYetBuilt = {
     15,  // EllipsoidParticleEmitter
     26,  // ParticleRenderer
     54,  // Rigidbody
-    74,  // AnimationClip
     76,  // WorldParticleCollider
     88,  // ParticleEmitter
     95,  // Animator
@@ -34,7 +33,6 @@ const std::set<int> kNotYetBuilt = {
     134, // PhysicMaterial
     143, // CharacterController
     196, // NavMeshSettings
-    207, // Motion
 };
 
 // Present only where the scripting library is linked.

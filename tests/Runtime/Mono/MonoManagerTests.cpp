@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/LODGroup.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Transform.h"
@@ -104,6 +105,7 @@ protected:
                        {CLASS_Transform, &RegisterClass_Transform},
                        {CLASS_Camera, &RegisterClass_Camera},
                        {CLASS_MeshFilter, &RegisterClass_MeshFilter},
+                       {CLASS_LODGroup, &RegisterClass_LODGroup},
                        {CLASS_MonoManager, &RegisterClass_MonoManager}})
     {
     }
@@ -348,7 +350,9 @@ TEST_F(MonoManagerTest, ClassIDTablesFollowTheEngineHierarchy)
         {CLASS_Behaviour, "Behaviour", true},
         {CLASS_Camera, "Camera", true},
         {CLASS_Transform, "Transform", true},
-        {CLASS_MeshFilter, "Component", false},
+        {CLASS_MeshFilter, "MeshFilter", true},
+        // No managed class of its own: served by the nearest managed base.
+        {CLASS_LODGroup, "Component", false},
         {CLASS_EditorExtension, "Object", false},
         {CLASS_GlobalGameManager, "Object", false},
         {CLASS_MonoManager, "Object", false},
@@ -372,7 +376,7 @@ TEST_F(MonoManagerTest, ClassIDTablesFollowTheEngineHierarchy)
     EXPECT_EQ(m_Manager->ClassToClassID(nullptr), -1);
 
     // Wrappers are made without their constructor, of the class that serves the id.
-    MonoObject* wrapper = CreateWrapperForClassID(CLASS_MeshFilter);
+    MonoObject* wrapper = CreateWrapperForClassID(CLASS_LODGroup);
     ASSERT_NE(wrapper, nullptr);
     EXPECT_EQ(mono_object_get_class(wrapper), EngineClass("Component"));
     EXPECT_EQ(CreateWrapperForClassID(100000), nullptr);
