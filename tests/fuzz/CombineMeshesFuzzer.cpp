@@ -10,32 +10,12 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
-#include "tests/fuzz/FuzzerSetup.h"
 #include "tests/fuzz/MeshFuzzChecks.h"
+#include "tests/fuzz/MeshFuzzInput.h"
 
 namespace
 {
-class Input
-{
-public:
-    Input(const uint8_t* data, size_t size) : m_Data(data), m_Size(size), m_At(0) {}
-    uint8_t Byte() { return m_At < m_Size ? m_Data[m_At++] : 0; }
-    float Float() { return static_cast<float>(static_cast<int8_t>(Byte())) * 0.125f; }
-
-private:
-    const uint8_t* m_Data;
-    size_t m_Size;
-    size_t m_At;
-};
-
-bool Setup()
-{
-    fuzzsetup::InitializeFuzzerThread();
-    RegisterClass_Object();
-    RegisterClass_Mesh();
-    Object::InitializeAllClasses();
-    return true;
-}
+using fuzzmesh::Input;
 
 Mesh* MakeSource(Input& in)
 {
@@ -93,9 +73,9 @@ Mesh* MakeSource(Input& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool sInitialized = Setup();
+    static const bool sInitialized = fuzzmesh::SetupMeshFuzzer();
     (void)sInitialized;
-    Input in(data, size);
+    Input in(data, size, 0.125f);
     std::vector<Mesh*> sources(1 + in.Byte() % 4);
     for (Mesh*& source : sources)
         source = MakeSource(in);

@@ -11,33 +11,12 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/TriangleStripper.h"
 #include "Runtime/Shaders/VBO.h"
-#include "tests/fuzz/FuzzerSetup.h"
 #include "tests/fuzz/MeshFuzzChecks.h"
+#include "tests/fuzz/MeshFuzzInput.h"
 
 namespace
 {
-class Input
-{
-public:
-    Input(const uint8_t* data, size_t size) : m_Data(data), m_Size(size), m_At(0) {}
-    bool Done() const { return m_At >= m_Size; }
-    uint8_t Byte() { return m_At < m_Size ? m_Data[m_At++] : 0; }
-    float Float() { return static_cast<float>(static_cast<int8_t>(Byte())) * 0.25f; }
-
-private:
-    const uint8_t* m_Data;
-    size_t m_Size;
-    size_t m_At;
-};
-
-bool Setup()
-{
-    fuzzsetup::InitializeFuzzerThread();
-    RegisterClass_Object();
-    RegisterClass_Mesh();
-    Object::InitializeAllClasses();
-    return true;
-}
+using fuzzmesh::Input;
 
 // A count near the vertex count (often equal, sometimes off by a little), so both paths are met.
 size_t CountFor(Mesh& mesh, Input& in)
@@ -52,11 +31,11 @@ size_t CountFor(Mesh& mesh, Input& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool sInitialized = Setup();
+    static const bool sInitialized = fuzzmesh::SetupMeshFuzzer();
     (void)sInitialized;
     Mesh* mesh =
         static_cast<Mesh*>(Object::CreateByClassID(CLASS_Mesh, 0, kMemBaseObject, CreateAndRegister));
-    Input in(data, size);
+    Input in(data, size, 0.25f);
     std::vector<float> floats;
     std::vector<int32_t> ints;
     Mesh::TemporaryIndexContainer list(kMemGeometryTemp);

@@ -11,18 +11,10 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/tesmir/ClipMuscle.h"
+#include "tools/fuzz-seeds/SeedFile.h"
 
 namespace
 {
-bool WriteFile(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(AppendPathName(folder, name).c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 template <class T> std::vector<uint8_t> CurveBytes(AnimationCurve<T>& curve, uint8_t selector)
 {
     dynamic_array<uint8_t> data(kMemTempOverflow);
@@ -84,7 +76,7 @@ bool WriteClip(AnimationClip& clip, const std::string& folder, const char* name)
     dynamic_array<uint8_t> data(kMemTempOverflow);
     const bool written = WriteObjectToVector(clip, data);
     DestroySingleObject(&clip);
-    return written && WriteFile(folder, name, std::vector<uint8_t>(data.begin(), data.end()));
+    return written && WriteSeedFile(folder, name, std::vector<uint8_t>(data.begin(), data.end()));
 }
 
 bool ClipSeeds(const std::string& folder)
@@ -140,10 +132,10 @@ bool CurveSeeds(const std::string& folder)
     AnimationCurve<Quaternionf> rotations;
     MergeComponentCurve(floats, 3, rotations);
     AnimationCurve<> empty;
-    return WriteFile(folder, "float", CurveBytes(floats, 0)) &&
-           WriteFile(folder, "vector", CurveBytes(vectors, 1)) &&
-           WriteFile(folder, "quaternion", CurveBytes(rotations, 2)) &&
-           WriteFile(folder, "empty", CurveBytes(empty, 0));
+    return WriteSeedFile(folder, "float", CurveBytes(floats, 0)) &&
+           WriteSeedFile(folder, "vector", CurveBytes(vectors, 1)) &&
+           WriteSeedFile(folder, "quaternion", CurveBytes(rotations, 2)) &&
+           WriteSeedFile(folder, "empty", CurveBytes(empty, 0));
 }
 } // namespace
 

@@ -12,18 +12,10 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "tools/fuzz-seeds/SeedFile.h"
 
 namespace
 {
-bool WriteFile(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    FILE* file = std::fopen(AppendPathName(folder, name).c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
-}
-
 template <class T> std::vector<uint8_t> Bytes(T& value, uint8_t selector)
 {
     dynamic_array<uint8_t> data(kMemTempOverflow);
@@ -134,8 +126,8 @@ bool MeshDataSeeds(const std::string& folder)
             dynamic_array<uint8_t> bytes(kMemTempOverflow);
             const bool written = WriteObjectToVector(*mesh, bytes);
             DestroySingleObject(mesh);
-            if (!written || !WriteFile(folder, std::string(shape.name) + "-level" + char('0' + level),
-                                       std::vector<uint8_t>(bytes.begin(), bytes.end())))
+            if (!written || !WriteSeedFile(folder, std::string(shape.name) + "-level" + char('0' + level),
+                                           std::vector<uint8_t>(bytes.begin(), bytes.end())))
                 return false;
         }
     return true;
@@ -163,9 +155,9 @@ bool PackedBitsSeeds(const std::string& folder)
     const uint32_t ints[] = {5, 0, 7, 1023, 64, 3};
     PackedIntVector packedInts;
     packedInts.PackInts(ints, 6);
-    return WriteFile(folder, "curve", Bytes(compressed, 0)) &&
-           WriteFile(folder, "floats", Bytes(packedFloats, 1)) &&
-           WriteFile(folder, "ints", Bytes(packedInts, 2));
+    return WriteSeedFile(folder, "curve", Bytes(compressed, 0)) &&
+           WriteSeedFile(folder, "floats", Bytes(packedFloats, 1)) &&
+           WriteSeedFile(folder, "ints", Bytes(packedInts, 2));
 }
 
 std::vector<uint8_t> IndexBytes(const std::vector<uint16_t>& indices)
@@ -195,9 +187,10 @@ bool TriangleStripSeeds(const std::string& folder)
     for (uint16_t t = 1; t < 7; ++t)
         fan.insert(fan.end(), {0, t, uint16_t(t + 1)});
     edge = {0, 1, 2, 1, 0, 3, 0, 1, 4};
-    return WriteFile(folder, "grid", IndexBytes(grid)) && WriteFile(folder, "apart", IndexBytes(apart)) &&
-           WriteFile(folder, "fan", IndexBytes(fan)) &&
-           WriteFile(folder, "three-on-an-edge", IndexBytes(edge));
+    return WriteSeedFile(folder, "grid", IndexBytes(grid)) &&
+           WriteSeedFile(folder, "apart", IndexBytes(apart)) &&
+           WriteSeedFile(folder, "fan", IndexBytes(fan)) &&
+           WriteSeedFile(folder, "three-on-an-edge", IndexBytes(edge));
 }
 
 bool MeshOperationSeeds(const std::string& folder)
@@ -209,7 +202,7 @@ bool MeshOperationSeeds(const std::string& folder)
                                         3,  5,  4,  3,  4,  5, 1, 0,  2,  8,  0,  13, 2,  12, 3};
     const std::vector<uint8_t> clear = {0, 4, 1, 1, 1, 1, 1, 1, 1, 1,  1,  1, 1,
                                         1, 3, 0, 7, 1, 0, 8, 7, 0, 15, 63, 0, 0};
-    return WriteFile(folder, "build", build) && WriteFile(folder, "clear", clear);
+    return WriteSeedFile(folder, "build", build) && WriteSeedFile(folder, "clear", clear);
 }
 // Inputs of the combining fuzzer: two quads merged with a mirror, and a strip beside a null instance.
 bool CombineMeshSeeds(const std::string& folder)
@@ -220,7 +213,7 @@ bool CombineMeshSeeds(const std::string& folder)
                                   2, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0};
     std::vector<uint8_t> strip = {2, 200, 4, 0, 0, 0, 8, 0, 0, 8, 8, 0, 0, 8, 0, 1, 0, 4, 0, 1, 2, 3, 1, 0,
                                   200, 3, 1, 1, 1, 2, 2, 2, 0, 0, 3, 4, 0, 1, 2, 3, 0, 0, 3, 4, 0, 1, 5, 255, 0};
-    return WriteFile(folder, "mirrored-quads", quads) && WriteFile(folder, "strip-and-null", strip);
+    return WriteSeedFile(folder, "mirrored-quads", quads) && WriteSeedFile(folder, "strip-and-null", strip);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Filters/Mesh/SkinBlend.h"
 #include "Runtime/Filters/Mesh/VertexKernels.h"
 #include "core-math/Vector3.h"
 
@@ -91,36 +92,6 @@ bool RunSkinJobVector(const SkinJob& job)
 
 namespace
 {
-template <int Bones> inline void BlendPortable(const float* bones, const uint8_t* influence, float m[12])
-{
-    if (Bones == 1)
-    {
-        int32_t index;
-        std::memcpy(&index, influence, 4);
-        const float* a = bones + 16 * index;
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 3; ++r)
-                m[c * 3 + r] = a[c * 4 + r];
-        return;
-    }
-    float weights[Bones];
-    int32_t indices[Bones];
-    std::memcpy(weights, influence, sizeof(weights));
-    std::memcpy(indices, influence + sizeof(weights), sizeof(indices));
-    // Element by element, first term a multiply, the others added in bone order.
-    const float* a = bones + 16 * indices[0];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 3; ++r)
-            m[c * 3 + r] = a[c * 4 + r] * weights[0];
-    for (int k = 1; k < Bones; ++k)
-    {
-        const float* b = bones + 16 * indices[k];
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 3; ++r)
-                m[c * 3 + r] = m[c * 3 + r] + b[c * 4 + r] * weights[k];
-    }
-}
-
 inline void SkinDirectionAt(const float m[12], const uint8_t* in, uint8_t* out, int components)
 {
     float d[4];
@@ -143,7 +114,7 @@ template <int Bones, bool Normals, bool Tangents> void SkinGeneric(const SkinJob
         uint8_t* out = job.outVertices + static_cast<size_t>(v) * static_cast<size_t>(job.outStride);
         __builtin_prefetch(in + 256);
         float m[12];
-        BlendPortable<Bones>(job.boneMatrices, influence, m);
+        BlendSkinMatrix<Bones>(job.boneMatrices, influence, m);
         float p[3];
         std::memcpy(p, in, 12);
         float r[3];

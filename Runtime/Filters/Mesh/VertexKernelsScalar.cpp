@@ -6,41 +6,12 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/Filters/Mesh/SkinBlend.h"
 #include "Runtime/Filters/Mesh/VertexKernels.h"
 #include "core-math/Intersection.h"
 
 namespace
 {
-// Blended matrix of a vertex: only the upper three rows are needed.
-template <int Bones> inline void BlendScalar(const float* bones, const uint8_t* influence, float m[12])
-{
-    if (Bones == 1)
-    {
-        int32_t index;
-        std::memcpy(&index, influence, 4);
-        const float* a = bones + 16 * index;
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 3; ++r)
-                m[c * 3 + r] = a[c * 4 + r];
-        return;
-    }
-    float weights[Bones];
-    int32_t indices[Bones];
-    std::memcpy(weights, influence, sizeof(weights));
-    std::memcpy(indices, influence + sizeof(weights), sizeof(indices));
-    const float* a = bones + 16 * indices[0];
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 3; ++r)
-            m[c * 3 + r] = a[c * 4 + r] * weights[0];
-    for (int k = 1; k < Bones; ++k)
-    {
-        const float* b = bones + 16 * indices[k];
-        for (int c = 0; c < 4; ++c)
-            for (int r = 0; r < 3; ++r)
-                m[c * 3 + r] = m[c * 3 + r] + b[c * 4 + r] * weights[k];
-    }
-}
-
 inline void SkinPoint(const float m[12], const float p[3], float out[3])
 {
     for (int r = 0; r < 3; ++r)
@@ -63,7 +34,7 @@ void SkinScalar(const float* bones, const uint8_t* inBegin, const uint8_t* inEnd
     for (const uint8_t* in = inBegin; in < inEnd; in += size, out += size, influence += record)
     {
         float m[12];
-        BlendScalar<Bones>(bones, influence, m);
+        BlendSkinMatrix<Bones>(bones, influence, m);
         float v[4];
         float result[4];
         std::memcpy(v, in, 12);

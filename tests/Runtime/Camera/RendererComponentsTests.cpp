@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/NameConversions.h"
 #include "tests/ClassRegistration.h"
+#include "tests/GameObjectTeardown.h"
 #include "tests/LogCapture.h"
 
 namespace
@@ -74,17 +75,7 @@ protected:
 
     void TearDown() override
     {
-        for (Halvo::GameObject* gameObject : m_GameObjects)
-        {
-            gameObject->Deactivate(0);
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Halvo::Component* component = gameObject->GetComponentAtIndex(0);
-                gameObject->RemoveComponentAtIndex(0);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
-        }
+        DestroyTestGameObjects(m_GameObjects);
         for (Object* object : m_Loose)
             if (Object::FindLoadedObjectByID(object->GetInstanceID()) == object)
                 DestroySingleObject(object);

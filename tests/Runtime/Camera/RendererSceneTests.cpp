@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/ClassRegistration.h"
+#include "tests/GameObjectTeardown.h"
 
 namespace
 {
@@ -87,17 +88,7 @@ protected:
 
     void TearDown() override
     {
-        for (Halvo::GameObject* gameObject : m_GameObjects)
-        {
-            gameObject->Deactivate(0);
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Halvo::Component* component = gameObject->GetComponentAtIndex(0);
-                gameObject->RemoveComponentAtIndex(0);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
-        }
+        DestroyTestGameObjects(m_GameObjects);
         DestroySingleObject(m_Mesh);
         EXPECT_EQ(m_Scene.GetNodeCount(), 0);
         SetSceneRendererList(m_Previous);

@@ -20,6 +20,7 @@
 #include "Runtime/Shaders/ChannelAssignments.h"
 #include "core-math/Quaternion.h"
 #include "tests/ClassRegistration.h"
+#include "tests/GameObjectTeardown.h"
 #include "tests/LogCapture.h"
 #include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/TransferUtility.h"
@@ -107,17 +108,7 @@ protected:
 
     void TearDown() override
     {
-        for (Halvo::GameObject* gameObject : m_GameObjects)
-        {
-            gameObject->Deactivate(0);
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Halvo::Component* component = gameObject->GetComponentAtIndex(0);
-                gameObject->RemoveComponentAtIndex(0);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
-        }
+        DestroyTestGameObjects(m_GameObjects);
         for (Mesh* mesh : m_Meshes)
             DestroySingleObject(mesh);
         SetGraphicsDevice(m_Previous);

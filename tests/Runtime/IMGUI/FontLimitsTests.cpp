@@ -69,29 +69,13 @@ std::vector<char> MakeCollection(const std::vector<std::vector<char>>& faces)
     return out;
 }
 
-class FontLimitsTest : public testing::Test
+class FontLimitsTest : public FontObjectsTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterTestClasses({&RegisterClass_Texture2D, &RegisterClass_Font});
-        InitializeFontEngine();
-    }
-
     void TearDown() override
     {
-        for (InstanceID id : m_Made)
-            DestroySingleObject(Object::FindLoadedObjectByID(id));
+        FontObjectsTest::TearDown();
         SetSystemFontDirectories(std::vector<std::string>(std::begin(kDefaultFolders), std::end(kDefaultFolders)));
-    }
-
-    template <class T> T* Make(int classID)
-    {
-        T* object = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
-        EXPECT_NE(object, nullptr);
-        object->Reset();
-        m_Made.push_back(object->GetInstanceID());
-        return object;
     }
 
     Font* MakeTexturedFont(int size)

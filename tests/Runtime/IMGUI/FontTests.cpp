@@ -72,30 +72,9 @@ public:
     }
 };
 
-class FontTest : public testing::Test
+class FontTest : public FontObjectsTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        RegisterTestClasses({&RegisterClass_Texture2D, &RegisterClass_Font});
-        InitializeFontEngine();
-    }
-
-    void TearDown() override
-    {
-        for (InstanceID id : m_Made)
-            DestroySingleObject(Object::FindLoadedObjectByID(id));
-    }
-
-    template <class T> T* Make(int classID)
-    {
-        T* object = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
-        EXPECT_NE(object, nullptr);
-        object->Reset();
-        m_Made.push_back(object->GetInstanceID());
-        return object;
-    }
-
     Font* MakeFont() { return Make<Font>(CLASS_Font); }
 
     // A dynamic font on the embedded face, loaded as the player loads it (no text meshes rebuilt).
