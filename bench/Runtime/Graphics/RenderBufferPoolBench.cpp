@@ -26,13 +26,19 @@ typedef std::tuple<int, int, int, int, int, bool, bool> DescriptionKey;
 void BM_AcquireAndReleasePooled(benchmark::State& state)
 {
     RenderBufferManager& pool = GetRenderBufferManager();
-    pool.ReleaseTemporaryBuffer(pool.AcquireTemporaryBuffer(256, 256, 2, 0, 0, 1));
-    for (auto _ : state)
+    RenderTexture* first = pool.AcquireTemporaryBuffer(256, 256, 2, 0, 0, 1);
+    if (first == nullptr)
     {
-        RenderTexture* texture = pool.AcquireTemporaryBuffer(256, 256, 2, 0, 0, 1);
-        benchmark::DoNotOptimize(texture);
-        pool.ReleaseTemporaryBuffer(texture);
+        state.SkipWithError("the pool made no texture");
+        return;
     }
+    pool.ReleaseTemporaryBuffer(first);
+    // The texture goes straight into the out-of-line release, which keeps both calls. No DoNotOptimize on
+    // it: g++ 12 at -O1 with -fsanitize=address,undefined drops the store of a call's result into the
+    // variable's stack slot before the "+m,r" asm of DoNotOptimize(T&), and the release then read a stale
+    // pointer from that slot.
+    for (auto _ : state)
+        pool.ReleaseTemporaryBuffer(pool.AcquireTemporaryBuffer(256, 256, 2, 0, 0, 1));
 }
 BENCHMARK(BM_AcquireAndReleasePooled);
 
