@@ -422,7 +422,8 @@ void Mesh::SetColors32(const ColorRGBA32* colors, size_t count)
 
 void Mesh::ExtractVertices(Vector3f* out) const
 {
-    ExtractChannelFloats(kShaderChannelVertex, &out->x, 3);
+    // An empty mesh hands in no buffer: no member access through it.
+    ExtractChannelFloats(kShaderChannelVertex, reinterpret_cast<float*>(out), 3);
 }
 
 void Mesh::ExtractChannelFloats(int channel, float* out, int dimension) const
@@ -464,7 +465,7 @@ void Mesh::ExtractChannelFloats(int channel, float* out, int dimension) const
 
 void Mesh::ExtractUV(int set, Vector2f* out) const
 {
-    ExtractChannelFloats(kShaderChannelTexCoord0 + (set == 1 ? 1 : 0), &out->x, 2);
+    ExtractChannelFloats(kShaderChannelTexCoord0 + (set == 1 ? 1 : 0), reinterpret_cast<float*>(out), 2);
 }
 
 void Mesh::ExtractColors(ColorRGBAf* out) const

@@ -35,6 +35,9 @@ TEST(MeshTest, NewMeshHasOneEmptySubmeshAndNothingElse)
     EXPECT_TRUE(all.empty());
     EXPECT_EQ(mesh->GetBoneInfluences(4), nullptr);
     EXPECT_EQ(mesh->GetMaxBoneIndex(), 0);
+    // Nothing to read: no buffer is needed, and none is touched (the undefined-behaviour checker watches).
+    mesh->ExtractVertices(nullptr);
+    mesh->ExtractUV(0, nullptr);
     DestroySingleObject(mesh);
 }
 
