@@ -6,8 +6,10 @@
 #include "Runtime/Filters/Mesh/CollisionMeshData.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshCombiner.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Filters/MeshTestSupport.h"
+#include "tests/Runtime/GfxDevice/BatchingTestDevice.h"
 
 namespace
 {
@@ -163,20 +165,19 @@ TEST(CollisionMeshDataTest, LoadTimeCookingFollowsTheUsageFlags)
 
 TEST(CollisionMeshDataTest, ReleasedVerticesCannotBeCooked)
 {
+    // The device's buffer takes the vertices, so an unreadable mesh lets its own copy go.
+    BatchingTestDevice device;
+    SetGraphicsDevice(&device);
     Mesh* mesh = MakeMeshWithVertices(4, {0, 1, 2, 0, 2, 3});
     mesh->SetIsReadable(false);
     mesh->PostLoad(0);
-    if (mesh->GetVertexData().GetDataPtr() != nullptr)
-    {
-        // Without a device the copy stays: nothing to check here.
-        DestroySingleObject(mesh);
-        GTEST_SKIP() << "vertices kept without a device";
-    }
+    EXPECT_EQ(mesh->GetVertexData().GetDataPtr(), nullptr);
     LogCapture log;
     EXPECT_EQ(CreatePhysicsMesh(*mesh, false, Matrix4x4f(), 0), nullptr);
     EXPECT_TRUE(
         log.HasMessage("CollisionMeshData couldn't be created because the mesh has been marked as non-accessible"));
     DestroySingleObject(mesh);
+    SetGraphicsDevice(nullptr);
 }
 
 TEST(MeshCombinerTest, TwoQuadsMergeWithTheSecondRebased)
