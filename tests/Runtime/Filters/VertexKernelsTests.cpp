@@ -134,6 +134,41 @@ TEST(VertexKernels, OneThreeChannelVertexWritesExactlyFortyBytesAtTheEndOfItsBuf
     delete index;
 }
 
+TEST(VertexKernels, TransformKernelsOverPackedRecordsMatchTheTwinsAndReadOnlyTheirInput)
+{
+    // Records exactly as long as what the kernel reads, ending where their own allocation ends (a read past
+    // the last one is caught by the address sanitizer), for counts that fill groups of four and leave
+    // each remainder.
+    std::mt19937 random(36);
+    for (int set = 0; set < kKernelChannelSetCount; ++set)
+    {
+        for (int k = 0; k <= kTransformKernelMaxExtra; ++k)
+        {
+            if (set == kKernelPositionNormalTangent)
+                continue; // its tangent pointer reads a record of its own; the random test covers it
+            const int stride = GetTransformKernelVertexSize(set, k);
+            for (int vertices : {3, 4, 5, 8, 11})
+            {
+                const std::vector<float> values = RandomFloats(random, static_cast<size_t>(stride / 4 * vertices));
+                std::vector<float>* input = new std::vector<float>(values);
+                const std::vector<float> matrix = RandomFloats(random, 16);
+                const uint8_t* begin = reinterpret_cast<const uint8_t*>(input->data());
+                const uint8_t* extra = begin + (set == kKernelPosition ? 12 : 24);
+                std::vector<uint8_t> vector(static_cast<size_t>(stride * vertices) + 16, kGuard);
+                std::vector<uint8_t> scalar(vector.size(), kGuard);
+                kTransformVerticesKernels[set][k](begin, begin + stride * vertices, extra, matrix.data(),
+                                                  vector.data(), stride, nullptr);
+                kTransformVerticesScalarKernels[set][k](begin, begin + stride * vertices, extra, matrix.data(),
+                                                        scalar.data(), stride, nullptr);
+                EXPECT_EQ(vector, scalar) << "set " << set << " k " << k << " vertices " << vertices;
+                for (size_t i = static_cast<size_t>(stride * vertices); i < vector.size(); ++i)
+                    ASSERT_EQ(vector[i], kGuard) << "set " << set << " k " << k << " vertices " << vertices;
+                delete input;
+            }
+        }
+    }
+}
+
 TEST(VertexKernels, FourBonesWeightedOneZeroZeroZeroReproduceTheOneBoneKernel)
 {
     std::mt19937 random(7);
