@@ -209,6 +209,12 @@ void Renderer::CheckConsistency()
     ValidateSubsetIndices();
 }
 
+void Renderer::ApplyReset()
+{
+    Component::ApplyReset();
+    SetMaterialCount(1);
+}
+
 void Renderer::AddEvent(EventCallback callback, void* userData)
 {
     m_Events = GetEventManager().AddEvent(callback, userData, m_Events);

@@ -40,6 +40,8 @@ public:
     void Deactivate(int mode) override;
     // The component check, then the subset table brought in step with the materials.
     void CheckConsistency() override;
+    // A new renderer has one (empty) material slot, so it draws with the default material until given one.
+    void ApplyReset() override;
 
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
     // The material at index; an empty reference outside the list.

@@ -152,6 +152,29 @@ TEST_F(RendererComponentsTest, MaterialCountGrowsTheSubsetTableAndStoringPastItI
     EXPECT_EQ(renderer->GetSubsetIndex(3), 3);
 }
 
+TEST_F(RendererComponentsTest, AResetRendererHasExactlyOneEmptyMaterialSlot)
+{
+    MeshRenderer* renderer = Make<MeshRenderer>(CLASS_MeshRenderer);
+    m_Loose.push_back(renderer);
+    EXPECT_EQ(renderer->GetMaterialCount(), 0);
+    renderer->Reset();
+    renderer->ApplyReset();
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterial(0).GetInstanceID(), 0);
+
+    // A reset of a renderer with several slots leaves one, and a statically batched one keeps a subset
+    // per slot.
+    PPtr<Halvo::Material> material;
+    material.SetInstanceID(1234);
+    renderer->SetMaterialCount(3);
+    renderer->SetMaterial(material, 0);
+    renderer->SetSubsetIndices(std::vector<uint32_t>{4u, 5u, 6u});
+    renderer->ApplyReset();
+    EXPECT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterial(0).GetInstanceID(), 1234);
+    EXPECT_EQ(renderer->GetSubsetIndices(), (std::vector<uint32_t>{4u}));
+}
+
 TEST_F(RendererComponentsTest, ListenersHearVisibilityTwiceOnDisableAndTheEnd)
 {
     Halvo::GameObject* gameObject = MakeObject();
