@@ -11,10 +11,10 @@
 #include "External/glazework/Builder/ShaderBuilderHooks.h"
 #include "External/glazework/Library/ShaderLibrary.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Misc/TextAsset.h"
 #include "tests/ClassRegistration.h"
 #include "tests/External/glazework/Builder/FakeShaderDevice.h"
 #include "tests/Managed/ManagedCaseHost.h"
@@ -61,7 +61,8 @@ std::string MaterialCaseClass()
 TEST_F(ManagedMaterialCaseHost, RunFixtureClass)
 {
     const std::string className = MaterialCaseClass();
-    ASSERT_FALSE(m_FixturePath.empty() || className.empty()) << "name the fixture with HALVO_CASE_ASSEMBLY and HALVO_CASE_CLASS";
+    ASSERT_FALSE(m_FixturePath.empty() || className.empty())
+        << "name the fixture with HALVO_CASE_ASSEMBLY (its path) and HALVO_CASE_CLASS (a class in it)";
     std::string report;
     const int failed = RunFixtureClass(className, &report);
     std::fputs(report.c_str(), stdout);
