@@ -1010,6 +1010,7 @@ TEST_F(PlayerSurfaceTest, AResolutionRequestReachesTheWindowAndTheSurfaceThrough
             LaunchOnSurface(app, profile);
             // Asked for in landscape order, turned to the portrait screen.
             Screen().QueueResolutionRequest(240, 160, false, 60);
+            ASSERT_TRUE(Screen().HasPendingResolution());
             testing::internal::CaptureStdout();
             app.Repaint();
             const std::string printed = testing::internal::GetCapturedStdout();

@@ -184,6 +184,7 @@ TEST_F(ScreenManagerIPhoneTest, UnusableSizesAreRefusedAndTheCurrentOneIsAtSixty
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         EXPECT_FALSE(Screen().RequestResolution(c.width, c.height, false, 60));
         Screen().QueueResolutionRequest(c.width, c.height, false, 60);
+        ASSERT_TRUE(Screen().HasPendingResolution());
         Screen().ApplyPendingRequests();
         EXPECT_FALSE(Screen().HasPendingResolution());
         EXPECT_EQ(320, Screen().GetWidth());
@@ -391,6 +392,7 @@ TEST_F(ScreenManagerIPhoneTest, PendingResolutionRequestsAreAppliedAtUpdateAsThe
 {
     ApplyOrientation(3);
     Screen().QueueResolutionRequest(200, 300, false, 60);
+    ASSERT_TRUE(Screen().HasPendingResolution());
     EXPECT_EQ(480, Screen().GetWidth());
     Screen().ApplyPendingRequests();
     EXPECT_EQ(300, Screen().GetWidth());
@@ -401,6 +403,7 @@ TEST_F(ScreenManagerIPhoneTest, PendingResolutionRequestsAreAppliedAtUpdateAsThe
     profile.npotRenderTextures = false;
     SetDeviceProfile(profile);
     Screen().QueueResolutionRequest(100, 150, false, 60);
+    ASSERT_TRUE(Screen().HasPendingResolution());
     testing::internal::CaptureStdout();
     Screen().ApplyPendingRequests();
     EXPECT_EQ("NPOT RTs are not supported: ignoring SetResolution\n", testing::internal::GetCapturedStdout());
@@ -408,6 +411,7 @@ TEST_F(ScreenManagerIPhoneTest, PendingResolutionRequestsAreAppliedAtUpdateAsThe
     EXPECT_FALSE(Screen().HasPendingResolution());
     // The native size, asked for in either order, is always allowed.
     Screen().QueueResolutionRequest(320, 480, false, 60);
+    ASSERT_TRUE(Screen().HasPendingResolution());
     Screen().ApplyPendingRequests();
     EXPECT_EQ(480, Screen().GetWidth());
     EXPECT_EQ(320, Screen().GetHeight());
