@@ -339,6 +339,24 @@ TEST_F(PlayerStartupTest, QuitBeforeAnythingIsLoadedIsHarmless)
     EXPECT_TRUE(ShutdownPlayer());
 }
 
+// The quit gives the cursor back: shown, outside the window, unlocked, and no longer lockable.
+TEST_F(PlayerStartupTest, TheQuitGivesTheCursorBack)
+{
+    WriteData();
+    ASSERT_TRUE(StartAll());
+    ScreenManager* screen = GetScreenManager();
+    ASSERT_NE(screen, nullptr);
+    screen->SetCursorInWindow(true);
+    ASSERT_TRUE(screen->GetAllowCursorLock());
+    EXPECT_TRUE(SendQuitNotification());
+    EXPECT_FALSE(screen->GetCursorInWindow());
+    EXPECT_FALSE(screen->GetAllowCursorLock());
+    EXPECT_FALSE(screen->GetLockCursor());
+    EXPECT_TRUE(screen->GetShowCursor());
+    EXPECT_TRUE(ShutdownPlayer());
+    EXPECT_EQ(GetScreenManager(), nullptr);
+}
+
 TEST_F(PlayerStartupTest, RunInBackgroundResumesAPausedPlayer)
 {
     WriteData();
