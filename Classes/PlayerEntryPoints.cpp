@@ -8,7 +8,6 @@
 #include "PlatformDependent/Linux/BundlePath.h"
 #include "PlatformDependent/Linux/Periphery/PlayerPauseHook.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/Services/GameService.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
@@ -16,6 +15,7 @@
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneWWW.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/LevelLoading.h"
 #include "Runtime/Misc/Player.h"
@@ -138,7 +138,7 @@ void ApplyOrientationSettings()
     screen->SetOrientationEnabled(2, settings->AutorotationAllowed(1));
     screen->SetOrientationEnabled(8, settings->AutorotationAllowed(2));
     screen->SetOrientationEnabled(4, settings->AutorotationAllowed(3));
-    screen->RequestOrientation(GetRequestedOrientationForDefault(settings->GetDefaultScreenOrientation()));
+    screen->SetDefaultOrientation(GetRequestedOrientationForDefault(settings->GetDefaultScreenOrientation()));
 }
 
 void PlatformInitApplication(const std::string& bundlePath)

@@ -5,12 +5,12 @@
 #include "Classes/PlayerMain.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/X11Window.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
 
 #if HALVO_SANITIZED
 // The sanitizer settings the embedded scripting runtime needs (docs/scripting-runtime.md): no fake stack

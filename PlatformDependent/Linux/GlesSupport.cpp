@@ -5,7 +5,7 @@
 
 #include "PlatformDependent/Linux/DeviceServices.h"
 #include "PlatformDependent/Linux/LowerResBlit.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "PlatformDependent/Linux/WindowBlit.h"
 #include "PlatformDependent/Linux/X11Window.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
@@ -732,8 +732,9 @@ bool CreateContextAndSurface(int api, int width, int height, bool use32BitColor,
         ErrorString(FormatString("EGL: no surface of %d x %d pixels", width, height));
         return false;
     }
-    if (targetWidth > static_cast<unsigned>(ScreenManager::kMaxScreenSize) ||
-        targetHeight > static_cast<unsigned>(ScreenManager::kMaxScreenSize) || (targetWidth == 0) != (targetHeight == 0))
+    if (targetWidth > static_cast<unsigned>(ScreenManagerIPhone::kMaxScreenSize) ||
+        targetHeight > static_cast<unsigned>(ScreenManagerIPhone::kMaxScreenSize) ||
+        (targetWidth == 0) != (targetHeight == 0))
     {
         ErrorString(FormatString("EGL: no rendering size of %u x %u pixels", targetWidth, targetHeight));
         return false;
@@ -972,8 +973,8 @@ void RecreateSurface(int targetResolution, void (*frame)())
 
 bool ResizeGlesLayer(int width, int height)
 {
-    if (gSurface.context == EGL_NO_CONTEXT || width <= 0 || height <= 0 || width > ScreenManager::kMaxScreenSize ||
-        height > ScreenManager::kMaxScreenSize)
+    if (gSurface.context == EGL_NO_CONTEXT || width <= 0 || height <= 0 ||
+        width > ScreenManagerIPhone::kMaxScreenSize || height > ScreenManagerIPhone::kMaxScreenSize)
         return false;
     gSurface.width = width;
     gSurface.height = height;

@@ -30,16 +30,18 @@ void Call(OrientationChangeFunction function)
         function();
 }
 
+// The orientation the shell keeps the screen in (the screen manager's default orientation).
 int GetRequestedOrientation()
 {
-    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
-    return screen != nullptr ? screen->GetRequestedOrientation() : 0;
+    const ScreenManager* screen = GetScreenManager();
+    return screen != nullptr ? screen->GetDefaultOrientation() : 0;
 }
 
+// Turns the screen manager, whose size follows.
 void SetScreenOrientation(int orientation)
 {
-    if (ScreenManagerIPhone* screen = GetScreenManagerIPhone())
-        screen->SetScreenOrientation(orientation);
+    if (ScreenManager* screen = GetScreenManager())
+        screen->SetRequestedOrientation(orientation);
 }
 
 bool SystemAtLeast(const char* version)

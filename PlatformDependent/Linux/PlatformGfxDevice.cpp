@@ -5,7 +5,6 @@
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/DeviceServices.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "PlatformDependent/Linux/X11Window.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -26,8 +25,8 @@ const int kFallbackHeight = 480;
 
 bool IsSurfaceSize(int width, int height)
 {
-    return width > 0 && height > 0 && width <= ScreenManager::kMaxScreenSize &&
-           height <= ScreenManager::kMaxScreenSize;
+    return width > 0 && height > 0 && width <= ScreenManagerIPhone::kMaxScreenSize &&
+           height <= ScreenManagerIPhone::kMaxScreenSize;
 }
 
 bool DeviceSupportsSRGB()
@@ -59,7 +58,7 @@ PlatformGfxDeviceSettings GetPlatformGfxDeviceSettings()
     else
         WarningString(FormatString("The device's screen of %d x %d pixels cannot be a drawing surface (1 to %d "
                                    "pixels a side); the surface is %d x %d instead.",
-                                   width, height, static_cast<int>(ScreenManager::kMaxScreenSize), kFallbackWidth,
+                                   width, height, static_cast<int>(ScreenManagerIPhone::kMaxScreenSize), kFallbackWidth,
                                    kFallbackHeight));
     return settings;
 }

@@ -6,17 +6,32 @@
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/DeviceServices.h"
 
-ScreenManagerIPhone::ScreenManagerIPhone(int width, int height) : ScreenManager(width, height) {}
+namespace
+{
+ScreenManagerIPhone* s_ScreenManager = nullptr;
+
+const int kRefreshRate = 60;
+
+bool IsScreenSize(int width, int height)
+{
+    return width > 0 && height > 0 && width <= ScreenManagerIPhone::kMaxScreenSize &&
+           height <= ScreenManagerIPhone::kMaxScreenSize;
+}
+} // namespace
+
+ScreenManagerIPhone::ScreenManagerIPhone() : ScreenManager(), m_NativeWidth(0), m_NativeHeight(0) {}
 
 void ScreenManagerIPhone::SetNativeSize(int width, int height)
 {
     m_NativeWidth = width;
     m_NativeHeight = height;
-    SetSurfaceSize(width, height);
+    SetCurrentResolution(width, height);
 }
 
-bool ScreenManagerIPhone::ApplyResolution(int width, int height, bool, int)
+bool ScreenManagerIPhone::RequestResolution(int width, int height, bool, int)
 {
+    if (!IsScreenSize(width, height))
+        return false;
     const bool npot = m_NpotQuery != nullptr ? m_NpotQuery() : GetDeviceProfile().npotRenderTextures;
     // The native size is stored in the orientation of start-up; a request in the other orientation is
     // the same size turned.
@@ -30,35 +45,26 @@ bool ScreenManagerIPhone::ApplyResolution(int width, int height, bool, int)
     }
     int newWidth = GetWidth();
     int newHeight = GetHeight();
-    if (m_ScreenOrientation == 3 || m_ScreenOrientation == 4)
+    const int orientation = GetRequestedOrientation();
+    if (orientation == 3 || orientation == 4)
     {
         newWidth = std::max(width, height);
         newHeight = std::min(width, height);
     }
-    else if (m_ScreenOrientation == 1 || m_ScreenOrientation == 2)
+    else if (orientation == 1 || orientation == 2)
     {
         newWidth = std::min(width, height);
         newHeight = std::max(width, height);
     }
-    SetSurfaceSize(newWidth, newHeight);
+    SetCurrentResolution(newWidth, newHeight);
     if (m_WindowRectCallback != nullptr)
         m_WindowRectCallback(GetWidth(), GetHeight(), m_WindowRectUserData);
     return true;
 }
 
-void ScreenManagerIPhone::ApplyRequestedResolution(int width, int height, bool fullScreen, int refreshRate)
+Resolution ScreenManagerIPhone::GetCurrentResolution() const
 {
-    ApplyResolution(width, height, fullScreen, refreshRate);
-}
-
-void ScreenManagerIPhone::SetScreenOrientation(int orientation)
-{
-    if (orientation == m_ScreenOrientation || orientation > 5)
-        return;
-    m_ScreenOrientation = orientation;
-    const int width = GetRequestedWidth() != -1 ? GetRequestedWidth() : GetWidth();
-    const int height = GetRequestedHeight() != -1 ? GetRequestedHeight() : GetHeight();
-    ApplyResolution(width, height, true, 60);
+    return {GetWidth(), GetHeight(), kRefreshRate};
 }
 
 int ScreenManagerIPhone::GetSleepTimeout() const
@@ -71,14 +77,34 @@ void ScreenManagerIPhone::SetSleepTimeout(int timeout)
     SetIdleTimerEnabled(timeout != -1);
 }
 
+int ScreenManagerIPhone::GetWidth() const
+{
+    return ScreenManager::GetWidth();
+}
+
+int ScreenManagerIPhone::GetHeight() const
+{
+    return ScreenManager::GetHeight();
+}
+
 float ScreenManagerIPhone::GetDPI() const
 {
     return GetScreenDPI();
 }
 
+void ScreenManagerIPhone::SetRequestedOrientation(int orientation)
+{
+    if (orientation == GetRequestedOrientation() || orientation > 5)
+        return;
+    ScreenManager::SetRequestedOrientation(orientation);
+    const int width = GetRequestedWidth() != -1 ? GetRequestedWidth() : GetWidth();
+    const int height = GetRequestedHeight() != -1 ? GetRequestedHeight() : GetHeight();
+    RequestResolution(width, height, true, kRefreshRate);
+}
+
 int ScreenManagerIPhone::GetSupportedInterfaceOrientations() const
 {
-    const int requested = GetRequestedOrientation();
+    const int requested = GetDefaultOrientation();
     if (requested == 5)
     {
         const int enabled = GetEnabledOrientations();
@@ -109,7 +135,26 @@ void ScreenManagerIPhone::SetNpotRenderTexturesQuery(NpotRenderTexturesQuery que
     m_NpotQuery = query;
 }
 
+bool InitScreenManager()
+{
+    if (s_ScreenManager != nullptr)
+        return false;
+    s_ScreenManager = new ScreenManagerIPhone();
+    return true;
+}
+
+ScreenManager* GetScreenManager()
+{
+    return s_ScreenManager;
+}
+
+void ReleaseScreenManager()
+{
+    delete s_ScreenManager;
+    s_ScreenManager = nullptr;
+}
+
 ScreenManagerIPhone* GetScreenManagerIPhone()
 {
-    return static_cast<ScreenManagerIPhone*>(GetScreenManager());
+    return s_ScreenManager;
 }

@@ -2,12 +2,12 @@
 // rectangle and the conversions between screen, viewport and world space; the light's colour. Instance
 // calls convert `this` first; the work is the camera's and the light's own.
 
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/Light.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/ExportGenerated/TypedWrapperConversion.h"

@@ -1,8 +1,8 @@
-// HalvoEngine.Screen: the platform's screen manager, its size in pixels, its current orientation and the
-// two landscape bits of the orientations it may turn to. Without a screen manager (an engine with no
-// display) the size reads 0, the orientation unknown, the bits false, and a setter does nothing.
+// HalvoEngine.Screen: the screen manager, its size in pixels, the orientation it is turned to and the two
+// landscape bits of the orientations it may turn to. Without a screen manager (an engine with no display)
+// the size reads 0, the orientation unknown, the bits false, and a setter does nothing.
 
-#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 
@@ -14,31 +14,31 @@ const int kLandscapeRightBit = 8;
 
 int Screen_get_width()
 {
-    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    const ScreenManager* screen = GetScreenManager();
     return screen != nullptr ? screen->GetWidth() : 0;
 }
 
 int Screen_get_height()
 {
-    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    const ScreenManager* screen = GetScreenManager();
     return screen != nullptr ? screen->GetHeight() : 0;
 }
 
 int Screen_get_orientation()
 {
-    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
-    return screen != nullptr ? screen->GetScreenOrientation() : 0;
+    const ScreenManager* screen = GetScreenManager();
+    return screen != nullptr ? screen->GetRequestedOrientation() : 0;
 }
 
 ScriptingBool OrientationBit(int bit)
 {
-    const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    const ScreenManager* screen = GetScreenManager();
     return BoolToScriptingBool(screen != nullptr && (screen->GetEnabledOrientations() & bit) != 0);
 }
 
 void SetOrientationBit(int bit, ScriptingBool value)
 {
-    if (ScreenManagerIPhone* screen = GetScreenManagerIPhone())
+    if (ScreenManager* screen = GetScreenManager())
         screen->SetOrientationEnabled(bit, ScriptingBoolToBool(value));
 }
 

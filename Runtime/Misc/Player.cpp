@@ -8,7 +8,6 @@
 #include "PlatformDependent/Linux/MachTime.h"
 #include "PlatformDependent/Linux/PlatformMessageQueue.h"
 #include "PlatformDependent/Linux/PlatformServices.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimatorHolder.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -24,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Input/InputManager.h"
@@ -167,7 +167,7 @@ void ReportMouseOnScreen()
     // A position that is not a number lies nowhere, so every comparison is false.
     const bool inside = mouse.x >= 0.0f && mouse.x <= static_cast<float>(screen->GetWidth()) &&
                         mouse.y >= 0.0f && mouse.y <= static_cast<float>(screen->GetHeight());
-    screen->SetCursorInsideWindow(inside);
+    screen->SetCursorInWindow(inside);
 }
 
 int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
@@ -337,8 +337,8 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
         scene->ClearIntermediateRenderers();
     if (ScreenManager* screen = GetScreenManager())
     {
-        TraceStep("ScreenManager::Update");
-        screen->Update();
+        TraceStep("ScreenManager::ApplyPendingRequests");
+        screen->ApplyPendingRequests();
     }
     input = GetInputManager();
     if (input != nullptr)
@@ -442,8 +442,8 @@ void SetPlayerPause(PlayerPauseLevel pauseLevel)
     {
         if (ScreenManager* screen = GetScreenManager())
         {
-            screen->SetCursorInsideWindow(false);
-            screen->SetLockCursor(false);
+            screen->SetCursorInWindow(false);
+            screen->SetAllowCursorLock(false);
         }
     }
     s_PlayerPause = pauseLevel;

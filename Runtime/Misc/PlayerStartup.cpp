@@ -1,7 +1,6 @@
 #include "Runtime/Misc/PlayerStartup.h"
 
 #include "PlatformDependent/CommonWebPlugin/CachedFileStreamFactory.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -13,6 +12,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureSettings.h"
@@ -53,9 +53,6 @@ const char* const kMainDataFile = "mainData";
 const char* const kFirstSharedAssetsFile = "sharedassets0.assets";
 // The built-in resources file as files reference it; the bundle keeps it in its Data folder.
 const char* const kBuiltinResourcesReference = "library/halvo default resources";
-// The surface size until the platform sets the real one.
-const int kInitialScreenWidth = 640;
-const int kInitialScreenHeight = 480;
 // Persistent manager cache blocks per open file.
 const int kPersistentManagerCacheBlocks = 2;
 // Hide flags of the shared transform: hidden, not saved, not editable.
@@ -114,15 +111,15 @@ bool QualityGetScreenState(QualityScreenState& state)
     state.height = screen->GetHeight();
     state.requestedWidth = screen->GetRequestedWidth();
     state.requestedHeight = screen->GetRequestedHeight();
-    state.fullScreen = screen->IsFullScreen();
-    state.refreshRate = screen->GetRefreshRate();
+    state.fullScreen = screen->IsFullscreen();
+    state.refreshRate = screen->GetCurrentResolution().refreshRate;
     return true;
 }
 
 void QualityRequestResolution(int width, int height, bool fullScreen, int refreshRate)
 {
     if (ScreenManager* screen = GetScreenManager())
-        screen->RequestResolution(width, height, fullScreen, refreshRate);
+        screen->QueueResolutionRequest(width, height, fullScreen, refreshRate);
 }
 
 void InstallQualitySettingsServices()
@@ -253,7 +250,7 @@ bool InitializeEngine()
     RegisterDefaultTagsAndLayers();
 
     InitRenderBufferManager();
-    InitScreenManager(kInitialScreenWidth, kInitialScreenHeight);
+    InitScreenManager();
     InitGUIManager();
     // Before the quality settings are loaded: their post-load applies the chosen level.
     InstallQualitySettingsServices();
@@ -419,8 +416,11 @@ void StopPlayerServices()
     ScreenManager* screen = GetScreenManager();
     if (screen != nullptr)
     {
-        screen->SetCursorInsideWindow(false);
+        // The cursor as the system had it: shown, free and not held.
+        screen->SetShowCursor(true);
+        screen->SetCursorInWindow(false);
         screen->SetLockCursor(false);
+        screen->SetAllowCursorLock(false);
     }
 
     PreloadManager* preload = GetPreloadManagerPtr();

@@ -39,7 +39,6 @@
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
@@ -58,6 +57,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
@@ -136,8 +136,9 @@ bool CreateTestDevice()
         return true;
     }
     ScreenManager* screen = GetScreenManager();
-    if (screen == nullptr || !screen->SetSurfaceSize(64, 48))
+    if (screen == nullptr)
         return false;
+    screen->SetCurrentResolution(64, 48);
     gDevice = new HeadlessGfxDevice(64, 48);
     SetGraphicsDevice(gDevice);
     return true;
@@ -907,7 +908,7 @@ TEST_F(AppEntryTest, TheStartUpAppliesThePlayerSettingsOrientations)
         ScreenManager* screen = GetScreenManager();
         ASSERT_NE(settings, nullptr);
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(screen->GetRequestedOrientation(),
+        EXPECT_EQ(screen->GetDefaultOrientation(),
                   GetRequestedOrientationForDefault(settings->GetDefaultScreenOrientation()));
         const int expectedMask = (settings->AutorotationAllowed(0) ? 1 : 0) |
                                  (settings->AutorotationAllowed(1) ? 2 : 0) |
@@ -954,7 +955,7 @@ TEST_F(PlayerSurfaceTest, ATurnRebuildsTheSurfaceInTheNextFrameWithAnUnpresented
         EXPECT_EQ(320, GetMainGlesSurface().width);
         EXPECT_EQ(320, Screen().GetNativeWidth());
         EXPECT_EQ(1, GetCurrentOrientation());
-        Screen().RequestOrientation(3);
+        Screen().SetDefaultOrientation(3);
         int frames = GetPlayerFramesRun();
         int presented = GetPresentedFrameCount();
         app.Repaint();
@@ -986,7 +987,7 @@ TEST_F(PlayerSurfaceTest, ATurnRebuildsTheSurfaceInTheNextFrameWithAnUnpresented
 
         PlatformAccelerometerSample(1.0, 0.0, 0.0, 5.0);
         EXPECT_EQ(Vector3f(0.0f, 1.0f, 0.0f), GetAcceleration());
-        Screen().RequestOrientation(4);
+        Screen().SetDefaultOrientation(4);
         app.Repaint();
         PlatformAccelerometerSample(1.0, 0.0, 0.0, 5.1);
         EXPECT_EQ(Vector3f(0.0f, -1.0f, 0.0f), GetAcceleration());
@@ -1008,7 +1009,8 @@ TEST_F(PlayerSurfaceTest, AResolutionRequestReachesTheWindowAndTheSurfaceThrough
             AppController app(Paths(), m_Clock);
             LaunchOnSurface(app, profile);
             // Asked for in landscape order, turned to the portrait screen.
-            ASSERT_TRUE(Screen().RequestResolution(240, 160, false, 60));
+            Screen().QueueResolutionRequest(240, 160, false, 60);
+            ASSERT_TRUE(Screen().HasPendingResolution());
             testing::internal::CaptureStdout();
             app.Repaint();
             const std::string printed = testing::internal::GetCapturedStdout();
@@ -1105,7 +1107,7 @@ TEST_F(PlayerSurfaceTest, AnOpenKeyboardIsHiddenDuringATurnAndComesBackLaidOutFo
             gKeyboardDuringLayout.toolbarHidden = GetKeyboardDelegate()->fieldToolbar.hidden;
             gViewChanged = true;
         });
-        Screen().RequestOrientation(3);
+        Screen().SetDefaultOrientation(3);
         app.Repaint();
         EXPECT_TRUE(gKeyboardDuringLayout.seen);
         EXPECT_TRUE(gKeyboardDuringLayout.toolbarHidden);
@@ -1134,7 +1136,7 @@ TEST_F(PlayerSurfaceTest, TheDeviceTurnsThePlayerToTheProfilesOrientationsUntilT
         AppController app(Paths(), m_Clock);
         LaunchOnSurface(app, profile);
         EXPECT_TRUE(IsGeneratingDeviceOrientationNotifications());
-        Screen().RequestOrientation(5);
+        Screen().SetDefaultOrientation(5);
         app.Repaint();
         DeviceOrientationDidChange(4);
         EXPECT_EQ(1, GetCurrentOrientation()) << "landscape right is not in the profile";
@@ -1173,7 +1175,7 @@ TEST_F(AppEntryTest, TheGyroscopeSwitchAndTheProfileDecideWhetherFramesReadTheGy
             Launch(app);
             EXPECT_EQ(c.running, HasMotionManager());
             EXPECT_EQ(c.enabled && !c.gyroscope, IsGyroscopeUnavailable());
-            GetScreenManager()->RequestOrientation(3);
+            GetScreenManager()->SetDefaultOrientation(3);
             app.Repaint();
             PlatformGyroSample(Vector3f(1.0f, 0.0f, 0.0f));
             app.Repaint();

@@ -2,14 +2,15 @@
 
 #include <mono/metadata/loader.h>
 
-#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
+#include "Runtime/Graphics/ScreenManager.h"
 
 namespace
 {
 void ScreenHost_Open(int width, int height)
 {
     ReleaseScreenManager();
-    InitScreenManager(width, height);
+    InitScreenManager();
+    GetScreenManager()->SetCurrentResolution(width, height);
 }
 
 void ScreenHost_Close()
@@ -37,8 +38,13 @@ int ScreenHost_EnabledOrientations()
 
 void ScreenHost_SetOrientation(int orientation)
 {
-    if (ScreenManagerIPhone* screen = GetScreenManagerIPhone())
-        screen->SetScreenOrientation(orientation);
+    if (ScreenManager* screen = GetScreenManager())
+        screen->SetRequestedOrientation(orientation);
+}
+void ScreenHost_SetOrientationEnabled(int bits, MonoBoolean enabled)
+{
+    if (ScreenManager* screen = GetScreenManager())
+        screen->SetOrientationEnabled(bits, enabled != 0);
 }
 } // namespace
 
@@ -52,4 +58,6 @@ void RegisterScreenHostServices()
                            reinterpret_cast<void*>(&ScreenHost_EnabledOrientations));
     mono_add_internal_call("HalvoCases.ScreenHost::SetOrientation",
                            reinterpret_cast<void*>(&ScreenHost_SetOrientation));
+    mono_add_internal_call("HalvoCases.ScreenHost::SetOrientationEnabled",
+                           reinterpret_cast<void*>(&ScreenHost_SetOrientationEnabled));
 }

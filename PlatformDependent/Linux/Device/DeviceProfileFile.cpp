@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
@@ -21,7 +21,7 @@ const size_t kMaxStringBytes = 256;
 const size_t kMaxLanguages = 64;
 const int kMaxDepth = 4;
 const double kMaxPoints = 8192.0;
-const int kMaxScreenPixels = ScreenManager::kMaxScreenSize;
+const int kMaxScreenPixels = ScreenManagerIPhone::kMaxScreenSize;
 
 struct ProfileError
 {

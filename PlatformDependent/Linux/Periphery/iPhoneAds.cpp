@@ -44,7 +44,7 @@ bool IsLandscape(int orientation)
 int CurrentScreenOrientation()
 {
     const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
-    return screen != nullptr ? screen->GetScreenOrientation() : 1;
+    return screen != nullptr ? screen->GetRequestedOrientation() : 1;
 }
 
 // The status bar's frame in screen coordinates: along the top edge in portrait, along a side in landscape.

@@ -388,7 +388,7 @@ void PresentSystemKeyboard()
     const ViewRecord& view = GetGameViewRecord();
     // The screen's orientation: during a turn it is already the new one, the view's is set last.
     const ScreenManagerIPhone* screen = GetScreenManagerIPhone();
-    const int screenOrientation = screen != nullptr ? screen->GetScreenOrientation() : GetCurrentOrientation();
+    const int screenOrientation = screen != nullptr ? screen->GetRequestedOrientation() : GetCurrentOrientation();
     const int orientation = screenOrientation >= 1 && screenOrientation <= 4 ? screenOrientation : 1;
     KeyboardScreenMetrics metrics;
     metrics.deviceOrientation = orientation;

@@ -2,9 +2,9 @@
 
 #include <cfloat>
 
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/InputEvent.h"

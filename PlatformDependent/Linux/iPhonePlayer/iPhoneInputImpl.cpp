@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "PlatformDependent/Linux/Device/DeviceOrientation.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MotionSensors.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MouseEmulation.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace

@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <set>
 
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "bench/RatioReporter.h"
@@ -81,7 +81,8 @@ void SetUp()
     gInput = static_cast<InputManager*>(
         Object::CreateByClassID(CLASS_InputManager, 0, kMemBaseObject, CreateAndRegister));
     SetManagerInTable(ManagerTable::kInputManager, gInput);
-    InitScreenManager(640, 960);
+    InitScreenManager();
+    GetScreenManager()->SetCurrentResolution(640, 960);
     InitGUIManager();
     InitInputState();
     for (int i = 0; i < kMaxTouches; ++i)

@@ -17,13 +17,13 @@
 
 #include "PlatformDependent/Linux/MachTime.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PlayerStartup.h"
@@ -111,8 +111,9 @@ public:
             height = settings->GetDefaultScreenHeight();
         }
         ScreenManager* screen = GetScreenManager();
-        if (screen == nullptr || !screen->SetSurfaceSize(width, height))
+        if (screen == nullptr || width <= 0 || height <= 0)
             return false;
+        screen->SetCurrentResolution(width, height);
         m_Device = new HeadlessGfxDevice(width, height);
         SetGraphicsDevice(m_Device);
         if (!PlayerInitEngineGraphics())

@@ -18,8 +18,8 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "bench/RatioReporter.h"
@@ -180,7 +180,8 @@ int main(int argc, char** argv)
         return 1;
     }
     // The sample device's screen, so the native reads a real manager.
-    InitScreenManager(768, 1024);
+    InitScreenManager();
+    GetScreenManager()->SetCurrentResolution(768, 1024);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

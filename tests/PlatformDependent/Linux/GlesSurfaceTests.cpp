@@ -10,13 +10,13 @@
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/LowerResBlit.h"
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Shaders/BuiltinShaders.h"
 #include "Runtime/Shaders/Material.h"
@@ -39,7 +39,7 @@ protected:
         profile.screenHeightPoints = 480.0f;
         profile.scale = 2.0f;
         SetDeviceProfile(profile);
-        InitScreenManager(1, 1);
+        InitScreenManager();
     }
     void TearDown() override
     {
@@ -386,7 +386,7 @@ TEST_F(GlesSurfaceTest, AfterAResolutionChangeTheBlitUsesTheNewSizeAndTexelSize)
         ExpectQuadrantsOnLayer(what + " at 384 x 576");
 
         // The request takes effect after this present; the frame after it renders at the new size.
-        GetScreenManager()->SetSurfaceSize(320, 480);
+        GetScreenManager()->SetCurrentResolution(320, 480);
         m_Device->PresentFrame();
         ASSERT_EQ(320u, surface.targetWidth);
         renderManager->SetWindowRect(Rectf(0.0f, 0.0f, 320.0f, 480.0f));
@@ -420,7 +420,7 @@ TEST_F(GlesSurfaceTest, ARebuiltTargetsTextureIsNoNameTheEngineGivesLater)
         // An engine texture the device has bound, as any upload does.
         const TextureID engineTexture = m_Device->CreateTextureID();
         m_Device->SetTexture(kShaderFragment, 0, 0, engineTexture, kTexDim2D, 0.0f);
-        GetScreenManager()->SetSurfaceSize(320, 480);
+        GetScreenManager()->SetCurrentResolution(320, 480);
         m_Device->PresentFrame();
         ASSERT_EQ(320u, GetMainGlesSurface().targetWidth);
         const unsigned target = GetMainGlesSurface().targetTexture;
@@ -519,7 +519,7 @@ TEST_F(GlesSurfaceTest, NothingIsPresentedWhilePausedOrInTheRecreationFrame)
     static int s_Frames = 0;
     static bool s_InFrame = false;
     s_Frames = 0;
-    GetScreenManager()->SetSurfaceSize(320, 480);
+    GetScreenManager()->SetCurrentResolution(320, 480);
     RecreateSurface(3, [] {
         ++s_Frames;
         s_InFrame = IsInSurfaceRecreateFrame();
@@ -538,7 +538,7 @@ TEST_F(GlesSurfaceTest, AChangedScreenSizeRebuildsTheTargetAfterThePresent)
 {
     ASSERT_TRUE(Start(0));
     EXPECT_EQ(0u, GetMainGlesSurface().targetFramebuffer);
-    GetScreenManager()->SetSurfaceSize(320, 480);
+    GetScreenManager()->SetCurrentResolution(320, 480);
     m_Device->PresentFrame();
     EXPECT_EQ(320u, GetMainGlesSurface().targetWidth);
     EXPECT_NE(0u, GetMainGlesSurface().targetFramebuffer);

@@ -19,7 +19,7 @@ class ScreenManagerIPhoneTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(InitScreenManager(1, 1));
+        ASSERT_TRUE(InitScreenManager());
         GetScreenManagerIPhone()->SetNativeSize(320, 480);
         ApplyOrientation(1);
     }
@@ -40,10 +40,10 @@ protected:
 
 TEST_F(ScreenManagerIPhoneTest, ARequestedLandscapeTurnsTheViewTheStatusBarAndTheScreen)
 {
-    Screen().RequestOrientation(3);
+    Screen().SetDefaultOrientation(3);
     CheckOrientation();
     EXPECT_EQ(3, GetCurrentOrientation());
-    EXPECT_EQ(3, Screen().GetScreenOrientation());
+    EXPECT_EQ(3, Screen().GetRequestedOrientation());
     EXPECT_FLOAT_EQ(1.5707964f, GetGameViewRecord().rotation);
     EXPECT_EQ(480.0f, GetGameViewRecord().boundsWidth);
     EXPECT_EQ(320.0f, GetGameViewRecord().boundsHeight);
@@ -87,7 +87,7 @@ TEST_F(ScreenManagerIPhoneTest, SupportedInterfaceOrientations)
     {
         Screen().SetOrientationEnabled(15, false);
         Screen().SetOrientationEnabled(c.enabled, true);
-        Screen().RequestOrientation(c.requested);
+        Screen().SetDefaultOrientation(c.requested);
         EXPECT_EQ(c.mask, Screen().GetSupportedInterfaceOrientations()) << c.requested << " " << c.enabled;
     }
 }
@@ -126,9 +126,9 @@ TEST_F(ScreenManagerIPhoneTest, RotatingBackToPortraitIsNotRefusedWithoutNpotRen
         profile.npotRenderTextures = npot;
         SetDeviceProfile(profile);
         testing::internal::CaptureStdout();
-        Screen().SetScreenOrientation(3);
+        Screen().SetRequestedOrientation(3);
         EXPECT_EQ(480, Screen().GetWidth()) << npot;
-        Screen().SetScreenOrientation(1);
+        Screen().SetRequestedOrientation(1);
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(320, Screen().GetWidth()) << npot;
         EXPECT_EQ(480, Screen().GetHeight()) << npot;
@@ -142,7 +142,7 @@ TEST_F(ScreenManagerIPhoneTest, OtherSizesAreRefusedWithoutNpotRenderTextures)
     profile.npotRenderTextures = false;
     SetDeviceProfile(profile);
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(Screen().ApplyResolution(200, 300, true, 60));
+    EXPECT_FALSE(Screen().RequestResolution(200, 300, true, 60));
     EXPECT_EQ("NPOT RTs are not supported: ignoring SetResolution\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ(320, Screen().GetWidth());
 
@@ -159,18 +159,51 @@ TEST_F(ScreenManagerIPhoneTest, OtherSizesAreRefusedWithoutNpotRenderTextures)
         },
         &window);
     // In portrait the larger value is the height.
-    EXPECT_TRUE(Screen().ApplyResolution(300, 200, true, 60));
+    EXPECT_TRUE(Screen().RequestResolution(300, 200, true, 60));
     EXPECT_EQ(200, Screen().GetWidth());
     EXPECT_EQ(300, Screen().GetHeight());
     EXPECT_EQ(200, window.width);
     EXPECT_EQ(300, window.height);
 }
 
+// Sizes no surface can have are refused, asked for at once or through the queue; the size stays.
+TEST_F(ScreenManagerIPhoneTest, UnusableSizesAreRefusedAndTheCurrentOneIsAtSixtyHertz)
+{
+    ScreenManagerIPhone fresh;
+    EXPECT_EQ(0, fresh.GetNativeWidth());
+    EXPECT_EQ(0, fresh.GetNativeHeight());
+    EXPECT_EQ(0, fresh.GetWidth());
+
+    const struct
+    {
+        int width;
+        int height;
+    } cases[] = {{0, 480}, {640, 0}, {-3, 480}, {640, -5}, {16385, 480}, {640, 16385}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        EXPECT_FALSE(Screen().RequestResolution(c.width, c.height, false, 60));
+        Screen().QueueResolutionRequest(c.width, c.height, false, 60);
+        ASSERT_TRUE(Screen().HasPendingResolution());
+        Screen().ApplyPendingRequests();
+        EXPECT_FALSE(Screen().HasPendingResolution());
+        EXPECT_EQ(320, Screen().GetWidth());
+        EXPECT_EQ(480, Screen().GetHeight());
+    }
+    EXPECT_TRUE(Screen().RequestResolution(16384, 16384, false, 30));
+    const Resolution current = Screen().GetCurrentResolution();
+    EXPECT_EQ(16384, current.width);
+    EXPECT_EQ(16384, current.height);
+    EXPECT_EQ(60, current.refreshRate);
+    EXPECT_TRUE(Screen().RequestResolution(1, 1, false, 60));
+    EXPECT_EQ(1, Screen().GetWidth());
+}
+
 TEST_F(ScreenManagerIPhoneTest, OrientationsAboveFiveAreIgnoredAndPendingOnesWin)
 {
-    Screen().SetScreenOrientation(6);
-    EXPECT_EQ(1, Screen().GetScreenOrientation());
-    Screen().RequestOrientation(3);
+    Screen().SetRequestedOrientation(6);
+    EXPECT_EQ(1, Screen().GetRequestedOrientation());
+    Screen().SetDefaultOrientation(3);
     SetPendingOrientation(4);
     CheckOrientation();
     EXPECT_EQ(4, GetCurrentOrientation());
@@ -213,12 +246,12 @@ TEST_F(ScreenManagerIPhoneTest, TheDeviceTurnsTheControllerOnlyWhereTheProfileAn
         ResetOrientationState();
         ResetDeviceOrientation();
         CreateGameView();
-        Screen().SetScreenOrientation(1);
+        Screen().SetRequestedOrientation(1);
         SyncOrientationFromController();
         ASSERT_EQ(1, GetCurrentOrientation());
         Screen().SetOrientationEnabled(15, false);
         Screen().SetOrientationEnabled(c.enabled, true);
-        Screen().RequestOrientation(c.requested);
+        Screen().SetDefaultOrientation(c.requested);
         if (c.notifications)
             BeginGeneratingDeviceOrientationNotifications();
         DeviceOrientationDidChange(3);
@@ -236,14 +269,14 @@ std::vector<std::string> gRotationsSeen;
 void RecordRotation(const std::string& name, const void* object, void* userData)
 {
     gRotationsSeen.push_back(*static_cast<const char*>(userData) + name + (object == GetMainViewController() ? "" : " ?") +
-                             " " + std::to_string(GetScreenManagerIPhone()->GetScreenOrientation()) + " " +
+                             " " + std::to_string(GetScreenManagerIPhone()->GetRequestedOrientation()) + " " +
                              std::to_string(static_cast<int>(GetGameViewRecord().boundsWidth)));
 }
 
 TEST_F(ScreenManagerIPhoneTest, TheControllersTurnPostsWillRotateThenDidRotate)
 {
     CreateGameView();
-    Screen().SetScreenOrientation(1);
+    Screen().SetRequestedOrientation(1);
     SyncOrientationFromController();
     Screen().SetOrientationEnabled(15, true);
     BeginGeneratingDeviceOrientationNotifications();
@@ -257,13 +290,13 @@ TEST_F(ScreenManagerIPhoneTest, TheControllersTurnPostsWillRotateThenDidRotate)
     EXPECT_EQ(AddNotificationObserver(kHalvoViewDidRotate, nullptr, nullptr), 0);
 
     // A fixed request turns the view itself: the controller does not turn, nothing is posted.
-    Screen().RequestOrientation(3);
+    Screen().SetDefaultOrientation(3);
     CheckOrientation();
     EXPECT_EQ(3, GetCurrentOrientation());
     EXPECT_TRUE(gRotationsSeen.empty());
 
     // With automatic rotation the device turns the controller: before the view's layout, then after it.
-    Screen().RequestOrientation(5);
+    Screen().SetDefaultOrientation(5);
     DeviceOrientationDidChange(2);
     DeviceOrientationDidChange(4);
     EXPECT_EQ(gRotationsSeen, (std::vector<std::string>{"akHalvoViewWillRotate 2 480", "bkHalvoViewWillRotate 2 480",
@@ -297,7 +330,7 @@ TEST_F(ScreenManagerIPhoneTest, EnablingAnOrientationLetsTheNextCheckTurnToTheDe
         SyncOrientationFromController();
         Screen().SetOrientationEnabled(15, false);
         Screen().SetOrientationEnabled(1, true);
-        Screen().RequestOrientation(5);
+        Screen().SetDefaultOrientation(5);
         // Turned while landscape right is not allowed: nothing happens.
         DeviceOrientationDidChange(4);
         EXPECT_EQ(1, GetCurrentOrientation());
@@ -319,7 +352,7 @@ TEST_F(ScreenManagerIPhoneTest, TheControllerStartsInTheProfilesInitialOrientati
     ResetOrientationState();
     ShowGameView();
     EXPECT_EQ(3, GetCurrentOrientation());
-    EXPECT_EQ(3, Screen().GetScreenOrientation());
+    EXPECT_EQ(3, Screen().GetRequestedOrientation());
     EXPECT_EQ(480, Screen().GetWidth());
     EXPECT_FLOAT_EQ(1.5707964f, GetGameViewRecord().rotation);
     EXPECT_EQ(3, GetStatusBarOrientation());
@@ -330,7 +363,7 @@ std::vector<std::string> gTurnSteps;
 void RecordStep(const char* step)
 {
     const ViewRecord& view = GetGameViewRecord();
-    gTurnSteps.push_back(std::string(step) + " " + std::to_string(GetScreenManagerIPhone()->GetScreenOrientation()) +
+    gTurnSteps.push_back(std::string(step) + " " + std::to_string(GetScreenManagerIPhone()->GetRequestedOrientation()) +
                          " " + std::to_string(static_cast<int>(view.boundsWidth)));
 }
 
@@ -358,9 +391,10 @@ TEST_F(ScreenManagerIPhoneTest, ATurnHidesTheKeyboardAroundTheLayoutOfTheTurnedV
 TEST_F(ScreenManagerIPhoneTest, PendingResolutionRequestsAreAppliedAtUpdateAsTheDeviceApplies)
 {
     ApplyOrientation(3);
-    ASSERT_TRUE(Screen().RequestResolution(200, 300, false, 60));
+    Screen().QueueResolutionRequest(200, 300, false, 60);
+    ASSERT_TRUE(Screen().HasPendingResolution());
     EXPECT_EQ(480, Screen().GetWidth());
-    Screen().Update();
+    Screen().ApplyPendingRequests();
     EXPECT_EQ(300, Screen().GetWidth());
     EXPECT_EQ(200, Screen().GetHeight());
     EXPECT_FALSE(Screen().HasPendingResolution());
@@ -368,15 +402,17 @@ TEST_F(ScreenManagerIPhoneTest, PendingResolutionRequestsAreAppliedAtUpdateAsThe
     DeviceProfile profile;
     profile.npotRenderTextures = false;
     SetDeviceProfile(profile);
-    ASSERT_TRUE(Screen().RequestResolution(100, 150, false, 60));
+    Screen().QueueResolutionRequest(100, 150, false, 60);
+    ASSERT_TRUE(Screen().HasPendingResolution());
     testing::internal::CaptureStdout();
-    Screen().Update();
+    Screen().ApplyPendingRequests();
     EXPECT_EQ("NPOT RTs are not supported: ignoring SetResolution\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ(300, Screen().GetWidth());
     EXPECT_FALSE(Screen().HasPendingResolution());
     // The native size, asked for in either order, is always allowed.
-    ASSERT_TRUE(Screen().RequestResolution(320, 480, false, 60));
-    Screen().Update();
+    Screen().QueueResolutionRequest(320, 480, false, 60);
+    ASSERT_TRUE(Screen().HasPendingResolution());
+    Screen().ApplyPendingRequests();
     EXPECT_EQ(480, Screen().GetWidth());
     EXPECT_EQ(320, Screen().GetHeight());
 }

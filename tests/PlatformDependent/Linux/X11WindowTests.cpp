@@ -21,7 +21,6 @@
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/PlatformGfxDevice.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "PlatformDependent/Linux/X11Window.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
@@ -32,6 +31,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/GLES11Functions.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -119,7 +119,7 @@ protected:
         profile.screenHeightPoints = static_cast<float>(kHeight);
         profile.scale = 1.0f;
         SetDeviceProfile(profile);
-        InitScreenManager(1, 1);
+        InitScreenManager();
         SetPlatformWindowRequested(true);
     }
     void TearDown() override
@@ -224,7 +224,7 @@ TEST_P(WindowSurfaceTest, TheWindowHasTheLayersSizeAndShowsThePresentedColour)
 // layer and the window take the turned size and the surface is rebuilt on it.
 void TurnLayer(int orientation, int width, int height)
 {
-    GetScreenManagerIPhone()->SetScreenOrientation(orientation);
+    GetScreenManagerIPhone()->SetRequestedOrientation(orientation);
     ASSERT_TRUE(ResizePlatformLayer(width, height));
     RecreateSurface(0, nullptr);
 }
@@ -236,7 +236,7 @@ TEST_P(WindowSurfaceTest, ATurnedLayerTurnsTheWindowAndItShowsTheNewFrame)
     m_Device = CreatePlatformGfxDevice(settings);
     ASSERT_NE(m_Device, nullptr);
     SetGraphicsDevice(m_Device);
-    GetScreenManagerIPhone()->SetScreenOrientation(1);
+    GetScreenManagerIPhone()->SetRequestedOrientation(1);
     InitInputState();
     SetTouchViewSize(static_cast<float>(kWidth), static_cast<float>(kHeight));
     OtherClient other;
@@ -341,7 +341,8 @@ protected:
         ManagerTest::SetUp();
         m_Input = MakeManager<InputManager>(CLASS_InputManager, ManagerTable::kInputManager);
         ASSERT_NE(m_Input, nullptr);
-        InitScreenManager(kWidth, kHeight);
+        InitScreenManager();
+        GetScreenManager()->SetCurrentResolution(kWidth, kHeight);
         InitGUIManager();
         InitInputState();
         ResetMouseEmulationState();

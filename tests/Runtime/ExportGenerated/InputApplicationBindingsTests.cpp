@@ -21,12 +21,12 @@
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MouseEmulation.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -123,7 +123,8 @@ protected:
                             ClassStage::kInitialized);
         m_Input = MakeManager<InputManager>(CLASS_InputManager, ManagerTable::kInputManager);
         ASSERT_NE(m_Input, nullptr);
-        InitScreenManager(320, 480);
+        InitScreenManager();
+        GetScreenManager()->SetCurrentResolution(320, 480);
         InitGUIManager();
         SetTouchViewSize(0.0f, 0.0f);
         InitInputState();

@@ -10,7 +10,7 @@
 #include "PlatformDependent/Linux/FrameClock.h"
 #include "PlatformDependent/Linux/MachTime.h"
 #include "PlatformDependent/Linux/PlatformMessageQueue.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Animation/AnimatorHolder.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -22,6 +22,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -187,7 +188,8 @@ protected:
         m_RenderManager = Make<RenderManager>(ManagerTable::kRenderManager);
 
         SetGraphicsDevice(&m_Device);
-        InitScreenManager(64, 32);
+        InitScreenManager();
+        GetScreenManager()->SetCurrentResolution(64, 32);
         InitGUIManager();
         InitRenderBufferManager();
         SetSendMouseEventsHook(&RecordMouseEvents);
@@ -400,7 +402,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryStepInOrder)
         "GfxDevice::PresentFrame",
         // End-of-frame bookkeeping.
         "HalvoScene::ClearIntermediateRenderers",
-        "ScreenManager::Update",
+        "ScreenManager::ApplyPendingRequests",
         "InputManager::InputEndFrame",
         "DispatchGameCenterCallback",
         "GfxDevice::ResetFrameStats",
@@ -485,14 +487,14 @@ TEST_F(PlayerLoopTest, ArgumentsChooseTheRenderingAndHookSteps)
         RecordingFrameHook hook;
         Schedule("call mask 32", kEndOfFrame);
         // A mouse outside the screen: only a frame without host reports it.
-        GetScreenManager()->SetCursorInsideWindow(true);
+        GetScreenManager()->SetCursorInWindow(true);
         m_Input->SetMousePosition(Vector2f(-5.0f, 5.0f));
         const Names frame = Frame(c.host ? &host : nullptr, c.renderFrame, c.hook ? &hook : nullptr);
         for (const std::string& name : c.present)
             EXPECT_TRUE(Has(frame, name)) << name;
         for (const std::string& name : c.absent)
             EXPECT_FALSE(Has(frame, name)) << name;
-        EXPECT_EQ(GetScreenManager()->GetCursorInsideWindow(), c.host);
+        EXPECT_EQ(GetScreenManager()->GetCursorInWindow(), c.host);
         if (c.hook)
         {
             // After the renderers' pending updates, and after the second update pass.
@@ -741,7 +743,7 @@ TEST_F(PlayerLoopTest, PauseTransitions)
     {
         SCOPED_TRACE(index++);
         gPauseMessages.clear();
-        GetScreenManager()->SetCursorInsideWindow(true);
+        GetScreenManager()->SetCursorInWindow(true);
         const bool changes = step.request != GetPlayerPause() && step.state == step.request;
         SetPlayerPause(step.request);
         EXPECT_EQ(GetPlayerPause(), step.state);
@@ -749,21 +751,66 @@ TEST_F(PlayerLoopTest, PauseTransitions)
         EXPECT_EQ(m_Audio->IsPaused(), step.state != kNotPaused);
         if (changes && step.state == kPausedWhileInactive)
         {
-            EXPECT_FALSE(GetScreenManager()->GetCursorInsideWindow());
+            EXPECT_FALSE(GetScreenManager()->GetCursorInWindow());
         }
     }
+}
+
+// Queues two requests each time it is called in the frame, noting the width the frame sees meanwhile.
+class ResolutionRequestingHook : public PlayerFrameHook
+{
+public:
+    void OnFrameHook() override
+    {
+        ScreenManager* screen = GetScreenManager();
+        Record(("sees " + std::to_string(screen->GetWidth())).c_str());
+        screen->QueueResolutionRequest(100, 200, false, 60);
+        screen->QueueResolutionRequest(200, 300, false, 60);
+    }
+};
+
+void RecordWindowRect(int width, int height, void*)
+{
+    Record(("window " + std::to_string(width) + " x " + std::to_string(height)).c_str());
+}
+
+// Requests made during a frame reach the screen at its end, after the present and before the input's end of
+// frame: the last one only, once; the frame sees the old size throughout.
+TEST_F(PlayerLoopTest, QueuedResolutionRequestsReachTheScreenOnceAtTheEndOfTheFrame)
+{
+    ScreenManagerIPhone* screen = GetScreenManagerIPhone();
+    ASSERT_NE(screen, nullptr);
+    screen->SetNativeSize(64, 32);
+    screen->SetWindowRectCallback(&RecordWindowRect, nullptr);
+    ResolutionRequestingHook hook;
+    const Names frame = Frame(nullptr, 1, &hook);
+    EXPECT_EQ(Count(frame, "sees 64"), 2u);
+    EXPECT_EQ(Count(frame, "window 200 x 300"), 1u);
+    EXPECT_FALSE(Has(frame, "window 100 x 200"));
+    const size_t applied = IndexOf(frame, "window 200 x 300");
+    EXPECT_GT(applied, IndexOf(frame, "GfxDevice::PresentFrame"));
+    EXPECT_GT(applied, IndexOf(frame, "ScreenManager::ApplyPendingRequests"));
+    EXPECT_LT(applied, IndexOf(frame, "InputManager::InputEndFrame"));
+    EXPECT_EQ(screen->GetWidth(), 200);
+    EXPECT_EQ(screen->GetHeight(), 300);
+    EXPECT_FALSE(screen->HasPendingResolution());
+
+    // Nothing queued: the next frame changes nothing.
+    const Names next = Frame();
+    EXPECT_EQ(Count(next, "ScreenManager::ApplyPendingRequests"), 1u);
+    for (const std::string& name : next)
+        EXPECT_NE(name.compare(0, 7, "window "), 0) << name;
+    EXPECT_EQ(screen->GetWidth(), 200);
 }
 
 TEST_F(PlayerLoopTest, PauseReleasesTheCursorLockAndResumesTimeSmoothly)
 {
     Frame();
     Frame();
-    GetScreenManager()->SetLockCursor(true);
-    GetScreenManager()->Update();
-    ASSERT_TRUE(GetScreenManager()->GetLockCursor());
+    ASSERT_TRUE(GetScreenManager()->GetAllowCursorLock());
     SetPlayerPause(kPausedWhileInactive);
-    // Applied by the first frame after the pause.
-    GetScreenManager()->Update();
+    // The lock is no longer allowed and is released at once.
+    EXPECT_FALSE(GetScreenManager()->GetAllowCursorLock());
     EXPECT_FALSE(GetScreenManager()->GetLockCursor());
 
     // A long pause: the first frame afterwards advances by one standard step, not the whole pause.
@@ -838,14 +885,15 @@ TEST_F(PlayerLoopTest, MouseOnScreenIncludesTheBounds)
     const Case cases[] = {
         {0.0f, 0.0f, true},    {64.0f, 32.0f, true},  {10.0f, 10.0f, true},  {-0.5f, 10.0f, false},
         {10.0f, -0.5f, false}, {64.5f, 10.0f, false}, {10.0f, 32.5f, false}, {nan, 10.0f, false},
+        {-1.0f, 10.0f, false}, {64.0f, 0.0f, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
         m_Input->SetMousePosition(Vector2f(c.x, c.y));
-        GetScreenManager()->SetCursorInsideWindow(!c.inside);
+        GetScreenManager()->SetCursorInWindow(!c.inside);
         ReportMouseOnScreen();
-        EXPECT_EQ(GetScreenManager()->GetCursorInsideWindow(), c.inside);
+        EXPECT_EQ(GetScreenManager()->GetCursorInWindow(), c.inside);
     }
     // Without a screen manager nothing is reported.
     ReleaseScreenManager();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "External/glazework/Library/PropertyNames.h"
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -19,6 +18,7 @@
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Shader.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/TextureSettings.h"
@@ -339,6 +339,24 @@ TEST_F(PlayerStartupTest, QuitBeforeAnythingIsLoadedIsHarmless)
     EXPECT_TRUE(ShutdownPlayer());
 }
 
+// The quit gives the cursor back: shown, outside the window, unlocked, and no longer lockable.
+TEST_F(PlayerStartupTest, TheQuitGivesTheCursorBack)
+{
+    WriteData();
+    ASSERT_TRUE(StartAll());
+    ScreenManager* screen = GetScreenManager();
+    ASSERT_NE(screen, nullptr);
+    screen->SetCursorInWindow(true);
+    ASSERT_TRUE(screen->GetAllowCursorLock());
+    EXPECT_TRUE(SendQuitNotification());
+    EXPECT_FALSE(screen->GetCursorInWindow());
+    EXPECT_FALSE(screen->GetAllowCursorLock());
+    EXPECT_FALSE(screen->GetLockCursor());
+    EXPECT_TRUE(screen->GetShowCursor());
+    EXPECT_TRUE(ShutdownPlayer());
+    EXPECT_EQ(GetScreenManager(), nullptr);
+}
+
 TEST_F(PlayerStartupTest, RunInBackgroundResumesAPausedPlayer)
 {
     WriteData();
@@ -493,13 +511,13 @@ TEST_F(PlayerStartupTest, QualityLevelsReachTheTextureSettingsAndTheScreen)
 
     ScreenManager* screen = GetScreenManager();
     ASSERT_NE(screen, nullptr);
-    ASSERT_TRUE(screen->SetSurfaceSize(800, 600));
+    screen->SetCurrentResolution(800, 600);
     // Coming from "Beautiful" (anti-aliasing 2) the surface must be rebuilt at its current size.
     quality->ApplyCurrentLevel(4, true);
     ASSERT_TRUE(screen->HasPendingResolution());
     EXPECT_EQ(screen->GetRequestedWidth(), 800);
     EXPECT_EQ(screen->GetRequestedHeight(), 600);
-    screen->Update();
+    screen->ApplyPendingRequests();
     EXPECT_FALSE(screen->HasPendingResolution());
     // Coming from "Fast" (same anti-aliasing and vertical sync) it is left alone.
     quality->ApplyCurrentLevel(1, true);

@@ -25,5 +25,9 @@ namespace HalvoCases
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void SetOrientation(int orientation);
+
+        // Sets or clears enabled-orientation bits natively, as the platform does at start-up.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetOrientationEnabled(int bits, bool enabled);
     }
 }

@@ -37,21 +37,28 @@ namespace HalvoCases.Screens
             }
         }
 
-        // Each setter moves its own bit of the enabled-orientation mask and leaves the other.
-        static readonly Step[] steps = {
-            new Step(true, false, 11),
+        // From no orientation enabled: landscape left on, right on, left off leaves right alone; clearing a
+        // clear bit changes nothing.
+        static readonly Step[] stepsFromNone = {
+            new Step(true, true, 4),
+            new Step(false, true, 12),
+            new Step(true, false, 8),
+            new Step(true, false, 8),
+            new Step(false, false, 0),
+            new Step(true, true, 4),
+        };
+
+        // With both portrait bits enabled by the platform: the setters never touch them.
+        static readonly Step[] stepsWithPortrait = {
+            new Step(true, false, 3),
+            new Step(false, true, 11),
             new Step(true, true, 15),
             new Step(false, false, 7),
             new Step(true, false, 3),
-            new Step(true, true, 7),
-            new Step(false, true, 15),
         };
 
-        [Case]
-        static void AutorotationSettersMoveOneBit()
+        static void Walk(Step[] steps)
         {
-            ScreenHost.Open(640, 960);
-            Check.Equal(15, ScreenHost.EnabledOrientations(), "every orientation at start");
             foreach (Step s in steps)
             {
                 bool otherBefore = s.left ? Screen.autorotateToLandscapeRight : Screen.autorotateToLandscapeLeft;
@@ -64,6 +71,18 @@ namespace HalvoCases.Screens
                 Check.Equal(otherBefore, s.left ? Screen.autorotateToLandscapeRight : Screen.autorotateToLandscapeLeft, label + " leaves the other");
                 Check.Equal(s.mask, ScreenHost.EnabledOrientations(), label + " mask");
             }
+        }
+
+        [Case]
+        static void AutorotationSettersMoveOneBit()
+        {
+            ScreenHost.Open(640, 960);
+            Check.Equal(0, ScreenHost.EnabledOrientations(), "no orientation at start");
+            Check.That(!Screen.autorotateToLandscapeLeft && !Screen.autorotateToLandscapeRight, "both bits read false at start");
+            Walk(stepsFromNone);
+            ScreenHost.SetOrientationEnabled(15, false);
+            ScreenHost.SetOrientationEnabled(3, true);
+            Walk(stepsWithPortrait);
             ScreenHost.Close();
         }
 

@@ -66,7 +66,7 @@ protected:
         DeviceProfile device;
         device.scale = 2.0f;
         SetDeviceProfile(device);
-        ASSERT_TRUE(InitScreenManager(1, 1));
+        ASSERT_TRUE(InitScreenManager());
         GetScreenManagerIPhone()->SetNativeSize(640, 960);
         ApplyOrientation(1);
         m_Banner.bannerView = &m_View;

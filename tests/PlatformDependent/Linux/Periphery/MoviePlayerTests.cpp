@@ -161,7 +161,7 @@ TEST_F(MoviePlayerTest, TheOlderRotationQuestionExistsOnlyBeforeSystemSix)
 
 TEST_F(MoviePlayerTest, TheControllerRotatesAsTheEngineAllowsAndStopsPinching)
 {
-    ASSERT_TRUE(InitScreenManager(1, 1));
+    ASSERT_TRUE(InitScreenManager());
     GetScreenManagerIPhone()->SetNativeSize(320, 480);
     ApplyOrientation(1);
     MoviePlayerContext context("file:///intro.mp4", Grey(), 0, 0, false);
@@ -170,20 +170,21 @@ TEST_F(MoviePlayerTest, TheControllerRotatesAsTheEngineAllowsAndStopsPinching)
     ASSERT_NE(nullptr, controller);
 
     ScreenManagerIPhone& screen = *GetScreenManagerIPhone();
-    screen.RequestOrientation(5);
+    screen.SetDefaultOrientation(5);
+    screen.SetOrientationEnabled(15, true);
     screen.SetOrientationEnabled(2, false);
     EXPECT_TRUE(controller->shouldAutorotate());
     EXPECT_EQ(2 | 8 | 16, controller->supportedInterfaceOrientations());
     EXPECT_TRUE(controller->shouldAutorotateToInterfaceOrientation(3));
     EXPECT_FALSE(controller->shouldAutorotateToInterfaceOrientation(2));
-    screen.RequestOrientation(3);
+    screen.SetDefaultOrientation(3);
     EXPECT_FALSE(controller->shouldAutorotate());
     EXPECT_EQ(8, controller->supportedInterfaceOrientations());
     EXPECT_TRUE(controller->shouldAutorotateToInterfaceOrientation(3));
     EXPECT_FALSE(controller->shouldAutorotateToInterfaceOrientation(4));
 
     // The shell takes the controller's orientation on its next check.
-    screen.RequestOrientation(5);
+    screen.SetDefaultOrientation(5);
     controller->SetInterfaceOrientation(4);
     controller->didRotateFromInterfaceOrientation(1);
     CheckOrientation();

@@ -2,10 +2,10 @@
 
 #include <cfloat>
 
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MouseEmulation.h"
 #include "PlatformDependent/Linux/iPhonePlayer/PointerTouch.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -29,7 +29,8 @@ protected:
         ManagerTest::SetUp();
         m_Input = MakeManager<InputManager>(CLASS_InputManager, ManagerTable::kInputManager);
         ASSERT_NE(m_Input, nullptr);
-        InitScreenManager(320, 480);
+        InitScreenManager();
+        GetScreenManager()->SetCurrentResolution(320, 480);
         InitGUIManager();
         SetTouchViewSize(0.0f, 0.0f);
         InitInputState();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "PlatformDependent/Linux/ScreenManager.h"
 #include "PlatformDependent/Linux/iPhonePlayer/MouseEmulation.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "tests/LogCapture.h"
 #include "tests/PlatformDependent/Linux/iPhonePlayer/InputTestSupport.h"
 
@@ -13,7 +13,8 @@ class TouchTrackingTest : public testing::Test
 protected:
     void SetUp() override
     {
-        InitScreenManager(320, 480);
+        InitScreenManager();
+        GetScreenManager()->SetCurrentResolution(320, 480);
         SetTouchViewSize(0.0f, 0.0f);
         InitInputState();
     }
