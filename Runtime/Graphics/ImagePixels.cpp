@@ -61,6 +61,8 @@ bool IsReadable(int format)
 
 static_assert(sizeof(ColorRGBAf) == 4 * sizeof(float), "colours are read as a flat array of floats");
 
+void WritePixel(uint8_t* out, const ColorRGBAf& c, int format);
+
 #if defined(__SSE2__)
 // Four colours into 16 bytes R, G, B, A each, with ToByte's results: v x 255 + 0.5, held at 255.5 from
 // above, truncated, then saturated to 0 to 255 by the packs. MINPS answers its second operand when either
@@ -102,10 +104,71 @@ __attribute__((target("avx2"))) size_t WriteRowAVX2(uint8_t* out, const float* f
     return i;
 }
 
+// Sixteen colours at a time where the processor has AVX-512: the same arithmetic again. The 1 MB of float
+// colours a 256 x 256 SetPixels reads is most of its cost, and the wider steps keep the loads coming. The
+// packs work within 128-bit quarters, so the sixteen 4-byte groups come out as 0, 4, 8, 12, 1, 5, ... of
+// the wanted order.
+__attribute__((target("avx512f,avx512bw"))) size_t WriteRowAVX512(uint8_t* out, const float* f, size_t n,
+                                                                  bool argb)
+{
+    const __m512 top = _mm512_set1_ps(255.5f);
+    const __m512 scale = _mm512_set1_ps(255.0f);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    // Zero-masked forms with every lane kept: the plain ones start from an undefined register, which
+    // g++ 12 reports as possibly uninitialised.
+    const __mmask16 kAll = 0xFFFF;
+    const __m512i order = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+        __m512i words[4];
+        for (int k = 0; k < 4; ++k)
+            words[k] = _mm512_maskz_cvttps_epi32(
+                kAll, _mm512_maskz_min_ps(
+                          kAll, top,
+                          _mm512_add_ps(_mm512_mul_ps(_mm512_loadu_ps(f + i * 4 + k * 16), scale), half)));
+        __m512i bytes = _mm512_packus_epi16(_mm512_packs_epi32(words[0], words[1]),
+                                            _mm512_packs_epi32(words[2], words[3]));
+        bytes = _mm512_maskz_permutexvar_epi32(kAll, order, bytes);
+        if (argb)
+            bytes = _mm512_maskz_rol_epi32(kAll, bytes, 8);
+        _mm512_storeu_si512(out + i * 4, bytes);
+    }
+    return i;
+}
+
 bool HasAVX2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
+}
+
+bool HasAVX512()
+{
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return has;
+}
+
+// The widest steps the processor has, after up to three colours one by one: 64-byte loads that straddle
+// cache lines cost about a fifth more, and the input is most of the bytes (a colour array from the heap
+// usually starts 16 bytes past a line).
+size_t WriteRowWide(uint8_t* out, const float* f, size_t n, bool argb)
+{
+    size_t i = 0;
+    if (HasAVX512())
+    {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(f);
+        if (n >= 64 && address % 16 == 0)
+            for (; i < ((64 - address % 64) % 64) / 16; ++i)
+            {
+                const ColorRGBAf c(f[i * 4], f[i * 4 + 1], f[i * 4 + 2], f[i * 4 + 3]);
+                WritePixel(out + i * 4, c, argb ? kTexFormatARGB32 : kTexFormatRGBA32);
+            }
+        i += WriteRowAVX512(out + i * 4, f + i * 4, n - i, argb);
+    }
+    if (HasAVX2())
+        i += WriteRowAVX2(out + i * 4, f + i * 4, n - i, argb);
+    return i;
 }
 #endif
 
@@ -140,25 +203,22 @@ void WritePixel(uint8_t* out, const ColorRGBAf& c, int format)
 
 // One row of colours into one row of pixels: the format is chosen once per row, four or eight colours are
 // converted at a time where the processor has vectors, and the rest go one by one.
-void WriteRow(uint8_t* out, const ColorRGBAf* colours, int count, int format)
+void WriteRow(uint8_t* out, const ColorRGBAf* colours, size_t n, int format)
 {
     size_t i = 0;
-    const size_t n = static_cast<size_t>(count);
     const size_t bpp = static_cast<size_t>(BytesPerPixel(format));
 #if defined(__SSE2__)
     const float* f = &colours->r;
     switch (format)
     {
     case kTexFormatRGBA32:
-        if (HasAVX2())
-            i = WriteRowAVX2(out, f, n, false);
+        i = WriteRowWide(out, f, n, false);
         for (; i + 4 <= n; i += 4)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), FourColoursToBytes(f + i * 4));
         break;
     case kTexFormatARGB32:
         // Each pixel word R | G << 8 | B << 16 | A << 24 rotated left by a byte puts A first.
-        if (HasAVX2())
-            i = WriteRowAVX2(out, f, n, true);
+        i = WriteRowWide(out, f, n, true);
         for (; i + 4 <= n; i += 4)
         {
             const __m128i rgba = FourColoursToBytes(f + i * 4);
@@ -295,10 +355,18 @@ bool SetImagePixelBlock(uint8_t* pixels, int width, int height, int format, int 
     }
     const size_t bpp = static_cast<size_t>(BytesPerPixel(format));
     const size_t rowBytes = static_cast<size_t>(width) * bpp;
+    if (blockWidth == width)
+    {
+        // Whole rows: colours and pixels are both contiguous, one run.
+        WriteRow(pixels + static_cast<size_t>(y) * rowBytes, colours,
+                 static_cast<size_t>(blockWidth) * static_cast<size_t>(blockHeight), format);
+        return true;
+    }
     for (int row = 0; row < blockHeight; ++row)
     {
         uint8_t* p = pixels + static_cast<size_t>(y + row) * rowBytes + static_cast<size_t>(x) * bpp;
-        WriteRow(p, colours + static_cast<size_t>(row) * static_cast<size_t>(blockWidth), blockWidth, format);
+        WriteRow(p, colours + static_cast<size_t>(row) * static_cast<size_t>(blockWidth),
+                 static_cast<size_t>(blockWidth), format);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
+#include "Runtime/Filters/Mesh/StridedCopy.h"
 #include "Runtime/Filters/Mesh/TriangleStripper.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -278,34 +279,14 @@ void Mesh::SwizzleVertexColorsIfNeeded()
 
 namespace
 {
-// Interleaved channels are written one value at a time; four per step lets the stores overlap the loop's
-// own bookkeeping, which otherwise costs as much as the stores (kits rewrite meshes every frame).
-template <size_t N> void CopyToStride(uint8_t* out, size_t stride, const uint8_t* in, size_t count)
-{
-    if (stride == N)
-    {
-        std::memcpy(out, in, N * count);
-        return;
-    }
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4, out += 4 * stride, in += 4 * N)
-    {
-        std::memcpy(out, in, N);
-        std::memcpy(out + stride, in + N, N);
-        std::memcpy(out + 2 * stride, in + 2 * N, N);
-        std::memcpy(out + 3 * stride, in + 3 * N, N);
-    }
-    for (; i < count; ++i, out += stride, in += N)
-        std::memcpy(out, in, N);
-}
-
 template <class T> void WriteChannel(const VertexData& data, int channel, const T* values, size_t count)
 {
     uint8_t* out = data.GetChannelPointer(channel);
     if (out == nullptr || count == 0)
         return;
-    CopyToStride<sizeof(T)>(out, data.GetChannelStride(channel), reinterpret_cast<const uint8_t*>(values),
-                            count);
+    const size_t offset = data.GetChannel(channel).offset;
+    CopyValuesToStride<sizeof(T)>(out - offset, data.GetChannelStride(channel), offset,
+                                  reinterpret_cast<const uint8_t*>(values), count);
 }
 } // namespace
 

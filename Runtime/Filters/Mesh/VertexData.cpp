@@ -12,7 +12,8 @@
 namespace
 {
 const char* const kVertexDataFile = "Runtime/Filters/Mesh/VertexData";
-const size_t kBlockAlignment = 32;
+// A cache line: the channel writers rewrite stream 0 in 64-byte words, which must not straddle lines.
+const size_t kBlockAlignment = 64;
 const size_t kBlockSlack = 16;
 const uint32_t kAllChannels = (1u << kShaderChannelCount) - 1;
 
@@ -288,21 +289,6 @@ bool VertexData::ConformsToChannelsLayout(const VertexChannelsLayout& formats) c
             return false;
     }
     return true;
-}
-
-uint8_t* VertexData::GetChannelPointer(int channel) const
-{
-    if (m_Data == nullptr || channel < 0 || channel >= kShaderChannelCount || !HasChannel(channel))
-        return nullptr;
-    const ChannelInfo& info = m_Channels[channel];
-    return m_Data + m_Streams[info.stream].offset + info.offset;
-}
-
-size_t VertexData::GetChannelStride(int channel) const
-{
-    if (m_Data == nullptr || channel < 0 || channel >= kShaderChannelCount || !HasChannel(channel))
-        return 0;
-    return m_Streams[m_Channels[channel].stream].stride;
 }
 
 void CopyChannels(uint32_t vertexCount, uint32_t mask, const VertexData& source, VertexData& destination)

@@ -83,9 +83,21 @@ public:
     const StreamInfo& GetStream(int stream) const { return m_Streams[stream]; }
     const StreamInfo* GetStreams() const { return m_Streams; }
 
-    // Null (and stride 0) for an absent channel or a released block.
-    uint8_t* GetChannelPointer(int channel) const;
-    size_t GetChannelStride(int channel) const;
+    // Null (and stride 0) for an absent channel or a released block. Inline: the channel writers ask for
+    // both on every call.
+    uint8_t* GetChannelPointer(int channel) const
+    {
+        if (m_Data == nullptr || channel < 0 || channel >= kShaderChannelCount || !HasChannel(channel))
+            return nullptr;
+        const ChannelInfo& info = m_Channels[channel];
+        return m_Data + m_Streams[info.stream].offset + info.offset;
+    }
+    size_t GetChannelStride(int channel) const
+    {
+        if (m_Data == nullptr || channel < 0 || channel >= kShaderChannelCount || !HasChannel(channel))
+            return 0;
+        return m_Streams[m_Channels[channel].stream].stride;
+    }
     template <class T> StrideIterator<T> GetChannel(int channel) const
     {
         StrideIterator<T> it = {GetChannelPointer(channel), GetChannelStride(channel)};

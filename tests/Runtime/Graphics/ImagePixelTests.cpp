@@ -327,4 +327,47 @@ TEST(ImagePixelTest, ETCAndATCExtractAsZeros)
             ASSERT_EQ(0, b);
     }
 }
+// Whole-width blocks convert as one run, and the widest steps first bring the colour input to a cache line
+// one colour at a time: every input alignment, every remainder and the rounding edges must give the
+// single-pixel bytes.
+TEST(ImagePixelTest, WholeRowBlocksConvertLikeSinglePixelsAtEveryInputAlignment)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> values = {nan,  inf,   -inf, -0.0f, 0.0f,  1.0f,
+                                 1.5f, -0.2f, 0.5f, 1e30f, -3e9f, 0.99999994f};
+    for (int k = 0; k < 256; ++k)
+    {
+        const float edge = (static_cast<float>(k) + 0.5f) / 255.0f;
+        values.push_back(edge);
+        values.push_back(std::nextafter(edge, 0.0f));
+        values.push_back(std::nextafter(edge, 2.0f));
+        values.push_back(static_cast<float>(k) / 255.0f);
+    }
+    const int kMaxPixels = 100 * 7;
+    std::vector<ColorRGBAf> pool(kMaxPixels + 3);
+    for (size_t i = 0; i < pool.size(); ++i)
+        pool[i] = ColorRGBAf(values[(i * 4) % values.size()], values[(i * 4 + 1) % values.size()],
+                             values[(i * 4 + 2) % values.size()], values[(i * 4 + 7) % values.size()]);
+    for (int format : {kTexFormatAlpha8, kTexFormatRGB24, kTexFormatRGBA32, kTexFormatARGB32})
+        for (int width : {1, 15, 16, 33, 64, 100})
+            for (int skip = 0; skip < 4; ++skip)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << "format " << format << " width " << width << " skip " << skip);
+                const int height = 7;
+                const int bpp = BytesPerPixel(format);
+                const ColorRGBAf* colours = pool.data() + skip;
+                // Rows 1 to 6 of 8: the rows around the block stay as they were.
+                std::vector<uint8_t> block(static_cast<size_t>(width) * (height + 1) * bpp, 0x5A);
+                std::vector<uint8_t> single(block);
+                ASSERT_TRUE(SetImagePixelBlock(block.data(), width, height + 1, format, 0, 1, width,
+                                               height - 1, width * (height - 1), colours));
+                const ImageReference view(width, height + 1, width * bpp, format, single.data());
+                for (int y = 1; y < height; ++y)
+                    for (int x = 0; x < width; ++x)
+                        SetImagePixel(view, x, y, true, colours[static_cast<size_t>(y - 1) * width + x]);
+                ASSERT_EQ(single, block);
+            }
+}
 } // namespace
