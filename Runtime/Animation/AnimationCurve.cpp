@@ -253,7 +253,8 @@ struct SegmentKeys
 // The segment search: the cached index's neighbourhood (up to three keys on t's side of it), then a
 // binary search for the first key later than t. Keys are in ascending order, so the walk can only stop
 // when t lies between keys[i - 2] and keys[i + 3]: two tests skip it for far times, which is what
-// random access mostly asks.
+// random access mostly asks. (Damaged data with a NaN key time has no order; there the two tests may
+// pick another segment than the walk would, still inside the keys.)
 template <class K> HALVO_CURVE_HOT SegmentKeys FindSegmentForSampling(const K* keys, int n, int i, float t)
 {
     const int last = n - 1;
