@@ -8,6 +8,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Animation/AnimationStoredFormReading.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -73,15 +77,37 @@ template <class K> int LowerBound(const K* keys, int n, float t)
 }
 
 // Whether any of count stored keys (stride bytes apart, time first) is earlier than the one before. No
-// early exit: sorted keys are the rule, and a loop without branches runs faster through them.
+// early exit: sorted keys are the rule, and a loop without branches runs faster through them. Float keys
+// (16 bytes) are compared four at a time.
 bool StoredTimesDescend(const uint8_t* keys, size_t count, size_t stride)
 {
     if (count < 2)
         return false;
-    float previous;
-    std::memcpy(&previous, keys, sizeof(previous));
+    size_t i = 1;
     int descending = 0;
-    for (size_t i = 1; i < count; ++i)
+#if defined(__SSE2__)
+    if (stride == 4 * sizeof(float))
+    {
+        __m128 any = _mm_setzero_ps();
+        // Keys i - 1 to i + 3: the times before, (t[i - 1] .. t[i + 2]), and the times, (t[i] .. t[i + 3]).
+        for (; i + 4 <= count; i += 4)
+        {
+            const float* k = reinterpret_cast<const float*>(keys + (i - 1) * stride);
+            const __m128 a = _mm_loadu_ps(k);
+            const __m128 b = _mm_loadu_ps(k + 4);
+            const __m128 c = _mm_loadu_ps(k + 8);
+            const __m128 d = _mm_loadu_ps(k + 12);
+            const __m128 e = _mm_loadu_ps(k + 16);
+            const __m128 before = _mm_movelh_ps(_mm_unpacklo_ps(a, b), _mm_unpacklo_ps(c, d));
+            const __m128 times = _mm_movelh_ps(_mm_unpacklo_ps(b, c), _mm_unpacklo_ps(d, e));
+            any = _mm_or_ps(any, _mm_cmplt_ps(times, before));
+        }
+        descending = _mm_movemask_ps(any);
+    }
+#endif
+    float previous;
+    std::memcpy(&previous, keys + (i - 1) * stride, sizeof(previous));
+    for (; i < count; ++i)
     {
         float time;
         std::memcpy(&time, keys + i * stride, sizeof(time));
@@ -202,10 +228,8 @@ template <class T> void AnimationCurve<T>::GetRange(float& start, float& end) co
 
 template <class T> bool AnimationCurve<T>::KeysOutOfOrder() const
 {
-    for (size_t i = 1; i < m_Curve.size(); ++i)
-        if (m_Curve[i].time < m_Curve[i - 1].time)
-            return true;
-    return false;
+    return StoredTimesDescend(reinterpret_cast<const uint8_t*>(m_Curve.data()), m_Curve.size(),
+                              sizeof(KeyframeType));
 }
 
 template <class T> void AnimationCurve<T>::SortKeysStable()

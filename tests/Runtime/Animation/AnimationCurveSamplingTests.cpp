@@ -539,3 +539,32 @@ TEST(AnimationCurveSampling, StoredBytesShortOfTheCurveChangeNothing)
     EXPECT_EQ(whole.GetPostInfinity(), 2);
 }
 } // namespace
+
+namespace
+{
+// The order test looks at keys in groups: a single descent anywhere, in curves of every length around
+// the group size, is found; equal times and NaN times are no descent.
+TEST(AnimationCurveSampling, AnyDescentInTheKeysIsFoundWherever)
+{
+    for (int n = 2; n <= 14; ++n)
+    {
+        std::vector<SamplingKey> keys;
+        for (int k = 0; k < n; ++k)
+            keys.push_back(SampleKey(static_cast<float>(k), 0.0f));
+        AnimationCurve<> curve;
+        curve.Assign(keys.data(), keys.data() + keys.size());
+        EXPECT_FALSE(curve.KeysOutOfOrder()) << n;
+        for (int j = 1; j < n; ++j)
+        {
+            const float kept = curve.GetKey(j).time;
+            curve.GetKey(j).time = curve.GetKey(j - 1).time - 0.5f;
+            EXPECT_TRUE(curve.KeysOutOfOrder()) << n << " keys, descent at " << j;
+            curve.GetKey(j).time = curve.GetKey(j - 1).time;
+            EXPECT_FALSE(curve.KeysOutOfOrder()) << n << " keys, equal at " << j;
+            curve.GetKey(j).time = std::numeric_limits<float>::quiet_NaN();
+            EXPECT_FALSE(curve.KeysOutOfOrder()) << n << " keys, NaN at " << j;
+            curve.GetKey(j).time = kept;
+        }
+    }
+}
+} // namespace
