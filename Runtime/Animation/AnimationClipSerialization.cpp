@@ -3,9 +3,11 @@
 // file are checked against the bytes left (at the smallest size a record can take) before a list is sized.
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationStoredFormReading.h"
 #include "Runtime/Filters/Mesh/CompressedMesh.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -34,8 +36,16 @@ template <class TF> void Int(TF& transfer, int& value, const char* name)
 
 template <class TF> void String(TF& transfer, std::string& value, const char* name)
 {
-    transfer.Transfer(value, name);
-    transfer.Align();
+    if constexpr (std::is_same<TF, BinaryReadTransfer>::value)
+    {
+        AnimationStoredForm::ReadString(transfer, value);
+        AnimationStoredForm::Align(transfer.GetCache());
+    }
+    else
+    {
+        transfer.Transfer(value, name);
+        transfer.Align();
+    }
 }
 
 template <class TF, class T> void Pointer(TF& transfer, PPtr<T>& pointer, const char* name, const char* type)
@@ -137,17 +147,202 @@ template <> void ResetUnsaved<AnimationEvent>(AnimationEvent& event)
     event.sendingState = nullptr;
 }
 
+// --- curve records read from a copy of the bytes ahead
+//
+// Memory data is served in 256-byte blocks, and a curve record of a few hundred bytes crosses one or two
+// of them: each crossing is a lock, an unlock and a bounds query through the reader. A long list is read
+// from bulk copies of the bytes ahead instead. A record is taken from a copy only when all its bytes lie
+// there; any other record (a long one, a damaged one) goes through the transfer from its first byte, so
+// values, messages and the cursor come out as a record-by-record read gives them.
+
+const size_t kCopiedListMinimum = 4;
+const size_t kRecordCopyBytes = 32 * 1024;
+
+// Bytes copied from the stream, [begin, end), with the stream position of begin (alignment is to it).
+class StoredBytes
+{
+public:
+    StoredBytes(const uint8_t* begin, const uint8_t* end, size_t position)
+        : m_Begin(begin), m_End(end), m_Position(position)
+    {
+    }
+
+    const uint8_t* Begin() const { return m_Begin; }
+    const uint8_t* End() const { return m_End; }
+    size_t Position(const uint8_t* at) const { return m_Position + static_cast<size_t>(at - m_Begin); }
+
+    // The end of count bytes at at, or null when they do not all lie here (at null gives null).
+    const uint8_t* Skip(const uint8_t* at, size_t count) const
+    {
+        return at != nullptr && count <= static_cast<size_t>(m_End - at) ? at + count : nullptr;
+    }
+    // A curve: count, count keys of keySize bytes, both modes.
+    const uint8_t* CurveEnd(const uint8_t* at, size_t keySize) const
+    {
+        int32_t count = 0;
+        if (!Int(at, count) || count < 0)
+            return nullptr;
+        return Skip(at + sizeof(count), static_cast<size_t>(count) * keySize + 2 * sizeof(int32_t));
+    }
+    // A string (length, characters) and the padding to the next multiple of 4.
+    const uint8_t* StringEnd(const uint8_t* at) const
+    {
+        int32_t length = 0;
+        if (!Int(at, length) || length < 0)
+            return nullptr;
+        const uint8_t* characters = Skip(at + sizeof(length), static_cast<size_t>(length));
+        return characters != nullptr ? Skip(characters, Padding(characters)) : nullptr;
+    }
+    // Reads a string StringEnd has found whole.
+    const uint8_t* ReadString(const uint8_t* at, std::string& value) const
+    {
+        int32_t length = 0;
+        std::memcpy(&length, at, sizeof(length));
+        at += sizeof(length);
+        value.resize(static_cast<size_t>(length));
+        if (length != 0)
+            std::memcpy(&value[0], at, static_cast<size_t>(length));
+        at += length;
+        return at + Padding(at);
+    }
+    bool Int(const uint8_t* at, int32_t& value) const
+    {
+        if (Skip(at, sizeof(value)) == nullptr)
+            return false;
+        std::memcpy(&value, at, sizeof(value));
+        return true;
+    }
+
+private:
+    size_t Padding(const uint8_t* at) const { return (4 - (Position(at) & 3)) & 3; }
+
+    const uint8_t* m_Begin;
+    const uint8_t* m_End;
+    size_t m_Position;
+};
+
+// What BinaryReadTransfer::TransferPPtrInstanceID makes of the two stored words.
+InstanceID StoredInstanceID(const BinaryReadTransfer& transfer, int32_t first, int32_t second)
+{
+    if (!transfer.IsSerializedFileData())
+        return first;
+    return second == 0 ? 0 : FileLocationToInstanceID(first, second);
+}
+
+// Per record type: its whole extent in a copy (null when not all there), then the read, in the order of
+// the record's transfer.
+template <class Record> struct RecordCopy
+{
+    static const bool kCopied = false;
+};
+template <class Record> struct PathCurveCopy
+{
+    static const bool kCopied = true;
+    typedef typename decltype(Record::curve)::KeyframeType Key;
+    static const uint8_t* Extent(const StoredBytes& bytes, const uint8_t* at)
+    {
+        return bytes.StringEnd(bytes.CurveEnd(at, sizeof(Key)));
+    }
+    static const uint8_t* Read(BinaryReadTransfer&, const StoredBytes& bytes, const uint8_t* at, Record& r)
+    {
+        at = r.curve.ReadStoredForm(at, bytes.End());
+        return bytes.ReadString(at, r.path);
+    }
+};
+template <> struct RecordCopy<QuaternionCurve> : PathCurveCopy<QuaternionCurve>
+{
+};
+template <> struct RecordCopy<Vector3Curve> : PathCurveCopy<Vector3Curve>
+{
+};
+template <> struct RecordCopy<FloatCurve>
+{
+    static const bool kCopied = true;
+    static const uint8_t* Extent(const StoredBytes& bytes, const uint8_t* at)
+    {
+        at = bytes.StringEnd(bytes.StringEnd(bytes.CurveEnd(at, sizeof(Keyframe<float>))));
+        return bytes.Skip(at, 3 * sizeof(int32_t));
+    }
+    static const uint8_t* Read(BinaryReadTransfer& transfer, const StoredBytes& bytes, const uint8_t* at,
+                               FloatCurve& r)
+    {
+        at = r.curve.ReadStoredForm(at, bytes.End());
+        at = bytes.ReadString(at, r.attribute);
+        at = bytes.ReadString(at, r.path);
+        int32_t words[3];
+        std::memcpy(words, at, sizeof(words));
+        r.classID = words[0];
+        r.script.SetInstanceID(StoredInstanceID(transfer, words[1], words[2]));
+        return at + sizeof(words);
+    }
+};
+
+template <class Record> void ReadRecord(BinaryReadTransfer& transfer, Record& record)
+{
+    typename RecordFor<Record>::Type view{record};
+    view.Transfer(transfer);
+    ResetUnsaved(record);
+}
+
+template <class Record> size_t ReadCopiedRecords(BinaryReadTransfer& transfer, std::vector<Record>& records)
+{
+    CacheWrapReader& cache = transfer.GetCache();
+    const size_t block = cache.GetBlockSize();
+    // The copy aligns strings to stream positions, the cursor to its block: the same when blocks are
+    // whole multiples of 4.
+    if (records.size() < kCopiedListMinimum || block == 0 || block % 4 != 0 ||
+        cache.GetResourceImage() != nullptr || cache.IsEndOfData())
+        return 0;
+    dynamic_array<uint8_t> copy(kMemAnimationTemp);
+    size_t done = 0;
+    while (done < records.size())
+    {
+        const size_t position = cache.GetPosition();
+        const size_t readable = cache.GetReadableByteCount();
+        const size_t size = readable < kRecordCopyBytes ? readable : kRecordCopyBytes;
+        if (size == 0)
+            break;
+        copy.resize_uninitialized(size);
+        cache.ReadRange(copy.data(), size);
+        const StoredBytes bytes(copy.data(), copy.data() + size, position);
+        const uint8_t* at = bytes.Begin();
+        const size_t first = done;
+        while (done < records.size() && RecordCopy<Record>::Extent(bytes, at) != nullptr)
+        {
+            at = RecordCopy<Record>::Read(transfer, bytes, at, records[done]);
+            ResetUnsaved(records[done]);
+            ++done;
+        }
+        cache.SetPosition(bytes.Position(at));
+        if (done == records.size() || size == readable)
+            break;
+        // A record longer than a copy.
+        if (done == first)
+            ReadRecord(transfer, records[done++]);
+    }
+    return done;
+}
+
+// Reads records from the first on through copies while that is possible; answers how many it read.
+template <class Record> size_t ReadRecordsFromCopies(BinaryReadTransfer& transfer, std::vector<Record>& records)
+{
+    if constexpr (!RecordCopy<Record>::kCopied)
+    {
+        (void)transfer;
+        (void)records;
+        return 0;
+    }
+    else
+        return ReadCopiedRecords(transfer, records);
+}
+
 template <class Record> void ReadList(BinaryReadTransfer& transfer, std::vector<Record>& records)
 {
     const size_t count = transfer.ReadCount(RecordFor<Record>::kMinimumBytes);
     // Records already there are read over in place, so a clip read again reuses their buffers.
     records.resize(count);
-    for (Record& record : records)
-    {
-        typename RecordFor<Record>::Type view{record};
-        view.Transfer(transfer);
-        ResetUnsaved(record);
-    }
+    for (size_t i = ReadRecordsFromCopies(transfer, records); i < count; ++i)
+        ReadRecord(transfer, records[i]);
 }
 
 template <class Record> void WriteList(BinaryWriteTransfer& transfer, std::vector<Record>& records)

@@ -5,12 +5,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "Runtime/Animation/AnimationStoredFormReading.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+
+// The miss path of evaluation is built as one function: the search and the coefficients go inline.
+#define HALVO_CURVE_HOT inline __attribute__((always_inline))
 
 namespace
 {
@@ -51,22 +60,6 @@ template <class T> bool AnyStepped(const T& out, const T& in)
     return false;
 }
 
-// First key whose time is greater than t.
-template <class K> int UpperBound(const K* keys, int n, float t)
-{
-    int lo = 0;
-    int hi = n;
-    while (lo < hi)
-    {
-        const int mid = (lo + hi) / 2;
-        if (t < keys[mid].time)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    return lo;
-}
-
 // First key whose time is not less than t.
 template <class K> int LowerBound(const K* keys, int n, float t)
 {
@@ -81,6 +74,47 @@ template <class K> int LowerBound(const K* keys, int n, float t)
             hi = mid;
     }
     return lo;
+}
+
+// Whether any of count stored keys (stride bytes apart, time first) is earlier than the one before. No
+// early exit: sorted keys are the rule, and a loop without branches runs faster through them. Float keys
+// (16 bytes) are compared four at a time.
+bool StoredTimesDescend(const uint8_t* keys, size_t count, size_t stride)
+{
+    if (count < 2)
+        return false;
+    size_t i = 1;
+    int descending = 0;
+#if defined(__SSE2__)
+    if (stride == 4 * sizeof(float))
+    {
+        __m128 any = _mm_setzero_ps();
+        // Keys i - 1 to i + 3: the times before, (t[i - 1] .. t[i + 2]), and the times, (t[i] .. t[i + 3]).
+        for (; i + 4 <= count; i += 4)
+        {
+            const float* k = reinterpret_cast<const float*>(keys + (i - 1) * stride);
+            const __m128 a = _mm_loadu_ps(k);
+            const __m128 b = _mm_loadu_ps(k + 4);
+            const __m128 c = _mm_loadu_ps(k + 8);
+            const __m128 d = _mm_loadu_ps(k + 12);
+            const __m128 e = _mm_loadu_ps(k + 16);
+            const __m128 before = _mm_movelh_ps(_mm_unpacklo_ps(a, b), _mm_unpacklo_ps(c, d));
+            const __m128 times = _mm_movelh_ps(_mm_unpacklo_ps(b, c), _mm_unpacklo_ps(d, e));
+            any = _mm_or_ps(any, _mm_cmplt_ps(times, before));
+        }
+        descending = _mm_movemask_ps(any);
+    }
+#endif
+    float previous;
+    std::memcpy(&previous, keys + (i - 1) * stride, sizeof(previous));
+    for (; i < count; ++i)
+    {
+        float time;
+        std::memcpy(&time, keys + i * stride, sizeof(time));
+        descending |= time < previous ? 1 : 0;
+        previous = time;
+    }
+    return descending != 0;
 }
 
 template <class K> bool KeyTimeLess(const K& a, const K& b)
@@ -194,10 +228,8 @@ template <class T> void AnimationCurve<T>::GetRange(float& start, float& end) co
 
 template <class T> bool AnimationCurve<T>::KeysOutOfOrder() const
 {
-    for (size_t i = 1; i < m_Curve.size(); ++i)
-        if (m_Curve[i].time < m_Curve[i - 1].time)
-            return true;
-    return false;
+    return StoredTimesDescend(reinterpret_cast<const uint8_t*>(m_Curve.data()), m_Curve.size(),
+                              sizeof(KeyframeType));
 }
 
 template <class T> void AnimationCurve<T>::SortKeysStable()
@@ -234,46 +266,56 @@ template <class T> void AnimationCurve<T>::CopyFrom(const AnimationCurve& other)
 
 // --- evaluation
 
-template <class T>
-void AnimationCurve<T>::FindIndexForSampling(const Cache& cache, float t, int& lhs, int& rhs) const
+namespace
 {
-    const int n = static_cast<int>(m_Curve.size());
-    const KeyframeType* keys = m_Curve.data();
-    const int i = cache.index;
-    if (i != -1 && i >= 0 && i < n)
+struct SegmentKeys
+{
+    int lhs;
+    int rhs;
+};
+
+// The segment search: the cached index's neighbourhood (up to three keys on t's side of it), then a
+// binary search for the first key later than t. Keys are in ascending order, so the walk can only stop
+// when t lies between keys[i - 2] and keys[i + 3]: two tests skip it for far times, which is what
+// random access mostly asks. (Damaged data with a NaN key time has no order; there the two tests may
+// pick another segment than the walk would, still inside the keys.)
+template <class K> HALVO_CURVE_HOT SegmentKeys FindSegmentForSampling(const K* keys, int n, int i, float t)
+{
+    const int last = n - 1;
+    if (i >= 0 && i < n && keys[std::max(i - 2, 0)].time <= t && t <= keys[std::min(i + 3, last)].time)
     {
         if (keys[i].time < t)
         {
             for (int k = i + 1; k <= i + 3; ++k)
                 if (k < n && t < keys[k].time)
-                {
-                    lhs = k - 1;
-                    rhs = std::min(k, n - 1);
-                    return;
-                }
+                    return SegmentKeys{k - 1, std::min(k, last)};
         }
         else
         {
             for (int k = i; k >= i - 2; --k)
                 if (k >= 0 && keys[k].time <= t)
-                {
-                    lhs = k;
-                    rhs = std::min(k + 1, n - 1);
-                    return;
-                }
+                    return SegmentKeys{k, std::min(k + 1, last)};
         }
     }
-    const int u = UpperBound(keys, n, t);
-    lhs = std::max(u - 1, 0);
-    rhs = std::min(u, n - 1);
+    int lo = 0;
+    int hi = n;
+    while (lo < hi)
+    {
+        const int mid = static_cast<int>(static_cast<unsigned>(lo + hi) >> 1);
+        if (t < keys[mid].time)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return SegmentKeys{std::max(lo - 1, 0), std::min(lo, last)};
 }
 
-template <class T>
-void AnimationCurve<T>::ComputeSegmentCoefficients(Cache& cache, int lhs, int rhs, float offset) const
+// Segment coefficients in exactly the order the cached cubic is defined by.
+template <class T, class C>
+HALVO_CURVE_HOT void FillSegmentCoefficients(C& cache, const Keyframe<T>& k0, const Keyframe<T>& k1, int lhs,
+                                             float offset)
 {
     typedef CurveValue<T> V;
-    const KeyframeType& k0 = m_Curve[lhs];
-    const KeyframeType& k1 = m_Curve[rhs];
     cache.index = lhs;
     cache.time = k0.time + offset;
     cache.timeEnd = k1.time + offset;
@@ -306,17 +348,37 @@ void AnimationCurve<T>::ComputeSegmentCoefficients(Cache& cache, int lhs, int rh
     }
 }
 
+// Searches t's segment (cache as hint), caches its coefficients shifted by offset and evaluates at time.
+// The coefficients are built in a local copy, so the value does not wait for the stores to the cache.
+template <class T, class C, class K>
+HALVO_CURVE_HOT T SampleSegment(C& cache, const K* keys, int n, float t, float offset, float time)
+{
+    const SegmentKeys segment = FindSegmentForSampling(keys, n, cache.index, t);
+    C fresh;
+    FillSegmentCoefficients<T>(fresh, keys[segment.lhs], keys[segment.rhs], segment.lhs, offset);
+    cache = fresh;
+    return AnimationCurveSegment::Evaluate(fresh.coeff, time - fresh.time);
+}
+} // namespace
+
+template <class T>
+void AnimationCurve<T>::FindIndexForSampling(const Cache& cache, float t, int& lhs, int& rhs) const
+{
+    const SegmentKeys segment =
+        FindSegmentForSampling(m_Curve.data(), static_cast<int>(m_Curve.size()), cache.index, t);
+    lhs = segment.lhs;
+    rhs = segment.rhs;
+}
+
+template <class T>
+void AnimationCurve<T>::ComputeSegmentCoefficients(Cache& cache, int lhs, int rhs, float offset) const
+{
+    FillSegmentCoefficients<T>(cache, m_Curve[lhs], m_Curve[rhs], lhs, offset);
+}
+
 template <class T> T AnimationCurve<T>::EvaluateCache(const Cache& cache, float t) const
 {
-    typedef CurveValue<T> V;
-    const float x = t - cache.time;
-    T result = ZeroCurveValue<T>();
-    float* r = V::Ptr(result);
-    for (int k = 0; k < V::kCount; ++k)
-        r[k] = ((V::Ptr(cache.coeff[0])[k] * x + V::Ptr(cache.coeff[1])[k]) * x + V::Ptr(cache.coeff[2])[k]) *
-                   x +
-               V::Ptr(cache.coeff[3])[k];
-    return result;
+    return AnimationCurveSegment::Evaluate(cache.coeff, t - cache.time);
 }
 
 template <class T>
@@ -399,24 +461,23 @@ template <class T> T AnimationCurve<T>::EvaluateWithoutCache(float t) const
     return result;
 }
 
-template <class T> T AnimationCurve<T>::Evaluate(float t)
+template <class T> T AnimationCurve<T>::EvaluateMissed(float t)
 {
-    if (m_Cache.time <= t && t < m_Cache.timeEnd)
-        return EvaluateCache(m_Cache, t);
     const int n = static_cast<int>(m_Curve.size());
     if (n == 0)
         return ZeroCurveValue<T>();
+    const KeyframeType* keys = m_Curve.data();
     if (n == 1)
-        return m_Curve[0].value;
-    const float first = m_Curve[0].time;
-    const float last = m_Curve[n - 1].time;
+        return keys[0].value;
+    const float first = keys[0].time;
+    const float last = keys[n - 1].time;
     bool repeat = false;
     if (t >= last)
     {
         if (m_PostInfinity == 2)
         {
-            SetConstantCache(m_Cache, last, kInfinity, m_Curve[n - 1].value);
-            return m_Curve[n - 1].value;
+            SetConstantCache(m_Cache, last, kInfinity, keys[n - 1].value);
+            return keys[n - 1].value;
         }
         if (m_PostInfinity != 1)
             return EvaluateWithoutCache(t);
@@ -426,54 +487,46 @@ template <class T> T AnimationCurve<T>::Evaluate(float t)
     {
         if (m_PreInfinity == 2)
         {
-            SetConstantCache(m_Cache, t - 1000.0f, first, m_Curve[0].value);
-            return m_Curve[0].value;
+            SetConstantCache(m_Cache, t - 1000.0f, first, keys[0].value);
+            return keys[0].value;
         }
         if (m_PreInfinity != 1)
             return EvaluateWithoutCache(t);
         repeat = true;
     }
-    int lhs = 0;
-    int rhs = 0;
-    if (!repeat)
+    float tw = t;
+    float offset = 0.0f;
+    if (repeat)
     {
-        FindIndexForSampling(m_Cache, t, lhs, rhs);
-        ComputeSegmentCoefficients(m_Cache, lhs, rhs, 0.0f);
-        return EvaluateCache(m_Cache, t);
+        // The segment is cached shifted into the current repetition.
+        const float L = last - first;
+        if (!(L > 0.0f))
+            return EvaluateWithoutCache(t);
+        tw = first + ((t - first) - L * std::floor((t - first) / L));
+        offset = t - tw;
     }
-    const float L = last - first;
-    if (!(L > 0.0f))
-        return EvaluateWithoutCache(t);
-    const float tw = first + ((t - first) - L * std::floor((t - first) / L));
-    FindIndexForSampling(m_Cache, tw, lhs, rhs);
-    ComputeSegmentCoefficients(m_Cache, lhs, rhs, t - tw);
-    return EvaluateCache(m_Cache, t);
+    return SampleSegment<T>(m_Cache, keys, n, tw, offset, t);
 }
 
-template <class T> T AnimationCurve<T>::EvaluateClamp(float t)
+template <class T> T AnimationCurve<T>::EvaluateClampMissed(float t)
 {
-    if (m_ClampCache.time <= t && t < m_ClampCache.timeEnd)
-        return EvaluateCache(m_ClampCache, t);
     const int n = static_cast<int>(m_Curve.size());
     if (n == 0)
         return ZeroCurveValue<T>();
-    const float first = m_Curve[0].time;
-    const float last = m_Curve[n - 1].time;
+    const KeyframeType* keys = m_Curve.data();
+    const float first = keys[0].time;
+    const float last = keys[n - 1].time;
     if (t > last)
     {
-        SetConstantCache(m_ClampCache, last, kInfinity, m_Curve[n - 1].value);
-        return m_Curve[n - 1].value;
+        SetConstantCache(m_ClampCache, last, kInfinity, keys[n - 1].value);
+        return keys[n - 1].value;
     }
     if (t < first)
     {
-        SetConstantCache(m_ClampCache, t - 1000.0f, first, m_Curve[0].value);
-        return m_Curve[0].value;
+        SetConstantCache(m_ClampCache, t - 1000.0f, first, keys[0].value);
+        return keys[0].value;
     }
-    int lhs = 0;
-    int rhs = 0;
-    FindIndexForSampling(m_ClampCache, t, lhs, rhs);
-    ComputeSegmentCoefficients(m_ClampCache, lhs, rhs, 0.0f);
-    return EvaluateCache(m_ClampCache, t);
+    return SampleSegment<T>(m_ClampCache, keys, n, t, 0.0f, t);
 }
 
 // --- editing
@@ -918,15 +971,47 @@ template <class T> void AnimationCurve<T>::TransferRead(BinaryReadTransfer& tran
     }
     else
     {
-        const size_t count = transfer.ReadCount(sizeof(KeyframeType));
+        const size_t count = AnimationStoredForm::ReadCount(transfer, sizeof(KeyframeType));
         m_Curve.resize_uninitialized(count);
         if (count != 0)
-            cache.ReadRange(m_Curve.data(), count * sizeof(KeyframeType));
+            AnimationStoredForm::ReadCheckedBytes(cache, m_Curve.data(), count * sizeof(KeyframeType));
     }
     cache.Read(m_PreInfinity);
     cache.Read(m_PostInfinity);
+    FinishStoredRead(KeysOutOfOrder());
+}
+
+template <class T> const uint8_t* AnimationCurve<T>::ReadStoredForm(const uint8_t* begin, const uint8_t* end)
+{
+    const size_t size = static_cast<size_t>(end - begin);
+    int32_t count = 0;
+    if (size < sizeof(count))
+        return nullptr;
+    std::memcpy(&count, begin, sizeof(count));
+    if (count < 0)
+        return nullptr;
+    // Below 2^31 keys of at most 52 bytes: no wrap in 64 bits.
+    const size_t keyBytes = static_cast<size_t>(count) * sizeof(KeyframeType);
+    if (keyBytes > size - sizeof(count) || size - sizeof(count) - keyBytes < 2 * sizeof(int32_t))
+        return nullptr;
+    const uint8_t* at = begin + sizeof(count);
+    // The order is checked on the source: keys just copied would be read back before the copy's stores
+    // have left the store buffer.
+    const bool outOfOrder = StoredTimesDescend(at, static_cast<size_t>(count), sizeof(KeyframeType));
+    m_Curve.resize_uninitialized(static_cast<size_t>(count));
+    if (count != 0)
+        std::memcpy(static_cast<void*>(m_Curve.data()), at, keyBytes);
+    at += keyBytes;
+    std::memcpy(&m_PreInfinity, at, sizeof(int32_t));
+    std::memcpy(&m_PostInfinity, at + sizeof(int32_t), sizeof(int32_t));
+    FinishStoredRead(outOfOrder);
+    return at + 2 * sizeof(int32_t);
+}
+
+template <class T> void AnimationCurve<T>::FinishStoredRead(bool outOfOrder)
+{
     InvalidateCache();
-    if (KeysOutOfOrder())
+    if (outOfOrder)
     {
         LogMessage("Animation curve keys are not in ascending time order; they were sorted by time.", 0,
                    kCurveFile, __LINE__, kLogModeWarning);

@@ -33,6 +33,32 @@ template <class T = float> struct Keyframe
 // All-zero values of a curve type (a default Quaternionf is the identity, not zero).
 template <class T> T ZeroCurveValue();
 
+// The cached segment's cubic ((a·x + b)·x + c)·x + d per component, for the inline cache hit.
+namespace AnimationCurveSegment
+{
+inline float Horner(float a, float b, float c, float d, float x)
+{
+    return ((a * x + b) * x + c) * x + d;
+}
+inline float Evaluate(const float* coeff, float x)
+{
+    return Horner(coeff[0], coeff[1], coeff[2], coeff[3], x);
+}
+inline Vector3f Evaluate(const Vector3f* coeff, float x)
+{
+    return Vector3f(Horner(coeff[0].x, coeff[1].x, coeff[2].x, coeff[3].x, x),
+                    Horner(coeff[0].y, coeff[1].y, coeff[2].y, coeff[3].y, x),
+                    Horner(coeff[0].z, coeff[1].z, coeff[2].z, coeff[3].z, x));
+}
+inline Quaternionf Evaluate(const Quaternionf* coeff, float x)
+{
+    return Quaternionf(Horner(coeff[0].x, coeff[1].x, coeff[2].x, coeff[3].x, x),
+                       Horner(coeff[0].y, coeff[1].y, coeff[2].y, coeff[3].y, x),
+                       Horner(coeff[0].z, coeff[1].z, coeff[2].z, coeff[3].z, x),
+                       Horner(coeff[0].w, coeff[1].w, coeff[2].w, coeff[3].w, x));
+}
+} // namespace AnimationCurveSegment
+
 template <class T = float> class AnimationCurve
 {
 public:
@@ -52,10 +78,21 @@ public:
 
     AnimationCurve();
 
-    // Float curves only: the infinity modes applied; writes m_Cache.
-    T Evaluate(float t);
+    // Float curves only: the infinity modes applied; writes m_Cache. A cache hit is the inline range test
+    // and cubic; everything else is out of line.
+    T Evaluate(float t)
+    {
+        if (m_Cache.time <= t && t < m_Cache.timeEnd)
+            return AnimationCurveSegment::Evaluate(m_Cache.coeff, t - m_Cache.time);
+        return EvaluateMissed(t);
+    }
     // Clamps outside the keys; writes m_ClampCache. At least one key.
-    T EvaluateClamp(float t);
+    T EvaluateClamp(float t)
+    {
+        if (m_ClampCache.time <= t && t < m_ClampCache.timeEnd)
+            return AnimationCurveSegment::Evaluate(m_ClampCache.coeff, t - m_ClampCache.time);
+        return EvaluateClampMissed(t);
+    }
     // (first, last key time); (+inf, -inf) without keys.
     void GetRange(float& start, float& end) const;
     void InvalidateCache();
@@ -114,6 +151,9 @@ public:
     // --- stored form: an SInt32 key count, the keys' floats, both modes. A read invalidates the caches.
     static const char* GetTypeString() { return "AnimationCurve"; }
     void TransferRead(BinaryReadTransfer& transfer);
+    // The same read from stored bytes already in memory (no resource image pending): the end of the
+    // curve's bytes, or null with the curve unchanged when they do not all lie in [begin, end).
+    const uint8_t* ReadStoredForm(const uint8_t* begin, const uint8_t* end);
     void TransferWrite(BinaryWriteTransfer& transfer);
     void TransferTypeTree(TypeTreeTransfer& transfer);
     void Transfer(BinaryReadTransfer& transfer) { TransferRead(transfer); }
@@ -125,7 +165,12 @@ public:
     static void TransferKeyframeArrayTypeTree(TypeTreeTransfer& transfer, uint32_t arrayMetaFlags);
 
 private:
+    // Evaluate and EvaluateClamp past their cache hit.
+    T EvaluateMissed(float t);
+    T EvaluateClampMissed(float t);
     T EvaluateCache(const Cache& cache, float t) const;
+    // After the keys and modes of a read: caches invalidated, keys out of order sorted with a warning.
+    void FinishStoredRead(bool outOfOrder);
     void SetConstantCache(Cache& cache, float begin, float end, const T& value) const;
 
     Cache m_Cache;
