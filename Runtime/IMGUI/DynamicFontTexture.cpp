@@ -97,8 +97,50 @@ void Font::ResetPacking()
 {
     m_FreeCorners.clear();
     m_PlacedRects.clear();
-    m_FreeCorners.insert(std::make_pair(0, 0));
+    m_CellEntries.clear();
+    m_UncelledRects.clear();
+    m_CellTileSize = 0;
+    m_FreeCorners.insert(FreeCorner{0, 0, false});
     m_SearchPosition = m_FreeCorners.begin();
+}
+
+void Font::IndexPlacedRect(int rect)
+{
+    const PackedRect& p = m_PlacedRects[static_cast<size_t>(rect)];
+    if (p.width < 0 || p.height < 0)
+    {
+        m_UncelledRects.push_back(rect);
+        return;
+    }
+    // Placed rectangles lie inside the tile, so their far edges (inclusive: an empty rectangle still
+    // blocks what strictly contains it) fall in the last cell at most.
+    const int x1 = std::min((p.x + p.width) / m_CellSize, m_CellsPerSide - 1);
+    const int y1 = std::min((p.y + p.height) / m_CellSize, m_CellsPerSide - 1);
+    for (int cy = p.y / m_CellSize; cy <= y1; ++cy)
+        for (int cx = p.x / m_CellSize; cx <= x1; ++cx)
+        {
+            int& head = m_CellHeads[static_cast<size_t>(cy) * m_CellsPerSide + cx];
+            m_CellEntries.push_back(CellEntry{rect, head});
+            head = static_cast<int>(m_CellEntries.size()) - 1;
+        }
+}
+
+void Font::UpdateCells()
+{
+    if (m_CellTileSize == m_TileSize && m_CellTileSize != 0)
+        return;
+    // About 64 cells a side, never smaller than a small glyph.
+    m_CellTileSize = m_TileSize;
+    m_CellSize = std::max(16, static_cast<int>((m_TileSize + 63) / 64));
+    m_CellsPerSide = static_cast<int>(m_TileSize / static_cast<unsigned>(m_CellSize)) + 1;
+    m_CellHeads.assign(static_cast<size_t>(m_CellsPerSide) * m_CellsPerSide, -1);
+    m_CellEntries.clear();
+    m_UncelledRects.clear();
+    for (size_t i = 0; i < m_PlacedRects.size(); ++i)
+        IndexPlacedRect(static_cast<int>(i));
+    // A larger tile may free a corner its edge blocked.
+    for (const FreeCorner& corner : m_FreeCorners)
+        corner.blocked = false;
 }
 
 bool Font::RebuildTexture()
@@ -162,31 +204,65 @@ bool Font::FitsInTile(int x, int y, int width, int height) const
 {
     if (x < 0 || y < 0)
         return false;
-    if (static_cast<unsigned>(x + width) > m_TileSize || static_cast<unsigned>(y + height) > m_TileSize)
+    // 64 bits: spacing and padding come from the font file and may be anything.
+    const long long right = static_cast<long long>(x) + width;
+    const long long bottom = static_cast<long long>(y) + height;
+    if (static_cast<unsigned long long>(right) > m_TileSize || static_cast<unsigned long long>(bottom) > m_TileSize)
         return false;
-    for (const PackedRect& p : m_PlacedRects)
-        if (p.x + p.width > x && p.y + p.height > y && p.x < x + width && p.y < y + height)
+    const auto overlaps = [&](const PackedRect& p) {
+        return p.x + p.width > x && p.y + p.height > y && p.x < right && p.y < bottom;
+    };
+    if (m_CellTileSize != m_TileSize || m_CellTileSize == 0 || width < 0 || height < 0)
+    {
+        for (const PackedRect& p : m_PlacedRects)
+            if (overlaps(p))
+                return false;
+        return true;
+    }
+    for (int rect : m_UncelledRects)
+        if (overlaps(m_PlacedRects[static_cast<size_t>(rect)]))
             return false;
+    // Overlapping rectangles share a point, closed edges included, so they share a cell.
+    const int x1 = static_cast<int>(right / m_CellSize);
+    const int y1 = static_cast<int>(bottom / m_CellSize);
+    for (int cy = y / m_CellSize; cy <= y1; ++cy)
+        for (int cx = x / m_CellSize; cx <= x1; ++cx)
+            for (int e = m_CellHeads[static_cast<size_t>(cy) * m_CellsPerSide + cx]; e >= 0;
+                 e = m_CellEntries[static_cast<size_t>(e)].next)
+                if (overlaps(m_PlacedRects[static_cast<size_t>(m_CellEntries[static_cast<size_t>(e)].rect)]))
+                    return false;
     return true;
 }
 
 std::vector<std::pair<int, int>> Font::GetFreeCorners() const
 {
-    return std::vector<std::pair<int, int>>(m_FreeCorners.begin(), m_FreeCorners.end());
+    std::vector<std::pair<int, int>> corners;
+    for (const FreeCorner& corner : m_FreeCorners)
+        corners.push_back(std::make_pair(corner.x, corner.y));
+    return corners;
 }
 
 bool Font::PackRectangle(int width, int height, int& outX, int& outY)
 {
     const unsigned tileCount = (m_TexHeight / m_TileSize) * (m_TexWidth / m_TileSize);
     CornerSet::iterator chosen = m_FreeCorners.end();
+    const bool solid = width >= 1 && height >= 1;
     for (;;)
     {
+        UpdateCells();
         for (CornerSet::iterator it = m_SearchPosition; it != m_FreeCorners.end(); ++it)
-            if (FitsInTile(it->first, it->second, width, height))
+        {
+            // Blocked corners fail every rectangle of at least 1 x 1 without a test.
+            if (solid && it->blocked)
+                continue;
+            if (FitsInTile(it->x, it->y, width, height))
             {
                 chosen = it;
                 break;
             }
+            if (solid && !FitsInTile(it->x, it->y, 1, 1))
+                it->blocked = true;
+        }
         if (chosen == m_FreeCorners.end() && m_SearchPosition != m_FreeCorners.begin())
         {
             m_SearchPosition = m_FreeCorners.begin();
@@ -200,8 +276,8 @@ bool Font::PackRectangle(int width, int height, int& outX, int& outY)
         ResetPacking();
     }
 
-    int x = chosen->first;
-    int y = chosen->second;
+    int x = chosen->x;
+    int y = chosen->y;
     // Slide towards the tile's edges while the rectangle still fits; only a corner at 0 gives 0.
     for (int n = x - 1; n > 0 && FitsInTile(n, y, width, height); --n)
         x = n;
@@ -209,11 +285,12 @@ bool Font::PackRectangle(int width, int height, int& outX, int& outY)
         y = n;
 
     m_PlacedRects.push_back(PackedRect{x, y, width, height});
+    IndexPlacedRect(static_cast<int>(m_PlacedRects.size()) - 1);
     CornerSet::iterator next = std::next(chosen);
     m_FreeCorners.erase(chosen);
     m_SearchPosition = next;
-    m_FreeCorners.insert(std::make_pair(x + width, y));
-    m_FreeCorners.insert(std::make_pair(x, y + height));
+    m_FreeCorners.insert(FreeCorner{x + width, y, false});
+    m_FreeCorners.insert(FreeCorner{x, y + height, false});
     outX = x;
     outY = y;
     return true;

@@ -278,18 +278,42 @@ private:
     {
         int x, y, width, height;
     };
+    // A candidate corner. Blocked: its unit square is covered, so no rectangle of at least 1 x 1 fits
+    // there again in this tile (placed rectangles only accumulate).
+    struct FreeCorner
+    {
+        int x, y;
+        mutable bool blocked;
+    };
     // Corners nearest the tile origin first: x + y ascending, then x.
     struct CornerOrder
     {
-        bool operator()(const std::pair<int, int>& a, const std::pair<int, int>& b) const
+        bool operator()(const FreeCorner& a, const FreeCorner& b) const
         {
-            const long long sa = static_cast<long long>(a.first) + a.second;
-            const long long sb = static_cast<long long>(b.first) + b.second;
-            return sa != sb ? sa < sb : a.first < b.first;
+            const long long sa = static_cast<long long>(a.x) + a.y;
+            const long long sb = static_cast<long long>(b.x) + b.y;
+            return sa != sb ? sa < sb : a.x < b.x;
         }
     };
     std::vector<PackedRect> m_PlacedRects;
-    typedef std::set<std::pair<int, int>, CornerOrder> CornerSet;
+    // The placed rectangles by square cells of the tile, so a fit test looks only at the rectangles near
+    // it instead of all of them. Built for the tile size it was made at; rectangles with a negative side
+    // are few and kept apart.
+    struct CellEntry
+    {
+        int rect;
+        int next;
+    };
+    std::vector<int> m_CellHeads;
+    std::vector<CellEntry> m_CellEntries;
+    std::vector<int> m_UncelledRects;
+    unsigned m_CellTileSize = 0;
+    int m_CellSize = 1;
+    int m_CellsPerSide = 0;
+    void IndexPlacedRect(int rect);
+    // Makes the cells match the current tile size, indexing what is placed already.
+    void UpdateCells();
+    typedef std::set<FreeCorner, CornerOrder> CornerSet;
     CornerSet m_FreeCorners;
     CornerSet::iterator m_SearchPosition;
     unsigned m_TexWidth;
