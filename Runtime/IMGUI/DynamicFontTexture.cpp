@@ -33,18 +33,19 @@ unsigned NextPowerOfTwo(unsigned v)
     return v + 1;
 }
 
-// The largest side a dynamic font texture may have: the device's limit, at most 4096.
+// The largest side a dynamic font texture may have: the device's limit, at most 4096; 4096 while no device
+// has told its own (a limit of 0 would make every texture too large and leave the packer no texture).
 unsigned DynamicTextureLimit()
 {
     const int deviceLimit = gGraphicsCaps.maxTextureSize;
-    return std::min(kMaxDynamicTextureSize, deviceLimit > 0 ? static_cast<unsigned>(deviceLimit) : 0u);
+    return deviceLimit > 0 ? std::min(kMaxDynamicTextureSize, static_cast<unsigned>(deviceLimit))
+                           : kMaxDynamicTextureSize;
 }
 
-// The largest glyph: the texture limit, or 4096 while no device has told its own.
+// No glyph may be larger than the texture.
 unsigned GlyphSizeLimit()
 {
-    const int deviceLimit = gGraphicsCaps.maxTextureSize;
-    return deviceLimit > 0 ? DynamicTextureLimit() : kMaxDynamicTextureSize;
+    return DynamicTextureLimit();
 }
 
 // A power of two that wraps to 0 (a font size of 0) gives one tile over the whole width.
@@ -53,6 +54,20 @@ unsigned TileSizeFor(unsigned wanted, unsigned current, unsigned textureWidth)
     if (wanted == 0)
         wanted = textureWidth;
     return std::min(textureWidth, std::max(current, wanted));
+}
+
+int ClampedGlyphMargin(int margin)
+{
+    const int largest = static_cast<int>(kMaxDynamicTextureSize);
+    if (margin >= 0 && margin <= largest)
+        return margin;
+    static bool logged = false;
+    if (!logged)
+    {
+        logged = true;
+        LogFontError("Font character spacing and padding are kept between 0 and 4096.", __LINE__);
+    }
+    return margin < 0 ? 0 : largest;
 }
 
 Texture2D* FontTexture(const PPtr<Texture>& texture)
@@ -341,10 +356,14 @@ bool Font::AddCharacterToTexture(uint16_t character, int size, unsigned style)
         pixels = buffer.data();
     }
 
-    const int padding = m_CharacterPadding;
+    // Spacing and padding come from the file. Below 0 the glyph would be uploaded outside its rectangle
+    // (and outside the texture at its edges); above the largest texture nothing fits, and doubling could
+    // overflow. Both are kept within 0 and that size.
+    const int padding = ClampedGlyphMargin(m_CharacterPadding);
+    const int spacing = ClampedGlyphMargin(m_CharacterSpacing);
     const Rectf quad(vert.x - padding, vert.y + padding, vert.width + 2 * padding, vert.height - 2 * padding);
-    const int wantedWidth = static_cast<int>(storedWidth) + m_CharacterSpacing + 2 * padding;
-    const int wantedHeight = static_cast<int>(storedRows) + m_CharacterSpacing + 2 * padding;
+    const int wantedWidth = static_cast<int>(storedWidth) + spacing + 2 * padding;
+    const int wantedHeight = static_cast<int>(storedRows) + spacing + 2 * padding;
     int x = 0;
     int y = 0;
     if (!PackRectangle(wantedWidth, wantedHeight, x, y))

@@ -222,7 +222,9 @@ public:
     int GetConvertCase() const { return m_ConvertCase; }
     void SetConvertCase(int convertCase) { m_ConvertCase = convertCase; }
     int GetCharacterSpacing() const { return m_CharacterSpacing; }
+    void SetCharacterSpacing(int spacing) { m_CharacterSpacing = spacing; }
     int GetCharacterPadding() const { return m_CharacterPadding; }
+    void SetCharacterPadding(int padding) { m_CharacterPadding = padding; }
     unsigned GetDefaultStyle() const { return m_DefaultStyle; }
     void SetDefaultStyle(unsigned style) { m_DefaultStyle = style; }
     int GetFontRenderingMode() const { return m_FontRenderingMode; }

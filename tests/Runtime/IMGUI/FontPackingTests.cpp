@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/HeadlessGfxDevice.h"
+#include "tests/LogCapture.h"
 #include "tests/Runtime/IMGUI/FontFaceFiles.h"
 
 namespace
@@ -196,5 +198,99 @@ TEST_F(FontPackingTest, SpacingFromTheFileThatOverflowsIsRefusedNotWrapped)
     EXPECT_FALSE(font->FitsInTile(20, 0, 0x7FFFFFF0, 4));
     EXPECT_FALSE(font->FitsInTile(0, 20, 4, 0x7FFFFFF0));
     EXPECT_TRUE(font->FitsInTile(20, 0, 4, 4));
+}
+TEST_F(FontPackingTest, WithoutADeviceLimitTheTextureMayBeAsLargeAsAnyDynamicTexture)
+{
+    // Before a device tells its largest texture the limit is 4096, not 0: with 0 every rebuild failed and
+    // the packer went on with a texture of no size (a division by zero).
+    gGraphicsCaps.maxTextureSize = 0;
+    Font* font = Make<Font>(CLASS_Font);
+    font->SetConvertCase(Font::kDynamicFont);
+    font->SetFontSize(16);
+    font->SetFontData(ReadFace("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    font->SetFontNamesNoRebuild({"DejaVu Sans"});
+    font->PostLoad(1);
+    font->SetTexture(Make<Texture2D>(CLASS_Texture2D));
+    LogCapture log;
+    ASSERT_TRUE(font->RebuildTexture());
+    const uint16_t text[] = {'H', 'i'};
+    EXPECT_TRUE(font->RequestCharacters(text, 2, 0, 0));
+    EXPECT_TRUE(font->HasCharacterInTexture('H'));
+    EXPECT_EQ(font->GetTextureWidth(), 256u);
+    EXPECT_EQ(font->GetTextureHeight(), 256u);
+    EXPECT_EQ(log.CountMessages("Failed to generate dynamic font texture, because all the needed characters do not "
+                                "fit onto a single texture. Try using less text or a smaller font size."),
+              0u);
+}
+// Every glyph upload's rectangle, against the texture's size at the time.
+class GlyphBoundsDevice : public HeadlessGfxDevice
+{
+public:
+    explicit GlyphBoundsDevice(const Font*& font) : HeadlessGfxDevice(4, 4), m_Font(font)
+    {
+        SetGraphicsDevice(this);
+    }
+    ~GlyphBoundsDevice() override { SetGraphicsDevice(nullptr); }
+
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int dataSize, int, int x, int y, int width, int height,
+                                int, int) override
+    {
+        ++uploads;
+        const bool inside = x >= 0 && y >= 0 && x + width <= static_cast<int>(m_Font->GetTextureWidth()) &&
+                            y + height <= static_cast<int>(m_Font->GetTextureHeight()) && width * height <= dataSize;
+        if (!inside)
+            ++outside;
+    }
+
+    int uploads = 0;
+    int outside = 0;
+
+private:
+    const Font*& m_Font;
+};
+
+TEST_F(FontPackingTest, SpacingAndPaddingFromTheFileAreKeptWithinTheTexture)
+{
+    // Negative padding moved each upload up and left of its rectangle: the first glyph of a tile went
+    // outside the texture. Negative spacing let glyphs run past their rectangles into the next.
+    const struct
+    {
+        int spacing, padding;
+    } cases[] = {{1, 0}, {0, -1}, {-6, 0}, {-3, -2}, {0x7FFFFFFF, 0x40000001}};
+    LogCapture log;
+    for (const auto& c : cases)
+    {
+        const Font* current = nullptr;
+        GlyphBoundsDevice device(current);
+        Font* font = Make<Font>(CLASS_Font);
+        current = font;
+        font->SetConvertCase(Font::kDynamicFont);
+        font->SetFontSize(12);
+        font->SetCharacterSpacing(c.spacing);
+        font->SetCharacterPadding(c.padding);
+        font->SetFontData(ReadFace("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        font->SetFontNamesNoRebuild({"DejaVu Sans"});
+        font->PostLoad(1);
+        font->SetTexture(Make<Texture2D>(CLASS_Texture2D));
+        ASSERT_TRUE(font->RebuildTexture());
+        std::vector<uint16_t> text;
+        for (uint16_t ch = '!'; ch <= '~'; ++ch)
+            text.push_back(ch);
+        font->RequestCharacters(text.data(), text.size(), 0, 0);
+        EXPECT_EQ(device.outside, 0) << c.spacing << " " << c.padding;
+        if (c.spacing >= 0 && c.padding >= 0 && c.padding < 100)
+        {
+            EXPECT_GT(device.uploads, 90) << c.spacing << " " << c.padding;
+        }
+        // Records keep to the texture as well.
+        for (const CharacterInfo& info : font->GetCharacterInfos())
+        {
+            EXPECT_GE(info.uv.x, 0.0f);
+            EXPECT_LE(info.uv.x + info.uv.width, 1.0f + 1e-5f);
+            EXPECT_GE(info.uv.y + info.uv.height, -1e-5f);
+            EXPECT_LE(info.uv.y, 1.0f + 1e-5f);
+        }
+    }
+    EXPECT_EQ(log.CountMessages("Font character spacing and padding are kept between 0 and 4096."), 1u);
 }
 } // namespace
