@@ -1,14 +1,18 @@
 #include "Runtime/IMGUI/Font.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/FontInternal.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 // The dynamic font texture: square tiles, a free-corner packer inside the current tile, glyph uploads, and
 // the rebuild and growth of the texture when a frame's characters do not fit.
@@ -18,6 +22,9 @@ namespace
 const unsigned kMaxDynamicTextureSize = 4096;
 
 FontTextureRebuiltFunction gFontTextureRebuilt = nullptr;
+MemoryPool* gCornerNodes = nullptr;
+// Fonts may be made on the loading thread (a new font's set holds one corner): the pool takes a lock.
+Mutex gCornerNodesLock;
 // Rebuilding text meshes may request characters again; only the outermost request tells the script.
 unsigned gRebuildDepth = 0;
 
@@ -75,6 +82,34 @@ Texture2D* FontTexture(const PPtr<Texture>& texture)
     return DynamicObjectCast<Texture2D>(texture.Get());
 }
 } // namespace
+
+void* AllocateFontCornerNode(size_t bytes)
+{
+    Mutex::AutoLock lock(gCornerNodesLock);
+    // Made for the first node's size and kept: sets destroyed late in exit still give nodes back.
+    if (gCornerNodes == nullptr)
+        gCornerNodes =
+            HALVO_NEW(MemoryPool, kMemFont)(true, "font corners", static_cast<int>(bytes), 16384, kMemFont);
+    if (bytes > gCornerNodes->GetBlockSize())
+        return HALVO_MALLOC(kMemFont, bytes);
+    void* block = gCornerNodes->Allocate(bytes);
+    // A pool that cannot grow is out of memory, which ends the process: a set never gets null.
+    if (block == nullptr)
+    {
+        GetMemoryManager().ReportOutOfMemory(bytes, 16, kMemFont, __LINE__, __FILE__);
+        std::abort();
+    }
+    return block;
+}
+
+void DeallocateFontCornerNode(void* block, size_t bytes)
+{
+    Mutex::AutoLock lock(gCornerNodesLock);
+    if (gCornerNodes != nullptr && bytes <= gCornerNodes->GetBlockSize())
+        gCornerNodes->Deallocate(block);
+    else
+        HALVO_FREE(kMemFont, block);
+}
 
 void PushFormat(std::vector<FontFormat>& stack, const FontFormat& entry)
 {
@@ -257,6 +292,55 @@ std::vector<std::pair<int, int>> Font::GetFreeCorners() const
     return corners;
 }
 
+int Font::SlideTowardsEdge(bool alongX, int x, int y, int width, int height) const
+{
+    const int start = alongX ? x : y;
+    if (start <= 1)
+        return start;
+    if (width < 0 || height < 0 || m_CellTileSize != m_TileSize || m_CellTileSize == 0)
+    {
+        int at = start;
+        for (int n = start - 1; n > 0 && (alongX ? FitsInTile(n, y, width, height) : FitsInTile(x, n, width, height));
+             --n)
+            at = n;
+        return at;
+    }
+    // Moved from n + 1 to n, a rectangle that fitted newly overlaps exactly the placed rectangles whose far
+    // edge is at n + 1 and that still reach into it: it stops at the furthest such edge at or before its
+    // start, or at 1 when there is none.
+    const int length = alongX ? width : height;
+    const int across = alongX ? y : x;
+    const int acrossLength = alongX ? height : width;
+    int stop = 1;
+    const auto consider = [&](const PackedRect& p) {
+        const int begin = alongX ? p.x : p.y;
+        const int edge = begin + (alongX ? p.width : p.height);
+        const int pAcross = alongX ? p.y : p.x;
+        const int pAcrossEnd = pAcross + (alongX ? p.height : p.width);
+        if (edge > stop && edge <= start && pAcrossEnd > across && pAcross < across + acrossLength &&
+            begin < edge - 1 + length)
+            stop = edge;
+    };
+    for (int rect : m_UncelledRects)
+        consider(m_PlacedRects[static_cast<size_t>(rect)]);
+    // Lines of cells from the start back towards 0. A rectangle is listed in the cell of its far edge, so
+    // once a stop reaches the current line, the lines before it hold only nearer edges.
+    const int first = across / m_CellSize;
+    const int last = (across + acrossLength) / m_CellSize;
+    for (int line = start / m_CellSize; line >= 0 && stop < (line + 1) * m_CellSize; --line)
+    {
+        for (int a = first; a <= last; ++a)
+        {
+            const int cx = alongX ? line : a;
+            const int cy = alongX ? a : line;
+            for (int e = m_CellHeads[static_cast<size_t>(cy) * m_CellsPerSide + cx]; e >= 0;
+                 e = m_CellEntries[static_cast<size_t>(e)].next)
+                consider(m_PlacedRects[static_cast<size_t>(m_CellEntries[static_cast<size_t>(e)].rect)]);
+        }
+    }
+    return stop;
+}
+
 bool Font::PackRectangle(int width, int height, int& outX, int& outY)
 {
     const unsigned tileCount = (m_TexHeight / m_TileSize) * (m_TexWidth / m_TileSize);
@@ -294,10 +378,8 @@ bool Font::PackRectangle(int width, int height, int& outX, int& outY)
     int x = chosen->x;
     int y = chosen->y;
     // Slide towards the tile's edges while the rectangle still fits; only a corner at 0 gives 0.
-    for (int n = x - 1; n > 0 && FitsInTile(n, y, width, height); --n)
-        x = n;
-    for (int n = y - 1; n > 0 && FitsInTile(x, n, width, height); --n)
-        y = n;
+    x = SlideTowardsEdge(true, x, y, width, height);
+    y = SlideTowardsEdge(false, x, y, width, height);
 
     m_PlacedRects.push_back(PackedRect{x, y, width, height});
     IndexPlacedRect(static_cast<int>(m_PlacedRects.size()) - 1);

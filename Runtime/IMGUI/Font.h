@@ -129,6 +129,21 @@ void PushFormat(std::vector<FontFormat>& stack, const FontFormat& entry);
 void ApplyFormatChange(std::vector<FontFormat>& stack, const FontFormatChange& change);
 typedef std::map<FontRef, FT_FaceRec_*> FontFaceMap;
 
+// Single tree nodes of the packers' corner sets come from one shared fixed-size pool, so placing a glyph
+// makes no call to the general allocator; other requests go to it.
+void* AllocateFontCornerNode(size_t bytes);
+void DeallocateFontCornerNode(void* block, size_t bytes);
+template <class T> struct FontCornerNodeAllocator
+{
+    typedef T value_type;
+    FontCornerNodeAllocator() = default;
+    template <class U> FontCornerNodeAllocator(const FontCornerNodeAllocator<U>&) {}
+    T* allocate(size_t count) { return static_cast<T*>(AllocateFontCornerNode(sizeof(T) * count)); }
+    void deallocate(T* block, size_t count) { DeallocateFontCornerNode(block, sizeof(T) * count); }
+    template <class U> bool operator==(const FontCornerNodeAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const FontCornerNodeAllocator<U>&) const { return false; }
+};
+
 class Font : public NamedObject
 {
 public:
@@ -313,9 +328,12 @@ private:
     int m_CellSize = 1;
     int m_CellsPerSide = 0;
     void IndexPlacedRect(int rect);
+    // Where a rectangle that fits at (x, y) comes to rest when moved towards 0 along one axis one step at
+    // a time while it still fits, never onto 0; the start when it is 0 or 1.
+    int SlideTowardsEdge(bool alongX, int x, int y, int width, int height) const;
     // Makes the cells match the current tile size, indexing what is placed already.
     void UpdateCells();
-    typedef std::set<FreeCorner, CornerOrder> CornerSet;
+    typedef std::set<FreeCorner, CornerOrder, FontCornerNodeAllocator<FreeCorner>> CornerSet;
     CornerSet m_FreeCorners;
     CornerSet::iterator m_SearchPosition;
     unsigned m_TexWidth;

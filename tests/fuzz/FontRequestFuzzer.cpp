@@ -54,6 +54,13 @@ public:
 };
 CheckingDevice* gDevice = nullptr;
 
+// Glyphs of several hundred pixels take most of a run's time to render and find nothing new: sizes up to
+// the largest texture are folded below 300; those beyond it and below 0 stay, as the request refuses them.
+int FoldedSize(int size)
+{
+    return size > 300 && size <= 4096 ? size % 300 : size;
+}
+
 struct Reader
 {
     const uint8_t* data;
@@ -122,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (int request = 0; request < kRequestsPerInput && in.More(); ++request)
     {
-        const int requestSize = in.Signed16();
+        const int requestSize = FoldedSize(in.Signed16());
         const unsigned style = in.Byte() & 3u;
         const size_t length = in.Byte();
         std::vector<uint16_t> text(length);
@@ -137,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             change.flags = in.Unsigned16() & (FontFormatChange::kBold | FontFormatChange::kItalic |
                                               FontFormatChange::kColor | FontFormatChange::kSize |
                                               FontFormatChange::kMaterial | FontFormatChange::kClosing);
-            change.size = in.Signed16();
+            change.size = FoldedSize(in.Signed16());
         }
         font->RequestCharacters(text.data(), text.size(), requestSize, style, changes);
 

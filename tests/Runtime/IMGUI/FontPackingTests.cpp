@@ -95,8 +95,11 @@ private:
 
     bool Fits(int x, int y, int width, int height) const
     {
-        if (x < 0 || y < 0 || static_cast<long long>(x) + width > static_cast<long long>(m_TileSize) ||
-            static_cast<long long>(y) + height > static_cast<long long>(m_TileSize))
+        // The far edges are compared unsigned: one below 0 is past the tile too.
+        const long long right = static_cast<long long>(x) + width;
+        const long long bottom = static_cast<long long>(y) + height;
+        if (x < 0 || y < 0 || right < 0 || bottom < 0 || right > static_cast<long long>(m_TileSize) ||
+            bottom > static_cast<long long>(m_TileSize))
             return false;
         for (const Rect& p : m_Placed)
             if (p.x + p.width > x && p.y + p.height > y && p.x < x + width && p.y < y + height)
@@ -158,6 +161,7 @@ TEST_F(FontPackingTest, PlacesEveryRectangleWhereThePlainRulesDo)
         {"with empty rectangles", 16, 1, 14, 1, 5},
         {"thin and tall", 16, 1, 40, 3, 0},
         {"up to the whole tile", 16, 1, 128, 1, 0},
+        {"with negative sides", 16, -3, 14, 1, 0},
     };
     for (const Mix& mix : mixes)
         for (unsigned seed = 1; seed <= 4; ++seed)
@@ -171,7 +175,7 @@ TEST_F(FontPackingTest, PlacesEveryRectangleWhereThePlainRulesDo)
             for (int n = 0; n < 5000; ++n)
             {
                 int width = side(random);
-                int height = std::min(side(random) * mix.heightFactor, 128);
+                int height = std::max(std::min(side(random) * mix.heightFactor, 128), -3);
                 if (mix.emptyEvery != 0 && n % mix.emptyEvery == 0)
                     (n % 2 == 0 ? width : height) = 0;
                 int x = -1, y = -1, plainX = -1, plainY = -1;
