@@ -1,7 +1,8 @@
 // libFuzzer target for a dynamic font's texture: characters requested with any sizes, styles and format
 // changes (positions and covered counts near the text's end most of all), on a font of any size, glyph
 // spacing and padding, under any device texture limit. Every glyph upload must lie inside the texture and
-// be readable in full; every character record's texture rectangle must lie inside the texture.
+// be readable at both ends and at each row; every character record's texture rectangle must lie inside
+// the texture.
 // Input: font size, spacing (signed), padding (signed), limit choice; then requests, each: size (16-bit
 // little-endian, signed), style, text length, UTF-16 units, change count, per change position (16-bit),
 // covered count, flags (16-bit), size (16-bit, signed).
@@ -25,7 +26,9 @@
 namespace
 {
 const char* const kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-const int kLimits[] = {0, 32, 256, 1000, 4096, 16384};
+// Device limits are powers of two (a texture of another size would be scaled on upload to devices without
+// such textures, which is slow and says nothing about packing).
+const int kLimits[] = {0, 32, 256, 1024, 4096, 16384};
 const int kRequestsPerInput = 8;
 std::vector<char> gFaceData;
 
@@ -43,10 +46,12 @@ public:
             static_cast<long long>(y) + height > texture->GetDataHeight() ||
             static_cast<long long>(width) * height > dataSize)
             std::abort();
-        unsigned sum = 0;
-        for (int i = 0; i < dataSize; ++i)
-            sum += data[i];
-        checksum += sum;
+        // Both ends of what the call claims to hand over: a short buffer is read past (the clear of a
+        // texture of 4096 x 4096 is too large to read whole for every rebuild).
+        if (dataSize > 0)
+            checksum += data[0] + data[dataSize - 1];
+        for (int row = 0; width > 0 && row < height; ++row)
+            checksum += data[static_cast<size_t>(row) * static_cast<size_t>(width)];
     }
 
     Texture2D* texture = nullptr;
@@ -54,11 +59,12 @@ public:
 };
 CheckingDevice* gDevice = nullptr;
 
-// Glyphs of several hundred pixels take most of a run's time to render and find nothing new: sizes up to
-// the largest texture are folded below 300; those beyond it and below 0 stay, as the request refuses them.
+// Large glyphs fill textures of 4096 x 4096, whose clearing and rendering take most of a run's time and
+// find nothing new: sizes up to the largest texture are folded below 128; those beyond it and below 0
+// stay, as the request refuses them.
 int FoldedSize(int size)
 {
-    return size > 300 && size <= 4096 ? size % 300 : size;
+    return size > 128 && size <= 4096 ? size % 128 : size;
 }
 
 struct Reader
