@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -28,6 +29,19 @@ bool IsPowerOfTwo(int value)
 RenderTexture* Resolve(InstanceID id)
 {
     return DynamicObjectCast<RenderTexture>(Object::FindLoadedObjectByID(id));
+}
+
+template <class Ids> typename Ids::iterator FindTaken(Ids& ids, InstanceID id)
+{
+    typename Ids::iterator it = std::lower_bound(ids.begin(), ids.end(), id);
+    return it != ids.end() && *it == id ? it : ids.end();
+}
+
+template <class Ids> void InsertTaken(Ids& ids, InstanceID id)
+{
+    typename Ids::iterator it = std::lower_bound(ids.begin(), ids.end(), id);
+    if (it == ids.end() || *it != id)
+        ids.insert(it, id);
 }
 
 void DestroyTexture(InstanceID id)
@@ -65,7 +79,8 @@ RenderBufferManager::~RenderBufferManager() = default;
 
 bool RenderBufferManager::IsTaken(const RenderTexture* texture) const
 {
-    return texture != nullptr && m_TakenBuffers.count(texture->GetInstanceID()) != 0;
+    return texture != nullptr &&
+           std::binary_search(m_TakenBuffers.begin(), m_TakenBuffers.end(), texture->GetInstanceID());
 }
 
 RenderTexture* RenderBufferManager::AcquireTemporaryBuffer(int width, int height, int depthFormat, int colorFormat,
@@ -111,7 +126,7 @@ RenderTexture* RenderBufferManager::AcquireTemporaryBuffer(int width, int height
             texture->GetDataWidth() != width || texture->GetDataHeight() != height)
             continue;
         m_FreeBuffers.erase(it);
-        m_TakenBuffers.insert(texture->GetInstanceID());
+        InsertTaken(m_TakenBuffers, texture->GetInstanceID());
         // The previous user's sampler settings do not carry over.
         texture->GetSettings().Reset();
         texture->GetSettings().m_WrapMode = TextureSettings::kWrapClamp;
@@ -138,7 +153,7 @@ RenderTexture* RenderBufferManager::AcquireTemporaryBuffer(int width, int height
     texture->SetSRGB(sRGB);
     texture->SetDepthSurfaceOption(depthSurfaceOption);
     texture->PostLoad(4);
-    m_TakenBuffers.insert(texture->GetInstanceID());
+    InsertTaken(m_TakenBuffers, texture->GetInstanceID());
     return texture;
 }
 
@@ -147,7 +162,7 @@ void RenderBufferManager::ReleaseTemporaryBuffer(RenderTexture* texture)
     if (texture == nullptr)
         return;
     const InstanceID id = texture->GetInstanceID();
-    std::set<InstanceID>::iterator taken = m_TakenBuffers.find(id);
+    TakenSet::iterator taken = FindTaken(m_TakenBuffers, id);
     if (taken == m_TakenBuffers.end())
     {
         LogMessage("Attempting to release RenderTexture that were not gotten as a temp buffer", 0,
@@ -179,7 +194,7 @@ void RenderBufferManager::ExpireUnusedBuffers()
 void RenderBufferManager::ReleaseAll()
 {
     TraceServiceCall("RenderBufferManager::ReleaseAll");
-    std::set<InstanceID> taken;
+    TakenSet taken;
     taken.swap(m_TakenBuffers);
     for (InstanceID id : taken)
         DestroyTexture(id);

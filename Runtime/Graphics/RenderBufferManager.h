@@ -9,7 +9,7 @@
 
 #include <cstdint>
 #include <list>
-#include <set>
+#include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/MemoryPool.h"
@@ -101,9 +101,12 @@ private:
         InstanceID texture;
     };
     typedef std::list<FreeBuffer, FreeBufferNodeAllocator<FreeBuffer>> FreeList;
+    // The taken ids, ascending and without duplicates: a sorted array, so taking and giving back a pooled
+    // texture allocates nothing once it has held as many as are taken at once.
+    typedef std::vector<InstanceID> TakenSet;
 
     FreeList m_FreeBuffers;
-    std::set<InstanceID> m_TakenBuffers;
+    TakenSet m_TakenBuffers;
     int m_CreatedCount;
     uint32_t m_CurrentFrame;
 };

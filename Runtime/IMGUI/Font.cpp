@@ -105,7 +105,7 @@ Font::Font(MemoryLabel label)
       m_AsciiCharacterCache(kAsciiCacheSize), m_TexWidth(kDefaultTextureSize), m_TexHeight(kDefaultTextureSize),
       m_TileSize(1), m_TileIndex(0), m_DefaultStyle(0), m_Ascent(0.0f), m_FontRenderingMode(0)
 {
-    m_FreeCorners.insert(std::make_pair(0, 0));
+    m_FreeCorners.insert(FreeCorner{0, 0, false});
     m_SearchPosition = m_FreeCorners.begin();
 }
 

@@ -129,6 +129,21 @@ void PushFormat(std::vector<FontFormat>& stack, const FontFormat& entry);
 void ApplyFormatChange(std::vector<FontFormat>& stack, const FontFormatChange& change);
 typedef std::map<FontRef, FT_FaceRec_*> FontFaceMap;
 
+// Single tree nodes of the packers' corner sets come from one shared fixed-size pool, so placing a glyph
+// makes no call to the general allocator; other requests go to it.
+void* AllocateFontCornerNode(size_t bytes);
+void DeallocateFontCornerNode(void* block, size_t bytes);
+template <class T> struct FontCornerNodeAllocator
+{
+    typedef T value_type;
+    FontCornerNodeAllocator() = default;
+    template <class U> FontCornerNodeAllocator(const FontCornerNodeAllocator<U>&) {}
+    T* allocate(size_t count) { return static_cast<T*>(AllocateFontCornerNode(sizeof(T) * count)); }
+    void deallocate(T* block, size_t count) { DeallocateFontCornerNode(block, sizeof(T) * count); }
+    template <class U> bool operator==(const FontCornerNodeAllocator<U>&) const { return true; }
+    template <class U> bool operator!=(const FontCornerNodeAllocator<U>&) const { return false; }
+};
+
 class Font : public NamedObject
 {
 public:
@@ -222,7 +237,9 @@ public:
     int GetConvertCase() const { return m_ConvertCase; }
     void SetConvertCase(int convertCase) { m_ConvertCase = convertCase; }
     int GetCharacterSpacing() const { return m_CharacterSpacing; }
+    void SetCharacterSpacing(int spacing) { m_CharacterSpacing = spacing; }
     int GetCharacterPadding() const { return m_CharacterPadding; }
+    void SetCharacterPadding(int padding) { m_CharacterPadding = padding; }
     unsigned GetDefaultStyle() const { return m_DefaultStyle; }
     void SetDefaultStyle(unsigned style) { m_DefaultStyle = style; }
     int GetFontRenderingMode() const { return m_FontRenderingMode; }
@@ -278,18 +295,45 @@ private:
     {
         int x, y, width, height;
     };
+    // A candidate corner. Blocked: its unit square is covered, so no rectangle of at least 1 x 1 fits
+    // there again in this tile (placed rectangles only accumulate).
+    struct FreeCorner
+    {
+        int x, y;
+        mutable bool blocked;
+    };
     // Corners nearest the tile origin first: x + y ascending, then x.
     struct CornerOrder
     {
-        bool operator()(const std::pair<int, int>& a, const std::pair<int, int>& b) const
+        bool operator()(const FreeCorner& a, const FreeCorner& b) const
         {
-            const long long sa = static_cast<long long>(a.first) + a.second;
-            const long long sb = static_cast<long long>(b.first) + b.second;
-            return sa != sb ? sa < sb : a.first < b.first;
+            const long long sa = static_cast<long long>(a.x) + a.y;
+            const long long sb = static_cast<long long>(b.x) + b.y;
+            return sa != sb ? sa < sb : a.x < b.x;
         }
     };
     std::vector<PackedRect> m_PlacedRects;
-    typedef std::set<std::pair<int, int>, CornerOrder> CornerSet;
+    // The placed rectangles by square cells of the tile, so a fit test looks only at the rectangles near
+    // it instead of all of them. Built for the tile size it was made at; rectangles with a negative side
+    // are few and kept apart.
+    struct CellEntry
+    {
+        int rect;
+        int next;
+    };
+    std::vector<int> m_CellHeads;
+    std::vector<CellEntry> m_CellEntries;
+    std::vector<int> m_UncelledRects;
+    unsigned m_CellTileSize = 0;
+    int m_CellSize = 1;
+    int m_CellsPerSide = 0;
+    void IndexPlacedRect(int rect);
+    // Where a rectangle that fits at (x, y) comes to rest when moved towards 0 along one axis one step at
+    // a time while it still fits, never onto 0; the start when it is 0 or 1.
+    int SlideTowardsEdge(bool alongX, int x, int y, int width, int height) const;
+    // Makes the cells match the current tile size, indexing what is placed already.
+    void UpdateCells();
+    typedef std::set<FreeCorner, CornerOrder, FontCornerNodeAllocator<FreeCorner>> CornerSet;
     CornerSet m_FreeCorners;
     CornerSet::iterator m_SearchPosition;
     unsigned m_TexWidth;

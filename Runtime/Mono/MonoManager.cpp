@@ -14,6 +14,8 @@
 #include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/IMGUI/Font.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -468,6 +470,22 @@ void SendMouseEventsToScripts(int guiUsedLastEvent, int skipRenderTextureCameras
     invocation.AddInt(skipRenderTextureCameras);
     invocation.Invoke();
 }
+
+// After a font's texture was rebuilt: the font's managed side calls its script callback (the wrapper is
+// made when the font has none yet).
+void CallFontTextureRebuiltOnScripts(Font& font)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingMethod* method =
+        manager != nullptr ? manager->GetCommonClasses().invokeFontTextureRebuildCallback : nullptr;
+    MonoObject* wrapper = method != nullptr ? reinterpret_cast<MonoObject*>(WrapObjectForScripts(&font)) : nullptr;
+    if (wrapper == nullptr)
+        return;
+    ScriptingInvocation invocation(method);
+    invocation.object = wrapper;
+    invocation.logContext = &font;
+    invocation.Invoke();
+}
 } // namespace
 
 // The class library's console goes to the engine's console through the engine assembly's writer: once
@@ -500,6 +518,8 @@ void MonoManager::SetupCommonClasses()
     FillCommonScriptingClasses(m_CommonScriptingClasses, *this);
     if (m_CommonScriptingClasses.doSendMouseEvents != nullptr)
         SetSendMouseEventsHook(&SendMouseEventsToScripts);
+    if (m_CommonScriptingClasses.invokeFontTextureRebuildCallback != nullptr)
+        SetFontTextureRebuiltFunction(&CallFontTextureRebuiltOnScripts);
 
     RouteConsoleToEngine();
 

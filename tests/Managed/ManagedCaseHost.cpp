@@ -23,6 +23,9 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/ClassRegistration.h"
 #include "tests/Managed/ManagedCaseHost.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/Font.h"
+#include "tests/Managed/FontHostServices.h"
 #include "tests/Managed/ScreenHostServices.h"
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
 
@@ -64,6 +67,8 @@ void ManagedCaseHost::SetUp()
                          {CLASS_MeshFilter, &RegisterClass_MeshFilter},
                          {CLASS_Renderer, &RegisterClass_Renderer},
                          {CLASS_MeshRenderer, &RegisterClass_MeshRenderer}});
+    // Fonts and their textures for the font cases: their wrapper classes are mapped at start.
+    RegisterTestClasses({&RegisterClass_Texture2D, &RegisterClass_Font});
     ScriptBehaviourTest::SetUp();
     if (HasFatalFailure())
         return;
@@ -75,6 +80,7 @@ void ManagedCaseHost::SetUp()
         mono_add_internal_call("HalvoCases.Host::Frame", reinterpret_cast<void*>(&HostFrame));
         RegisterHostServices();
         RegisterScreenHostServices();
+        RegisterFontHostServices();
     }
     gHost = this;
 }
@@ -82,6 +88,7 @@ void ManagedCaseHost::SetUp()
 void ManagedCaseHost::TearDown()
 {
     gHost = nullptr;
+    DestroyHostFonts();
     StopHostServices();
     ScriptBehaviourTest::TearDown();
 }

@@ -13,6 +13,7 @@
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/fuzz-seeds/AnimationSeeds.h"
 #include "tools/fuzz-seeds/EngineSeeds.h"
+#include "tools/fuzz-seeds/FontSeeds.h"
 #include "tools/fuzz-seeds/MeshSeeds.h"
 #include "tools/fuzz-seeds/FuzzSeedClasses.h"
 
@@ -268,8 +269,11 @@ int Run(const std::string& folder)
 // halvo-fuzz-seeds --compressed-images OUTPUT_FOLDER
 // halvo-fuzz-seeds --mesh KIND OUTPUT_FOLDER    the mesh fuzzers' seeds (MeshSeeds.h)
 // halvo-fuzz-seeds --animation KIND OUTPUT_FOLDER    the animation fuzzers' seeds (AnimationSeeds.h)
+// halvo-fuzz-seeds --font KIND OUTPUT_FOLDER    the font fuzzers' seeds (FontSeeds.h)
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--font")
+        return WriteFontSeeds(argv[2], argv[3]) ? 0 : 1;
     if (argc == 4 && std::string(argv[1]) == "--animation")
     {
         GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);

@@ -137,6 +137,43 @@ TEST_F(TemporaryTexturesTest, FreeTexturesExpireSixteenFramesAfterTheirRelease)
     EXPECT_EQ(m_Buffers->GetCreatedCount(), 4);
 }
 
+TEST_F(TemporaryTexturesTest, ManyTakenTexturesAreEachGivenBackOnceInAnyOrder)
+{
+    // Taken in one order and given back in a scrambled one: each is taken until its own release, a second
+    // release of any of them is refused, and the rest stay taken.
+    std::vector<RenderTexture*> taken;
+    for (int i = 0; i < 9; ++i)
+        taken.push_back(Take(16 + i, 16));
+    const int order[] = {4, 0, 8, 2, 6, 1, 7, 3, 5};
+    for (size_t n = 0; n < 9; ++n)
+    {
+        RenderTexture* texture = taken[static_cast<size_t>(order[n])];
+        ASSERT_TRUE(m_Buffers->IsTaken(texture)) << order[n];
+        m_Buffers->ReleaseTemporaryBuffer(texture);
+        EXPECT_FALSE(m_Buffers->IsTaken(texture)) << order[n];
+        {
+            LogCapture capture;
+            m_Buffers->ReleaseTemporaryBuffer(texture);
+            EXPECT_EQ(capture.CountMessages("Attempting to release RenderTexture that were not gotten as a temp buffer"),
+                      1u)
+                << order[n];
+        }
+        for (size_t later = n + 1; later < 9; ++later)
+            EXPECT_TRUE(m_Buffers->IsTaken(taken[static_cast<size_t>(order[later])])) << order[n];
+        EXPECT_EQ(m_Buffers->GetFreeCount(), static_cast<int>(n + 1));
+        EXPECT_EQ(m_Buffers->GetPooledCount(), 9);
+    }
+    // Taken back, newest request first; all of them go at the end.
+    for (int i = 8; i >= 0; --i)
+        EXPECT_EQ(Take(16 + i, 16), taken[static_cast<size_t>(i)]) << i;
+    std::vector<InstanceID> ids;
+    for (RenderTexture* texture : taken)
+        ids.push_back(texture->GetInstanceID());
+    m_Buffers->ReleaseAll();
+    for (size_t i = 0; i < taken.size(); ++i)
+        EXPECT_FALSE(Alive(taken[i], ids[i])) << i;
+}
+
 TEST_F(TemporaryTexturesTest, AFreeTextureIsReusedForTheSameDescriptionWithItsSettingsReset)
 {
     struct Request
