@@ -64,6 +64,13 @@ public:
     int GetMaterialIndex() const;
 
     physkit::Shape* GetShape() const { return m_Shape; }
+    // A rigid body hands over the shape it made for this collider on its actor (the collider releases
+    // only the shape then); any shape the collider had is released first.
+    void AdoptBodyShape(physkit::Shape* shape)
+    {
+        Cleanup();
+        m_Shape = shape;
+    }
     // The rigid body whose actor carries the shape (its user data), or null.
     Halvo::Component* GetAttachedRigidbody() const;
     // Up from the own game object: the first active rigid body that is not the ignored one.
