@@ -119,9 +119,7 @@ void CleanupPhysics()
     if (gSdk == nullptr)
         return;
     DetachAllMaterials();
-    PhysicsManager* manager = GetPhysicsManagerPtr();
-    if (manager != nullptr)
-        manager->RemoveReports();
+    PhysicsManager::RemoveReports();
     gSdk->releaseScene(*gScene);
     gSdk->releaseScene(*gInactiveScene);
     gScene = gInactiveScene = nullptr;
@@ -148,7 +146,8 @@ PhysicsManager::PhysicsManager(MemoryLabel label)
 
 PhysicsManager::~PhysicsManager()
 {
-    if (gScene != nullptr && GetPhysicsManagerPtr() == this)
+    // The reports write into this manager's lists.
+    if (gScene != nullptr)
         RemoveReports();
 }
 

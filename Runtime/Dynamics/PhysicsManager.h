@@ -152,7 +152,7 @@ public:
     std::vector<BrokenJointRecord>& GetBrokenJoints() { return m_BrokenJoints; }
     // Replaces the scene's report objects with fresh ones; RemoveReports takes them out.
     void InstallReports();
-    void RemoveReports();
+    static void RemoveReports();
     // Triggers, then contacts, then joint breaks (immediate destruction forbidden by the caller).
     void DispatchReports();
 
