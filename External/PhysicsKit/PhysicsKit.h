@@ -314,6 +314,7 @@ private:
     friend class Scene;
     friend class Shape;
     friend struct SceneImpl;
+    friend bool BaselineRayTestSingle(const Shape& shape, const Vector3f& from, const Vector3f& to);
     Actor() = default;
     ~Actor() = default;
 

@@ -346,3 +346,31 @@ void SceneImpl::CheckJoints()
     }
 }
 } // namespace physkit
+
+#include "External/PhysicsKit/PhysicsKitBaselines.h"
+
+namespace physkit
+{
+bool BaselineRayTestClosest(const Scene& scene, const Vector3f& from, const Vector3f& to)
+{
+    btCollisionWorld::ClosestRayResultCallback callback(ToBt(from), ToBt(to));
+    scene.impl().world.rayTest(ToBt(from), ToBt(to), callback);
+    return callback.hasHit();
+}
+
+bool BaselineRayTestSingle(const Shape& shape, const Vector3f& from, const Vector3f& to)
+{
+    btCollisionObject* body = static_cast<btCollisionObject*>(shape.getActor().m_Object);
+    const btTransform pose = body->getWorldTransform() * ToBt(shape.getLocalPose());
+    btCollisionWorld::ClosestRayResultCallback callback(ToBt(from), ToBt(to));
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), ToBt(from)),
+                                    btTransform(btQuaternion::getIdentity(), ToBt(to)), body,
+                                    static_cast<btCollisionShape*>(shape.getBackend()), pose, callback);
+    return callback.hasHit();
+}
+
+void BaselineStepSimulation(Scene& scene, float dt)
+{
+    scene.impl().world.stepSimulation(dt, 0);
+}
+} // namespace physkit

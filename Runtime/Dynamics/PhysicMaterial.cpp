@@ -43,14 +43,15 @@ void PhysicMaterial::Reset()
 
 void PhysicMaterial::BuildDescription(physkit::MaterialDesc& desc) const
 {
-    desc.dynamicFriction = m_DynamicFriction;
-    desc.staticFriction = m_StaticFriction;
+    // A non-finite friction would spread through every contact's solve: the kit gets 0.
+    desc.dynamicFriction = std::isfinite(m_DynamicFriction) ? m_DynamicFriction : 0.0f;
+    desc.staticFriction = std::isfinite(m_StaticFriction) ? m_StaticFriction : 0.0f;
     // Restitution above 1 would add energy, below 0 means nothing: the kit gets [0, 1], the field stays.
     desc.restitution = std::min(1.0f, std::max(0.0f, m_Bounciness));
     if (std::isnan(m_Bounciness))
         desc.restitution = 0.0f;
-    desc.dynamicFrictionV = m_DynamicFriction2;
-    desc.staticFrictionV = m_StaticFriction2;
+    desc.dynamicFrictionV = std::isfinite(m_DynamicFriction2) ? m_DynamicFriction2 : 0.0f;
+    desc.staticFrictionV = std::isfinite(m_StaticFriction2) ? m_StaticFriction2 : 0.0f;
     desc.frictionCombineMode = m_FrictionCombine;
     desc.restitutionCombineMode = m_BounceCombine;
     desc.dirOfAnisotropy = Vector3f(1, 0, 0);

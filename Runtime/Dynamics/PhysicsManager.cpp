@@ -240,9 +240,10 @@ template <class TransferFunction> void PhysicsManager::Transfer(TransferFunction
         return;
     if (CheckFinite(bounce, "m_BounceThreshold"))
         gSdk->setParameter(physkit::Sdk::kBounceThreshold, -bounce);
-    if (CheckFinite(sleepVelocity, "m_SleepVelocity"))
+    // The kit keeps the squares: a finite speed whose square overflows is refused too.
+    if (CheckFinite(sleepVelocity * sleepVelocity, "m_SleepVelocity"))
         gSdk->setParameter(physkit::Sdk::kDefaultSleepLinVelSquared, sleepVelocity * sleepVelocity);
-    if (CheckFinite(sleepAngular, "m_SleepAngularVelocity"))
+    if (CheckFinite(sleepAngular * sleepAngular, "m_SleepAngularVelocity"))
         gSdk->setParameter(physkit::Sdk::kDefaultSleepAngVelSquared, sleepAngular * sleepAngular);
     if (CheckFinite(maxAngular, "m_MaxAngularVelocity"))
         gSdk->setParameter(physkit::Sdk::kMaxAngularVelocity, maxAngular);
