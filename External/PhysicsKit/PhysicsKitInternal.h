@@ -87,8 +87,28 @@ struct SceneImpl
     float lastStep = 0.0f;
     bool pendingResults = false;
 
-    std::set<std::pair<Actor*, Actor*>> lastContacts;
-    std::set<std::pair<Shape*, Shape*>> lastTriggers;
+    // Sorted: the touching actor pairs and trigger pairs of the last step.
+    std::vector<std::pair<Actor*, Actor*>> lastContacts;
+    std::vector<std::pair<Shape*, Shape*>> lastTriggers;
+
+    // The report scan's buffers, kept between steps.
+    struct ManifoldEntry
+    {
+        std::pair<Actor*, Actor*> key;
+        int manifold;
+    };
+    struct PairRun
+    {
+        std::pair<Actor*, Actor*> key;
+        int first;
+        size_t begin, end;
+    };
+    std::vector<ManifoldEntry> manifoldScratch;
+    std::vector<PairRun> pairScratch;
+    std::vector<std::pair<Actor*, Actor*>> contactKeyScratch;
+    std::vector<std::pair<Shape*, Shape*>> triggerScratch;
+    std::vector<std::pair<Shape*, Shape*>> triggerKeyScratch;
+    std::vector<uint8_t> triggerReportedScratch;
     std::vector<ContactPoint> pointScratch;
 };
 } // namespace physkit

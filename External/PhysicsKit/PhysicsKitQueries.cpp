@@ -117,14 +117,6 @@ struct BoundsCollector : public btBroadphaseAabbCallback
     int count = 0;
 };
 
-// One touching pair of actors being gathered from its manifolds.
-struct PairGather
-{
-    Actor* actors[2];
-    btVector3 normalImpulse = btVector3(0, 0, 0);
-    btVector3 frictionImpulse = btVector3(0, 0, 0);
-    std::vector<ContactPoint> points;
-};
 } // namespace
 
 bool Scene::raycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
@@ -195,22 +187,23 @@ void SceneImpl::ScanReports()
     const float skin = sdk.getParameter(Sdk::kSkinWidth);
     const float dt = lastStep > 0.0f ? lastStep : 1.0f;
 
-    std::vector<PairGather> pairs;
-    std::map<std::pair<Actor*, Actor*>, size_t> pairIndex;
-    std::vector<std::pair<Shape*, Shape*>> triggers;
-    std::set<std::pair<Shape*, Shape*>> triggerSet;
-
+    // One entry per touching manifold, keyed by its actor pair; sorting groups a pair's manifolds while
+    // the manifold index keeps the kit's order. Every buffer is the scene's, reused from step to step.
+    std::vector<ManifoldEntry>& entries = manifoldScratch;
+    std::vector<std::pair<Shape*, Shape*>>& triggersNow = triggerScratch;
+    entries.clear();
+    triggersNow.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m)
     {
         const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-        const btCollisionObject* o0 = manifold->getBody0();
-        const btCollisionObject* o1 = manifold->getBody1();
         bool touching = false;
         for (int p = 0; p < manifold->getNumContacts() && !touching; ++p)
             touching = manifold->getContactPoint(p).getDistance() <= skin;
         if (!touching)
             continue;
+        const btCollisionObject* o0 = manifold->getBody0();
+        const btCollisionObject* o1 = manifold->getBody1();
         const bool trigger0 = IsTriggerObject(o0), trigger1 = IsTriggerObject(o1);
         if (trigger0 && trigger1)
             continue;
@@ -224,76 +217,89 @@ void SceneImpl::ScanReports()
                 if (point.getDistance() > skin)
                     continue;
                 Shape* otherShape = ShapeAt(other, trigger0 ? point.m_index1 : point.m_index0);
-                if (otherShape == nullptr)
-                    continue;
-                const std::pair<Shape*, Shape*> key(triggerShape, otherShape);
-                if (triggerSet.insert(key).second)
-                    triggers.push_back(key);
+                if (otherShape != nullptr)
+                    triggersNow.emplace_back(triggerShape, otherShape);
             }
             continue;
         }
         Actor* a0 = ActorOf(o0);
         Actor* a1 = ActorOf(o1);
-        const std::pair<Actor*, Actor*> key = a0 < a1 ? std::make_pair(a0, a1) : std::make_pair(a1, a0);
-        auto found = pairIndex.find(key);
-        if (found == pairIndex.end())
-        {
-            found = pairIndex.emplace(key, pairs.size()).first;
-            PairGather gather;
-            gather.actors[0] = a0;
-            gather.actors[1] = a1;
-            pairs.push_back(gather);
-        }
-        PairGather& gather = pairs[found->second];
-        const bool swapped = gather.actors[0] != a0;
-        for (int p = 0; p < manifold->getNumContacts(); ++p)
-        {
-            const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (point.getDistance() > skin)
-                continue;
-            // Bullet's normal points from the second object to the first.
-            const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
-            Shape* s0 = ShapeAt(o0, point.m_index0);
-            Shape* s1 = ShapeAt(o1, point.m_index1);
-            ContactPoint contact;
-            contact.shape0 = swapped ? s1 : s0;
-            contact.shape1 = swapped ? s0 : s1;
-            contact.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-            contact.normal = FromBt(normal);
-            gather.points.push_back(contact);
-            gather.normalImpulse += normal * point.getAppliedImpulse();
-            gather.frictionImpulse += point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
-                                      point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
-        }
+        ManifoldEntry entry;
+        entry.key = a0 < a1 ? std::make_pair(a0, a1) : std::make_pair(a1, a0);
+        entry.manifold = m;
+        entries.push_back(entry);
     }
+    std::sort(entries.begin(), entries.end(), [](const ManifoldEntry& a, const ManifoldEntry& b) {
+        return a.key != b.key ? a.key < b.key : a.manifold < b.manifold;
+    });
 
-    // Contacts: the diff against the last step.
-    std::set<std::pair<Actor*, Actor*>> now;
-    for (const auto& entry : pairIndex)
-        now.insert(entry.first);
-    for (const PairGather& gather : pairs)
+    // Pairs in the order of their first manifold.
+    std::vector<PairRun>& runs = pairScratch;
+    runs.clear();
+    for (size_t i = 0; i < entries.size();)
     {
-        const std::pair<Actor*, Actor*> key = gather.actors[0] < gather.actors[1]
-                                                  ? std::make_pair(gather.actors[0], gather.actors[1])
-                                                  : std::make_pair(gather.actors[1], gather.actors[0]);
-        const uint32_t events = lastContacts.count(key) != 0 ? static_cast<uint32_t>(kContactTouch)
-                                                             : static_cast<uint32_t>(kContactStartTouch | kContactTouch);
-        const uint32_t flags =
-            owner.getActorGroupPairFlags(gather.actors[0]->getGroup(), gather.actors[1]->getGroup());
+        size_t j = i + 1;
+        while (j < entries.size() && entries[j].key == entries[i].key)
+            ++j;
+        runs.push_back({entries[i].key, entries[i].manifold, i, j});
+        i = j;
+    }
+    std::sort(runs.begin(), runs.end(), [](const PairRun& a, const PairRun& b) { return a.first < b.first; });
+
+    std::vector<std::pair<Actor*, Actor*>>& now = contactKeyScratch;
+    now.clear();
+    for (const PairRun& run : runs)
+    {
+        now.push_back(run.key);
+        const bool known = std::binary_search(lastContacts.begin(), lastContacts.end(), run.key);
+        const btPersistentManifold* first = dispatcher.getManifoldByIndexInternal(run.first);
+        Actor* actors[2] = {ActorOf(first->getBody0()), ActorOf(first->getBody1())};
+        const uint32_t events = known ? static_cast<uint32_t>(kContactTouch)
+                                      : static_cast<uint32_t>(kContactStartTouch | kContactTouch);
+        const uint32_t flags = owner.getActorGroupPairFlags(actors[0]->getGroup(), actors[1]->getGroup());
         if ((events & flags) == 0 || contactReport == nullptr)
             continue;
+        pointScratch.clear();
+        btVector3 normalImpulse(0, 0, 0), frictionImpulse(0, 0, 0);
+        for (size_t e = run.begin; e < run.end; ++e)
+        {
+            const btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(entries[e].manifold);
+            const btCollisionObject* o0 = manifold->getBody0();
+            const btCollisionObject* o1 = manifold->getBody1();
+            const bool swapped = ActorOf(o0) != actors[0];
+            for (int p = 0; p < manifold->getNumContacts(); ++p)
+            {
+                const btManifoldPoint& point = manifold->getContactPoint(p);
+                if (point.getDistance() > skin)
+                    continue;
+                // Bullet's normal points from the second object to the first.
+                const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
+                Shape* s0 = ShapeAt(o0, point.m_index0);
+                Shape* s1 = ShapeAt(o1, point.m_index1);
+                ContactPoint contact;
+                contact.shape0 = swapped ? s1 : s0;
+                contact.shape1 = swapped ? s0 : s1;
+                contact.point = FromBt((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+                contact.normal = FromBt(normal);
+                pointScratch.push_back(contact);
+                normalImpulse += normal * point.getAppliedImpulse();
+                frictionImpulse += point.m_lateralFrictionDir1 * point.m_appliedImpulseLateral1 +
+                                   point.m_lateralFrictionDir2 * point.m_appliedImpulseLateral2;
+            }
+        }
         ContactPair pair;
-        pair.actors[0] = gather.actors[0];
-        pair.actors[1] = gather.actors[1];
-        pair.sumNormalForce = FromBt(gather.normalImpulse / dt);
-        pair.sumFrictionForce = FromBt(gather.frictionImpulse / dt);
-        pair.points = gather.points.data();
-        pair.pointCount = static_cast<int>(gather.points.size());
+        pair.actors[0] = actors[0];
+        pair.actors[1] = actors[1];
+        pair.sumNormalForce = FromBt(normalImpulse / dt);
+        pair.sumFrictionForce = FromBt(frictionImpulse / dt);
+        pair.points = pointScratch.data();
+        pair.pointCount = static_cast<int>(pointScratch.size());
         contactReport->onContactNotify(pair, events & flags);
     }
+    std::sort(now.begin(), now.end());
     for (const auto& key : lastContacts)
     {
-        if (now.count(key) != 0)
+        if (std::binary_search(now.begin(), now.end(), key))
             continue;
         const uint32_t flags = owner.getActorGroupPairFlags(key.first->getGroup(), key.second->getGroup());
         if ((flags & kContactEndTouch) == 0 || contactReport == nullptr)
@@ -309,18 +315,31 @@ void SceneImpl::ScanReports()
     }
     lastContacts.swap(now);
 
-    // Triggers: enter, stay, leave.
-    for (const auto& key : triggers)
+    // Triggers: enter, stay, leave; the first report of a pair in the kit's order.
+    std::vector<std::pair<Shape*, Shape*>>& sortedTriggers = triggerKeyScratch;
+    sortedTriggers.assign(triggersNow.begin(), triggersNow.end());
+    std::sort(sortedTriggers.begin(), sortedTriggers.end());
+    sortedTriggers.erase(std::unique(sortedTriggers.begin(), sortedTriggers.end()), sortedTriggers.end());
+    std::vector<uint8_t>& reported = triggerReportedScratch;
+    reported.assign(sortedTriggers.size(), 0);
+    for (const auto& key : triggersNow)
     {
-        const bool stay = lastTriggers.count(key) != 0;
+        const size_t slot =
+            static_cast<size_t>(std::lower_bound(sortedTriggers.begin(), sortedTriggers.end(), key) -
+                                sortedTriggers.begin());
+        if (reported[slot] != 0)
+            continue;
+        reported[slot] = 1;
+        const bool stay = std::binary_search(lastTriggers.begin(), lastTriggers.end(), key);
         const uint32_t status = stay ? kTriggerStay : kTriggerEnter;
         if (key.first->getFlag(stay ? kShapeTriggerStay : kShapeTriggerEnter) && triggerReport != nullptr)
             triggerReport->onTrigger(*key.first, *key.second, static_cast<int>(status));
     }
     for (const auto& key : lastTriggers)
-        if (triggerSet.count(key) == 0 && key.first->getFlag(kShapeTriggerLeave) && triggerReport != nullptr)
+        if (!std::binary_search(sortedTriggers.begin(), sortedTriggers.end(), key) &&
+            key.first->getFlag(kShapeTriggerLeave) && triggerReport != nullptr)
             triggerReport->onTrigger(*key.first, *key.second, kTriggerLeave);
-    lastTriggers.swap(triggerSet);
+    lastTriggers.swap(sortedTriggers);
 }
 
 void SceneImpl::CheckJoints()

@@ -230,14 +230,20 @@ void SceneImpl::UpdateBodyShape(Actor& actor)
 
 void SceneImpl::Forget(Shape& shape)
 {
-    for (auto it = lastTriggers.begin(); it != lastTriggers.end();)
-        it = (it->first == &shape || it->second == &shape) ? lastTriggers.erase(it) : std::next(it);
+    lastTriggers.erase(std::remove_if(lastTriggers.begin(), lastTriggers.end(),
+                                      [&shape](const std::pair<Shape*, Shape*>& key) {
+                                          return key.first == &shape || key.second == &shape;
+                                      }),
+                       lastTriggers.end());
 }
 
 void SceneImpl::Forget(Actor& actor)
 {
-    for (auto it = lastContacts.begin(); it != lastContacts.end();)
-        it = (it->first == &actor || it->second == &actor) ? lastContacts.erase(it) : std::next(it);
+    lastContacts.erase(std::remove_if(lastContacts.begin(), lastContacts.end(),
+                                      [&actor](const std::pair<Actor*, Actor*>& key) {
+                                          return key.first == &actor || key.second == &actor;
+                                      }),
+                       lastContacts.end());
 }
 
 float SceneImpl::ClipRay(const btVector3& origin, const btVector3& direction, float maxDistance) const

@@ -145,13 +145,21 @@ void BM_ServiceThreads(benchmark::State& state)
 }
 BENCHMARK(BM_ServiceThreads)->Arg(1)->Arg(2)->Arg(4)->UseRealTime();
 
-// 200 boxes resting on a floor in a scene of their own, settled before timing.
+// Counts the pairs and points the scan hands over, as the manager's recording report copies them.
+struct CountingReport : public physkit::ContactReport
+{
+    void onContactNotify(const physkit::ContactPair& pair, uint32_t) override { points += pair.pointCount; }
+    int points = 0;
+};
+
+// 200 boxes resting on a floor in a scene of their own, settled before timing; every pair is reported.
 struct RestingScene
 {
     RestingScene()
     {
         sdk = physkit::CreateSdk();
         scene = sdk->createScene(1.0f / 60.0f, 8);
+        scene->setUserContactReport(&report);
         scene->setActorGroupPairFlags(2, 0, 14);
         physkit::ShapeDesc floor;
         floor.type = physkit::kShapeBox;
@@ -172,6 +180,7 @@ struct RestingScene
         }
     }
     ~RestingScene() { physkit::ReleaseSdk(sdk); }
+    CountingReport report;
     physkit::Sdk* sdk;
     physkit::Scene* scene;
 };
