@@ -89,6 +89,21 @@ public:
         return HasMessageCallback(classID, message.messageIndex);
     }
 
+    // Switches delivery of a message to one class on or off (the class keeps its handler); nothing for class
+    // ids and indexes outside the table.
+    void SetMessageCallbackEnabled(int classID, int messageIndex, bool enabled)
+    {
+        if (static_cast<uint32_t>(classID) >= static_cast<uint32_t>(m_ClassCount) ||
+            static_cast<uint32_t>(messageIndex) >= static_cast<uint32_t>(m_MessageCount))
+            return;
+        const size_t bit = static_cast<size_t>(classID) +
+                           static_cast<size_t>(messageIndex) * static_cast<size_t>(m_ClassCount);
+        if (enabled)
+            m_SupportedMessages[bit >> 5] |= 1u << (bit & 31);
+        else
+            m_SupportedMessages[bit >> 5] &= ~(1u << (bit & 31));
+    }
+
     // Delivers to the receiver when its class handles the message; otherwise (or for null) nothing.
     void HandleMessage(Object* receiver, const MessageIdentifier& message, MessageData& data);
     // Calls the class's handler for the index, else its general dispatcher. Callers test the bit first.

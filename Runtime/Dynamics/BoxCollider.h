@@ -1,6 +1,6 @@
 #pragma once
-// A box collider: its size and centre in the game object's space. Reset fits the box to the bounds of
-// the game object's mesh when there is one. Main thread only.
+// A box collider: its size and centre in the game object's space, scaled by the transform's world scale.
+// Reset fits the box to the bounds of the game object's mesh when there is one. Main thread only.
 
 #include "Runtime/Dynamics/Collider.h"
 #include "core-math/Vector3.h"
@@ -12,15 +12,25 @@ public:
 
     int GetClassID() const override;
     void Reset() override;
+    void PostLoad(int mode) override;
     void TransferWrite(BinaryWriteTransfer& transfer) override;
     void TransferRead(BinaryReadTransfer& transfer) override;
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
+    void Create(Halvo::Component* ignoreRigidbody) override;
+    void ScaleChanged() override;
+    bool ComputeLocalPose(Transform& own, Transform& body, physkit::Pose& out) override;
+    void TransformChanged(int changeFlags) override;
+    void PlaceStaticShape() override;
+    physkit::CCDSkeleton* CreateCCDSkeleton(float scale) override;
+
     const Vector3f& GetSize() const { return m_Size; }
-    void SetSize(const Vector3f& size) { m_Size = size; }
+    void SetSize(const Vector3f& size);
     const Vector3f& GetCenter() const { return m_Center; }
-    void SetCenter(const Vector3f& center) { m_Center = center; }
+    void SetCenter(const Vector3f& center);
+    // |size x lossy world scale x 0.5| per axis.
+    Vector3f GetWorldExtents() const;
 
     // Collider fields, then m_Size and m_Center.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
@@ -36,7 +46,7 @@ private:
 template <class TransferFunction> inline void BoxCollider::Transfer(TransferFunction& transfer)
 {
     Collider::Transfer(transfer);
-    transfer.Transfer(m_Size, "m_Size");
+    transfer.Transfer(m_Size, "m_Size", 2048);
     transfer.Transfer(m_Center, "m_Center");
 }
 

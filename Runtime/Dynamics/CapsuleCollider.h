@@ -17,15 +17,29 @@ public:
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
+    void Create(Halvo::Component* ignoreRigidbody) override;
+    void ScaleChanged() override;
+    bool ComputeLocalPose(Transform& own, Transform& body, physkit::Pose& out) override;
+    void TransformChanged(int changeFlags) override;
+    void PlaceStaticShape() override;
+    physkit::CCDSkeleton* CreateCCDSkeleton(float scale) override;
+    AABB GetBounds() override;
+    void PostLoad(int mode) override;
+
     float GetRadius() const { return m_Radius; }
-    void SetRadius(float radius) { m_Radius = radius; }
+    void SetRadius(float radius);
     float GetHeight() const { return m_Height; }
-    // Stores the height; with a physics scene the shape follows.
     void SetHeight(float height);
     int GetDirection() const { return m_Direction; }
-    void SetDirection(int direction) { m_Direction = direction; }
+    void SetDirection(int direction);
     const Vector3f& GetCenter() const { return m_Center; }
-    void SetCenter(const Vector3f& center) { m_Center = center; }
+    void SetCenter(const Vector3f& center);
+    // The world radius (at least 1e-5) and the straight part between the cap centres (at least 1e-5),
+    // measured on the x/z and y scale axes whatever the direction.
+    float GetWorldRadius() const;
+    float GetWorldHeight() const;
+    // The turn that lays the kit's Y capsule along m_Direction.
+    Quaternionf GetDirectionTurn() const;
 
     // Collider fields, then m_Radius, m_Height, m_Direction and m_Center.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
@@ -43,8 +57,8 @@ private:
 template <class TransferFunction> inline void CapsuleCollider::Transfer(TransferFunction& transfer)
 {
     Collider::Transfer(transfer);
-    transfer.Transfer(m_Radius, "m_Radius");
-    transfer.Transfer(m_Height, "m_Height");
+    transfer.Transfer(m_Radius, "m_Radius", 2048);
+    transfer.Transfer(m_Height, "m_Height", 2048);
     transfer.Transfer(m_Direction, "m_Direction");
     transfer.Transfer(m_Center, "m_Center");
 }

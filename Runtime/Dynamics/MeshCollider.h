@@ -23,6 +23,13 @@ public:
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
+    // Mesh shapes are not made yet: the collider keeps its settings only.
+    void Create(Halvo::Component*) override {}
+    void ScaleChanged() override {}
+    bool ComputeLocalPose(Transform&, Transform&, physkit::Pose&) override { return false; }
+    void PlaceStaticShape() override {}
+    physkit::CCDSkeleton* CreateCCDSkeleton(float) override { return nullptr; }
+
     // Null when none is set or the mesh no longer exists.
     Mesh* GetSharedMesh() const;
     PPtr<Mesh> GetSharedMeshReference() const { return m_Mesh; }

@@ -16,10 +16,21 @@ public:
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
+    void Create(Halvo::Component* ignoreRigidbody) override;
+    void ScaleChanged() override;
+    bool ComputeLocalPose(Transform& own, Transform& body, physkit::Pose& out) override;
+    void TransformChanged(int changeFlags) override;
+    void PlaceStaticShape() override;
+    physkit::CCDSkeleton* CreateCCDSkeleton(float scale) override;
+    AABB GetBounds() override;
+    void PostLoad(int mode) override;
+
     float GetRadius() const { return m_Radius; }
-    void SetRadius(float radius) { m_Radius = radius; }
+    void SetRadius(float radius);
     const Vector3f& GetCenter() const { return m_Center; }
-    void SetCenter(const Vector3f& center) { m_Center = center; }
+    void SetCenter(const Vector3f& center);
+    // max(1e-5, |radius x the largest absolute world scale|).
+    float GetWorldRadius() const;
 
     // Collider fields, then m_Radius and m_Center.
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
@@ -35,7 +46,7 @@ private:
 template <class TransferFunction> inline void SphereCollider::Transfer(TransferFunction& transfer)
 {
     Collider::Transfer(transfer);
-    transfer.Transfer(m_Radius, "m_Radius");
+    transfer.Transfer(m_Radius, "m_Radius", 2048);
     transfer.Transfer(m_Center, "m_Center");
 }
 

@@ -30,6 +30,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
@@ -128,7 +129,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_Shader, &RegisterClass_Shader, &Shader::InitializeClass, &Shader::CleanupClass);
     Register(CLASS_TextAsset, &RegisterClass_TextAsset);
     // Rigidbody 54
-    Register(CLASS_Collider, &RegisterClass_Collider);
+    Register(CLASS_Collider, &RegisterClass_Collider, &Collider::InitializeClass);
     Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
     Register(CLASS_AnimationClip, &RegisterClass_AnimationClip, &AnimationClip::InitializeClass);
     // WorldParticleCollider 76
@@ -152,7 +153,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_HaloManager, &RegisterClass_HaloManager);
     Register(CLASS_Font, &RegisterClass_Font, &InitializeFontClass, &CleanupFontEngine);
     Register(CLASS_NamedObject, &RegisterClass_NamedObject);
-    // PhysicMaterial 134
+    Register(CLASS_PhysicMaterial, &RegisterClass_PhysicMaterial);
     Register(CLASS_SphereCollider, &RegisterClass_SphereCollider);
     Register(CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider);
     Register(CLASS_LightmapSettings, &RegisterClass_LightmapSettings);
@@ -162,7 +163,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_PreloadData, &RegisterClass_PreloadData);
     Register(CLASS_Cubemap, &RegisterClass_Cubemap);
     Register(CLASS_LODGroup, &RegisterClass_LODGroup, &LODGroup::InitializeClass, &LODGroup::CleanupClass);
-    Register(CLASS_PhysicsManager, &RegisterClass_PhysicsManager);
+    Register(CLASS_PhysicsManager, &RegisterClass_PhysicsManager, &InitializePhysics, &CleanupPhysics);
     Register(CLASS_SkinnedMeshRenderer, &RegisterClass_SkinnedMeshRenderer, &SkinnedMeshRenderer::InitializeClass,
              &SkinnedMeshRenderer::CleanupClass);
     Register(CLASS_RenderTexture, &RegisterClass_RenderTexture);

@@ -29,6 +29,7 @@
 #include "Runtime/Mono/ScriptGUIPass.h"
 #include "Runtime/Mono/ScriptImageFilters.h"
 #include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/ExportGenerated/CollisionConversion.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Scripting/CommonScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -867,6 +868,9 @@ void DispatchEngineMessage(Object* receiver, int messageIndex, MessageData& data
         invocation.AddFloat(value);
         break;
     }
+    case ParameterTypeCollision:
+        invocation.AddObject(ConvertCollisionToManaged(*reinterpret_cast<const Collision*>(data.data)));
+        break;
     case ParameterTypeControllerColliderHit:
     {
         MonoObject* object = reinterpret_cast<MonoObject*>(data.extra);

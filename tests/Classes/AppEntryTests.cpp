@@ -51,6 +51,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Transform.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -844,6 +845,34 @@ TEST_F(AppEntryTest, APressAndAReleaseOverTheSampleGUITextureInTwoFramesLogItsCl
         PlatformPointerUp(x, y, 2.1);
         app.Repaint();
         EXPECT_EQ(CountOf(m_Log.Console(), kClickLine), 1) << m_Log.Console();
+        app.Repaint();
+        EXPECT_EQ(CountOf(m_Log.Console(), kClickLine), 1) << m_Log.Console();
+    });
+}
+
+TEST_F(AppEntryTest, APressAndAReleaseOverTheSampleCubeReachItsScriptThroughThePhysicsRay)
+{
+    InChildProcess([&] {
+        CopySampleLevel(DataPath());
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        const char* const kClickLine = "SampleCubeClick: OnMouseClick";
+        Halvo::GameObject* camera = static_cast<Halvo::GameObject*>(FindGameObject("Main Camera"));
+        Halvo::GameObject* cube = static_cast<Halvo::GameObject*>(FindGameObject("Cube"));
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(cube, nullptr);
+        Camera* view = camera->QueryComponentExactType<Camera>();
+        ASSERT_NE(view, nullptr);
+        ScreenManager* screen = GetScreenManager();
+        ASSERT_NE(screen, nullptr);
+        // The cube's centre on the screen (y up), then as the window's pointer sees it (y down).
+        const Vector3f centre = view->WorldToScreenPoint(cube->GetTransformPtr()->GetPosition());
+        const float x = centre.x;
+        const float y = static_cast<float>(screen->GetHeight()) - centre.y;
+        PlatformPointerDown(x, y, 2.0);
+        app.Repaint();
+        EXPECT_EQ(CountOf(m_Log.Console(), kClickLine), 0) << "a press alone is no click";
+        PlatformPointerUp(x, y, 2.1);
         app.Repaint();
         EXPECT_EQ(CountOf(m_Log.Console(), kClickLine), 1) << m_Log.Console();
     });

@@ -31,6 +31,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SampleData/SampleMeshObjects.h"
+#include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
@@ -697,6 +698,7 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
             writer.AddSharedAsset(0, *material);
         gameObjects.push_back(CreateShape(shape, builtins, material));
     }
+    AddSampleColliders(gameObjects);
     // The batched cubes and the scripted mesh's object; the cubes share the first one's material.
     int meshObjectCount = 0;
     const SampleMeshObject* meshObjects = GetSampleMeshObjects(&meshObjectCount);

@@ -1,5 +1,6 @@
 #include "tools/SampleData/SampleScripts.h"
 #include "tools/SampleData/SampleEaseScript.h"
+#include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
 
 #include <map>
@@ -241,8 +242,21 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         LogFailure(std::string("The level has no text mesh object ") + GetSampleTextMesh().name, __LINE__);
         return false;
     }
+    ScriptObjectSpec cube;
+    cube.className = kSampleCubeClickClass;
+    for (Object* object : made)
+    {
+        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
+        if (gameObject != nullptr && std::string(gameObject->GetName()) == kSampleCubeName)
+            cube.gameObject = gameObject;
+    }
+    if (cube.gameObject == nullptr)
+    {
+        LogFailure(std::string("The level has no cube ") + kSampleCubeName, __LINE__);
+        return false;
+    }
     return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
-                            {spec, button, SampleEaseObject(), bender, meshes, text});
+                            {spec, button, SampleEaseObject(), bender, meshes, text, cube});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -15,6 +15,7 @@
 #include "tools/fuzz-seeds/EngineSeeds.h"
 #include "tools/fuzz-seeds/FontSeeds.h"
 #include "tools/fuzz-seeds/MeshSeeds.h"
+#include "tools/fuzz-seeds/PhysicsSeeds.h"
 #include "tools/fuzz-seeds/FuzzSeedClasses.h"
 
 using namespace FuzzSeedClasses;
@@ -270,6 +271,7 @@ int Run(const std::string& folder)
 // halvo-fuzz-seeds --mesh KIND OUTPUT_FOLDER    the mesh fuzzers' seeds (MeshSeeds.h)
 // halvo-fuzz-seeds --animation KIND OUTPUT_FOLDER    the animation fuzzers' seeds (AnimationSeeds.h)
 // halvo-fuzz-seeds --font KIND OUTPUT_FOLDER    the font fuzzers' seeds (FontSeeds.h)
+// halvo-fuzz-seeds --physics OUTPUT_FOLDER    the physics stored forms (PhysicsSeeds.h)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--font")
@@ -280,6 +282,15 @@ int main(int argc, char** argv)
         const bool written = WriteAnimationSeeds(argv[2], argv[3]);
         if (!written)
             ErrorString(std::string("halvo-fuzz-seeds: the animation seeds ") + argv[2] + " could not be written");
+        GetMemoryManager().ThreadCleanup();
+        return written ? 0 : 1;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--physics")
+    {
+        GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+        const bool written = WritePhysicsSeeds(argv[2]);
+        if (!written)
+            ErrorString("halvo-fuzz-seeds: the physics seeds could not be written");
         GetMemoryManager().ThreadCleanup();
         return written ? 0 : 1;
     }

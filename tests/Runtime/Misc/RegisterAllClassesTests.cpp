@@ -30,7 +30,6 @@ const std::set<int> kNotYetBuilt = {
     95,  // Animator
     111, // Animation
     126, // NavMeshLayers
-    134, // PhysicMaterial
     143, // CharacterController
     196, // NavMeshSettings
 };

@@ -1,0 +1,457 @@
+#pragma once
+// The physics kit: rigid-body simulation, contact and trigger reports and scene queries over Bullet
+// (btDiscreteDynamicsWorld, Dbvt broadphase, sequential-impulse solver). No Bullet type appears here; the
+// engine reaches the simulation only through these classes.
+//
+// How the kit's notions map onto Bullet:
+// - Sdk: the owner of scenes, CCD skeletons and the numbered parameters. Parameters live in a map:
+//   1 contact skin (the solver's linear slop and the touching distance of the report scan), 2 and 3 the
+//   linear and angular sleep thresholds (stored squared, handed to the bodies as their roots), 4 the
+//   restitution velocity threshold (stored negated, applied as its negation), 7 the cap on angular speed
+//   (applied in a pre-tick callback); every other number (8, 73, 98) is stored only.
+// - Scene: one dynamics world. simulate(dt) steps exactly dt (stepSimulation(dt, 0)); fetchResults scans
+//   the manifolds and calls the reports. A scene nobody simulates never moves.
+// - Actor: a static collision object or a btRigidBody, either holding a compound of its solid shapes.
+//   Trigger shapes get a collision object of their own without contact response that follows the actor.
+//   User data: whatever the engine hangs on it (the rigid body, or null for a static collider's actor).
+// - Shape: a child of its actor's compound (or a trigger object). Its group (0-31, the engine's layer), its
+//   trigger and raycasting-disabled flags and its material are per shape: the overlap filter lets a pair
+//   of objects meet when any of their groups collide, and the compound child-pair callbacks, the ray
+//   callbacks and the report scan then apply the per-shape rule. User data: the engine's collider.
+// - Groups: setGroupCollisionFlag(i, j) is the symmetric table the layer matrix fills.
+// - Materials: by index in the scene (0 the default); one friction in Bullet (the dynamic value; the static
+//   one is kept for saving), restitution, combine modes 0 average, 1 minimum, 2 multiply, 3 maximum,
+//   applied per contact point in the contact-added callback from the child shapes' materials; of two
+//   differing modes the larger wins. Flag 16 disables friction.
+// - Reports: after each step the touching pairs are diffed against the last step's. Contacts per actor
+//   pair: 2 start (with 8 when touch is reported too), 8 touch, 4 end, masked by the pair flags of the
+//   actors' report groups. Forces are the summed impulses over dt; each point carries its manifold's
+//   normal (pointing from the second actor to the first). Triggers per shape pair: 1 enter, 4 stay,
+//   2 leave, gated by the trigger shape's flags. Joints break when their impulse passes the threshold;
+//   the notify report decides whether the joint is released.
+// - Queries: closest and any hit by group mask; a box overlap of shape bounds (static only or all, at most
+//   the caller's count); the per-shape ray test; an exact sphere overlap test; shape world bounds.
+//
+// Threading: one thread drives a scene. Read-only queries (ray tests, overlaps, bounds) may run on other
+// threads while no step or change runs, except Shape::raycast, which callers serialise.
+
+#include <cstdint>
+#include <vector>
+
+#include "core-math/Quaternion.h"
+#include "core-math/Vector3.h"
+
+namespace physkit
+{
+class Scene;
+class Actor;
+class Shape;
+class Joint;
+struct SceneImpl;
+
+struct Pose
+{
+    Vector3f position;
+    Quaternionf rotation;
+};
+
+enum ShapeType
+{
+    kShapeBox = 0,
+    kShapeSphere = 1,
+    kShapeCapsule = 2,
+};
+
+enum ShapeFlag
+{
+    kShapeTriggerEnter = 1,
+    kShapeTriggerLeave = 2,
+    kShapeTriggerStay = 4,
+    kShapeTrigger = 7,
+    kShapeDisableRaycasting = 8,
+    kShapeDynamicDynamicCCD = 0x2000,
+};
+
+enum ShapesType
+{
+    kStaticShapes = 1,
+    kDynamicShapes = 2,
+    kAllShapes = 3,
+};
+
+enum ContactEvent
+{
+    kContactStartTouch = 2,
+    kContactEndTouch = 4,
+    kContactTouch = 8,
+};
+
+enum TriggerStatus
+{
+    kTriggerEnter = 1,
+    kTriggerLeave = 2,
+    kTriggerStay = 4,
+};
+
+enum MaterialFlag
+{
+    kMaterialAnisotropic = 1,
+    kMaterialDisableFriction = 16,
+};
+
+// A vertex and triangle list that stands for a shape in continuous collision detection. Kept for the
+// body that carries the shape; Bullet sweeps a sphere of the skeleton's inner radius.
+struct CCDSkeleton
+{
+    std::vector<Vector3f> vertices;
+    std::vector<uint32_t> triangles;
+};
+
+struct ShapeDesc
+{
+    ShapeType type = kShapeBox;
+    Vector3f halfExtents = Vector3f(1.0f, 1.0f, 1.0f); // box
+    float radius = 1.0f;                               // sphere, capsule
+    float height = 1.0f;                               // capsule: the straight part along local Y
+    Pose localPose = {Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)};
+    uint32_t flags = 0;
+    int group = 0;
+    int materialIndex = 0;
+    void* userData = nullptr;
+    CCDSkeleton* ccdSkeleton = nullptr; // not owned
+
+    // False for non-finite or negative sizes, zero radii or heights, groups outside 0-31, or a
+    // non-finite pose.
+    bool IsValid() const;
+};
+
+struct ActorDesc
+{
+    bool dynamic = false;
+    Pose globalPose = {Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)};
+    float mass = 1.0f; // dynamic only
+    const ShapeDesc* shapes = nullptr;
+    int shapeCount = 0;
+    void* userData = nullptr;
+    int group = 0; // the report group, 0-2
+};
+
+struct MaterialDesc
+{
+    float dynamicFriction = 0.5f;
+    float staticFriction = 0.5f;
+    float restitution = 0.0f;
+    float dynamicFrictionV = 0.0f;
+    float staticFrictionV = 0.0f;
+    Vector3f dirOfAnisotropy = Vector3f(1, 0, 0);
+    uint32_t flags = 0;
+    int frictionCombineMode = 0;
+    int restitutionCombineMode = 0;
+};
+
+struct RaycastHit
+{
+    Shape* shape = nullptr;
+    Vector3f point = Vector3f(0, 0, 0);
+    Vector3f normal = Vector3f(0, 0, 0);
+    float distance = 0.0f;
+    int faceID = 0;
+    float u = 0.0f;
+    float v = 0.0f;
+};
+
+struct ContactPoint
+{
+    Shape* shape0; // of the pair's first actor
+    Shape* shape1;
+    Vector3f point;
+    Vector3f normal;
+};
+
+struct ContactPair
+{
+    Actor* actors[2];
+    Vector3f sumNormalForce;
+    Vector3f sumFrictionForce;
+    const ContactPoint* points;
+    int pointCount;
+};
+
+class TriggerReport
+{
+public:
+    virtual void onTrigger(Shape& triggerShape, Shape& otherShape, int status) = 0;
+    virtual ~TriggerReport() {}
+};
+
+class ContactReport
+{
+public:
+    virtual void onContactNotify(const ContactPair& pair, uint32_t events) = 0;
+    virtual ~ContactReport() {}
+};
+
+class JointReport
+{
+public:
+    // True lets the kit release the joint at once.
+    virtual bool onJointBreak(float breakingImpulse, Joint& joint) = 0;
+    virtual ~JointReport() {}
+};
+
+class Material
+{
+public:
+    int getIndex() const { return m_Index; }
+    void loadFromDesc(const MaterialDesc& desc) { m_Desc = desc; }
+    void saveToDesc(MaterialDesc& desc) const { desc = m_Desc; }
+    const MaterialDesc& getDesc() const { return m_Desc; }
+    void setDirOfAnisotropy(const Vector3f& d) { m_Desc.dirOfAnisotropy = d; }
+    void setFlag(uint32_t flag, bool on) { m_Desc.flags = on ? (m_Desc.flags | flag) : (m_Desc.flags & ~flag); }
+    uint32_t getFlags() const { return m_Desc.flags; }
+
+private:
+    friend class Scene;
+    explicit Material(int index) : m_Index(index) {}
+    int m_Index;
+    MaterialDesc m_Desc;
+};
+
+class Shape
+{
+public:
+    Actor& getActor() const { return *m_Actor; }
+    ShapeType getType() const { return m_Type; }
+    void* userData = nullptr;
+
+    int getGroup() const { return m_Group; }
+    void setGroup(int group);
+    bool getFlag(uint32_t flag) const { return (m_Flags & flag) != 0; }
+    uint32_t getFlags() const { return m_Flags; }
+    void setFlag(uint32_t flag, bool on);
+    int getMaterial() const { return m_Material; }
+    void setMaterial(int index) { m_Material = index; }
+
+    Pose getLocalPose() const { return m_LocalPose; }
+    void setLocalPose(const Pose& pose);
+    Pose getGlobalPose() const;
+    // For a static actor's only shape: moves the actor so that the shape lands there.
+    void setGlobalPose(const Pose& pose);
+
+    Vector3f getDimensions() const { return m_HalfExtents; }
+    void setDimensions(const Vector3f& halfExtents);
+    float getRadius() const { return m_Radius; }
+    void setRadius(float radius);
+    float getHeight() const { return m_Height; }
+    void setHeight(float height);
+
+    void getWorldBounds(Vector3f& min, Vector3f& max) const;
+    // This shape alone; direction need not be unit (the distance is along it, as given). Not thread-safe.
+    bool raycast(const Vector3f& origin, const Vector3f& direction, float maxDistance, RaycastHit& hit) const;
+    bool checkOverlapSphere(const Vector3f& centre, float radius) const;
+
+    CCDSkeleton* getCCDSkeleton() const { return m_CCDSkeleton; }
+    void setCCDSkeleton(CCDSkeleton* skeleton) { m_CCDSkeleton = skeleton; }
+
+    // The Bullet objects behind it; opaque outside the kit.
+    void* getBackend() const { return m_Backend; }
+
+private:
+    friend class Actor;
+    friend class Scene;
+    friend struct SceneImpl;
+    Shape() = default;
+    ~Shape() = default;
+    void Rebuild();
+
+    Actor* m_Actor = nullptr;
+    ShapeType m_Type = kShapeBox;
+    int m_Group = 0;
+    uint32_t m_Flags = 0;
+    int m_Material = 0;
+    Pose m_LocalPose = {Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)};
+    Vector3f m_HalfExtents = Vector3f(0, 0, 0);
+    float m_Radius = 0.0f;
+    float m_Height = 0.0f;
+    CCDSkeleton* m_CCDSkeleton = nullptr;
+    void* m_Backend = nullptr;       // btCollisionShape
+    void* m_TriggerObject = nullptr; // btCollisionObject of a trigger shape, else null
+};
+
+class Actor
+{
+public:
+    Scene& getScene() const { return *m_Scene; }
+    bool isDynamic() const { return m_Dynamic; }
+    void* userData = nullptr;
+
+    // Null when the descriptor is invalid.
+    Shape* createShape(const ShapeDesc& desc);
+    void releaseShape(Shape& shape);
+    int getNbShapes() const { return static_cast<int>(m_Shapes.size()); }
+    Shape* const* getShapes() const { return m_Shapes.data(); }
+
+    Pose getGlobalPose() const;
+    void setGlobalPose(const Pose& pose);
+    Vector3f getGlobalPosition() const { return getGlobalPose().position; }
+    Quaternionf getGlobalOrientation() const { return getGlobalPose().rotation; }
+
+    Vector3f getLinearVelocity() const;
+    void setLinearVelocity(const Vector3f& velocity);
+    Vector3f getAngularVelocity() const;
+    void setAngularVelocity(const Vector3f& velocity);
+    float getMass() const { return m_Mass; }
+    // Mass and inertia from the solid shapes; a total mass above 0 wins over density.
+    void updateMassFromShapes(float density, float totalMass);
+
+    bool isSleeping() const;
+    void wakeUp();
+
+    int getGroup() const { return m_Group; }
+    void setGroup(int group) { m_Group = group; }
+
+private:
+    friend class Scene;
+    friend class Shape;
+    friend struct SceneImpl;
+    friend bool BaselineRayTestSingle(const Shape& shape, const Vector3f& from, const Vector3f& to);
+    Actor() = default;
+    ~Actor() = default;
+
+    Scene* m_Scene = nullptr;
+    bool m_Dynamic = false;
+    float m_Mass = 0.0f;
+    int m_Group = 0;
+    std::vector<Shape*> m_Shapes;
+    void* m_Object = nullptr;   // btCollisionObject or btRigidBody
+    void* m_Compound = nullptr; // btCompoundShape of the solid shapes
+};
+
+class Joint
+{
+public:
+    void* userData = nullptr;
+    float getBreakingImpulse() const { return m_BreakImpulse; }
+    Actor* getActor(int i) const { return m_Actors[i & 1]; }
+
+private:
+    friend class Scene;
+    friend struct SceneImpl;
+    Joint() = default;
+    ~Joint() = default;
+    Actor* m_Actors[2] = {nullptr, nullptr};
+    float m_BreakImpulse = 0.0f;
+    bool m_Broken = false;
+    void* m_Constraint = nullptr;
+};
+
+class Scene
+{
+public:
+    void setGravity(const Vector3f& gravity);
+    Vector3f getGravity() const;
+    void setTiming(float maxTimestep, int maxIterations);
+
+    // Null when a shape descriptor is invalid.
+    Actor* createActor(const ActorDesc& desc);
+    void releaseActor(Actor& actor);
+    int getNbActors() const;
+
+    // Index 0 is the default material, made with the scene.
+    Material* createMaterial(const MaterialDesc& desc);
+    void releaseMaterial(Material& material);
+    Material* getMaterialFromIndex(int index) const;
+    int getNbMaterials() const;
+
+    void setGroupCollisionFlag(int group1, int group2, bool collide);
+    bool getGroupCollisionFlag(int group1, int group2) const;
+    void setActorGroupPairFlags(int group1, int group2, uint32_t flags);
+    uint32_t getActorGroupPairFlags(int group1, int group2) const;
+
+    void setUserTriggerReport(TriggerReport* report);
+    TriggerReport* getUserTriggerReport() const;
+    void setUserContactReport(ContactReport* report);
+    ContactReport* getUserContactReport() const;
+    void setUserNotify(JointReport* report);
+    JointReport* getUserNotify() const;
+
+    // Advances by exactly dt; fetchResults then delivers the reports of the step.
+    void simulate(float dt);
+    void flushStream() {}
+    void fetchResults();
+    // Brings every object's bounds up to date for queries.
+    void flushCaches();
+
+    // Closest or any hit among the shapes whose group is in the mask; direction is unit.
+    bool raycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                             uint32_t groupMask, RaycastHit& hit) const;
+    bool raycastAnyShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
+                         uint32_t groupMask) const;
+    // Shapes of the groups whose world bounds meet the box, at most maxShapes written; the count written.
+    int overlapAABBShapes(const Vector3f& min, const Vector3f& max, int shapesType, int maxShapes, Shape** out,
+                          uint32_t groupMask) const;
+    // Shapes whose bounds meet the sphere (the caller applies checkOverlapSphere for the exact test).
+    void overlapSphereShapes(const Vector3f& centre, float radius, int shapesType, uint32_t groupMask,
+                             std::vector<Shape*>& out) const;
+
+    // A ball joint between two actors (the second may be null: the world) at a world anchor, breaking when
+    // its impulse reaches breakImpulse.
+    Joint* createJoint(Actor* a, Actor* b, const Vector3f& anchor, float breakImpulse);
+    void releaseJoint(Joint& joint);
+
+    // How many objects of other kinds the scene still holds (joints, then nothing further yet).
+    int getNbJoints() const;
+
+    SceneImpl& impl() const { return *m_Impl; }
+
+private:
+    friend class Sdk;
+    Scene() = default;
+    ~Scene();
+    SceneImpl* m_Impl = nullptr;
+};
+
+class Sdk
+{
+public:
+    void setParameter(int parameter, float value);
+    // 0 for a parameter never set and without a default.
+    float getParameter(int parameter) const;
+
+    Scene* createScene(float maxTimestep, int maxIterations);
+    void releaseScene(Scene& scene);
+    int getNbScenes() const { return static_cast<int>(m_Scenes.size()); }
+
+    CCDSkeleton* createCCDSkeleton(const Vector3f* vertices, int vertexCount, const uint32_t* triangles,
+                                   int triangleCount);
+    void releaseCCDSkeleton(CCDSkeleton& skeleton);
+    int getNbCCDSkeletons() const { return m_Skeletons; }
+
+    // Parameter numbers the kit applies.
+    enum
+    {
+        kSkinWidth = 1,
+        kDefaultSleepLinVelSquared = 2,
+        kDefaultSleepAngVelSquared = 3,
+        kBounceThreshold = 4,
+        kMaxAngularVelocity = 7,
+    };
+
+private:
+    friend Sdk* CreateSdk();
+    friend void ReleaseSdk(Sdk*);
+    friend struct SceneImpl;
+    Sdk();
+    ~Sdk();
+    void ApplyParameters();
+
+    std::vector<std::pair<int, float>> m_Parameters;
+    std::vector<Scene*> m_Scenes;
+    int m_Skeletons = 0;
+};
+
+// Null when the kit cannot start (or a test made it fail).
+Sdk* CreateSdk();
+void ReleaseSdk(Sdk* sdk);
+void SetCreateSdkFailsForTests(bool fail);
+} // namespace physkit
