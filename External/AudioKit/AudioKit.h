@@ -1,7 +1,7 @@
 #pragma once
 // The engine's audio kit: decoding over libsndfile, resampling over libsamplerate and the device over
 // PortAudio, behind a small set of objects the audio classes drive. Every operation answers a result code:
-// 0 on success, else one of the codes 1 to 95 (AudioKit::ErrorString gives its text; anything outside the
+// 0 on success, else one of the codes 1 to 95 (AudioKit::ResultText gives its text; anything outside the
 // table reads "Unknown error.").
 //
 // Pieces:
@@ -54,7 +54,7 @@ enum : Result
     kErrUnsupported = 88,
 };
 // The message of a result code; "Unknown error." outside the table. Never null.
-const char* ErrorString(Result code);
+const char* ResultText(Result code);
 
 // Sound mode bits.
 enum : uint32_t
@@ -351,6 +351,8 @@ public:
     Result getSpeakerMode(SpeakerMode* mode) const;
     virtual Result setDSPBufferSize(unsigned int length, int count);
     Result getDSPBufferSize(unsigned int* length, int* count) const;
+    // The mix rate (44100 by default; 8000 to 192000), set before init.
+    Result setSoftwareFormat(int sampleRate);
     Result getSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels) const;
     Result setCallback(SystemCallback callback);
     Result set3DRolloffCallback(RolloffCallback callback);

@@ -162,6 +162,7 @@ struct System::Impl
     bool initialized = false;
     OutputType output = kOutputAutoDetect;
     bool deviceMode = false;
+    int outputRate = kOutputRate;
     int driver = 0;
     SpeakerMode speakerMode = kSpeakerModeStereo;
     unsigned int dspLength = kDefaultDSPBufferLength;

@@ -178,7 +178,7 @@ bool System::Impl::MixChannel(ChannelSlot& slot, uint32_t index, uint32_t frames
     size_t got = 0;
     if (rate <= 0.0)
         got = count;
-    else if (std::fabs(rate - kOutputRate) < 1e-6)
+    else if (std::fabs(rate - outputRate) < 1e-6)
     {
         if (slot.src != nullptr)
         {
@@ -198,7 +198,7 @@ bool System::Impl::MixChannel(ChannelSlot& slot, uint32_t index, uint32_t frames
         }
         t_MixImpl = this;
         t_MixGeneration = generation;
-        const double ratio = std::max(1.0 / 256.0, std::min(256.0, kOutputRate / rate));
+        const double ratio = std::max(1.0 / 256.0, std::min(256.0, outputRate / rate));
         const long made = src_callback_read(slot.src, ratio, count, channelScratch.data());
         t_MixImpl = nullptr;
         got = made > 0 ? static_cast<size_t>(made) : 0;

@@ -124,7 +124,7 @@ Result System::Impl::OpenOutput()
             return kErrOutputInit;
         wavFrames = 0;
         unsigned char header[44];
-        WavHeader(header, 0, kOutputChannels, kOutputRate, 32);
+        WavHeader(header, 0, kOutputChannels, outputRate, 32);
         fwrite(header, 1, sizeof(header), wavFile);
         return kOK;
     }
@@ -156,7 +156,7 @@ Result System::Impl::OpenOutput()
             return kErrOutputInit;
         PaStream* paStream = nullptr;
         QuietStderr quiet;
-        if (Pa_OpenDefaultStream(&paStream, 0, kOutputChannels, paFloat32, kOutputRate, dspLength, &DeviceCallback,
+        if (Pa_OpenDefaultStream(&paStream, 0, kOutputChannels, paFloat32, outputRate, dspLength, &DeviceCallback,
                                  this) != paNoError)
             return kErrOutputInit;
         if (Pa_StartStream(paStream) != paNoError)
@@ -188,7 +188,7 @@ void System::Impl::CloseOutput()
     if (wavFile != nullptr)
     {
         unsigned char header[44];
-        WavHeader(header, wavFrames, kOutputChannels, kOutputRate, 32);
+        WavHeader(header, wavFrames, kOutputChannels, outputRate, 32);
         fseek(wavFile, 0, SEEK_SET);
         fwrite(header, 1, sizeof(header), wavFile);
         fclose(wavFile);
@@ -221,7 +221,7 @@ void FreeWavBytes(WavBytes& bytes)
     bytes.size = 0;
 }
 
-const char* ErrorString(Result code)
+const char* ResultText(Result code)
 {
     static const char* const kMessages[96] = {
         "No errors.",

@@ -145,10 +145,22 @@ Result System::getDSPBufferSize(unsigned int* length, int* count) const
     return kOK;
 }
 
+Result System::setSoftwareFormat(int sampleRate)
+{
+    Guard guard(m_Impl->lock);
+    if (m_Impl->initialized)
+        return kErrInitialized;
+    if (sampleRate < 8000 || sampleRate > 192000)
+        return kErrInvalidParam;
+    m_Impl->outputRate = sampleRate;
+    return kOK;
+}
+
 Result System::getSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels) const
 {
+    Guard guard(m_Impl->lock);
     if (sampleRate)
-        *sampleRate = kOutputRate;
+        *sampleRate = m_Impl->outputRate;
     if (outputChannels)
         *outputChannels = kOutputChannels;
     if (maxInputChannels)
@@ -567,7 +579,7 @@ Result System::Impl::Play(int index, Sound* sound, DSP* dsp, bool paused, Channe
     {
         slot->dsp = dsp;
         dsp->m_Data->slot = static_cast<int>(slotIndex);
-        slot->frequency = static_cast<float>(kOutputRate);
+        slot->frequency = static_cast<float>(outputRate);
         slot->mode = kMode2D | kModeLoopOff;
     }
     *channel = MakeChannel(self, slotIndex, generation);

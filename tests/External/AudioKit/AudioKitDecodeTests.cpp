@@ -81,15 +81,15 @@ Sound* FromBytes(System* system, const std::vector<unsigned char>& bytes, uint32
 
 TEST(AudioKitErrorsTest, MessagesComeFromTheTableAndUnknownOutsideIt)
 {
-    EXPECT_STREQ(ErrorString(0), "No errors.");
-    EXPECT_STREQ(ErrorString(kErrFormat), "Unsupported file or audio format.");
-    EXPECT_STREQ(ErrorString(kErrInvalidHandle), "An invalid object handle was used.");
-    EXPECT_STREQ(ErrorString(kErrInvalidParam), "An invalid parameter was passed to this function.");
-    EXPECT_STREQ(ErrorString(kErrOutputInit), "Error initializing the output device.");
-    EXPECT_STREQ(ErrorString(kErrUnsupported), "A call is not supported by this build.");
-    EXPECT_STRNE(ErrorString(95), "Unknown error.");
+    EXPECT_STREQ(ResultText(0), "No errors.");
+    EXPECT_STREQ(ResultText(kErrFormat), "Unsupported file or audio format.");
+    EXPECT_STREQ(ResultText(kErrInvalidHandle), "An invalid object handle was used.");
+    EXPECT_STREQ(ResultText(kErrInvalidParam), "An invalid parameter was passed to this function.");
+    EXPECT_STREQ(ResultText(kErrOutputInit), "Error initializing the output device.");
+    EXPECT_STREQ(ResultText(kErrUnsupported), "A call is not supported by this build.");
+    EXPECT_STRNE(ResultText(95), "Unknown error.");
     for (Result code : {96, 200, -1})
-        EXPECT_STREQ(ErrorString(code), "Unknown error.") << code;
+        EXPECT_STREQ(ResultText(code), "Unknown error.") << code;
 }
 
 TEST(AudioKitDecodeTest, EveryContainerDecodesFromItsBytes)
