@@ -221,8 +221,8 @@ bool AudioManager::SetupFMODSystem()
     if (drivers == 0 && output != AudioKit::kOutputWavWriter)
     {
         if (s_KitFactory == nullptr && s_OutputMode == kOutputDevice)
-            LogMessage("No sound device answered: audio plays on the no-sound output.", 0, kAudioManagerFile, 0,
-                       kLogModeLog, 0);
+            // One console line, not an engine log entry: a machine without sound is no fault.
+            ConsolePrintf("No sound device answered: audio plays on the no-sound output.\n");
         if (!CheckFMODError(m_FMODSystem->setOutput(AudioKit::kOutputNoSound),
                             "FMOD failed to initialize nosound device ... "))
             return false;
