@@ -20,6 +20,7 @@
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/PointerTouch.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
@@ -35,7 +36,7 @@ namespace
 {
 const char* const kUsage = "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
                            "[--profile FILE] [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]... "
-                           "[--device-events FILE] [--gl-check] [--check-seams]\n";
+                           "[--device-events FILE] [--gl-check] [--check-seams] [--audio-wav FILE]\n";
 
 // What the frames and the final report need; the process has one player.
 PlayerOptions s_Options;
@@ -238,6 +239,8 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
             options.bundle = argv[++i];
         else if (option == "--device-events" && hasValue)
             options.deviceEvents = argv[++i];
+        else if (option == "--audio-wav" && hasValue)
+            options.audioWav = argv[++i];
         else if (option == "--load-builtin" && hasValue)
         {
             const std::string request = argv[++i];
@@ -298,6 +301,11 @@ int HalvoPlayerMain(int argc, char** argv)
     if (window && !options.framesGiven)
         options.frames = 0;
     SetPlatformWindowRequested(window);
+    // The window is heard when a sound device answers; a headless run has no sound, or writes the mix.
+    if (!options.audioWav.empty())
+        AudioManager::SetOutputOptions(AudioManager::kOutputWav, MakeAbsolute(options.audioWav));
+    else
+        AudioManager::SetOutputOptions(window ? AudioManager::kOutputDevice : AudioManager::kOutputNoSound, "");
     s_Options = options;
     if (!options.userRoot.empty())
         SetPlatformUserRoot(MakeAbsolute(options.userRoot));

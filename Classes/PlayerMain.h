@@ -58,6 +58,8 @@ struct PlayerOptions
     std::string profile;
     std::string bundle;
     std::string deviceEvents;
+    // --audio-wav: the master mix goes to this WAV file, each frame mixing its delta time.
+    std::string audioWav;
     int frames = 10;
     // --frames was given: a window runs that many frames too, else until it closes.
     bool framesGiven = false;

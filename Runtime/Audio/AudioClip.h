@@ -1,15 +1,18 @@
 #pragma once
-// A sound asset (class id 83). This build has no audio kit and no sound decoding: a clip carries sound only
-// when a script makes it (InitUserSound), as 32-bit float sample frames in the engine's software output
-// (SoftwareAudioSystem). Sources get paused channels over that sound from CreateChannel. Reading sound
-// files, streaming and the scripts' sample callbacks come with the audio kit.
+// A sound asset (class id 83): the encoded bytes of a sound file (WAV, AIFF, FLAC, Ogg Vorbis, MP3) that
+// become one audio-kit sound, or a script-made clip whose samples come from the script's callbacks. It
+// hands paused kit channels to sources: all plays of a decoded or compressed sample share one kit sound,
+// while a stream gets a kit sound per simultaneous play. Scripts read and write its samples.
 //
-// Main thread only.
+// Main thread only, but for the PCM callbacks of script-made clips, which the kit may call on its mixer
+// thread.
 
 #include <cstdint>
-#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "Runtime/Audio/SoftwareAudioSystem.h"
+#include "External/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 
 class AudioClip : public NamedObject
@@ -19,14 +22,26 @@ public:
     ~AudioClip() override;
 
     int GetClassID() const override;
+    // Creates the sound unless the mode has bit 2 and the clip has a sound already.
+    void PostLoad(int mode) override;
     void TransferWrite(BinaryWriteTransfer& transfer) override;
     void TransferRead(BinaryReadTransfer& transfer) override;
     void TransferRemapPPtrs(PPtrRemapTransfer& transfer) override;
     void TransferTypeTree(TypeTreeTransfer& transfer) override;
 
-    // Makes this a script-made clip of frames × channels float samples (all zero) with the name; the old
-    // sound goes first. A stream clip keeps no samples here (its data would come from the script's reader).
-    // The values come from scripts: 1 to kMaxUserClipChannels channels, a length from 0 on with at most
+    // (Re)creates the kit sound from the stored bytes (or the script's callbacks); false without a sound.
+    bool Load();
+    // The audio restart: the sound again.
+    void Reload();
+    // Stops every channel of the clip's sounds and releases them.
+    void ReleaseSounds();
+    // A new paused channel for a source, or a null channel.
+    AudioKit::Channel CreateChannel();
+    uint32_t GetCreationMode() const;
+    size_t GetRuntimeMemorySize() const;
+
+    // Makes this a script-made clip of frames sample frames with the name; the old sound goes first. The
+    // values come from scripts: 1 to kMaxUserClipChannels channels, a length from 0 on with at most
     // kMaxUserClipSamples samples over all channels, and a frequency from 1 on; anything else is refused
     // with a logged error, leaves the clip as it was and answers false.
     bool InitUserSound(const char* name, int frames, int channels, int frequency, bool is3D, bool stream);
@@ -34,10 +49,10 @@ public:
     // 256 MB of float samples: 25 minutes of 44.1 kHz mono, or 3 minutes of 8 channels.
     static const int64_t kMaxUserClipSamples = int64_t(1) << 26;
 
-    // Samples of frames sample frames starting at frame offset, channels interleaved. A streamed clip is
-    // refused ("Cannot get data from streamed sample" / "Cannot set data on streamed sample"), so is an
-    // offset outside the clip; a count running past the clip's end is cut there with a warning. Nothing
-    // without a sound.
+    // frames sample frames from frame offset on, channels interleaved, converted from and to the sound's
+    // format. A stream is refused ("Cannot get data from streamed sample" / "Cannot set data on streamed
+    // sample"), so is an offset outside the clip; a count running past the clip's end is cut there with a
+    // warning. Nothing without a sound.
     void GetData(float* data, uint32_t frames, int offset) const;
     void SetData(const float* data, uint32_t frames, int offset);
 
@@ -45,39 +60,76 @@ public:
     bool ReadyToPlay() const { return true; }
     int GetFrequency() const { return m_Frequency; }
     int GetChannelCount() const { return m_Channels; }
-    // 0 for a streamed script-made clip and without a sound.
+    int GetBitsPerSample() const { return m_BitsPerSample; }
+    // The kit's length in PCM samples; 0 without a sound.
     int GetSampleCount() const;
-    // The sound's length in whole milliseconds, in seconds; 0 where GetSampleCount is 0.
+    // The kit's length in milliseconds / 1000; 0 without a sound.
     float GetLengthSec() const;
     bool Is3D() const { return m_3D; }
     bool IsScriptMade() const { return m_ScriptMade; }
-    // A script-made clip whose samples would stream from the script.
-    bool IsStreamedUserClip() const { return m_ScriptMade && m_Stream; }
+    bool IsStreamedUserClip() const { return m_ScriptMade && m_UserStream; }
+    AudioKit::Sound* GetSound() const { return m_Sound; }
+    size_t GetStreamInstanceCount() const { return m_StreamData.size(); }
 
-    // A new paused channel over the clip's sound in the audio manager's output; kNoAudioChannel without a
-    // sound or an audio manager.
-    AudioChannelHandle CreateChannel();
-    // Stops every channel of the clip's sound and drops the sound.
-    void ReleaseSounds();
+    void SetAudioData(const std::vector<uint8_t>& bytes, int stream, bool is3D)
+    {
+        m_AudioData = bytes;
+        m_Stream = stream;
+        m_3D = is3D;
+    }
+    const std::vector<uint8_t>& GetAudioData() const { return m_AudioData; }
+    int GetStreamMode() const { return m_Stream; }
+    int GetFormat() const { return m_Format; }
+    int GetType() const { return m_Type; }
 
-    // NamedObject's fields only: the clip's stored form comes with the sound formats.
+    // What the scripting layer keeps for the PCM callbacks of a script-made clip.
+    void* GetScriptDomain() const { return m_ScriptDomain; }
+    void SetScriptDomain(void* domain) { m_ScriptDomain = domain; }
+    void* m_PCMReaderCallback = nullptr;
+    void* m_PCMSetPositionCallback = nullptr;
+
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
 
     static int GetClassIDStatic() { return CLASS_AudioClip; }
     static const char* GetClassStringStatic() { return "AudioClip"; }
 
 private:
-    std::unique_ptr<SoftwareSound> m_Sound;
+    AudioKit::Sound* CreateSound();
+
+    int m_Format;
+    int m_Type;
+    bool m_3D;
+    bool m_UseHardware;
+    int m_Stream;
+    std::vector<uint8_t> m_AudioData;
+
     int m_Frequency;
     int m_Channels;
-    bool m_3D;
+    int m_BitsPerSample;
+    AudioKit::Sound* m_Sound;
+    std::vector<std::pair<AudioKit::Sound*, AudioKit::Channel>> m_StreamData;
+    std::string m_ResourcePath;
+    uint32_t m_ResourceOffset;
+    uint32_t m_ResourceSize;
+    // The mode the sound was made with: the type read back from the kit does not change how it plays.
+    uint32_t m_CreationMode;
     bool m_ScriptMade;
-    bool m_Stream;
+    int m_UserLengthSamples;
+    bool m_UserStream;
+    void* m_ScriptDomain;
 };
 
 template <class TransferFunction> inline void AudioClip::Transfer(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
+    transfer.Transfer(m_Format, "m_Format", 0x10);
+    transfer.Transfer(m_Type, "m_Type", 0x10);
+    transfer.Transfer(m_3D, "m_3D", 0x10);
+    transfer.Transfer(m_UseHardware, "m_UseHardware", 0x10);
+    transfer.Align();
+    transfer.Transfer(m_Stream, "m_Stream", 0x10);
+    transfer.Transfer(m_AudioData, "m_AudioData");
+    transfer.Align();
 }
 
 // Registers NamedObject first when it is missing.

@@ -91,7 +91,7 @@ void AudioSource_Play(ScriptingObjectWrapper* self, uint64_t delay)
     if (delay != 0)
     {
         AudioManager* manager = GetAudioManagerPtr();
-        const double rate = manager != nullptr ? manager->GetSoftwareFormat().sampleRate : 44100.0;
+        const double rate = manager != nullptr ? manager->GetOutputSampleRate() : 44100.0;
         // Past 2^62 output samples (three million years at 44.1 kHz) the start would wrap the output clock.
         const double converted = rate / 44100.0 * static_cast<double>(delay);
         delay = static_cast<uint64_t>(converted < kMaxPlayDelay ? converted : kMaxPlayDelay);

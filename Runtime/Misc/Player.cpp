@@ -288,7 +288,14 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
     if (AudioManager* audio = GetAudioManager())
     {
         // No sound device pulls the output: the frame's elapsed time is mixed here, so the output clock runs.
-        audio->PullOutput(GetTimeSinceStartup());
+        // The WAV writer takes the frame's delta time, so the file follows game time.
+        if (AudioManager::GetOutputMode() == AudioManager::kOutputWav)
+        {
+            TimeManager* time = GetTimeManager();
+            audio->AdvanceOutput(time != nullptr ? time->GetDeltaTime() : 0.0);
+        }
+        else
+            audio->PullOutput(GetTimeSinceStartup());
         audio->Update();
     }
     ParticleEmitter::UpdateAllEmitters();

@@ -133,8 +133,8 @@ void RegisterAllEngineClasses()
     Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
     Register(CLASS_AnimationClip, &RegisterClass_AnimationClip, &AnimationClip::InitializeClass);
     // WorldParticleCollider 76
-    Register(CLASS_AudioListener, &RegisterClass_AudioListener);
-    Register(CLASS_AudioSource, &RegisterClass_AudioSource);
+    Register(CLASS_AudioListener, &RegisterClass_AudioListener, &AudioListener::InitializeClass);
+    Register(CLASS_AudioSource, &RegisterClass_AudioSource, &AudioSource::InitializeClass);
     Register(CLASS_AudioClip, &RegisterClass_AudioClip);
     // ParticleEmitter 88
     Register(CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, &GUILayer::CleanupClass);

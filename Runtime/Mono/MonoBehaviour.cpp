@@ -1,5 +1,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Mono/ScriptAudio.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +207,9 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label)
 
 MonoBehaviour::~MonoBehaviour()
 {
+    // The filter's DSP goes first: its release waits for a read callback running on the mixer thread.
+    delete m_AudioCustomFilter;
+    m_AudioCustomFilter = nullptr;
     // Other threads look objects up and wrap them under the object lock.
     LockObjectMutex();
     ReleaseMonoInstance();
@@ -1147,8 +1153,16 @@ bool IsWakingScriptBehaviourWithin(Object& object)
     return false;
 }
 
+AudioCustomFilter* MonoBehaviour::GetOrCreateAudioCustomFilter()
+{
+    if (m_AudioCustomFilter == nullptr && GetMethod(kScriptAudioFilterRead) != nullptr && IsGameObjectActiveNow())
+        m_AudioCustomFilter = new AudioCustomFilter(this);
+    return m_AudioCustomFilter;
+}
+
 void InstallMonoBehaviourHost()
 {
+    InstallScriptAudio();
     InstallScriptFieldTransfer();
     InstallScriptGUIPass();
     InstallScriptImageFilters();

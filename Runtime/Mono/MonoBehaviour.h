@@ -94,6 +94,7 @@ void SetMonoBehaviourSubsystemHooks(const MonoBehaviourSubsystemHooks& hooks);
 const MonoBehaviourSubsystemHooks& GetMonoBehaviourSubsystemHooks();
 
 struct Coroutine;
+class AudioCustomFilter;
 
 class MonoBehaviour : public Behaviour
 {
@@ -130,6 +131,10 @@ public:
     void ReleaseScriptInstance();
 
     MonoObject* GetInstance() const;
+    // The script's audio filter (OnAudioFilterRead), owned by the behaviour; made on demand only while the
+    // game object is active. Main thread.
+    AudioCustomFilter* GetAudioCustomFilter() const { return m_AudioCustomFilter; }
+    AudioCustomFilter* GetOrCreateAudioCustomFilter();
     // The instance still holds its native pointer (a script that destroyed its object disconnects it).
     bool IsInstanceConnected() const;
     MonoClass* GetClass() const { return m_Class; }
@@ -204,6 +209,7 @@ private:
     bool m_DidStart;
     bool m_UseGUILayout;
     bool m_IsDestroying;
+    AudioCustomFilter* m_AudioCustomFilter = nullptr;
 };
 
 // The behaviours whose OnGUI the GUI pass calls, in joining order. Behaviours with OnRenderObject join the

@@ -30,6 +30,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
+#include "tools/SampleData/SampleAudio.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleTextMesh.h"
@@ -725,6 +726,7 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
     gameObjects.push_back(CreateSampleLight());
     gameObjects.push_back(CreateGUITexture(writer, made));
     AddSampleSkinnedBar(writer, made, builtins, gameObjects);
+    AddSampleAudio(writer, made, gameObjects, kSampleCameras[0].name);
     if (RenderSettings* settings = CreateSampleRenderSettings(made))
         writer.AddSceneObject(0, *settings);
     for (Halvo::GameObject* gameObject : gameObjects)

@@ -1,4 +1,5 @@
 #include "tools/SampleData/SampleScripts.h"
+#include "tools/SampleData/SampleAudio.h"
 #include "tools/SampleData/SampleEaseScript.h"
 #include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
@@ -255,8 +256,21 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         LogFailure(std::string("The level has no cube ") + kSampleCubeName, __LINE__);
         return false;
     }
+    ScriptObjectSpec click;
+    click.className = kSampleClickClass;
+    for (Object* object : made)
+    {
+        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
+        if (gameObject != nullptr && std::string(gameObject->GetName()) == GetSampleAudio().clickName)
+            click.gameObject = gameObject;
+    }
+    if (click.gameObject == nullptr)
+    {
+        LogFailure(std::string("The level has no click object ") + GetSampleAudio().clickName, __LINE__);
+        return false;
+    }
     return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
-                            {spec, button, SampleEaseObject(), bender, meshes, text, cube});
+                            {spec, button, SampleEaseObject(), bender, meshes, text, cube, click});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -3,272 +3,377 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/Audio/AudioClip.h"
-#include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Audio/AudioSource.h"
-#include "Runtime/Audio/SoftwareAudioSystem.h"
-#include "Runtime/BaseClasses/EditorExtension.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/BaseClasses/NamedObject.h"
-#include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Graphics/Transform.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "tests/LogCapture.h"
-#include "tests/ManagerTest.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioScriptHooks.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "tests/Runtime/Audio/AudioTestFixture.h"
+
+using namespace audiotest;
 
 namespace
 {
-// The first output sample of each mixed frame, one frame per mix.
-std::vector<float> MixFrames(SoftwareAudioSystem& system, int frames)
-{
-    std::vector<float> firsts;
-    std::vector<float> frame(static_cast<size_t>(system.GetSoftwareFormat().channels));
-    for (int i = 0; i < frames; ++i)
-    {
-        system.Mix(frame.data(), 1);
-        firsts.push_back(frame[0]);
-    }
-    return firsts;
-}
-
-// A ramp 1, 2, 3, ... over one channel.
-SoftwareSound Ramp(uint32_t frames, int frequency)
-{
-    SoftwareSound sound(frames, 1, frequency, false);
-    for (uint32_t i = 0; i < frames; ++i)
-        sound.GetSamples()[i] = static_cast<float>(i + 1);
-    return sound;
-}
-
-TEST(SoftwareAudioSystemTest, ChannelsPlayFromTheirStartAtTheirFrequency)
-{
-    SoftwareAudioSystem system;
-    ASSERT_TRUE(system.SetSoftwareFormat(8, 2));
-    SoftwareSound sound = Ramp(4, 8);
-
-    const struct
-    {
-        float frequency;
-        bool loop;
-        uint64_t start;
-        float volume;
-        std::vector<float> heard;
-    } cases[] = {
-        {8.0f, false, 0, 1.0f, {1, 2, 3, 4, 0, 0}},
-        {4.0f, false, 0, 1.0f, {1, 1, 2, 2, 3, 3}},
-        {8.0f, true, 0, 0.5f, {0.5f, 1, 1.5f, 2, 0.5f, 1}},
-        {8.0f, false, 2, 1.0f, {0, 0, 1, 2, 3, 4}},
-    };
-    for (const auto& c : cases)
-    {
-        const AudioChannelHandle channel = system.PlaySound(&sound, true);
-        ASSERT_NE(kNoAudioChannel, channel);
-        system.SetFrequency(channel, c.frequency);
-        system.SetLoop(channel, c.loop);
-        system.SetVolume(channel, c.volume);
-        system.SetStartClock(channel, system.GetDSPClock() + c.start);
-        // Paused: silent, and the clock still runs.
-        EXPECT_EQ((std::vector<float>{0}), MixFrames(system, 1));
-        system.SetStartClock(channel, system.GetDSPClock() + c.start);
-        system.SetPaused(channel, false);
-        EXPECT_EQ(c.heard, MixFrames(system, 6)) << c.frequency << " " << c.loop << " " << c.start;
-        bool playing = false;
-        // A channel that ran off the end of its sound is gone; a looping one plays on.
-        EXPECT_EQ(c.loop || c.frequency < 8.0f, system.IsPlaying(channel, &playing));
-        system.Stop(channel);
-        EXPECT_FALSE(system.IsPlaying(channel, &playing));
-    }
-
-    // A mono sound fills every output channel.
-    const AudioChannelHandle channel = system.PlaySound(&sound, false);
-    float frame[2] = {};
-    system.Mix(frame, 1);
-    EXPECT_EQ(1.0f, frame[0]);
-    EXPECT_EQ(1.0f, frame[1]);
-    system.ReleaseSound(&sound);
-    bool playing = false;
-    EXPECT_FALSE(system.IsPlaying(channel, &playing));
-
-    LogCapture log;
-    EXPECT_FALSE(system.SetSoftwareFormat(0, 2));
-    EXPECT_TRUE(log.HasMessage("The audio output needs a sample rate and a channel count of at least 1."));
-    EXPECT_EQ(8, system.GetSoftwareFormat().sampleRate);
-}
-
-class AudioSourceTest : public ManagerTest
+class AudioSourceTest : public AudioFixture
 {
 protected:
-    AudioSourceTest()
-        : ManagerTest({{CLASS_EditorExtension, &RegisterClass_EditorExtension},
-                       {CLASS_GameObject, &RegisterClass_GameObject},
-                       {CLASS_Component, &RegisterClass_Component},
-                       {CLASS_Behaviour, &RegisterClass_Behaviour},
-                       {CLASS_Transform, &RegisterClass_Transform},
-                       {CLASS_NamedObject, &RegisterClass_NamedObject},
-                       {CLASS_AudioManager, &RegisterClass_AudioManager},
-                       {CLASS_AudioListener, &RegisterClass_AudioListener},
-                       {CLASS_AudioSource, &RegisterClass_AudioSource},
-                       {CLASS_AudioClip, &RegisterClass_AudioClip},
-                       {CLASS_AudioBehaviour, &RegisterClass_AudioBehaviour}})
-    {
-    }
-
     void SetUp() override
     {
-        ManagerTest::SetUp();
-        m_Audio = MakeManager<AudioManager>(CLASS_AudioManager, ManagerTable::kAudioManager);
-        ASSERT_NE(nullptr, m_Audio);
-        ASSERT_TRUE(m_Audio->SetOutputSampleRate(100));
-        m_Clip = static_cast<AudioClip*>(Object::CreateByClassID(CLASS_AudioClip, 0, kMemBaseObject, CreateAndRegister));
-        ASSERT_NE(nullptr, m_Clip);
-        m_Clip->InitUserSound("ramp", 10, 1, 100, false, false);
+        AudioFixture::SetUp();
         std::vector<float> ramp;
         for (int i = 1; i <= 10; ++i)
-            ramp.push_back(static_cast<float>(i));
-        m_Clip->SetData(ramp.data(), 10, 0);
+            ramp.push_back(static_cast<float>(i) / 16.0f);
+        m_Clip = UserClip(ramp, 44100);
     }
-
-    void TearDown() override
+    // The first sample of each frame, one frame per mix, over the centre gain.
+    std::vector<float> Firsts(int frames)
     {
-        for (Halvo::GameObject* gameObject : m_GameObjects)
-            DestroyObjectChecked(gameObject);
-        DestroyObjectChecked(m_Clip);
-        ManagerTest::TearDown();
+        std::vector<float> out;
+        for (int i = 0; i < frames; ++i)
+            out.push_back(std::round(Mix(1)[0] / kCentre * 16.0f));
+        return out;
     }
-
-    template <class T> T* Add(const char* component)
-    {
-        Halvo::GameObject* gameObject = CreateGameObject("Audio", "Transform", component, nullptr);
-        EXPECT_NE(nullptr, gameObject);
-        if (gameObject == nullptr)
-            return nullptr;
-        m_GameObjects.push_back(gameObject);
-        return gameObject->QueryComponentExactType<T>();
-    }
-
-    AudioManager* m_Audio = nullptr;
     AudioClip* m_Clip = nullptr;
-    std::vector<Halvo::GameObject*> m_GameObjects;
 };
 
-TEST_F(AudioSourceTest, PitchLoopAndPlayerPauseReachTheChannel)
+TEST_F(AudioSourceTest, PlayResumesAPausedSourceAndRestartsAPlayingOne)
 {
     AudioSource* source = Add<AudioSource>("AudioSource");
     ASSERT_NE(nullptr, source);
     source->SetClip(m_Clip);
-    source->SetPitch(0.5f);
     source->SetLoop(true);
     source->Play(0);
     EXPECT_TRUE(m_Audio->IsStartingSource(*source));
     m_Audio->Update();
-    SoftwareAudioSystem& system = m_Audio->GetAudioSystem();
-    float frequency = 0.0f;
-    ASSERT_TRUE(system.GetFrequency(source->GetChannel(), &frequency));
-    EXPECT_EQ(50.0f, frequency);
-    EXPECT_EQ((std::vector<float>{1, 1, 2}), MixFrames(system, 3));
+    EXPECT_TRUE(m_Audio->IsPlayingSource(*source));
+    EXPECT_EQ((std::vector<float>{1, 2, 3}), Firsts(3));
+    // Paused by request, then played: where it stood.
+    source->Pause();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ((std::vector<float>{0, 0}), Firsts(2));
+    const AudioKit::Channel channel = source->GetChannel();
+    source->Play(0);
+    EXPECT_EQ(channel, source->GetChannel());
+    EXPECT_EQ((std::vector<float>{4, 5}), Firsts(2));
+    // Played while playing: from 0 on a new channel.
+    source->Play(0);
+    m_Audio->Update();
+    EXPECT_NE(channel, source->GetChannel());
+    EXPECT_EQ((std::vector<float>{1, 2}), Firsts(2));
 
-    // The player's pause holds the position; the resume plays on from it.
+    // The player's pause holds the position, the resume plays on from it; loops wrap.
     m_Audio->SetPause(true);
-    EXPECT_FALSE(m_Audio->IsPlayingSource(*source));
-    EXPECT_EQ((std::vector<float>{0, 0}), MixFrames(system, 2));
+    EXPECT_TRUE(m_Audio->IsPausedSource(*source));
+    EXPECT_EQ((std::vector<float>{0, 0}), Firsts(2));
     m_Audio->SetPause(false);
     EXPECT_TRUE(m_Audio->IsPlayingSource(*source));
-    EXPECT_TRUE(source->IsPlaying());
-    EXPECT_EQ((std::vector<float>{2, 3}), MixFrames(system, 2));
-
-    // Looping past the end: from frame 2.5 on at full rate, the eighth frame wraps to 0.5.
-    source->SetPitch(1.0f);
-    EXPECT_EQ((std::vector<float>{3, 4, 5, 6, 7, 8, 9, 10, 1, 2}), MixFrames(system, 10));
-    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ((std::vector<float>{3, 4, 5, 6, 7, 8, 9, 10, 1, 2}), Firsts(10));
+    // A channel the kit dropped is forgotten by the frame's upkeep, and Play starts again.
+    source->GetChannel().stop();
+    m_Audio->Update();
+    EXPECT_TRUE(source->GetChannel().IsNull());
+    source->Play(0);
+    m_Audio->Update();
+    EXPECT_EQ((std::vector<float>{1}), Firsts(1));
 }
 
-TEST_F(AudioSourceTest, PlayOnAwakeAndDisabledSources)
+TEST_F(AudioSourceTest, DisabledSourcesAndSourcesWithoutAClip)
 {
     AudioSource* source = Add<AudioSource>("AudioSource");
     ASSERT_NE(nullptr, source);
+    {
+        // No clip and no filter: nothing plays and nothing is logged.
+        LogCapture log;
+        source->Play(0);
+        EXPECT_TRUE(source->GetChannel().IsNull());
+        EXPECT_FALSE(m_Audio->IsStartingSource(*source));
+        EXPECT_TRUE(log.Entries().empty());
+    }
     source->SetClip(m_Clip);
-    // Joining the managers plays a source set to play on awake.
+    // Joining the managers plays a source set to play on awake (the world is playing in the suite).
     source->SetEnabled(false);
-    EXPECT_EQ(kNoAudioChannel, source->GetChannel());
-    source->SetEnabled(true);
-    EXPECT_NE(kNoAudioChannel, source->GetChannel());
-    EXPECT_TRUE(m_Audio->IsStartingSource(*source));
-    // Leaving them stops it.
-    source->SetEnabled(false);
-    EXPECT_EQ(kNoAudioChannel, source->GetChannel());
-    EXPECT_FALSE(m_Audio->IsStartingSource(*source));
-    EXPECT_EQ(0u, m_Audio->GetAudioSystem().GetChannelCount());
-
+    EXPECT_TRUE(source->GetChannel().IsNull());
     LogCapture log;
     source->Play(0);
-    EXPECT_EQ(1u, log.CountMessages("Can not play a disabled audio source"));
-    EXPECT_EQ(kNoAudioChannel, source->GetChannel());
+    source->PlayOneShot(*m_Clip, 1.0f);
+    EXPECT_EQ(2u, log.CountMessages("Can not play a disabled audio source"));
+    EXPECT_TRUE(source->GetChannel().IsNull());
+    EXPECT_EQ(0u, source->GetOneShotCount());
+    int playing = -1;
+    m_Audio->GetFMODSystem()->getChannelsPlaying(&playing);
+    EXPECT_EQ(0, playing);
 
     // Destroying a playing source stops its channels.
     source->SetEnabled(true);
+    source->Play(0);
     source->PlayOneShot(*m_Clip, 1.0f);
-    EXPECT_EQ(2u, m_Audio->GetAudioSystem().GetChannelCount());
+    m_Audio->GetFMODSystem()->getChannelsPlaying(&playing);
+    EXPECT_EQ(2, playing);
     DestroyObjectChecked(m_GameObjects.back());
     m_GameObjects.pop_back();
-    EXPECT_EQ(0u, m_Audio->GetAudioSystem().GetChannelCount());
+    m_Audio->GetFMODSystem()->getChannelsPlaying(&playing);
+    EXPECT_EQ(0, playing);
 }
 
-TEST_F(AudioSourceTest, PulledOutputFollowsRealTimeAndStartsADelayedSource)
+TEST_F(AudioSourceTest, ChannelsGoThroughTheSourcesGroupsUnderMainMix)
 {
-    // 128 Hz: every time below is exact in binary, so the frame counts are too.
-    ASSERT_TRUE(m_Audio->SetOutputSampleRate(128));
-    SoftwareAudioSystem& system = m_Audio->GetAudioSystem();
-    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    AudioSource* source = Add<AudioSource>("AudioSource");
+    source->SetClip(m_Clip);
+    source->Play(0);
+    ASSERT_NE(nullptr, source->GetWetGroup());
+    AudioKit::ChannelGroup* parent = nullptr;
+    source->GetWetGroup()->getParentGroup(&parent);
+    EXPECT_EQ(parent, m_Audio->GetChannelGroup_FX_All());
+    source->GetDryGroup()->getParentGroup(&parent);
+    EXPECT_EQ(parent, m_Audio->GetChannelGroup_FX_All());
+    AudioKit::ChannelGroup* group = nullptr;
+    source->GetChannel().getChannelGroup(&group);
+    EXPECT_EQ(group, source->GetWetGroup());
+    source->SetBypassEffects(true);
+    source->GetChannel().getChannelGroup(&group);
+    EXPECT_EQ(group, source->GetDryGroup());
+    // The main mix's volume scales every source.
+    m_Audio->Update();
+    m_Audio->SetVolume(0.5f);
+    EXPECT_NEAR(Mix(1)[0], 0.5f * kCentre / 16.0f, 1e-6f);
+    EXPECT_EQ(source, AudioSource::FromChannel(source->GetChannel()));
+    source->PlayOneShot(*m_Clip, 1.0f);
+    EXPECT_EQ(source, AudioSource::FromChannel(source->GetOneShotChannel(0)));
+    EXPECT_EQ(nullptr, AudioSource::FromChannel(AudioKit::Channel()));
+}
+
+TEST_F(AudioSourceTest, RolloffGainThroughTheKitsCallback)
+{
+    AudioSource* source = Add<AudioSource>("AudioSource");
+    source->SetClip(m_Clip);
+    source->Play(0);
+    const AudioKit::Channel channel = source->GetChannel();
+    ASSERT_FALSE(channel.IsNull());
     const struct
     {
-        double time;
-        uint64_t clock;
-    } pulls[] = {
-        {5.0, 0},           // the first pull only notes the time
-        {5.25, 32},         // a quarter second
-        {5.25390625, 32},   // half a frame is kept ...
-        {5.2578125, 33},    // ... and completed by the next pull
-        {4.0, 33},          // time going backwards pulls nothing
-        {4.5, 97},
-        {100.0, 225},       // a stall pulls at most a second
-        {kNaN, 225},
-        {100.125, 241},
+        int mode;
+        float minDistance;
+        float maxDistance;
+        float distance;
+        float gain;
+    } cases[] = {
+        {0, 2.0f, 500.0f, 4.0f, 0.5f},
+        {0, 0.0f, 500.0f, 0.0f, 0.0f},
+        {0, 0.0f, 500.0f, 10.0f, 0.0f},
+        {1, 5.0f, 5.0f, 3.0f, 1.0f},
+        {1, 0.0f, 10.0f, 7.5f, 0.25f},
+        {2, 0.0f, 8.0f, 2.0f, 0.84375f},
+        {0, 2.0f, 500.0f, 1.0f, 1.0f},
+        {3, 1.0f, 500.0f, 100.0f, 1.0f},
     };
-    for (const auto& pull : pulls)
+    for (const auto& c : cases)
     {
-        m_Audio->PullOutput(pull.time);
-        EXPECT_EQ(system.GetDSPClock(), pull.clock) << pull.time;
+        source->SetRolloffMode(c.mode);
+        source->SetMaxDistance(c.maxDistance);
+        source->SetMinDistance(c.minDistance);
+        EXPECT_FLOAT_EQ(c.gain, AudioSource::GetRolloffGain(channel, c.distance))
+            << c.mode << " " << c.minDistance << " " << c.distance;
     }
-
-    // A source delayed by 32 output frames starts at clock 273; the 10 frames of the 100 Hz clip last 12.8
-    // output frames, so it is over once the pulls pass clock 285.8.
-    AudioSource* source = Add<AudioSource>("AudioSource");
-    ASSERT_NE(nullptr, source);
-    source->SetClip(m_Clip);
-    source->Play(32);
-    m_Audio->Update();
-    uint64_t start = 0;
-    ASSERT_TRUE(system.GetStartClock(source->GetChannel(), &start));
-    EXPECT_EQ(start, 273u);
-    m_Audio->PullOutput(100.25);
-    EXPECT_EQ(system.GetDSPClock(), 257u);
-    EXPECT_TRUE(source->IsPlaying());
-    m_Audio->PullOutput(100.5);
-    EXPECT_EQ(system.GetDSPClock(), 289u);
-    EXPECT_FALSE(source->IsPlaying());
+    // The rolloff scale stretches the logarithmic mode only.
+    m_Audio->SetRolloffScale(2.0f);
+    source->SetRolloffMode(0);
+    source->SetMinDistance(1.0f);
+    EXPECT_FLOAT_EQ(1.0f / 5.0f, AudioSource::GetRolloffGain(channel, 3.0f));
+    EXPECT_EQ(0.0f, AudioSource::GetRolloffGain(AudioKit::Channel(), 3.0f));
 }
 
-TEST_F(AudioSourceTest, ListenersJoinWhileEnabled)
+TEST_F(AudioSourceTest, StoredFormKeepsTheFieldsAndConsistencyClampsThem)
+{
+    AudioSource* source = Add<AudioSource>("AudioSource");
+    source->SetMinDistance(3.0f);
+    source->SetPriority(300);
+    EXPECT_EQ(255, source->GetPriority());
+    source->GetRolloffCustomCurve().AddKey(Keyframe<float>(0.5f, 0.25f));
+    dynamic_array<uint8_t> data;
+    ASSERT_TRUE(WriteObjectToVector(*source, data));
+    // A detached copy: the stored game object link would tie it to the first one's.
+    AudioSource* copy =
+        static_cast<AudioSource*>(Object::CreateByClassID(CLASS_AudioSource, 0, kMemBaseObject, CreateAndRegister));
+    ASSERT_TRUE(ReadObjectFromVector(*copy, data));
+    copy->SetGameObjectInternal(nullptr);
+    EXPECT_EQ(3.0f, copy->GetMinDistance());
+    EXPECT_EQ(255, copy->GetPriority());
+    EXPECT_EQ(3, copy->GetRolloffCustomCurve().GetKeyCount());
+    EXPECT_EQ(1, copy->GetPanLevelCustomCurve().GetKeyCount());
+    copy->Reset();
+    EXPECT_EQ(2, copy->GetRolloffCustomCurve().GetKeyCount());
+    EXPECT_EQ(1.0f, copy->GetRolloffCustomCurve().GetKey(0).value);
+    EXPECT_EQ(0.0f, copy->GetSpreadCustomCurve().GetKey(0).value);
+    EXPECT_EQ(128, copy->GetPriority());
+    EXPECT_FLOAT_EQ(500.0f, copy->GetMaxDistance());
+    DestroySingleObject(copy);
+}
+
+TEST_F(AudioSourceTest, VelocityComesFromTheBodyOrFromTheMovePerFrame)
+{
+    AudioListener* listener = Add<AudioListener>("AudioListener");
+    ASSERT_NE(nullptr, listener);
+    AudioSource* source = Add<AudioSource>("AudioSource");
+    source->SetClip(m_Clip);
+    source->SetLoop(true);
+    source->Play(0);
+    m_Time->SetTime(1.0);
+    m_Time->SetTime(1.0 + 1.0 / 30.0);
+    m_Audio->Update();
+    Transform* transform = source->GetGameObjectPtr()->GetTransformPtr();
+    transform->SetPosition(Vector3f(0.0f, 0.0f, 1.0f));
+    m_Audio->Update();
+    EXPECT_NEAR(30.0f, source->GetVelocity().z, 0.01f);
+    // A listener that moves 1 unit in a 1/30 s frame moves at 30 units a second.
+    listener->GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    m_Audio->Update();
+    EXPECT_NEAR(30.0f, listener->GetVelocity().x, 0.01f);
+    EXPECT_NEAR(0.0f, source->GetVelocity().z, 0.01f);
+    // With a body, its velocity.
+    AudioSource::SetBodyVelocityHook(
+        [](Halvo::GameObject&, Vector3f* velocity)
+        {
+            *velocity = Vector3f(0.0f, 7.0f, 0.0f);
+            return true;
+        });
+    m_Audio->Update();
+    EXPECT_EQ(7.0f, source->GetVelocity().y);
+    AudioSource::SetBodyVelocityHook(nullptr);
+}
+
+TEST_F(AudioSourceTest, ListenersJoinWhileEnabledAndTheLastEnabledIsMeasuredAgainst)
 {
     AudioListener* first = Add<AudioListener>("AudioListener");
     AudioListener* second = Add<AudioListener>("AudioListener");
     ASSERT_NE(nullptr, first);
     ASSERT_NE(nullptr, second);
     EXPECT_EQ(second, m_Audio->GetFirstListener());
+    first->GetGameObjectPtr()->GetTransformPtr()->SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    // A source's pan level follows its distance to the most recently enabled listener.
+    AudioSource* source = Add<AudioSource>("AudioSource");
+    source->GetPanLevelCustomCurve().AddKey(Keyframe<float>(1.0f, 0.0f));
+    source->SetMaxDistance(10.0f);
+    source->SetClip(m_Clip);
+    source->Play(0);
+    m_Audio->Update();
     second->SetEnabled(false);
     EXPECT_EQ(first, m_Audio->GetFirstListener());
     first->SetEnabled(false);
     EXPECT_EQ(nullptr, m_Audio->GetFirstListener());
+    second->SetEnabled(true);
+    first->SetEnabled(true);
+    EXPECT_EQ(first, m_Audio->GetFirstListener());
+}
+
+// Script filters through hooks of the test's own, as the scripting layer installs them.
+struct FakeFilters
+{
+    Halvo::Component* owner = nullptr;
+    AudioCustomFilter* filter = nullptr;
+    int reads = 0;
+    unsigned lastCount = 0;
+    bool throwing = false;
+};
+FakeFilters* g_Filters = nullptr;
+
+AudioCustomFilter* FakeGetFilter(Halvo::Component& component, bool create)
+{
+    if (&component != g_Filters->owner)
+        return nullptr;
+    if (g_Filters->filter == nullptr && create)
+        g_Filters->filter = new AudioCustomFilter(&component);
+    return g_Filters->filter;
+}
+
+bool FakeIsFilter(Halvo::Component& component)
+{
+    return &component == g_Filters->owner;
+}
+
+bool FakeInvoke(Halvo::Component&, void*, float* data, unsigned count, int)
+{
+    g_Filters->reads += 1;
+    g_Filters->lastCount = count;
+    if (g_Filters->throwing)
+        return false;
+    for (unsigned i = 0; i < count; ++i)
+        data[i] = 0.5f;
+    return true;
+}
+
+class AudioFilterTest : public AudioSourceTest
+{
+protected:
+    void SetUp() override
+    {
+        AudioSourceTest::SetUp();
+        g_Filters = &m_Filters;
+        AudioScriptHooks hooks = {};
+        hooks.getFilter = &FakeGetFilter;
+        hooks.isFilterBehaviour = &FakeIsFilter;
+        hooks.invokeFilterRead = &FakeInvoke;
+        InstallAudioScriptHooks(hooks);
+    }
+    void TearDown() override
+    {
+        delete m_Filters.filter;
+        m_Filters.filter = nullptr;
+        InstallAudioScriptHooks(AudioScriptHooks());
+        g_Filters = nullptr;
+        AudioSourceTest::TearDown();
+    }
+    FakeFilters m_Filters;
+};
+
+TEST_F(AudioFilterTest, AFilterWithoutAClipPlaysAsAThreeDChannelAndIsBypassedWhileDisabled)
+{
+    AudioSource* source = Add<AudioSource>("AudioSource");
+    // The game object's listener-less filter owner: the transform stands in for the script behaviour.
+    m_Filters.owner = source->GetGameObjectPtr()->GetTransformPtr();
+    source->Play(0);
+    ASSERT_FALSE(source->GetChannel().IsNull());
+    ASSERT_NE(nullptr, m_Filters.filter);
+    EXPECT_EQ(source, m_Filters.filter->GetPlayingSource());
+    uint32_t mode = 0;
+    source->GetChannel().getMode(&mode);
+    EXPECT_TRUE(mode & AudioKit::kMode3D);
+    m_Audio->Update();
+    // Bypassed (its behaviour disabled): silence, and the script is not called.
+    Mix(64);
+    EXPECT_EQ(0, m_Filters.reads);
+    m_Filters.filter->SetBypass(false);
+    const std::vector<float> out = Mix(64);
+    EXPECT_EQ(1, m_Filters.reads);
+    EXPECT_EQ(64u * 2u, m_Filters.lastCount);
+    EXPECT_GT(out[0], 0.0f);
+    // A script that throws is called every block and leaves the kit's buffer.
+    m_Filters.throwing = true;
+    Mix(64);
+    Mix(64);
+    EXPECT_EQ(3, m_Filters.reads);
+    source->Stop();
+    EXPECT_EQ(nullptr, m_Filters.filter->GetPlayingSource());
+    // Cleaning the filter up while its source plays stops the source.
+    m_Filters.throwing = false;
+    source->Play(0);
+    m_Filters.filter->Cleanup();
+    EXPECT_TRUE(source->GetChannel().IsNull());
+}
+
+TEST_F(AudioFilterTest, FiltersOnASourceWithAClipSitOnItsWetGroup)
+{
+    AudioSource* source = Add<AudioSource>("AudioSource");
+    m_Filters.owner = source->GetGameObjectPtr()->GetTransformPtr();
+    source->SetClip(m_Clip);
+    source->SetLoop(true);
+    source->Play(0);
+    ASSERT_NE(nullptr, m_Filters.filter);
+    m_Filters.filter->SetBypass(false);
+    m_Audio->Update();
+    const std::vector<float> out = Mix(16);
+    EXPECT_EQ(1, m_Filters.reads);
+    // The wet group's filter replaced the clip's samples.
+    EXPECT_NEAR(0.5f, out[0], 1e-6f);
+    // Bypassed: the clip again.
+    m_Filters.filter->SetBypass(true);
+    EXPECT_NEAR(kCentre * 7.0f / 16.0f, Mix(1)[0], 1e-6f);
 }
 } // namespace

@@ -11,6 +11,8 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -26,9 +28,23 @@ protected:
     void SetUp() override
     {
         BindingTest::SetUp();
-        RegisterTestClasses({&RegisterClass_NamedObject, &RegisterClass_AudioClip});
+        RegisterTestClasses({&RegisterClass_NamedObject, &RegisterClass_AudioClip, &RegisterClass_AudioManager});
         m_Manager->RebuildClassIDToScriptingClass();
+        // Clips hold their samples in the audio kit's sounds.
+        m_Audio = static_cast<AudioManager*>(
+            Object::CreateByClassID(CLASS_AudioManager, 0, kMemBaseObject, CreateAndRegister));
+        SetManagerInTable(ManagerTable::kAudioManager, m_Audio);
+        m_Audio->PostLoad(0);
     }
+
+    void TearDown() override
+    {
+        SetManagerInTable(ManagerTable::kAudioManager, nullptr);
+        DestroySingleObject(m_Audio);
+        BindingTest::TearDown();
+    }
+
+    AudioManager* m_Audio = nullptr;
 
     std::string Run(const char* name)
     {
@@ -85,12 +101,13 @@ TEST_F(ArgumentLimitsTest, HostileSizesGiveTheEnginesErrorAndAllocateNothing)
         {"clip of int.MaxValue frames and 8 channels",
          "null",
          {"Cannot create the AudioClip b with 2147483647 sample(s) of 8" + cap}},
-        // The cap holds for streamed clips too, which keep no samples here (so these cases allocate nothing).
-        {"streamed clip of 2^26 frames", "b 0x1 44100 Hz", {}},
+        // The cap holds for streamed clips too, which keep no samples (so these cases allocate nothing); their
+        // length is the one the script's callback fills.
+        {"streamed clip of 2^26 frames", "b 67108864x1 44100 Hz", {}},
         {"streamed clip of 2^26 + 1 frames",
          "null",
          {"Cannot create the AudioClip b with 67108865 sample(s) of 1" + cap}},
-        {"streamed clip of 2^25 frames and 2 channels", "b 0x2 44100 Hz", {}},
+        {"streamed clip of 2^25 frames and 2 channels", "b 33554432x2 44100 Hz", {}},
         {"clip at 0 Hz", "null", {"Cannot create the AudioClip b at 0 " + frequency}},
         {"clip at -44100 Hz", "null", {"Cannot create the AudioClip b at -44100 " + frequency}},
         {"clip data at int.MaxValue",

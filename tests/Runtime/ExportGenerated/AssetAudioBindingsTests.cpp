@@ -93,6 +93,8 @@ protected:
         m_Manager->RebuildClassIDToScriptingClass();
         m_Audio = MakeManager<AudioManager>(CLASS_AudioManager, ManagerTable::kAudioManager);
         ASSERT_NE(nullptr, m_Audio);
+        m_Audio->PostLoad(0);
+        ASSERT_NE(nullptr, m_Audio->GetFMODSystem());
         m_Resources = MakeManager<ResourceManager>(CLASS_ResourceManager, ManagerTable::kResourceManager);
         ASSERT_NE(nullptr, m_Resources);
         PlayerPrefs::SetStoreFile("");
@@ -155,11 +157,10 @@ protected:
     // Output frames mixed until the first audible one; -1 when none within the limit.
     int FramesUntilSound(int limit)
     {
-        const int channels = m_Audio->GetSoftwareFormat().channels;
-        std::vector<float> frame(static_cast<size_t>(channels));
+        std::vector<float> frame(2);
         for (int i = 0; i < limit; ++i)
         {
-            m_Audio->GetAudioSystem().Mix(frame.data(), 1);
+            m_Audio->GetFMODSystem()->mix(frame.data(), 1);
             if (frame[0] != 0.0f)
                 return i;
         }
@@ -355,7 +356,9 @@ TEST_F(AssetAudioBindingsTest, DelayedPlayWaitsInOutputSamples)
 // A script's pitch may be anything a float holds; the mix still reads only the sound's own frames.
 TEST_F(AssetAudioBindingsTest, ExtremePitchesKeepTheMixInsideTheSound)
 {
-    const int channels = m_Audio->GetSoftwareFormat().channels;
+    const int channels = 2;
+    // A mono 2D channel in the middle of the pan law.
+    const float centre = std::cos(0.785398163f);
     for (float pitch : {INFINITY, FLT_MAX, NAN, -INFINITY})
     {
         AudioSource* source = NewSource("Pitched");
@@ -372,9 +375,10 @@ TEST_F(AssetAudioBindingsTest, ExtremePitchesKeepTheMixInsideTheSound)
         Call("PlayNow", self, 1);
         m_Audio->Update();
         std::vector<float> mixed(static_cast<size_t>(64 * channels), -1.0f);
-        m_Audio->GetAudioSystem().Mix(mixed.data(), 64);
+        m_Audio->GetFMODSystem()->mix(mixed.data(), 64);
         // Every sample of the tone is 1: the looping channel plays it whatever the step.
-        EXPECT_EQ(std::vector<float>(mixed.size(), 1.0f), mixed) << pitch;
+        for (float sample : mixed)
+            ASSERT_NEAR(centre, sample, 1e-5f) << pitch;
         Call("Stop", self, 1);
     }
     EXPECT_TRUE(Logged().empty());
@@ -391,7 +395,7 @@ TEST_F(AssetAudioBindingsTest, PauseResumesWhereItStoodAndClipChangesStop)
     void* self[] = {wrapper};
     Call("PlayNow", self, 1);
     m_Audio->Update();
-    const AudioChannelHandle channel = source->GetChannel();
+    const AudioKit::Channel channel = source->GetChannel();
     EXPECT_EQ(0, FramesUntilSound(1));
     Call("Pause", self, 1);
     EXPECT_FALSE(UnboxInt(Call("IsPlaying", self, 1)) & 0xFF);
@@ -405,7 +409,7 @@ TEST_F(AssetAudioBindingsTest, PauseResumesWhereItStoodAndClipChangesStop)
     EXPECT_EQ(channel, source->GetChannel());
     void* noClip[] = {wrapper, nullptr};
     EXPECT_EQ(nullptr, Call("SwapClip", noClip, 2));
-    EXPECT_EQ(kNoAudioChannel, source->GetChannel());
+    EXPECT_TRUE(source->GetChannel().IsNull());
     EXPECT_FALSE(UnboxInt(Call("IsPlaying", self, 1)) & 0xFF);
 }
 
@@ -424,22 +428,25 @@ TEST_F(AssetAudioBindingsTest, OneShotsPlayAtOnceAndNullClipsAreSilent)
     void* neither[] = {MakeWrapper(EngineClass("AudioSource"), -424242, nullptr), nullptr, &scale};
     Call("PlayOneShot", neither, 3);
     EXPECT_EQ(0u, source->GetOneShotCount());
-    EXPECT_EQ(0u, m_Audio->GetAudioSystem().GetChannelCount());
+    int playing = -1;
+    m_Audio->GetFMODSystem()->getChannelsPlaying(&playing);
+    EXPECT_EQ(0, playing);
     EXPECT_TRUE(Logged().empty());
 
     void* shot[] = {wrapper, clip, &scale};
     Call("PlayOneShot", shot, 3);
     ASSERT_EQ(1u, source->GetOneShotCount());
     float frame[2] = {};
-    m_Audio->GetAudioSystem().Mix(frame, 1);
-    EXPECT_EQ(0.25f, frame[0]);
+    const float centre = std::cos(0.785398163f);
+    m_Audio->GetFMODSystem()->mix(frame, 1);
+    EXPECT_FLOAT_EQ(0.25f * centre, frame[0]);
     // Later volume changes reach the one-shot times its scale; it never loops.
     source->SetLoop(true);
     source->SetVolume(1.0f);
-    m_Audio->GetAudioSystem().Mix(frame, 1);
-    EXPECT_EQ(0.5f, frame[0]);
+    m_Audio->GetFMODSystem()->mix(frame, 1);
+    EXPECT_FLOAT_EQ(0.5f * centre, frame[0]);
     std::vector<float> rest(2 * 60);
-    m_Audio->GetAudioSystem().Mix(rest.data(), 60);
+    m_Audio->GetFMODSystem()->mix(rest.data(), 60);
     m_Audio->Update();
     EXPECT_EQ(0u, source->GetOneShotCount());
 
@@ -464,7 +471,8 @@ TEST_F(AssetAudioBindingsTest, ClipsMadeByScripts)
     } cases[] = {
         {44100, 2, 44100, false, 44100.0f, 1.0f},
         {1000, 1, 22050, false, 1000.0f, 0.045f},
-        {44100, 1, 44100, true, 0.0f, 0.0f},
+        // A stream's length is the kit's too: the samples its callback will give.
+        {44100, 1, 44100, true, 44100.0f, 1.0f},
     };
     for (const auto& c : cases)
     {

@@ -565,17 +565,18 @@ TEST_F(PlayerLoopTest, FixedStepsFollowTheClock)
 TEST_F(PlayerLoopTest, EachFramePullsTheAudioOutputOfItsElapsedTime)
 {
     // No sound device pulls the output: the loop mixes the frame's elapsed time, so the clock runs.
+    m_Audio->PostLoad(0);
+    ASSERT_NE(m_Audio->GetFMODSystem(), nullptr);
     Frame();
-    const SoftwareAudioSystem& system = m_Audio->GetAudioSystem();
-    const uint64_t start = system.GetDSPClock();
-    const int rate = system.GetSoftwareFormat().sampleRate;
+    const uint64_t start = m_Audio->GetDSPClock();
+    const int rate = m_Audio->GetOutputSampleRate();
     for (int i = 0; i < 5; ++i)
         Frame();
     // Five 20 ms frames; a part frame left by one frame is carried into the next.
-    EXPECT_NEAR(static_cast<double>(system.GetDSPClock() - start), rate * 0.1, 1.0);
-    const uint64_t before = system.GetDSPClock();
+    EXPECT_NEAR(static_cast<double>(m_Audio->GetDSPClock() - start), rate * 0.1, 1.0);
+    const uint64_t before = m_Audio->GetDSPClock();
     Frame(nullptr, 1, nullptr, 0);
-    EXPECT_EQ(system.GetDSPClock(), before);
+    EXPECT_EQ(m_Audio->GetDSPClock(), before);
 }
 
 TEST_F(PlayerLoopTest, TimeScaleNearZeroRunsNoFixedStepButRefreshesPhysics)

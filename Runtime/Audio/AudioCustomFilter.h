@@ -1,0 +1,51 @@
+#pragma once
+// A script's audio filter: one kit DSP whose read callback hands each block, on the kit's mixer thread,
+// to OnAudioFilterRead of the owning script behaviour. Not an engine object: the behaviour makes it on
+// demand and owns it. Where the DSP is connected is decided by others (a source's wet group, the master
+// group for a listener, or a channel of its own when a source without a clip plays it).
+//
+// Threads: made, switched and released on the main thread; the read callback runs on the mixer thread and
+// reads only the filter's own atomics. Releasing the DSP waits for a callback that is running.
+
+#include <atomic>
+
+#include "External/AudioKit/AudioKit.h"
+
+class AudioSource;
+namespace Halvo
+{
+class Component;
+}
+
+class AudioCustomFilter
+{
+public:
+    // Creates the DSP (bypassed) at once.
+    explicit AudioCustomFilter(Halvo::Component* behaviour);
+    virtual ~AudioCustomFilter();
+
+    void Init();
+    AudioKit::DSP* GetDSP() const { return m_DSP; }
+    AudioKit::DSP* GetOrCreateDSP();
+    // Stops the source that plays the DSP, then releases it.
+    void Cleanup();
+    // The owning behaviour calls it with !enabled; bypassed filters are not called by the mixer, and a read
+    // that still arrives leaves the output untouched.
+    void SetBypass(bool bypass);
+
+    Halvo::Component* GetBehaviour() const { return m_Behaviour; }
+    AudioSource* GetPlayingSource() const { return m_PlayingSource; }
+    void SetPlayingSource(AudioSource* source) { m_PlayingSource = source; }
+    bool IsInCallback() const { return m_InCallback.load(); }
+
+    static AudioKit::Result ReadCallback(AudioKit::DSPState* state, float* inBuffer, float* outBuffer,
+                                         unsigned int length, int inChannels, int outChannels);
+
+private:
+    AudioKit::DSP* m_DSP;
+    Halvo::Component* m_Behaviour;
+    void* m_ScriptDomain;
+    std::atomic<bool> m_Enabled;
+    std::atomic<bool> m_InCallback;
+    AudioSource* m_PlayingSource;
+};
