@@ -21,6 +21,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/AnimationScripting.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -1147,6 +1148,7 @@ void InstallMonoBehaviourHost()
 {
     InstallScriptFieldTransfer();
     InstallScriptGUIPass();
+    InstallAnimationScripting();
     InstallScriptImageFilters();
     SetMonoScriptBehaviourHooks(&ScriptOfBehaviour, &ReleaseBehaviourOfScript);
     SetScriptBehaviourWrapperHooks(
