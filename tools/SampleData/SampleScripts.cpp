@@ -27,6 +27,7 @@
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
+#include "tools/SampleData/SampleSpinnerScript.h"
 #include "tools/SampleData/SampleTextMesh.h"
 
 namespace
@@ -242,7 +243,7 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         return false;
     }
     return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
-                            {spec, button, SampleEaseObject(), bender, meshes, text});
+                            {spec, button, SampleEaseObject(), bender, meshes, text, SampleSpinnerObject(made)});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
