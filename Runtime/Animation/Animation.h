@@ -133,6 +133,8 @@ public:
     // --- sampling (AnimationSampling.cpp)
     void Sample();
     bool UpdateActiveStates();
+    // Sample with the general blending path whatever the states (benchmarks compare the two paths).
+    void SampleGeneralPath();
     int GetActiveStateCount() const { return m_ActiveStateCount; }
     // Counts of the last Sample, for tests and benchmarks: the path taken and the contributors seen.
     bool GetLastSampleUsedGeneralPath() const { return m_LastSampleGeneral; }

@@ -409,3 +409,17 @@ void Animation::Sample()
     BlendAdditive();
     NotifyAffectedTransforms();
 }
+
+void Animation::SampleGeneralPath()
+{
+    if ((m_DirtyFlags & kRebindDirtyMask) != 0)
+        RebuildBindings();
+    if ((m_DirtyFlags & kSortDirtyMask) != 0)
+        SortAnimationStates();
+    if (m_BoundTargets.empty())
+        return;
+    m_LastSampleGeneral = true;
+    BlendGeneral();
+    BlendAdditive();
+    NotifyAffectedTransforms();
+}
