@@ -6,8 +6,8 @@
 // states; the manager's update advances and samples them. Main thread only.
 //
 // States are created lazily on the first lookup and live until their clip is removed or the component is
-// destroyed. While the component is updating, states are never deleted or added under the loop: removals
-// and additions wait until the update ends.
+// destroyed. The update walks a copy of the state list, and states removed while it runs are freed only
+// when it ends, so event handlers may add and remove clips.
 
 #include <cstdint>
 #include <string>
@@ -213,9 +213,8 @@ private:
     AABB m_ClipBounds;
     AABB m_UserAABB;
     AnimationVisibilityNode m_CullingNode;
-    // Nesting of UpdateAnimation; state removals and additions wait while it is above 0.
+    // Nesting of UpdateAnimation; state removals wait while it is above 0.
     int m_UpdateDepth;
-    AnimationStates m_PendingStates;
     bool m_HasPendingRemovals;
     bool m_LastSampleGeneral;
 };

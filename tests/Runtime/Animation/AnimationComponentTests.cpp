@@ -458,3 +458,51 @@ TEST_F(AnimationPlaybackTest, SamplingAClipOntoAGameObject)
     EXPECT_FLOAT_EQ(root->GetTransformPtr()->GetLocalRotation().w, 1.0f);
 }
 } // namespace
+
+#include "Runtime/Serialize/NameConversions.h"
+#include "Runtime/Serialize/TransferUtility.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeTransfer.h"
+
+namespace
+{
+typedef AnimationFixture AnimationStoredFormTest;
+
+TEST_F(AnimationStoredFormTest, FieldsRoundTripInTheirOrderAtVersionThree)
+{
+    AnimationClip* a = MakeClip("a");
+    AnimationClip* b = MakeClip("b");
+    Animation* source = MakeAnimated({a, b});
+    source->SetClip(PPtr<AnimationClip>(b));
+    source->SetWrapMode(kWrapModePingPong);
+    source->SetPlayAutomatically(true);
+    source->SetAnimatePhysics(true);
+    source->SetLocalBounds(AABB(Vector3f(1, 2, 3), Vector3f(4, 5, 6)));
+    dynamic_array<uint8_t> data(kMemTempOverflow);
+    ASSERT_TRUE(WriteObjectToVector(*source, data));
+    Animation* copy = Make<Animation>(CLASS_Animation);
+    m_Loose.push_back(copy);
+    ASSERT_TRUE(ReadObjectFromVector(*copy, data));
+    EXPECT_EQ(copy->GetClip(), b);
+    ASSERT_EQ(copy->GetClipCount(), 2);
+    EXPECT_EQ(copy->GetClips()[0].Get(), a);
+    EXPECT_EQ(copy->GetWrapMode(), kWrapModePingPong);
+    EXPECT_TRUE(copy->GetPlayAutomatically());
+    EXPECT_TRUE(copy->GetAnimatePhysics());
+    EXPECT_EQ(copy->GetCullingType(), kCullingByUserBounds);
+    EXPECT_EQ(copy->GetLocalBounds().GetExtent(), Vector3f(4, 5, 6));
+
+    TypeTree tree;
+    GenerateTypeTree(*source, tree);
+    EXPECT_EQ(tree.m_Version, 3);
+    std::vector<std::string> names;
+    for (const TypeTree& child : tree.m_Children)
+        names.push_back(child.m_Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"m_GameObject", "m_Enabled", "m_Animation", "m_Animations", "m_WrapMode",
+                                               "m_PlayAutomatically", "m_AnimatePhysics", "m_CullingType",
+                                               "m_UserAABB"}));
+    EXPECT_EQ(tree.FindChildByPath("m_Animation")->m_MetaFlag & 2048u, 2048u);
+    EXPECT_TRUE(IsAllowedNameConversion("Animation", "m_PlayFixedFrameRate", "m_AnimatePhysics"));
+    EXPECT_TRUE(IsAllowedNameConversion("Animation", "m_AnimateIfVisible", "m_AnimateOnlyIfVisible"));
+}
+} // namespace
