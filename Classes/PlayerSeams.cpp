@@ -12,6 +12,8 @@
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneInputImpl.h"
 #include "PlatformDependent/Linux/iPhonePlayer/iPhoneWWW.h"
+#include "Runtime/Animation/AnimationClipSampling.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ScriptExecutionOrder.h"
 #include "Runtime/Camera/Camera.h"
@@ -70,6 +72,7 @@ const PlayerSeam kPlayerSeams[] = {
     {"CameraStepHooks::renderFlares", nullptr, [] { return GetCameraStepHooks().renderFlares != nullptr; }},
     {"CameraStepHooks::renderGUILayer", nullptr,
      [] { return GetCameraStepHooks().renderGUILayer != nullptr; }},
+    {"AnimationClipSampler", nullptr, [] { return GetAnimationClipSampler() != nullptr; }},
     // What the textures and the meshes below the cameras ask of them; filled when the render manager and
     // the mesh renderer classes register.
     {"RenderViewHooks", nullptr, [] { return GetRenderViewHooks().targetPixelSize != nullptr; }},
@@ -97,6 +100,7 @@ const PlayerSeam kPlayerSeams[] = {
      [] { return GetPreloadThreadScriptingHooks().attachThread != nullptr; }},
     {"ScriptingFrameStartHook", nullptr, [] { return GetScriptingFrameStartHook() != nullptr; }},
     {"SendMouseEventsHook", nullptr, [] { return GetSendMouseEventsHook() != nullptr; }},
+    {"AnimationEventDispatcher", nullptr, [] { return GetAnimationEventDispatcher() != nullptr; }},
     {"MonoBehaviourSubsystemHooks::beginGUI", nullptr,
      [] { return GetMonoBehaviourSubsystemHooks().beginGUI != nullptr; }},
     {"MonoBehaviourSubsystemHooks::addImageFilter", nullptr,

@@ -12,6 +12,11 @@ void SetAnimationClipSampler(AnimationClipSampler sampler)
     gSampler = sampler;
 }
 
+AnimationClipSampler GetAnimationClipSampler()
+{
+    return gSampler;
+}
+
 void SampleAnimationClip(Halvo::GameObject& gameObject, Object& clip, float time)
 {
     if (gSampler != nullptr)

@@ -13,5 +13,6 @@ typedef void (*AnimationClipSampler)(Halvo::GameObject& gameObject, Object& clip
 
 // Null removes the installed sampler.
 void SetAnimationClipSampler(AnimationClipSampler sampler);
+AnimationClipSampler GetAnimationClipSampler();
 // clip is an animation clip (class id 74 or derived); the caller checked it.
 void SampleAnimationClip(Halvo::GameObject& gameObject, Object& clip, float time);

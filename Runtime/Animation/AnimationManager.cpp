@@ -1,6 +1,8 @@
 #include "Runtime/Animation/AnimationManager.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -9,7 +11,11 @@
 
 AnimationManager::AnimationManager(MemoryLabel label) : GlobalGameManager(label) {}
 
-AnimationManager::~AnimationManager() = default;
+AnimationManager::~AnimationManager()
+{
+    m_Animations.Clear();
+    m_FixedAnimations.Clear();
+}
 
 int AnimationManager::GetClassID() const
 {
@@ -39,6 +45,18 @@ void AnimationManager::TransferTypeTree(TypeTreeTransfer& transfer)
 void AnimationManager::Update()
 {
     TraceServiceCall("AnimationManager::Update");
+    TimeManager* time = GetTimeManager();
+    const double now = time != nullptr ? time->GetCurTime() : 0.0;
+    LinkedList& list = time != nullptr && time->IsUsingFixedTimeStep() ? m_FixedAnimations : m_Animations;
+    // Each component goes back before it runs, so it may unlink itself or any other from its events.
+    LinkedList pending;
+    pending.Swap(list);
+    while (LinkedListElement* element = pending.back())
+    {
+        list.PushFront(*element);
+        static_cast<ListNode<Animation>*>(element)->GetData()->UpdateAnimation(now);
+    }
+    pending.Clear();
 }
 
 AnimationManager* GetAnimationManagerPtr()

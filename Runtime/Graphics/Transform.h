@@ -84,6 +84,8 @@ public:
     void SetLocalScale(const Vector3f& scale);
     int GetLocalTransformType() const { return m_InternalTransformType; }
     void RecalculateTransformType();
+    // For writers of the local position, rotation or scale memory itself (animation bindings).
+    void MarkLocalStateChanged() { LocalStateChanged(); }
 
     // World state: walks up the parent chain, never from the matrix cache.
     Vector3f GetPosition() const;

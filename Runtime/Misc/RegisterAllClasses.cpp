@@ -1,5 +1,6 @@
 #include "Runtime/Misc/RegisterAllClasses.h"
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -143,7 +144,7 @@ void RegisterAllEngineClasses()
                                    &RenderSettings::InitializeClass, &RenderSettings::PostInitializeClass,
                                    &RenderSettings::CleanupClass);
     Note(CLASS_RenderSettings);
-    // Animation 111
+    Register(CLASS_Animation, &RegisterClass_Animation, &Animation::InitializeClass);
     if (RegisterClass_MonoBehaviour != nullptr)
         Register(CLASS_MonoBehaviour, &RegisterClass_MonoBehaviour, InitializeClass_MonoBehaviour);
     if (RegisterClass_MonoScript != nullptr)

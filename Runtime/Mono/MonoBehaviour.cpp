@@ -24,6 +24,7 @@
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/AnimationScripting.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -1165,6 +1166,7 @@ void InstallMonoBehaviourHost()
     InstallScriptAudio();
     InstallScriptFieldTransfer();
     InstallScriptGUIPass();
+    InstallAnimationScripting();
     InstallScriptImageFilters();
     SetMonoScriptBehaviourHooks(&ScriptOfBehaviour, &ReleaseBehaviourOfScript);
     SetScriptBehaviourWrapperHooks(

@@ -27,6 +27,7 @@ const std::vector<InternalCallEntry>& AllEntries()
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
               &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls,
               &GetAnimationInternalCalls,
+              &GetLegacyAnimationInternalCalls,
               &GetAnimatorInternalCalls})
         {
             const InternalCallGroup part = group();

@@ -55,6 +55,7 @@ InternalCallGroup GetAudioInternalCalls();
 InternalCallGroup GetGradientInternalCalls();
 InternalCallGroup GetAnimationInternalCalls();
 InternalCallGroup GetAnimatorInternalCalls();
+InternalCallGroup GetLegacyAnimationInternalCalls();
 InternalCallGroup GetGUIInternalCalls();
 InternalCallGroup GetGUIStyleInternalCalls();
 InternalCallGroup GetWWWInternalCalls();

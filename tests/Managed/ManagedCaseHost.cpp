@@ -14,6 +14,8 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -66,7 +68,10 @@ void ManagedCaseHost::SetUp()
                          {CLASS_Mesh, &RegisterClass_Mesh},
                          {CLASS_MeshFilter, &RegisterClass_MeshFilter},
                          {CLASS_Renderer, &RegisterClass_Renderer},
-                         {CLASS_MeshRenderer, &RegisterClass_MeshRenderer}});
+                         {CLASS_MeshRenderer, &RegisterClass_MeshRenderer},
+                         {CLASS_Motion, &RegisterClass_Motion},
+                         {CLASS_AnimationClip, &RegisterClass_AnimationClip, &AnimationClip::InitializeClass},
+                         {CLASS_Animation, &RegisterClass_Animation, &Animation::InitializeClass}});
     // Fonts and their textures for the font cases: their wrapper classes are mapped at start.
     RegisterTestClasses({&RegisterClass_Texture2D, &RegisterClass_Font});
     ScriptBehaviourTest::SetUp();

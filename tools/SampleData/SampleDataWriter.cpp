@@ -33,6 +33,7 @@
 #include "tools/SampleData/SampleAudio.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SampleData/SamplePhysics.h"
+#include "tools/SampleData/SampleSpinner.h"
 #include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
@@ -722,6 +723,12 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
                 transform->SetLocalScale(Vector3f(object.scale, object.scale, object.scale));
         gameObjects.push_back(gameObject);
     }
+    // The spinner: a cube its Animation turns (SampleSpinner.h).
+    Halvo::Material* spinnerMaterial = CreateShapeMaterial(GetSampleSpinner().shape, builtins, made);
+    if (spinnerMaterial != nullptr)
+        writer.AddSharedAsset(0, *spinnerMaterial);
+    gameObjects.push_back(
+        AddSampleSpinnerAnimation(writer, made, CreateShape(GetSampleSpinner().shape, builtins, spinnerMaterial)));
     gameObjects.push_back(CreateTexturedQuad(writer, made, builtins));
     gameObjects.push_back(CreateSampleLight());
     gameObjects.push_back(CreateGUITexture(writer, made));

@@ -29,6 +29,7 @@
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
+#include "tools/SampleData/SampleSpinnerScript.h"
 #include "tools/SampleData/SampleTextMesh.h"
 
 namespace
@@ -270,7 +271,7 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         return false;
     }
     return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
-                            {spec, button, SampleEaseObject(), bender, meshes, text, cube, click});
+                            {spec, button, SampleEaseObject(), bender, meshes, text, cube, click, SampleSpinnerObject(made)});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -28,4 +28,13 @@ TEST(AnimationCallCountTest, GroupsHoldTheClassesCalls)
     ASSERT_EQ(1u, animator.count);
     EXPECT_STREQ("HalvoEngine.Animator::StringToHash", animator.entries[0].name);
 }
+
+// The component and its states: 35 calls and 5.
+TEST(AnimationCallCountTest, TheLegacyGroupHoldsTheComponentAndStateCalls)
+{
+    const InternalCallGroup legacy = GetLegacyAnimationInternalCalls();
+    EXPECT_EQ(40u, legacy.count);
+    EXPECT_EQ(35u, CountWithPrefix(legacy, "HalvoEngine.Animation::"));
+    EXPECT_EQ(5u, CountWithPrefix(legacy, "HalvoEngine.AnimationState::"));
+}
 } // namespace

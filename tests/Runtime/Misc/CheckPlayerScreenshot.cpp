@@ -29,6 +29,7 @@
 #include "tools/SampleData/SampleDataWriter.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
 #include "tools/SampleData/SampleMeshObjects.h"
+#include "tools/SampleData/SampleSpinner.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
 
 namespace
@@ -200,6 +201,49 @@ void AddSkinnedBar(const SampleCamera& camera, const Matrix4x4f& worldToClip, co
     }
 }
 
+// The spinner's cube at the pose its script holds the clip in, for every camera.
+void AddSampleSpinner(const SampleCamera& camera, const Matrix4x4f& worldToClip, const PixelRect& rect,
+                      const Vector3f& towardLight, const ColorRGBAf& lightColor, bool& inFront,
+                      std::vector<ScreenTriangle>& triangles)
+{
+    const SampleSpinner& spinner = GetSampleSpinner();
+    Vector3f position;
+    Quaternionf rotation;
+    EvaluateSampleSpinnerPose(spinner.heldTime, position, rotation);
+    const float width = static_cast<float>(rect.right - rect.left);
+    const float height = static_cast<float>(rect.top - rect.bottom);
+    const SampleRenderSettings& settings = GetSampleRenderSettings();
+    const int fogMode = settings.fog ? settings.fogMode : kFogDisabled;
+    const SamplePrimitiveMesh mesh = GetSamplePrimitiveMesh(spinner.shape.meshName);
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3)
+    {
+        ScreenTriangle triangle;
+        Vector3f normal = Vector3f::zero();
+        for (int k = 0; k < 3; ++k)
+        {
+            const size_t index = mesh.triangles[t + k];
+            const Vector3f world = RotateVectorByQuat(rotation, mesh.positions[index] * spinner.scale) + position;
+            normal += RotateVectorByQuat(rotation, mesh.normals[index]);
+            const Vector4f clip = ToClip(worldToClip, world);
+            ScreenVertex& v = triangle.v[k];
+            inFront = inFront && clip.w >= camera.nearClip;
+            v.w = clip.w;
+            v.x = rect.left + (clip.x / clip.w + 1.0f) * 0.5f * width;
+            v.y = rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * height;
+            v.depth = clip.z / clip.w;
+            v.fog = FogFactor(fogMode, clip.z, settings.fogDensity, settings.linearFogStart, settings.linearFogEnd);
+        }
+        const ScreenVertex& a = triangle.v[0];
+        const ScreenVertex& b = triangle.v[1];
+        const ScreenVertex& c = triangle.v[2];
+        if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) >= 0.0f)
+            continue;
+        triangle.lit = DiffuseLit(ToColor(spinner.shape.color), normal, towardLight, lightColor,
+                                  ToColor(settings.ambient));
+        triangles.push_back(triangle);
+    }
+}
+
 // The triangles of the sample meshes each camera sees. The camera looks down its rotated +z; the
 // world-to-camera matrix flips z as the engine's cameras do.
 std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const PixelRect& rect, bool& inFront)
@@ -281,6 +325,7 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
             triangles.push_back(triangle);
         }
     }
+    AddSampleSpinner(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
     AddSkinnedBar(camera, worldToClip, rect, towardLight, lightColor, triangles);
     return triangles;
 }
@@ -677,6 +722,51 @@ int main(int argc, char** argv)
             }
         }
         std::printf("script mesh and batched cubes: %d points checked\n", checkedPoints);
+    }
+    // The spinner through the main camera, held at its pose: a point right of its centre lies on its front
+    // face only when turned (by an eighth of a turn at the held time), a point low on the right only when not.
+    {
+        const SampleCamera& camera = cameras[0];
+        const PixelRect rect = ToPixels(camera.viewport, width, height);
+        bool inFront = true;
+        const std::vector<ScreenTriangle> triangles = ProjectScene(camera, rect, inFront);
+        const Matrix4x4f worldToClip = WorldToClip(camera, rect);
+        const SampleSpinner& spinner = GetSampleSpinner();
+        Vector3f centre;
+        Quaternionf rotation;
+        EvaluateSampleSpinnerPose(spinner.heldTime, centre, rotation);
+        const float s = spinner.scale;
+        const struct
+        {
+            const char* name;
+            Vector3f point;
+            bool spinner;
+        } points[] = {{"turned corner", centre + Vector3f(0.62f * s, 0.0f, -0.5f * s), true},
+                      {"corner of an unturned cube", centre + Vector3f(0.42f * s, -0.42f * s, -0.5f * s), false},
+                      {"centre", centre + Vector3f(0.1f * s, 0.05f * s, -0.5f * s), true}};
+        for (const auto& entry : points)
+        {
+            const Vector4f clip = ToClip(worldToClip, entry.point);
+            const int x = static_cast<int>(rect.left + (clip.x / clip.w + 1.0f) * 0.5f * (rect.right - rect.left));
+            const int y = static_cast<int>(rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * (rect.top - rect.bottom));
+            ColorRGBAf color(camera.clearColor[0], camera.clearColor[1], camera.clearColor[2]);
+            Shade(triangles, x + 0.5f, y + 0.5f, false, color);
+            const int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
+            const unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
+            const bool matches = std::abs(pixel[0] - expected[0]) <= gChannelTolerance &&
+                                 std::abs(pixel[1] - expected[1]) <= gChannelTolerance &&
+                                 std::abs(pixel[2] - expected[2]) <= gChannelTolerance;
+            // The spinner is the only thing there whose red and blue both stand well above its green.
+            const bool showsSpinner = pixel[0] > pixel[1] + 40 && pixel[2] > pixel[1] + 40;
+            if (!matches || showsSpinner != entry.spinner)
+            {
+                std::fprintf(stderr, "spinner %s at (%d, %d): %d %d %d, expected %d %d %d%s\n", entry.name, x, y,
+                             pixel[0], pixel[1], pixel[2], expected[0], expected[1], expected[2],
+                             entry.spinner ? ", the spinner's colour" : ", not the spinner");
+                ++differences;
+            }
+        }
+        std::printf("spinner: its held pose checked at %d points\n", static_cast<int>(sizeof(points) / sizeof(points[0])));
     }
     if (differences > 10)
         std::fprintf(stderr, "... %d differences in all\n", differences);

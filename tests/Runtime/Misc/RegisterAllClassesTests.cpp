@@ -28,7 +28,6 @@ const std::set<int> kNotYetBuilt = {
     76,  // WorldParticleCollider
     88,  // ParticleEmitter
     95,  // Animator
-    111, // Animation
     126, // NavMeshLayers
     143, // CharacterController
     196, // NavMeshSettings

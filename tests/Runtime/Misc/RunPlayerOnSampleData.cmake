@@ -95,11 +95,17 @@ string(REGEX MATCHALL "SampleEase: [^\n]*" ease_lines "${output}")
 if(NOT ease_lines STREQUAL "SampleEase: update 1 eased to 0.3125;SampleEase: update 2 eased to 1.0000;SampleEase: update 3 eased to 1.6875")
     message(FATAL_ERROR "The eased object logged ${ease_lines}")
 endif()
+# The spinner's clip event called its script's OnSpin once in the short run, with the event's int.
+string(REGEX MATCHALL "SampleSpinner: [^\n]*" spinner_lines "${output}")
+if(NOT spinner_lines STREQUAL "SampleSpinner: OnSpin 1, spin 1")
+    message(FATAL_ERROR "The spinner logged ${spinner_lines}")
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
 string(REGEX REPLACE "SampleEase: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleClick: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+string(REGEX REPLACE "SampleSpinner: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()

@@ -1,0 +1,9 @@
+#pragma once
+// The spinner's script (SampleSpinner of the sample script assembly) on the spinner's object.
+
+#include <vector>
+
+#include "tools/SampleData/SampleScripts.h"
+
+// The spec joins the spinner's game object in made (a new object of its name when there is none).
+ScriptObjectSpec SampleSpinnerObject(const std::vector<Object*>& made);
