@@ -117,19 +117,30 @@ struct BoundsCollector : public btBroadphaseAabbCallback
     int count = 0;
 };
 
+// The ray's ends in Bullet's terms, clipped to the world; false for a ray that cannot hit anything.
+bool StartRay(const SceneImpl& scene, const Vector3f& origin, const Vector3f& direction, float maxDistance,
+              uint32_t groupMask, btVector3& from, btVector3& unit, btVector3& to, float& reach)
+{
+    if (!IsFinite(origin) || !IsFinite(direction) || !(maxDistance > 0.0f) || groupMask == 0)
+        return false;
+    from = ToBt(origin);
+    unit = ToBt(direction);
+    reach = scene.ClipRay(from, unit, maxDistance);
+    if (!(reach > 0.0f))
+        return false;
+    to = from + unit * reach;
+    return true;
+}
+
 } // namespace
 
 bool Scene::raycastClosestShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                                 uint32_t groupMask, RaycastHit& hit) const
 {
-    if (!IsFinite(origin) || !IsFinite(direction) || !(maxDistance > 0.0f) || groupMask == 0)
+    btVector3 from, unit, to;
+    float reach = 0.0f;
+    if (!StartRay(*m_Impl, origin, direction, maxDistance, groupMask, from, unit, to, reach))
         return false;
-    const btVector3 from = ToBt(origin);
-    const btVector3 unit = ToBt(direction);
-    const float reach = m_Impl->ClipRay(from, unit, maxDistance);
-    if (!(reach > 0.0f))
-        return false;
-    const btVector3 to = from + unit * reach;
     ShapeRayCallback callback(from, to, groupMask, false);
     m_Impl->world.rayTest(from, to, callback);
     if (callback.shape == nullptr || !callback.hasHit())
@@ -148,14 +159,10 @@ bool Scene::raycastClosestShape(const Vector3f& origin, const Vector3f& directio
 bool Scene::raycastAnyShape(const Vector3f& origin, const Vector3f& direction, float maxDistance,
                             uint32_t groupMask) const
 {
-    if (!IsFinite(origin) || !IsFinite(direction) || !(maxDistance > 0.0f) || groupMask == 0)
+    btVector3 from, unit, to;
+    float reach = 0.0f;
+    if (!StartRay(*m_Impl, origin, direction, maxDistance, groupMask, from, unit, to, reach))
         return false;
-    const btVector3 from = ToBt(origin);
-    const btVector3 unit = ToBt(direction);
-    const float reach = m_Impl->ClipRay(from, unit, maxDistance);
-    if (!(reach > 0.0f))
-        return false;
-    const btVector3 to = from + unit * reach;
     ShapeRayCallback callback(from, to, groupMask, true);
     m_Impl->world.rayTest(from, to, callback);
     return callback.shape != nullptr;

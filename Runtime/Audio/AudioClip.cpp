@@ -458,76 +458,66 @@ float AudioClip::GetLengthSec() const
     return static_cast<float>(length / 1000.0);
 }
 
-void AudioClip::GetData(float* data, uint32_t frames, int offset) const
+bool AudioClip::LockFrames(uint32_t frames, int offset, bool reading, LockedFrames& locked) const
 {
     if (m_Sound == nullptr)
-        return;
+        return false;
     uint32_t mode = 0;
     m_Sound->getMode(&mode);
     if (mode & AudioKit::kModeCreateStream)
     {
-        LogClip("Cannot get data from streamed sample", kLogModeError, GetInstanceID());
-        return;
+        LogClip(reading ? "Cannot get data from streamed sample" : "Cannot set data on streamed sample",
+                kLogModeError, GetInstanceID());
+        return false;
     }
-    if (!FitFrames(*this, frames, offset, static_cast<uint32_t>(GetSampleCount()), true) || frames == 0)
-        return;
-    const uint32_t frameBytes = static_cast<uint32_t>(m_Channels * (m_BitsPerSample / 8));
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    unsigned int l1 = 0, l2 = 0;
-    const AudioKit::Result result =
-        m_Sound->lock(static_cast<uint32_t>(offset) * frameBytes, frames * frameBytes, &p1, &p2, &l1, &l2);
+    if (!FitFrames(*this, frames, offset, static_cast<uint32_t>(GetSampleCount()), reading) || frames == 0)
+        return false;
+    locked.frames = frames;
+    locked.frameBytes = static_cast<uint32_t>(m_Channels * (m_BitsPerSample / 8));
+    locked.bytesPerSample = static_cast<size_t>(m_BitsPerSample / 8);
+    const AudioKit::Result result = m_Sound->lock(static_cast<uint32_t>(offset) * locked.frameBytes,
+                                                  frames * locked.frameBytes, &locked.p1, &locked.p2, &locked.l1,
+                                                  &locked.l2);
     if (result != AudioKit::kOK)
     {
-        LogClip(std::string("Could not read the AudioClip's data: ") + AudioKit::ResultText(result), kLogModeError,
-                GetInstanceID());
-        return;
+        const char* what = reading ? "Could not read the AudioClip's data: " : "Could not write the AudioClip's data: ";
+        LogClip(std::string(what) + AudioKit::ResultText(result), kLogModeError, GetInstanceID());
+        return false;
     }
-    const size_t bytesPerSample = static_cast<size_t>(m_BitsPerSample / 8);
-    if (frames * frameBytes < l1 + l2)
+    return true;
+}
+
+void AudioClip::GetData(float* data, uint32_t frames, int offset) const
+{
+    LockedFrames locked;
+    if (!LockFrames(frames, offset, true, locked))
+        return;
+    const uint32_t l1 = locked.l1, l2 = locked.l2;
+    if (locked.frames * locked.frameBytes < l1 + l2)
     {
         char message[256];
         std::snprintf(message, sizeof(message), "Array can not hold the number of samples (%d)",
-                      static_cast<int>(l1 + l2 - frames * frameBytes));
+                      static_cast<int>(l1 + l2 - locked.frames * locked.frameBytes));
         LogClip(message, kLogModeWarning, GetInstanceID());
     }
-    else if (!ConvertToFloat(static_cast<unsigned char*>(p1), m_Format, data, l1 / bytesPerSample))
+    else if (!ConvertToFloat(static_cast<unsigned char*>(locked.p1), m_Format, data, l1 / locked.bytesPerSample))
         LogClip("Conversion from this format NOT supported", kLogModeError, GetInstanceID());
-    else if (p2 != nullptr)
-        ConvertToFloat(static_cast<unsigned char*>(p2), m_Format, data + l1 / bytesPerSample, l2 / bytesPerSample);
-    m_Sound->unlock(p1, p2, l1, l2);
+    else if (locked.p2 != nullptr)
+        ConvertToFloat(static_cast<unsigned char*>(locked.p2), m_Format, data + l1 / locked.bytesPerSample,
+                       l2 / locked.bytesPerSample);
+    m_Sound->unlock(locked.p1, locked.p2, l1, l2);
 }
 
 void AudioClip::SetData(const float* data, uint32_t frames, int offset)
 {
-    if (m_Sound == nullptr)
+    LockedFrames locked;
+    if (!LockFrames(frames, offset, false, locked))
         return;
-    uint32_t mode = 0;
-    m_Sound->getMode(&mode);
-    if (mode & AudioKit::kModeCreateStream)
-    {
-        LogClip("Cannot set data on streamed sample", kLogModeError, GetInstanceID());
-        return;
-    }
-    if (!FitFrames(*this, frames, offset, static_cast<uint32_t>(GetSampleCount()), false) || frames == 0)
-        return;
-    const uint32_t frameBytes = static_cast<uint32_t>(m_Channels * (m_BitsPerSample / 8));
-    void* p1 = nullptr;
-    void* p2 = nullptr;
-    unsigned int l1 = 0, l2 = 0;
-    const AudioKit::Result result =
-        m_Sound->lock(static_cast<uint32_t>(offset) * frameBytes, frames * frameBytes, &p1, &p2, &l1, &l2);
-    if (result != AudioKit::kOK)
-    {
-        LogClip(std::string("Could not write the AudioClip's data: ") + AudioKit::ResultText(result), kLogModeError,
-                GetInstanceID());
-        return;
-    }
-    const size_t bytesPerSample = static_cast<size_t>(m_BitsPerSample / 8);
-    ConvertFromFloat(data, m_Format, static_cast<unsigned char*>(p1), l1 / bytesPerSample);
-    if (p2 != nullptr)
-        ConvertFromFloat(data + l1 / bytesPerSample, m_Format, static_cast<unsigned char*>(p2), l2 / bytesPerSample);
-    m_Sound->unlock(p1, p2, l1, l2);
+    ConvertFromFloat(data, m_Format, static_cast<unsigned char*>(locked.p1), locked.l1 / locked.bytesPerSample);
+    if (locked.p2 != nullptr)
+        ConvertFromFloat(data + locked.l1 / locked.bytesPerSample, m_Format, static_cast<unsigned char*>(locked.p2),
+                         locked.l2 / locked.bytesPerSample);
+    m_Sound->unlock(locked.p1, locked.p2, locked.l1, locked.l2);
 }
 
 void RegisterClass_AudioClip()

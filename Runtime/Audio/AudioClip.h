@@ -95,6 +95,19 @@ public:
 
 private:
     AudioKit::Sound* CreateSound();
+    // The sample's bytes for frames at offset (cut to the clip), locked for GetData or SetData; false (logged)
+    // for a stream, an offset outside the clip, nothing to copy or a refused lock.
+    struct LockedFrames
+    {
+        uint32_t frames = 0;
+        uint32_t frameBytes = 0;
+        size_t bytesPerSample = 0;
+        void* p1 = nullptr;
+        void* p2 = nullptr;
+        unsigned int l1 = 0;
+        unsigned int l2 = 0;
+    };
+    bool LockFrames(uint32_t frames, int offset, bool reading, LockedFrames& locked) const;
 
     int m_Format;
     int m_Type;

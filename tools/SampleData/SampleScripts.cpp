@@ -166,6 +166,18 @@ void StopSampleScriptRuntime()
         CleanupMono();
 }
 
+Halvo::GameObject* FindMadeGameObject(const std::vector<Object*>& made, const std::string& name)
+{
+    Halvo::GameObject* found = nullptr;
+    for (Object* object : made)
+    {
+        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
+        if (gameObject != nullptr && name == gameObject->GetName())
+            found = gameObject;
+    }
+    return found;
+}
+
 bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made)
 {
     ScriptObjectSpec spec;
@@ -182,17 +194,6 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     };
     ScriptObjectSpec button;
     button.className = kSampleButtonClass;
-    for (Object* object : made)
-    {
-        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
-        if (gameObject != nullptr && std::string(gameObject->GetName()) == GetSampleGUITexture().name)
-            button.gameObject = gameObject;
-    }
-    if (button.gameObject == nullptr)
-    {
-        LogFailure(std::string("The level has no GUI texture object ") + GetSampleGUITexture().name, __LINE__);
-        return false;
-    }
     // The bar's upper bone turns itself by the stored step up to the stored bend.
     ScriptObjectSpec bender;
     bender.className = kSampleBarBenderClass;
@@ -207,71 +208,38 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
         mono_field_set_value(instance, bend, &values[1]);
         return true;
     };
-    for (Object* object : made)
-    {
-        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
-        if (gameObject != nullptr && std::string(gameObject->GetName()) == GetSampleSkinnedBar().upperBoneName)
-            bender.gameObject = gameObject;
-    }
-    if (bender.gameObject == nullptr)
-    {
-        LogFailure(std::string("The level has no bone object ") + GetSampleSkinnedBar().upperBoneName, __LINE__);
-        return false;
-    }
     ScriptObjectSpec meshes;
     meshes.className = kSampleMeshesClass;
-    for (Object* object : made)
-    {
-        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
-        if (gameObject != nullptr && std::string(gameObject->GetName()) == kSampleScriptMeshObject)
-            meshes.gameObject = gameObject;
-    }
-    if (meshes.gameObject == nullptr)
-    {
-        LogFailure(std::string("The level has no scripted mesh object ") + kSampleScriptMeshObject, __LINE__);
-        return false;
-    }
     ScriptObjectSpec text;
     text.className = kSampleTextMeshScriptClass;
-    for (Object* object : made)
-    {
-        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
-        if (gameObject != nullptr && std::string(gameObject->GetName()) == GetSampleTextMesh().name)
-            text.gameObject = gameObject;
-    }
-    if (text.gameObject == nullptr)
-    {
-        LogFailure(std::string("The level has no text mesh object ") + GetSampleTextMesh().name, __LINE__);
-        return false;
-    }
     ScriptObjectSpec cube;
     cube.className = kSampleCubeClickClass;
-    for (Object* object : made)
-    {
-        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
-        if (gameObject != nullptr && std::string(gameObject->GetName()) == kSampleCubeName)
-            cube.gameObject = gameObject;
-    }
-    if (cube.gameObject == nullptr)
-    {
-        LogFailure(std::string("The level has no cube ") + kSampleCubeName, __LINE__);
-        return false;
-    }
     ScriptObjectSpec click;
     click.className = kSampleClickClass;
-    for (Object* object : made)
+    // These behaviours join objects the level already has.
+    const struct
     {
-        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
-        if (gameObject != nullptr && std::string(gameObject->GetName()) == GetSampleAudio().clickName)
-            click.gameObject = gameObject;
-    }
-    if (click.gameObject == nullptr)
+        ScriptObjectSpec* spec;
+        std::string objectName;
+        const char* what;
+    } joins[] = {{&button, GetSampleGUITexture().name, "GUI texture object"},
+                 {&bender, GetSampleSkinnedBar().upperBoneName, "bone object"},
+                 {&meshes, kSampleScriptMeshObject, "scripted mesh object"},
+                 {&text, GetSampleTextMesh().name, "text mesh object"},
+                 {&cube, kSampleCubeName, "cube"},
+                 {&click, GetSampleAudio().clickName, "click object"}};
+    for (const auto& join : joins)
     {
-        LogFailure(std::string("The level has no click object ") + GetSampleAudio().clickName, __LINE__);
-        return false;
+        join.spec->gameObject = FindMadeGameObject(made, join.objectName);
+        if (join.spec->gameObject == nullptr)
+        {
+            LogFailure(std::string("The level has no ") + join.what + " " + join.objectName, __LINE__);
+            return false;
+        }
     }
     return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
-                            {spec, button, SampleEaseObject(), bender, meshes, text, cube, click, SampleSpinnerObject(made)});
+                            {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
+                             SampleSpinnerObject(made)});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -39,6 +39,9 @@ void StopSampleScriptRuntime();
 // class is missing or an object could not be made.
 bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made);
 
+// The last game object of that name in made; null when there is none.
+Halvo::GameObject* FindMadeGameObject(const std::vector<Object*>& made, const std::string& name);
+
 // One scripted game object of the first level: a game object of that name with a script behaviour running
 // the class, stored with the fields of a default-constructed instance that setFields (when given) may
 // change first (false from it fails the add).

@@ -23,11 +23,6 @@ ScriptObjectSpec SampleSpinnerObject(const std::vector<Object*>& made)
         mono_field_set_value(instance, frames, &heldFrames);
         return true;
     };
-    for (Object* object : made)
-    {
-        Halvo::GameObject* gameObject = DynamicObjectCast<Halvo::GameObject>(object);
-        if (gameObject != nullptr && std::string(gameObject->GetName()) == spinner.shape.name)
-            spec.gameObject = gameObject;
-    }
+    spec.gameObject = FindMadeGameObject(made, spinner.shape.name);
     return spec;
 }
