@@ -28,13 +28,10 @@ void CapsuleCollider::Reset()
     AABB box;
     if (!GetObjectBounds(box))
         return;
-    // Along the longest axis; the radius covers the wider of the other two.
+    // Upright whatever the bounds' shape: the radius covers the wider of x and z.
     const Vector3f& e = box.GetExtent();
-    m_Direction = e.x > e.y && e.x > e.z ? 0 : (e.z > e.y ? 2 : 1);
-    const float a = (&e.x)[(m_Direction + 1) % 3];
-    const float b = (&e.x)[(m_Direction + 2) % 3];
-    m_Radius = std::max(a, b);
-    m_Height = (&e.x)[m_Direction] * 2.0f;
+    m_Radius = std::max(e.x, e.z);
+    m_Height = e.y * 2.0f;
     m_Center = box.GetCenter();
 }
 

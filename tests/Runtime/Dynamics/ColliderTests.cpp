@@ -107,6 +107,18 @@ TEST_F(ColliderTest, ResetFitsTheBoxAndTakesTheMeshOfTheFilter)
     EXPECT_NE(meshCollider.GetSharedMesh(), nullptr);
 }
 
+TEST_F(ColliderTest, ResetFitsAnUprightCapsuleToFlatBounds)
+{
+    // Bounds wider along z than tall: the capsule stays upright and only the radius grows.
+    GameObject& capsuleObject = WithMesh(Vector3f(-1, 0, -2), Vector3f(1, 1, 2), "CapsuleCollider");
+    CapsuleCollider& capsule = Get<CapsuleCollider>(capsuleObject);
+    ResetAndPostLoad(capsule);
+    EXPECT_EQ(capsule.GetDirection(), 1);
+    EXPECT_FLOAT_EQ(capsule.GetRadius(), 2.0f);
+    EXPECT_FLOAT_EQ(capsule.GetHeight(), 1.0f);
+    EXPECT_FLOAT_EQ(capsule.GetCenter().y, 0.5f);
+}
+
 TEST_F(ColliderTest, CapsuleKeepsItsSettingsThroughAWriteAndRead)
 {
     CapsuleCollider* capsule = static_cast<CapsuleCollider*>(
