@@ -114,10 +114,12 @@ bool DispatchAnimationEvent(AnimationEvent& event, AnimationState& state, Animat
 
 Halvo::Component* FindBehaviourWithScript(Halvo::GameObject& gameObject, Object* script)
 {
-    MonoScript* monoScript = DynamicObjectCast<MonoScript>(script);
-    MonoClass* scriptClass = monoScript != nullptr ? monoScript->GetClass() : nullptr;
-    if (scriptClass == nullptr)
+    if (script == nullptr)
         return nullptr;
+    // Checked by its real type: an object registered under the script class id need not be a MonoScript.
+    MonoScript* monoScript = dynamic_cast<MonoScript*>(script);
+    MonoClass* scriptClass = monoScript != nullptr ? monoScript->GetClass() : nullptr;
+    const InstanceID scriptID = script->GetInstanceID();
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         if (gameObject.GetComponentClassIDAtIndex(i) != CLASS_MonoBehaviour)
@@ -125,7 +127,11 @@ Halvo::Component* FindBehaviourWithScript(Halvo::GameObject& gameObject, Object*
         MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(gameObject.GetComponentAtIndex(i));
         if (behaviour == nullptr || behaviour->GetInstance() == nullptr || behaviour->GetClass() == nullptr)
             continue;
-        if (behaviour->GetClass() == scriptClass || mono_class_is_subclass_of(behaviour->GetClass(), scriptClass, false))
+        // A behaviour running the very script is of its class.
+        if (behaviour->GetScript().GetInstanceID() == scriptID)
+            return behaviour;
+        if (scriptClass != nullptr &&
+            (behaviour->GetClass() == scriptClass || mono_class_is_subclass_of(behaviour->GetClass(), scriptClass, false)))
             return behaviour;
     }
     return nullptr;

@@ -1279,7 +1279,8 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
     {
         if constexpr (kIsTypeTree<T>)
             transfer.TransferBasicNode(name, "UInt8", 1,
-                                       kScriptFieldMetaFlag | (kind == kBoolField ? kBoolMetaFlag : 0));
+                                       kScriptFieldMetaFlag | (kind == kBoolField ? kBoolMetaFlag : 0),
+                                       instance != nullptr ? address : nullptr);
         else if constexpr (kIsRead<T>)
         {
             uint8_t byte = 0;

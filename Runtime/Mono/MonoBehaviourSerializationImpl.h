@@ -83,7 +83,7 @@ template <class T>
 inline void Word(T& transfer, void* p, const char* name, const char* typeName, uint32_t metaFlags = 0)
 {
     if constexpr (kIsTypeTree<T>)
-        transfer.TransferBasicNode(name, typeName, 4, metaFlags);
+        transfer.TransferBasicNode(name, typeName, 4, metaFlags, p);
     else if constexpr (kIsRemap<T>)
     {
         (void)transfer;

@@ -48,12 +48,12 @@ void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, con
 }
 
 void TypeTreeTransfer::TransferBasicNode(const char* name, const char* typeName, int32_t byteSize,
-                                         uint32_t metaFlags)
+                                         uint32_t metaFlags, const void* fieldAddress)
 {
     TypeTree* parent = m_ActiveFather;
     if (parent == nullptr)
     {
-        BeginTransfer(name, typeName, nullptr, metaFlags);
+        BeginTransfer(name, typeName, fieldAddress, metaFlags);
         m_ActiveFather->m_ByteSize = byteSize;
         EndTransfer();
         return;
@@ -64,6 +64,14 @@ void TypeTreeTransfer::TransferBasicNode(const char* name, const char* typeName,
         (parent->m_MetaFlag | metaFlags) & ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag));
     node.m_Index = NextIndex(node.m_MetaFlag);
     node.m_ByteSize = byteSize;
+    if (fieldAddress != nullptr)
+    {
+        const char* field = static_cast<const char*>(fieldAddress);
+        if (m_ObjectAddress != nullptr && field >= m_ObjectAddress &&
+            field < m_ObjectAddress + (m_ObjectSize > 0 ? m_ObjectSize : 0))
+            node.m_ByteOffset = static_cast<int32_t>(field - m_ObjectAddress);
+        node.m_DirectPtr = const_cast<void*>(fieldAddress);
+    }
     if (parent->m_ByteSize == -1 || byteSize == -1)
         parent->m_ByteSize = -1;
     else

@@ -35,8 +35,10 @@ public:
     void EndVariableSizeTransfer();
     void BeginArrayTransfer(const char* name, const char* typeName, const void* sizeAddress,
                             uint32_t metaFlags);
-    // A node without address opened, given its byte size and closed: BeginTransfer, the size, EndTransfer.
-    void TransferBasicNode(const char* name, const char* typeName, int32_t byteSize, uint32_t metaFlags);
+    // A leaf opened, given its byte size and closed: BeginTransfer, the size, EndTransfer. The address, when
+    // given, is recorded as for BeginTransfer (script fields live outside the object, so binders need it).
+    void TransferBasicNode(const char* name, const char* typeName, int32_t byteSize, uint32_t metaFlags,
+                           const void* fieldAddress = nullptr);
     void SetVersion(int version);
     void Align();
 

@@ -48,4 +48,22 @@ namespace HalvoTests
             return s_Kept != null && RecordOf(s_Kept) == IntPtr.Zero;
         }
     }
+
+    // Fields a clip drives; OnValidate runs on each PostLoad(0), so the journal shows when and what it saw.
+    public class AnimatedFieldsA : MonoBehaviour
+    {
+        public float x;
+        public float y;
+        public int count;
+        public bool on;
+
+        void OnValidate() { Journal.Add("A:" + x + ":" + y + ":" + count); }
+    }
+
+    public class AnimatedFieldsB : MonoBehaviour
+    {
+        public float x;
+
+        void OnValidate() { Journal.Add("B:" + x); }
+    }
 }
