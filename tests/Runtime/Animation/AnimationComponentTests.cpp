@@ -432,6 +432,84 @@ TEST_F(AnimationPlaybackTest, CullingByBoundsAndByRenderers)
     EXPECT_EQ(EventTimes(), (std::vector<float>{2.0f}));
 }
 
+TEST_F(AnimationPlaybackTest, CullingFollowsTheRenderersVisibilityEvents)
+{
+    AnimationClip* clip = MakeClip("walk", 10.0f, kWrapModeClampForever);
+    AddEvent(*clip, 1.0f);
+    AddEvent(*clip, 2.5f);
+    AddEvent(*clip, 4.0f);
+    Animation* animation = MakeAnimated({clip}, "culled");
+    Halvo::GameObject* body = MakeObject("body", Vector3f(0, 0, 0));
+    body->GetTransformPtr()->SetParent(&TransformOf(*animation));
+    MeshRenderer* renderer = Make<MeshRenderer>(CLASS_MeshRenderer);
+    body->AttachComponent(*renderer);
+    SetTime(0.0);
+    animation->Play("walk", 0);
+    animation->SetCullingType(kCullingByRenderers);
+    AnimationState* state = animation->GetState("walk");
+    EXPECT_FALSE(animation->IsInManagerList());
+
+    // Unseen: the manager's updates leave it alone.
+    SetTime(1.5);
+    m_AnimationManager->Update();
+    EXPECT_DOUBLE_EQ(state->GetTime(), 0.0);
+    EXPECT_TRUE(m_Events.empty());
+
+    // Seen 3 s after the start: 3 s at once, with the events it passed, in order.
+    SetTime(3.0);
+    renderer->RendererBecameVisible();
+    EXPECT_TRUE(animation->IsInManagerList());
+    EXPECT_DOUBLE_EQ(state->GetTime(), 3.0);
+    EXPECT_EQ(EventTimes(), (std::vector<float>{1.0f, 2.5f}));
+    SetTime(3.5);
+    m_AnimationManager->Update();
+    EXPECT_DOUBLE_EQ(state->GetTime(), 3.5);
+
+    // Unseen again: out of the manager until the next event.
+    renderer->RendererBecameInvisible();
+    EXPECT_FALSE(animation->IsInManagerList());
+    SetTime(5.0);
+    m_AnimationManager->Update();
+    EXPECT_DOUBLE_EQ(state->GetTime(), 3.5);
+    EXPECT_EQ(m_Events.size(), 2u);
+}
+
+TEST_F(AnimationPlaybackTest, PhysicsAnimationAdvancesInFixedStepsOnly)
+{
+    AnimationClip* clip = MakeClip("clip", 10.0f);
+    Animation* physics = MakeAnimated({clip}, "physics");
+    Animation* frame = MakeAnimated({clip}, "frame");
+    m_Time->SetFixedDeltaTime(0.25f);
+    SetTime(0.0);
+    physics->Play("clip", 0);
+    frame->Play("clip", 0);
+    physics->SetAnimatePhysics(true);
+    AnimationState* fixedState = physics->GetState("clip");
+    AnimationState* frameState = frame->GetState("clip");
+    int steps = 0;
+    for (double now : {0.1, 0.6, 0.9, 1.3, 1.4})
+    {
+        SCOPED_TRACE(now);
+        SetTime(now);
+        const double frameBefore = frameState->GetTime();
+        while (m_Time->AdvanceFixedTime())
+        {
+            m_AnimationManager->Update();
+            ++steps;
+            EXPECT_DOUBLE_EQ(fixedState->GetTime(), m_Time->GetFixedClock().clockTime);
+            EXPECT_DOUBLE_EQ(frameState->GetTime(), frameBefore);
+        }
+        const double fixedAfterSteps = fixedState->GetTime();
+        m_AnimationManager->Update();
+        EXPECT_DOUBLE_EQ(fixedState->GetTime(), fixedAfterSteps);
+        EXPECT_NEAR(frameState->GetTime(), now, 1e-5);
+        EXPECT_LE(fixedState->GetTime(), now);
+        EXPECT_DOUBLE_EQ(std::fmod(fixedState->GetTime(), 0.25), 0.0);
+    }
+    EXPECT_GE(steps, 5);
+    EXPECT_DOUBLE_EQ(fixedState->GetTime(), 1.25);
+}
+
 TEST_F(AnimationPlaybackTest, SamplingAClipOntoAGameObject)
 {
     AnimationClip* clip = MakeClip("pose", 2.0f, kWrapModeLoop, "child");
