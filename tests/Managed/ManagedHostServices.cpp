@@ -14,11 +14,14 @@
 #include "PlatformDependent/Linux/Services/GameCenterBridge.h"
 #include "PlatformDependent/Linux/Services/GameService.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationState.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/ManagedGarbageCollection.h"
 #include "Runtime/Mono/TrackedHandles.h"
+#include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "tests/ClassRegistration.h"
@@ -153,6 +156,21 @@ int LiveLeaderboardHolders()
 {
     return GetLiveLeaderboardHolderStateCount();
 }
+
+// One update of the component, seconds after the animation clock (the host runs no animation manager).
+void AdvanceAnimation(ScriptingObjectWrapper* animation, float seconds)
+{
+    if (Animation* native = WrapperToObjectOrThrow<Animation>(animation))
+        native->UpdateAnimation(GetAnimationGlobalTime() + static_cast<double>(seconds));
+}
+
+// A state's blend weight, which scripts cannot read; -1 for no such state.
+float AnimationWeight(ScriptingObjectWrapper* animation, MonoString* name)
+{
+    Animation* native = WrapperToObjectOrThrow<Animation>(animation);
+    AnimationState* state = native != nullptr ? native->GetState(ScriptingStringToUTF8(name)) : nullptr;
+    return state != nullptr ? state->GetWeight() : -1.0f;
+}
 } // namespace
 
 void RegisterHostServices()
@@ -182,6 +200,8 @@ void RegisterHostServices()
         {"HalvoCases.Host::SetScoresFailed", reinterpret_cast<const void*>(&SetScoresFailed)},
         {"HalvoCases.Host::AddDescription", reinterpret_cast<const void*>(&AddDescription)},
         {"HalvoCases.Host::LiveLeaderboardHolders", reinterpret_cast<const void*>(&LiveLeaderboardHolders)},
+        {"HalvoCases.Host::AdvanceAnimation", reinterpret_cast<const void*>(&AdvanceAnimation)},
+        {"HalvoCases.Host::AnimationWeight", reinterpret_cast<const void*>(&AnimationWeight)},
     };
     for (const auto& call : calls)
         mono_add_internal_call(call.name, call.function);

@@ -87,6 +87,13 @@ namespace HalvoCases.Animation
             a.CrossFade("run");
             b.CrossFade("run", 0.3f);
             Check.That(a.IsPlaying("run") && b.IsPlaying("run"), "both fade run in");
+            // One step a third of the way into a 0.3 s fade: the same weights on both.
+            Host.AdvanceAnimation(a, 0.1f);
+            Host.AdvanceAnimation(b, 0.1f);
+            Check.Near(1.0 / 3.0, Host.AnimationWeight(a, "run"), 1e-4, "run fades in over 0.3 s");
+            Check.Near(2.0 / 3.0, Host.AnimationWeight(a, "walk"), 1e-4, "walk fades out over 0.3 s");
+            Check.Near(Host.AnimationWeight(b, "run"), Host.AnimationWeight(a, "run"), 1e-6, "run: the same weight as the explicit 0.3");
+            Check.Near(Host.AnimationWeight(b, "walk"), Host.AnimationWeight(a, "walk"), 1e-6, "walk: the same weight as the explicit 0.3");
             Host.StartCapture();
             Check.That(a.Play("nothing"), "an unknown name still answers true");
             Check.Null(a.PlayQueued("nothing"), "queued forms answer null");

@@ -52,5 +52,12 @@ namespace HalvoCases
         public static extern void AddDescription(string identifier);
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int LiveLeaderboardHolders();
+
+        // One update of the component, seconds after the animation clock (no manager runs in the host).
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void AdvanceAnimation(HalvoEngine.Animation animation, float seconds);
+        // A state's blend weight (not in the scripting API); -1 for no such state.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern float AnimationWeight(HalvoEngine.Animation animation, string state);
     }
 }
