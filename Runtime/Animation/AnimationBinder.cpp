@@ -347,6 +347,7 @@ bool AnimationBinder::BindGeneric(Halvo::Component& component, int classID, cons
     {
         char* base = reinterpret_cast<char*>(static_cast<Object*>(&component));
         char* location = nullptr;
+        uint32_t instanceFlag = 0;
         if (classID == CLASS_MonoBehaviour)
         {
             const char* begin = nullptr;
@@ -355,7 +356,11 @@ bool AnimationBinder::BindGeneric(Halvo::Component& component, int classID, cons
             if (direct != nullptr && gScriptHooks.getInstanceRange != nullptr &&
                 gScriptHooks.getInstanceRange(component, begin, size) && direct >= begin &&
                 static_cast<size_t>(direct - begin) < size)
-                location = const_cast<char*>(direct);
+            {
+                // Kept as an offset: the instance may move before the next sample.
+                location = reinterpret_cast<char*>(static_cast<uintptr_t>(direct - begin));
+                instanceFlag = kBindScriptInstanceFlag;
+            }
             else if (node->m_ByteOffset != -1)
                 location = base + node->m_ByteOffset;
         }
@@ -369,6 +374,7 @@ bool AnimationBinder::BindGeneric(Halvo::Component& component, int classID, cons
                 target.type = kBindFloatToBool;
             if (target.type != kUnbound)
             {
+                target.type |= instanceFlag;
                 target.targetPtr = location;
                 ok = true;
             }
@@ -377,6 +383,21 @@ bool AnimationBinder::BindGeneric(Halvo::Component& component, int classID, cons
     if (owned)
         delete tree;
     return ok;
+}
+
+void* FloatTargetAddress(const BoundTarget& target)
+{
+    if ((target.type & kBindScriptInstanceFlag) == 0)
+        return target.targetPtr;
+    Halvo::Component* component = dynamic_cast<Halvo::Component*>(target.targetObject);
+    const char* begin = nullptr;
+    size_t size = 0;
+    const size_t offset = static_cast<size_t>(reinterpret_cast<uintptr_t>(target.targetPtr));
+    const size_t width = target.Kind() == kBindFloat ? sizeof(float) : 1;
+    if (component == nullptr || gScriptHooks.getInstanceRange == nullptr ||
+        !gScriptHooks.getInstanceRange(*component, begin, size) || offset + width > size)
+        return nullptr;
+    return const_cast<char*>(begin + offset);
 }
 
 bool AnimationBinder::BindCurve(Halvo::Component& component, int classID, const std::string& attribute,

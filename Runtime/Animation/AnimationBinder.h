@@ -35,9 +35,13 @@ enum TargetType
     kBindMaterialScaleOffset = 9,
 };
 
+// On float and bool kinds: targetPtr is the field's offset in the script instance, which the collector
+// may move between samples, so the address is found again at each write (FloatTargetAddress).
+constexpr uint32_t kBindScriptInstanceFlag = 0x10u;
+
 struct BoundTarget
 {
-    // For material kinds: the index of the MaterialTarget.
+    // For material kinds: the index of the MaterialTarget; for script fields, the offset in the instance.
     void* targetPtr = nullptr;
     // Kind in bits 0-3; material kinds carry the property id in bits 4-23 and the component in 28-31.
     uint32_t type = 0;
@@ -127,6 +131,9 @@ struct AnimationBinderScriptHooks
     bool (*getInstanceRange)(Halvo::Component& behaviour, const char*& begin, size_t& size) = nullptr;
 };
 void SetAnimationBinderScriptHooks(const AnimationBinderScriptHooks& hooks);
+
+// Where a float or bool target writes now; null when its script instance is gone or the offset no longer fits.
+void* FloatTargetAddress(const BoundTarget& target);
 
 class AnimationBinder
 {

@@ -163,10 +163,13 @@ public:
         const int kind = target.Kind();
         if (kind == kBindFloat || kind == kBindFloatToBool)
         {
+            void* address = FloatTargetAddress(target);
+            if (address == nullptr)
+                return;
             if (kind == kBindFloat)
-                *static_cast<float*>(target.targetPtr) = value;
+                *static_cast<float*>(address) = value;
             else
-                *static_cast<uint8_t*>(target.targetPtr) = (value > 0.001f || value < -0.001f) ? 1 : 0;
+                *static_cast<uint8_t*>(address) = (value > 0.001f || value < -0.001f) ? 1 : 0;
             if (target.targetObject != m_Remembered)
             {
                 if (m_Remembered != nullptr)

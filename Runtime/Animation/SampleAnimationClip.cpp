@@ -80,13 +80,18 @@ void SampleAnimationClip(Halvo::GameObject& gameObject, AnimationClip& clip, flo
         switch (target.Kind())
         {
         case kBindFloat:
-            *static_cast<float*>(target.targetPtr) = value;
-            target.targetObject->PostLoad(0);
-            break;
         case kBindFloatToBool:
-            *static_cast<uint8_t*>(target.targetPtr) = (value > 0.001f || value < -0.001f) ? 1 : 0;
+        {
+            void* address = FloatTargetAddress(target);
+            if (address == nullptr)
+                break;
+            if (target.Kind() == kBindFloat)
+                *static_cast<float*>(address) = value;
+            else
+                *static_cast<uint8_t*>(address) = (value > 0.001f || value < -0.001f) ? 1 : 0;
             target.targetObject->PostLoad(0);
             break;
+        }
         default:
         {
             MaterialTarget material{static_cast<int>(reinterpret_cast<intptr_t>(target.targetPtr)),

@@ -208,6 +208,12 @@ TEST_F(AnimationScriptFieldTest, AnIntFieldIsNotBound)
     EXPECT_EQ(target.type, static_cast<uint32_t>(kUnbound));
     ASSERT_TRUE(GetAnimationBinder().BindCurve(*m_A, CLASS_MonoBehaviour, "x", target));
     EXPECT_EQ(target.Kind(), kBindFloat);
+    // The instance may move under the collector: the target keeps an offset and finds the field each time.
+    EXPECT_NE(target.type & kBindScriptInstanceFlag, 0u);
+    target.targetObject = m_A;
+    EXPECT_EQ(FloatTargetAddress(target),
+              static_cast<void*>(reinterpret_cast<char*>(m_A->GetInstance()) +
+                                 reinterpret_cast<uintptr_t>(target.targetPtr)));
     ASSERT_TRUE(GetAnimationBinder().BindCurve(*m_A, CLASS_MonoBehaviour, "on", target));
     EXPECT_EQ(target.Kind(), kBindFloatToBool);
 
