@@ -26,6 +26,9 @@ public:
     static Result OpenFile(const char* path, uint64_t offset, uint64_t size, std::unique_ptr<Decoder>* out);
     // Interleaved floats; fewer frames at the end.
     size_t Read(float* out, size_t frames);
+    // Interleaved 16-bit samples as stored, for a 16-bit PCM file (IsPCM16File); fewer frames at the end.
+    size_t ReadShorts(int16_t* out, size_t frames);
+    bool IsPCM16File() const { return m_PCM16File; }
     bool Seek(uint64_t frame);
     int Channels() const { return m_Channels; }
     int Rate() const { return m_Rate; }
@@ -51,6 +54,7 @@ private:
     SoundType m_Type = kSoundTypeUnknown;
     SoundFormat m_Format = kFormatNone;
     int m_Bits = 0;
+    bool m_PCM16File = false;
 };
 
 struct Sound::Data

@@ -267,6 +267,7 @@ Result Decoder::Open()
     case SF_FORMAT_DOUBLE: m_Format = kFormatPCMFloat; m_Bits = 32; break;
     default: m_Format = kFormatPCM16; m_Bits = 16; break;
     }
+    m_PCM16File = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
     m_Channels = info.channels;
     m_Rate = info.samplerate;
     m_Frames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
@@ -276,6 +277,12 @@ Result Decoder::Open()
 size_t Decoder::Read(float* out, size_t frames)
 {
     const sf_count_t got = sf_readf_float(m_Sndfile, out, static_cast<sf_count_t>(frames));
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+size_t Decoder::ReadShorts(int16_t* out, size_t frames)
+{
+    const sf_count_t got = sf_readf_short(m_Sndfile, out, static_cast<sf_count_t>(frames));
     return got > 0 ? static_cast<size_t>(got) : 0;
 }
 
@@ -348,9 +355,14 @@ Result System::createSound(const char* nameOrData, uint32_t mode, CreateSoundExI
         {
             if (nameOrData == nullptr || info == nullptr || info->length == 0)
                 return kErrInvalidParam;
-            data->encoded.assign(reinterpret_cast<const unsigned char*>(nameOrData),
-                                 reinterpret_cast<const unsigned char*>(nameOrData) + info->length);
-            const Result r = Decoder::OpenMemory(data->encoded.data(), data->encoded.size(), &decoder);
+            // A sample decodes now, straight from the caller's bytes; the others keep a copy to decode from.
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(nameOrData);
+            if (stream || compressed)
+            {
+                data->encoded.assign(bytes, bytes + info->length);
+                bytes = data->encoded.data();
+            }
+            const Result r = Decoder::OpenMemory(bytes, info->length, &decoder);
             if (r != kOK)
                 return r;
         }
@@ -386,18 +398,44 @@ Result System::createSound(const char* nameOrData, uint32_t mode, CreateSoundExI
         }
         else
         {
-            std::vector<float> samples;
-            std::vector<float> block(4096u * static_cast<size_t>(data->channels));
-            for (;;)
+            const size_t channels = static_cast<size_t>(data->channels);
+            // The header's length sizes the buffer, but a damaged header may claim any length: the reserve
+            // is capped and the decode grows past it when the data really is longer.
+            const size_t expected = static_cast<size_t>(std::min<uint64_t>(data->frames, uint64_t(1) << 22)) * channels;
+            if (decoder->IsPCM16File())
             {
-                const size_t got = decoder->Read(block.data(), 4096);
-                if (got == 0)
-                    break;
-                samples.insert(samples.end(), block.begin(), block.begin() + got * data->channels);
+                // 16-bit files are kept as stored: no float round trip.
+                std::vector<int16_t> samples;
+                samples.reserve(expected);
+                std::vector<int16_t> block(4096u * channels);
+                for (;;)
+                {
+                    const size_t got = decoder->ReadShorts(block.data(), 4096);
+                    if (got == 0)
+                        break;
+                    samples.insert(samples.end(), block.begin(), block.begin() + got * channels);
+                }
+                data->frames = samples.size() / channels;
+                data->pcm.resize(samples.size() * 2);
+                if (!samples.empty())
+                    std::memcpy(data->pcm.data(), samples.data(), data->pcm.size());
             }
-            data->frames = samples.size() / static_cast<size_t>(data->channels);
-            data->pcm.resize(samples.size() * static_cast<size_t>(BytesPerSample(data->format)));
-            FromFloat(samples.data(), data->format, data->pcm.data(), samples.size());
+            else
+            {
+                std::vector<float> samples;
+                samples.reserve(expected);
+                std::vector<float> block(4096u * channels);
+                for (;;)
+                {
+                    const size_t got = decoder->Read(block.data(), 4096);
+                    if (got == 0)
+                        break;
+                    samples.insert(samples.end(), block.begin(), block.begin() + got * channels);
+                }
+                data->frames = samples.size() / channels;
+                data->pcm.resize(samples.size() * static_cast<size_t>(BytesPerSample(data->format)));
+                FromFloat(samples.data(), data->format, data->pcm.data(), samples.size());
+            }
             data->encoded.clear();
             data->encoded.shrink_to_fit();
         }

@@ -38,7 +38,7 @@ public:
     // A new paused channel for a source, or a null channel.
     AudioKit::Channel CreateChannel();
     uint32_t GetCreationMode() const;
-    size_t GetRuntimeMemorySize() const;
+    size_t GetRuntimeMemorySize() const override;
 
     // Makes this a script-made clip of frames sample frames with the name; the old sound goes first. The
     // values come from scripts: 1 to kMaxUserClipChannels channels, a length from 0 on with at most

@@ -12,6 +12,7 @@
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 #include "tools/fuzz-seeds/AnimationSeeds.h"
+#include "tools/fuzz-seeds/AudioSeeds.h"
 #include "tools/fuzz-seeds/EngineSeeds.h"
 #include "tools/fuzz-seeds/FontSeeds.h"
 #include "tools/fuzz-seeds/MeshSeeds.h"
@@ -272,6 +273,7 @@ int Run(const std::string& folder)
 // halvo-fuzz-seeds --animation KIND OUTPUT_FOLDER    the animation fuzzers' seeds (AnimationSeeds.h)
 // halvo-fuzz-seeds --font KIND OUTPUT_FOLDER    the font fuzzers' seeds (FontSeeds.h)
 // halvo-fuzz-seeds --physics OUTPUT_FOLDER    the physics stored forms (PhysicsSeeds.h)
+// halvo-fuzz-seeds --audio OUTPUT_FOLDER    sound files for clips (AudioSeeds.h)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--font")
@@ -292,6 +294,13 @@ int main(int argc, char** argv)
         if (!written)
             ErrorString("halvo-fuzz-seeds: the physics seeds could not be written");
         GetMemoryManager().ThreadCleanup();
+        return written ? 0 : 1;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--audio")
+    {
+        const bool written = WriteAudioSeeds(argv[2]);
+        if (!written)
+            ErrorString("halvo-fuzz-seeds: the audio seeds could not be written");
         return written ? 0 : 1;
     }
     if (argc == 4 && std::string(argv[1]) == "--mesh")

@@ -204,6 +204,17 @@ TEST(AudioKitDecodeTest, HostileBytesFailCreationWithTheKitsError)
     unsigned length = 0;
     sound->getLength(&length, kTimeUnitPCM);
     EXPECT_EQ(length, 300u);
+    sound->release();
+    // A header claiming far more frames than the data holds: the sample is the frames decoded.
+    std::vector<unsigned char> longFlac = flac;
+    longFlac[21] |= 0x0F;
+    for (size_t i = 22; i < 26; ++i)
+        longFlac[i] = 0xFF;
+    sound = FromBytes(kit.system, longFlac, 0, &r);
+    ASSERT_EQ(r, kOK);
+    sound->getLength(&length, kTimeUnitPCM);
+    EXPECT_EQ(length, 1000u);
+    sound->release();
 }
 
 TEST(AudioKitDecodeTest, StreamsCompressedSamplesAndFilesRefuseLockAndPlayTheirFrames)
