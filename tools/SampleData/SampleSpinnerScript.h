@@ -5,5 +5,6 @@
 
 #include "tools/SampleData/SampleScripts.h"
 
-// The spec joins the spinner's game object in made (a new object of its name when there is none).
+// The script object for the spinner: it joins the spinner's game object in made (a new object of its name
+// when there is none).
 ScriptObjectSpec SampleSpinnerObject(const std::vector<Object*>& made);
