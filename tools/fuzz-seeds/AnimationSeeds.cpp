@@ -12,20 +12,13 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/tesmir/ClipMuscle.h"
 #include "tools/fuzz-seeds/SeedFile.h"
+#include "tools/fuzz-seeds/TransferSeed.h"
 
 namespace
 {
 template <class T> std::vector<uint8_t> CurveBytes(AnimationCurve<T>& curve, uint8_t selector)
 {
-    dynamic_array<uint8_t> data(kMemTempOverflow);
-    MemoryCacheWriter writer(data);
-    BinaryWriteTransfer transfer;
-    transfer.GetCache().Begin(writer);
-    curve.TransferWrite(transfer);
-    transfer.GetCache().Complete();
-    std::vector<uint8_t> bytes(1, selector);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
+    return TransferSeedBytes(selector, [&](BinaryWriteTransfer& transfer) { curve.TransferWrite(transfer); });
 }
 
 AnimationCurve<> FloatCurve3()

@@ -10,17 +10,11 @@
 
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageIO.h"
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/fuzz-seeds/EngineSeeds.h"
+#include "tools/fuzz-seeds/SeedFile.h"
 
 namespace
 {
-bool WriteSeed(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    return WriteBytesToFile(bytes.data(), bytes.size(), AppendPathName(folder, name));
-}
-
 std::vector<uint8_t> EncodeJPEG(int width, int height, int components)
 {
     jpeg_compress_struct info;
@@ -68,12 +62,13 @@ bool WriteImageSeeds(const std::string& folder)
             }
         dynamic_array<uint8_t> png;
         ok = EncodeImageToPNG(image, png) &&
-             WriteSeed(folder, "image-png-" + std::to_string(format), std::vector<uint8_t>(png.begin(), png.end())) &&
+             WriteSeedFile(folder, "image-png-" + std::to_string(format),
+                           std::vector<uint8_t>(png.begin(), png.end())) &&
              ok;
     }
-    ok = WriteSeed(folder, "image-jpeg-rgb", EncodeJPEG(6, 4, 3)) && ok;
-    ok = WriteSeed(folder, "image-jpeg-grey", EncodeJPEG(3, 2, 1)) && ok;
-    ok = WriteSeed(folder, "image-neither", std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}) && ok;
+    ok = WriteSeedFile(folder, "image-jpeg-rgb", EncodeJPEG(6, 4, 3)) && ok;
+    ok = WriteSeedFile(folder, "image-jpeg-grey", EncodeJPEG(3, 2, 1)) && ok;
+    ok = WriteSeedFile(folder, "image-neither", std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7}) && ok;
     return ok;
 }
 
@@ -88,13 +83,14 @@ bool WriteCompressedImageSeeds(const std::string& folder)
     } seeds[] = {{0, 16, 8}, {3, 8, 8}, {3, 12, 8}, {4, 6, 6}, {5, 8, 4}, {6, 4, 4}, {7, 4, 4}};
     for (const auto& seed : seeds)
     {
-        std::vector<uint8_t> bytes = {seed.format, static_cast<uint8_t>(seed.width), 0, static_cast<uint8_t>(seed.height),
-                                      0};
+        std::vector<uint8_t> bytes = {seed.format, static_cast<uint8_t>(seed.width), 0,
+                                      static_cast<uint8_t>(seed.height), 0};
         for (int i = 0; i < 64; ++i)
             bytes.push_back(static_cast<uint8_t>(i * 37 + seed.format));
-        ok = WriteSeed(folder, "compressed-" + std::to_string(seed.format) + "-" + std::to_string(seed.width) + "x" +
-                                   std::to_string(seed.height),
-                       bytes) &&
+        ok = WriteSeedFile(folder,
+                           "compressed-" + std::to_string(seed.format) + "-" + std::to_string(seed.width) +
+                               "x" + std::to_string(seed.height),
+                           bytes) &&
              ok;
     }
     return ok;

@@ -13,20 +13,13 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tools/fuzz-seeds/SeedFile.h"
+#include "tools/fuzz-seeds/TransferSeed.h"
 
 namespace
 {
 template <class T> std::vector<uint8_t> Bytes(T& value, uint8_t selector)
 {
-    dynamic_array<uint8_t> data(kMemTempOverflow);
-    MemoryCacheWriter writer(data);
-    BinaryWriteTransfer transfer;
-    transfer.GetCache().Begin(writer);
-    value.Transfer(transfer);
-    transfer.GetCache().Complete();
-    std::vector<uint8_t> bytes(1, selector);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
+    return TransferSeedBytes(selector, [&](BinaryWriteTransfer& transfer) { value.Transfer(transfer); });
 }
 
 Mesh* NewMesh()

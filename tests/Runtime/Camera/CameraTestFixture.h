@@ -19,6 +19,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Transform.h"
+#include "tests/GameObjectTeardown.h"
 #include "tests/ManagerTest.h"
 
 namespace cameratest
@@ -66,18 +67,13 @@ protected:
     void TearDown() override
     {
         SetCameraRenderCallback(nullptr);
+        std::vector<Halvo::GameObject*> remaining;
         for (Halvo::GameObject* gameObject : m_GameObjects)
         {
-            if (Object::FindLoadedObjectByID(gameObject->GetInstanceID()) == nullptr)
-                continue;
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Halvo::Component* component = gameObject->GetComponentAtIndex(0);
-                gameObject->RemoveComponentAtIndex(0);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
+            if (Object::FindLoadedObjectByID(gameObject->GetInstanceID()) != nullptr)
+                remaining.push_back(gameObject);
         }
+        DestroyTestGameObjects(remaining);
         for (Object* object : m_Loose)
             DestroySingleObject(object);
         DestroySingleObject(m_Manager);

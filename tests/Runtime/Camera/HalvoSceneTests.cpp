@@ -13,6 +13,7 @@
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
 #include "tests/LogCapture.h"
+#include "tests/Runtime/Camera/CullingTestView.h"
 
 namespace
 {
@@ -64,21 +65,6 @@ private:
     AABB m_Box;
 };
 
-// A view down -z from the origin through the box |x|, |y| <= 10, 1 <= -z <= 100.
-CullingParameters MakeParameters()
-{
-    CullingParameters p;
-    p.cullPlanes[0] = Plane(1, 0, 0, 10);
-    p.cullPlanes[1] = Plane(-1, 0, 0, 10);
-    p.cullPlanes[2] = Plane(0, 1, 0, 10);
-    p.cullPlanes[3] = Plane(0, -1, 0, 10);
-    p.cullPlanes[4] = Plane(0, 0, -1, -1);
-    p.cullPlanes[5] = Plane(0, 0, 1, 100);
-    p.cullPlaneCount = 6;
-    p.cullingMask = ~0u;
-    return p;
-}
-
 class HalvoSceneTest : public testing::Test
 {
 protected:
@@ -105,7 +91,7 @@ protected:
     {
         // The camera flushes its culler before each cull.
         culler.Flush();
-        CullingParameters p = MakeParameters();
+        CullingParameters p = MakeTestView();
         culler.Cull(p, nullptr, list);
         m_Scene.FlushPendingRemovals();
         return list;
@@ -232,7 +218,7 @@ TEST_F(HalvoSceneTest, RemovalsDuringCullingWaitForTheCameraAndGoHighestFirst)
     Culler second;
     VisibleRendererList a;
     VisibleRendererList b;
-    CullingParameters p = MakeParameters();
+    CullingParameters p = MakeTestView();
     first.Cull(p, nullptr, a);
     EXPECT_EQ(m_Scene.GetNodeCount(), 5);
     // A second camera before the flush sees neither of them.
@@ -286,7 +272,7 @@ TEST_F(HalvoSceneTest, NodesAreFilteredByFrustumLayerMaskAndLayerDistance)
         CountingRenderer renderer(c.center, c.layer);
         const SceneHandle handle = scene.AddRenderer(renderer);
         scene.GetNode(handle).layer = c.layer;
-        CullingParameters p = MakeParameters();
+        CullingParameters p = MakeTestView();
         p.cullingMask = c.cullingMask;
         p.layerCull = c.layerCull;
         p.layerFarCullDistances[c.layer] = c.layerDistance;
@@ -351,7 +337,7 @@ TEST_F(HalvoSceneTest, RecursiveCullWithTheSameCullerLogsAndAddsNothing)
     renderer.onVisible = [&]()
     {
         LogCapture capture;
-        CullingParameters p = MakeParameters();
+        CullingParameters p = MakeTestView();
         culler.Cull(p, nullptr, inner);
         EXPECT_TRUE(capture.HasMessage("Recursive culling with the same camera is not possible"));
         EXPECT_EQ(GetRenderingDepth(), 1);
@@ -427,7 +413,7 @@ TEST_F(HalvoSceneTest, IntermediateRenderersAreCulledAndClearedAtTheEndOfTheFram
 
     Culler culler;
     VisibleRendererList list;
-    CullingParameters p = MakeParameters();
+    CullingParameters p = MakeTestView();
     culler.Cull(p, &cameraList, list);
     EXPECT_EQ(Renderers(list), (std::vector<BaseRenderer*>{inView, cameraOwn}));
 
@@ -558,7 +544,7 @@ TEST_F(HalvoSceneTest, AnimationsAreVisibleWhileSomeCameraSeesThem)
     auto cameraCull = [&](uint32_t mask)
     {
         m_Scene.BeginCameraCull();
-        CullingParameters p = MakeParameters();
+        CullingParameters p = MakeTestView();
         p.cullingMask = mask;
         m_Scene.CullScene(p, [](void*, const SceneNode&, const AABB&) { return true; }, nullptr, nullptr);
     };

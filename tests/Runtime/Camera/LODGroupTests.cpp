@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Camera/CameraTestFixture.h"
+#include "tests/Runtime/Camera/CullingTestView.h"
 
 namespace
 {
@@ -22,15 +23,7 @@ const float kUnitFieldOfView = 2.0f * std::atan(0.5f) * 180.0f / 3.1415927f;
 // A view down -z through |x|, |y| <= 10, 1 <= -z <= 100; the LOD distance is measured from lodPosition.
 CullingParameters MakeParameters(float lodDistance)
 {
-    CullingParameters p;
-    p.cullPlanes[0] = Plane(1, 0, 0, 10);
-    p.cullPlanes[1] = Plane(-1, 0, 0, 10);
-    p.cullPlanes[2] = Plane(0, 1, 0, 10);
-    p.cullPlanes[3] = Plane(0, -1, 0, 10);
-    p.cullPlanes[4] = Plane(0, 0, -1, -1);
-    p.cullPlanes[5] = Plane(0, 0, 1, 100);
-    p.cullPlaneCount = 6;
-    p.cullingMask = ~0u;
+    CullingParameters p = MakeTestView();
     p.fieldOfView = kUnitFieldOfView;
     p.lodReferencePosition = Vector3f(0, 0, lodDistance);
     return p;

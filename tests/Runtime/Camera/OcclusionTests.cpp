@@ -12,6 +12,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Camera/CameraTestFixture.h"
+#include "tests/Runtime/Camera/CullingTestView.h"
 #include "tools/OcclusionTomes/OcclusionTomeBuilder.h"
 
 struct OcclusionTome
@@ -82,15 +83,7 @@ private:
 // A view down -z from the origin through |x|, |y| <= 10, 1 <= -z <= 100.
 CullingParameters MakeParameters(bool occlusion)
 {
-    CullingParameters p;
-    p.cullPlanes[0] = Plane(1, 0, 0, 10);
-    p.cullPlanes[1] = Plane(-1, 0, 0, 10);
-    p.cullPlanes[2] = Plane(0, 1, 0, 10);
-    p.cullPlanes[3] = Plane(0, -1, 0, 10);
-    p.cullPlanes[4] = Plane(0, 0, -1, -1);
-    p.cullPlanes[5] = Plane(0, 0, 1, 100);
-    p.cullPlaneCount = 6;
-    p.cullingMask = ~0u;
+    CullingParameters p = MakeTestView();
     p.useOcclusionCulling = occlusion;
     return p;
 }

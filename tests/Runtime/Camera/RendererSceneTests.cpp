@@ -15,6 +15,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "tests/ClassRegistration.h"
 #include "tests/GameObjectTeardown.h"
+#include "tests/Runtime/Camera/CullingTestView.h"
 
 namespace
 {
@@ -33,21 +34,6 @@ void DisableRendererOnWillRender(Object* receiver, int, MessageData&)
 template <class T> T* Make(int classID)
 {
     return static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
-}
-
-// A view down -z from the origin through |x|, |y| <= 10, 1 <= -z <= 100.
-CullingParameters MakeParameters()
-{
-    CullingParameters p;
-    p.cullPlanes[0] = Plane(1, 0, 0, 10);
-    p.cullPlanes[1] = Plane(-1, 0, 0, 10);
-    p.cullPlanes[2] = Plane(0, 1, 0, 10);
-    p.cullPlanes[3] = Plane(0, -1, 0, 10);
-    p.cullPlanes[4] = Plane(0, 0, -1, -1);
-    p.cullPlanes[5] = Plane(0, 0, 1, 100);
-    p.cullPlaneCount = 6;
-    p.cullingMask = ~0u;
-    return p;
 }
 
 class RendererSceneTest : public testing::Test
@@ -134,7 +120,7 @@ TEST_F(RendererSceneTest, AnEnabledRendererJoinsAtThePendingUpdateWithItsMeshBou
     renderer->GetGameObjectPtr()->QueryComponentExactType<Transform>()->SetPosition(Vector3f(0, 0, 500));
     Culler culler;
     VisibleRendererList list;
-    CullingParameters p = MakeParameters();
+    CullingParameters p = MakeTestView();
     culler.Cull(p, nullptr, list);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(m_Scene.GetBounds(0).GetCenter(), Vector3f(0, 0, 500));
@@ -175,7 +161,7 @@ TEST_F(RendererSceneTest, ARendererRemovedInOnWillRenderObjectIsNotSeenAgainAndL
     Culler second;
     VisibleRendererList a;
     VisibleRendererList b;
-    CullingParameters p = MakeParameters();
+    CullingParameters p = MakeTestView();
     first.Cull(p, nullptr, a);
     EXPECT_EQ(gWillRenderCalls, 1);
     EXPECT_EQ(a.size(), 2u) << "this camera's list was made before the callback";

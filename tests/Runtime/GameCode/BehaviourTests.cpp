@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
+#include "tests/GameObjectTeardown.h"
 #include "tests/Runtime/GameCode/BehaviourTestClasses.h"
 
 namespace
@@ -31,16 +32,7 @@ protected:
     // Destroys the game objects made so far and their components.
     void DestroyGameObjects()
     {
-        for (Halvo::GameObject* gameObject : m_GameObjects)
-        {
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Component* component = gameObject->GetComponentAtIndex(0);
-                gameObject->RemoveComponentAtIndex(0);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
-        }
+        DestroyTestGameObjects(m_GameObjects);
         m_GameObjects.clear();
     }
 

@@ -34,24 +34,7 @@ const char* const kStorageNames[] = {"client arrays", "rings", "mapped ring"};
 
 GLuint FlatColorProgram()
 {
-    static GLuint s_Program = 0;
-    if (s_Program != 0)
-        return s_Program;
-    const char* texts[2] = {"attribute vec4 _glesVertex;\nattribute vec4 _glesColor;\nvarying lowp vec4 c;\n"
-                            "void main() { c = _glesColor; gl_Position = _glesVertex; }\n",
-                            "varying lowp vec4 c;\nvoid main() { gl_FragColor = c; }\n"};
-    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-    s_Program = gGL.glCreateProgram();
-    for (int i = 0; i < 2; ++i)
-    {
-        GLuint shader = gGL.glCreateShader(kinds[i]);
-        gGL.glShaderSource(shader, 1, &texts[i], nullptr);
-        gGL.glCompileShader(shader);
-        gGL.glAttachShader(s_Program, shader);
-    }
-    gGL.glBindAttribLocation(s_Program, 0, "_glesVertex");
-    gGL.glBindAttribLocation(s_Program, 1, "_glesColor");
-    gGL.glLinkProgram(s_Program);
+    static GLuint s_Program = CompileVertexColorProgram();
     return s_Program;
 }
 

@@ -25,33 +25,6 @@ const Rect kLeft = {-1.0f, -1.0f, 0.0f, 1.0f, 255, 0, 0};
 const Rect kRight = {0.0f, -1.0f, 1.0f, 1.0f, 0, 255, 0};
 const Rect kCentre = {-0.5f, -0.5f, 0.5f, 0.5f, 0, 0, 255};
 
-GLuint CompileFlatColorProgram()
-{
-    const char* vertexText = "attribute vec4 _glesVertex;\n"
-                             "attribute vec4 _glesColor;\n"
-                             "varying lowp vec4 color;\n"
-                             "void main() { color = _glesColor; gl_Position = _glesVertex; }\n";
-    const char* fragmentText = "varying lowp vec4 color;\n"
-                               "void main() { gl_FragColor = color; }\n";
-    GLuint shaders[2] = {gGL.glCreateShader(GL_VERTEX_SHADER), gGL.glCreateShader(GL_FRAGMENT_SHADER)};
-    const char* texts[2] = {vertexText, fragmentText};
-    GLuint program = gGL.glCreateProgram();
-    for (int i = 0; i < 2; ++i)
-    {
-        gGL.glShaderSource(shaders[i], 1, &texts[i], nullptr);
-        gGL.glCompileShader(shaders[i]);
-        gGL.glAttachShader(program, shaders[i]);
-    }
-    // The device's fixed attribute locations: position 0, colour 1.
-    gGL.glBindAttribLocation(program, 0, "_glesVertex");
-    gGL.glBindAttribLocation(program, 1, "_glesColor");
-    gGL.glLinkProgram(program);
-    GLint linked = 0;
-    gGL.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    EXPECT_EQ(linked, GL_TRUE);
-    return program;
-}
-
 bool HasExtension(const char* name)
 {
     const char* text = reinterpret_cast<const char*>(gGL.glGetString(GL_EXTENSIONS));
@@ -74,7 +47,7 @@ protected:
         gGraphicsCaps.maxTexImageUnits = 8;
         gGraphicsCaps.useClientMemoryDynamicData = true;
         gGraphicsCaps.useMappedDynamicBuffers = false;
-        static GLuint s_Program = CompileFlatColorProgram();
+        static GLuint s_Program = CompileVertexColorProgram();
         gGL.glUseProgram(s_Program);
         gGL.glViewport(0, 0, GLTest::kSurfaceSize, GLTest::kSurfaceSize);
         gGL.glClearColor(0, 0, 0, 1);
@@ -486,7 +459,7 @@ TEST_F(GLES2DeviceVBOTest, TheDeviceMakesRegistersAndRecreatesItsBuffers)
     device.ReleaseAllResources();
     EXPECT_EQ(Stats().vertexBufferUploads, 1);
     EXPECT_EQ(Stats().indexBufferUploads, 1);
-    gGL.glUseProgram(CompileFlatColorProgram());
+    gGL.glUseProgram(CompileVertexColorProgram());
     vbo->DrawVBO(PositionAndColor(), 0, 6, kPrimitiveTriangles, 0, 4);
     EXPECT_EQ(CentreOf(kCentre), ColorOf(kCentre));
 

@@ -65,4 +65,31 @@ int ToPixel(float clip)
 {
     return static_cast<int>((clip + 1.0f) * 0.5f * GLTest::kSurfaceSize);
 }
+
+unsigned int CompileVertexColorProgram()
+{
+    const char* vertexText = "attribute vec4 _glesVertex;\n"
+                             "attribute vec4 _glesColor;\n"
+                             "varying lowp vec4 color;\n"
+                             "void main() { color = _glesColor; gl_Position = _glesVertex; }\n";
+    const char* fragmentText = "varying lowp vec4 color;\n"
+                               "void main() { gl_FragColor = color; }\n";
+    const char* texts[2] = {vertexText, fragmentText};
+    const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+    GLuint program = gGL.glCreateProgram();
+    for (int i = 0; i < 2; ++i)
+    {
+        GLuint shader = gGL.glCreateShader(kinds[i]);
+        gGL.glShaderSource(shader, 1, &texts[i], nullptr);
+        gGL.glCompileShader(shader);
+        gGL.glAttachShader(program, shader);
+    }
+    gGL.glBindAttribLocation(program, 0, "_glesVertex");
+    gGL.glBindAttribLocation(program, 1, "_glesColor");
+    gGL.glLinkProgram(program);
+    GLint linked = 0;
+    gGL.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+    return program;
+}
 } // namespace VBOTest

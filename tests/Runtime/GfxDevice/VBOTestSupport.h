@@ -1,7 +1,8 @@
 #pragma once
 // Geometry and a flat-colour drawing setup shared by the vertex buffer suites of both devices: coloured
 // rectangles in clip space (position float3 and colour bytes, 16 bytes a vertex, one stream), their
-// quad and triangle indices, and the channel assignments that feed position and colour.
+// quad and triangle indices, the channel assignments that feed position and colour, and an ES 2.0 program
+// that draws them.
 
 #include <cstdint>
 #include <vector>
@@ -43,4 +44,8 @@ ChannelAssignments PositionAndColor();
 
 // Screen pixel (of the 64 x 64 surface) at the centre of a clip-space point.
 int ToPixel(float clip);
+
+// An ES 2.0 program (a GLuint) that draws clip-space positions in their vertex colours, its inputs at the
+// device's fixed attribute locations (position 0, colour 1); a new one at each call.
+unsigned int CompileVertexColorProgram();
 } // namespace VBOTest

@@ -30,6 +30,7 @@
 #include "Runtime/Shaders/ShaderKeyword.h"
 #include "core-math/ColorSpace.h"
 #include "core-math/Quaternion.h"
+#include "tests/GameObjectTeardown.h"
 #include "tests/ManagerTest.h"
 #include "tests/Runtime/Camera/LightTestFixture.h"
 
@@ -122,16 +123,7 @@ protected:
 
     void TearDown() override
     {
-        for (Halvo::GameObject* gameObject : m_GameObjects)
-        {
-            while (gameObject->GetComponentCount() > 0)
-            {
-                Halvo::Component* component = gameObject->GetComponentAtIndex(0);
-                gameObject->RemoveComponentAtIndex(0);
-                DestroySingleObject(component);
-            }
-            DestroySingleObject(gameObject);
-        }
+        DestroyTestGameObjects(m_GameObjects);
         for (Object* object : m_Loose)
             DestroySingleObject(object);
         DestroyLightManager();
