@@ -355,6 +355,20 @@ TEST_F(RigidbodyTest, ADroppedBoxComesToRestOnTheFloor)
     EXPECT_TRUE(crate.IsSleeping());
 }
 
+TEST_F(RigidbodyTest, AHeldBoxLetGoFallsOntoAThinFloor)
+{
+    GameObject& floor = Make("Floor", "BoxCollider", Vector3f(0, 0, 0));
+    Of<BoxCollider>(floor).SetSize(Vector3f(10, 0.2f, 10));
+    Of<BoxCollider>(floor).SetCenter(Vector3f(0, -0.1f, 0));
+    Rigidbody& crate = MakeBody("Crate", Vector3f(0.3f, 5.0f, -4.2f));
+    crate.SetIsKinematic(true);
+    crate.SetPoseFromTransform();
+    Step(3);
+    crate.SetIsKinematic(false);
+    Step(150);
+    EXPECT_NEAR(crate.GetPosition().y, 0.5f, 0.01f);
+}
+
 TEST_F(RigidbodyTest, AChildColliderJoinsItsParentsBodyAndMovesWithItsParent)
 {
     Rigidbody& first = MakeBody("First", Vector3f(0, 10, 0));
@@ -387,8 +401,13 @@ TEST_F(RigidbodyTest, AddingABodyTakesOverTheCollidersBelowIt)
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(ActorOf(*body).getNbShapes(), 2);
     EXPECT_EQ(Of<BoxCollider>(child).GetAttachedRigidbody(), body);
-    // Destroying the body hands the colliders back to static actors.
+    // Removing the body parks its actor first: the colliders go back to static actors of their own.
     DestroyObjectChecked(body);
+    for (GameObject* gameObject : {&parent, &child})
+    {
+        ASSERT_NE(Of<BoxCollider>(*gameObject).GetShape(), nullptr);
+        EXPECT_FALSE(Of<BoxCollider>(*gameObject).GetShape()->getActor().isDynamic());
+    }
 }
 
 // ---- Root motion ----
