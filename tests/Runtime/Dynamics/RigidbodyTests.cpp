@@ -173,6 +173,62 @@ TEST_F(RigidbodyTest, ExplosionsFollowTheClosestPointOfTheBounds)
     EXPECT_FLOAT_EQ(d2, 9.0f);
 }
 
+TEST_F(RigidbodyTest, ContinuousModesRebuildTheShapesOnlyWhenTheyChange)
+{
+    Rigidbody& body = MakeBody("Fast", Vector3f(0, 10, 0));
+    BoxCollider& box = Of<BoxCollider>(*body.GetGameObjectPtr());
+    physkit::Shape* before = box.GetShape();
+    body.SetCollisionDetectionMode(0);
+    EXPECT_EQ(box.GetShape(), before) << "the applied mode rebuilds nothing";
+    body.SetCollisionDetectionMode(1);
+    ASSERT_NE(box.GetShape(), nullptr);
+    ASSERT_NE(box.GetShape()->getCCDSkeleton(), nullptr);
+    EXPECT_EQ(box.GetShape()->getCCDSkeleton()->vertices[0].x, 0.25f) << "the skeleton at half the size";
+    EXPECT_FALSE(box.GetShape()->getFlag(physkit::kShapeDynamicDynamicCCD));
+    body.SetCollisionDetectionMode(2);
+    EXPECT_TRUE(box.GetShape()->getFlag(physkit::kShapeDynamicDynamicCCD));
+    EXPECT_EQ(ActorOf(body).getNbShapes(), 1);
+}
+
+TEST_F(RigidbodyTest, TheReportGroupFollowsTheGameObjectsCollisionHandlers)
+{
+    const struct
+    {
+        uint32_t mask;
+        int group;
+    } cases[] = {{0, 0}, {Halvo::Component::kSupportsCollisionEnterExit, 1},
+                 {Halvo::Component::kSupportsCollisionStay | Halvo::Component::kSupportsCollisionEnterExit, 2}};
+    for (const auto& c : cases)
+    {
+        Rigidbody& body = MakeBody("Reported", Vector3f(0, 10, 0));
+        AddRecorder(*body.GetGameObjectPtr(), c.mask);
+        EXPECT_EQ(ActorOf(body).getGroup(), c.group) << c.mask;
+        DestroyGameObjectAndLoadedComponents(*body.GetGameObjectPtr());
+    }
+}
+
+TEST_F(RigidbodyTest, ResetRestoresTheDefaultsOnTheActor)
+{
+    Rigidbody& body = MakeBody("Reset", Vector3f(0, 10, 0));
+    body.SetMass(5.0f);
+    body.SetDrag(0.5f);
+    body.SetConstraints(126);
+    body.SetIsKinematic(true);
+    body.SetUseGravity(false);
+    body.SetCollisionDetectionMode(1);
+    body.SetInterpolation(2);
+    body.Reset();
+    EXPECT_FLOAT_EQ(body.GetMass(), 1.0f);
+    EXPECT_FLOAT_EQ(ActorOf(body).getLinearDamping(), 0.0f);
+    EXPECT_NEAR(ActorOf(body).getAngularDamping(), 0.05f, 1e-7f);
+    EXPECT_EQ(ActorOf(body).getBodyFlags() & 0xFF, 0u);
+    EXPECT_FALSE(body.GetIsKinematic());
+    EXPECT_TRUE(body.GetUseGravity());
+    EXPECT_EQ(body.GetCollisionDetectionMode(), 0);
+    EXPECT_EQ(body.GetInterpolationMode(), 0);
+    EXPECT_EQ(body.GetInterpolationRecord(), nullptr);
+}
+
 TEST_F(RigidbodyTest, AStoredMassAtOrBelowTheFloorIsRaised)
 {
     for (float stored : {0.0f, -2.0f, std::nanf("")})
