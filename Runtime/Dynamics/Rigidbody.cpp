@@ -497,7 +497,8 @@ bool Rigidbody::IsSleeping() const
 
 void Rigidbody::AddForce(const Vector3f& force, int mode)
 {
-    if (m_Actor == nullptr || Refused(IsFinite(force), "the force") || m_Actor->readBodyFlag(physkit::kBodyKinematic))
+    // The kit's addForce leaves kinematic bodies alone itself.
+    if (m_Actor == nullptr || Refused(IsFinite(force), "the force"))
         return;
     m_Actor->addForce(force, mode, true);
 }
