@@ -226,6 +226,8 @@ Sdk* CreateSdk()
         gContactAddedCallback = &ContactAdded;
         gCompoundChildShapePairCallback = &ChildPairAllowed;
         gCompoundCompoundChildShapePairCallback = &ChildPairAllowed;
+        // A body sleeps once it stayed below its sleep speeds for the wake counter.
+        gDeactivationTime = kDefaultWakeCounter;
     }
     return new Sdk();
 }

@@ -125,6 +125,73 @@ struct ShapeDesc
     bool IsValid() const;
 };
 
+// ---- Bodies (PhysicsKitBodies.cpp) ----
+// A dynamic actor is a btRigidBody over the compound of its solid shapes. Its own frame (the actor pose the
+// engine sees) and its mass frame (centre of mass and principal axes, body-local) differ: Bullet moves the
+// mass frame, the compound's children sit relative to it, and the actor pose is derived from it.
+// - Body flags: 1 no gravity (BT_DISABLE_WORLD_GRAVITY and zero body gravity); 2, 4, 8 frozen position
+//   and 16, 32, 64 frozen rotation on x, y, z (the linear and angular factors, world axes); 128 kinematic
+//   (a kinematic object with zero inverse mass, never asleep, moved by the move calls: the target is
+//   applied just before the next step, so Bullet derives the velocity that pushes what it meets);
+//   0x100 and 0x800 are the kit's defaults, kept and handed back only.
+// - Sleep: a body falls asleep once it stayed below both sleep speeds for its wake counter (0.39999998 s
+//   after a wake-up; Bullet's deactivation time); a negative sleep speed takes the SDK's default.
+// - Mass: updateMassFromShapes spreads the total mass over the solid shapes by volume (density 0), or
+//   gives each shape density x volume; the centre of mass and the principal inertia follow the shapes.
+//   Trigger shapes weigh nothing. Per-body solver iterations are stored and handed back only: Bullet's
+//   solver iterates the whole world alike.
+// - Forces: world, body-local and at a world point; modes 0 force, 1 impulse, 2 velocity change,
+//   3 acceleration; any other mode is a force. Kinematic bodies take none.
+// - Continuous collision: a CCD skeleton on a shape gives the body a swept sphere of the skeleton's
+//   inner reach and the same motion threshold.
+// - saveBodyToDesc fills a description with the whole body state, so an actor re-made from it (in the
+//   same or another scene) carries on where the old one stood.
+enum BodyFlag
+{
+    kBodyDisableGravity = 1,
+    kBodyFrozenPosX = 2,
+    kBodyFrozenPosY = 4,
+    kBodyFrozenPosZ = 8,
+    kBodyFrozenRotX = 16,
+    kBodyFrozenRotY = 32,
+    kBodyFrozenRotZ = 64,
+    kBodyFrozen = 126,
+    kBodyKinematic = 128,
+    kBodyDefaultFlags = 0x900,
+};
+
+enum ForceMode
+{
+    kForce = 0,
+    kImpulse = 1,
+    kVelocityChange = 2,
+    kAcceleration = 3,
+};
+
+// The wake counter of a body that was just woken, in seconds.
+const float kDefaultWakeCounter = 0.39999998f;
+
+struct BodyDesc
+{
+    Pose massLocalPose = {Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)};
+    Vector3f massSpaceInertia = Vector3f(0, 0, 0); // 0 on every axis: from the mass, as a unit cube
+    float mass = 0.0f;                              // 0 or less: 1
+    Vector3f linearVelocity = Vector3f(0, 0, 0);
+    Vector3f angularVelocity = Vector3f(0, 0, 0);
+    float wakeUpCounter = kDefaultWakeCounter;
+    float linearDamping = 0.0f;
+    float angularDamping = 0.05f;
+    float maxAngularVelocity = -1.0f;
+    float CCDMotionThreshold = 0.0f;
+    uint32_t flags = kBodyDefaultFlags;
+    float sleepLinearVelocity = -1.0f;
+    float sleepAngularVelocity = -1.0f;
+    float sleepEnergyThreshold = -1.0f;
+    float sleepDamping = 0.0f;
+    float contactReportThreshold = 3.4028235e38f;
+    int solverIterationCount = 4;
+};
+
 struct ActorDesc
 {
     bool dynamic = false;
@@ -134,6 +201,10 @@ struct ActorDesc
     int shapeCount = 0;
     void* userData = nullptr;
     int group = 0; // the report group, 0-2
+    // A dynamic actor made from this body description (dynamic and mass are then ignored); not owned.
+    const BodyDesc* body = nullptr;
+    // Applied to the shapes when the body gives no mass.
+    float density = 0.0f;
 };
 
 struct MaterialDesc
@@ -283,6 +354,8 @@ class Actor
 public:
     Scene& getScene() const { return *m_Scene; }
     bool isDynamic() const { return m_Dynamic; }
+    // Dynamic and not kinematic: what the simulation moves.
+    bool movesFreely() const { return m_Dynamic && (m_BodyFlags & kBodyKinematic) == 0; }
     void* userData = nullptr;
 
     // Null when the descriptor is invalid.
@@ -310,6 +383,39 @@ public:
     int getGroup() const { return m_Group; }
     void setGroup(int group) { m_Group = group; }
 
+    // ---- Bodies (dynamic actors only; static actors ignore these and answer defaults) ----
+    void raiseBodyFlag(uint32_t flags);
+    void clearBodyFlag(uint32_t flags);
+    bool readBodyFlag(uint32_t flag) const { return (m_BodyFlags & flag) != 0; }
+    uint32_t getBodyFlags() const { return m_BodyFlags; }
+    // Non-positive or non-finite masses are ignored; the inertia stays.
+    void setMass(float mass);
+    void setCMassOffsetLocalPosition(const Vector3f& position);
+    Pose getCMassLocalPose() const { return m_MassPose; }
+    Vector3f getCMassGlobalPosition() const;
+    void setMassSpaceInertiaTensor(const Vector3f& inertia);
+    Vector3f getMassSpaceInertiaTensor() const { return m_Inertia; }
+    void setLinearDamping(float damping);
+    float getLinearDamping() const;
+    void setAngularDamping(float damping);
+    float getAngularDamping() const;
+    void setMaxAngularVelocity(float velocity) { m_MaxAngularVelocity = velocity; }
+    float getMaxAngularVelocity() const { return m_MaxAngularVelocity; }
+    void setSolverIterationCount(int count) { m_SolverIterations = count; }
+    int getSolverIterationCount() const { return m_SolverIterations; }
+    void addForce(const Vector3f& force, int mode = kForce, bool wakeup = true);
+    void addLocalForce(const Vector3f& force, int mode = kForce, bool wakeup = true);
+    void addForceAtPos(const Vector3f& force, const Vector3f& position, int mode = kForce, bool wakeup = true);
+    void setGlobalPosition(const Vector3f& position);
+    void setGlobalOrientation(const Quaternionf& rotation);
+    // Kinematic bodies: where the next step takes them.
+    void moveGlobalPose(const Pose& pose);
+    void moveGlobalPosition(const Vector3f& position);
+    void moveGlobalOrientation(const Quaternionf& rotation);
+    void wakeUp(float wakeCounter);
+    void putToSleep();
+    void saveBodyToDesc(BodyDesc& desc) const;
+
 private:
     friend class Scene;
     friend class Shape;
@@ -325,6 +431,29 @@ private:
     std::vector<Shape*> m_Shapes;
     void* m_Object = nullptr;   // btCollisionObject or btRigidBody
     void* m_Compound = nullptr; // btCompoundShape of the solid shapes
+
+    // Bodies.
+    friend void BaselineApplyCentralForce(Actor& actor, const Vector3f& force);
+    friend void ApplyKinematicTargets(SceneImpl& scene);
+    friend struct BodyAccess;
+    void ApplyBodyDesc(const BodyDesc& desc);
+    // Brings Bullet's gravity, factors and kinematic state in line with the body flags.
+    void SyncBodyFlags();
+    void ApplyMassProps();
+    void SetMassPose(const Pose& pose);
+    Pose m_MassPose = {Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)};
+    Vector3f m_Inertia = Vector3f(1, 1, 1);
+    uint32_t m_BodyFlags = 0;
+    float m_MaxAngularVelocity = -1.0f;
+    float m_SleepLinear = -1.0f;
+    float m_SleepAngular = -1.0f;
+    float m_SleepEnergy = -1.0f;
+    float m_SleepDamping = 0.0f;
+    float m_ContactReportThreshold = 3.4028235e38f;
+    float m_CCDMotionThreshold = 0.0f;
+    int m_SolverIterations = 4;
+    bool m_HasKinematicTarget = false;
+    Pose m_KinematicTarget = {Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1)};
 };
 
 class Joint

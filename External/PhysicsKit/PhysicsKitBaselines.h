@@ -10,6 +10,8 @@ namespace physkit
 bool BaselineRayTestClosest(const Scene& scene, const Vector3f& from, const Vector3f& to);
 // Bullet's rayTestSingle against one shape's collision shape at its world pose; true on a hit.
 bool BaselineRayTestSingle(const Shape& shape, const Vector3f& from, const Vector3f& to);
+// applyCentralForce on a dynamic actor's btRigidBody and nothing else.
+void BaselineApplyCentralForce(Actor& actor, const Vector3f& force);
 // stepSimulation(dt, 0) and nothing else.
 void BaselineStepSimulation(Scene& scene, float dt);
 } // namespace physkit

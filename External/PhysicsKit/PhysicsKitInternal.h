@@ -18,6 +18,22 @@ btTransform ToBt(const Pose& pose);
 Pose FromBt(const btTransform& t);
 bool IsFinitePose(const Pose& pose);
 
+// A dynamic actor's Bullet object moves its mass frame: the actor's own frame is that times the inverse
+// mass pose, and the compound's children sit at the inverse mass pose times their local poses. Static
+// actors have the identity mass pose.
+struct SceneImpl;
+struct BodyAccess
+{
+    static btTransform ActorFrame(const Actor& actor);
+};
+inline btTransform ActorFrame(const Actor& actor)
+{
+    return BodyAccess::ActorFrame(actor);
+}
+btTransform ChildTransform(const Actor& actor, const Pose& localPose);
+// Before a step: the kinematic targets become the bodies' poses (Bullet derives their velocities).
+void ApplyKinematicTargets(SceneImpl& scene);
+
 // Collision objects carry their owner: user index 0 is an actor's body (user pointer the Actor), 1 a
 // trigger shape's own object (user pointer the Shape).
 enum

@@ -73,12 +73,14 @@ float RayBoxExit(const btVector3& origin, const btVector3& direction, const btVe
 void SceneImpl::PreTick(btDynamicsWorld* world, btScalar)
 {
     SceneImpl* scene = static_cast<SceneImpl*>(world->getWorldUserInfo());
-    const float cap = scene->sdk.getParameter(Sdk::kMaxAngularVelocity);
+    const float sdkCap = scene->sdk.getParameter(Sdk::kMaxAngularVelocity);
     for (Actor* actor : scene->actors)
     {
         if (!actor->isDynamic())
             continue;
         btRigidBody* body = static_cast<btRigidBody*>(actor->m_Object);
+        const float bodyCap = actor->getMaxAngularVelocity();
+        const float cap = bodyCap > 0.0f ? bodyCap : sdkCap;
         if (cap > 0.0f)
         {
             const btVector3 w = body->getAngularVelocity();
@@ -98,7 +100,8 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadph
     Actor* a1 = SceneImpl::ActorOf(o1);
     if (a0 == nullptr || a1 == nullptr || a0 == a1)
         return false;
-    if (!a0->isDynamic() && !a1->isDynamic())
+    // Static and kinematic actors never meet each other.
+    if (!a0->movesFreely() && !a1->movesFreely())
         return false;
     if (SceneImpl::IsTriggerObject(o0) && SceneImpl::IsTriggerObject(o1))
         return false;
@@ -182,8 +185,17 @@ void SceneImpl::ApplyParameters()
 
 void SceneImpl::ApplyBodyParameters(btRigidBody& body) const
 {
-    const float linear = std::sqrt(std::max(0.0f, sdk.getParameter(Sdk::kDefaultSleepLinVelSquared)));
-    const float angular = std::sqrt(std::max(0.0f, sdk.getParameter(Sdk::kDefaultSleepAngVelSquared)));
+    float linear = std::sqrt(std::max(0.0f, sdk.getParameter(Sdk::kDefaultSleepLinVelSquared)));
+    float angular = std::sqrt(std::max(0.0f, sdk.getParameter(Sdk::kDefaultSleepAngVelSquared)));
+    // A body's own sleep speeds, when it has them, win over the SDK's.
+    const Actor* actor = body.getUserIndex() == kBodyObject ? static_cast<const Actor*>(body.getUserPointer()) : nullptr;
+    if (actor != nullptr)
+    {
+        if (actor->m_SleepLinear >= 0.0f)
+            linear = actor->m_SleepLinear;
+        if (actor->m_SleepAngular >= 0.0f)
+            angular = actor->m_SleepAngular;
+    }
     body.setSleepingThresholds(linear, angular);
 }
 
@@ -204,7 +216,7 @@ void SceneImpl::RefreshActor(Actor& actor)
 
 void SceneImpl::SyncTriggers(Actor& actor)
 {
-    const btTransform& body = static_cast<btCollisionObject*>(actor.m_Object)->getWorldTransform();
+    const btTransform body = ActorFrame(actor);
     for (Shape* shape : actor.m_Shapes)
         if (shape->m_TriggerObject != nullptr)
         {
@@ -290,14 +302,13 @@ void Shape::Rebuild()
         object->setCollisionFlags(flags);
         if (m_Actor->isDynamic())
             object->setActivationState(DISABLE_DEACTIVATION);
-        object->setWorldTransform(static_cast<btCollisionObject*>(m_Actor->m_Object)->getWorldTransform() *
-                                  ToBt(m_LocalPose));
+        object->setWorldTransform(ActorFrame(*m_Actor) * ToBt(m_LocalPose));
         m_TriggerObject = object;
         scene.world.addCollisionObject(object);
     }
     else
     {
-        compound->addChildShape(ToBt(m_LocalPose), backend);
+        compound->addChildShape(ChildTransform(*m_Actor, m_LocalPose), backend);
     }
     scene.UpdateBodyShape(*m_Actor);
 }
@@ -335,13 +346,13 @@ void Shape::setLocalPose(const Pose& pose)
     btCompoundShape* compound = static_cast<btCompoundShape*>(m_Actor->m_Compound);
     const int index = ChildIndexOf(*compound, static_cast<btCollisionShape*>(m_Backend));
     if (index >= 0)
-        compound->updateChildTransform(index, ToBt(pose), true);
+        compound->updateChildTransform(index, ChildTransform(*m_Actor, pose), true);
     scene.world.updateSingleAabb(static_cast<btCollisionObject*>(m_Actor->m_Object));
 }
 
 Pose Shape::getGlobalPose() const
 {
-    return FromBt(static_cast<btCollisionObject*>(m_Actor->m_Object)->getWorldTransform() * ToBt(m_LocalPose));
+    return FromBt(ActorFrame(*m_Actor) * ToBt(m_LocalPose));
 }
 
 void Shape::setGlobalPose(const Pose& pose)
@@ -378,7 +389,7 @@ void Shape::setHeight(float height)
 void Shape::getWorldBounds(Vector3f& min, Vector3f& max) const
 {
     btVector3 lo, hi;
-    const btTransform t = static_cast<btCollisionObject*>(m_Actor->m_Object)->getWorldTransform() * ToBt(m_LocalPose);
+    const btTransform t = ActorFrame(*m_Actor) * ToBt(m_LocalPose);
     static_cast<btCollisionShape*>(m_Backend)->getAabb(t, lo, hi);
     min = FromBt(lo);
     max = FromBt(hi);
@@ -401,8 +412,7 @@ bool Shape::raycast(const Vector3f& origin, const Vector3f& direction, float max
     const btVector3 to = from + unit * reach;
     btCollisionObject* object = m_TriggerObject != nullptr ? static_cast<btCollisionObject*>(m_TriggerObject)
                                                            : static_cast<btCollisionObject*>(m_Actor->m_Object);
-    const btTransform shapeTransform = static_cast<btCollisionObject*>(m_Actor->m_Object)->getWorldTransform() *
-                                       ToBt(m_LocalPose);
+    const btTransform shapeTransform = ActorFrame(*m_Actor) * ToBt(m_LocalPose);
     btCollisionWorld::ClosestRayResultCallback result(from, to);
     btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
                                     btTransform(btQuaternion::getIdentity(), to), object,
@@ -505,7 +515,7 @@ void Actor::releaseShape(Shape& shape)
 
 Pose Actor::getGlobalPose() const
 {
-    return FromBt(static_cast<btCollisionObject*>(m_Object)->getWorldTransform());
+    return FromBt(ActorFrame(*this));
 }
 
 void Actor::setGlobalPose(const Pose& pose)
@@ -513,7 +523,7 @@ void Actor::setGlobalPose(const Pose& pose)
     if (!IsFinitePose(pose))
         return;
     btCollisionObject* object = static_cast<btCollisionObject*>(m_Object);
-    const btTransform t = ToBt(pose);
+    const btTransform t = ToBt(pose) * ToBt(m_MassPose);
     if (m_Dynamic)
         static_cast<btRigidBody*>(object)->setCenterOfMassTransform(t);
     else
@@ -550,30 +560,6 @@ void Actor::setAngularVelocity(const Vector3f& velocity)
         static_cast<btRigidBody*>(m_Object)->setAngularVelocity(ToBt(velocity));
         wakeUp();
     }
-}
-
-void Actor::updateMassFromShapes(float density, float totalMass)
-{
-    if (!m_Dynamic)
-        return;
-    btRigidBody* body = static_cast<btRigidBody*>(m_Object);
-    btCompoundShape* compound = static_cast<btCompoundShape*>(m_Compound);
-    float mass = totalMass > 0.0f ? totalMass : m_Mass;
-    if (totalMass <= 0.0f && density > 0.0f)
-    {
-        btVector3 lo, hi;
-        compound->getAabb(btTransform::getIdentity(), lo, hi);
-        const btVector3 size = hi - lo;
-        mass = density * size.x() * size.y() * size.z();
-    }
-    if (!(mass > 0.0f))
-        mass = 1.0f;
-    btVector3 inertia(mass, mass, mass);
-    if (compound->getNumChildShapes() > 0)
-        compound->calculateLocalInertia(mass, inertia);
-    m_Mass = mass;
-    body->setMassProps(mass, inertia);
-    body->updateInertiaTensor();
 }
 
 bool Actor::isSleeping() const
@@ -621,16 +607,19 @@ Actor* Scene::createActor(const ActorDesc& desc)
     SceneImpl& scene = *m_Impl;
     Actor* actor = new Actor();
     actor->m_Scene = this;
-    actor->m_Dynamic = desc.dynamic;
     actor->m_Group = desc.group;
     actor->userData = desc.userData;
     btCompoundShape* compound = new btCompoundShape(false);
     actor->m_Compound = compound;
     const btTransform t = ToBt(desc.globalPose);
     btCollisionObject* object;
-    if (desc.dynamic)
+    const bool dynamic = desc.dynamic || desc.body != nullptr;
+    actor->m_Dynamic = dynamic;
+    if (dynamic)
     {
-        actor->m_Mass = desc.mass > 0.0f ? desc.mass : 1.0f;
+        actor->m_Mass = desc.body != nullptr ? desc.body->mass : desc.mass;
+        if (!(actor->m_Mass > 0.0f) || !std::isfinite(actor->m_Mass))
+            actor->m_Mass = 1.0f;
         btRigidBody::btRigidBodyConstructionInfo info(actor->m_Mass, nullptr, &scene.emptyShape,
                                                       btVector3(1, 1, 1));
         btRigidBody* body = new btRigidBody(info);
@@ -650,15 +639,18 @@ Actor* Scene::createActor(const ActorDesc& desc)
     object->setUserIndex(kBodyObject);
     object->setInterpolationWorldTransform(t);
     actor->m_Object = object;
-    if (desc.dynamic)
+    if (dynamic)
         scene.world.addRigidBody(static_cast<btRigidBody*>(object));
     else
         scene.world.addCollisionObject(object);
     scene.actors.push_back(actor);
+    if (desc.body != nullptr)
+        actor->ApplyBodyDesc(*desc.body);
     for (int i = 0; i < desc.shapeCount; ++i)
         actor->createShape(desc.shapes[i]);
-    if (desc.dynamic)
-        actor->updateMassFromShapes(0.0f, actor->m_Mass);
+    // A body description that names its mass keeps it and its inertia; otherwise the shapes give them.
+    if (dynamic && desc.shapeCount > 0 && (desc.body == nullptr || !(desc.body->mass > 0.0f)))
+        actor->updateMassFromShapes(desc.density, desc.body != nullptr ? 0.0f : actor->m_Mass);
     return actor;
 }
 
@@ -810,6 +802,7 @@ void Scene::simulate(float dt)
 {
     if (!std::isfinite(dt) || dt < 0.0f)
         return;
+    ApplyKinematicTargets(*m_Impl);
     m_Impl->world.stepSimulation(dt, 0);
     for (Actor* actor : m_Impl->actors)
         if (actor->isDynamic())

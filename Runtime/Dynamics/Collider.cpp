@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/ObjectBounds.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
@@ -222,7 +223,7 @@ Halvo::Component* Collider::GetAttachedRigidbody() const
 
 Halvo::Component* Collider::FindAttachedRigidbody(Halvo::Component* ignore) const
 {
-    // Rigid bodies are not a registered class yet: the walk finds none until they are.
+    // Without the rigid body class there is nothing to find.
     if (Object::ClassIDToRecord(CLASS_Rigidbody) == nullptr)
         return nullptr;
     for (Transform* transform = GetOwnTransform(); transform != nullptr; transform = transform->GetParent())
@@ -239,7 +240,8 @@ Halvo::Component* Collider::FindAttachedRigidbody(Halvo::Component* ignore) cons
 
 void Collider::RigidbodyMassChanged()
 {
-    // A rigid body recomputes its mass distribution; none exist yet.
+    if (Rigidbody* body = static_cast<Rigidbody*>(GetAttachedRigidbody()))
+        body->UpdateMassDistribution();
 }
 
 bool Collider::Raycast(const Ray& ray, float maxDistance, RaycastHitRecord& hit) const
@@ -285,8 +287,7 @@ void Collider::CreateShape(physkit::ShapeDesc& desc, bool setMaterial, Halvo::Co
     }
     if (body != nullptr)
     {
-        // Bodies make their own actors; until they exist a collider under one has no shape.
-        ErrorStringObject(kCouldNotCreateActor, GetInstanceID());
+        CreateBodyShape(desc, *static_cast<Rigidbody*>(body));
         return;
     }
     physkit::ActorDesc actorDesc;
@@ -305,6 +306,40 @@ void Collider::CreateShape(physkit::ShapeDesc& desc, bool setMaterial, Halvo::Co
     m_Shape = actor->getShapes()[0];
     PlaceStaticShape();
     actor->setGroup(ReportGroupFromMask(gameObject->GetSupportedMessagesMask()));
+}
+
+void Collider::CreateBodyShape(physkit::ShapeDesc& desc, Rigidbody& body)
+{
+    physkit::CCDSkeleton* skeleton = nullptr;
+    if (body.GetCollisionDetectionMode() != 0)
+    {
+        skeleton = CreateCCDSkeleton(0.5f);
+        desc.ccdSkeleton = skeleton;
+        if (body.GetCollisionDetectionMode() == 2)
+            desc.flags |= physkit::kShapeDynamicDynamicCCD;
+    }
+    // The body makes its actor, or brings it back from the inactive-body scene.
+    body.CreateActor(true);
+    physkit::Actor* actor = body.GetKitActor();
+    Transform* own = GetOwnTransform();
+    Transform* bodyTransform = body.GetBodyTransform();
+    physkit::Pose pose;
+    if (actor == nullptr)
+        ErrorStringObject(kCouldNotCreateActor, GetInstanceID());
+    else if (own != nullptr && bodyTransform != nullptr && ComputeLocalPose(*own, *bodyTransform, pose))
+    {
+        desc.localPose = pose;
+        m_Shape = actor->createShape(desc);
+    }
+    if (m_Shape == nullptr)
+    {
+        if (skeleton != nullptr && GetPhysicsKitSdk() != nullptr)
+            GetPhysicsKitSdk()->releaseCCDSkeleton(*skeleton);
+        return;
+    }
+    // Class 140 (not in this engine) is left out of mass updates.
+    if (!m_IsTrigger && GetClassID() != 140)
+        actor->updateMassFromShapes(0.0f, body.GetStoredMass());
 }
 
 void Collider::UpdatePoseAfterTransformChange(int changeFlags)

@@ -1,8 +1,8 @@
 #pragma once
 // The base of every collider: its material, whether it is a trigger, whether it is enabled, and the one
 // kit shape it owns while its game object is active and it is enabled. The shape sits on the actor of a
-// rigid body found on the game object or an ancestor, or on a static actor the collider makes for itself
-// (until rigid bodies exist, always the latter). The subclasses describe the shape (Create) and keep its
+// rigid body found on the game object or an ancestor, or on a static actor the collider makes for itself.
+// The subclasses describe the shape (Create) and keep its
 // pose and size in step with the transform. Abstract. Main thread only.
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -13,6 +13,7 @@
 
 class MeshFilter;
 class Ray;
+class Rigidbody;
 class Transform;
 struct RaycastHitRecord;
 namespace physkit
@@ -111,6 +112,9 @@ protected:
     physkit::Shape* m_Shape;
 
 private:
+    // CreateShape's end when a rigid body carries the shape.
+    void CreateBodyShape(physkit::ShapeDesc& desc, Rigidbody& body);
+
     PPtr<PhysicMaterial> m_Material;
     bool m_IsTrigger;
     bool m_Enabled;

@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <mono/metadata/appdomain.h>
@@ -300,7 +301,17 @@ MonoObject* ConvertCollisionToManaged(const Collision& collision)
     return managed;
 }
 
+// The rigid body's calls (RigidbodyBindings.cpp) belong to this group too.
+InternalCallGroup GetRigidbodyInternalCalls();
+
 InternalCallGroup GetPhysicsInternalCalls()
 {
-    return {kPhysicsInternalCalls, sizeof(kPhysicsInternalCalls) / sizeof(kPhysicsInternalCalls[0])};
+    static const std::vector<InternalCallEntry> entries = []
+    {
+        std::vector<InternalCallEntry> all(std::begin(kPhysicsInternalCalls), std::end(kPhysicsInternalCalls));
+        const InternalCallGroup bodies = GetRigidbodyInternalCalls();
+        all.insert(all.end(), bodies.entries, bodies.entries + bodies.count);
+        return all;
+    }();
+    return {entries.data(), entries.size()};
 }

@@ -33,6 +33,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
@@ -129,7 +130,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_Mesh, &RegisterClass_Mesh);
     Register(CLASS_Shader, &RegisterClass_Shader, &Shader::InitializeClass, &Shader::CleanupClass);
     Register(CLASS_TextAsset, &RegisterClass_TextAsset);
-    // Rigidbody 54
+    Register(CLASS_Rigidbody, &RegisterClass_Rigidbody, &Rigidbody::InitializeClass);
     Register(CLASS_Collider, &RegisterClass_Collider, &Collider::InitializeClass);
     Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
     Register(CLASS_AnimationClip, &RegisterClass_AnimationClip, &AnimationClip::InitializeClass);

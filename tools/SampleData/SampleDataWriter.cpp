@@ -701,6 +701,18 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
         gameObjects.push_back(CreateShape(shape, builtins, material));
     }
     AddSampleColliders(gameObjects);
+    // The crate falls onto the floor's box.
+    {
+        const SampleShape crate = {kSampleCrateName, "Cube.fbx",
+                                   {kSampleCratePosition[0], kSampleCratePosition[1], kSampleCratePosition[2]},
+                                   {0.6f, 0.45f, 0.25f, 1.0f}};
+        Halvo::Material* material = CreateShapeMaterial(crate, builtins, made);
+        if (material != nullptr)
+            writer.AddSharedAsset(0, *material);
+        Halvo::GameObject* gameObject = CreateShape(crate, builtins, material);
+        if (gameObject != nullptr && AddSampleCrateBody(*gameObject))
+            gameObjects.push_back(gameObject);
+    }
     // The batched cubes and the scripted mesh's object; the cubes share the first one's material.
     int meshObjectCount = 0;
     const SampleMeshObject* meshObjects = GetSampleMeshObjects(&meshObjectCount);

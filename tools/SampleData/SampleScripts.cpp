@@ -216,6 +216,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     cube.className = kSampleCubeClickClass;
     ScriptObjectSpec click;
     click.className = kSampleClickClass;
+    ScriptObjectSpec crate;
+    crate.className = kSampleCrateClass;
     // These behaviours join objects the level already has.
     const struct
     {
@@ -227,7 +229,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                  {&meshes, kSampleScriptMeshObject, "scripted mesh object"},
                  {&text, GetSampleTextMesh().name, "text mesh object"},
                  {&cube, kSampleCubeName, "cube"},
-                 {&click, GetSampleAudio().clickName, "click object"}};
+                 {&click, GetSampleAudio().clickName, "click object"},
+                 {&crate, kSampleCrateName, "crate"}};
     for (const auto& join : joins)
     {
         join.spec->gameObject = FindMadeGameObject(made, join.objectName);
@@ -239,7 +242,7 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     }
     return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
-                             SampleSpinnerObject(made)});
+                             SampleSpinnerObject(made), crate});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -7,6 +7,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsReports.h"
+#include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Dynamics/SphereCollider.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
@@ -61,9 +62,10 @@ void EnsureWorldClasses()
                          &RegisterClass_Mesh, &RegisterClass_MeshFilter, &RegisterClass_BoxCollider,
                          &RegisterClass_SphereCollider, &RegisterClass_CapsuleCollider, &RegisterClass_MeshCollider,
                          &RegisterClass_PhysicMaterial, &RegisterClass_PhysicsManager, &RegisterClass_TimeManager,
-                         &RegisterRecorder});
+                         &RegisterRecorder, &RegisterClass_Rigidbody});
     GetMessageHandler().BuildMessageTable();
     Collider::InitializeClass();
+    Rigidbody::InitializeClass();
     const MessageIdentifier* messages[] = {&kTriggerEnter, &kTriggerExit, &kTriggerStay, &kCollisionEnter,
                                            &kCollisionExit, &kCollisionStay, &kJointBreak};
     for (const MessageIdentifier* message : messages)
