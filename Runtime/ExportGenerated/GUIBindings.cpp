@@ -93,8 +93,8 @@ std::u16string ManagedStringToUTF16(MonoString* string)
 GUIContent& ManagedGUIContentToTemp(MonoObject* content)
 {
     GUIContent& temp = GetTempGUIContent();
-    temp.m_Text.clear();
-    temp.m_Tooltip.clear();
+    temp.m_Text.Clear();
+    temp.m_Tooltip.Clear();
     temp.m_Image = 0;
     if (content == nullptr || !FindContentFields(mono_object_get_class(content)))
         return temp;
@@ -104,8 +104,8 @@ GUIContent& ManagedGUIContentToTemp(MonoObject* content)
     mono_field_get_value(content, tContentFields.fields[0], &text);
     mono_field_get_value(content, tContentFields.fields[1], &image);
     mono_field_get_value(content, tContentFields.fields[2], &tooltip);
-    CopyManagedString(text, temp.m_Text);
-    CopyManagedString(tooltip, temp.m_Tooltip);
+    temp.m_Text.BorrowScriptingString(text);
+    temp.m_Tooltip.BorrowScriptingString(tooltip);
     if (image != nullptr)
         temp.m_Image = GetInstanceIDFromScriptingWrapper(reinterpret_cast<ScriptingObjectWrapper*>(image));
     return temp;

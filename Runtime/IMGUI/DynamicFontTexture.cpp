@@ -111,33 +111,6 @@ void DeallocateFontCornerNode(void* block, size_t bytes)
         HALVO_FREE(kMemFont, block);
 }
 
-void PushFormat(std::vector<FontFormat>& stack, const FontFormat& entry)
-{
-    stack.push_back(entry);
-}
-
-void ApplyFormatChange(std::vector<FontFormat>& stack, const FontFormatChange& change)
-{
-    if ((change.flags & FontFormatChange::kClosing) != 0)
-    {
-        if (stack.size() > 1)
-            stack.pop_back();
-        return;
-    }
-    FontFormat top = stack.empty() ? FontFormat() : stack.back();
-    if ((change.flags & FontFormatChange::kBold) != 0)
-        top.style |= 1u;
-    if ((change.flags & FontFormatChange::kItalic) != 0)
-        top.style |= 2u;
-    if ((change.flags & FontFormatChange::kColor) != 0)
-        top.color = change.color;
-    if ((change.flags & FontFormatChange::kSize) != 0)
-        top.size = change.size;
-    if ((change.flags & FontFormatChange::kMaterial) != 0)
-        top.material = change.material;
-    PushFormat(stack, top);
-}
-
 void SetFontTextureRebuiltFunction(FontTextureRebuiltFunction function)
 {
     gFontTextureRebuilt = function;
@@ -503,7 +476,7 @@ std::vector<uint16_t> Font::CollectUsedCharacters(const uint16_t* text, size_t l
 }
 
 bool Font::RequestCharacters(const uint16_t* text, size_t length, int size, unsigned style,
-                             const std::vector<FontFormatChange>& changes)
+                             const std::vector<TextFormatChange>& changes)
 {
     if (!IsDynamic())
         return true;
@@ -520,22 +493,23 @@ bool Font::RequestCharacters(const uint16_t* text, size_t length, int size, unsi
     for (bool again = true; again;)
     {
         again = false;
-        std::vector<FontFormat> stack(1);
+        std::vector<TextFormat> stack(1);
         stack[0].size = size;
-        stack[0].style = style;
+        stack[0].style = static_cast<int32_t>(style);
         size_t nextChange = 0;
         for (size_t i = 0;;)
         {
-            while (nextChange < changes.size() && i >= changes[nextChange].position)
+            while (nextChange < changes.size() && changes[nextChange].start >= 0 &&
+                   i >= static_cast<size_t>(changes[nextChange].start))
             {
-                ApplyFormatChange(stack, changes[nextChange]);
-                i += changes[nextChange].skipCount;
+                ApplyTextFormatChange(stack, changes[nextChange]);
+                i += static_cast<size_t>(std::max(changes[nextChange].length, 0));
                 ++nextChange;
             }
             if (i >= currentLength)
                 break;
             int characterSize = stack.back().size;
-            unsigned characterStyle = stack.back().style;
+            unsigned characterStyle = static_cast<unsigned>(stack.back().style);
             if (kept && keptSizes[i] != -1)
             {
                 characterSize = keptSizes[i];
@@ -584,7 +558,7 @@ bool Font::RequestCharacters(const uint16_t* text, size_t length, int size, unsi
     if (kept)
     {
         ++gRebuildDepth;
-        TextMeshGenerator2::Flush();
+        TextMeshGenerator2::FlushAfterFontRebuild();
         RebuildAllTextMeshes();
         --gRebuildDepth;
         if (gRebuildDepth == 0 && gFontTextureRebuilt != nullptr)

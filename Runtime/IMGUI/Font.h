@@ -14,6 +14,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Filters/Misc/FontRef.h"
+#include "Runtime/IMGUI/TextFormat.h"
 #include "Runtime/Serialize/PersistentPointer.h"
 #include "core-math/Rect.h"
 
@@ -90,43 +91,6 @@ struct KerningPair
 };
 typedef std::vector<KerningPair> KerningValues;
 
-// One level of the format stack a text walk keeps (style bits: bit 0 bold, bit 1 italic; size 0 is the
-// font's own size).
-struct FontFormat
-{
-    unsigned style = 0;
-    uint32_t color = 0xFFFFFFFFu;
-    int size = 0;
-    int material = 0;
-    int extra[2] = {0, 0};
-    float scale[2] = {1.0f, 1.0f};
-};
-
-// A rich-text tag of a text: where it applies, how many text characters the tag itself takes, and what it
-// changes (flags: bit 0 bold, bit 1 italic, bit 2 colour, bit 3 size, bit 4 material, bit 15 closing).
-struct FontFormatChange
-{
-    enum
-    {
-        kBold = 1 << 0,
-        kItalic = 1 << 1,
-        kColor = 1 << 2,
-        kSize = 1 << 3,
-        kMaterial = 1 << 4,
-        kClosing = 1 << 15,
-    };
-    size_t position = 0;
-    size_t skipCount = 0;
-    uint32_t color = 0xFFFFFFFFu;
-    int size = 0;
-    int material = 0;
-    float quad[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    uint32_t flags = 0;
-};
-
-void PushFormat(std::vector<FontFormat>& stack, const FontFormat& entry);
-// A closing change never removes the bottom entry, so an unmatched closing tag keeps the text's format.
-void ApplyFormatChange(std::vector<FontFormat>& stack, const FontFormatChange& change);
 typedef std::map<FontRef, FT_FaceRec_*> FontFaceMap;
 
 // Single tree nodes of the packers' corner sets come from one shared fixed-size pool, so placing a glyph
@@ -191,7 +155,7 @@ public:
     // growing it when they do not fit; true at once for bitmap fonts. False when the texture cannot hold
     // this frame's characters.
     bool RequestCharacters(const uint16_t* text, size_t length, int size, unsigned style,
-                           const std::vector<FontFormatChange>& changes = std::vector<FontFormatChange>());
+                           const std::vector<TextFormatChange>& changes = std::vector<TextFormatChange>());
     // Renders, packs and uploads one glyph; false when no tile has room left.
     bool AddCharacterToTexture(uint16_t character, int size, unsigned style);
     void GrowTexture(int largestSize);

@@ -253,9 +253,9 @@ void GUIState::DoLabel(const Rectf& rect, const GUIContent& content, const GUISt
         return;
     if (style != nullptr)
         style->Draw(*this, rect, content, false, false, false, false);
-    if (!content.m_Tooltip.empty() && Contains(rect, event.mousePosition) &&
+    if (!content.m_Tooltip.IsEmpty() && Contains(rect, event.mousePosition) &&
         Contains(m_Clip.GetVisibleRect(), event.mousePosition))
-        m_MouseTooltip = content.m_Tooltip;
+        m_MouseTooltip = content.m_Tooltip.ToU16String();
 }
 
 bool GUIState::DoButton(const Rectf& rect, const GUIContent& content, const GUIStyle* style)

@@ -3,16 +3,34 @@
 #include <algorithm>
 #include <new>
 
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/IMGUI/Font.h"
+#include "Runtime/IMGUI/FontInternal.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/PersistentPointer.h"
+#include "Runtime/Utilities/LogAssert.h"
 
 namespace
 {
+const char* const kGUIStyleFile = "Runtime/IMGUI/GUIStyle";
 int32_t gDefaultFont = 0;
-// The nominal line height until fonts are measured.
-const float kDefaultLineHeight = 16.0f;
-// The nominal width of one character, in line heights.
-const float kCharacterWidth = 0.5f;
+InstanceID gBuiltinFont = 0;
+
+enum
+{
+    kImageLeft = 0,
+    kImageAbove = 1,
+    kImageOnly = 2,
+    kTextOnly = 3,
+};
+
+const Texture* ImageOf(const GUIContent& content)
+{
+    return content.m_Image != 0 && IsLoadedOrLoadable(content.m_Image) ? PPtr<Texture>(content.m_Image).Get() : nullptr;
+}
 } // namespace
 
 Rectf RectOffset::Add(const Rectf& rect) const
@@ -47,48 +65,163 @@ RectOffset* GUIStyle::GetRectOffset(int index)
     return index >= 0 && index < kOffsetCount ? offsets[index] : nullptr;
 }
 
+Font* GUIStyle::GetBuiltinFont()
+{
+    if (Font* font = PPtr<Font>(gBuiltinFont).Get())
+        return font;
+    Font* font = GetBuiltinResource<Font>("Arial.ttf");
+    gBuiltinFont = font != nullptr ? font->GetInstanceID() : 0;
+    if (font == nullptr)
+        LogMessage("Couldn't load default font or font material!", 0, kGUIStyleFile, __LINE__, kLogModeError);
+    return font;
+}
+
+Font* GUIStyle::GetCurrentFont() const
+{
+    if (IsLoadedOrLoadable(m_Font))
+        if (Font* font = PPtr<Font>(m_Font).Get())
+            return font;
+    if (IsLoadedOrLoadable(gDefaultFont))
+        if (Font* font = PPtr<Font>(gDefaultFont).Get())
+            return font;
+    return GetBuiltinFont();
+}
+
+Rectf GUIStyle::GetContentRect(const Rectf& r) const
+{
+    const float left = r.x + static_cast<float>(m_Padding.m_Left);
+    const float top = r.y + static_cast<float>(m_Padding.m_Top);
+    return Rectf(left, top, (r.x + r.width - static_cast<float>(m_Padding.m_Right)) - left,
+                 (r.y + r.height - static_cast<float>(m_Padding.m_Bottom)) - top);
+}
+
+TextMeshGenerator2* GUIStyle::GetGenerator(const Rectf& rect, const GUIContent& content) const
+{
+    const Rectf contentRect = GetContentRect(rect);
+    float wrapWidth = 0.0f;
+    if (m_WordWrap)
+    {
+        if (m_ImagePosition == kImageOnly)
+            return nullptr;
+        wrapWidth = contentRect.width;
+        if (m_ImagePosition == kImageLeft)
+        {
+            if (const Texture* image = ImageOf(content))
+            {
+                const float w = static_cast<float>(image->GetGLWidth());
+                const float h = static_cast<float>(image->GetGLHeight());
+                if (w > 0.0f && h > 0.0f)
+                {
+                    const float scale = std::clamp(std::min(contentRect.width / w, contentRect.height / h), 0.0f, 1.0f);
+                    wrapWidth -= std::floor(w * scale + 0.5f);
+                }
+            }
+        }
+    }
+    return &TextMeshGenerator2::Get(content.m_Text, GetCurrentFont(), m_Alignment,
+                                    TextMeshGenerator2::kAlignmentFromAnchor, wrapWidth, 16.0f, 1.0f, m_RichText,
+                                    true, m_FontSize, m_FontStyle);
+}
+
 float GUIStyle::GetLineHeight() const
 {
-    return m_FontSize > 0 ? static_cast<float>(m_FontSize) : kDefaultLineHeight;
+    const Font* font = GetCurrentFont();
+    return font != nullptr ? font->GetLineSpacing(m_FontSize) : 0.0f;
 }
 
 Vector2f GUIStyle::CalcSize(const GUIContent& content) const
 {
-    const float textWidth = static_cast<float>(content.m_Text.size()) * GetLineHeight() * kCharacterWidth;
-    const float width = m_FixedWidth != 0.0f ? m_FixedWidth : textWidth + static_cast<float>(m_Padding.GetHorizontal());
-    const float height =
-        m_FixedHeight != 0.0f ? m_FixedHeight : GetLineHeight() + static_cast<float>(m_Padding.GetVertical());
-    return Vector2f(width, height);
+    if (m_FixedWidth != 0.0f && m_FixedHeight != 0.0f)
+        return Vector2f(m_FixedWidth, m_FixedHeight);
+    float tw = 0.0f;
+    float th = 0.0f;
+    const bool hasText = !content.m_Text.IsEmpty();
+    if (hasText && m_ImagePosition != kImageOnly)
+        if (const TextMeshGenerator2* generator = GetGenerator(Rectf(0.0f, 0.0f, 0.0f, 0.0f), content))
+        {
+            tw = generator->GetTextRect().width;
+            th = generator->GetTextRect().height;
+        }
+    float iw = 0.0f;
+    float ih = 0.0f;
+    const Texture* image = ImageOf(content);
+    if (image != nullptr && m_ImagePosition != kTextOnly)
+    {
+        iw = static_cast<float>(image->GetGLWidth());
+        ih = static_cast<float>(image->GetGLHeight());
+    }
+    float width = 0.0f;
+    float height = 0.0f;
+    switch (m_ImagePosition)
+    {
+    case kImageLeft:
+        width = tw + iw;
+        height = std::max(th, ih);
+        break;
+    case kImageAbove:
+        width = std::max(tw, iw);
+        height = th + ih;
+        break;
+    case kImageOnly:
+        width = iw;
+        height = ih;
+        break;
+    case kTextOnly:
+        width = tw;
+        height = th;
+        break;
+    default:
+        break;
+    }
+    if (image == nullptr && !hasText && m_ImagePosition != kImageOnly)
+        height = GetLineHeight();
+    return Vector2f(m_FixedWidth != 0.0f ? m_FixedWidth : width + static_cast<float>(m_Padding.GetHorizontal()),
+                    m_FixedHeight != 0.0f ? m_FixedHeight : height + static_cast<float>(m_Padding.GetVertical()));
 }
 
 float GUIStyle::CalcHeight(const GUIContent& content, float width) const
 {
     if (m_FixedHeight != 0.0f)
         return m_FixedHeight;
-    float lines = 1.0f;
-    const float inner = width - static_cast<float>(m_Padding.GetHorizontal());
-    if (m_WordWrap && inner > 0.0f)
+    const Texture* image = ImageOf(content);
+    const float ih = image != nullptr ? static_cast<float>(image->GetGLHeight()) : 0.0f;
+    const TextMeshGenerator2* generator = GetGenerator(Rectf(0.0f, 0.0f, width, 1000.0f), content);
+    const float th = generator != nullptr ? generator->GetTextRect().height : 0.0f;
+    float height = 0.0f;
+    switch (m_ImagePosition)
     {
-        const float textWidth = static_cast<float>(content.m_Text.size()) * GetLineHeight() * kCharacterWidth;
-        lines = std::max(1.0f, static_cast<float>(static_cast<int>((textWidth + inner - 1.0f) / inner)));
+    case kImageLeft:
+        height = std::max(th, ih);
+        break;
+    case kImageAbove:
+        height = th + ih;
+        break;
+    case kImageOnly:
+        height = ih;
+        break;
+    case kTextOnly:
+        height = th;
+        break;
+    default:
+        break;
     }
-    return lines * GetLineHeight() + static_cast<float>(m_Padding.GetVertical());
+    return height + static_cast<float>(m_Padding.GetVertical());
 }
 
 int GUIStyle::GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& position) const
 {
-    const float step = GetLineHeight() * kCharacterWidth;
-    const float x = position.x - rect.x - static_cast<float>(m_Padding.m_Left) - m_ContentOffset.x;
-    const int index = static_cast<int>(x / step + 0.5f);
-    return std::clamp(index, 0, static_cast<int>(content.m_Text.size()));
+    const TextMeshGenerator2* generator = GetGenerator(rect, content);
+    if (generator == nullptr)
+        return 0;
+    return generator->GetCursorIndexAtPosition(GetContentRect(rect), position - (m_ContentOffset + m_ClipOffset));
 }
 
 Vector2f GUIStyle::GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int index) const
 {
-    const int clamped = std::clamp(index, 0, static_cast<int>(content.m_Text.size()));
-    const float step = GetLineHeight() * kCharacterWidth;
-    return Vector2f(rect.x + static_cast<float>(m_Padding.m_Left) + m_ContentOffset.x + step * static_cast<float>(clamped),
-                    rect.y + static_cast<float>(m_Padding.m_Top) + m_ContentOffset.y);
+    const TextMeshGenerator2* generator = GetGenerator(rect, content);
+    if (generator == nullptr)
+        return Vector2f(0.0f, 0.0f);
+    return generator->GetCursorPosition(GetContentRect(rect), index) + m_ContentOffset + m_ClipOffset;
 }
 
 // Drawing comes with the GUI's text and texture path; until then a style draws nothing.

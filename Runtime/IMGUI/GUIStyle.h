@@ -1,9 +1,8 @@
 #pragma once
 // The native record of a GUI style, its eight states and its four offsets. The managed GUIStyle and
 // RectOffset wrappers hold a pointer to one of these in their first field; script data stores a style
-// through these fields. Measuring and drawing are the least the script natives call until the GUI text path
-// lands: sizes come from the fixed sizes, the padding and a nominal line height; drawing records nothing.
-// Main thread only.
+// through these fields. Text is measured through the text generator cache; drawing records nothing until
+// the style drawing lands. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -13,8 +12,10 @@
 #include "core-math/Rect.h"
 #include "core-math/Vector2.h"
 
+class Font;
 struct GUIContent;
 struct GUIState;
+class TextMeshGenerator2;
 
 struct RectOffset
 {
@@ -88,6 +89,15 @@ struct GUIStyle
     GUIStyleState* GetStyleState(int index);
     RectOffset* GetRectOffset(int index);
 
+    // The style's font when set, else the default GUI font, else the built-in "Arial.ttf"; null (logged)
+    // when none can be had.
+    Font* GetCurrentFont() const;
+    static Font* GetBuiltinFont();
+    // rect less the padding.
+    Rectf GetContentRect(const Rectf& rect) const;
+    // The cached generator of the content's text laid out for rect; null for an image-only wrapped style.
+    // Valid within the current frame.
+    TextMeshGenerator2* GetGenerator(const Rectf& rect, const GUIContent& content) const;
     float GetLineHeight() const;
     Vector2f CalcSize(const GUIContent& content) const;
     float CalcHeight(const GUIContent& content, float width) const;

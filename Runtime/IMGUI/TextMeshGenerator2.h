@@ -1,100 +1,101 @@
 #pragma once
-// The cache of text meshes made for drawn strings. A cached mesh remembers the render frame (the time
-// manager's draw frame count) it was last used in; the player loop drops those not used for 6 or more
-// frames once per frame. Main thread only.
-//
-// Layout belongs to the font side: a layout function, when installed, gives each new generator its text
-// bounds and draws its mesh. Without one, a generator made with settings and a font lays its text out
-// itself: one quad per character (positions, uv0, colours), lines broken at '\n' and spaced by the font's
-// line spacing times the settings' factor, each line aligned on its own; lines run downwards from y = 0.
+// The cached layout and mesh of one text for one combination of font and layout settings. The GUI, the GUI
+// text element and the text mesh ask for a generator every frame they show a text; the cache (one list in
+// creation order) hands back the generator of equal settings and throws generators away six frames after
+// they were last asked for or drawn. A generator is laid out once, when made, and never changes; callers
+// hold it only within the current frame. Main thread only.
 
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/IMGUI/TextUtil.h"
 #include "core-math/Rect.h"
 #include "core-math/Vector2.h"
 
 struct ChannelAssignments;
 class Font;
-
-struct TextMeshSettings
-{
-    std::u16string text;
-    InstanceID font = 0;
-    int anchor = 0;
-    int alignment = 0;
-    float wordWrapWidth = 0.0f;
-    float tabSize = 4.0f;
-    float lineSpacing = 1.0f;
-    bool richText = true;
-    bool pixelCorrect = true;
-    int fontSize = 0;
-    int fontStyle = 0;
-
-    bool operator==(const TextMeshSettings& other) const;
-};
-
-class TextMeshGenerator2;
 class Mesh;
-
-struct TextMeshLayout
-{
-    // Bounds of the laid-out text (lines run downwards from y = 0).
-    Rectf (*layout)(const TextMeshGenerator2& generator);
-    // Draws the mesh with the current device matrices; may be null.
-    void (*render)(const TextMeshGenerator2& generator, const ChannelAssignments& channels);
-};
 
 class TextMeshGenerator2
 {
 public:
-    // The cached generator of text, made when missing; marked as used in the current render frame.
-    // Valid until it is dropped.
-    static TextMeshGenerator2& Get(const std::string& text);
-    // The cached generator of exactly these settings (font null: the built-in default font).
-    static TextMeshGenerator2& Get(const std::u16string& text, Font* font, int anchor, int alignment,
-                                   float wordWrapWidth, float tabSize, float lineSpacing, bool richText,
-                                   bool pixelCorrect, int fontSize, int fontStyle);
-    // Deletes every cached mesh.
+    enum
+    {
+        // Anchor of a request that matches a cached generator of any anchor and alignment.
+        kAnyAnchor = 9,
+        // Alignment of a request that takes it from the anchor's column.
+        kAlignmentFromAnchor = 3,
+        // Texts are laid out up to this many characters: four 16-bit-indexed vertices each, plus the end.
+        kMaxCharacters = 16382,
+    };
+
+    // The cached generator for these settings, made and laid out on a miss; never null. A null font asks
+    // for the built-in "Arial.ttf"; without any font the generator is empty (nothing drawn, zero rect).
+    static TextMeshGenerator2& Get(const UTF16String& text, Font* font, int anchor, int alignment, float wrapWidth,
+                                   float tabSize, float lineSpacing, bool richText, bool pixelCorrect, int fontSize,
+                                   int fontStyle);
+    // Destroys the generators not asked for or drawn in the last 6 frames (and those a font rebuild took out
+    // of the cache). Once per frame from the player loop.
+    static void GarbageCollect();
+    // Destroys every generator.
     static void Flush();
-    // Deletes the meshes not used for 6 or more render frames.
-    static void GarbageCollectUnused();
+    // A dynamic font rebuilt its texture, so every mesh has stale texture coordinates: the generators leave
+    // the cache at once (new requests make new ones) and are destroyed at the next GarbageCollect, since
+    // callers of this frame may still hold them.
+    static void FlushAfterFontRebuild();
     static int GetCachedCount();
-    // Copied; a null layout function uninstalls. Flushes the cache so no mesh keeps an old layout.
-    static void SetLayout(const TextMeshLayout& layout);
-    // True while a layout function is installed.
-    static bool HasLayout();
 
-    const std::string& GetText() const { return m_Text; }
-    const TextMeshSettings& GetSettings() const { return m_Settings; }
-    int GetLastUsedFrame() const { return m_LastUsedFrame; }
-    const Rectf& GetBounds() const { return m_Bounds; }
-
-    // Where the text sits in the rectangle by the anchor: left, centre or right column; upper, middle or
-    // lower row; whole pixels when pixel-correct.
+    // The anchor point of the text in rect.
     Vector2f GetTextOffset(const Rectf& rect) const;
-    // Draws the mesh and marks it used in the current frame.
+    // Where a cursor before the character at index stands in rect (index clamped to the text).
+    Vector2f GetCursorPosition(const Rectf& rect, int index) const;
+    // The string index whose cursor position is nearest point on its line.
+    int GetCursorIndexAtPosition(const Rectf& rect, const Vector2f& point) const;
+    // Draws the font's characters (submesh 0) with the current matrices; marks the generator used.
     void Render(const ChannelAssignments& channels);
-    // The laid-out mesh (owned by the generator, hidden), or null when an installed layout function laid
-    // the text out or there was no font. Valid while the generator is cached.
+
+    // Extent of the text relative to its anchor point.
+    const Rectf& GetTextRect() const { return m_TextRect; }
+    // Owned by the generator; null for an empty generator.
     Mesh* GetMesh() const { return m_Mesh; }
-    // How many generators laid their text out themselves since start-up (for tests of regeneration).
+    const UTF16String& GetText() const { return m_Text; }
+    const std::vector<Vector2f>& GetCursorPositions() const { return m_CursorPositions; }
+    int GetLastUsedFrame() const { return m_LastUsedFrame; }
+    InstanceID GetFontID() const { return m_Font; }
+    int GetAnchor() const { return m_Anchor; }
+    int GetAlignment() const { return m_Alignment; }
+    int GetFontSize() const { return m_FontSize; }
+    int GetFontStyle() const { return m_FontStyle; }
+    // How many generators were laid out since start-up (for tests of regeneration).
     static int GetGeneratedCount();
 
-    explicit TextMeshGenerator2(const std::string& text) : m_Text(text), m_LastUsedFrame(0) {}
-    TextMeshGenerator2(const TextMeshSettings& settings, Font* font);
+    // Made and destroyed by the cache only.
+    TextMeshGenerator2() = default;
     ~TextMeshGenerator2();
     TextMeshGenerator2(const TextMeshGenerator2&) = delete;
     TextMeshGenerator2& operator=(const TextMeshGenerator2&) = delete;
 
 private:
-    std::string m_Text;
-    TextMeshSettings m_Settings;
-    bool m_HasSettings = false;
-    int m_LastUsedFrame;
-    Rectf m_Bounds;
-    Mesh* m_Mesh = nullptr;
-
+    static void Destroy(TextMeshGenerator2* generator);
+    // Lays the text out into the mesh, the cursor positions and the text rect.
     void Generate(Font& font);
+
+    float m_WrapWidth = 0.0f;
+    int32_t m_Anchor = 0;
+    int32_t m_Alignment = 0;
+    float m_LineSpacing = 1.0f;
+    float m_TabSize = 0.0f;
+    bool m_RichText = false;
+    InstanceID m_Font = 0;
+    int32_t m_FontSize = 0;
+    int32_t m_FontStyle = 0;
+    bool m_PixelCorrect = false;
+    Rectf m_TextRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    UTF16String m_Text;
+    Mesh* m_Mesh = nullptr;
+    std::vector<Vector2f> m_CursorPositions;
+    int32_t m_LastUsedFrame = 0;
+
+    friend struct TextLayoutState;
 };

@@ -214,7 +214,7 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
         buffers->ExpireUnusedBuffers();
     else
         TraceServiceCall("RenderBufferManager::ExpireUnusedBuffers");
-    TextMeshGenerator2::GarbageCollectUnused();
+    TextMeshGenerator2::GarbageCollect();
 
     // Input and the start-of-frame delayed calls.
     InputManager* input = GetInputManager();

@@ -141,16 +141,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::vector<uint16_t> text(length);
         for (uint16_t& unit : text)
             unit = static_cast<uint16_t>(in.Unsigned16());
-        std::vector<FontFormatChange> changes(in.Byte() % 16);
-        for (FontFormatChange& change : changes)
+        std::vector<TextFormatChange> changes(in.Byte() % 16);
+        for (TextFormatChange& change : changes)
         {
             // Mostly within a few characters of the text's end, past it too.
-            change.position = in.Unsigned16() % (length + 4);
-            change.skipCount = in.Byte() % (length + 4);
-            change.flags = in.Unsigned16() & (FontFormatChange::kBold | FontFormatChange::kItalic |
-                                              FontFormatChange::kColor | FontFormatChange::kSize |
-                                              FontFormatChange::kMaterial | FontFormatChange::kClosing);
-            change.size = FoldedSize(in.Signed16());
+            change.start = static_cast<int32_t>(in.Unsigned16() % (length + 4));
+            change.length = static_cast<int32_t>(in.Byte() % (length + 4));
+            change.flags = in.Unsigned16() & (TextFormatChange::kBold | TextFormatChange::kItalic |
+                                              TextFormatChange::kColor | TextFormatChange::kSize |
+                                              TextFormatChange::kMaterial | TextFormatChange::kClosing);
+            change.format.size = FoldedSize(in.Signed16());
         }
         font->RequestCharacters(text.data(), text.size(), requestSize, style, changes);
 

@@ -170,16 +170,14 @@ GUIText::FontAndMaterial GUIText::GetFontAndMaterial()
 
 TextMeshGenerator2& GUIText::GetGenerator(Font& font)
 {
-    dynamic_array<uint16_t> units;
-    Utf8StringToUtf16(m_Text, units);
-    std::u16string text(units.begin(), units.end());
+    const UTF16String text(m_Text);
     return TextMeshGenerator2::Get(text, &font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing,
                                    m_RichText, m_PixelCorrect, m_FontSize, m_FontStyle);
 }
 
 Vector2f GUIText::GetTextOffset(TextMeshGenerator2& generator)
 {
-    const Rectf& bounds = generator.GetBounds();
+    const Rectf& bounds = generator.GetTextRect();
     Vector2f offset = generator.GetTextOffset(Rectf(0.0f, 0.0f, -bounds.width, 2.0f * bounds.height));
     if (m_PixelCorrect)
         offset = Vector2f(Round(offset.x), Round(offset.y));
@@ -194,8 +192,8 @@ Rectf GUIText::GetScreenRect(const Rectf&)
     if (font == nullptr)
         return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     TextMeshGenerator2& generator = GetGenerator(*font);
-    const float W = generator.GetBounds().width;
-    const float H = generator.GetBounds().height;
+    const float W = generator.GetTextRect().width;
+    const float H = generator.GetTextRect().height;
     const Vector2f offset = GetTextOffset(generator);
     Vector3f scale;
     const Vector3f pos = WorldPosition(*this, scale);
@@ -231,7 +229,7 @@ void GUIText::Render(const Rectf& cameraPixelRect)
     if (fm.font == nullptr || fm.material == nullptr || device == nullptr)
         return;
     TextMeshGenerator2& generator = GetGenerator(*fm.font);
-    const float W = generator.GetBounds().width;
+    const float W = generator.GetTextRect().width;
     Vector2f offset = GetTextOffset(generator);
 
     MatrixState saved;

@@ -154,14 +154,12 @@ void TextMesh::ApplyToMesh()
     Font* font = GetFont();
     if (mesh == nullptr || font == nullptr)
         return;
-    dynamic_array<uint16_t> units;
-    Utf8StringToUtf16(m_Text, units);
-    const std::u16string text(units.begin(), units.end());
+    const UTF16String text(m_Text);
     TextMeshGenerator2& generator =
         TextMeshGenerator2::Get(text, font, m_Anchor, m_Alignment, 0.0f, m_TabSize, m_LineSpacing, m_RichText,
                                 false, m_FontSize, m_FontStyle);
-    const float w = generator.GetBounds().width;
-    const float h = generator.GetBounds().height;
+    const float w = generator.GetTextRect().width;
+    const float h = generator.GetTextRect().height;
     Vector2f offset = generator.GetTextOffset(Rectf(0.0f, 0.0f, -w, 2.0f * h));
     if (m_Alignment == 1)
         offset.x += 0.5f * w;

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <mono/metadata/object.h>
 
+#include "Runtime/IMGUI/Font.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
@@ -19,6 +21,7 @@
 #include "core-math/Matrix4x4.h"
 #include "core-math/Rect.h"
 #include "core-math/Vector2.h"
+#include "tests/ClassRegistration.h"
 #include "tests/Runtime/ExportGenerated/BindingTestSupport.h"
 
 namespace
@@ -426,13 +429,29 @@ TEST_F(GUIBindingsTest, StyleFieldsRoundTrip)
     EXPECT_EQ(4.0f, Unbox<float>(fields[4]));
     EXPECT_EQ(0.0f, Unbox<float>(fields[5]));
 
-    // Measuring sees the converted content: a longer text is wider, padding adds to it.
+    // Measuring sees the converted content through the text layout: on a font whose characters advance
+    // 10 and whose lines are 20 apart, "abcd" is 40 x 20; padding adds to it.
+    RegisterTestClasses({&RegisterClass_Font});
+    Font* font = static_cast<Font*>(Object::CreateByClassID(CLASS_Font, 0, kMemBaseObject, CreateAndRegister));
+    ASSERT_NE(font, nullptr);
+    font->Reset();
+    font->SetFontSize(16);
+    font->SetLineSpacing(20.0f);
+    font->PostLoad(1);
+    for (char c : std::string("abcd"))
+        font->AddCharacterInfo(Rectf(0, 0, 0, 0), Rectf(0, 0, 10, 10), 10.0f, static_cast<uint16_t>(c), false, 0, 0);
+    GUIStyle::SetDefaultFont(font->GetInstanceID());
     int none = 0, ten = 10;
     const Vector2f shortText = Unbox<Vector2f>(Call("CalcSize", {&none, String("ab")}));
     const Vector2f longText = Unbox<Vector2f>(Call("CalcSize", {&none, String("abcd")}));
     const Vector2f padded = Unbox<Vector2f>(Call("CalcSize", {&ten, String("abcd")}));
-    EXPECT_LT(shortText.x, longText.x);
+    EXPECT_EQ(20.0f, shortText.x);
+    EXPECT_EQ(40.0f, longText.x);
+    EXPECT_EQ(20.0f, longText.y);
     EXPECT_EQ(longText.x + 10.0f, padded.x);
+    GUIStyle::SetDefaultFont(0);
+    TextMeshGenerator2::Flush();
+    DestroySingleObject(font);
 }
 
 TEST_F(GUIBindingsTest, EventFieldsRoundTripAndKeyCodesAreCut)

@@ -125,11 +125,13 @@ TEST_F(TextMeshTest, AGlyphOfTenPixelsIsOneUnitTallAndMirrored)
     TextMesh* text = MakeTextMesh(MakeFont());
     text->SetText("A");
     Mesh* mesh = text->GetMesh();
-    ASSERT_EQ(mesh->GetVertexCount(), 4u);
-    // Pixel scale 0.1 and character size 1: the glyph hangs below the origin, from y 0 down to -1.
+    // Four vertices for the glyph and four for the end of the text.
+    ASSERT_EQ(mesh->GetVertexCount(), 8u);
+    // Pixel scale 0.1 and character size 1: the glyph hangs below the origin, from y 0 down to -1; the
+    // bounds hold the whole line (12 pixels).
     const AABB& box = mesh->GetLocalAABB();
-    EXPECT_NEAR(box.GetCenter().y, -0.5f, 1e-5f);
-    EXPECT_NEAR(box.GetExtent().y, 0.5f, 1e-5f);
+    EXPECT_NEAR(box.GetCenter().y, -0.6f, 1e-5f);
+    EXPECT_NEAR(box.GetExtent().y, 0.6f, 1e-5f);
     EXPECT_NEAR(box.GetCenter().x, 0.5f, 1e-5f);
     const std::vector<Vector3f> positions = Positions(*mesh);
     EXPECT_NEAR(positions[0].y, 0.0f, 1e-5f);
@@ -152,11 +154,12 @@ TEST_F(TextMeshTest, AlignedLinesMoveByTheirWidthBeforeScaling)
         text->SetAlignment(c.alignment);
         text->SetText("AA\nA");
         const std::vector<Vector3f> positions = Positions(*text->GetMesh());
-        ASSERT_EQ(positions.size(), 12u) << c.alignment;
+        // Four vertices a character (the newline's too) and four for the end.
+        ASSERT_EQ(positions.size(), 20u) << c.alignment;
         EXPECT_NEAR(positions[0].x, 0.0f, 1e-5f) << c.alignment;
-        EXPECT_NEAR(positions[8].x, c.secondLineLeft, 1e-5f) << c.alignment;
+        EXPECT_NEAR(positions[12].x, c.secondLineLeft, 1e-5f) << c.alignment;
         // The second line's top is one line spacing (12 pixels) down.
-        EXPECT_NEAR(positions[8].y, -1.2f, 1e-5f) << c.alignment;
+        EXPECT_NEAR(positions[12].y, -1.2f, 1e-5f) << c.alignment;
     }
 }
 
@@ -167,7 +170,7 @@ TEST_F(TextMeshTest, TheAnchorPutsTheBlockOnTheOrigin)
     text->SetAnchor(8);
     text->SetText("AB");
     const std::vector<Vector3f> positions = Positions(*text->GetMesh());
-    ASSERT_EQ(positions.size(), 8u);
+    ASSERT_EQ(positions.size(), 12u);
     EXPECT_NEAR(positions[0].x, -2.0f, 1e-5f);
     EXPECT_NEAR(positions[0].y, 1.2f, 1e-5f);
 }

@@ -993,29 +993,29 @@ TEST_F(DynamicTextureTest, RequestedGlyphsArePackedWithTheirRecords)
 
 TEST_F(DynamicTextureTest, FormatChangesSetSizeAndStyleUntilTheyClose)
 {
-    std::vector<FontFormat> stack(1);
+    std::vector<TextFormat> stack(1);
     stack[0].size = 10;
     const struct
     {
-        uint32_t flags;
+        int32_t flags;
         int size;
         size_t depth;
-        unsigned style;
+        int32_t style;
         int topSize;
     } steps[] = {
-        {FontFormatChange::kBold, 0, 2, 1, 10},
-        {FontFormatChange::kSize | FontFormatChange::kItalic, 30, 3, 3, 30},
-        {FontFormatChange::kClosing, 0, 2, 1, 10},
-        {FontFormatChange::kClosing, 0, 1, 0, 10},
+        {TextFormatChange::kBold, 0, 2, 1, 10},
+        {TextFormatChange::kSize | TextFormatChange::kItalic, 30, 3, 3, 30},
+        {TextFormatChange::kClosing, 0, 2, 1, 10},
+        {TextFormatChange::kClosing, 0, 1, 0, 10},
         // An unmatched closing tag keeps the text's own format.
-        {FontFormatChange::kClosing, 0, 1, 0, 10},
+        {TextFormatChange::kClosing, 0, 1, 0, 10},
     };
     for (const auto& step : steps)
     {
-        FontFormatChange change;
+        TextFormatChange change;
         change.flags = step.flags;
-        change.size = step.size;
-        ApplyFormatChange(stack, change);
+        change.format.size = step.size;
+        ApplyTextFormatChange(stack, change);
         ASSERT_EQ(stack.size(), step.depth) << step.flags;
         EXPECT_EQ(stack.back().style, step.style) << step.flags;
         EXPECT_EQ(stack.back().size, step.topSize) << step.flags;
@@ -1024,16 +1024,16 @@ TEST_F(DynamicTextureTest, FormatChangesSetSizeAndStyleUntilTheyClose)
     // "<b>A</b>B" with the tags as changes: 'A' is bold, 'B' plain; a change at the very end is harmless.
     Font* font = MakeTexturedFont(16);
     const std::vector<uint16_t> text = Utf16("<b>A</b>B");
-    std::vector<FontFormatChange> changes(3);
-    changes[0].position = 0;
-    changes[0].skipCount = 3;
-    changes[0].flags = FontFormatChange::kBold;
-    changes[1].position = 4;
-    changes[1].skipCount = 4;
-    changes[1].flags = FontFormatChange::kClosing;
-    changes[2].position = 9;
-    changes[2].flags = FontFormatChange::kSize;
-    changes[2].size = 40;
+    std::vector<TextFormatChange> changes(3);
+    changes[0].start = 0;
+    changes[0].length = 3;
+    changes[0].flags = TextFormatChange::kBold;
+    changes[1].start = 4;
+    changes[1].length = 4;
+    changes[1].flags = TextFormatChange::kClosing;
+    changes[2].start = 9;
+    changes[2].flags = TextFormatChange::kSize;
+    changes[2].format.size = 40;
     ASSERT_TRUE(font->RequestCharacters(text.data(), text.size(), 0, 0, changes));
     EXPECT_TRUE(font->HasCharacterInTexture('A', 0, 1));
     EXPECT_FALSE(font->HasCharacterInTexture('A', 0, 0));

@@ -125,29 +125,34 @@ TEST(GUIEventQueueTest, QueuedEventsReachTheGUIInOrderOnce)
     CleanupGUIManager();
 }
 
+TextMeshGenerator2& FontlessText(const char* text)
+{
+    return TextMeshGenerator2::Get(UTF16String(text), nullptr, 0, 3, 0.0f, 16.0f, 1.0f, false, true, 0, 0);
+}
+
 TEST_F(TextMeshGenerator2Test, DropsMeshesUnusedForSixRenderFrames)
 {
     TimeManager* time = MakeManager<TimeManager>(CLASS_TimeManager, ManagerTable::kTimeManager);
     ASSERT_NE(time, nullptr);
 
-    TextMeshGenerator2& old = TextMeshGenerator2::Get("old");
-    TextMeshGenerator2::Get("kept");
-    EXPECT_EQ(&TextMeshGenerator2::Get("old"), &old);
+    TextMeshGenerator2& old = FontlessText("old");
+    FontlessText("kept");
+    EXPECT_EQ(&FontlessText("old"), &old);
     EXPECT_EQ(TextMeshGenerator2::GetCachedCount(), 2);
 
     for (int frame = 1; frame <= 5; ++frame)
     {
         time->Update();
-        TextMeshGenerator2::Get("kept");
-        TextMeshGenerator2::GarbageCollectUnused();
+        FontlessText("kept");
+        TextMeshGenerator2::GarbageCollect();
     }
     // Five frames unused: still cached.
     EXPECT_EQ(TextMeshGenerator2::GetCachedCount(), 2);
     time->Update();
-    TextMeshGenerator2::Get("kept");
-    TextMeshGenerator2::GarbageCollectUnused();
+    FontlessText("kept");
+    TextMeshGenerator2::GarbageCollect();
     ASSERT_EQ(TextMeshGenerator2::GetCachedCount(), 1);
-    EXPECT_EQ(TextMeshGenerator2::Get("kept").GetLastUsedFrame(), time->GetDrawFrameCount());
+    EXPECT_EQ(FontlessText("kept").GetLastUsedFrame(), time->GetDrawFrameCount());
 
     TextMeshGenerator2::Flush();
     EXPECT_EQ(TextMeshGenerator2::GetCachedCount(), 0);

@@ -347,7 +347,7 @@ TEST_F(PlayerLoopTest, OneFrameRunsEveryStepInOrder)
         "PreloadManager::FrameUpdate",
         "HalvoScene::BeginFrameVisibility",
         "RenderBufferManager::ExpireUnusedBuffers",
-        "TextMeshGenerator2::GarbageCollectUnused",
+        "TextMeshGenerator2::GarbageCollect",
         "InputManager::ProcessInput",
         "DelayedCallManager::Update(4)",
         "call mask 4",

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -14,32 +15,26 @@
 
 namespace
 {
-// Every laid-out text is 101 x 31 units: odd sizes show where half sizes round.
-Rectf FixedLayout(const TextMeshGenerator2&)
-{
-    return Rectf(0.0f, 0.0f, 101.0f, 31.0f);
-}
-
 class GUITextTest : public GUIFixture
 {
 protected:
-    void SetUp() override
-    {
-        GUIFixture::SetUp();
-        TextMeshGenerator2::SetLayout(TextMeshLayout{&FixedLayout, nullptr});
-    }
-
     void TearDown() override
     {
-        TextMeshGenerator2::SetLayout(TextMeshLayout{nullptr, nullptr});
+        TextMeshGenerator2::Flush();
         GUIFixture::TearDown();
     }
 
-    // A font whose own material is set, so the default font is never needed.
+    // A font whose own material is set, so the default font is never needed. Its lines are 31 pixels
+    // apart and "Halvo" is 101 wide (H 21, the others 20): odd sizes show where half sizes round.
     Font* MakeFont()
     {
         Font* font = Make<Font>(CLASS_Font);
         m_Loose.push_back(font);
+        font->SetLineSpacing(31.0f);
+        font->SetFontSize(31);
+        for (char c : std::string("Halvo"))
+            font->AddCharacterInfo(Rectf(0.0f, 0.0f, 0.0f, 0.0f), Rectf(0.0f, 0.0f, 10.0f, -10.0f),
+                                   c == 'H' ? 21.0f : 20.0f, static_cast<uint16_t>(c), false, 0, 0);
         Halvo::Material* material = Make<Halvo::Material>(CLASS_Material);
         m_Loose.push_back(material);
         font->SetDefaultMaterial(material);
