@@ -43,7 +43,7 @@ public:
         kVerticalBillboard = 5,
     };
     // A sheet of more frames is refused (logged) and plays its first 65536.
-    static const int kMaxUVFrames = 65536;
+    static constexpr int kMaxUVFrames = 65536;
 
     explicit ParticleRenderer(MemoryLabel label);
     ~ParticleRenderer() override;
