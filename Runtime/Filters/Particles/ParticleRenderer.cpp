@@ -462,7 +462,9 @@ void ParticleRenderer::Render(int, const ChannelAssignments& channels)
 
     const uint32_t count = static_cast<uint32_t>(emitter->GetParticles().size());
     void* vertices = nullptr;
-    if (!vbo->GetChunk(0xF, count * 4, 0, DynamicVBO::kDrawQuads, &vertices, nullptr) || vertices == nullptr)
+    // The devices write both out-pointers, indices or not.
+    void* indices = nullptr;
+    if (!vbo->GetChunk(0xF, count * 4, 0, DynamicVBO::kDrawQuads, &vertices, &indices) || vertices == nullptr)
         return;
     const uint32_t written = GenerateQuads(*this, *emitter, modelView, cameraVelocity, orthographic, sizeFactor, forward,
                                            static_cast<ParticleVertex*>(vertices));
