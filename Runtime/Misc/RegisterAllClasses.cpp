@@ -38,6 +38,10 @@
 #include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
+#include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Filters/Particles/WorldParticleCollider.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -114,14 +118,15 @@ void RegisterAllEngineClasses()
     Register(CLASS_Behaviour, &RegisterClass_Behaviour, &Behaviour::InitializeClass,
              &Behaviour::CleanupClass);
     Register(CLASS_GameManager, &RegisterClass_GameManager);
-    // ParticleAnimator 12, EllipsoidParticleEmitter 15
+    Register(CLASS_ParticleAnimator, &RegisterClass_ParticleAnimator);
+    Register(CLASS_EllipsoidParticleEmitter, &RegisterClass_EllipsoidParticleEmitter);
     Register(CLASS_EditorExtension, &RegisterClass_EditorExtension);
     Register(CLASS_Camera, &RegisterClass_Camera, &Camera::InitializeClass);
     Register(CLASS_Material, &RegisterClass_Material, &Halvo::Material::InitializeClass,
              &Halvo::Material::CleanupClass);
     Register(CLASS_MeshRenderer, &RegisterClass_MeshRenderer, &MeshRenderer::InitializeClass);
     Register(CLASS_Renderer, &RegisterClass_Renderer, &Renderer::InitializeClass);
-    // ParticleRenderer 26
+    Register(CLASS_ParticleRenderer, &RegisterClass_ParticleRenderer);
     Register(CLASS_Texture, &RegisterClass_Texture);
     Register(CLASS_Texture2D, &RegisterClass_Texture2D);
     Register(CLASS_SceneSettings, &RegisterClass_SceneSettings, &SceneSettings::InitializeClass,
@@ -134,11 +139,11 @@ void RegisterAllEngineClasses()
     Register(CLASS_Collider, &RegisterClass_Collider, &Collider::InitializeClass);
     Register(CLASS_BoxCollider, &RegisterClass_BoxCollider);
     Register(CLASS_AnimationClip, &RegisterClass_AnimationClip, &AnimationClip::InitializeClass);
-    // WorldParticleCollider 76
+    Register(CLASS_WorldParticleCollider, &RegisterClass_WorldParticleCollider);
     Register(CLASS_AudioListener, &RegisterClass_AudioListener, &AudioListener::InitializeClass);
     Register(CLASS_AudioSource, &RegisterClass_AudioSource, &AudioSource::InitializeClass);
     Register(CLASS_AudioClip, &RegisterClass_AudioClip);
-    // ParticleEmitter 88
+    Register(CLASS_ParticleEmitter, &RegisterClass_ParticleEmitter);
     Register(CLASS_GUILayer, &RegisterClass_GUILayer, &GUILayer::InitializeClass, &GUILayer::CleanupClass);
     Register(CLASS_TextMesh, &RegisterClass_TextMesh, &InitializeClass_TextMesh, &CleanupClass_TextMesh);
     Object::RegisterClassCallbacks(CLASS_RenderSettings, &RegisterClass_RenderSettings,

@@ -23,6 +23,7 @@ const std::vector<InternalCallEntry>& AllEntries()
               &GetTextureInternalCalls, &GetMeshInternalCalls,
               &GetMaterialInternalCalls, &GetPhysicsInternalCalls,
               &GetSkinnedMeshRendererInternalCalls,
+              &GetParticleInternalCalls,
               &GetRendererInternalCalls,
               &GetInputInternalCalls, &GetApplicationInternalCalls, &GetAssetInternalCalls, &GetAudioInternalCalls,
               &GetGUIInternalCalls, &GetGUIStyleInternalCalls, &GetWWWInternalCalls, &GetGameCenterInternalCalls,

@@ -45,6 +45,8 @@ InternalCallGroup GetRenderTextureInternalCalls();
 InternalCallGroup GetTextureInternalCalls();
 InternalCallGroup GetMeshInternalCalls();
 InternalCallGroup GetSkinnedMeshRendererInternalCalls();
+// ParticleBindings.cpp: ParticleEmitter (5) and ParticleAnimator (2).
+InternalCallGroup GetParticleInternalCalls();
 InternalCallGroup GetMaterialInternalCalls();
 InternalCallGroup GetRendererInternalCalls();
 InternalCallGroup GetPhysicsInternalCalls();

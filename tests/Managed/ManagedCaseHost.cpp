@@ -19,12 +19,15 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Filters/Mesh/MeshFilter.h"
+#include "Runtime/Filters/Particles/ParticleAnimator.h"
+#include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/ClassRegistration.h"
 #include "tests/Managed/ManagedCaseHost.h"
+#include "tests/Managed/ParticleHostServices.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/Font.h"
 #include "tests/Managed/FontHostServices.h"
@@ -72,6 +75,8 @@ void ManagedCaseHost::SetUp()
                          {CLASS_Motion, &RegisterClass_Motion},
                          {CLASS_AnimationClip, &RegisterClass_AnimationClip, &AnimationClip::InitializeClass},
                          {CLASS_Animation, &RegisterClass_Animation, &Animation::InitializeClass}});
+    // The legacy particle components for the particle cases.
+    RegisterTestClasses({&RegisterClass_EllipsoidParticleEmitter, &RegisterClass_ParticleAnimator});
     // Fonts and their textures for the font cases: their wrapper classes are mapped at start.
     RegisterTestClasses({&RegisterClass_Texture2D, &RegisterClass_Font});
     ScriptBehaviourTest::SetUp();
@@ -86,6 +91,7 @@ void ManagedCaseHost::SetUp()
         RegisterHostServices();
         RegisterScreenHostServices();
         RegisterFontHostServices();
+        RegisterParticleHostServices();
     }
     gHost = this;
 }

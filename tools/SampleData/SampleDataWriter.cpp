@@ -31,6 +31,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SampleData/SampleAudio.h"
+#include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleSpinner.h"
@@ -746,6 +747,8 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
     gameObjects.push_back(CreateGUITexture(writer, made));
     AddSampleSkinnedBar(writer, made, builtins, gameObjects);
     AddSampleAudio(writer, made, gameObjects, kSampleCameras[0].name);
+    // The fountain's particles bounce off the floor (SampleFountain.h).
+    AddSampleFountain(writer, made, builtins, gameObjects);
     if (RenderSettings* settings = CreateSampleRenderSettings(made))
         writer.AddSceneObject(0, *settings);
     for (Halvo::GameObject* gameObject : gameObjects)

@@ -30,6 +30,7 @@
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
 #include "tools/SampleData/SampleSpinnerScript.h"
+#include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleTextMesh.h"
 
 namespace
@@ -218,6 +219,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     click.className = kSampleClickClass;
     ScriptObjectSpec crate;
     crate.className = kSampleCrateClass;
+    ScriptObjectSpec fountain;
+    fountain.className = kSampleFountainClass;
     // These behaviours join objects the level already has.
     const struct
     {
@@ -230,7 +233,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                  {&text, GetSampleTextMesh().name, "text mesh object"},
                  {&cube, kSampleCubeName, "cube"},
                  {&click, GetSampleAudio().clickName, "click object"},
-                 {&crate, kSampleCrateName, "crate"}};
+                 {&crate, kSampleCrateName, "crate"},
+                 {&fountain, GetSampleFountain().name, "fountain"}};
     for (const auto& join : joins)
     {
         join.spec->gameObject = FindMadeGameObject(made, join.objectName);
@@ -242,7 +246,7 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     }
     return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
-                             SampleSpinnerObject(made), crate});
+                             SampleSpinnerObject(made), crate, fountain});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -40,6 +40,7 @@
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/OcclusionTomes/OcclusionTomeBuilder.h"
 #include "tools/SampleData/SampleDataWriter.h"
+#include "tools/fuzz-seeds/ParticleSeeds.h"
 
 namespace
 {
@@ -693,6 +694,7 @@ void AddSeedObjects(DataFolderWriter& writer, std::vector<Object*>& made)
     AddGUIObjects(writer, made);
     AddFontObjects(writer, made);
     AddOcclusionObjects(writer, made);
+    AddParticleSeedObjects(writer, made);
 }
 
 // Copies of a file cut short at several points, so the reader meets object data that ends inside one of
@@ -764,7 +766,8 @@ bool WriteEngineSeeds(const std::string& folder)
               WriteTruncatedCopies(AppendPathName(data, kMaterialsFile), folder, kMaterialsFile) &&
               WriteTruncatedCopies(AppendPathName(data, kLightsFile), folder, kLightsFile) &&
               WriteTruncatedCopies(AppendPathName(data, kGUIFile), folder, kGUIFile) &&
-              WriteTruncatedCopies(AppendPathName(data, kOcclusionFile), folder, kOcclusionFile);
+              WriteTruncatedCopies(AppendPathName(data, kOcclusionFile), folder, kOcclusionFile) &&
+              WriteTruncatedCopies(AppendPathName(data, kParticleSeedFile), folder, kParticleSeedFile);
     DeleteFileOrDirectoryRecursive(temp);
     return ok;
 }

@@ -30,6 +30,7 @@
 #include "tools/SampleData/SampleSkinnedBar.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SampleData/SampleSpinner.h"
+#include "tools/SampleData/SampleFountain.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
 
 namespace
@@ -462,6 +463,41 @@ std::vector<unsigned char> RenderExpected(int width, int height)
 }
 } // namespace
 
+// The fountain's particle box on screen (pixels from the bottom left); empty when it reaches behind the camera.
+struct FountainBox
+{
+    float left = 0, bottom = 0, right = -1, top = -1;
+    bool Contains(float x, float y, float margin) const
+    {
+        return x >= left - margin && x <= right + margin && y >= bottom - margin && y <= top + margin;
+    }
+};
+
+FountainBox ProjectFountainBox(const SampleCamera& camera, const PixelRect& rect)
+{
+    const SampleFountain& f = GetSampleFountain();
+    const Matrix4x4f worldToClip = WorldToClip(camera, rect);
+    FountainBox box;
+    box.left = box.bottom = 1e9f;
+    box.right = box.top = -1e9f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f world(f.position[0] + ((corner & 1) ? f.boxHalf[0] : -f.boxHalf[0]),
+                             (corner & 2) ? f.boxHeight : 0.0f,
+                             f.position[2] + ((corner & 4) ? f.boxHalf[2] : -f.boxHalf[2]));
+        const Vector4f clip = ToClip(worldToClip, world);
+        if (clip.w <= 0.0f)
+            return FountainBox();
+        const float x = rect.left + (clip.x / clip.w + 1.0f) * 0.5f * (rect.right - rect.left);
+        const float y = rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * (rect.top - rect.bottom);
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.bottom = std::min(box.bottom, y);
+        box.top = std::max(box.top, y);
+    }
+    return box;
+}
+
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::string(argv[1]).rfind("--tolerance=", 0) == 0)
@@ -512,6 +548,8 @@ int main(int argc, char** argv)
         const GUICoverage gui = SampleGUICoverage(rect);
         const SampleTextScreenBox textBox = ProjectSampleTextBox(WorldToClip(cameras[i], rect), rect.left, rect.bottom,
                                                                  rect.right - rect.left, rect.top - rect.bottom);
+        // The fountain's particles move from run to run: its box is checked on its own below.
+        const FountainBox fountainBox = ProjectFountainBox(cameras[i], rect);
         for (int sy = 0; sy < kSamplesPerSide; ++sy)
         {
             for (int sx = 0; sx < kSamplesPerSide; ++sx)
@@ -523,7 +561,8 @@ int main(int argc, char** argv)
                 bool hidden = x < 0 || y < 0 || x >= width || y >= height;
                 for (int later = i + 1; later < cameraCount; ++later)
                     hidden = hidden || ToPixels(cameras[later].viewport, width, height).Contains(x, y, kEdgeMargin);
-                if (hidden || (i == 0 && textBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin)))
+                if (hidden || (i == 0 && textBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin)) ||
+                    fountainBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin))
                     continue;
                 ColorRGBAf color = clearColor;
                 // Pixel centres are what the rasteriser tests.
@@ -767,6 +806,33 @@ int main(int argc, char** argv)
             }
         }
         std::printf("spinner: its held pose checked at %d points\n", static_cast<int>(sizeof(points) / sizeof(points[0])));
+    }
+    // The fountain through the main camera: its additive particles light pixels of its box above what the
+    // scene behind them shows.
+    {
+        const SampleCamera& camera = cameras[0];
+        const PixelRect rect = ToPixels(camera.viewport, width, height);
+        bool inFront = true;
+        const std::vector<ScreenTriangle> triangles = ProjectScene(camera, rect, inFront);
+        const FountainBox box = ProjectFountainBox(camera, rect);
+        int lit = 0;
+        for (int y = static_cast<int>(std::max(0.0f, box.bottom)); y <= static_cast<int>(std::min<float>(height - 1, box.top)); ++y)
+            for (int x = static_cast<int>(std::max(0.0f, box.left)); x <= static_cast<int>(std::min<float>(width - 1, box.right)); ++x)
+            {
+                ColorRGBAf color(camera.clearColor[0], camera.clearColor[1], camera.clearColor[2]);
+                if (Shade(triangles, x + 0.5f, y + 0.5f, true, color) == kNearEdge)
+                    continue;
+                const unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
+                if (pixel[0] > ToByte(color.r) + 30 && pixel[1] > ToByte(color.g) + 30 && pixel[2] > ToByte(color.b) + 30)
+                    ++lit;
+            }
+        if (lit < 8)
+        {
+            std::fprintf(stderr, "fountain: %d pixels of its box lit by particles, 8 or more expected\n", lit);
+            ++differences;
+        }
+        else
+            std::printf("fountain: %d pixels lit by its particles\n", lit);
     }
     if (differences > 10)
         std::fprintf(stderr, "... %d differences in all\n", differences);

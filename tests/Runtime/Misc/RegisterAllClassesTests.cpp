@@ -21,12 +21,7 @@ const int kPlayerClassOrder[] = {
 
 // Classes of the list this build does not have yet.
 const std::set<int> kNotYetBuilt = {
-    12,  // ParticleAnimator
-    15,  // EllipsoidParticleEmitter
-    26,  // ParticleRenderer
     54,  // Rigidbody
-    76,  // WorldParticleCollider
-    88,  // ParticleEmitter
     95,  // Animator
     126, // NavMeshLayers
     143, // CharacterController

@@ -100,6 +100,11 @@ string(REGEX MATCHALL "SampleSpinner: [^\n]*" spinner_lines "${output}")
 if(NOT spinner_lines STREQUAL "SampleSpinner: OnSpin 1, spin 1")
     message(FATAL_ERROR "The spinner logged ${spinner_lines}")
 endif()
+# The fountain's burst reached the floor, and its script heard of it once.
+string(REGEX MATCHALL "SampleFountain: [^\n]*" fountain_lines "${output}")
+if(NOT fountain_lines STREQUAL "SampleFountain: OnParticleCollision with Floor")
+    message(FATAL_ERROR "The fountain logged ${fountain_lines}")
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
@@ -107,6 +112,7 @@ string(REGEX REPLACE "SampleEase: [^\n]*\n \n\\(Filename: Runtime/ExportGenerate
 string(REGEX REPLACE "SampleClick: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleSpinner: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleCrate: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+string(REGEX REPLACE "SampleFountain: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()
