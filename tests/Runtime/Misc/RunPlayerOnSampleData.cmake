@@ -100,12 +100,18 @@ string(REGEX MATCHALL "SampleSpinner: [^\n]*" spinner_lines "${output}")
 if(NOT spinner_lines STREQUAL "SampleSpinner: OnSpin 1, spin 1")
     message(FATAL_ERROR "The spinner logged ${spinner_lines}")
 endif()
+# The GUI script's first drawn frame runs through the GUI manager: its layout pass, then its repaint.
+string(REGEX MATCHALL "SampleGUI: [^\n]*" gui_lines "${output}")
+if(NOT gui_lines STREQUAL "SampleGUI: Layout;SampleGUI: Repaint")
+    message(FATAL_ERROR "The GUI script logged ${gui_lines}")
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
 string(REGEX REPLACE "SampleEase: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleClick: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleSpinner: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+string(REGEX REPLACE "SampleGUI: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()
