@@ -146,19 +146,19 @@ void GUI_INTERNAL_set_contentColor(const ColorRGBAf* value)
 }
 ScriptingBool GUI_get_enabled()
 {
-    return BoolToScriptingBool(GetGUIState().m_Enabled);
+    return BoolToScriptingBool(GetGUIState().m_Enabled != 0);
 }
 void GUI_set_enabled(ScriptingBool value)
 {
-    GetGUIState().m_Enabled = value != 0;
+    GetGUIState().m_Enabled = value != 0 ? 1 : 0;
 }
 ScriptingBool GUI_get_changed()
 {
-    return BoolToScriptingBool(GetGUIState().m_Changed);
+    return BoolToScriptingBool(GetGUIState().m_Changed != 0);
 }
 void GUI_set_changed(ScriptingBool value)
 {
-    GetGUIState().m_Changed = value != 0;
+    GetGUIState().m_Changed = value != 0 ? 1 : 0;
 }
 int GUI_get_depth()
 {
@@ -181,7 +181,7 @@ MonoString* GUI_Internal_GetTooltip()
     const GUIState& state = GetGUIState();
     if (state.m_MouseTooltip.has_value())
         return TooltipString(state.m_MouseTooltip);
-    return TooltipString(state.m_Tooltip);
+    return TooltipString(state.m_KeyboardTooltip);
 }
 MonoString* GUI_Internal_GetMouseTooltip()
 {
@@ -191,8 +191,8 @@ void GUI_Internal_SetTooltip(MonoString* value)
 {
     GUIState& state = GetGUIState();
     const std::u16string text = ManagedStringToUTF16(value);
-    state.m_MouseTooltip = text;
-    state.m_Tooltip = text;
+    state.SetMouseTooltip(text);
+    state.SetKeyboardTooltip(text);
 }
 void GUI_SetNextControlName(MonoString* name)
 {
@@ -252,11 +252,13 @@ void GUI_INTERNAL_CALL_DragWindow(const Rectf* position)
 }
 void GUI_FocusWindow(int id)
 {
-    GetGUIState().m_Windows.focusedWindow = id;
+    if (GUIWindowList* windows = GetGUIState().m_Windows)
+        windows->focusedWindow = id;
 }
 void GUI_UnfocusWindow()
 {
-    GetGUIState().m_Windows.focusedWindow = -1;
+    if (GUIWindowList* windows = GetGUIState().m_Windows)
+        windows->focusedWindow = -1;
 }
 void GUI_BringWindowToFront(int id)
 {
@@ -295,15 +297,15 @@ int GUIUtility_INTERNAL_CALL_Internal_GetNextControlID2(int hint, int focusType,
 }
 int GUIUtility_GetPermanentControlID()
 {
-    return GetGUIState().m_Eternal.permanentIDCounter++;
+    return GetGUIRunState().TakeControlID();
 }
 int GUIUtility_Internal_GetHotControl()
 {
-    return GetGUIState().m_Eternal.hotControl;
+    return GetGUIRunState().m_HotControl;
 }
 void GUIUtility_Internal_SetHotControl(int id)
 {
-    GetGUIState().m_Eternal.hotControl = id;
+    GetGUIRunState().m_HotControl = id;
 }
 int GUIUtility_get_keyboardControl()
 {
@@ -315,11 +317,11 @@ void GUIUtility_set_keyboardControl(int id)
 }
 ScriptingBool GUIUtility_get_mouseUsed()
 {
-    return BoolToScriptingBool(GetGUIState().m_MouseUsed);
+    return BoolToScriptingBool(GetGUIState().m_MouseUsed != 0);
 }
 void GUIUtility_set_mouseUsed(ScriptingBool value)
 {
-    GetGUIState().m_MouseUsed = value != 0;
+    GetGUIState().m_MouseUsed = value != 0 ? 1 : 0;
 }
 int GUIUtility_Internal_GetGUIDepth()
 {

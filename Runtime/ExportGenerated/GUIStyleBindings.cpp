@@ -39,6 +39,16 @@ template <class T> void DeleteRecord(void* record)
     delete static_cast<T*>(record);
 }
 
+// The GUI state may still point at a freed event record (the master event goes with its domain): it falls
+// back to its own record.
+template <> void DeleteRecord<InputEvent>(void* record)
+{
+    GUIState* state = GetGUIStatePtr();
+    if (state != nullptr && state->m_CurrentEvent == record)
+        state->SetCurrentEventRecord(nullptr);
+    delete static_cast<InputEvent*>(record);
+}
+
 // Finalisers run on the runtime's finaliser thread: there the record goes to the main thread. The field is
 // cleared first, so a second call frees nothing.
 template <class T> void ReleaseOwned(MonoObject* self)
@@ -306,7 +316,7 @@ void GUIStyle_Internal_DrawWithTextSelection(MonoObject* content, const DrawWith
 }
 float GUIStyle_Internal_GetCursorFlashOffset()
 {
-    return GUIManager::GetCursorFlashTimeOffset();
+    return GUIManager::GetLastInputEventTime();
 }
 void GUIStyle_SetDefaultFont(ScriptingObjectWrapper* font)
 {
@@ -336,7 +346,7 @@ void Event_Cleanup(MonoObject* self)
 }
 void Event_Internal_SetNativeEvent(void* event)
 {
-    GetGUIState().m_CurrentEvent = static_cast<InputEvent*>(event);
+    GetGUIState().SetCurrentEventRecord(static_cast<InputEvent*>(event));
 }
 void Event_Use(MonoObject* self)
 {

@@ -13,14 +13,6 @@
 namespace
 {
 GUIState* gGUIState = nullptr;
-// Answered as the event when none is current, so callers never see null; kept ignored.
-InputEvent gIgnoredEvent;
-
-bool IgnoredOrUsed(const InputEvent& event)
-{
-    return event.type == kGUIIgnore || event.type == kGUIUsed;
-}
-
 bool Contains(const Rectf& rect, const Vector2f& point)
 {
     return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
@@ -28,94 +20,7 @@ bool Contains(const Rectf& rect, const Vector2f& point)
 }
 
 const int kButtonHint = 2001146706;
-const float kLargeScreen = 1.0e6f;
 } // namespace
-
-// The clip stack
-
-void GUIClip::BeginOnGUI(const InputEvent&)
-{
-    Reset();
-    // The base entry covers everything the screen can show.
-    m_Stack.push_back({Rectf(0.0f, 0.0f, kLargeScreen, kLargeScreen), Vector2f(0.0f, 0.0f)});
-}
-
-void GUIClip::EndOnGUI(const InputEvent& event)
-{
-    if (!IgnoredOrUsed(event))
-    {
-        if (m_Stack.size() > 1)
-            ErrorString("GUI Error: You are pushing more GUIClips than you are popping. Make sure they are "
-                        "balanced)");
-        else if (m_PoppedTooMuch)
-            ErrorString("GUI Error: You are popping more GUIClips than you are pushing. Make sure they are "
-                        "balanced)");
-    }
-    Reset();
-}
-
-void GUIClip::Reset()
-{
-    m_Stack.clear();
-    m_Matrix.SetIdentity();
-    m_PoppedTooMuch = false;
-}
-
-void GUIClip::Push(const InputEvent&, const Rectf& screenRect, const Vector2f& scrollOffset,
-                   const Vector2f& renderOffset, bool resetOffset)
-{
-    const Vector2f parent = (m_Stack.empty() || resetOffset) ? Vector2f(0.0f, 0.0f) : m_Stack.back().offset;
-    const Rectf onScreen(screenRect.x + parent.x, screenRect.y + parent.y, screenRect.width, screenRect.height);
-    const Vector2f offset(onScreen.x + scrollOffset.x + renderOffset.x, onScreen.y + scrollOffset.y + renderOffset.y);
-    m_Stack.push_back({onScreen, offset});
-}
-
-void GUIClip::Pop(const InputEvent&)
-{
-    if (m_Stack.size() <= 1)
-    {
-        m_PoppedTooMuch = true;
-        ErrorString("Invalid GUIClip stack popping");
-        return;
-    }
-    m_Stack.pop_back();
-}
-
-void GUIClip::SetMatrix(const InputEvent&, const Matrix4x4f& matrix)
-{
-    m_Matrix = matrix;
-}
-
-Vector2f GUIClip::Clip(const Vector2f& absolute) const
-{
-    if (m_Stack.empty())
-        return Vector2f(0.0f, 0.0f);
-    return Vector2f(absolute.x - m_Stack.back().offset.x, absolute.y - m_Stack.back().offset.y);
-}
-
-Vector2f GUIClip::Unclip(const Vector2f& clipped) const
-{
-    if (m_Stack.empty())
-        return Vector2f(0.0f, 0.0f);
-    return Vector2f(clipped.x + m_Stack.back().offset.x, clipped.y + m_Stack.back().offset.y);
-}
-
-Rectf GUIClip::Unclip(const Rectf& clipped) const
-{
-    if (m_Stack.empty())
-        return Rectf();
-    const Vector2f& offset = m_Stack.back().offset;
-    return Rectf(clipped.x + offset.x, clipped.y + offset.y, clipped.width, clipped.height);
-}
-
-Rectf GUIClip::GetVisibleRect() const
-{
-    if (m_Stack.empty())
-        return Rectf();
-    const Entry& top = m_Stack.back();
-    return Rectf(top.screenRect.x - top.offset.x, top.screenRect.y - top.offset.y, top.screenRect.width,
-                 top.screenRect.height);
-}
 
 // Windows
 
@@ -127,58 +32,73 @@ GUIWindow* GUIWindowList::Find(int32_t id)
     return nullptr;
 }
 
-ObjectGUIState::ObjectGUIState() = default;
-ObjectGUIState::~ObjectGUIState() = default;
-
 // The state
 
-void GUIState::BeginOnGUI(ObjectGUIState& objectState)
+namespace
 {
+void (*gMakeMasterEventCurrent)() = nullptr;
+} // namespace
+
+void SetGUIMasterEventFunction(void (*makeMasterEventCurrent)())
+{
+    gMakeMasterEventCurrent = makeMasterEventCurrent;
+}
+
+GUIState::GUIState() : m_EternalGUIState(&GetGUIRunState()), m_OwnEvent(new InputEvent())
+{
+    m_CurrentEvent = m_OwnEvent;
+}
+
+GUIState::~GUIState()
+{
+    delete m_NamedControls;
+    delete m_Windows;
+    delete m_OwnEvent;
+}
+
+void GUIState::SetEvent(const InputEvent& event)
+{
+    if (gMakeMasterEventCurrent != nullptr)
+        gMakeMasterEventCurrent();
+    *m_CurrentEvent = event;
+}
+
+void GUIState::SetCurrentEventRecord(InputEvent* event)
+{
+    m_CurrentEvent = event != nullptr ? event : m_OwnEvent;
+}
+
+void GUIState::BeginOnGUI(ScriptGUIState& objectState)
+{
+    m_ObjectGUIState = &objectState;
     m_Color = m_BackgroundColor = m_ContentColor = ColorRGBAf::white();
-    m_Enabled = true;
-    m_Changed = false;
+    m_Enabled = 1;
+    m_Changed = 0;
     m_Depth = 1;
-    m_ObjectState = &objectState;
-    m_ObjectState->m_NextControlIndex = 0;
-    m_NamedControls.clear();
+    objectState.BeginEvent();
     ++m_OnGUIDepth;
 }
 
 void GUIState::EndOnGUI()
 {
-    m_ObjectState = nullptr;
-    if (m_OnGUIDepth > 0)
-        --m_OnGUIDepth;
+    m_NextControlName.reset();
+    m_MouseTooltip.reset();
+    m_KeyboardTooltip.reset();
+    m_ObjectGUIState = nullptr;
+    --m_OnGUIDepth;
 }
 
-InputEvent& GUIState::GetEvent()
+int GUIState::GetControlID(int hint, int focusType, const Rectf*)
 {
-    if (m_CurrentEvent != nullptr)
-        return *m_CurrentEvent;
-    gIgnoredEvent = InputEvent();
-    return gIgnoredEvent;
-}
-
-int GUIState::GetControlID(int, int, const Rectf*)
-{
-    // Inside OnGUI the n-th control of a pass gets the id the n-th control had before; new controls and
-    // calls outside OnGUI take the permanent counter.
-    int id;
-    if (m_ObjectState != nullptr)
+    if (m_ObjectGUIState == nullptr)
+        return m_EternalGUIState->TakeControlID();
+    const int id = m_ObjectGUIState->GetNext(*m_EternalGUIState, m_CurrentEvent->type, m_Enabled != 0,
+                                             m_KeyboardControl, hint, focusType);
+    // A passive control leaves the name for the next one.
+    if (focusType != kFocusPassive && m_NextControlName.has_value())
     {
-        std::vector<int32_t>& ids = m_ObjectState->m_ControlIDs;
-        if (m_ObjectState->m_NextControlIndex >= ids.size())
-            ids.push_back(m_Eternal.permanentIDCounter++);
-        id = ids[m_ObjectState->m_NextControlIndex++];
-    }
-    else
-    {
-        id = m_Eternal.permanentIDCounter++;
-    }
-    if (!m_NextControlName.empty())
-    {
-        m_NamedControls[m_NextControlName] = {id, m_CurrentWindow};
-        m_NextControlName.clear();
+        GetOrCreateNamedControls()[*m_NextControlName] = GUINamedControl{id, m_CurrentWindow};
+        m_NextControlName.reset();
     }
     return id;
 }
@@ -190,23 +110,45 @@ void GUIState::SetNextControlName(const std::string& name)
 
 std::string GUIState::GetNameOfFocusedControl() const
 {
-    for (const auto& named : m_NamedControls)
-        if (named.second.id == m_KeyboardControl && m_KeyboardControl != 0)
+    if (m_NamedControls == nullptr)
+        return std::string();
+    for (const auto& named : *m_NamedControls)
+        if (named.second.id == m_KeyboardControl)
             return named.first;
     return std::string();
 }
 
 void GUIState::FocusKeyboardControl(const std::string& name)
 {
-    const auto found = m_NamedControls.find(name);
-    if (found == m_NamedControls.end())
+    const GUINamedControl* found = nullptr;
+    if (m_NamedControls != nullptr)
     {
-        m_KeyboardControl = 0;
-        m_Windows.focusedWindow = -1;
-        return;
+        const auto it = m_NamedControls->find(name);
+        if (it != m_NamedControls->end())
+            found = &it->second;
     }
-    m_KeyboardControl = found->second.id;
-    m_Windows.focusedWindow = found->second.window;
+    m_KeyboardControl = found != nullptr ? found->id : 0;
+    if (m_Windows != nullptr)
+        m_Windows->focusedWindow = found != nullptr ? found->windowID : -1;
+}
+
+void GUIState::MoveKeyboardFocus(ScriptGUIState* const* lists, size_t count, bool forward)
+{
+    m_KeyboardControl = FindNextKeyboardControl(lists, count, forward);
+}
+
+GUINamedControls& GUIState::GetOrCreateNamedControls()
+{
+    if (m_NamedControls == nullptr)
+        m_NamedControls = new GUINamedControls();
+    return *m_NamedControls;
+}
+
+GUIWindowList& GUIState::GetOrCreateWindows()
+{
+    if (m_Windows == nullptr)
+        m_Windows = new GUIWindowList();
+    return *m_Windows;
 }
 
 int GUIState::GetEventType(const InputEvent& event) const
@@ -214,9 +156,8 @@ int GUIState::GetEventType(const InputEvent& event) const
     const int type = event.type;
     if (!m_Enabled)
         return (type == kGUIRepaint || type == kGUILayout || type == kGUIUsed) ? type : kGUIIgnore;
-    if (m_PassAllEvents || type > kGUIDragPerform)
-        return type;
-    if (type == kGUIMouseDown || type == kGUIMouseUp || type == kGUIDragUpdated || type == kGUIDragPerform)
+    if (!m_Clip.IsMouseInside() &&
+        (type == kGUIMouseDown || type == kGUIMouseUp || type == kGUIDragUpdated || type == kGUIDragPerform))
         return kGUIIgnore;
     return type;
 }
@@ -224,24 +165,20 @@ int GUIState::GetEventType(const InputEvent& event) const
 int GUIState::GetEventTypeForControl(const InputEvent& event, int controlID) const
 {
     const int type = event.type;
-    const int hot = m_Eternal.hotControl;
+    const int hot = m_EternalGUIState->m_HotControl;
     if (hot == 0)
         return GetEventType(event);
     if (type >= kGUIKeyDown && type <= kGUIScrollWheel)
     {
         if (!m_Enabled)
             return kGUIIgnore;
-        if (!m_PassAllEvents && controlID != hot)
-            return controlID == m_KeyboardControl ? type : kGUIIgnore;
-        return type;
+        return (m_Clip.IsMouseInside() || controlID == hot || controlID == m_KeyboardControl) ? type : kGUIIgnore;
     }
     if (type >= kGUIMouseDown && type <= kGUIMouseDrag)
     {
         if (!m_Enabled)
             return kGUIIgnore;
-        if (!m_PassAllEvents)
-            return controlID == hot ? type : kGUIIgnore;
-        return type;
+        return (m_Clip.IsMouseInside() || controlID == hot) ? type : kGUIIgnore;
     }
     return type;
 }
@@ -267,14 +204,14 @@ bool GUIState::DoButton(const Rectf& rect, const GUIContent& content, const GUIS
     case kGUIMouseDown:
         if (Contains(rect, event.mousePosition))
         {
-            m_Eternal.hotControl = id;
+            m_EternalGUIState->m_HotControl = id;
             event.type = kGUIUsed;
         }
         return false;
     case kGUIMouseUp:
-        if (m_Eternal.hotControl != id)
+        if (m_EternalGUIState->m_HotControl != id)
             return false;
-        m_Eternal.hotControl = 0;
+        m_EternalGUIState->m_HotControl = 0;
         event.type = kGUIUsed;
         return Contains(rect, event.mousePosition);
     case kGUIRepaint:
@@ -295,19 +232,19 @@ bool GUIState::DoToggle(const Rectf& rect, int controlID, bool value, const GUIC
     case kGUIMouseDown:
         if (Contains(rect, event.mousePosition))
         {
-            m_Eternal.hotControl = controlID;
+            m_EternalGUIState->m_HotControl = controlID;
             event.type = kGUIUsed;
         }
         break;
     case kGUIMouseUp:
-        if (m_Eternal.hotControl == controlID)
+        if (m_EternalGUIState->m_HotControl == controlID)
         {
-            m_Eternal.hotControl = 0;
+            m_EternalGUIState->m_HotControl = 0;
             event.type = kGUIUsed;
             if (Contains(rect, event.mousePosition))
             {
                 value = !value;
-                m_Changed = true;
+                m_Changed = 1;
             }
         }
         break;
@@ -334,13 +271,14 @@ void GUIState::EndWindows()
 Rectf GUIState::DoWindow(int id, const Rectf& rect, MonoObject*, const GUIContent&, MonoObject*, MonoObject*,
                          bool forceRect)
 {
-    GUIWindow* window = m_Windows.Find(id);
+    GUIWindowList& windows = GetOrCreateWindows();
+    GUIWindow* window = windows.Find(id);
     if (window == nullptr)
     {
         int32_t lowest = 0;
-        for (const GUIWindow& other : m_Windows.windows)
+        for (const GUIWindow& other : windows.windows)
             lowest = std::min(lowest, other.depth);
-        m_Windows.windows.push_back({id, rect, m_Windows.windows.empty() ? 0 : lowest - 1, false});
+        windows.windows.push_back({id, rect, windows.windows.empty() ? 0 : lowest - 1, false});
         return rect;
     }
     if (forceRect && !window->moved)
@@ -356,35 +294,35 @@ void GUIState::DragWindow(const Rectf&)
 
 void GUIState::BringWindowToFront(int id)
 {
-    GUIWindow* window = m_Windows.Find(id);
+    GUIWindow* window = m_Windows != nullptr ? m_Windows->Find(id) : nullptr;
     if (window == nullptr)
         return;
     int32_t lowest = window->depth;
-    for (const GUIWindow& other : m_Windows.windows)
+    for (const GUIWindow& other : m_Windows->windows)
         lowest = std::min(lowest, other.depth);
     window->depth = lowest - 1;
 }
 
 void GUIState::BringWindowToBack(int id)
 {
-    GUIWindow* window = m_Windows.Find(id);
+    GUIWindow* window = m_Windows != nullptr ? m_Windows->Find(id) : nullptr;
     if (window == nullptr)
         return;
     int32_t highest = window->depth;
-    for (const GUIWindow& other : m_Windows.windows)
+    for (const GUIWindow& other : m_Windows->windows)
         highest = std::max(highest, other.depth);
     window->depth = highest + 1;
 }
 
 Rectf GUIState::GetWindowRect(int id)
 {
-    const GUIWindow* window = m_Windows.Find(id);
+    const GUIWindow* window = m_Windows != nullptr ? m_Windows->Find(id) : nullptr;
     return window != nullptr ? window->rect : Rectf();
 }
 
 void GUIState::MoveWindow(int id, const Rectf& rect)
 {
-    GUIWindow* window = m_Windows.Find(id);
+    GUIWindow* window = m_Windows != nullptr ? m_Windows->Find(id) : nullptr;
     if (window == nullptr)
         return;
     if (window->rect.x != rect.x || window->rect.y != rect.y || window->rect.width != rect.width ||
@@ -398,14 +336,30 @@ void GUIState::MoveWindow(int id, const Rectf& rect)
 GUIState& GetGUIState()
 {
     if (gGUIState == nullptr)
-        gGUIState = new GUIState();
+        CreateGUIState();
     return *gGUIState;
+}
+
+GUIState* GetGUIStatePtr()
+{
+    return gGUIState;
+}
+
+void CreateGUIState()
+{
+    if (gGUIState == nullptr)
+        gGUIState = new GUIState();
+}
+
+void DestroyGUIState()
+{
+    delete gGUIState;
+    gGUIState = nullptr;
 }
 
 void ResetGUIState()
 {
-    delete gGUIState;
-    gGUIState = nullptr;
+    DestroyGUIState();
 }
 
 // Built-in assets

@@ -1,8 +1,7 @@
 #pragma once
 // The state of the immediate-mode GUI while OnGUI code runs: colours and flags, tooltips, control ids and
-// keyboard focus, the clip stack, the window list and the current event. This is the least the script
-// natives call; layout, control logic beyond buttons and toggles, and drawing are filled in later behind
-// the same operations. One state for the process, made on first use. Main thread only.
+// keyboard focus, the clip stack, the window list and the current event, with the filters through which
+// scripts and controls read the event's type. Main thread only.
 
 #include <cstdint>
 #include <map>
@@ -10,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/ScriptGUIState.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "core-math/Color.h"
 #include "core-math/Matrix4x4.h"
@@ -38,43 +39,6 @@ enum GUIEventType
     kGUIUsed = 12,
 };
 
-// The clip stack: each entry is a rectangle in screen space with the offset its contents are drawn at.
-// Points cross between the top entry's space and the screen; with no entry the conversions give zeros.
-class GUIClip
-{
-public:
-    void BeginOnGUI(const InputEvent& event);
-    // Logs when the pushes and pops of the pass did not balance (not for ignored or used events).
-    void EndOnGUI(const InputEvent& event);
-    void Reset();
-
-    void Push(const InputEvent& event, const Rectf& screenRect, const Vector2f& scrollOffset,
-              const Vector2f& renderOffset, bool resetOffset);
-    // Logs "Invalid GUIClip stack popping" and keeps the base entry when only it is left.
-    void Pop(const InputEvent& event);
-
-    const Matrix4x4f& GetMatrix() const { return m_Matrix; }
-    void SetMatrix(const InputEvent& event, const Matrix4x4f& matrix);
-
-    Vector2f Clip(const Vector2f& absolute) const;
-    Vector2f Unclip(const Vector2f& clipped) const;
-    Rectf Unclip(const Rectf& clipped) const;
-    // The top entry's visible rectangle in its own space; empty with no entry.
-    Rectf GetVisibleRect() const;
-    size_t GetDepth() const { return m_Stack.size(); }
-
-private:
-    struct Entry
-    {
-        Rectf screenRect;
-        // Where the entry's origin lies on the screen.
-        Vector2f offset;
-    };
-    std::vector<Entry> m_Stack;
-    Matrix4x4f m_Matrix;
-    bool m_PoppedTooMuch = false;
-};
-
 struct GUIWindow
 {
     int32_t id;
@@ -91,60 +55,64 @@ struct GUIWindowList
     GUIWindow* Find(int32_t id);
 };
 
-// Kept across frames.
-struct GUIEternalState
-{
-    int32_t hotControl = 0;
-    int32_t permanentIDCounter = 1;
-};
-
-// Per-behaviour GUI state: the control ids its OnGUI code took, in call order, so a control keeps its id
-// from one event to the next (layout caches join later).
-struct ObjectGUIState
-{
-    ObjectGUIState();
-    ~ObjectGUIState();
-
-    std::vector<int32_t> m_ControlIDs;
-    size_t m_NextControlIndex = 0;
-};
-
 typedef std::optional<std::u16string> GUIText;
 
+// The one state of the process (GetGUIState). Each OnGUI call begins and ends it; the GUI manager lends it
+// the keyboard focus, the named controls and the window list for each dispatch.
 struct GUIState
 {
+    GUIState();
+    ~GUIState();
+    GUIState(const GUIState&) = delete;
+    GUIState& operator=(const GUIState&) = delete;
+
     int32_t m_KeyboardControl = 0;
+    // Lent by the GUI manager during a dispatch; made here on first use otherwise.
+    GUINamedControls* m_NamedControls = nullptr;
+    GUIWindowList* m_Windows = nullptr;
     ColorRGBAf m_Color = ColorRGBAf::white();
     ColorRGBAf m_BackgroundColor = ColorRGBAf::white();
     ColorRGBAf m_ContentColor = ColorRGBAf::white();
-    bool m_Enabled = true;
-    bool m_Changed = false;
-    int32_t m_Depth = 1;
-    std::string m_NextControlName;
+    int32_t m_Enabled = 1;
+    int32_t m_Changed = 0;
+    int32_t m_Depth = 0;
+    // While 0 no control draws with keyboard focus.
+    int32_t m_ShowKeyboardFocus = 1;
+    std::optional<std::string> m_NextControlName;
     GUIText m_MouseTooltip;
-    GUIText m_Tooltip;
-    bool m_MouseUsed = false;
+    GUIText m_KeyboardTooltip;
+    // The list of the script whose OnGUI runs; null outside OnGUI.
+    ScriptGUIState* m_ObjectGUIState = nullptr;
+    GUIClipState m_Clip;
+    int32_t m_MouseUsed = 0;
+    GUIRunState* m_EternalGUIState;
+    // What all GUI code reads and writes: the state's own record until the managed master event's.
+    InputEvent* m_CurrentEvent;
+    // How many OnGUI calls are running.
     int32_t m_OnGUIDepth = 0;
-    // Mouse and drag events reach the controls. Set while the events fall inside what the GUI shows; the clip
-    // logic clears it when a point lies outside the visible area, and the filters then read those events as
-    // ignored.
-    bool m_PassAllEvents = true;
-    GUIEternalState m_Eternal;
-    InputEvent* m_CurrentEvent = nullptr;
-    GUIClip m_Clip;
-    GUIWindowList m_Windows;
-    ObjectGUIState* m_ObjectState = nullptr;
 
-    void BeginOnGUI(ObjectGUIState& objectState);
+    // Makes the managed master event current, then copies the event into the current record.
+    void SetEvent(const InputEvent& event);
+    // Null points back at the state's own record.
+    void SetCurrentEventRecord(InputEvent* event);
+    bool OwnsCurrentEvent() const { return m_CurrentEvent == m_OwnEvent; }
+
+    void BeginOnGUI(ScriptGUIState& objectState);
     void EndOnGUI();
 
-    // The current event, or a shared ignored one when none is set.
-    InputEvent& GetEvent();
+    InputEvent& GetEvent() { return *m_CurrentEvent; }
+
+    void SetMouseTooltip(const std::u16string& tooltip) { m_MouseTooltip = tooltip; }
+    void SetKeyboardTooltip(const std::u16string& tooltip) { m_KeyboardTooltip = tooltip; }
 
     int GetControlID(int hint, int focusType, const Rectf* rect);
     void SetNextControlName(const std::string& name);
     std::string GetNameOfFocusedControl() const;
     void FocusKeyboardControl(const std::string& name);
+    // The keyboard control that Tab or Shift+Tab gives over the lists (0 when none has a focusable one).
+    void MoveKeyboardFocus(ScriptGUIState* const* lists, size_t count, bool forward);
+    GUINamedControls& GetOrCreateNamedControls();
+    GUIWindowList& GetOrCreateWindows();
 
     int GetEventType(const InputEvent& event) const;
     int GetEventTypeForControl(const InputEvent& event, int controlID) const;
@@ -165,18 +133,21 @@ struct GUIState
     void MoveWindow(int id, const Rectf& rect);
 
 private:
-    struct NamedControl
-    {
-        int32_t id;
-        int32_t window;
-    };
-    std::map<std::string, NamedControl> m_NamedControls;
+    InputEvent* m_OwnEvent;
     int32_t m_CurrentWindow = -1;
 };
 
+// The global state; made by CreateGUIState (the GUI manager's start), or on first use where no manager
+// made it.
 GUIState& GetGUIState();
-// Back to a fresh state (tests and engine teardown).
+GUIState* GetGUIStatePtr();
+void CreateGUIState();
+void DestroyGUIState();
+// Back to a fresh state (tests).
 void ResetGUIState();
+
+// Makes the managed master event current (installed by the scripting host; null does nothing).
+void SetGUIMasterEventFunction(void (*makeMasterEventCurrent)());
 
 // Built-in GUI assets, made on first use.
 namespace Halvo

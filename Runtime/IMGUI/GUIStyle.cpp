@@ -230,7 +230,7 @@ void GUIStyle::Draw(GUIState&, const Rectf&, const GUIContent&, bool, bool, bool
 void GUIStyle::DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID,
                                  bool on) const
 {
-    const bool active = state.m_Eternal.hotControl == controlID;
+    const bool active = state.m_EternalGUIState->m_HotControl == controlID;
     const bool focus = state.m_KeyboardControl == controlID;
     Draw(state, rect, content, false, active, on, focus);
 }

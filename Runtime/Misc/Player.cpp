@@ -249,7 +249,7 @@ int PlayerLoop(void* hostContext, int renderFrame, PlayerFrameHook* frameHook)
         BuildSettings* buildSettings = GetBuildSettings();
         if (buildSettings != nullptr && buildSettings->GetUsesOnMouseEvents())
         {
-            const int guiUsedLastEvent = GUIManager::GetDidGUIUseLastEvent() ? 1 : 0;
+            const int guiUsedLastEvent = GUIManager::GetDidGUIUseMouse() ? 1 : 0;
             s_SendMouseEventsHook(guiUsedLastEvent, 1);
         }
     }

@@ -30,6 +30,8 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/ScriptGUIState.h"
 #include "Runtime/Mono/ScriptGUIPass.h"
 #include "Runtime/Mono/ScriptImageFilters.h"
 #include "Runtime/Export/GameObjectExport.h"
@@ -50,7 +52,6 @@ namespace
 MonoBehaviourScriptReader* gScriptReader = nullptr;
 ScriptFieldTransfer gFieldTransfer;
 MonoBehaviourSubsystemHooks gSubsystemHooks;
-LinkedList* gGUIList = nullptr;
 
 const int kDelayedStartMode = 7;
 const float kDueAtOnce = -10.0f;
@@ -185,13 +186,6 @@ const MonoBehaviourSubsystemHooks& GetMonoBehaviourSubsystemHooks()
     return gSubsystemHooks;
 }
 
-LinkedList& GetScriptGUIList()
-{
-    if (gGUIList == nullptr)
-        gGUIList = new LinkedList();
-    return *gGUIList;
-}
-
 void CallScriptOnRenderObject(Behaviour& behaviour)
 {
     if (MonoBehaviour* script = DynamicObjectCast<MonoBehaviour>(&behaviour))
@@ -221,6 +215,15 @@ MonoBehaviour::~MonoBehaviour()
     m_LateUpdateNode.RemoveFromList();
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
+    delete m_ScriptGUIState;
+    m_ScriptGUIState = nullptr;
+}
+
+ScriptGUIState& MonoBehaviour::GetScriptGUIState()
+{
+    if (m_ScriptGUIState == nullptr)
+        m_ScriptGUIState = new ScriptGUIState();
+    return *m_ScriptGUIState;
 }
 
 int MonoBehaviour::GetClassID() const
@@ -481,7 +484,7 @@ void MonoBehaviour::AddToManager()
         if (RenderManager* renderManager = GetRenderManagerPtr())
             renderManager->GetRenderObjectBehaviours().PushFront(m_RenderObjectNode);
     if (GetMethod(kScriptOnGUI) != nullptr)
-        GetScriptGUIList().PushFront(m_GUINode);
+        GetGUIManager().AddGUIBehaviour(m_GUINode);
 
     if (!m_DidAwake)
     {
@@ -929,11 +932,7 @@ void MonoBehaviour::InitializeClass()
     RegisterAllowNameConversion("GUISkin", "customStyles", "m_CustomStyles");
 }
 
-void MonoBehaviour::CleanupClass()
-{
-    delete gGUIList;
-    gGUIList = nullptr;
-}
+void MonoBehaviour::CleanupClass() {}
 
 
 namespace

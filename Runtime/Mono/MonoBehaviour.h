@@ -95,6 +95,7 @@ const MonoBehaviourSubsystemHooks& GetMonoBehaviourSubsystemHooks();
 
 struct Coroutine;
 class AudioCustomFilter;
+struct ScriptGUIState;
 
 class MonoBehaviour : public Behaviour
 {
@@ -154,6 +155,9 @@ public:
     bool DidStart() const { return m_DidStart; }
     bool IsDestroying() const { return m_IsDestroying; }
     bool GetUseGUILayout() const { return m_UseGUILayout; }
+    void SetUseGUILayout(bool use) { m_UseGUILayout = use; }
+    // The control ids of the behaviour's OnGUI; made on first request, freed with the behaviour.
+    ScriptGUIState& GetScriptGUIState();
     const std::string& GetOwnName() const { return m_Name; }
 
     // Calls.
@@ -210,11 +214,11 @@ private:
     bool m_UseGUILayout;
     bool m_IsDestroying;
     AudioCustomFilter* m_AudioCustomFilter = nullptr;
+    ScriptGUIState* m_ScriptGUIState = nullptr;
 };
 
-// The behaviours whose OnGUI the GUI pass calls, in joining order. Behaviours with OnRenderObject join the
-// render manager's list, whose walk calls them through CallScriptOnRenderObject.
-LinkedList& GetScriptGUIList();
+// Behaviours with OnGUI join the GUI manager's list; those with OnRenderObject the render manager's, whose
+// walk calls them through CallScriptOnRenderObject.
 // OnRenderObject of one behaviour, when it is a script behaviour (others are ignored).
 void CallScriptOnRenderObject(Behaviour& behaviour);
 

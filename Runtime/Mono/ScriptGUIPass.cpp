@@ -1,107 +1,70 @@
 #include "Runtime/Mono/ScriptGUIPass.h"
 
-#include <map>
-#include <vector>
-
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Misc/InputEvent.h"
+#include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
-#include "Runtime/Utilities/LinkedList.h"
 
 namespace
 {
-// Control ids and layout caches per behaviour, by instance id; dropped when the behaviour is gone.
-std::map<InstanceID, ObjectGUIState>& ObjectStates()
-{
-    static std::map<InstanceID, ObjectGUIState> states;
-    return states;
-}
-
-// Used when the managed master event cannot be made (no engine assembly): the pass still has an event.
-InputEvent gFallbackEvent;
-
+// Clip stack first, then the GUI state; they end in the opposite order.
 void BeginBehaviourGUI(MonoBehaviour& behaviour)
 {
     GUIState& state = GetGUIState();
-    state.BeginOnGUI(ObjectStates()[behaviour.GetInstanceID()]);
     state.m_Clip.BeginOnGUI(state.GetEvent());
+    state.BeginOnGUI(behaviour.GetScriptGUIState());
 }
 
 void EndBehaviourGUI(MonoBehaviour&, bool fromException)
 {
     GUIState& state = GetGUIState();
-    // Code left early by an exception cannot have balanced its clips.
     if (fromException)
-        state.m_Clip.Reset();
-    else
-        state.m_Clip.EndOnGUI(state.GetEvent());
+    {
+        // Code left early cannot have balanced its clips.
+        state.m_Clip.Clear();
+        state.EndOnGUI();
+        return;
+    }
     state.EndOnGUI();
+    state.m_Clip.EndOnGUI(state.GetEvent());
 }
 
 bool CurrentEventUsed()
 {
-    const InputEvent* event = GetGUIState().m_CurrentEvent;
-    return event != nullptr && event->type == kGUIUsed;
+    return GetGUIState().GetEvent().type == kGUIUsed;
 }
 
-bool DispatchEvent(const InputEvent& event)
+bool RunBehaviourOnGUI(Behaviour& behaviour, int layoutType, int skinMode)
 {
-    return RunScriptGUIPass(event);
+    MonoBehaviour* script = DynamicObjectCast<MonoBehaviour>(&behaviour);
+    return script != nullptr && script->RunOnGUI(layoutType, skinMode);
 }
 
-void Repaint()
+ScriptGUIState* BehaviourScriptGUIState(Behaviour& behaviour)
 {
-    InputEvent repaint;
-    repaint.type = kGUIRepaint;
-    RunScriptGUIPass(repaint);
+    MonoBehaviour* script = DynamicObjectCast<MonoBehaviour>(&behaviour);
+    return script != nullptr ? &script->GetScriptGUIState() : nullptr;
 }
 
-void PruneObjectStates()
+bool BehaviourUsesGUILayout(Behaviour& behaviour)
 {
-    std::map<InstanceID, ObjectGUIState>& states = ObjectStates();
-    for (auto it = states.begin(); it != states.end();)
-        it = Object::FindLoadedObjectByID(it->first) == nullptr ? states.erase(it) : std::next(it);
+    MonoBehaviour* script = DynamicObjectCast<MonoBehaviour>(&behaviour);
+    return script != nullptr && script->GetUseGUILayout();
 }
-} // namespace
 
-bool RunScriptGUIPass(const InputEvent& event)
+Behaviour* AuthorizationDialogBehaviour()
 {
-    LinkedList& list = GetScriptGUIList();
-    if (list.empty())
-        return false;
-    // A behaviour's OnGUI may add, remove or destroy behaviours: walk a copy of the ids.
-    std::vector<InstanceID> ids;
-    for (LinkedListElement* element = list.back(); element != &list; element = element->prev)
-    {
-        MonoBehaviour* behaviour = static_cast<ListNode<MonoBehaviour>*>(element)->GetData();
-        if (behaviour != nullptr)
-            ids.push_back(behaviour->GetInstanceID());
-    }
+    return DynamicObjectCast<Behaviour>(GetUserAuthorizationManager().GetAuthorizationDialog());
+}
 
-    GUIState& state = GetGUIState();
-    state.m_CurrentEvent = nullptr;
+void MakeMasterEventCurrent()
+{
     MonoException* exception = nullptr;
     CallMethodByClassName("Event", "Internal_MakeMasterEventCurrent", nullptr, &exception);
-    if (state.m_CurrentEvent == nullptr)
-        state.m_CurrentEvent = &gFallbackEvent;
-    *state.m_CurrentEvent = event;
-
-    bool used = false;
-    for (InstanceID id : ids)
-    {
-        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(Object::FindLoadedObjectByID(id));
-        if (behaviour == nullptr)
-            continue;
-        used = behaviour->RunOnGUI(behaviour->GetUseGUILayout() ? 1 : 0, 0) || used;
-        if (used)
-            break;
-    }
-    PruneObjectStates();
-    return used;
 }
+} // namespace
 
 void InstallScriptGUIPass()
 {
@@ -110,7 +73,14 @@ void InstallScriptGUIPass()
     hooks.endGUI = &EndBehaviourGUI;
     hooks.currentEventUsed = &CurrentEventUsed;
     SetMonoBehaviourSubsystemHooks(hooks);
-    SetGUIScriptPass(&DispatchEvent, &Repaint);
+
+    GUIReceiverFunctions functions;
+    functions.runOnGUI = &RunBehaviourOnGUI;
+    functions.getScriptGUIState = &BehaviourScriptGUIState;
+    functions.usesGUILayout = &BehaviourUsesGUILayout;
+    functions.getDialogBehaviour = &AuthorizationDialogBehaviour;
+    SetGUIReceiverFunctions(functions);
+    SetGUIMasterEventFunction(&MakeMasterEventCurrent);
 }
 
 void UninstallScriptGUIPass()
@@ -123,6 +93,10 @@ void UninstallScriptGUIPass()
         hooks.currentEventUsed = nullptr;
         SetMonoBehaviourSubsystemHooks(hooks);
     }
-    SetGUIScriptPass(nullptr, nullptr);
-    ObjectStates().clear();
+    if (GetGUIReceiverFunctions().runOnGUI == &RunBehaviourOnGUI)
+        SetGUIReceiverFunctions(GUIReceiverFunctions());
+    SetGUIMasterEventFunction(nullptr);
+    // The managed master event goes with the domain: the state keeps its own record.
+    if (GUIState* state = GetGUIStatePtr())
+        state->SetCurrentEventRecord(nullptr);
 }

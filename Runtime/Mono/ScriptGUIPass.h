@@ -1,15 +1,9 @@
 #pragma once
-// The scripts' share of the GUI: every GUI event and every repaint runs the OnGUI code of the listed script
-// behaviours (GetScriptGUIList) through the native GUI state, with the managed master event current. Main
-// thread only.
+// The scripts' share of the GUI: the GUI manager reaches script behaviours through the functions installed
+// here (run OnGUI, the behaviour's control-id list, its automatic-layout flag, the authorisation dialog),
+// each OnGUI is bracketed by the clip stack and the GUI state, and the managed master event is made current
+// for every dispatch. Main thread only.
 
-class MonoBehaviour;
-struct InputEvent;
-
-// Hooks the pass into the GUI manager and the behaviours' begin and end of OnGUI.
+// Installs the GUI manager's receiver functions and the behaviours' begin and end of OnGUI.
 void InstallScriptGUIPass();
 void UninstallScriptGUIPass();
-
-// One event through every OnGUI behaviour, newest listed last; true when one of them used it. The event the
-// scripts saw (and changed) is left in the GUI state's current event.
-bool RunScriptGUIPass(const InputEvent& event);

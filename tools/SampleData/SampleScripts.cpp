@@ -1,6 +1,7 @@
 #include "tools/SampleData/SampleScripts.h"
 #include "tools/SampleData/SampleAudio.h"
 #include "tools/SampleData/SampleEaseScript.h"
+#include "tools/SampleData/SampleGUIScript.h"
 #include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
 
@@ -246,7 +247,9 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     }
     return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
-                             SampleSpinnerObject(made), crate, fountain});
+                             SampleSpinnerObject(made), crate, fountain,
+                             // The GUI script.
+                             SampleGUIObject()});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -93,6 +93,17 @@ protected:
         ResetGUIState();
         // Scripts see the master event as the current one, as during a GUI pass.
         Call("MakeMasterEventCurrent");
+        // The run-long state outlives every GUI state.
+        GetGUIRunState().m_HotControl = 0;
+    }
+
+    // The clip stack begun for the current event, the pointer inside its top clip or not.
+    void SetMouseInside(bool inside)
+    {
+        GUIState& state = GetGUIState();
+        state.m_Clip.BeginOnGUI(state.GetEvent());
+        if (!inside)
+            state.m_Clip.Push(state.GetEvent(), Rectf(100000, 100000, 1, 1), Vector2f(0, 0), Vector2f(0, 0), false);
     }
 
     void TearDown() override
@@ -136,7 +147,7 @@ TEST_F(GUIBindingsTest, PermanentIDsCountUpAndControlIDsShareTheCounter)
     const std::vector<int> ids = Values<int>(Call("PermanentIDs"));
     ASSERT_EQ(2u, ids.size());
     EXPECT_EQ(ids[0] + 1, ids[1]);
-    EXPECT_EQ(ids[1] + 1, GetGUIState().m_Eternal.permanentIDCounter);
+    EXPECT_EQ(ids[1] + 1, GetGUIRunState().m_NextControlID);
 }
 
 TEST_F(GUIBindingsTest, WindowsAreFoundByIdAndMoveOnlyWhenKnown)
@@ -148,13 +159,14 @@ TEST_F(GUIBindingsTest, WindowsAreFoundByIdAndMoveOnlyWhenKnown)
     Rectf first(10, 20, 100, 50);
     Rectf moved(30, 40, 120, 60);
     EXPECT_TRUE(RectIs(Unbox<Rectf>(Call("MoveWindow", {&id, &first, &moved})), 30, 40, 120, 60));
-    const GUIWindow* window = GetGUIState().m_Windows.Find(3);
+    ASSERT_NE(nullptr, GetGUIState().m_Windows);
+    const GUIWindow* window = GetGUIState().m_Windows->Find(3);
     ASSERT_NE(nullptr, window);
     EXPECT_TRUE(window->moved);
 
     // Moving a window nobody made leaves the list as it was.
     GetGUIState().MoveWindow(unknown, moved);
-    EXPECT_EQ(nullptr, GetGUIState().m_Windows.Find(unknown));
+    EXPECT_EQ(nullptr, GetGUIState().m_Windows->Find(unknown));
 }
 
 TEST_F(GUIBindingsTest, WindowsGoToFrontAndBackByDepth)
@@ -164,16 +176,16 @@ TEST_F(GUIBindingsTest, WindowsGoToFrontAndBackByDepth)
         state.DoWindow(id, Rectf(0, 0, 10, 10), nullptr, GUIContent(), nullptr, nullptr, false);
     state.BringWindowToFront(1);
     int lowest = 0;
-    for (const GUIWindow& window : state.m_Windows.windows)
+    for (const GUIWindow& window : state.m_Windows->windows)
         if (window.id != 1)
             lowest = std::min(lowest, window.depth);
-    EXPECT_EQ(lowest - 1, state.m_Windows.Find(1)->depth);
+    EXPECT_EQ(lowest - 1, state.m_Windows->Find(1)->depth);
     state.BringWindowToBack(1);
-    for (const GUIWindow& window : state.m_Windows.windows)
+    for (const GUIWindow& window : state.m_Windows->windows)
     {
         if (window.id != 1)
         {
-            EXPECT_LT(window.depth, state.m_Windows.Find(1)->depth);
+            EXPECT_LT(window.depth, state.m_Windows->Find(1)->depth);
         }
     }
 }
@@ -189,7 +201,7 @@ TEST_F(GUIBindingsTest, TooltipsPreferTheMouseTooltipAndEmptyReadsAsNull)
     EXPECT_EQ("both \xC3\xA9", Text(Call("MouseTooltip")));
 
     GetGUIState().m_MouseTooltip = u"mouse";
-    GetGUIState().m_Tooltip = u"plain";
+    GetGUIState().m_KeyboardTooltip = u"plain";
     EXPECT_EQ("mouse", Text(Call("Tooltip")));
     GetGUIState().m_MouseTooltip.reset();
     EXPECT_EQ("plain", Text(Call("Tooltip")));
@@ -217,13 +229,21 @@ TEST_F(GUIBindingsTest, ClipConversionsWithAnEmptyStackAndWithAnEntry)
     EXPECT_EQ(3.0f, clipped.x);
     EXPECT_EQ(4.0f, clipped.y);
     Call("PopClip");
-    EXPECT_EQ(1u, state.m_Clip.GetDepth());
+    EXPECT_EQ(1u, state.m_Clip.GetClipCount());
 
     Matrix4x4f matrix;
     for (int i = 0; i < 16; ++i)
         matrix[i] = static_cast<float>(i + 1);
+    for (int i = 0; i < 4; ++i)
+        matrix.Get(i, i) += 40.0f;
     const Matrix4x4f back = Unbox<Matrix4x4f>(Call("RoundTripMatrix", {&matrix}));
     EXPECT_EQ(0, std::memcmp(matrix.GetPtr(), back.GetPtr(), sizeof(float) * 16));
+    // A matrix without an inverse is refused and the last one kept.
+    Matrix4x4f singular;
+    for (int i = 0; i < 16; ++i)
+        singular[i] = static_cast<float>(i + 1);
+    const Matrix4x4f kept = Unbox<Matrix4x4f>(Call("RoundTripMatrix", {&singular}));
+    EXPECT_EQ(0, std::memcmp(matrix.GetPtr(), kept.GetPtr(), sizeof(float) * 16));
 }
 
 TEST_F(GUIBindingsTest, ClipStackImbalanceIsLogged)
@@ -246,24 +266,28 @@ TEST_F(GUIBindingsTest, ClipStackImbalanceIsLogged)
     std::vector<std::string> messages;
     for (const LoggedEntry& entry : Logged())
         messages.push_back(entry.message);
+    // A refused pop leaves the stack balanced: nothing more at the end.
     const std::vector<std::string> expected = {
         "Invalid GUIClip stack popping",
-        "GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)",
         "GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)"};
     EXPECT_EQ(expected, messages);
 }
 
 TEST_F(GUIBindingsTest, FocusByNameAndAnUnknownNameClearsFocus)
 {
-    GetGUIState().m_Windows.focusedWindow = 9;
+    GetGUIState().GetOrCreateWindows().focusedWindow = 9;
+    // Names go to controls of an OnGUI call; an id asked for outside one is a bare permanent id.
+    ScriptGUIState list;
+    GetGUIState().BeginOnGUI(list);
     const std::vector<MonoObject*> result = Objects(Call("FocusByName", {String("field"), String("nobody")}));
+    GetGUIState().EndOnGUI();
     ASSERT_EQ(5u, result.size());
     const int id = Unbox<int>(result[0]);
     EXPECT_EQ(id, Unbox<int>(result[1]));
     EXPECT_EQ("field", Text(result[2]));
     EXPECT_EQ(0, Unbox<int>(result[3]));
     EXPECT_EQ("", Text(result[4]));
-    EXPECT_EQ(-1, GetGUIState().m_Windows.focusedWindow);
+    EXPECT_EQ(-1, GetGUIState().m_Windows->focusedWindow);
 }
 
 TEST_F(GUIBindingsTest, CopyBufferRoundTrips)
@@ -299,7 +323,8 @@ TEST_F(GUIBindingsTest, ColoursAndFlagsReachTheState)
     EXPECT_TRUE(Unbox<bool>(flags[4]));
     EXPECT_EQ(2.0f, Unbox<float>(flags[5]));
     EXPECT_TRUE(Unbox<bool>(flags[6]));
-    EXPECT_EQ(42, GetGUIState().m_Eternal.hotControl);
+    EXPECT_EQ(42, GetGUIRunState().m_HotControl);
+    GetGUIRunState().m_HotControl = 0;
 }
 
 TEST_F(GUIBindingsTest, ButtonKeepsItsIdAcrossPassesAndClicksInside)
@@ -316,23 +341,27 @@ TEST_F(GUIBindingsTest, ButtonKeepsItsIdAcrossPassesAndClicksInside)
     } cases[] = {{Vector2f(20, 20), Vector2f(30, 25), true, true, true},
                  {Vector2f(20, 20), Vector2f(300, 25), false, true, true},
                  {Vector2f(200, 200), Vector2f(20, 20), false, false, false}};
-    ObjectGUIState objectState;
+    ScriptGUIState objectState;
     GUIState& state = GetGUIState();
     for (const auto& entry : cases)
     {
         int down = kGUIMouseDown, up = kGUIMouseUp;
         Vector2f downAt = entry.down, upAt = entry.up;
+        SetMouseInside(true);
         state.BeginOnGUI(objectState);
         const std::vector<bool> pressed = Values<bool>(Call("Button", {&down, &rect, &downAt}));
         state.EndOnGUI();
+        state.m_Clip.Clear();
+        SetMouseInside(true);
         state.BeginOnGUI(objectState);
         const std::vector<bool> released = Values<bool>(Call("Button", {&up, &rect, &upAt}));
         state.EndOnGUI();
+        state.m_Clip.Clear();
         EXPECT_EQ((std::vector<bool>{false, entry.downUsed}), pressed);
         EXPECT_EQ((std::vector<bool>{entry.clicked, entry.upUsed}), released);
-        EXPECT_EQ(0, state.m_Eternal.hotControl);
+        EXPECT_EQ(0, GetGUIRunState().m_HotControl);
     }
-    EXPECT_EQ(1u, objectState.m_ControlIDs.size());
+    EXPECT_EQ(1u, objectState.m_Controls.size());
 }
 
 TEST_F(GUIBindingsTest, RectOffsetsGrowAndShrinkRectangles)
@@ -488,7 +517,8 @@ TEST_F(GUIBindingsTest, EventFieldsRoundTripAndKeyCodesAreCut)
 
 TEST_F(GUIBindingsTest, EventTypesAreFilteredByTheGUIState)
 {
-    // raw type, GUI enabled, pass-all flag, expected type; hot control 0, so the type for a control is the same.
+    // raw type, GUI enabled, pointer inside the clip, expected type; hot control 0, so the type for a control
+    // is the same.
     const struct
     {
         int raw;
@@ -502,7 +532,7 @@ TEST_F(GUIBindingsTest, EventTypesAreFilteredByTheGUIState)
                  {20, true, false, 20}};
     for (const auto& entry : cases)
     {
-        GetGUIState().m_PassAllEvents = entry.passAll;
+        SetMouseInside(entry.passAll);
         int raw = entry.raw;
         bool enabled = entry.enabled;
         int control = 5;
@@ -519,9 +549,9 @@ TEST_F(GUIBindingsTest, EventTypesAreFilteredByTheGUIState)
 TEST_F(GUIBindingsTest, TypesForAControlFollowTheHotAndKeyboardControls)
 {
     GUIState& state = GetGUIState();
-    state.m_Eternal.hotControl = 5;
+    GetGUIRunState().m_HotControl = 5;
     state.m_KeyboardControl = 6;
-    state.m_PassAllEvents = false;
+    SetMouseInside(false);
     // raw type, control, enabled, expected
     const struct
     {
@@ -540,5 +570,6 @@ TEST_F(GUIBindingsTest, TypesForAControlFollowTheHotAndKeyboardControls)
         ASSERT_EQ(3u, types.size());
         EXPECT_EQ(entry.type, types[2]) << entry.raw << " " << entry.control << " " << entry.enabled;
     }
+    GetGUIRunState().m_HotControl = 0;
 }
 } // namespace

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -22,108 +21,7 @@ protected:
     {
     }
 };
-using GUIManagerTest = GUIManagersTest;
 using TextMeshGenerator2Test = GUIManagersTest;
-
-std::vector<std::string> gJournal;
-
-void FirstScript()
-{
-    gJournal.push_back(GetInputManager<InputManager>()->GetTextFieldInput() ? "first:focused"
-                                                                            : "first:clear");
-    // A text field drawn by this script takes the focus again.
-    GetInputManager<InputManager>()->SetTextFieldInput(true);
-}
-
-void SecondScript()
-{
-    gJournal.push_back(GetInputManager<InputManager>()->GetTextFieldInput() ? "second:focused"
-                                                                            : "second:clear");
-}
-
-TEST_F(GUIManagerTest, RepaintClearsTextFieldInputThenRunsTheScripts)
-{
-    InputManager* input = MakeManager<InputManager>(CLASS_InputManager, ManagerTable::kInputManager);
-    ASSERT_NE(input, nullptr);
-    input->SetTextFieldInput(true);
-
-    // Without a GUI manager nothing happens.
-    GUIManager::Repaint();
-    EXPECT_TRUE(input->GetTextFieldInput());
-
-    InitGUIManager();
-    ASSERT_NE(GetGUIManagerPtr(), nullptr);
-    GUIManager::AddRepaintCallback(&FirstScript);
-    GUIManager::AddRepaintCallback(&SecondScript);
-    GUIManager::AddRepaintCallback(&FirstScript);
-    GUIManager::Repaint();
-    EXPECT_EQ(gJournal, (std::vector<std::string>{"first:clear", "second:focused"}));
-    EXPECT_TRUE(input->GetTextFieldInput());
-
-    gJournal.clear();
-    GUIManager::RemoveRepaintCallback(&FirstScript);
-    GetGUIManagerPtr()->Repaint();
-    EXPECT_EQ(gJournal, (std::vector<std::string>{"second:clear"}));
-    EXPECT_FALSE(input->GetTextFieldInput());
-
-    GUIManager::DoGUIEvents();
-    EXPECT_FALSE(GUIManager::GetDidGUIUseLastEvent());
-    CleanupGUIManager();
-    EXPECT_EQ(GetGUIManagerPtr(), nullptr);
-    DestroySingleObject(input);
-}
-
-std::vector<int> gEventTypes;
-bool UseMouseDowns(const InputEvent& event)
-{
-    gEventTypes.push_back(event.type);
-    // An event queued while the queue is dispatched waits for the next dispatch.
-    if (event.type == 1)
-    {
-        InputEvent later;
-        later.type = 2;
-        GUIManager::QueueEvent(later);
-    }
-    return event.type == 0;
-}
-
-TEST(GUIEventQueueTest, QueuedEventsReachTheGUIInOrderOnce)
-{
-    InputEvent event;
-    event.type = 0;
-    // Without a GUI manager the event is dropped.
-    GUIManager::QueueEvent(event);
-    EXPECT_EQ(GUIManager::GetQueuedEventCount(), 0u);
-
-    InitGUIManager();
-    gEventTypes.clear();
-    GUIManager::AddEventCallback(&UseMouseDowns);
-    event.SetCommandName("Copy");
-    GUIManager::QueueEvent(event);
-    event.type = 1;
-    GUIManager::QueueEvent(event);
-    // The queue keeps its own copies.
-    event.SetCommandName("Paste");
-    ASSERT_EQ(GUIManager::GetQueuedEventCount(), 2u);
-    EXPECT_STREQ(GUIManager::GetQueuedEvent(0)->commandName, "Copy");
-    EXPECT_EQ(GUIManager::GetQueuedEvent(2), nullptr);
-
-    GUIManager::DoGUIEvents();
-    EXPECT_EQ(gEventTypes, (std::vector<int>{0, 1}));
-    EXPECT_FALSE(GUIManager::GetDidGUIUseLastEvent());
-    ASSERT_EQ(GUIManager::GetQueuedEventCount(), 1u);
-    EXPECT_EQ(GUIManager::GetQueuedEvent(0)->type, 2);
-
-    GUIManager::DoGUIEvents();
-    EXPECT_EQ(gEventTypes, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(GUIManager::GetQueuedEventCount(), 0u);
-    GUIManager::RemoveEventCallback(&UseMouseDowns);
-    event.type = 0;
-    GUIManager::QueueEvent(event);
-    GUIManager::DoGUIEvents();
-    EXPECT_EQ(gEventTypes.size(), 3u);
-    CleanupGUIManager();
-}
 
 TextMeshGenerator2& FontlessText(const char* text)
 {

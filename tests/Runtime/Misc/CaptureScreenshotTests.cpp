@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/TextureSettings.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
+#include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/ClassRegistration.h"
@@ -409,9 +410,10 @@ TEST_F(CaptureScreenshotTest, SuperSizeAbove16IsTreatedAs16)
 namespace
 {
 int gRepaints = 0;
-void CountRepaint()
+void CountRepaint(const char* name)
 {
-    ++gRepaints;
+    if (std::string(name) == "GUIManager::Repaint")
+        ++gRepaints;
 }
 } // namespace
 
@@ -419,7 +421,7 @@ TEST_F(CaptureScreenshotTest, SuperSizeRestoresCamerasTexturesAndFilteringAfterw
 {
     SetCameraRenderCallback(&RecordAndDrawTile);
     InitGUIManager();
-    GUIManager::AddRepaintCallback(&CountRepaint);
+    SetServiceCallObserver(&CountRepaint);
     gRepaints = 0;
     m_RenderManager->SetWindowRect(Rectf(0.0f, 0.0f, 4.0f, 2.0f));
 
@@ -495,7 +497,7 @@ TEST_F(CaptureScreenshotTest, SuperSizeRestoresCamerasTexturesAndFilteringAfterw
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(automaticProjection[i], after[i]) << i;
     }
-    GUIManager::RemoveRepaintCallback(&CountRepaint);
+    SetServiceCallObserver(nullptr);
 }
 
 TEST_F(CaptureScreenshotTest, FailedCapturesLogAndWriteNothing)

@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -36,6 +37,7 @@
 #include "tests/ClassRegistration.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/GameCode/BehaviourTestClasses.h"
+#include "tests/Runtime/IMGUI/GUIReceiverDouble.h"
 
 namespace
 {
@@ -250,6 +252,16 @@ protected:
         behaviour->UpdateEnabledState(true);
         m_Made.push_back(behaviour->GetInstanceID());
         return behaviour;
+    }
+
+    // A GUI behaviour over the receiver double, destroyed with the test's objects.
+    GUITestReceiver* JoinGUI(const std::string& name)
+    {
+        EnsureGUIReceiverDouble();
+        GUITestReceiver* receiver = MakeGUIReceiver(name, true, nullptr);
+        if (receiver != nullptr)
+            m_Made.push_back(receiver->GetInstanceID());
+        return receiver;
     }
 
     // Due in the next pass of its mode; records its label.
@@ -842,12 +854,14 @@ TEST_F(PlayerLoopTest, TextFieldTakingFocusResetsInputOnce)
 {
     static bool focusTaken;
     focusTaken = false;
-    GUIManager::AddRepaintCallback(
-        []
-        {
-            if (focusTaken)
-                GetInputManager()->SetTextFieldInput(true);
-        });
+    // A GUI behaviour whose text field takes the keyboard when it draws.
+    GUITestReceiver* field = JoinGUI("field");
+    ASSERT_NE(field, nullptr);
+    field->onGUI = [](GUITestReceiver&, GUIState& state, int)
+    {
+        if (focusTaken && state.GetEvent().type == kGUIRepaint)
+            GetInputManager()->SetTextFieldInput(true);
+    };
     const int key = 97;
     m_Input->SetKeyState(key, true);
     Names frame = Frame();

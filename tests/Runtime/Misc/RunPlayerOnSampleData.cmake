@@ -105,6 +105,11 @@ string(REGEX MATCHALL "SampleFountain: [^\n]*" fountain_lines "${output}")
 if(NOT fountain_lines STREQUAL "SampleFountain: OnParticleCollision with Floor")
     message(FATAL_ERROR "The fountain logged ${fountain_lines}")
 endif()
+# The GUI script's first drawn frame runs through the GUI manager: its layout pass, then its repaint.
+string(REGEX MATCHALL "SampleGUI: [^\n]*" gui_lines "${output}")
+if(NOT gui_lines STREQUAL "SampleGUI: Layout;SampleGUI: Repaint")
+    message(FATAL_ERROR "The GUI script logged ${gui_lines}")
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
@@ -113,6 +118,7 @@ string(REGEX REPLACE "SampleClick: [^\n]*\n \n\\(Filename: Runtime/ExportGenerat
 string(REGEX REPLACE "SampleSpinner: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleCrate: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleFountain: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+string(REGEX REPLACE "SampleGUI: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()

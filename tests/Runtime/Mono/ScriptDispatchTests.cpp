@@ -128,7 +128,7 @@ TEST_F(GUIPassTest, OnGUIRunsStartFirstAndAnswersWhetherTheEventWasUsed)
         gEventUsed = test.used;
         MonoBehaviour* behaviour = AddBehaviour("GUIRecorder");
         ASSERT_NE(behaviour, nullptr);
-        EXPECT_FALSE(GetScriptGUIList().empty());
+        EXPECT_TRUE(behaviour->GetGUINode().IsInList());
         const size_t before = Logged().size();
         EXPECT_EQ(behaviour->RunOnGUI(0, 1), test.result) << test.mode << " " << test.used;
         EXPECT_EQ(Journal(), "Start OnGUI") << test.mode;
@@ -154,7 +154,7 @@ TEST_F(GUIPassTest, BehaviourWithoutOnGUIIsNotCalled)
     gEventUsed = true;
     MonoBehaviour* behaviour = AddBehaviour("StartWithoutUpdate");
     ASSERT_NE(behaviour, nullptr);
-    EXPECT_TRUE(GetScriptGUIList().empty());
+    EXPECT_FALSE(behaviour->GetGUINode().IsInList());
     Journal();
     EXPECT_FALSE(behaviour->RunOnGUI(0, 1));
     EXPECT_EQ(HookCalls(), "");

@@ -4,6 +4,7 @@
 
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/ScriptGUIState.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptGUIPass.h"
@@ -42,36 +43,84 @@ TEST_F(ScriptGUIPassTest, QueuedMouseEventsReachOnGUIAndClickAButton)
 {
     AddBehaviour("GUIButtonScript");
     Journal();
-    // As the mouse emulation queues a tap: down then up inside the button, then one outside.
+    // As the mouse emulation queues a tap: down then up inside the button, then one outside. Every event
+    // comes after a layout pass.
     GUIManager::QueueEvent(MouseEvent(kGUIMouseDown, 10, 20));
     GUIManager::QueueEvent(MouseEvent(kGUIMouseUp, 12, 22));
     GUIManager::QueueEvent(MouseEvent(kGUIMouseDown, 500, 20));
     GUIManager::DoGUIEvents();
-    EXPECT_EQ("MouseDown 10,20 MouseUp 12,22 clicked MouseDown 500,20", Journal());
-    // The button used the last event it pressed; the last one missed it.
-    EXPECT_FALSE(GUIManager::GetDidGUIUseLastEvent());
+    EXPECT_EQ("Layout 10,20 MouseDown 10,20 Layout 12,22 MouseUp 12,22 clicked Layout 500,20 MouseDown 500,20",
+              Journal());
+    // The button used a press and a release: the mouse counts as used until the next repaint.
+    EXPECT_TRUE(GUIManager::GetDidGUIUseMouse());
     EXPECT_EQ(0, GetGUIState().m_OnGUIDepth);
 
+    // The repaint is a copy of the last event: the pointer is where it was.
     GUIManager::Repaint();
-    EXPECT_EQ("Repaint 0,0", Journal());
+    EXPECT_EQ("Layout 500,20 Repaint 500,20", Journal());
+    EXPECT_FALSE(GUIManager::GetDidGUIUseMouse());
 }
 
-TEST_F(ScriptGUIPassTest, AUsedEventStopsThePassAndIsReported)
+TEST_F(ScriptGUIPassTest, AUsedEventStopsTheWalkAndMouseMovesOnlyMoveThePointer)
 {
-    // Behaviours run in the order they were listed: the button first, then the user.
+    // Equal depths: the behaviours get events in the order they joined, the button first.
     AddBehaviour("GUIButtonScript");
     AddBehaviour("GUIEventUser");
     Journal();
     // The button misses the press, the user takes it.
-    EXPECT_TRUE(RunScriptGUIPass(MouseEvent(kGUIMouseDown, 500, 20)));
-    EXPECT_EQ("MouseDown 500,20 use", Journal());
-    EXPECT_EQ(kGUIUsed, GetGUIState().m_CurrentEvent->type);
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseDown, 500, 20));
+    GUIManager::DoGUIEvents();
+    EXPECT_EQ("Layout 500,20 MouseDown 500,20 use", Journal());
+    EXPECT_EQ(kGUIUsed, GetGUIState().GetEvent().type);
+    EXPECT_TRUE(GUIManager::GetDidGUIUseMouse());
 
     // The button presses and uses it: the user never sees it.
-    EXPECT_TRUE(RunScriptGUIPass(MouseEvent(kGUIMouseDown, 10, 20)));
-    EXPECT_EQ("MouseDown 10,20", Journal());
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseDown, 10, 20));
+    GUIManager::DoGUIEvents();
+    EXPECT_EQ("Layout 10,20 MouseDown 10,20", Journal());
 
-    EXPECT_FALSE(RunScriptGUIPass(MouseEvent(kGUIMouseMove, 1, 2)));
-    EXPECT_EQ("MouseMove 1,2", Journal());
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseMove, 1, 2));
+    GUIManager::DoGUIEvents();
+    EXPECT_EQ("", Journal());
+    GUIManager::Repaint();
+    EXPECT_EQ("Layout 1,2 Repaint 1,2", Journal());
 }
+
+TEST_F(ScriptGUIPassTest, EachBehaviourOwnsItsControlIdsUntilItIsDestroyed)
+{
+    MonoBehaviour* button = AddBehaviour("GUIButtonScript");
+    ASSERT_NE(nullptr, button);
+    GUIManager::Repaint();
+    const ScriptGUIState& state = button->GetScriptGUIState();
+    ASSERT_EQ(1u, state.m_Controls.size());
+    const int id = state.m_Controls[0].id;
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseDown, 10, 20));
+    GUIManager::DoGUIEvents();
+    GUIManager::Repaint();
+    EXPECT_EQ(1u, state.m_Controls.size());
+    EXPECT_EQ(id, state.m_Controls[0].id);
+    // The press made the button hot; the release outside clears it.
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseUp, 500, 500));
+    GUIManager::DoGUIEvents();
+    EXPECT_EQ(0, GetGUIRunState().m_HotControl);
+    Journal();
+}
+TEST_F(ScriptGUIPassTest, OneScriptsSettingsNeverReachTheNextAndIdsStay)
+{
+    AddBehaviour("GUISettingsLeaker");
+    MonoBehaviour* reader = AddBehaviour("GUISettingsReader");
+    ASSERT_NE(nullptr, reader);
+    Journal();
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseDown, 10, 20));
+    GUIManager::DoGUIEvents();
+    GUIManager::Repaint();
+    EXPECT_EQ("Layout Layout g1 True depth 1 ids 1,1 MouseDown MouseDown g1 True depth 1 ids 1,1 "
+              "Layout Layout g1 True depth 1 ids 1,1 Repaint Repaint g1 True depth 1 ids 1,1",
+              Journal());
+    // The reader's three controls kept the ids of its first call in every event.
+    const ScriptGUIState& state = reader->GetScriptGUIState();
+    ASSERT_EQ(3u, state.m_Controls.size());
+    EXPECT_EQ(state.m_Controls[0].id + 1, state.m_Controls[1].id);
+}
+
 } // namespace

@@ -48,8 +48,8 @@ protected:
     {
         EndTouchFrame();
         std::vector<InputEvent> events;
-        for (size_t i = 0; i < GUIManager::GetQueuedEventCount(); ++i)
-            events.push_back(*GUIManager::GetQueuedEvent(i));
+        for (size_t i = 0; i < GetGUIManager().GetQueuedEventCount(); ++i)
+            events.push_back(*GetGUIManager().GetQueuedEvent(i));
         m_Seen.push_back(Snapshot());
         GUIManager::DoGUIEvents();
         m_Input->InputEndFrame();

@@ -30,4 +30,29 @@ namespace HalvoTests
             }
         }
     }
+
+    // Leaves a red colour, a disabled GUI and a depth behind; its follower must not see them.
+    public class GUISettingsLeaker : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            GUI.color = Color.red;
+            GUI.enabled = false;
+            GUI.depth = 3;
+        }
+    }
+
+    // Says what it sees of the GUI settings and the event, and the ids of three controls.
+    public class GUISettingsReader : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            Event e = Event.current;
+            int a = GUIUtility.GetControlID(11, FocusType.Passive);
+            int b = GUIUtility.GetControlID(22, FocusType.Passive);
+            int c = GUIUtility.GetControlID(33, FocusType.Passive);
+            Journal.Add(e.rawType + " " + e.type + " g" + GUI.color.g + " " + GUI.enabled + " depth " + GUI.depth +
+                        " ids " + (b - a) + "," + (c - b));
+        }
+    }
 }

@@ -1,0 +1,9 @@
+#include "tools/SampleData/SampleGUIScript.h"
+
+ScriptObjectSpec SampleGUIObject()
+{
+    ScriptObjectSpec spec;
+    spec.className = kSampleGUIClass;
+    spec.objectName = kSampleGUIObjectName;
+    return spec;
+}
