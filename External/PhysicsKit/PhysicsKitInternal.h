@@ -18,6 +18,13 @@ btTransform ToBt(const Pose& pose);
 Pose FromBt(const btTransform& t);
 bool IsFinitePose(const Pose& pose);
 
+// Mesh shapes (PhysicsKitMeshes.cpp).
+bool IsLiveMesh(const Mesh& mesh);
+void RetainMesh(Mesh& mesh);
+void ReleaseMeshReference(Mesh& mesh);
+btCollisionShape* MakeMeshBackend(Mesh& mesh);
+bool MeshOverlapsSphere(const Mesh& mesh, const btTransform& pose, const Vector3f& centre, float radius);
+
 // Collision objects carry their owner: user index 0 is an actor's body (user pointer the Actor), 1 a
 // trigger shape's own object (user pointer the Shape).
 enum

@@ -64,6 +64,7 @@ void EnsureWorldClasses()
                          &RegisterRecorder});
     GetMessageHandler().BuildMessageTable();
     Collider::InitializeClass();
+    MeshCollider::InitializeClass();
     const MessageIdentifier* messages[] = {&kTriggerEnter, &kTriggerExit, &kTriggerStay, &kCollisionEnter,
                                            &kCollisionExit, &kCollisionStay, &kJointBreak};
     for (const MessageIdentifier* message : messages)
