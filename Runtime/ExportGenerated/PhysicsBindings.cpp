@@ -302,5 +302,16 @@ MonoObject* ConvertCollisionToManaged(const Collision& collision)
 
 InternalCallGroup GetPhysicsInternalCalls()
 {
-    return {kPhysicsInternalCalls, sizeof(kPhysicsInternalCalls) / sizeof(kPhysicsInternalCalls[0])};
+    // The group's further classes keep their natives in files of their own.
+    static const std::vector<InternalCallEntry> entries = []
+    {
+        std::vector<InternalCallEntry> all(std::begin(kPhysicsInternalCalls), std::end(kPhysicsInternalCalls));
+        for (InternalCallGroup (*part)() : {&GetMeshColliderInternalCalls})
+        {
+            const InternalCallGroup group = part();
+            all.insert(all.end(), group.entries, group.entries + group.count);
+        }
+        return all;
+    }();
+    return {entries.data(), entries.size()};
 }
