@@ -470,7 +470,8 @@ private:
 // and a Mesh is made back from such a stream. The cooked form is our own: a 4-byte tag "HKM1", the kind
 // (1 triangle mesh, 2 convex), the flags, the vertex and triangle counts (all 32-bit), the points (three
 // floats each) and, for a triangle mesh, the triangles (three 32-bit indices each). Cooking refuses
-// missing arrays, strides too short, non-finite points and indices outside the vertices; a triangle mesh
+// missing arrays, strides too short, points not finite or farther than 1e15 from the origin (Bullet's
+// bounds overflow there) and indices outside the vertices; a triangle mesh
 // needs a triangle, a convex one a point. Reading checks every count against the bytes really there.
 // Behind a Mesh: a btBvhTriangleMeshShape over its own copy of the data, or a btConvexHullShape of the
 // points. Meshes belong to no SDK or scene: an engine mesh may cook before the physics starts. A shape

@@ -19,9 +19,13 @@ const uint32_t kCookedTag = 0x314d4b48; // "HKM1"
 const uint32_t kReadSlice = 4096;
 std::atomic<int> gMeshCount(0);
 
+// Past this distance from the origin Bullet's bounds arithmetic can overflow to infinity.
+const float kFarthestPoint = 1e15f;
+
 bool FinitePoint(const float* p)
 {
-    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    return std::fabs(p[0]) <= kFarthestPoint && std::fabs(p[1]) <= kFarthestPoint &&
+           std::fabs(p[2]) <= kFarthestPoint;
 }
 
 uint32_t ReadIndex(const uint8_t* triangle, int corner, bool sixteenBit)

@@ -93,11 +93,23 @@ bool MemoryStream::Grow(uint32_t size)
         ErrorString("MemoryStream: a store past 2 GB is refused.");
         return false;
     }
-    uint8_t* grown = Allocate(static_cast<uint32_t>(capacity));
-    if (m_WrittenLength != 0)
-        std::memcpy(grown, m_Buffer, static_cast<size_t>(m_WrittenLength));
-    if (m_OwnsBuffer)
-        HALVO_FREE(kMemPhysics, m_Buffer);
+    uint8_t* grown;
+    if (m_OwnsBuffer && m_Buffer != nullptr)
+    {
+        // The stream's own memory may grow in place; the written bytes move with it either way.
+        grown = static_cast<uint8_t*>(HALVO_REALLOC_ALIGNED(kMemPhysics, m_Buffer, capacity, kAlignment));
+    }
+    else
+    {
+        grown = Allocate(static_cast<uint32_t>(capacity));
+        if (grown != nullptr && m_WrittenLength != 0)
+            std::memcpy(grown, m_Buffer, static_cast<size_t>(m_WrittenLength));
+    }
+    if (grown == nullptr)
+    {
+        ErrorString("MemoryStream: out of memory for a store.");
+        return false;
+    }
     m_Buffer = grown;
     m_OwnsBuffer = true;
     m_Capacity = static_cast<int>(capacity);

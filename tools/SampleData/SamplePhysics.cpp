@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -27,4 +29,20 @@ bool AddSampleColliders(const std::vector<Halvo::GameObject*>& gameObjects)
     if (added != 2)
         ErrorString("The sample level lacks its cube or its floor");
     return added == 2;
+}
+
+bool AddSampleMeshCollider(Halvo::GameObject* quad)
+{
+    std::string error;
+    MeshCollider* collider =
+        quad != nullptr ? DynamicObjectCast<MeshCollider>(AddComponentByName(*quad, "MeshCollider", &error)) : nullptr;
+    MeshFilter* filter = quad != nullptr ? quad->QueryComponentExactType<MeshFilter>() : nullptr;
+    if (collider == nullptr || filter == nullptr)
+    {
+        ErrorString("The sample quad gets no mesh collider: " + error);
+        return false;
+    }
+    // Added before it joined the object, the collider found no filter to take the mesh from.
+    collider->SetSharedMesh(filter->GetSharedMeshReference());
+    return true;
 }

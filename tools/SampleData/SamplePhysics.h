@@ -18,3 +18,7 @@ const char* const kSampleCubeClickLine = "SampleCubeClick: OnMouseClick";
 // Gives the cube and the floor among the level's objects a box collider fitted to their meshes; false
 // (logged) when either is missing or the collider cannot be added.
 bool AddSampleColliders(const std::vector<Halvo::GameObject*>& gameObjects);
+
+// The checker quad's mesh collider: a triangle shape of the quad's own mesh (taken from its filter), so
+// a ray through the quad on the screen finds it. False (logged) without the object or the collider.
+bool AddSampleMeshCollider(Halvo::GameObject* quad);

@@ -203,6 +203,9 @@ TEST_F(PhysicsKitMeshTest, CookingRefusesDescriptionsItCannotTrust)
     d.numVertices = 3;
     d.numTriangles = 1;
     cases.push_back({"a NaN point", d});
+    const Vector3f far[] = {Vector3f(0, 0, 0), Vector3f(2e15f, 0, 0), Vector3f(0, 0, 1)};
+    d.points = far;
+    cases.push_back({"a point too far for Bullet's bounds", d});
     d = FloorDesc();
     d.triangles = outside;
     d.numTriangles = 1;
