@@ -57,7 +57,8 @@ struct SceneImpl
     // The groups of the shapes an object stands for, as a bit set.
     static uint32_t ObjectGroups(const btCollisionObject* object);
     // The shape of a hit or contact on an object: the trigger's shape, or the compound's child.
-    static Shape* ShapeAt(const btCollisionObject* object, int childIndex);
+    // part: Bullet's shape part, 0 or more when childIndex is a mesh triangle rather than a child.
+    static Shape* ShapeAt(const btCollisionObject* object, int childIndex, int part = -1);
     bool GroupsCollide(uint32_t groups0, uint32_t groups1) const;
 
     void Refresh(btCollisionObject* object);

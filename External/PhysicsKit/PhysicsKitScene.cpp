@@ -128,7 +128,7 @@ uint32_t SceneImpl::ObjectGroups(const btCollisionObject* object)
     return groups;
 }
 
-Shape* SceneImpl::ShapeAt(const btCollisionObject* object, int childIndex)
+Shape* SceneImpl::ShapeAt(const btCollisionObject* object, int childIndex, int part)
 {
     if (object->getUserIndex() == kTriggerObject)
         return static_cast<Shape*>(object->getUserPointer());
@@ -136,6 +136,17 @@ Shape* SceneImpl::ShapeAt(const btCollisionObject* object, int childIndex)
     if (!shape->isCompound())
         return nullptr;
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
+    if (part >= 0)
+    {
+        // Bullet names a mesh triangle (part, triangle) in place of the compound child: the child is the
+        // actor's triangle mesh (the first of them when an actor holds several).
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        {
+            Shape* child = static_cast<Shape*>(compound->getChildShape(i)->getUserPointer());
+            if (child != nullptr && child->getType() == kShapeTriangleMesh)
+                return child;
+        }
+    }
     if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
         childIndex = 0;
     if (compound->getNumChildShapes() == 0)

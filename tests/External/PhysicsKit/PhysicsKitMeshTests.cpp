@@ -127,6 +127,55 @@ TEST_F(PhysicsKitMeshTest, ACookedFloorStopsAFallingBoxAndAnswersRays)
     EXPECT_EQ(physkit::GetNbMeshes(), before);
 }
 
+TEST_F(PhysicsKitMeshTest, AHitOnAMeshBesideOtherShapesNamesTheMeshAndItsTriangle)
+{
+    physkit::Mesh* floor = CookedFloor();
+    ASSERT_NE(floor, nullptr);
+    // A box first, the floor second: Bullet reports the floor's triangle where a child index would be.
+    const physkit::ShapeDesc shapes[] = {Box(Vector3f(1, 1, 1)), MeshShape(floor)};
+    physkit::ActorDesc desc;
+    desc.shapes = shapes;
+    desc.shapeCount = 2;
+    physkit::Actor* actor = scene->createActor(desc);
+    ASSERT_NE(actor, nullptr);
+    actor->getShapes()[0]->setLocalPose({Vector3f(0, 0, 50), Quaternionf(0, 0, 0, 1)});
+    physkit::RaycastHit hit;
+    // Triangle 0 is (0, 2, 1), the half with x > z; triangle 1 (0, 3, 2) the other.
+    ASSERT_TRUE(scene->raycastClosestShape(Vector3f(-5, 5, 5), Vector3f(0, -1, 0), 100.0f, 0xFFFFFFFFu, hit));
+    EXPECT_EQ(hit.shape, actor->getShapes()[1]);
+    EXPECT_EQ(hit.faceID, 1);
+    ASSERT_TRUE(scene->raycastClosestShape(Vector3f(5, 5, -5), Vector3f(0, -1, 0), 100.0f, 0xFFFFFFFFu, hit));
+    EXPECT_EQ(hit.shape, actor->getShapes()[1]);
+    EXPECT_EQ(hit.faceID, 0);
+    ASSERT_TRUE(scene->raycastClosestShape(Vector3f(0, 5, 50), Vector3f(0, -1, 0), 100.0f, 0xFFFFFFFFu, hit));
+    EXPECT_EQ(hit.shape, actor->getShapes()[0]);
+    EXPECT_EQ(hit.faceID, 0);
+
+    // A box resting on the floor reports its contact with the floor's shape, not the box beside it.
+    struct Recorder : public physkit::ContactReport
+    {
+        void onContactNotify(const physkit::ContactPair& pair, uint32_t) override
+        {
+            for (int i = 0; i < pair.pointCount; ++i)
+                shapes.push_back(pair.points[i].shape0 == box ? pair.points[i].shape1 : pair.points[i].shape0);
+        }
+        physkit::Shape* box = nullptr;
+        std::vector<physkit::Shape*> shapes;
+    } recorder;
+    scene->setUserContactReport(&recorder);
+    scene->setActorGroupPairFlags(0, 0, physkit::kContactTouch);
+    scene->setGravity(Vector3f(0, -9.81f, 0));
+    physkit::Actor* falling = Make(Box(Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(5, 1, 5), true);
+    recorder.box = falling->getShapes()[0];
+    Step(60);
+    ASSERT_FALSE(recorder.shapes.empty());
+    for (physkit::Shape* shape : recorder.shapes)
+        EXPECT_EQ(shape, actor->getShapes()[1]);
+    scene->setUserContactReport(nullptr);
+    scene->releaseActor(*actor);
+    physkit::ReleaseMesh(*floor);
+}
+
 TEST_F(PhysicsKitMeshTest, AConvexMeshIsTheHullOfItsPointsAndMayMove)
 {
     ByteStream stream;
