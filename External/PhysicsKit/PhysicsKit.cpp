@@ -124,6 +124,9 @@ bool ShapeDesc::IsValid() const
         return std::isfinite(radius) && radius > 0.0f;
     case kShapeCapsule:
         return std::isfinite(radius) && radius > 0.0f && std::isfinite(height) && height > 0.0f;
+    case kShapeTriangleMesh:
+    case kShapeConvexMesh:
+        return mesh != nullptr && IsLiveMesh(*mesh) && mesh->isConvex() == (type == kShapeConvexMesh);
     }
     return false;
 }

@@ -47,6 +47,7 @@ class Scene;
 class Actor;
 class Shape;
 class Joint;
+class Mesh;
 struct SceneImpl;
 
 struct Pose
@@ -60,6 +61,8 @@ enum ShapeType
     kShapeBox = 0,
     kShapeSphere = 1,
     kShapeCapsule = 2,
+    kShapeTriangleMesh = 3, // a cooked triangle mesh: static or kinematic actors only
+    kShapeConvexMesh = 4,   // a cooked convex hull
 };
 
 enum ShapeFlag
@@ -119,9 +122,11 @@ struct ShapeDesc
     int materialIndex = 0;
     void* userData = nullptr;
     CCDSkeleton* ccdSkeleton = nullptr; // not owned
+    Mesh* mesh = nullptr;               // mesh shapes: a live mesh of the matching kind; not owned
+    uint32_t meshFlags = 0;             // mesh shapes: kMeshSmoothSphereCollisions
 
-    // False for non-finite or negative sizes, zero radii or heights, groups outside 0-31, or a
-    // non-finite pose.
+    // False for non-finite or negative sizes, zero radii or heights, groups outside 0-31, a non-finite
+    // pose, or a mesh shape without a live mesh of its kind.
     bool IsValid() const;
 };
 
@@ -324,6 +329,10 @@ public:
     CCDSkeleton* getCCDSkeleton() const { return m_CCDSkeleton; }
     void setCCDSkeleton(CCDSkeleton* skeleton) { m_CCDSkeleton = skeleton; }
 
+    // Mesh shapes: the mesh (held for the shape's life) and its flags; null and 0 otherwise.
+    Mesh* getMesh() const { return m_Mesh; }
+    uint32_t getMeshFlags() const { return m_MeshFlags; }
+
     // The Bullet objects behind it; opaque outside the kit.
     void* getBackend() const { return m_Backend; }
 
@@ -345,6 +354,8 @@ private:
     float m_Radius = 0.0f;
     float m_Height = 0.0f;
     CCDSkeleton* m_CCDSkeleton = nullptr;
+    Mesh* m_Mesh = nullptr;
+    uint32_t m_MeshFlags = 0;
     void* m_Backend = nullptr;       // btCollisionShape
     void* m_TriggerObject = nullptr; // btCollisionObject of a trigger shape, else null
 };
@@ -358,8 +369,11 @@ public:
     bool movesFreely() const { return m_Dynamic && (m_BodyFlags & kBodyKinematic) == 0; }
     void* userData = nullptr;
 
-    // Null when the descriptor is invalid.
+    // Null when the descriptor is invalid or acceptsShape refuses it.
     Shape* createShape(const ShapeDesc& desc);
+    // IsValid, and Bullet's limit: a triangle mesh cannot be simulated, so a dynamic actor takes one only
+    // while it is kinematic.
+    bool acceptsShape(const ShapeDesc& desc) const;
     void releaseShape(Shape& shape);
     int getNbShapes() const { return static_cast<int>(m_Shapes.size()); }
     Shape* const* getShapes() const { return m_Shapes.data(); }
@@ -577,6 +591,144 @@ private:
     std::vector<std::pair<int, float>> m_Parameters;
     std::vector<Scene*> m_Scenes;
     int m_Skeletons = 0;
+};
+
+// ---- Mesh cooking ----
+// A mesh reaches the kit in two steps, as with a real cooking library: cooking turns a vertex and
+// triangle description into bytes written to a Stream (which may be kept, or done on a loading thread),
+// and a Mesh is made back from such a stream. The cooked form is our own: a 4-byte tag "HKM1", the kind
+// (1 triangle mesh, 2 convex), the flags, the vertex and triangle counts (all 32-bit), the points (three
+// floats each) and, for a triangle mesh, the triangles (three 32-bit indices each). Cooking refuses
+// missing arrays, strides too short, points not finite or farther than 1e15 from the origin (Bullet's
+// bounds overflow there) and indices outside the vertices; a triangle mesh
+// needs a triangle, a convex one a point. Reading checks every count against the bytes really there.
+// Behind a Mesh: a btBvhTriangleMeshShape over its own copy of the data, or a btConvexHullShape of the
+// points. Meshes belong to no SDK or scene: an engine mesh may cook before the physics starts. A shape
+// holds its mesh; releasing a mesh that shapes still use frees it when the last of them goes.
+
+// The kit's stream interface. Reads past the data read nothing: the single values answer 0,
+// readBuffer false.
+class Stream
+{
+public:
+    virtual ~Stream() {}
+    virtual uint8_t readByte() = 0;
+    virtual uint16_t readWord() = 0;
+    virtual uint32_t readDword() = 0;
+    virtual float readFloat() = 0;
+    virtual double readDouble() = 0;
+    virtual bool readBuffer(void* buffer, uint32_t size) = 0;
+    virtual Stream& storeByte(uint8_t value) = 0;
+    virtual Stream& storeWord(uint16_t value) = 0;
+    virtual Stream& storeDword(uint32_t value) = 0;
+    virtual Stream& storeFloat(float value) = 0;
+    virtual Stream& storeDouble(double value) = 0;
+    virtual Stream& storeBuffer(const void* buffer, uint32_t size) = 0;
+};
+
+enum MeshFlag
+{
+    kMeshFlipNormals = 1,      // cooking: reverse every triangle (an odd negative scale)
+    kMesh16BitIndices = 2,     // cooking: the triangles are 16-bit
+    kMeshComputeConvex = 4,    // cooking: a convex hull of the points (triangles ignored)
+};
+
+enum ShapeMeshFlag
+{
+    kMeshSmoothSphereCollisions = 1, // kept on the shape; Bullet has no such mode
+};
+
+enum MeshKind
+{
+    kMeshKindTriangles = 1,
+    kMeshKindConvex = 2,
+};
+
+struct MeshDesc
+{
+    uint32_t numVertices = 0;
+    uint32_t numTriangles = 0;
+    uint32_t pointStrideBytes = 12;
+    uint32_t triangleStrideBytes = 12;
+    const void* points = nullptr;    // three floats at each stride
+    const void* triangles = nullptr; // three indices (16- or 32-bit) at each stride
+    uint32_t flags = 0;
+};
+
+class Mesh
+{
+public:
+    bool isConvex() const { return m_Kind == kMeshKindConvex; }
+    uint32_t getFlags() const { return m_Flags; }
+    const std::vector<Vector3f>& getPoints() const { return m_Points; }
+    // Three indices per triangle; empty for a convex mesh.
+    const std::vector<uint32_t>& getTriangles() const { return m_Triangles; }
+    // Shapes made on it that still exist.
+    int getReferenceCount() const { return m_References; }
+    void* getBackend() const { return m_Backend; }
+
+private:
+    friend Mesh* CreateTriangleMesh(Stream& stream);
+    friend Mesh* CreateConvexMesh(Stream& stream);
+    friend void ReleaseMesh(Mesh& mesh);
+    friend struct MeshAccess;
+    Mesh() = default;
+    ~Mesh();
+
+    int m_Kind = kMeshKindTriangles;
+    uint32_t m_Flags = 0;
+    std::vector<Vector3f> m_Points;
+    std::vector<uint32_t> m_Triangles;
+    int m_References = 0;
+    bool m_Released = false;
+    void* m_Backend = nullptr; // btBvhTriangleMeshShape or btConvexHullShape
+    void* m_Data = nullptr;    // btTriangleIndexVertexArray of a triangle mesh
+};
+
+// False on this kit never; kept so that a start-up can report a cooking library that is missing.
+bool InitCooking();
+bool CookTriangleMesh(const MeshDesc& desc, Stream& stream);
+bool CookConvexMesh(const MeshDesc& desc, Stream& stream);
+// Null when the stream holds no valid cooked mesh of that kind at its read position.
+Mesh* CreateTriangleMesh(Stream& stream);
+Mesh* CreateConvexMesh(Stream& stream);
+// Both kinds; the mesh is gone once no shape holds it.
+void ReleaseMesh(Mesh& mesh);
+// Meshes made and not yet freed.
+int GetNbMeshes();
+
+// ---- Cloth ----
+// Bullet has no cloth that follows a skinned mesh; the kit's cloth is a stand-in that records what it is
+// handed (the three set calls, each a buffer of points at a byte stride of 12) and simulates nothing, so
+// the engine's vertex exchange can run against it.
+class Cloth
+{
+public:
+    enum Call
+    {
+        kSetPositions,
+        kSetConstrainPositions,
+        kSetConstrainNormals,
+    };
+
+    // count points read from buffer at byteStride (12 or more); other strides are refused.
+    void setPositions(const void* buffer, int count, int byteStride);
+    void setConstrainPositions(const void* buffer, int count, int byteStride);
+    void setConstrainNormals(const void* buffer, int count, int byteStride);
+
+    // In call order.
+    const std::vector<Call>& getCalls() const { return m_Calls; }
+    const std::vector<Vector3f>& getPositions() const { return m_Positions; }
+    const std::vector<Vector3f>& getConstrainPositions() const { return m_ConstrainPositions; }
+    const std::vector<Vector3f>& getConstrainNormals() const { return m_ConstrainNormals; }
+
+private:
+    bool Copy(Call call, const void* buffer, int count, int byteStride, std::vector<Vector3f>& out);
+
+    std::vector<Call> m_Calls;
+    std::vector<Vector3f> m_Positions;
+    std::vector<Vector3f> m_ConstrainPositions;
+    std::vector<Vector3f> m_ConstrainNormals;
 };
 
 // Null when the kit cannot start (or a test made it fail).

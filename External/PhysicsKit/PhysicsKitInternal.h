@@ -33,6 +33,12 @@ inline btTransform ActorFrame(const Actor& actor)
 btTransform ChildTransform(const Actor& actor, const Pose& localPose);
 // Before a step: the kinematic targets become the bodies' poses (Bullet derives their velocities).
 void ApplyKinematicTargets(SceneImpl& scene);
+// Mesh shapes (PhysicsKitMeshes.cpp).
+bool IsLiveMesh(const Mesh& mesh);
+void RetainMesh(Mesh& mesh);
+void ReleaseMeshReference(Mesh& mesh);
+btCollisionShape* MakeMeshBackend(Mesh& mesh);
+bool MeshOverlapsSphere(const Mesh& mesh, const btTransform& pose, const Vector3f& centre, float radius);
 
 // Collision objects carry their owner: user index 0 is an actor's body (user pointer the Actor), 1 a
 // trigger shape's own object (user pointer the Shape).
@@ -66,7 +72,8 @@ struct SceneImpl
     // The groups of the shapes an object stands for, as a bit set.
     static uint32_t ObjectGroups(const btCollisionObject* object);
     // The shape of a hit or contact on an object: the trigger's shape, or the compound's child.
-    static Shape* ShapeAt(const btCollisionObject* object, int childIndex);
+    // part: Bullet's shape part, 0 or more when childIndex is a mesh triangle rather than a child.
+    static Shape* ShapeAt(const btCollisionObject* object, int childIndex, int part = -1);
     bool GroupsCollide(uint32_t groups0, uint32_t groups1) const;
 
     void Refresh(btCollisionObject* object);

@@ -33,10 +33,13 @@ struct ShapeRayCallback : public btCollisionWorld::ClosestRayResultCallback
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override
     {
         const int child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : 0;
-        Shape* candidate = SceneImpl::ShapeAt(result.m_collisionObject, child);
+        const int part = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_shapePart : -1;
+        Shape* candidate = SceneImpl::ShapeAt(result.m_collisionObject, child, part);
         if (!ShapeRaycastable(candidate, groupMask))
             return m_closestHitFraction;
         shape = candidate;
+        // A triangle of a mesh names itself; other shapes have no face.
+        faceID = part >= 0 ? child : 0;
         const btScalar fraction = ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
         // Any hit ends the search.
         if (anyHit)
@@ -47,6 +50,7 @@ struct ShapeRayCallback : public btCollisionWorld::ClosestRayResultCallback
     uint32_t groupMask;
     bool anyHit;
     Shape* shape = nullptr;
+    int faceID = 0;
 };
 
 bool ShapeWanted(const Shape* shape, int shapesType, uint32_t groupMask)
@@ -151,7 +155,7 @@ bool Scene::raycastClosestShape(const Vector3f& origin, const Vector3f& directio
         return false;
     hit.point = FromBt(from + unit * hit.distance);
     hit.normal = FromBt(callback.m_hitNormalWorld.normalized());
-    hit.faceID = 0;
+    hit.faceID = callback.faceID;
     hit.u = hit.v = 0.0f;
     return true;
 }
@@ -223,7 +227,8 @@ void SceneImpl::ScanReports()
                 const btManifoldPoint& point = manifold->getContactPoint(p);
                 if (point.getDistance() > skin)
                     continue;
-                Shape* otherShape = ShapeAt(other, trigger0 ? point.m_index1 : point.m_index0);
+                Shape* otherShape = ShapeAt(other, trigger0 ? point.m_index1 : point.m_index0,
+                                            trigger0 ? point.m_partId1 : point.m_partId0);
                 if (otherShape != nullptr)
                     triggersNow.emplace_back(triggerShape, otherShape);
             }
@@ -281,8 +286,8 @@ void SceneImpl::ScanReports()
                     continue;
                 // Bullet's normal points from the second object to the first.
                 const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
-                Shape* s0 = ShapeAt(o0, point.m_index0);
-                Shape* s1 = ShapeAt(o1, point.m_index1);
+                Shape* s0 = ShapeAt(o0, point.m_index0, point.m_partId0);
+                Shape* s1 = ShapeAt(o1, point.m_index1, point.m_partId1);
                 ContactPoint contact;
                 contact.shape0 = swapped ? s1 : s0;
                 contact.shape1 = swapped ? s0 : s1;

@@ -15,6 +15,10 @@ btCollisionShape* MakeBackend(Shape& shape, ShapeType type, const Vector3f& half
     btCollisionShape* backend = nullptr;
     switch (type)
     {
+    case kShapeTriangleMesh:
+    case kShapeConvexMesh:
+        backend = MakeMeshBackend(*shape.getMesh());
+        break;
     case kShapeBox:
     {
         btBoxShape* box = new btBoxShape(ToBt(halfExtents));
@@ -127,7 +131,7 @@ uint32_t SceneImpl::ObjectGroups(const btCollisionObject* object)
     return groups;
 }
 
-Shape* SceneImpl::ShapeAt(const btCollisionObject* object, int childIndex)
+Shape* SceneImpl::ShapeAt(const btCollisionObject* object, int childIndex, int part)
 {
     if (object->getUserIndex() == kTriggerObject)
         return static_cast<Shape*>(object->getUserPointer());
@@ -135,6 +139,17 @@ Shape* SceneImpl::ShapeAt(const btCollisionObject* object, int childIndex)
     if (!shape->isCompound())
         return nullptr;
     const btCompoundShape* compound = static_cast<const btCompoundShape*>(shape);
+    if (part >= 0)
+    {
+        // Bullet names a mesh triangle (part, triangle) in place of the compound child: the child is the
+        // actor's triangle mesh (the first of them when an actor holds several).
+        for (int i = 0; i < compound->getNumChildShapes(); ++i)
+        {
+            Shape* child = static_cast<Shape*>(compound->getChildShape(i)->getUserPointer());
+            if (child != nullptr && child->getType() == kShapeTriangleMesh)
+                return child;
+        }
+    }
     if (childIndex < 0 || childIndex >= compound->getNumChildShapes())
         childIndex = 0;
     if (compound->getNumChildShapes() == 0)
@@ -372,7 +387,7 @@ void Shape::setDimensions(const Vector3f& halfExtents)
 
 void Shape::setRadius(float radius)
 {
-    if (m_Type == kShapeBox || !(radius > 0.0f) || !std::isfinite(radius))
+    if ((m_Type != kShapeSphere && m_Type != kShapeCapsule) || !(radius > 0.0f) || !std::isfinite(radius))
         return;
     m_Radius = radius;
     Rebuild();
@@ -450,15 +465,28 @@ bool Shape::checkOverlapSphere(const Vector3f& centre, float radius) const
         const btVector3 onAxis(0, btClamped(local.y(), -half, half), 0);
         return (local - onAxis).length2() <= (radius + m_Radius) * (radius + m_Radius);
     }
+    case kShapeTriangleMesh:
+    case kShapeConvexMesh:
+        return MeshOverlapsSphere(*m_Mesh, t, centre, radius);
     }
     return false;
 }
 
 // ---- Actor ----
 
-Shape* Actor::createShape(const ShapeDesc& desc)
+bool Actor::acceptsShape(const ShapeDesc& desc) const
 {
     if (!desc.IsValid())
+        return false;
+    if (desc.type != kShapeTriangleMesh || !m_Dynamic)
+        return true;
+    const int flags = static_cast<btCollisionObject*>(m_Object)->getCollisionFlags();
+    return (flags & btCollisionObject::CF_KINEMATIC_OBJECT) != 0;
+}
+
+Shape* Actor::createShape(const ShapeDesc& desc)
+{
+    if (!acceptsShape(desc))
         return nullptr;
     Shape* shape = new Shape();
     shape->m_Actor = this;
@@ -471,6 +499,12 @@ Shape* Actor::createShape(const ShapeDesc& desc)
     shape->m_Radius = desc.radius;
     shape->m_Height = desc.height;
     shape->m_CCDSkeleton = desc.ccdSkeleton;
+    if (desc.type == kShapeTriangleMesh || desc.type == kShapeConvexMesh)
+    {
+        shape->m_Mesh = desc.mesh;
+        shape->m_MeshFlags = desc.meshFlags;
+        RetainMesh(*desc.mesh);
+    }
     shape->userData = desc.userData;
     m_Shapes.push_back(shape);
     shape->Rebuild();
@@ -509,6 +543,8 @@ void Actor::releaseShape(Shape& shape)
         static_cast<btCompoundShape*>(m_Compound)->removeChildShape(static_cast<btCollisionShape*>(shape.m_Backend));
     }
     delete static_cast<btCollisionShape*>(shape.m_Backend);
+    if (shape.m_Mesh != nullptr)
+        ReleaseMeshReference(*shape.m_Mesh);
     delete &shape;
     scene.UpdateBodyShape(*this);
 }
@@ -602,7 +638,7 @@ Actor* Scene::createActor(const ActorDesc& desc)
     if (!IsFinitePose(desc.globalPose) || desc.shapeCount < 0 || (desc.shapeCount > 0 && desc.shapes == nullptr))
         return nullptr;
     for (int i = 0; i < desc.shapeCount; ++i)
-        if (!desc.shapes[i].IsValid())
+        if (!desc.shapes[i].IsValid() || (desc.dynamic && desc.shapes[i].type == kShapeTriangleMesh))
             return nullptr;
     SceneImpl& scene = *m_Impl;
     Actor* actor = new Actor();

@@ -1,26 +1,13 @@
 #pragma once
 // The physics kit as mesh collision data uses it: cooking a mesh description into a MemoryStream and
-// making a kit mesh back from the stream. The built-in kit is the least one: a cooked stream keeps the
-// points and triangles, and a kit mesh is their copy, until a real physics kit is installed
-// (SetPhysicsKit). Cooking may run on the loading thread; making and releasing meshes on the main thread.
+// making a kit mesh back from the stream. The built-in kit is the Bullet kit's cooking (its cooked form
+// and meshes, External/PhysicsKit); a test may install another one that records or fails (SetPhysicsKit).
+// Cooking may run on the loading thread; making and releasing meshes on the main thread.
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-// Bytes appended on write, read back from the start.
-class MemoryStream
-{
-public:
-    void Write(const void* bytes, size_t count);
-    // False (nothing read) past the end.
-    bool Read(void* bytes, size_t count);
-    const std::vector<uint8_t>& GetBytes() const { return m_Bytes; }
-
-private:
-    std::vector<uint8_t> m_Bytes;
-    size_t m_ReadPosition = 0;
-};
+#include "Runtime/Dynamics/MemoryStream.h"
 
 enum
 {
@@ -57,8 +44,8 @@ struct TriangleMeshDescription
     float convexEdgeThreshold;
 };
 
-// A mesh made by the kit; opaque outside it.
-struct PhysicsKitMesh;
+// A mesh made by the kit: the Bullet kit's mesh.
+typedef physkit::Mesh PhysicsKitMesh;
 
 class PhysicsKit
 {
@@ -69,17 +56,9 @@ public:
     // Null when the stream holds no mesh of that kind.
     virtual PhysicsKitMesh* createConvexMesh(MemoryStream& stream);
     virtual PhysicsKitMesh* createTriangleMesh(MemoryStream& stream);
+    // The mesh stays alive while kit shapes still use it.
     virtual void releaseConvexMesh(PhysicsKitMesh* mesh);
     virtual void releaseTriangleMesh(PhysicsKitMesh* mesh);
-};
-
-// What the built-in kit's meshes hold.
-struct PhysicsKitMesh
-{
-    bool convex;
-    uint32_t flags;
-    std::vector<float> points;
-    std::vector<uint16_t> triangles;
 };
 
 PhysicsKit& GetPhysicsSDK();

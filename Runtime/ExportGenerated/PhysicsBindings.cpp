@@ -306,11 +306,15 @@ InternalCallGroup GetRigidbodyInternalCalls();
 
 InternalCallGroup GetPhysicsInternalCalls()
 {
+    // The group's further classes keep their natives in files of their own.
     static const std::vector<InternalCallEntry> entries = []
     {
         std::vector<InternalCallEntry> all(std::begin(kPhysicsInternalCalls), std::end(kPhysicsInternalCalls));
-        const InternalCallGroup bodies = GetRigidbodyInternalCalls();
-        all.insert(all.end(), bodies.entries, bodies.entries + bodies.count);
+        for (InternalCallGroup (*part)() : {&GetRigidbodyInternalCalls, &GetMeshColliderInternalCalls})
+        {
+            const InternalCallGroup group = part();
+            all.insert(all.end(), group.entries, group.entries + group.count);
+        }
         return all;
     }();
     return {entries.data(), entries.size()};

@@ -199,7 +199,7 @@ void RegisterAllEngineClasses()
     Register(CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass,
              &GUITexture::CleanupClass);
     Register(CLASS_Light, &RegisterClass_Light, &Light::InitializeClass, &Light::CleanupClass);
-    Register(CLASS_MeshCollider, &RegisterClass_MeshCollider);
+    Register(CLASS_MeshCollider, &RegisterClass_MeshCollider, &MeshCollider::InitializeClass);
 
     // Classes of this build beyond the list above.
     Register(CLASS_Skybox, &RegisterClass_Skybox);

@@ -62,3 +62,6 @@ InternalCallGroup GetGUIInternalCalls();
 InternalCallGroup GetGUIStyleInternalCalls();
 InternalCallGroup GetWWWInternalCalls();
 InternalCallGroup GetGameCenterInternalCalls();
+
+// Parts of the physics group (GetPhysicsInternalCalls gathers them).
+InternalCallGroup GetMeshColliderInternalCalls();

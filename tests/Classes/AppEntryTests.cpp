@@ -51,6 +51,9 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "core-math/Ray.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -875,6 +878,29 @@ TEST_F(AppEntryTest, APressAndAReleaseOverTheSampleCubeReachItsScriptThroughTheP
         PlatformPointerUp(x, y, 2.1);
         app.Repaint();
         EXPECT_EQ(CountOf(m_Log.Console(), kClickLine), 1) << m_Log.Console();
+    });
+}
+
+TEST_F(AppEntryTest, TheRayThroughTheSampleQuadOnTheScreenFindsItsMeshCollider)
+{
+    InChildProcess([&] {
+        CopySampleLevel(DataPath());
+        AppController app(Paths(), m_Clock);
+        Launch(app);
+        Halvo::GameObject* camera = static_cast<Halvo::GameObject*>(FindGameObject("Main Camera"));
+        Halvo::GameObject* quad = static_cast<Halvo::GameObject*>(FindGameObject("Checker Quad"));
+        ASSERT_NE(camera, nullptr);
+        ASSERT_NE(quad, nullptr);
+        Camera* view = camera->QueryComponentExactType<Camera>();
+        ASSERT_NE(view, nullptr);
+        MeshCollider* collider = quad->QueryComponentExactType<MeshCollider>();
+        ASSERT_NE(collider, nullptr);
+        ASSERT_NE(collider->GetShape(), nullptr) << m_Log.Console();
+        EXPECT_TRUE(collider->SharesMesh());
+        const Ray ray = view->ScreenPointToRay(view->WorldToScreenPoint(quad->GetTransformPtr()->GetPosition()));
+        RaycastHitRecord hit = {};
+        ASSERT_TRUE(GetPhysicsManagerPtr()->RaycastClosest(ray, 1000.0f, -1, hit));
+        EXPECT_EQ(hit.collider, collider);
     });
 }
 

@@ -743,6 +743,7 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
     gameObjects.push_back(
         AddSampleSpinnerAnimation(writer, made, CreateShape(GetSampleSpinner().shape, builtins, spinnerMaterial)));
     gameObjects.push_back(CreateTexturedQuad(writer, made, builtins));
+    AddSampleMeshCollider(gameObjects.back());
     gameObjects.push_back(CreateSampleLight());
     gameObjects.push_back(CreateGUITexture(writer, made));
     AddSampleSkinnedBar(writer, made, builtins, gameObjects);

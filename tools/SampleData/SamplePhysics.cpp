@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Dynamics/MeshCollider.h"
+#include "Runtime/Filters/Mesh/MeshFilter.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -53,5 +55,21 @@ bool AddSampleCrateBody(Halvo::GameObject& crate)
     // Stored kinematic: it stays up until its script lets it go.
     if (Rigidbody* body = static_cast<Rigidbody*>(crate.FindComponentDerivedFrom(CLASS_Rigidbody)))
         body->SetIsKinematic(true);
+    return true;
+}
+
+bool AddSampleMeshCollider(Halvo::GameObject* quad)
+{
+    std::string error;
+    MeshCollider* collider =
+        quad != nullptr ? DynamicObjectCast<MeshCollider>(AddComponentByName(*quad, "MeshCollider", &error)) : nullptr;
+    MeshFilter* filter = quad != nullptr ? quad->QueryComponentExactType<MeshFilter>() : nullptr;
+    if (collider == nullptr || filter == nullptr)
+    {
+        ErrorString("The sample quad gets no mesh collider: " + error);
+        return false;
+    }
+    // Added before it joined the object, the collider found no filter to take the mesh from.
+    collider->SetSharedMesh(filter->GetSharedMeshReference());
     return true;
 }

@@ -35,3 +35,7 @@ const float kSampleCrateRestY = 0.5f;
 bool AddSampleColliders(const std::vector<Halvo::GameObject*>& gameObjects);
 // Gives the made crate its box collider and rigid body; false (logged) when either cannot be added.
 bool AddSampleCrateBody(Halvo::GameObject& crate);
+
+// The checker quad's mesh collider: a triangle shape of the quad's own mesh (taken from its filter), so
+// a ray through the quad on the screen finds it. False (logged) without the object or the collider.
+bool AddSampleMeshCollider(Halvo::GameObject* quad);

@@ -17,6 +17,7 @@
 #include "tools/fuzz-seeds/FontSeeds.h"
 #include "tools/fuzz-seeds/MeshSeeds.h"
 #include "tools/fuzz-seeds/PhysicsSeeds.h"
+#include "tools/fuzz-seeds/PhysicsMeshSeeds.h"
 #include "tools/fuzz-seeds/FuzzSeedClasses.h"
 
 using namespace FuzzSeedClasses;
@@ -274,6 +275,7 @@ int Run(const std::string& folder)
 // halvo-fuzz-seeds --font KIND OUTPUT_FOLDER    the font fuzzers' seeds (FontSeeds.h)
 // halvo-fuzz-seeds --physics OUTPUT_FOLDER    the physics stored forms (PhysicsSeeds.h)
 // halvo-fuzz-seeds --audio OUTPUT_FOLDER    sound files for clips (AudioSeeds.h)
+// halvo-fuzz-seeds --physics-meshes OUTPUT_FOLDER    mesh cooking and its stream (PhysicsMeshSeeds.h)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--font")
@@ -293,6 +295,15 @@ int main(int argc, char** argv)
         const bool written = WritePhysicsSeeds(argv[2]);
         if (!written)
             ErrorString("halvo-fuzz-seeds: the physics seeds could not be written");
+        GetMemoryManager().ThreadCleanup();
+        return written ? 0 : 1;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--physics-meshes")
+    {
+        GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+        const bool written = WritePhysicsMeshSeeds(argv[2]);
+        if (!written)
+            ErrorString("halvo-fuzz-seeds: the physics mesh seeds could not be written");
         GetMemoryManager().ThreadCleanup();
         return written ? 0 : 1;
     }

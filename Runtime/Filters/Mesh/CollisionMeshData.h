@@ -13,7 +13,11 @@
 
 class Mesh;
 class MemoryStream;
-struct PhysicsKitMesh;
+namespace physkit
+{
+class Mesh;
+}
+typedef physkit::Mesh PhysicsKitMesh;
 
 class CollisionMeshData
 {

@@ -66,6 +66,7 @@ void EnsureWorldClasses()
     GetMessageHandler().BuildMessageTable();
     Collider::InitializeClass();
     Rigidbody::InitializeClass();
+    MeshCollider::InitializeClass();
     const MessageIdentifier* messages[] = {&kTriggerEnter, &kTriggerExit, &kTriggerStay, &kCollisionEnter,
                                            &kCollisionExit, &kCollisionStay, &kJointBreak};
     for (const MessageIdentifier* message : messages)

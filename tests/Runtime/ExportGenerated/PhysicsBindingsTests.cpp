@@ -10,10 +10,12 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/SphereCollider.h"
+#include "Runtime/Filters/Mesh/Mesh.h"
 #include "Runtime/Graphics/Transform.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -34,6 +36,8 @@ protected:
                              {CLASS_BoxCollider, &RegisterClass_BoxCollider},
                              {CLASS_SphereCollider, &RegisterClass_SphereCollider},
                              {CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider},
+                             {CLASS_MeshCollider, &RegisterClass_MeshCollider, &MeshCollider::InitializeClass},
+                             {CLASS_Mesh, &RegisterClass_Mesh},
                              {CLASS_PhysicMaterial, &RegisterClass_PhysicMaterial},
                              {CLASS_PhysicsManager, &RegisterClass_PhysicsManager}},
                             ClassStage::kInitialized);
@@ -120,5 +124,12 @@ TEST_F(PhysicsBindingsTest, EachSideOfACollisionSeesTheOtherWithTheNormalTurned)
     m_Physics->DispatchReports();
     SetDestroyImmediateForbidden(false);
     EXPECT_EQ(Journal(), "A.Trigger B B.Trigger A A.Enter B B 1 1 True B.Enter A A 1 -1 True");
+}
+TEST_F(PhysicsBindingsTest, ScriptsSetAMeshCollidersMeshAndConvexSwitch)
+{
+    MakeCollider("Rock", "MeshCollider", Vector3f(0, 0, 0));
+    AddBehaviour("MeshColliderProbe");
+    Frame();
+    EXPECT_EQ(Journal(), "none True same True down True Rock convex True cleared True False");
 }
 } // namespace

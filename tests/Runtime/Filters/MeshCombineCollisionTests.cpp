@@ -134,7 +134,7 @@ TEST(CollisionMeshDataTest, SharedMeshesAreKeptAndGoStaleWhenTheMeshChanges)
     Mesh* mesh = MakeMeshWithVertices(4, {0, 1, 2, 0, 2, 3});
     PhysicsKitMesh* shared = mesh->GetSharedTriangleMesh();
     ASSERT_NE(shared, nullptr);
-    EXPECT_EQ(shared->triangles.size(), 6u);
+    EXPECT_EQ(shared->getTriangles().size(), 6u);
     EXPECT_EQ(mesh->GetSharedTriangleMesh(), shared);
     EXPECT_FALSE(mesh->GetCollisionMesh().GetNeedsRecook());
     const Vector3f moved[] = {Vector3f(0, 0, 0), Vector3f(5, 0, 0), Vector3f(5, 5, 0), Vector3f(0, 5, 0)};
@@ -143,7 +143,7 @@ TEST(CollisionMeshDataTest, SharedMeshesAreKeptAndGoStaleWhenTheMeshChanges)
     EXPECT_EQ(mesh->GetSharedTriangleMesh(), shared);
     PhysicsKitMesh* convex = mesh->GetSharedConvexMesh();
     ASSERT_NE(convex, nullptr);
-    EXPECT_TRUE(convex->convex);
+    EXPECT_TRUE(convex->isConvex());
     DestroySingleObject(mesh);
 }
 
