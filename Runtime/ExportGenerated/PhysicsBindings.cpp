@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include <mono/metadata/appdomain.h>
@@ -302,5 +303,13 @@ MonoObject* ConvertCollisionToManaged(const Collision& collision)
 
 InternalCallGroup GetPhysicsInternalCalls()
 {
-    return {kPhysicsInternalCalls, sizeof(kPhysicsInternalCalls) / sizeof(kPhysicsInternalCalls[0])};
+    static const std::vector<InternalCallEntry> entries = []
+    {
+        std::vector<InternalCallEntry> all(std::begin(kPhysicsInternalCalls), std::end(kPhysicsInternalCalls));
+        // The character controller's calls (CharacterControllerBindings.cpp).
+        const InternalCallGroup controller = GetCharacterControllerInternalCalls();
+        all.insert(all.end(), controller.entries, controller.entries + controller.count);
+        return all;
+    }();
+    return {entries.data(), entries.size()};
 }

@@ -48,6 +48,8 @@ InternalCallGroup GetSkinnedMeshRendererInternalCalls();
 InternalCallGroup GetMaterialInternalCalls();
 InternalCallGroup GetRendererInternalCalls();
 InternalCallGroup GetPhysicsInternalCalls();
+// Joined into the physics group's part.
+InternalCallGroup GetCharacterControllerInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();

@@ -200,7 +200,7 @@ protected:
 TEST_F(MouseEventsTest, PhysicsGroupHoldsTheRayAndBodyCalls)
 {
     const InternalCallGroup group = GetPhysicsInternalCalls();
-    ASSERT_EQ(17u, group.count);
+    ASSERT_EQ(20u, group.count);
     EXPECT_STREQ("HalvoEngine.Physics::INTERNAL_CALL_Internal_Raycast", group.entries[0].name);
     EXPECT_STREQ("HalvoEngine.Collider::get_attachedRigidbody", group.entries[1].name);
 }

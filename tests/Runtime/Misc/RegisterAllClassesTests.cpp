@@ -29,7 +29,6 @@ const std::set<int> kNotYetBuilt = {
     88,  // ParticleEmitter
     95,  // Animator
     126, // NavMeshLayers
-    143, // CharacterController
     196, // NavMeshSettings
 };
 
