@@ -12,6 +12,8 @@ namespace
 {
 // Distance kept back from a hit so the next sweep starts outside it.
 const float kBackOff = 1e-3f;
+// A hit whose normal meets the sweep's direction at a cosine smaller than this is a graze.
+const float kGraze = 1e-3f;
 // Without a slope limit, a surface this close to vertical (cosine) is still slid down.
 const float kSteepestStandable = 0.05f;
 // Passes: which flag a hit sets.
@@ -65,7 +67,7 @@ struct Controller::Sweep
     struct Cast : public btCollisionWorld::ClosestConvexResultCallback
     {
         Cast(const Controller& owner, const btVector3& from, const btVector3& to, uint32_t mask)
-            : ClosestConvexResultCallback(from, to), self(owner), groups(mask)
+            : ClosestConvexResultCallback(from, to), self(owner), groups(mask), direction((to - from).normalized())
         {
         }
 
@@ -80,12 +82,19 @@ struct Controller::Sweep
             Shape* candidate = SceneImpl::ShapeAt(result.m_hitCollisionObject, child);
             if (!ShapeBlocks(candidate, groups))
                 return m_closestHitFraction;
+            // A surface the sweep runs along (touching within the back-off) does not stop it.
+            const btVector3 normal = normalInWorldSpace ? result.m_hitNormalLocal
+                                                        : result.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                              result.m_hitNormalLocal;
+            if (normal.dot(direction) > -kGraze * normal.length())
+                return m_closestHitFraction;
             shape = candidate;
             return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
         }
 
         const Controller& self;
         uint32_t groups;
+        btVector3 direction;
         Shape* shape = nullptr;
     };
 

@@ -128,6 +128,10 @@ TEST_F(PhysicsKitControllerTest, AWallStopsAndSlidesWithFlagSides)
     EXPECT_EQ(c->move(Vector3f(1, 0, 0), 0xFFFFFFFFu, 0.0f) & physkit::kControllerCollisionSides,
               uint32_t(physkit::kControllerCollisionSides));
     EXPECT_NEAR(c->getPosition().x, 2.0 - 0.38, 0.005);
+    // Up and down along it: the wall beside does not count above or below.
+    EXPECT_EQ(c->move(Vector3f(0, 1, 0), 0xFFFFFFFFu, 0.0f), 0u);
+    EXPECT_NEAR(c->getPosition().y, Standing(0) + 1, 0.005);
+    EXPECT_EQ(c->move(Vector3f(0, -2, 0), 0xFFFFFFFFu, 0.0f), uint32_t(physkit::kControllerCollisionDown));
 }
 
 TEST_F(PhysicsKitControllerTest, StepsUpToTheOffsetAreClimbed)
