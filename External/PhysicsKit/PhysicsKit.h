@@ -497,6 +497,7 @@ struct ExtendedVec3
 
 class Controller;
 class ControllerManager;
+bool BaselineControllerSweep(const Controller& controller, const Vector3f& motion);
 
 struct ControllerShapeHit
 {
@@ -582,6 +583,7 @@ public:
 
 private:
     friend class ControllerManager;
+    friend bool BaselineControllerSweep(const Controller& controller, const Vector3f& motion);
     struct Sweep;
     Controller() = default;
     ~Controller();

@@ -10,6 +10,9 @@ namespace physkit
 bool BaselineRayTestClosest(const Scene& scene, const Vector3f& from, const Vector3f& to);
 // Bullet's rayTestSingle against one shape's collision shape at its world pose; true on a hit.
 bool BaselineRayTestSingle(const Shape& shape, const Vector3f& from, const Vector3f& to);
+// One convexSweepTest of the controller's swept capsule from its position by motion, skipping only its own
+// actor; true on a hit.
+bool BaselineControllerSweep(const Controller& controller, const Vector3f& motion);
 // stepSimulation(dt, 0) and nothing else.
 void BaselineStepSimulation(Scene& scene, float dt);
 } // namespace physkit

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "External/PhysicsKit/PhysicsKitBaselines.h"
 #include "External/PhysicsKit/PhysicsKitInternal.h"
 
 namespace physkit
@@ -477,6 +478,30 @@ void ControllerManager::purgeControllers()
 ControllerManager::~ControllerManager()
 {
     purgeControllers();
+}
+
+bool BaselineControllerSweep(const Controller& controller, const Vector3f& motion)
+{
+    struct SkipSelf : public btCollisionWorld::ClosestConvexResultCallback
+    {
+        SkipSelf(const btVector3& from, const btVector3& to, const Actor* self)
+            : ClosestConvexResultCallback(from, to), actor(self)
+        {
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override
+        {
+            return SceneImpl::ActorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != actor;
+        }
+        const Actor* actor;
+    };
+    const double position[3] = {controller.m_Position.x, controller.m_Position.y, controller.m_Position.z};
+    const btVector3 from = ToBtPosition(position);
+    const btVector3 to = from + ToBt(motion);
+    SkipSelf callback(from, to, controller.m_Actor);
+    controller.m_Scene->impl().world.convexSweepTest(static_cast<btCapsuleShape*>(controller.m_SweepShape),
+                                                     btTransform(btQuaternion::getIdentity(), from),
+                                                     btTransform(btQuaternion::getIdentity(), to), callback, 0.0f);
+    return callback.hasHit();
 }
 
 ControllerManager* CreateControllerManager(ControllerAllocator& allocator)

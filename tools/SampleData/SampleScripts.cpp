@@ -30,6 +30,7 @@
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
 #include "tools/SampleData/SampleSpinnerScript.h"
+#include "tools/SampleData/SampleWalker.h"
 #include "tools/SampleData/SampleTextMesh.h"
 
 namespace
@@ -216,6 +217,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     cube.className = kSampleCubeClickClass;
     ScriptObjectSpec click;
     click.className = kSampleClickClass;
+    ScriptObjectSpec walker;
+    walker.className = kSampleWalkerClass;
     // These behaviours join objects the level already has.
     const struct
     {
@@ -227,7 +230,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                  {&meshes, kSampleScriptMeshObject, "scripted mesh object"},
                  {&text, GetSampleTextMesh().name, "text mesh object"},
                  {&cube, kSampleCubeName, "cube"},
-                 {&click, GetSampleAudio().clickName, "click object"}};
+                 {&click, GetSampleAudio().clickName, "click object"},
+                 {&walker, kSampleWalkerName, "walker"}};
     for (const auto& join : joins)
     {
         join.spec->gameObject = FindMadeGameObject(made, join.objectName);
@@ -239,7 +243,7 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     }
     return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
-                             SampleSpinnerObject(made)});
+                             SampleSpinnerObject(made), walker});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

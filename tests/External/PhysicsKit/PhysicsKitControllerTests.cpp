@@ -299,3 +299,16 @@ TEST_F(PhysicsKitControllerTest, DescriptorsAndDimensionsAreChecked)
     EXPECT_EQ(scene->getNbActors(), 1);
 }
 } // namespace
+
+namespace
+{
+// A floor of no thickness (a plane's fitted box) holds the controller as a thick one does.
+TEST_F(PhysicsKitControllerTest, AFlatFloorIsLandedOn)
+{
+    scene->releaseActor(*floor);
+    floor = Make(Box(Vector3f(5, 0, 5)), Vector3f(0, 0, 0), false);
+    physkit::Controller* c = MakeController(Vector3f(3, 1.3f, 2));
+    EXPECT_EQ(c->move(Vector3f(0, -1, 0), 0xFFFFFFFFu, 0.0f), uint32_t(physkit::kControllerCollisionDown));
+    EXPECT_NEAR(c->getPosition().y, Standing(0), 0.005);
+}
+} // namespace
