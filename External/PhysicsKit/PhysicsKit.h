@@ -35,6 +35,7 @@
 // Threading: one thread drives a scene. Read-only queries (ray tests, overlaps, bounds) may run on other
 // threads while no step or change runs, except Shape::raycast, which callers serialise.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -435,6 +436,7 @@ private:
     friend class Shape;
     friend struct SceneImpl;
     friend bool BaselineRayTestSingle(const Shape& shape, const Vector3f& from, const Vector3f& to);
+    friend class Controller;
     Actor() = default;
     ~Actor() = default;
 
@@ -730,6 +732,196 @@ private:
     std::vector<Vector3f> m_ConstrainPositions;
     std::vector<Vector3f> m_ConstrainNormals;
 };
+
+// ---- Capsule character controllers (PhysicsKitController.cpp) ----
+//
+// A controller is an upright capsule (Y up) that the engine moves by displacements instead of simulating.
+// Our own over Bullet's convex sweeps (Bullet's character controller reports no hits and is not used):
+// - The capsule lives on a kinematic actor of its own in the scene (user data null): its one shape
+//   (radius, straight height) is what ray casts, triggers and bodies meet. Moves sweep the same capsule
+//   grown by the skin width, so the actor's shape stays that far from what it touches.
+// - move(displacement) runs three passes: up by the rising part of the displacement plus the step offset
+//   (only when the move goes sideways and not up), sideways by the horizontal part sliding along each
+//   surface hit (up to four planes, creases followed), then down by the falling part plus the step that
+//   was climbed. A surface whose normal's Y is below the slope limit (a cosine; 0 means no limit) cannot
+//   be walked up: the side pass slides along it as along a wall, and a move that climbed the step onto
+//   such a surface is redone without the step. A remaining motion shorter than the minimum distance is
+//   not carried out. A capsule found overlapping something first is pushed out of it.
+// - Flags of a move: 1 sides (a side-pass hit on a surface that is not walkable), 2 above (the rising
+//   part blocked), 4 below (a down-pass hit).
+// - Obstacles: solid shapes of the active groups (bit per group), static or moving, and other enabled
+//   controllers; triggers are passed through. The hit report hears each touched shape once per move
+//   (its first contact): onShapeHit for shapes of actors, onControllerHit for other controllers.
+// - Position: the capsule's centre in double precision; the filtered position equals it (sharpness is
+//   accepted and not applied). Interaction and climbing modes are kept, not applied.
+// - The manager allocates its controllers through the allocator it is given.
+
+enum ControllerFlag
+{
+    kControllerCollisionSides = 1,
+    kControllerCollisionUp = 2,
+    kControllerCollisionDown = 4,
+};
+
+enum ControllerAction
+{
+    kControllerActionNone = 0,
+    kControllerActionPush = 1,
+};
+
+struct ExtendedVec3
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    ExtendedVec3() = default;
+    ExtendedVec3(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
+};
+
+class Controller;
+class ControllerManager;
+bool BaselineControllerSweep(const Controller& controller, const Vector3f& motion);
+
+struct ControllerShapeHit
+{
+    Controller* controller;
+    Shape* shape;
+    ExtendedVec3 worldPos;
+    Vector3f worldNormal;
+    Vector3f dir;  // unit direction of the sweep that touched
+    float length;  // how far that sweep went before the touch
+};
+
+struct ControllersHit
+{
+    Controller* controller;
+    Controller* other;
+};
+
+class ControllerHitReport
+{
+public:
+    // Both answer a ControllerAction; the kit does not push.
+    virtual int onShapeHit(const ControllerShapeHit& hit) = 0;
+    virtual int onControllerHit(const ControllersHit& hit) = 0;
+    virtual ~ControllerHitReport() {}
+};
+
+class ControllerAllocator
+{
+public:
+    virtual void* malloc(size_t size) = 0;
+    virtual void* realloc(void* block, size_t size) = 0;
+    virtual void free(void* block) = 0;
+    virtual ~ControllerAllocator() {}
+};
+
+struct CapsuleControllerDesc
+{
+    ExtendedVec3 position;
+    int upDirection = 1;      // Y; the only one supported
+    float slopeLimit = 0.707f; // cosine of the steepest walkable slope; 0 for none
+    float skinWidth = 0.1f;
+    float stepOffset = 0.5f;
+    float radius = 0.5f;
+    float height = 1.0f; // the straight part between the cap centres
+    ControllerHitReport* callback = nullptr;
+    int interactionMode = 0;
+    int climbingMode = 0;
+    void* userData = nullptr;
+
+    // False for non-finite values, radius or height not above 0, negative skin or step, a slope limit
+    // outside [0, 1], or another up direction.
+    bool IsValid() const;
+};
+
+class Controller
+{
+public:
+    // Collision flags of the move; nothing moves for a non-finite displacement. activeGroups: bit per
+    // shape group that blocks.
+    uint32_t move(const Vector3f& displacement, uint32_t activeGroups, float minDistance, float sharpness = 1.0f);
+    const ExtendedVec3& getPosition() const { return m_Position; }
+    const ExtendedVec3& getFilteredPosition() const { return m_Position; }
+    // Teleports (no sweep); false for a non-finite position.
+    bool setPosition(const ExtendedVec3& position);
+    Actor* getActor() const { return m_Actor; }
+    float getRadius() const { return m_Radius; }
+    float getHeight() const { return m_Height; }
+    // False (unchanged) unless finite and above 0.
+    bool setRadius(float radius);
+    bool setHeight(float height);
+    float getSlopeLimit() const { return m_SlopeLimit; }
+    float getSkinWidth() const { return m_SkinWidth; }
+    float getStepOffset() const { return m_StepOffset; }
+    void setStepOffset(float offset);
+    int getInteractionMode() const { return m_InteractionMode; }
+    int getClimbingMode() const { return m_ClimbingMode; }
+    // Off: moves go through everything and other controllers pass through this one.
+    void setCollision(bool enabled) { m_Collision = enabled; }
+    bool getCollision() const { return m_Collision; }
+    // The scene's bounds may have moved since the last move.
+    void reportSceneChanged();
+    void* userData = nullptr;
+
+private:
+    friend class ControllerManager;
+    friend bool BaselineControllerSweep(const Controller& controller, const Vector3f& motion);
+    struct Sweep;
+    Controller() = default;
+    ~Controller();
+    // Turns the actor's body into a kinematic one.
+    static void MakeKinematic(Actor& actor);
+    void SyncActor();
+    void RebuildSweepShape();
+    void Recover(double* position, uint32_t groups);
+    // One pass: moves position along motion, sliding up to four times when slide is set; answers the
+    // distance covered and the last hit normal's Y (2 when nothing was hit).
+    float Pass(double* position, const Vector3f& motion, int pass, bool slide, uint32_t groups, float minDistance,
+               uint32_t& flags, float& lastNormalY);
+    void Report(Shape* shape, const double* point, const Vector3f& normal, const Vector3f& dir, float length);
+
+    ControllerManager* m_Manager = nullptr;
+    Scene* m_Scene = nullptr;
+    Actor* m_Actor = nullptr;
+    void* m_SweepShape = nullptr; // btCapsuleShape of radius + skin
+    ExtendedVec3 m_Position;
+    float m_Radius = 0.5f;
+    float m_Height = 1.0f;
+    float m_SlopeLimit = 0.0f;
+    float m_SkinWidth = 0.0f;
+    float m_StepOffset = 0.0f;
+    int m_InteractionMode = 0;
+    int m_ClimbingMode = 0;
+    bool m_Collision = true;
+    ControllerHitReport* m_Callback = nullptr;
+    std::vector<const void*> m_Touched; // shapes and controllers reported during the current move
+};
+
+class ControllerManager
+{
+public:
+    // Null for an invalid descriptor or when the kit cannot make the actor.
+    Controller* createController(Scene& scene, const CapsuleControllerDesc& desc);
+    void releaseController(Controller& controller);
+    int getNbControllers() const { return static_cast<int>(m_Controllers.size()); }
+    Controller* getController(int index) const;
+    // The controller whose actor this is, or null.
+    Controller* findController(const Actor* actor) const;
+    // Releases every controller.
+    void purgeControllers();
+
+private:
+    friend ControllerManager* CreateControllerManager(ControllerAllocator& allocator);
+    friend void ReleaseControllerManager(ControllerManager* manager);
+    explicit ControllerManager(ControllerAllocator& allocator) : m_Allocator(allocator) {}
+    ~ControllerManager();
+
+    ControllerAllocator& m_Allocator;
+    std::vector<Controller*> m_Controllers;
+};
+
+ControllerManager* CreateControllerManager(ControllerAllocator& allocator);
+// Releases its controllers too; null is accepted.
+void ReleaseControllerManager(ControllerManager* manager);
 
 // Null when the kit cannot start (or a test made it fail).
 Sdk* CreateSdk();

@@ -12,6 +12,9 @@ bool BaselineRayTestClosest(const Scene& scene, const Vector3f& from, const Vect
 bool BaselineRayTestSingle(const Shape& shape, const Vector3f& from, const Vector3f& to);
 // applyCentralForce on a dynamic actor's btRigidBody and nothing else.
 void BaselineApplyCentralForce(Actor& actor, const Vector3f& force);
+// One convexSweepTest of the controller's swept capsule from its position by motion, skipping only its own
+// actor; true on a hit.
+bool BaselineControllerSweep(const Controller& controller, const Vector3f& motion);
 // stepSimulation(dt, 0) and nothing else.
 void BaselineStepSimulation(Scene& scene, float dt);
 } // namespace physkit

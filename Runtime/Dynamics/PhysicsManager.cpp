@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysXRaycast.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -111,6 +112,7 @@ void InitializePhysics()
     }
     gSdk->setParameter(98, 0.0f);
     CreateScenes();
+    InitializeCharacterControllerManager();
 }
 
 void CleanupPhysics()
@@ -118,6 +120,7 @@ void CleanupPhysics()
     RemovePhysXRaycast();
     if (gSdk == nullptr)
         return;
+    CleanupCharacterControllerManager();
     DetachAllMaterials();
     PhysicsManager::RemoveReports();
     gSdk->releaseScene(*gScene);

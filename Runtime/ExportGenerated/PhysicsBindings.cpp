@@ -310,7 +310,8 @@ InternalCallGroup GetPhysicsInternalCalls()
     static const std::vector<InternalCallEntry> entries = []
     {
         std::vector<InternalCallEntry> all(std::begin(kPhysicsInternalCalls), std::end(kPhysicsInternalCalls));
-        for (InternalCallGroup (*part)() : {&GetRigidbodyInternalCalls, &GetMeshColliderInternalCalls})
+        for (InternalCallGroup (*part)() : {&GetRigidbodyInternalCalls, &GetMeshColliderInternalCalls,
+                                             &GetCharacterControllerInternalCalls})
         {
             const InternalCallGroup group = part();
             all.insert(all.end(), group.entries, group.entries + group.count);

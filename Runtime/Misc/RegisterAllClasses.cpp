@@ -29,6 +29,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
+#include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicMaterial.h"
@@ -193,7 +194,8 @@ void RegisterAllEngineClasses()
     Register(CLASS_BuildSettings, &RegisterClass_BuildSettings);
     Register(CLASS_ResourceManager, &RegisterClass_ResourceManager);
     Register(CLASS_MasterServerInterface, &RegisterClass_MasterServerInterface);
-    // Animator 95, CharacterController 143
+    // Animator 95
+    Register(CLASS_CharacterController, &RegisterClass_CharacterController, &CharacterController::InitializeClass);
     Register(CLASS_GUIElement, &RegisterClass_GUIElement);
     Register(CLASS_GUIText, &RegisterClass_GUIText);
     Register(CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass,

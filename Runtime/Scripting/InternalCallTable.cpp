@@ -4,6 +4,7 @@
 
 #include <mono/metadata/loader.h>
 
+#include "Runtime/ExportGenerated/ControllerColliderHitConversion.h"
 #include "Runtime/ExportGenerated/GameCenterBindings.h"
 
 namespace
@@ -52,6 +53,8 @@ void RegisterAllScriptingInternalCalls()
 {
     // The social platform's callbacks reach the runtime that registers its calls.
     InstallGameCenterScripting();
+    // Controller hits reach scripts as managed objects of the engine assembly.
+    InstallControllerColliderHitConversion();
     // The runtime copies each name into its own table under its loader lock.
     for (const InternalCallEntry& entry : AllEntries())
         mono_add_internal_call(entry.name, entry.function);

@@ -50,6 +50,8 @@ InternalCallGroup GetParticleInternalCalls();
 InternalCallGroup GetMaterialInternalCalls();
 InternalCallGroup GetRendererInternalCalls();
 InternalCallGroup GetPhysicsInternalCalls();
+// Joined into the physics group's part.
+InternalCallGroup GetCharacterControllerInternalCalls();
 InternalCallGroup GetInputInternalCalls();
 InternalCallGroup GetApplicationInternalCalls();
 InternalCallGroup GetAssetInternalCalls();

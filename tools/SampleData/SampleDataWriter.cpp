@@ -35,6 +35,7 @@
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleSpinner.h"
+#include "tools/SampleData/SampleWalker.h"
 #include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
@@ -742,6 +743,8 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
         writer.AddSharedAsset(0, *spinnerMaterial);
     gameObjects.push_back(
         AddSampleSpinnerAnimation(writer, made, CreateShape(GetSampleSpinner().shape, builtins, spinnerMaterial)));
+    // The walker: a character controller its script drops onto the floor (SampleWalker.h).
+    gameObjects.push_back(CreateSampleWalker());
     gameObjects.push_back(CreateTexturedQuad(writer, made, builtins));
     AddSampleMeshCollider(gameObjects.back());
     gameObjects.push_back(CreateSampleLight());

@@ -32,6 +32,7 @@
 #include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
 #include "tools/SampleData/SampleSpinnerScript.h"
 #include "tools/SampleData/SampleFountain.h"
+#include "tools/SampleData/SampleWalker.h"
 #include "tools/SampleData/SampleTextMesh.h"
 
 namespace
@@ -222,6 +223,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     crate.className = kSampleCrateClass;
     ScriptObjectSpec fountain;
     fountain.className = kSampleFountainClass;
+    ScriptObjectSpec walker;
+    walker.className = kSampleWalkerClass;
     // These behaviours join objects the level already has.
     const struct
     {
@@ -235,7 +238,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                  {&cube, kSampleCubeName, "cube"},
                  {&click, GetSampleAudio().clickName, "click object"},
                  {&crate, kSampleCrateName, "crate"},
-                 {&fountain, GetSampleFountain().name, "fountain"}};
+                 {&fountain, GetSampleFountain().name, "fountain"},
+                 {&walker, kSampleWalkerName, "walker"}};
     for (const auto& join : joins)
     {
         join.spec->gameObject = FindMadeGameObject(made, join.objectName);
@@ -249,7 +253,7 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
                              SampleSpinnerObject(made), crate, fountain,
                              // The GUI script.
-                             SampleGUIObject()});
+                             SampleGUIObject(), walker});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -24,7 +24,6 @@ const std::set<int> kNotYetBuilt = {
     54,  // Rigidbody
     95,  // Animator
     126, // NavMeshLayers
-    143, // CharacterController
     196, // NavMeshSettings
 };
 

@@ -110,6 +110,11 @@ string(REGEX MATCHALL "SampleGUI: [^\n]*" gui_lines "${output}")
 if(NOT gui_lines STREQUAL "SampleGUI: Layout;SampleGUI: Repaint")
     message(FATAL_ERROR "The GUI script logged ${gui_lines}")
 endif()
+# The walker's first move landed its character controller on the floor's collider, logged once.
+string(REGEX MATCHALL "SampleWalker: [^\n]*" walker_lines "${output}")
+if(NOT walker_lines STREQUAL "SampleWalker: flags Below, grounded True")
+    message(FATAL_ERROR "The walker logged ${walker_lines}")
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
@@ -119,6 +124,7 @@ string(REGEX REPLACE "SampleSpinner: [^\n]*\n \n\\(Filename: Runtime/ExportGener
 string(REGEX REPLACE "SampleCrate: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleFountain: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleGUI: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+string(REGEX REPLACE "SampleWalker: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()
