@@ -169,29 +169,22 @@ bool BuildTwoPieceCubic(TwoPieceCubic& out, const AnimationCurve<float>& curve, 
         out.coeff[0][3] = out.coeff[1][3] = scale * curve.GetKey(0).value;
         return true;
     }
-    for (int i = 0; i < 2; ++i)
-    {
-        if (i + 1 < n)
-        {
-            Segment segment;
-            curve.ComputeSegmentCoefficients(segment, i, i + 1, 0.0f);
-            std::copy(segment.coeff, segment.coeff + 4, out.coeff[i]);
-        }
-        else
-            std::copy(out.coeff[i - 1], out.coeff[i - 1] + 4, out.coeff[i]);
-    }
+    // Piece 0 from keys 0 and 1; piece 1 from keys 1 and 2, or a copy of piece 0 for two keys.
+    Segment first;
+    curve.ComputeSegmentCoefficients(first, 0, 1, 0.0f);
+    std::copy(first.coeff, first.coeff + 4, out.coeff[0]);
     if (n == 3)
+    {
+        Segment second;
+        curve.ComputeSegmentCoefficients(second, 1, 2, 0.0f);
+        std::copy(second.coeff, second.coeff + 4, out.coeff[1]);
         out.split = curve.GetKey(1).time;
+    }
+    else
+        std::copy(first.coeff, first.coeff + 4, out.coeff[1]);
     Scale(out.coeff[0], scale);
     Scale(out.coeff[1], scale);
     return true;
-}
-
-float Evaluate(const TwoPieceCubic& poly, float t)
-{
-    if (t <= poly.split)
-        return Horner(poly.coeff[0], t);
-    return Horner(poly.coeff[1], t - poly.split);
 }
 
 bool BuildPiecewiseCubic(PiecewiseCubic& out, const AnimationCurve<float>& curve, float scale)

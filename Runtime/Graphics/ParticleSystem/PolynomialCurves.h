@@ -34,7 +34,14 @@ struct PiecewiseCubic
 // The fast form: true and out built when the curve has at most one key, or two or three keys starting
 // within 0.0001 of 0 and ending within 0.0001 of 1; false and out unchanged otherwise.
 bool BuildTwoPieceCubic(TwoPieceCubic& out, const AnimationCurve<float>& curve, float scale);
-float Evaluate(const TwoPieceCubic& poly, float t);
+// Inline: the per-particle loops call it once or twice per particle.
+inline float Evaluate(const TwoPieceCubic& poly, float t)
+{
+    const int piece = t <= poly.split ? 0 : 1;
+    const float u = piece == 0 ? t : t - poly.split;
+    const float* c = poly.coeff[piece];
+    return ((c[0] * u + c[1]) * u + c[2]) * u + c[3];
+}
 
 // True when the curve's keys fit the eight segments. A curve needing more is sampled instead: nine keys
 // at t = 0, 1/8, ..., 1 with the curve's value and slope there (held at the end keys outside them, as

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -34,10 +35,14 @@ RangedCurve MakeCurve(int mode, bool fast)
     const std::vector<Keyframe<float>> keys = CurveKeys();
     RangedCurve curve;
     curve.SetMaxCurve(keys.data(), keys.data() + 3);
-    curve.SetMinCurve(keys.data(), keys.data() + 2);
+    // The lower curve: the first and last keys, so it spans [0, 1] as well.
+    const Keyframe<float> ends[2] = {keys[0], keys[2]};
+    curve.SetMinCurve(ends, ends + 2);
     curve.SetScalar(2.0f);
     curve.SetMode(mode);
-    curve.hasFastForm = fast && curve.hasFastForm;
+    if (fast && !curve.hasFastForm)
+        std::abort();
+    curve.hasFastForm = fast;
     return curve;
 }
 
