@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include <LinearMath/btConvexHullComputer.h>
+
 #include "External/PhysicsKit/PhysicsKitBaselines.h"
 #include "External/PhysicsKit/PhysicsKitInternal.h"
 
@@ -29,6 +31,30 @@ Quaternionf Normalized(const Quaternionf& q)
     return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
 }
 
+// The hull's faces fanned into tetrahedra from the origin; signed volumes add up to the enclosed one.
+float ConvexHullVolume(const std::vector<Vector3f>& points)
+{
+    if (points.size() < 4)
+        return 0.0f;
+    btConvexHullComputer hull;
+    hull.compute(&points[0].x, sizeof(Vector3f), static_cast<int>(points.size()), 0.0f, 0.0f);
+    double volume = 0.0;
+    for (int f = 0; f < hull.faces.size(); ++f)
+    {
+        const btConvexHullComputer::Edge* first = &hull.edges[hull.faces[f]];
+        const btVector3& a = hull.vertices[first->getSourceVertex()];
+        const btConvexHullComputer::Edge* edge = first->getNextEdgeOfFace();
+        while (edge->getTargetVertex() != first->getSourceVertex())
+        {
+            const btVector3& b = hull.vertices[edge->getSourceVertex()];
+            const btVector3& c = hull.vertices[edge->getTargetVertex()];
+            volume += a.dot(b.cross(c)) / 6.0;
+            edge = edge->getNextEdgeOfFace();
+        }
+    }
+    return std::isfinite(volume) ? static_cast<float>(std::fabs(volume)) : 0.0f;
+}
+
 float ShapeVolume(const Shape& shape)
 {
     const float pi = 3.14159265f;
@@ -49,6 +75,11 @@ float ShapeVolume(const Shape& shape)
         const float r = shape.getRadius();
         return pi * r * r * shape.getHeight() + 4.0f / 3.0f * pi * r * r * r;
     }
+    case kShapeConvexMesh:
+        return shape.getMesh() != nullptr ? ConvexHullVolume(shape.getMesh()->getPoints()) : 0.0f;
+    case kShapeTriangleMesh:
+        // Only kinematic bodies hold one, and their mass moves nothing.
+        return 0.0f;
     }
     return 0.0f;
 }
