@@ -1,6 +1,7 @@
 #pragma once
-// The end of a fixture that built game objects by hand: each one is deactivated first (so its components
-// hear it leave the scene), then its components come off and are destroyed, then the object itself.
+// The end of a fixture that built game objects by hand: all are deactivated first (so their components
+// hear them leave the scene, while every parent and child still exists), then each one's components come
+// off and are destroyed, then the object itself.
 
 #include <vector>
 
@@ -9,8 +10,9 @@
 inline void DestroyTestGameObjects(const std::vector<Halvo::GameObject*>& gameObjects)
 {
     for (Halvo::GameObject* gameObject : gameObjects)
-    {
         gameObject->Deactivate(0);
+    for (Halvo::GameObject* gameObject : gameObjects)
+    {
         while (gameObject->GetComponentCount() > 0)
         {
             Halvo::Component* component = gameObject->GetComponentAtIndex(0);

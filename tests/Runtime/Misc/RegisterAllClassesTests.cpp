@@ -21,7 +21,6 @@ const int kPlayerClassOrder[] = {
 
 // Classes of the list this build does not have yet.
 const std::set<int> kNotYetBuilt = {
-    54,  // Rigidbody
     95,  // Animator
     126, // NavMeshLayers
     196, // NavMeshSettings
