@@ -138,7 +138,7 @@ int ManagedCaseHost::RunFixtureClass(const std::string& className, std::string* 
     return exception == nullptr && count != nullptr ? *static_cast<int*>(mono_object_unbox(count)) : -1;
 }
 
-TEST_F(ManagedCaseHost, RunFixtureClass)
+void ManagedCaseHost::RunFixtureClassOfTheEnvironment()
 {
     const std::string className = Environment("HALVO_CASE_CLASS");
     ASSERT_FALSE(m_FixturePath.empty() || className.empty())
@@ -148,4 +148,9 @@ TEST_F(ManagedCaseHost, RunFixtureClass)
     std::fputs(report.c_str(), stdout);
     std::fflush(stdout);
     EXPECT_EQ(0, failed) << className << " has failing cases (above)";
+}
+
+TEST_F(ManagedCaseHost, RunFixtureClass)
+{
+    RunFixtureClassOfTheEnvironment();
 }

@@ -18,6 +18,8 @@ protected:
 
     // The runner's report for the class and its failed-case count (-1 when the runner itself failed).
     int RunFixtureClass(const std::string& className, std::string* report);
+    // Runs the class HALVO_CASE_CLASS names, prints the runner's report and fails on a failed case.
+    void RunFixtureClassOfTheEnvironment();
 
     std::string m_FixturePath;
 };

@@ -1,8 +1,6 @@
 // The case host with the physics world: colliders, character controllers and the physics manager over the
 // kit, for the controller cases.
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -47,22 +45,9 @@ protected:
         CleanupPhysics();
     }
 };
-
-std::string ControllerCaseClass()
-{
-    const char* value = std::getenv("HALVO_CASE_CLASS");
-    return value != nullptr ? value : "";
-}
 } // namespace
 
 TEST_F(ManagedControllerCaseHost, RunFixtureClass)
 {
-    const std::string className = ControllerCaseClass();
-    ASSERT_FALSE(m_FixturePath.empty() || className.empty())
-        << "name the fixture with HALVO_CASE_ASSEMBLY (its path) and HALVO_CASE_CLASS (a class in it)";
-    std::string report;
-    const int failed = RunFixtureClass(className, &report);
-    std::fputs(report.c_str(), stdout);
-    std::fflush(stdout);
-    EXPECT_EQ(0, failed) << className << " has failing cases (above)";
+    RunFixtureClassOfTheEnvironment();
 }

@@ -2,8 +2,6 @@
 // the shader builder and a device that builds without GL. The case world has no built-in material assets,
 // so a case that needs a material makes one.
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,22 +48,9 @@ protected:
 
     FakeShaderDevice m_Device;
 };
-
-std::string MaterialCaseClass()
-{
-    const char* value = std::getenv("HALVO_CASE_CLASS");
-    return value != nullptr ? value : "";
-}
 } // namespace
 
 TEST_F(ManagedMaterialCaseHost, RunFixtureClass)
 {
-    const std::string className = MaterialCaseClass();
-    ASSERT_FALSE(m_FixturePath.empty() || className.empty())
-        << "name the fixture with HALVO_CASE_ASSEMBLY (its path) and HALVO_CASE_CLASS (a class in it)";
-    std::string report;
-    const int failed = RunFixtureClass(className, &report);
-    std::fputs(report.c_str(), stdout);
-    std::fflush(stdout);
-    EXPECT_EQ(0, failed) << className << " has failing cases (above)";
+    RunFixtureClassOfTheEnvironment();
 }

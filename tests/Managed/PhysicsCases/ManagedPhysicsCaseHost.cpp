@@ -1,8 +1,6 @@
 // The case host with the physics world: the kit started, the physics manager in its slot, colliders and
 // rigid bodies registered, and HalvoCases.PhysicsHost::Step to run fixed steps from a case.
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -64,22 +62,9 @@ protected:
         CleanupPhysics();
     }
 };
-
-std::string PhysicsCaseClass()
-{
-    const char* value = std::getenv("HALVO_CASE_CLASS");
-    return value != nullptr ? value : "";
-}
 } // namespace
 
 TEST_F(ManagedPhysicsCaseHost, RunFixtureClass)
 {
-    const std::string className = PhysicsCaseClass();
-    ASSERT_FALSE(m_FixturePath.empty() || className.empty())
-        << "name the fixture with HALVO_CASE_ASSEMBLY (its path) and HALVO_CASE_CLASS (a class in it)";
-    std::string report;
-    const int failed = RunFixtureClass(className, &report);
-    std::fputs(report.c_str(), stdout);
-    std::fflush(stdout);
-    EXPECT_EQ(0, failed) << className << " has failing cases (above)";
+    RunFixtureClassOfTheEnvironment();
 }
