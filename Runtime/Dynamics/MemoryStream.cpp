@@ -116,10 +116,9 @@ bool MemoryStream::Grow(uint32_t size)
     return true;
 }
 
-MemoryStream& MemoryStream::storeBuffer(const void* buffer, uint32_t size)
+MemoryStream& MemoryStream::StoreGrowing(const void* buffer, uint32_t size)
 {
-    // A store that reaches the capacity exactly grows too, as the stream always has.
-    if (static_cast<uint64_t>(m_WrittenLength) + size >= static_cast<uint64_t>(m_Capacity) && !Grow(size))
+    if (!Grow(size))
         return *this;
     if (size != 0)
         std::memcpy(m_Buffer + m_WrittenLength, buffer, size);

@@ -6,10 +6,11 @@
 // moves to memory of its own; the caller's memory is never freed. One thread at a time.
 
 #include <cstdint>
+#include <cstring>
 
 #include "External/PhysicsKit/PhysicsKit.h"
 
-class MemoryStream : public physkit::Stream
+class MemoryStream final : public physkit::Stream
 {
 public:
     // With a buffer: reads and writes that memory (size bytes), not owned. Without: size bytes of its own
@@ -32,8 +33,18 @@ public:
     MemoryStream& storeDword(uint32_t value) override;
     MemoryStream& storeFloat(float value) override;
     MemoryStream& storeDouble(double value) override;
-    // A store that would take the capacity past 2 GB is refused with an error.
-    MemoryStream& storeBuffer(const void* buffer, uint32_t size) override;
+    // A store that would take the capacity past 2 GB is refused with an error. A store that fits is
+    // inline: cooking makes one per point and triangle.
+    MemoryStream& storeBuffer(const void* buffer, uint32_t size) override
+    {
+        // A store that reaches the capacity exactly grows too, as the stream always has.
+        if (static_cast<uint64_t>(m_WrittenLength) + size >= static_cast<uint64_t>(m_Capacity))
+            return StoreGrowing(buffer, size);
+        if (size != 0)
+            std::memcpy(m_Buffer + m_WrittenLength, buffer, size);
+        m_WrittenLength += static_cast<int>(size);
+        return *this;
+    }
 
     const uint8_t* GetBuffer() const { return m_Buffer; }
     int GetWrittenLength() const { return m_WrittenLength; }
@@ -44,6 +55,7 @@ public:
 private:
     bool Read(void* out, uint32_t size);
     bool Grow(uint32_t size);
+    MemoryStream& StoreGrowing(const void* buffer, uint32_t size);
 
     bool m_OwnsBuffer;
     int m_ReadPosition;
