@@ -392,6 +392,19 @@ struct TextLayoutState
     }
 };
 
+namespace
+{
+// FNV-1a over the UTF-16 units.
+uint32_t HashText(const UTF16String& text)
+{
+    uint32_t hash = 2166136261u;
+    const int32_t length = text.text != nullptr ? text.length : 0;
+    for (int32_t i = 0; i < length; ++i)
+        hash = (hash ^ text.text[i]) * 16777619u;
+    return hash;
+}
+} // namespace
+
 TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font, int anchor, int alignment,
                                             float wrapWidth, float tabSize, float lineSpacing, bool richText,
                                             bool pixelCorrect, int fontSize, int fontStyle)
@@ -410,9 +423,10 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
         alignment = anchor % 3;
 
     const int frame = CurrentFrame();
+    const uint32_t textHash = HashText(text);
     for (TextMeshGenerator2* generator : Generators())
     {
-        if (generator->m_Font != fontID)
+        if (generator->m_TextHash != textHash || generator->m_Font != fontID)
             continue;
         if (anchor != kAnyAnchor && (generator->m_Anchor != anchor || generator->m_Alignment != alignment))
             continue;
@@ -443,6 +457,7 @@ TextMeshGenerator2& TextMeshGenerator2::Get(const UTF16String& text, Font* font,
     generator->m_FontStyle = fontStyle;
     generator->m_PixelCorrect = pixelCorrect;
     generator->m_Text = text;
+    generator->m_TextHash = textHash;
     if (font != nullptr)
         generator->Generate(*font);
     else

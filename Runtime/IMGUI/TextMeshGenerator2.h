@@ -93,6 +93,8 @@ private:
     bool m_PixelCorrect = false;
     Rectf m_TextRect = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
     UTF16String m_Text;
+    // Checked before the text itself: most cached generators differ from a request by their text alone.
+    uint32_t m_TextHash = 0;
     Mesh* m_Mesh = nullptr;
     std::vector<Vector2f> m_CursorPositions;
     int32_t m_LastUsedFrame = 0;
