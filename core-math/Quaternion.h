@@ -143,6 +143,10 @@ inline Quaternionf NormalizeSafe(const Quaternionf& q)
     const float length = Magnitude(q);
     return length > 0.00001f ? q / length : Quaternionf::identity();
 }
+inline bool IsFinite(const Quaternionf& q)
+{
+    return IsFinite(q.x) && IsFinite(q.y) && IsFinite(q.z) && IsFinite(q.w);
+}
 inline Quaternionf Conjugate(const Quaternionf& q)
 {
     return Quaternionf(-q.x, -q.y, -q.z, q.w);

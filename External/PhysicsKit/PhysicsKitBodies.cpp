@@ -18,19 +18,6 @@ btRigidBody* BodyOf(const Actor& actor, void* object)
     return actor.isDynamic() ? static_cast<btRigidBody*>(object) : nullptr;
 }
 
-bool IsFiniteQuat(const Quaternionf& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
-Quaternionf Normalized(const Quaternionf& q)
-{
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!(length > 1e-6f))
-        return Quaternionf(0, 0, 0, 1);
-    return Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
-}
-
 // The hull's faces fanned into tetrahedra from the origin; signed volumes add up to the enclosed one.
 float ConvexHullVolume(const std::vector<Vector3f>& points)
 {
@@ -137,7 +124,7 @@ void Actor::SetMassPose(const Pose& pose)
         return;
     const btTransform frame = ActorFrame(*this);
     m_MassPose = pose;
-    m_MassPose.rotation = Normalized(pose.rotation);
+    m_MassPose.rotation = NormalizeSafe(pose.rotation);
     btRigidBody* body = static_cast<btRigidBody*>(m_Object);
     const btTransform t = frame * ToBt(m_MassPose);
     // The velocity of the new centre follows the old frame's motion.
@@ -473,10 +460,10 @@ void Actor::setGlobalPosition(const Vector3f& position)
 
 void Actor::setGlobalOrientation(const Quaternionf& rotation)
 {
-    if (!IsFiniteQuat(rotation))
+    if (!IsFinite(rotation))
         return;
     Pose pose = getGlobalPose();
-    pose.rotation = Normalized(rotation);
+    pose.rotation = NormalizeSafe(rotation);
     setGlobalPose(pose);
 }
 
@@ -485,7 +472,7 @@ void Actor::moveGlobalPose(const Pose& pose)
     if (!m_Dynamic || (m_BodyFlags & kBodyKinematic) == 0 || !IsFinitePose(pose))
         return;
     m_KinematicTarget = pose;
-    m_KinematicTarget.rotation = Normalized(pose.rotation);
+    m_KinematicTarget.rotation = NormalizeSafe(pose.rotation);
     m_HasKinematicTarget = true;
 }
 

@@ -23,11 +23,6 @@ namespace
 {
 const float kMinimumMass = 1e-7f;
 
-bool IsFiniteQuat(const Quaternionf& q)
-{
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 // Script arguments are outside input: Bullet would carry a NaN into the broadphase.
 bool Refused(bool finite, const char* what)
 {
@@ -592,22 +587,17 @@ void Rigidbody::MovePosition(const Vector3f& position)
 
 void Rigidbody::MoveRotation(const Quaternionf& rotation)
 {
-    if (m_Actor == nullptr || Refused(IsFiniteQuat(rotation), "the rotation"))
+    if (m_Actor == nullptr || Refused(IsFinite(rotation), "the rotation"))
         return;
-    // An unnormalised quaternion would make a skewed matrix.
-    const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
-                                   rotation.w * rotation.w);
-    const Quaternionf unit = length > 1e-6f ? Quaternionf(rotation.x / length, rotation.y / length,
-                                                          rotation.z / length, rotation.w / length)
-                                            : Quaternionf(0, 0, 0, 1);
+    // The kit normalises it (the identity for a zero quaternion): an unnormalised one would skew the matrix.
     if (m_Actor->readBodyFlag(physkit::kBodyKinematic))
     {
-        m_Actor->moveGlobalOrientation(unit);
+        m_Actor->moveGlobalOrientation(rotation);
         m_PoseFollowsTransform = false;
     }
     else
     {
-        m_Actor->setGlobalOrientation(unit);
+        m_Actor->setGlobalOrientation(rotation);
     }
 }
 
