@@ -6,6 +6,7 @@
 
 #include "Runtime/Filters/Particles/ParticleEmitter.h"
 #include "Runtime/Filters/Particles/ParticleRenderer.h"
+#include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 #include "Runtime/Shaders/VBO.h"
 #include "tests/LogCapture.h"
@@ -278,5 +279,60 @@ TEST_F(ParticleRendererTest, HugeSpriteSheetsAreCappedWithAnError)
     m_Renderer->BuildUVFrames();
     EXPECT_EQ(m_Renderer->GetFrameCount(), 0);
     EXPECT_EQ(m_Renderer->m_YTile, 1);
+}
+float StoredFloatAt(const dynamic_array<uint8_t>& bytes, size_t offset)
+{
+    float value;
+    std::memcpy(&value, bytes.data() + offset, 4);
+    return value;
+}
+
+TEST_F(ParticleRendererTest, TheRendererRoundTripsAndRebuildsItsSheetFramesOnLoad)
+{
+    ParticleRenderer* source = static_cast<ParticleRenderer*>(Object::CreateByClassID(CLASS_ParticleRenderer, 0, kMemBaseObject, CreateAndRegister));
+    source->m_CameraVelocityScale = 1.5f;
+    source->m_StretchParticles = 3;
+    source->m_LengthScale = 2.5f;
+    source->m_VelocityScale = 0.75f;
+    source->m_MaxParticleSize = 0.4f;
+    source->m_XTile = 4;
+    source->m_YTile = 2;
+    source->m_Cycles = 3;
+    dynamic_array<uint8_t> bytes(kMemDynamicArray);
+    ASSERT_TRUE(WriteObjectToVector(*source, bytes));
+    // The renderer's own fields close the record: five, then the sheet's two tiles and its cycles.
+    ASSERT_GE(bytes.size(), 32u);
+    const size_t own = bytes.size() - 32;
+    EXPECT_EQ(StoredFloatAt(bytes, own), 1.5f);
+    EXPECT_EQ(bytes[own + 4], 3);
+    EXPECT_EQ(StoredFloatAt(bytes, own + 8), 2.5f);
+    EXPECT_EQ(bytes[own + 20], 4);
+    EXPECT_EQ(bytes[own + 24], 2);
+    EXPECT_EQ(StoredFloatAt(bytes, own + 28), 3.0f);
+
+    ParticleRenderer* copy = static_cast<ParticleRenderer*>(Object::CreateByClassID(CLASS_ParticleRenderer, 0, kMemBaseObject, CreateAndRegister));
+    ASSERT_TRUE(ReadObjectFromVector(*copy, bytes));
+    copy->PostLoad(0);
+    EXPECT_EQ(copy->m_CameraVelocityScale, 1.5f);
+    EXPECT_EQ(copy->m_StretchParticles, 3);
+    EXPECT_EQ(copy->m_LengthScale, 2.5f);
+    EXPECT_EQ(copy->m_VelocityScale, 0.75f);
+    EXPECT_EQ(copy->m_MaxParticleSize, 0.4f);
+    EXPECT_EQ(copy->m_Cycles, 3.0f);
+    ASSERT_EQ(copy->GetFrameCount(), 8);
+    // Frames run along a row from the top of the sheet.
+    EXPECT_EQ(copy->GetFrames()[1].u, 0.25f);
+    EXPECT_EQ(copy->GetFrames()[1].v, 0.5f);
+    EXPECT_EQ(copy->GetFrames()[4].v, 0.0f);
+
+    // A stored sheet of no tiles is one whole-texture frame after loading.
+    std::memset(bytes.data() + own + 20, 0, 8);
+    ASSERT_TRUE(ReadObjectFromVector(*copy, bytes));
+    copy->PostLoad(0);
+    EXPECT_EQ(copy->m_XTile, 1);
+    EXPECT_EQ(copy->m_YTile, 1);
+    EXPECT_EQ(copy->GetFrameCount(), 0);
+    DestroySingleObject(source);
+    DestroySingleObject(copy);
 }
 } // namespace
