@@ -26,11 +26,8 @@ bool PageSpan(const void* start, size_t size, uintptr_t& first, uintptr_t& last)
 }
 } // namespace
 
-bool HeldPages::Take(const void* start, size_t size)
+bool HeldPages::MapLeaves(uintptr_t first, uintptr_t last)
 {
-    uintptr_t first, last;
-    if (!PageSpan(start, size, first, last))
-        return true;
     // Every leaf first, so a failure leaves nothing half counted. Leaves come from mmap: this table sits
     // below the C library heap that the low-level allocator uses.
     for (uintptr_t top = first >> kLeafBits; top <= last >> kLeafBits; ++top)
@@ -45,6 +42,11 @@ bool HeldPages::Take(const void* start, size_t size)
                                                    std::memory_order_acq_rel, std::memory_order_acquire))
             munmap(memory, kLeafBytes); // another thread installed one first
     }
+    return true;
+}
+
+void HeldPages::TakePages(uintptr_t first, uintptr_t last)
+{
     for (uintptr_t page = first; page <= last; ++page)
     {
         std::atomic<uint32_t>& counter =
@@ -53,20 +55,61 @@ bool HeldPages::Take(const void* start, size_t size)
         if ((before & kEverHeldBit) == 0)
             counter.fetch_or(kEverHeldBit, std::memory_order_relaxed);
     }
-    return true;
 }
 
-void HeldPages::Give(const void* start, size_t size)
+void HeldPages::GivePages(uintptr_t first, uintptr_t last)
 {
-    uintptr_t first, last;
-    if (!PageSpan(start, size, first, last))
-        return;
     for (uintptr_t page = first; page <= last; ++page)
     {
         std::atomic<uint32_t>* leaf = s_Leaves[page >> kLeafBits].load(std::memory_order_acquire);
         if (leaf != nullptr)
             leaf[page & ((1u << kLeafBits) - 1)].fetch_sub(1, std::memory_order_relaxed);
     }
+}
+
+bool HeldPages::Take(const void* start, size_t size)
+{
+    uintptr_t first, last;
+    if (!PageSpan(start, size, first, last))
+        return true;
+    if (!MapLeaves(first, last))
+        return false;
+    TakePages(first, last);
+    return true;
+}
+
+void HeldPages::Give(const void* start, size_t size)
+{
+    uintptr_t first, last;
+    if (PageSpan(start, size, first, last))
+        GivePages(first, last);
+}
+
+bool HeldPages::Retake(const void* oldStart, size_t oldSize, const void* newStart, size_t newSize)
+{
+    uintptr_t oldFirst = 0, oldLast = 0, newFirst = 0, newLast = 0;
+    const bool hasOld = PageSpan(oldStart, oldSize, oldFirst, oldLast);
+    const bool hasNew = PageSpan(newStart, newSize, newFirst, newLast);
+    if (!hasOld || !hasNew || newLast < oldFirst || oldLast < newFirst)
+    {
+        if (!Take(newStart, newSize))
+            return false;
+        Give(oldStart, oldSize);
+        return true;
+    }
+    // The shared pages keep their count; new pages are counted before old ones are given, so no page
+    // of the block ever reads as free.
+    if (!MapLeaves(newFirst, newLast))
+        return false;
+    if (newFirst < oldFirst)
+        TakePages(newFirst, oldFirst - 1);
+    if (newLast > oldLast)
+        TakePages(oldLast + 1, newLast);
+    if (oldFirst < newFirst)
+        GivePages(oldFirst, newFirst - 1);
+    if (oldLast > newLast)
+        GivePages(newLast + 1, oldLast);
+    return true;
 }
 
 bool HeldPages::ReadSafely(const void* ptr, void* out, size_t size)

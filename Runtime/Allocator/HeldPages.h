@@ -38,6 +38,10 @@ public:
     static bool Take(const void* start, size_t size);
     // Ends what Take counted for the same range.
     static void Give(const void* start, size_t size);
+    // A counted block resized from the old range to the new one: only the pages the two do not share
+    // change, so a block growing in place costs its new pages, not all of them. False when a leaf cannot
+    // be mapped; the old range is still counted then.
+    static bool Retake(const void* oldStart, size_t oldSize, const void* newStart, size_t newSize);
 
     static State Query(const void* ptr)
     {
@@ -55,6 +59,10 @@ public:
     static bool ReadSafely(const void* ptr, void* out, size_t size);
 
 private:
+    static bool MapLeaves(uintptr_t first, uintptr_t last);
+    static void TakePages(uintptr_t first, uintptr_t last);
+    static void GivePages(uintptr_t first, uintptr_t last);
+
     static uint32_t Counter(const void* ptr)
     {
         const uintptr_t address = reinterpret_cast<uintptr_t>(ptr);

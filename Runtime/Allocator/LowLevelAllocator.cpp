@@ -94,9 +94,16 @@ void* LowLevelAllocator::Realloc(void* ptr, size_t size)
     if (block == nullptr)
         return nullptr;
     // The new range is counted before the old one is given, so pages both share never read as free.
-    const bool counted = HeldPages::Take(block, size + kHeaderSize);
+    bool counted;
     if (oldCounted)
-        HeldPages::Give(reinterpret_cast<const void*>(oldAddress), oldSize + kHeaderSize);
+    {
+        const void* oldRange = reinterpret_cast<const void*>(oldAddress);
+        counted = HeldPages::Retake(oldRange, oldSize + kHeaderSize, block, size + kHeaderSize);
+        if (!counted)
+            HeldPages::Give(oldRange, oldSize + kHeaderSize);
+    }
+    else
+        counted = HeldPages::Take(block, size + kHeaderSize);
     return Finish(block, size, counted);
 }
 

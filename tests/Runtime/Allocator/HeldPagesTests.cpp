@@ -44,6 +44,41 @@ TEST(HeldPagesTest, CountsBlocksPerPageAndRemembersPagesThatHeldOne)
     EXPECT_EQ(HeldPages::kNeverHeld, HeldPages::Query(At(~uintptr_t(0) - 15)));
 }
 
+// A resized block keeps the count of the pages it still covers, gains the new ones and gives the rest:
+// growing and shrinking at the same start, sliding over its old range, and moving away from it.
+TEST(HeldPagesTest, RetakeChangesOnlyThePagesTheRangesDoNotShare)
+{
+    static uintptr_t s_Run = 0;
+    const uintptr_t base = (uintptr_t(0x6B1) + 2 * s_Run++) << 30;
+    const auto page = [base](int n) { return At(base + uintptr_t(n) * 4096 + 8); };
+    // A second block on page 3 shows each page's count stays a count, not a flag.
+    ASSERT_TRUE(HeldPages::Take(page(3), 16));
+    ASSERT_TRUE(HeldPages::Take(page(0), 2 * 4096)); // pages 0-2
+
+    ASSERT_TRUE(HeldPages::Retake(page(0), 2 * 4096, page(0), 5 * 4096)); // grows to pages 0-5
+    for (int n = 0; n <= 5; ++n)
+        EXPECT_TRUE(HeldPages::IsHeld(page(n))) << n;
+    EXPECT_EQ(HeldPages::kNeverHeld, HeldPages::Query(page(6)));
+
+    ASSERT_TRUE(HeldPages::Retake(page(0), 5 * 4096, page(2), 2 * 4096)); // slides to pages 2-4
+    EXPECT_EQ(HeldPages::kHeldBefore, HeldPages::Query(page(0)));
+    EXPECT_EQ(HeldPages::kHeldBefore, HeldPages::Query(page(1)));
+    EXPECT_EQ(HeldPages::kHeldBefore, HeldPages::Query(page(5)));
+    for (int n = 2; n <= 4; ++n)
+        EXPECT_TRUE(HeldPages::IsHeld(page(n))) << n;
+
+    ASSERT_TRUE(HeldPages::Retake(page(2), 2 * 4096, page(10), 100)); // moves away
+    EXPECT_FALSE(HeldPages::IsHeld(page(2)));
+    EXPECT_FALSE(HeldPages::IsHeld(page(4)));
+    EXPECT_TRUE(HeldPages::IsHeld(page(3))) << "the other block is still there";
+    EXPECT_TRUE(HeldPages::IsHeld(page(10)));
+
+    HeldPages::Give(page(10), 100);
+    HeldPages::Give(page(3), 16);
+    for (int n = 0; n <= 10; ++n)
+        EXPECT_FALSE(HeldPages::IsHeld(page(n))) << n;
+}
+
 // Low-level blocks hold their pages while they live, through a resize that moves them too.
 TEST(HeldPagesTest, LowLevelBlocksHoldTheirPages)
 {
