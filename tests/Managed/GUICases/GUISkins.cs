@@ -99,6 +99,35 @@ namespace HalvoCases.GUICases
             Host.StopCapture();
         }
 
+        [Case]
+        static void ACopiedSkinKeepsItsStylesCustomStylesAndSettings()
+        {
+            GUISkin skin = GUIHost.NewSkin();
+            skin.button = Named("Big Button");
+            skin.button.padding.left = 9;
+            skin.button.normal.textColor = new Color(0.25f, 0.5f, 0.75f, 1);
+            skin.customStyles = new[] { Named("Title"), null, Named("Footer") };
+            skin.settings.cursorFlashSpeed = 0.8f;
+            skin.settings.selectLineOnTripleClick = false;
+            skin.settings.cursorColor = new Color(1, 0.5f, 0, 1);
+
+            GUISkin copy = (GUISkin)HalvoEngine.Object.Instantiate(skin);
+            if (!Check.NotNull(copy, "the copy"))
+                return;
+            Check.That(!ReferenceEquals(skin.button, copy.button), "the copy has styles of its own");
+            Check.Equal("Big Button", copy.button.name, "a style's name");
+            Check.Equal(9, copy.button.padding.left, "a style's padding");
+            Check.Equal(new Color(0.25f, 0.5f, 0.75f, 1), copy.button.normal.textColor, "a state's text colour");
+            Check.Equal(3, copy.customStyles.Length, "the custom styles");
+            Check.Equal("Footer", copy.customStyles[2].name, "the last custom style");
+            Check.Equal(0.8f, copy.settings.cursorFlashSpeed, "the blink period");
+            Check.That(!copy.settings.selectLineOnTripleClick, "the triple-click setting");
+            Check.Equal(new Color(1, 0.5f, 0, 1), copy.settings.cursorColor, "the cursor colour");
+            Check.That(ReferenceEquals(copy.customStyles[0], GUIHost.TryFindStyle(copy, "title")),
+                       "the copy's custom styles are found by name");
+            HalvoEngine.Object.DestroyImmediate(copy);
+        }
+
         static int s_Changes;
         static void CountChange()
         {
