@@ -1,4 +1,5 @@
 #include "tools/SampleData/SampleGameSkin.h"
+#include "tools/SampleData/SampleSkinTextures.h"
 
 #include <cstring>
 #include <map>
@@ -8,7 +9,6 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/Font.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -30,36 +30,6 @@ const char* const kSkinName = "GameSkin/GameSkin.guiskin";
 const int kSkinLocalID = 11000;
 const int kSkinScriptLocalID = 12001;
 
-// Greys for the controls, a blue for the "on" looks; hover is lighter, active darker.
-const SampleSkinTexture kSkinTextures[] = {
-    {"GameSkin/box.png", 11001, 64, 64, 72, 204},
-    {"GameSkin/button active.png", 11002, 60, 60, 68, 255},
-    {"GameSkin/button hover.png", 11003, 140, 140, 150, 255},
-    {"GameSkin/button on hover.png", 11004, 96, 128, 196, 255},
-    {"GameSkin/button on.png", 11005, 72, 104, 168, 255},
-    {"GameSkin/button.png", 11006, 104, 104, 112, 255},
-    {"GameSkin/horizontal scrollbar thumb.png", 11007, 128, 128, 136, 255},
-    {"GameSkin/horizontal scrollbar.png", 11008, 40, 40, 46, 204},
-    {"GameSkin/horizontalslider.png", 11009, 40, 40, 46, 204},
-    {"GameSkin/slider thumb active.png", 11010, 80, 80, 88, 255},
-    {"GameSkin/slider thumb.png", 11011, 128, 128, 136, 255},
-    {"GameSkin/slidert humb hover.png", 11012, 168, 168, 176, 255},
-    {"GameSkin/toggle active.png", 11013, 60, 60, 68, 255},
-    {"GameSkin/toggle hover.png", 11014, 140, 140, 150, 255},
-    {"GameSkin/toggle on hover.png", 11015, 96, 128, 196, 255},
-    {"GameSkin/toggle on.png", 11016, 72, 104, 168, 255},
-    {"GameSkin/toggle on active.png", 11017, 48, 72, 128, 255},
-    {"GameSkin/toggle.png", 11018, 104, 104, 112, 255},
-    {"GameSkin/vertical scrollbar thumb.png", 11019, 128, 128, 136, 255},
-    {"GameSkin/vertical scrollbar.png", 11020, 40, 40, 46, 204},
-    {"GameSkin/verticalslider.png", 11021, 40, 40, 46, 204},
-    {"GameSkin/window on.png", 11022, 72, 72, 80, 240},
-    {"GameSkin/window.png", 11023, 48, 48, 54, 240},
-    {"GameSkin/textfield.png", 11024, 24, 24, 28, 255},
-    {"GameSkin/textfield on.png", 11025, 16, 16, 20, 255},
-    {"GameSkin/textfield hover.png", 11026, 36, 36, 42, 255},
-};
-
 void LogFailure(const std::string& message, int line)
 {
     LogMessageString(message, 0, kSampleGameSkinFile, line, kLogModeError);
@@ -80,28 +50,6 @@ template <class T> T* MakeObject(int classID, const std::string& name, std::vect
     object->ApplyReset();
     object->SetName(name.c_str());
     return object;
-}
-
-// A flat fill in a frame of the fill at 60 %, clamped and bilinear so a stretched control keeps its frame
-// sharp only where its border says.
-void FillSkinTexture(Texture2D& texture, const SampleSkinTexture& look)
-{
-    const int size = kSampleSkinTextureSize;
-    texture.InitTexture(size, size, kTexFormatRGBA32, 0, 1);
-    texture.GetSettings().m_WrapMode = TextureSettings::kWrapClamp;
-    texture.GetSettings().m_FilterMode = TextureSettings::kFilterBilinear;
-    uint8_t* pixel = texture.GetRawImageData(0);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x)
-        {
-            const bool frame = x < kSampleSkinFrameWidth || y < kSampleSkinFrameWidth ||
-                               x >= size - kSampleSkinFrameWidth || y >= size - kSampleSkinFrameWidth;
-            const int scale = frame ? 60 : 100;
-            *pixel++ = static_cast<uint8_t>(look.red * scale / 100);
-            *pixel++ = static_cast<uint8_t>(look.green * scale / 100);
-            *pixel++ = static_cast<uint8_t>(look.blue * scale / 100);
-            *pixel++ = look.alpha;
-        }
 }
 
 struct Offsets
@@ -261,12 +209,6 @@ bool SetObjectField(MonoObject* instance, MonoClass* klass, const char* name, Mo
 std::vector<uint32_t> gSkinHandles;
 } // namespace
 
-const SampleSkinTexture* GetSampleSkinTextures(int* count)
-{
-    *count = static_cast<int>(sizeof(kSkinTextures) / sizeof(kSkinTextures[0]));
-    return kSkinTextures;
-}
-
 bool AddSampleGameSkin(DataFolderWriter& writer, std::vector<Object*>& made)
 {
     MonoManager* manager = nullptr;
@@ -285,16 +227,23 @@ bool AddSampleGameSkin(DataFolderWriter& writer, std::vector<Object*>& made)
         if (Font* candidate = DynamicObjectCast<Font>(object))
             font = std::string(candidate->GetName()) == "Arial" ? candidate : font;
 
+    // The textures are built-in resources already (AddSampleSkinTextures); styles name them without
+    // folder and extension.
     std::map<std::string, Texture2D*> textures;
-    for (const SampleSkinTexture& look : kSkinTextures)
+    int textureCount = 0;
+    const SampleSkinTexture* looks = GetSampleSkinTextures(&textureCount);
+    for (Object* object : made)
     {
-        Texture2D* texture = MakeObject<Texture2D>(CLASS_Texture2D, WithoutExtension(look.name), made);
-        if (texture == nullptr || !writer.AddBuiltinResource(*texture, look.localIdentifier))
-            return false;
-        FillSkinTexture(*texture, look);
-        // Looked up by the name without folder and extension.
-        const std::string name = WithoutExtension(look.name);
-        textures[name.substr(name.find('/') + 1)] = texture;
+        Texture2D* texture = DynamicObjectCast<Texture2D>(object);
+        const std::string name = texture != nullptr ? texture->GetName() : "";
+        for (int i = 0; i < textureCount && texture != nullptr; ++i)
+            if (WithoutExtension(looks[i].name) == name)
+                textures[name.substr(name.find('/') + 1)] = texture;
+    }
+    if (static_cast<int>(textures.size()) != textureCount)
+    {
+        LogFailure("The built-in skin's textures are missing from the built-in resources", __LINE__);
+        return false;
     }
 
     MonoScript* script = MakeObject<MonoScript>(CLASS_MonoScript, "GUISkin", made);
