@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/FileUtilities.h"
@@ -108,6 +110,14 @@ bool LoadBuiltinResources(const std::vector<std::string>& requests)
         }
         ConsolePrintf("Built-in resource %s %s: %s \"%s\"\n", className.c_str(), name.c_str(),
                       object->GetClassName().c_str(), object->GetName());
+        // A script object says whether it bound to its class (a built-in skin is a GUISkin).
+        if (const MonoBehaviour* behaviour = dynamic_cast<const MonoBehaviour*>(object))
+        {
+            MonoClass* klass = behaviour->GetInstance() != nullptr ? behaviour->GetClass() : nullptr;
+            ConsolePrintf("Built-in resource %s %s runs %s%s%s\n", className.c_str(), name.c_str(),
+                          klass != nullptr ? mono_class_get_namespace(klass) : "no script",
+                          klass != nullptr ? "." : "", klass != nullptr ? mono_class_get_name(klass) : "");
+        }
     }
     return allLoaded;
 }

@@ -81,6 +81,11 @@ void GUIStyleState_INTERNAL_set_textColor(MonoObject* self, const ColorRGBAf* va
     if (GUIStyleState* state = Self<GUIStyleState>(self))
         state->m_TextColor = *value;
 }
+void GUIStyleState_INTERNAL_get_textColor(MonoObject* self, ColorRGBAf* value)
+{
+    if (const GUIStyleState* state = Self<GUIStyleState>(self))
+        *value = state->m_TextColor;
+}
 
 // HalvoEngine.RectOffset
 
@@ -440,6 +445,7 @@ const InternalCallEntry kGUIStyleInternalCalls[] = {
     STYLE_CALL(GUIStyleState, Init),
     STYLE_CALL(GUIStyleState, Cleanup),
     STYLE_CALL(GUIStyleState, INTERNAL_set_textColor),
+    STYLE_CALL(GUIStyleState, INTERNAL_get_textColor),
     STYLE_CALL(RectOffset, Init),
     STYLE_CALL(RectOffset, Cleanup),
     STYLE_CALL(RectOffset, get_left),

@@ -1704,8 +1704,9 @@ bool IsSerializableScriptClass(MonoClass* klass)
     MonoImage* image = mono_class_get_image(klass);
     if (image == mono_get_corlib())
         return false;
+    // Any loaded image: the engine assembly's own serializable classes (a skin's settings) are stored too.
     MonoManager* manager = GetMonoManagerPtr();
-    return manager != nullptr && manager->GetAssemblyIndexFromImage(image) >= 2;
+    return manager != nullptr && manager->GetAssemblyIndexFromImage(image) >= 0;
 }
 
 bool IsDelegateClass(const CommonScriptingClasses& common, MonoClass* klass)

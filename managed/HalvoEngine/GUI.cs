@@ -209,12 +209,4 @@ namespace HalvoEngine
         [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Unclip_Rect(ref Rect rect);
     }
 
-    public sealed class GUISettings
-    {
-        public float cursorFlashSpeed
-        {
-            get { return Internal_GetCursorFlashSpeed(); }
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern float Internal_GetCursorFlashSpeed();
-    }
 }

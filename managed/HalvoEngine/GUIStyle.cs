@@ -31,12 +31,14 @@ namespace HalvoEngine
 
         public Color textColor
         {
+            get { Color value; INTERNAL_get_textColor(out value); return value; }
             set { INTERNAL_set_textColor(ref value); }
         }
 
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Init();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void Cleanup();
         [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_set_textColor(ref Color value);
+        [MethodImpl(MethodImplOptions.InternalCall)] extern void INTERNAL_get_textColor(out Color value);
     }
 
     // A style of the immediate-mode GUI; the first field is the engine's style record.
@@ -67,19 +69,42 @@ namespace HalvoEngine
         {
         }
 
-        public GUIStyleState normal { get { return State(0); } }
-        public GUIStyleState hover { get { return State(1); } }
-        public GUIStyleState active { get { return State(2); } }
-        public GUIStyleState focused { get { return State(3); } }
-        public GUIStyleState onNormal { get { return State(4); } }
-        public GUIStyleState onHover { get { return State(5); } }
-        public GUIStyleState onActive { get { return State(6); } }
-        public GUIStyleState onFocused { get { return State(7); } }
+        // The views are made on first read and kept: they point into this style's record, which lives as
+        // long as the style, and they keep the style alive.
+        [NonSerialized] GUIStyleState[] m_States;
+        [NonSerialized] RectOffset[] m_Offsets;
 
-        public RectOffset border { get { return Offset(0); } }
-        public RectOffset margin { get { return Offset(1); } }
-        public RectOffset padding { get { return Offset(2); } }
-        public RectOffset overflow { get { return Offset(3); } }
+        public GUIStyleState normal { get { return KeptState(0); } }
+        public GUIStyleState hover { get { return KeptState(1); } }
+        public GUIStyleState active { get { return KeptState(2); } }
+        public GUIStyleState focused { get { return KeptState(3); } }
+        public GUIStyleState onNormal { get { return KeptState(4); } }
+        public GUIStyleState onHover { get { return KeptState(5); } }
+        public GUIStyleState onActive { get { return KeptState(6); } }
+        public GUIStyleState onFocused { get { return KeptState(7); } }
+
+        public RectOffset border { get { return KeptOffset(0); } }
+        public RectOffset margin { get { return KeptOffset(1); } }
+        public RectOffset padding { get { return KeptOffset(2); } }
+        public RectOffset overflow { get { return KeptOffset(3); } }
+
+        GUIStyleState KeptState(int index)
+        {
+            if (m_States == null)
+                m_States = new GUIStyleState[8];
+            if (m_States[index] == null)
+                m_States[index] = State(index);
+            return m_States[index];
+        }
+
+        RectOffset KeptOffset(int index)
+        {
+            if (m_Offsets == null)
+                m_Offsets = new RectOffset[4];
+            if (m_Offsets[index] == null)
+                m_Offsets[index] = Offset(index);
+            return m_Offsets[index];
+        }
 
         GUIStyleState State(int index)
         {
@@ -89,6 +114,27 @@ namespace HalvoEngine
         RectOffset Offset(int index)
         {
             return new RectOffset(this, GetRectOffsetPtr(index));
+        }
+
+        static GUIStyle s_None;
+
+        // The shared style with default values, made on first request.
+        public static GUIStyle none
+        {
+            get
+            {
+                if (s_None == null)
+                    s_None = new GUIStyle();
+                return s_None;
+            }
+        }
+
+        // Whether styles show the keyboard-focus look of text being edited.
+        internal static bool drawKeyboardFocus = true;
+
+        public override string ToString()
+        {
+            return string.Format("GUIStyle '{0}'", name);
         }
 
         public Vector2 contentOffset
@@ -116,7 +162,7 @@ namespace HalvoEngine
 
         public float lineHeight
         {
-            get { return Internal_GetLineHeight(PointerOf(this)); }
+            get { return Mathf.Round(Internal_GetLineHeight(PointerOf(this))); }
         }
 
         public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition)
@@ -133,6 +179,11 @@ namespace HalvoEngine
             return result;
         }
 
+        public void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+        {
+            Draw(position, GUIContent.emptyContent, isHover, isActive, on, hasKeyboardFocus);
+        }
+
         public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
         {
             Internal_DrawArguments arguments = new Internal_DrawArguments();
@@ -145,29 +196,86 @@ namespace HalvoEngine
             Internal_Draw(content, ref arguments);
         }
 
+        public void Draw(Rect position, GUIContent content, int controlID)
+        {
+            Draw(position, content, controlID, false);
+        }
+
         public void Draw(Rect position, GUIContent content, int controlID, bool on)
         {
+            if (content == null)
+            {
+                Debug.LogError("GUIStyle.Draw was called with a null content; nothing is drawn.");
+                return;
+            }
             INTERNAL_CALL_Internal_Draw2(PointerOf(this), ref position, content, controlID, on);
         }
 
-        public void DrawCursor(Rect position, GUIContent content, int controlID, int characterIndex)
+        // Only a repaint draws the cursor; the control id does not change how it looks.
+        public void DrawCursor(Rect position, GUIContent content, int controlID, int character)
         {
-            Color cursorColor = new Color(0.0f, 0.0f, 0.0f, 1.0f);
-            INTERNAL_CALL_Internal_DrawCursor(PointerOf(this), ref position, content, characterIndex, ref cursorColor);
+            Event current = Event.current;
+            if (current == null || current.type != EventType.Repaint)
+                return;
+            Color cursorColor = CursorColor();
+            INTERNAL_CALL_Internal_DrawCursor(PointerOf(this), ref position, content, character, ref cursorColor);
         }
 
         public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
                                           int lastSelectedCharacter)
+        {
+            DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+        }
+
+        internal void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter,
+                                            int lastSelectedCharacter, bool drawSelectionAsComposition)
         {
             Internal_DrawWithTextSelectionArguments arguments = new Internal_DrawWithTextSelectionArguments();
             arguments.target = PointerOf(this);
             arguments.position = position;
             arguments.firstPos = firstSelectedCharacter;
             arguments.lastPos = lastSelectedCharacter;
-            arguments.cursorColor = new Color(0.0f, 0.0f, 0.0f, 1.0f);
-            arguments.selectionColor = new Color(0.5f, 0.5f, 1.0f, 1.0f);
-            arguments.hasKeyboardFocus = GUIUtility.keyboardControl == controlID ? 1 : 0;
+            arguments.cursorColor = CursorColor();
+            arguments.selectionColor = CurrentSettings().selectionColor;
+            Event current = Event.current;
+            arguments.isHover = current != null && position.Contains(current.mousePosition) ? 1 : 0;
+            arguments.isActive = controlID == GUIUtility.hotControl ? 1 : 0;
+            arguments.on = 0;
+            arguments.hasKeyboardFocus = controlID == GUIUtility.keyboardControl && drawKeyboardFocus ? 1 : 0;
+            arguments.drawSelectionAsComposition = drawSelectionAsComposition ? 1 : 0;
             Internal_DrawWithTextSelection(content, ref arguments);
+        }
+
+        static GUISettings s_FallbackSettings;
+
+        // The current skin's settings; before any skin became current, the default settings.
+        static GUISettings CurrentSettings()
+        {
+            GUISkin skin = GUISkin.current;
+            GUISettings settings = (object)skin != null ? skin.settings : null;
+            if (settings != null)
+                return settings;
+            if (s_FallbackSettings == null)
+                s_FallbackSettings = new GUISettings();
+            return s_FallbackSettings;
+        }
+
+        static Color CursorColor()
+        {
+            return CursorColorAt(Time.realtimeSinceStartup, Internal_GetCursorFlashOffset());
+        }
+
+        // The cursor blinks from the last input event on: shown in the first half of each period, transparent
+        // in the second; a period of 0 never blinks.
+        internal static Color CursorColorAt(double realtime, double flashOffset)
+        {
+            GUISettings settings = CurrentSettings();
+            double speed = settings.cursorFlashSpeed;
+            // The remainder keeps the sign of the elapsed time, as C's fmod.
+            double phase = speed != 0.0 ? ((realtime - flashOffset) % speed) / speed : 0.0;
+            if (speed == 0.0 || phase < 0.5)
+                return settings.cursorColor;
+            return new Color(0.0f, 0.0f, 0.0f, 0.0f);
         }
 
         public extern string name

@@ -31,6 +31,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/Font.h"
 #include "tests/Managed/FontHostServices.h"
+#include "tests/Managed/GUIHostServices.h"
 #include "tests/Managed/ScreenHostServices.h"
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
 
@@ -92,6 +93,7 @@ void ManagedCaseHost::SetUp()
         RegisterScreenHostServices();
         RegisterFontHostServices();
         RegisterParticleHostServices();
+        RegisterGUIHostServices();
     }
     gHost = this;
 }
@@ -99,6 +101,7 @@ void ManagedCaseHost::SetUp()
 void ManagedCaseHost::TearDown()
 {
     gHost = nullptr;
+    StopGUIHostServices();
     DestroyHostFonts();
     StopHostServices();
     ScriptBehaviourTest::TearDown();
@@ -107,6 +110,16 @@ void ManagedCaseHost::TearDown()
 void ManagedCaseHost::RunFrame()
 {
     Frame();
+}
+
+Object* ManagedCaseHost::MakeScriptFor(MonoClass* klass)
+{
+    return MakeScriptOfClass(klass, mono_class_get_name(klass));
+}
+
+Object* MakeCaseHostScript(MonoClass* klass)
+{
+    return gHost != nullptr ? gHost->MakeScriptFor(klass) : nullptr;
 }
 
 int ManagedCaseHost::RunFixtureClass(const std::string& className, std::string* report)

@@ -11,6 +11,8 @@ class ManagedCaseHost : public ScriptBehaviourTest
 {
 public:
     void RunFrame();
+    // A script asset naming the class (of any loaded assembly); the tear-down destroys it.
+    Object* MakeScriptFor(MonoClass* klass);
 
 protected:
     void SetUp() override;
@@ -23,6 +25,9 @@ protected:
 
     std::string m_FixturePath;
 };
+
+// The running host's MakeScriptFor; null when no host runs.
+Object* MakeCaseHostScript(MonoClass* klass);
 
 // The host's internal calls beyond HalvoCases.Host::Frame: once per process, after the runtime started.
 void RegisterHostServices();

@@ -34,6 +34,7 @@
 #include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SampleData/SamplePhysics.h"
+#include "tools/SampleData/SampleSkinTextures.h"
 #include "tools/SampleData/SampleSpinner.h"
 #include "tools/SampleData/SampleWalker.h"
 #include "tools/SampleData/SampleTextMesh.h"
@@ -455,6 +456,8 @@ bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
         byName[resource.name] = object;
     }
     ok = AddBuiltinFont(writer, made, byName) && ok;
+    // The built-in GUI skin's textures (the skin itself needs the scripting runtime).
+    ok = AddSampleSkinTextures(writer, made, byName) && ok;
     return ok;
 }
 

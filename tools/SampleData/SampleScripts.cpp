@@ -1,6 +1,7 @@
 #include "tools/SampleData/SampleScripts.h"
 #include "tools/SampleData/SampleAudio.h"
 #include "tools/SampleData/SampleEaseScript.h"
+#include "tools/SampleData/SampleGameSkin.h"
 #include "tools/SampleData/SampleGUIScript.h"
 #include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
@@ -165,6 +166,7 @@ void StopSampleScriptRuntime()
     for (uint32_t handle : gInstanceHandles)
         mono_gchandle_free(handle);
     gInstanceHandles.clear();
+    ReleaseSampleGameSkin();
     if (IsMonoInitialized())
         CleanupMono();
 }
@@ -253,7 +255,9 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
                              SampleSpinnerObject(made), crate, fountain,
                              // The GUI script.
-                             SampleGUIObject(), walker});
+                             SampleGUIObject(), walker}) &&
+           // The built-in skin, written from the engine assembly the scripts' manager loaded.
+           AddSampleGameSkin(writer, made);
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

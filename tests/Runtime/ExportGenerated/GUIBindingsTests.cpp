@@ -129,14 +129,14 @@ TEST_F(GUIBindingsTest, GroupsHoldTheirClassesCalls)
     const InternalCallGroup gui = GetGUIInternalCalls();
     EXPECT_EQ(62u, gui.count);
     const InternalCallGroup style = GetGUIStyleInternalCalls();
-    EXPECT_EQ(71u, style.count);
+    EXPECT_EQ(72u, style.count);
     const struct
     {
         InternalCallGroup group;
         const char* klass;
         size_t count;
     } cases[] = {{gui, "GUI", 34},          {gui, "GUILayoutUtility", 2}, {gui, "GUIUtility", 18},
-                 {gui, "GUIClip", 7},       {gui, "GUISettings", 1},      {style, "GUIStyleState", 3},
+                 {gui, "GUIClip", 7},       {gui, "GUISettings", 1},      {style, "GUIStyleState", 4},
                  {style, "RectOffset", 14}, {style, "GUIStyle", 26},      {style, "Event", 28}};
     for (const auto& entry : cases)
         EXPECT_EQ(entry.count, CountOfClass(entry.group, entry.klass)) << entry.klass;

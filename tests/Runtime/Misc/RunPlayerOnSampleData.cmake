@@ -11,7 +11,9 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(builtins
     Mesh:Cube.fbx Mesh:New-Sphere.fbx Mesh:New-Capsule.fbx Mesh:New-Cylinder.fbx Mesh:New-Plane.fbx
-    Material:Default-Diffuse.mat Material:Font.mat Texture2D:Soft.psd)
+    Material:Default-Diffuse.mat Material:Font.mat Texture2D:Soft.psd
+    # The built-in GUI skin, bound to the engine's GUISkin class as it loads, and one of its textures.
+    MonoBehaviour:GameSkin/GameSkin.guiskin Texture2D:GameSkin/button.png)
 set(builtin_options)
 foreach(builtin ${builtins})
     list(APPEND builtin_options --load-builtin ${builtin})
@@ -143,6 +145,9 @@ foreach(builtin ${builtins})
         message(FATAL_ERROR "HalvoPlayer did not load the built-in ${class} ${name}")
     endif()
 endforeach()
+if(NOT output MATCHES "Built-in resource MonoBehaviour GameSkin/GameSkin.guiskin runs HalvoEngine.GUISkin\n")
+    message(FATAL_ERROR "HalvoPlayer's built-in skin did not bind to the engine's GUISkin class")
+endif()
 set(shot ${WORK}/Documents/sample.png)
 if(NOT EXISTS ${shot})
     message(FATAL_ERROR "HalvoPlayer wrote no screenshot at ${shot}")

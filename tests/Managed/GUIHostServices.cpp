@@ -1,0 +1,62 @@
+#include "tests/Managed/GUIHostServices.h"
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
+#include <mono/metadata/reflection.h>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Export/GameObjectExport.h"
+#include "Runtime/IMGUI/Font.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "tests/Managed/ManagedCaseHost.h"
+
+namespace
+{
+// A script behaviour without a game object bound to a new instance of the class, as a stored skin is
+// bound when it loads (the engine object exists before the constructor runs); null for a class that is
+// no scriptable object. The host's tear-down destroys it.
+MonoObject* GUIHost_NewScriptableObject(MonoReflectionType* type)
+{
+    MonoClass* klass = type != nullptr ? mono_class_from_mono_type(mono_reflection_type_get_type(type)) : nullptr;
+    Object* script = klass != nullptr ? MakeCaseHostScript(klass) : nullptr;
+    if (script == nullptr)
+        return nullptr;
+    MonoBehaviour* behaviour =
+        static_cast<MonoBehaviour*>(Object::CreateByClassID(CLASS_MonoBehaviour, 0, kMemBaseObject, CreateAndRegister));
+    behaviour->Reset();
+    behaviour->SetName(mono_class_get_name(klass));
+    behaviour->SetScript(PPtr<MonoScriptReference>(script->GetInstanceID()));
+    return behaviour->GetScriptType() == 1 ? behaviour->GetInstance() : nullptr;
+}
+
+void GUIHost_SetLineSpacing(ScriptingObjectWrapper* wrapper, float spacing)
+{
+    if (Font* font = dynamic_cast<Font*>(WrapperToObject(wrapper)))
+        font->SetLineSpacing(spacing);
+}
+
+// The text length of the GUI's shared temporary content: the content of the last call that reached the
+// native style.
+int GUIHost_TempContentLength()
+{
+    return GetTempGUIContent().m_Text.length;
+}
+} // namespace
+
+void RegisterGUIHostServices()
+{
+    mono_add_internal_call("HalvoCases.GUIHost::NewScriptableObject",
+                           reinterpret_cast<void*>(&GUIHost_NewScriptableObject));
+    mono_add_internal_call("HalvoCases.GUIHost::SetLineSpacing", reinterpret_cast<void*>(&GUIHost_SetLineSpacing));
+    mono_add_internal_call("HalvoCases.GUIHost::TempContentLength",
+                           reinterpret_cast<void*>(&GUIHost_TempContentLength));
+}
+
+void StopGUIHostServices()
+{
+    TextMeshGenerator2::Flush();
+}
