@@ -22,6 +22,12 @@ protected:
     void RunFixtureClassOfTheEnvironment();
 
     std::string m_FixturePath;
+    // How many game assemblies follow the runner (from index 3).
+    int m_GameAssemblyCount = 0;
+
+private:
+    // One script asset per behaviour class of the game assemblies and the fixture.
+    void RegisterGameScripts();
 };
 
 // The host's internal calls beyond HalvoCases.Host::Frame: once per process, after the runtime started.
