@@ -349,6 +349,8 @@ void StartFrameStepper(const SteppedLogSource& log)
     s_State = StepperState();
     s_State.log = &log;
     s_State.started = true;
+    // The touch table and the accelerometer as at engine start.
+    InitInputState();
     // Ready before the first case: the clock a case reads before its first Step is the one it steps from.
     if (TimeManager* time = GetTimeManager())
         PrepareClock(*time);
