@@ -52,6 +52,8 @@ struct StepperState
     bool ticking = false;
     uint64_t ticks = 0;
     bool inStep = false;
+    // The stepper opened the screen the touches needed, and closes it at its stop.
+    bool madeScreen = false;
     int hostFrames = 0;
     // The clock needs its pending reset steps cleared and the fixed clock lined up before the next frame.
     bool needsPrime = true;
@@ -203,7 +205,10 @@ FedTouch* FreeTouch()
 ScreenManager* ScreenForTouches()
 {
     if (GetScreenManager() == nullptr && InitScreenManager())
+    {
         GetScreenManager()->SetCurrentResolution(kDefaultScreenWidth, kDefaultScreenHeight);
+        s_State.madeScreen = true;
+    }
     return GetScreenManager();
 }
 
@@ -360,6 +365,8 @@ void StopFrameStepper()
 {
     if (s_State.ticking)
         SetMachTickSourceOverride(nullptr);
+    if (s_State.madeScreen)
+        ReleaseScreenManager();
     s_State = StepperState();
 }
 
