@@ -3,16 +3,26 @@
 // assembly and the fixture assembly loaded as script assemblies. The class comes from the environment:
 //   HALVO_CASE_ASSEMBLY  the fixture assembly's path
 //   HALVO_CASE_CLASS     the fixture class's name (or full name)
+//   HALVO_CASE_GAME_ASSEMBLIES  game assemblies (paths, separated by ':') loaded before the fixture
+// Each behaviour class of the game assemblies and of the fixture gets a script asset, so AddComponent
+// finds it as in the player.
 // The runner's report goes to standard output; the case fails when a managed case failed.
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/attrdefs.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/image.h>
+#include <mono/metadata/metadata.h>
 #include <mono/metadata/object.h>
+#include <mono/metadata/tokentype.h>
 
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Animation/AnimationClip.h"
@@ -24,6 +34,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/ClassRegistration.h"
 #include "tests/Managed/ManagedCaseHost.h"
@@ -58,13 +69,33 @@ std::string AssemblyNameOf(const std::string& path)
     const size_t dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
+std::vector<std::string> SplitPaths(const std::string& text)
+{
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        const size_t end = std::min(text.find(':', start), text.size());
+        if (end > start)
+            paths.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return paths;
+}
 } // namespace
 
 void ManagedCaseHost::SetUp()
 {
     m_FixturePath = Environment("HALVO_CASE_ASSEMBLY");
-    // The runner at index 2, the fixture after it (none when the environment names none).
+    // The runner at index 2, the game assemblies after it (what the fixture references is loaded first),
+    // the fixture last (none when the environment names none).
     m_ScriptAssemblies = {ScriptingTestRuntime::FixtureAssemblyPath("HalvoCaseRunner.dll")};
+    m_GameAssemblyCount = 0;
+    for (const std::string& path : SplitPaths(Environment("HALVO_CASE_GAME_ASSEMBLIES")))
+    {
+        m_ScriptAssemblies.push_back(path);
+        ++m_GameAssemblyCount;
+    }
     if (!m_FixturePath.empty())
         m_ScriptAssemblies.push_back(m_FixturePath);
     // Meshes, mesh filters and renderers for the renderer cases.
@@ -94,12 +125,40 @@ void ManagedCaseHost::SetUp()
         RegisterFontHostServices();
         RegisterParticleHostServices();
         RegisterGUIHostServices();
+        RegisterFrameStepperCalls();
     }
     gHost = this;
+    RegisterGameScripts();
+    StartFrameStepper(*this);
+}
+
+void ManagedCaseHost::RegisterGameScripts()
+{
+    MonoClass* behaviour = m_Mono->FindEngineClass("MonoBehaviour", true);
+    // The game assemblies from index 3 on, then the fixture's own behaviours.
+    const int last = 2 + static_cast<int>(m_ScriptAssemblies.size());
+    for (int index = 3; index < last; ++index)
+    {
+        MonoImage* image = m_Mono->GetAssemblyImage(index);
+        ASSERT_NE(image, nullptr) << "the assembly " << m_ScriptAssemblies[static_cast<size_t>(index - 2)]
+                                  << " did not load";
+        const int rows = mono_image_get_table_rows(image, MONO_TABLE_TYPEDEF);
+        // Row 1 is the module's pseudo-class.
+        for (int row = 1; row < rows; ++row)
+        {
+            MonoClass* klass = mono_class_get(image, MONO_TOKEN_TYPE_DEF | static_cast<uint32_t>(row + 1));
+            if (klass == nullptr || (mono_class_get_flags(klass) & MONO_TYPE_ATTR_ABSTRACT) != 0 ||
+                std::strchr(mono_class_get_name(klass), '`') != nullptr ||
+                !mono_class_is_subclass_of(klass, behaviour, false))
+                continue;
+            MakeScriptOfClass(klass, mono_class_get_name(klass));
+        }
+    }
 }
 
 void ManagedCaseHost::TearDown()
 {
+    StopFrameStepper();
     gHost = nullptr;
     StopGUIHostServices();
     DestroyHostFonts();
@@ -109,6 +168,7 @@ void ManagedCaseHost::TearDown()
 
 void ManagedCaseHost::RunFrame()
 {
+    HostFrameScope scope;
     Frame();
 }
 
@@ -120,6 +180,17 @@ Object* ManagedCaseHost::MakeScriptFor(MonoClass* klass)
 Object* MakeCaseHostScript(MonoClass* klass)
 {
     return gHost != nullptr ? gHost->MakeScriptFor(klass) : nullptr;
+}
+
+size_t ManagedCaseHost::LogEntryCount() const
+{
+    return Logged().size();
+}
+
+SteppedLogEntry ManagedCaseHost::LogEntryAt(size_t index) const
+{
+    const ScriptLogEntry& entry = Logged()[index];
+    return SteppedLogEntry{entry.message, static_cast<int>(LogTypeFromMode(entry.mode))};
 }
 
 int ManagedCaseHost::RunFixtureClass(const std::string& className, std::string* report)

@@ -5,14 +5,18 @@
 
 #include <string>
 
+#include "tests/Managed/FrameStepper.h"
 #include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
 
-class ManagedCaseHost : public ScriptBehaviourTest
+class ManagedCaseHost : public ScriptBehaviourTest, public SteppedLogSource
 {
 public:
     void RunFrame();
     // A script asset naming the class (of any loaded assembly); the tear-down destroys it.
     Object* MakeScriptFor(MonoClass* klass);
+    // The host's log, for the frame stepper.
+    size_t LogEntryCount() const override;
+    SteppedLogEntry LogEntryAt(size_t index) const override;
 
 protected:
     void SetUp() override;
@@ -24,6 +28,12 @@ protected:
     void RunFixtureClassOfTheEnvironment();
 
     std::string m_FixturePath;
+    // How many game assemblies follow the runner (from index 3).
+    int m_GameAssemblyCount = 0;
+
+private:
+    // One script asset per behaviour class of the game assemblies and the fixture.
+    void RegisterGameScripts();
 };
 
 // The running host's MakeScriptFor; null when no host runs.

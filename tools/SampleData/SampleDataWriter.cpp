@@ -788,7 +788,7 @@ void DestroyMade(std::vector<Object*>& made)
 
 std::vector<std::string> SampleAssemblyNames()
 {
-    return {kEngineAssembly, kEditorAssembly, kSampleScriptAssembly};
+    return {kEngineAssembly, kEditorAssembly, kGameFirstpassAssembly, kSampleScriptAssembly, kGameDialectAssembly};
 }
 
 std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemblyNames)

@@ -162,10 +162,15 @@ const SampleBuiltinResource* GetSampleBuiltinResources(int* count);
 
 // The engine assembly the sample's MonoManager names (index 0 of its assembly list).
 const char* const kEngineAssembly = "HalvoEngine.dll";
-// Index 1 is the editor's assembly, which the player never loads; index 2 is the sample's script
-// assembly, loaded when its file is in the Managed folder.
+// Index 1 is the editor's assembly, which the player never loads; from index 2 on the game's assemblies,
+// each loaded when its file is in the Managed folder: the first pass, the game scripts with the sample's
+// (kSampleScriptAssembly) over it, then the script-dialect assembly.
 const char* const kEditorAssembly = "HalvoEditor.dll";
+const char* const kGameFirstpassAssembly = "Assembly-CSharp-firstpass.dll";
 const char* const kSampleScriptAssembly = "Assembly-CSharp.dll";
+const char* const kGameDialectAssembly = "Assembly-HalvoScript-firstpass.dll";
+// kSampleScriptAssembly's index in SampleAssemblyNames().
+const int kSampleScriptAssemblyIndex = 3;
 // The assembly list of the sample's MonoManager, in its order.
 std::vector<std::string> SampleAssemblyNames();
 // The stored form of a MonoManager with no script references and these assembly file names.

@@ -126,7 +126,7 @@ std::vector<std::pair<std::string, std::string>> ScriptClassesOf(MonoImage* imag
 }
 
 MonoScript* MakeScriptAsset(DataFolderWriter& writer, std::vector<Object*>& made, const std::string& nameSpace,
-                            const std::string& className, const std::string& assemblyName)
+                            const std::string& className, const std::string& assemblyName, bool preload = false)
 {
     MonoScript* script =
         static_cast<MonoScript*>(Object::CreateByClassID(CLASS_MonoScript, 0, kMemBaseObject, CreateAndRegister));
@@ -139,7 +139,7 @@ MonoScript* MakeScriptAsset(DataFolderWriter& writer, std::vector<Object*>& made
     script->SetClassIdentity(className.c_str(), nameSpace.c_str(), assemblyName.c_str());
     // Not preloaded: the level's objects are read before any is woken, and a behaviour binds while it is
     // read. Loaded on its own when the behaviour asks for it, the script is woken (its class found) at once.
-    writer.AddSharedAsset(0, *script, false);
+    writer.AddSharedAsset(0, *script, preload);
     return script;
 }
 
@@ -183,8 +183,30 @@ Halvo::GameObject* FindMadeGameObject(const std::vector<Object*>& made, const st
     return found;
 }
 
+std::vector<GameScriptAsset> SampleGameScriptAssets()
+{
+    return {};
+}
+
+bool AddGameScriptAssets(DataFolderWriter& writer, std::vector<Object*>& made,
+                         const std::vector<GameScriptAsset>& assets)
+{
+    for (const GameScriptAsset& asset : assets)
+    {
+        // Preloaded: no stored behaviour asks for it, and a script asset is found by name only once loaded.
+        if (MakeScriptAsset(writer, made, asset.nameSpace, asset.className, asset.assemblyName, true) == nullptr)
+        {
+            LogFailure(std::string("The script asset of ") + asset.className + " could not be made", __LINE__);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made)
 {
+    if (!AddGameScriptAssets(writer, made, SampleGameScriptAssets()))
+        return false;
     ScriptObjectSpec spec;
     spec.className = kSampleScriptClass;
     spec.objectName = kSampleScriptObjectName;
@@ -251,7 +273,7 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
             return false;
         }
     }
-    return AddScriptObjects(writer, made, SampleAssemblyNames(), 2,
+    return AddScriptObjects(writer, made, SampleAssemblyNames(), kSampleScriptAssemblyIndex,
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
                              SampleSpinnerObject(made), crate, fountain,
                              // The GUI script.

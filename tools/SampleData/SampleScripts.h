@@ -39,6 +39,21 @@ void StopSampleScriptRuntime();
 // class is missing or an object could not be made.
 bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made);
 
+// A game behaviour the sample's scripts add by name (AddComponent("...")): only a loaded script asset
+// makes a class addable, so the level's shared assets hold one, preloaded, per such class.
+struct GameScriptAsset
+{
+    const char* assemblyName;
+    const char* nameSpace;
+    const char* className;
+};
+// The game behaviours the sample's scripts add by name (none of them on a stored object).
+std::vector<GameScriptAsset> SampleGameScriptAssets();
+// Adds the script assets to the first level's shared assets; what it makes goes into made. False (logged)
+// when one could not be made.
+bool AddGameScriptAssets(DataFolderWriter& writer, std::vector<Object*>& made,
+                         const std::vector<GameScriptAsset>& assets);
+
 // The last game object of that name in made; null when there is none.
 Halvo::GameObject* FindMadeGameObject(const std::vector<Object*>& made, const std::string& name);
 

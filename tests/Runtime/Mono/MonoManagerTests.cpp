@@ -651,13 +651,14 @@ TEST_F(MonoManagerTest, PersistentFormRoundTrips)
     ASSERT_NE(assemblies, nullptr);
     EXPECT_EQ(assemblies->m_Type, "vector");
 
-    // The sample data's manager names the engine assembly, the editor's slot and the sample's script
-    // assembly, which the player loads from index 2 on.
+    // The sample data's manager names the engine assembly, the editor's slot and the game's assemblies,
+    // which the player loads from index 2 on: the first pass before the scripts that build on it.
     const std::vector<uint8_t> sample = WriteMonoManagerData(SampleAssemblyNames());
     data.assign(sample.data(), sample.data() + sample.size());
     ASSERT_TRUE(ReadObjectFromVector(*m_Manager, data));
     EXPECT_EQ(m_Manager->GetAssemblyNames(),
-              (std::vector<std::string>{"HalvoEngine.dll", "HalvoEditor.dll", "Assembly-CSharp.dll"}));
+              (std::vector<std::string>{"HalvoEngine.dll", "HalvoEditor.dll", "Assembly-CSharp-firstpass.dll",
+                                        "Assembly-CSharp.dll", "Assembly-HalvoScript-firstpass.dll"}));
     EXPECT_EQ(m_Manager->GetScripts().size(), 0u);
 }
 } // namespace

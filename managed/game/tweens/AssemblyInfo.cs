@@ -1,0 +1,8 @@
+using System.Reflection;
+using System.Runtime.CompilerServices;
+
+[assembly: AssemblyTitle("Assembly-CSharp-firstpass")]
+[assembly: AssemblyVersion("0.0.0.0")]
+// The game-code cases check the tweens' and sprites' inner state.
+[assembly: InternalsVisibleTo("HalvoTweenCases")]
+[assembly: InternalsVisibleTo("HalvoGameCases")]
