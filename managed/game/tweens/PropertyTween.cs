@@ -180,7 +180,7 @@ public partial class PropertyTween : MonoBehaviour
 
     void TweenStart()
     {
-        if (!Callback("onbegin"))
+        if (!Callback(OnBegin))
             return;
         if (!restarted)
         {
@@ -247,7 +247,7 @@ public partial class PropertyTween : MonoBehaviour
     {
         if (!RunApply())
             return;
-        if (!Callback("onstep"))
+        if (!Callback(OnStep))
             return;
         UpdatePercentage();
     }
@@ -272,13 +272,13 @@ public partial class PropertyTween : MonoBehaviour
         progress = progress > 0.5F ? 1F : 0F;
         if (!RunApply())
             return;
-        if (kind == "value" && !Callback("onstep"))
+        if (kind == "value" && !Callback(OnStep))
             return;
         if (loopKind == LoopKind.None)
             Dispose();
         else
             TweenLoop();
-        Callback("onend");
+        Callback(OnEnd);
     }
 
     void TweenLoop()
@@ -367,9 +367,30 @@ public partial class PropertyTween : MonoBehaviour
         return e.GetType().Name + ": " + e.Message;
     }
 
-    // Sends the message named under key; false when the entry was no name and the component goes.
-    bool Callback(string key)
+    // A callback's keys: the message name, its receiver and its parameter, spelled out once so that a
+    // step builds no strings.
+    sealed class CallbackKeys
     {
+        public readonly string key;
+        public readonly string target;
+        public readonly string args;
+
+        public CallbackKeys(string key)
+        {
+            this.key = key;
+            target = key + "target";
+            args = key + "args";
+        }
+    }
+
+    static readonly CallbackKeys OnBegin = new CallbackKeys("onbegin");
+    static readonly CallbackKeys OnStep = new CallbackKeys("onstep");
+    static readonly CallbackKeys OnEnd = new CallbackKeys("onend");
+
+    // Sends the message named under the key; false when the entry was no name and the component goes.
+    bool Callback(CallbackKeys keys)
+    {
+        string key = keys.key;
         if (args == null || !args.Contains(key) || args.Contains("childcopy"))
             return true;
         object name = args[key];
@@ -383,14 +404,14 @@ public partial class PropertyTween : MonoBehaviour
             return false;
         }
         GameObject receiver = gameObject;
-        object given = args[key + "target"];
+        object given = args[keys.target];
         if (given != null)
         {
             receiver = given as GameObject;
             if (receiver == null)
                 return true;
         }
-        receiver.SendMessage(message, args[key + "args"], SendMessageOptions.ReceiverOptional);
+        receiver.SendMessage(message, args[keys.args], SendMessageOptions.ReceiverOptional);
         return true;
     }
 
