@@ -69,33 +69,36 @@ namespace HalvoCases.Tweens
 
 namespace HalvoCases.Tweens
 {
-    // Frames for the stepped cases and what the receiver heard in them.
+    // Whole player frames at the stepper's step (1/64 s) and what the receiver heard in them.
     public static class Steps
     {
         public static void Frames(int count)
         {
-            for (int i = 0; i < count; ++i)
-                Host.Frame();
+            Check.That(Stepper.Step(count), "stepped " + count + " frames");
         }
 
-        // Frames until game time has moved on by at least the seconds.
+        // Enough frames for the seconds of game time.
         public static void Seconds(float seconds)
         {
-            float until = (float)(Time.time + (double)seconds);
-            for (int i = 0; i < 100000 && Time.time < until; ++i)
-                Host.Frame();
+            Frames((int)System.Math.Ceiling(seconds / Stepper.step - 1e-6));
         }
 
         // Frames until the receiver has heard the message count times (at most limit frames); whether it did.
         public static bool UntilHeard(string message, int count, int limit)
         {
-            for (int i = 0; i < limit; ++i)
-            {
-                if (Heard(message) >= count)
-                    return true;
-                Host.Frame();
-            }
+            for (int i = 0; i < limit && Heard(message) < count; ++i)
+                Stepper.Step(1);
             return Heard(message) >= count;
+        }
+
+        // The stepped frames' entries of that type that start with the text.
+        public static int Logged(string text, LogType type)
+        {
+            int count = 0;
+            foreach (SteppedLogEntry entry in Stepper.TakeLog())
+                if (entry.type == type && entry.text.StartsWith(text, System.StringComparison.Ordinal))
+                    ++count;
+            return count;
         }
 
         public static int Heard(string message)
