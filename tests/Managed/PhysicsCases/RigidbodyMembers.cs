@@ -47,18 +47,20 @@ namespace HalvoCases.Physics
         [Case]
         static void AddForcePassesThePlainForceMode()
         {
-            // Mass 2, no gravity, one fixed step of 0.02 s: a force of 10 gives 10 / 2 x 0.02.
+            // Mass 2, no gravity, one fixed step: a force of 10 gives a speed of 10 / 2 x dt, moved for dt
+            // (the host's fixed step, which the frame stepper sets to its own step when the host starts).
+            float dt = Time.fixedDeltaTime;
             Rigidbody body = Body("Pushed", new Vector3(4, 10, 0));
             body.useGravity = false;
             body.mass = 2.0f;
             body.AddForce(new Vector3(10, 0, 0));
             PhysicsHost.Step(1);
             Vector3 after = body.position;
-            Check.Near(4.0f + 0.1f * 0.02f, after.x, 1e-5f, "moved by the force over one step");
+            Check.Near(4.0f + 5.0f * dt * dt, after.x, 1e-5f, "moved by the force over one step");
             body.velocity = Vector3.zero;
             body.AddRelativeForce(new Vector3(0, 0, 10));
             PhysicsHost.Step(1);
-            Check.Near(0.1f * 0.02f, body.position.z, 1e-5f, "the relative force in unturned axes");
+            Check.Near(5.0f * dt * dt, body.position.z, 1e-5f, "the relative force in unturned axes");
         }
 
         [Case]

@@ -1,0 +1,381 @@
+using System;
+using System.Collections;
+using System.Globalization;
+using HalvoEngine;
+
+// Argument tables and the list of every registered tween (newest first), with the operations that count,
+// pause, resume and stop tweens through it.
+public partial class PropertyTween
+{
+    public static ArrayList tweens = new ArrayList();
+
+    const string IdAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz23456789";
+    const int IdLength = 15;
+
+    public static Hashtable MakeArgs(params object[] args)
+    {
+        if (args == null)
+        {
+            Debug.LogError(TweenTexts.MakeArgsOddLengthError);
+            return null;
+        }
+        if (args.Length % 2 != 0)
+        {
+            Debug.LogError(TweenTexts.MakeArgsOddLengthError);
+            return null;
+        }
+        Hashtable table = new Hashtable(args.Length / 2);
+        for (int i = 0; i < args.Length - 1; i += 2)
+            table.Add(args[i], args[i + 1]);
+        return table;
+    }
+
+    // Numbers become floats in the caller's table; the answer is a copy with lower-case keys (invariant
+    // rules). Keys that differ only in case collide with the table's duplicate-key error.
+    public static Hashtable NormalizeArgs(Hashtable args)
+    {
+        if (args == null)
+        {
+            Debug.LogError(TweenTexts.NormalizeArgsNullError);
+            return new Hashtable();
+        }
+        Hashtable copy = new Hashtable(args.Count);
+        foreach (DictionaryEntry entry in args)
+            copy[entry.Key] = entry.Value;
+        Hashtable result = new Hashtable(args.Count);
+        foreach (DictionaryEntry entry in copy)
+        {
+            if (entry.Value is int)
+                args[entry.Key] = (float)(int)entry.Value;
+            else if (entry.Value is double)
+                args[entry.Key] = (float)(double)entry.Value;
+        }
+        foreach (DictionaryEntry entry in args)
+            result.Add(KeyText(entry.Key).ToLowerInvariant(), entry.Value);
+        return result;
+    }
+
+    static string KeyText(object key)
+    {
+        string text = key as string;
+        if (text != null)
+            return text;
+        return Convert.ToString(key, CultureInfo.InvariantCulture);
+    }
+
+    public static void Register(GameObject target, Hashtable args)
+    {
+        if (args == null)
+        {
+            Debug.LogError(TweenTexts.RegisterNoTableError);
+            return;
+        }
+        if (target == null)
+        {
+            Debug.LogError(TweenTexts.RegisterNoObjectError);
+            return;
+        }
+        if (!args.Contains("id"))
+            args["id"] = GenerateId();
+        if (!args.Contains("target"))
+            args["target"] = target;
+        // The new component finds its table while it wakes, inside AddComponent: insert first.
+        tweens.Insert(0, args);
+        Component added = null;
+        try
+        {
+            added = target.AddComponent("PropertyTween");
+        }
+        catch (Exception e)
+        {
+            Debug.LogError(TweenTexts.RegisterAddFailedError + target.name + ": " + Describe(e));
+        }
+        if (added == null)
+            tweens.Remove(args);
+    }
+
+    public static string GenerateId()
+    {
+        char[] text = new char[IdLength];
+        for (int i = 0; i < IdLength; ++i)
+            text[i] = IdAlphabet[HalvoEngine.Random.Range(0, IdAlphabet.Length)];
+        return new string(text);
+    }
+
+    public void Dispose()
+    {
+        for (int i = 0; i < tweens.Count; ++i)
+        {
+            Hashtable table = tweens[i] as Hashtable;
+            if (table != null && table["id"] as string == id)
+            {
+                tweens.RemoveAt(i);
+                break;
+            }
+        }
+        disposed = true;
+        Destroy(this);
+    }
+
+    // The kind followed directly by the method, cut to the type's length, both lower case.
+    static bool TypeMatches(string kind, string method, string type)
+    {
+        if (type == null)
+            return false;
+        string both = (kind ?? "") + (method ?? "");
+        if (type.Length > both.Length)
+            return false;
+        return string.Equals(both.Substring(0, type.Length).ToLowerInvariant(), type.ToLowerInvariant(),
+                             StringComparison.Ordinal);
+    }
+
+    bool Matches(string type)
+    {
+        return TypeMatches(kind, method, type);
+    }
+
+    static PropertyTween[] TweensOn(GameObject target)
+    {
+        if (target == null)
+            return new PropertyTween[0];
+        return target.GetComponents<PropertyTween>();
+    }
+
+    static GameObject TargetOf(object table)
+    {
+        Hashtable args = table as Hashtable;
+        if (args == null)
+            return null;
+        GameObject target = args["target"] as GameObject;
+        return target == null ? null : target;
+    }
+
+    static GameObject[] Targets()
+    {
+        GameObject[] targets = new GameObject[tweens.Count];
+        for (int i = 0; i < targets.Length; ++i)
+            targets[i] = TargetOf(tweens[i]);
+        return targets;
+    }
+
+    // The list is emptied before the components are disposed, which then find nothing left to remove:
+    // the same end, without a search per tween.
+    public static void StopAll()
+    {
+        GameObject[] targets = Targets();
+        tweens.Clear();
+        for (int i = 0; i < targets.Length; ++i)
+            if (targets[i] != null)
+                StopAllOn(targets[i]);
+    }
+
+    public static void StopAllOn(GameObject target)
+    {
+        foreach (PropertyTween tween in TweensOn(target))
+            if (!tween.disposed)
+                tween.Dispose();
+    }
+
+    public static void StopAllOnWithChildren(GameObject target, bool children)
+    {
+        if (target == null)
+            return;
+        StopAllOn(target);
+        if (children)
+            foreach (Transform child in target.transform)
+                StopAllOnWithChildren(child.gameObject, true);
+    }
+
+    public static void Stop(GameObject target, string type)
+    {
+        foreach (PropertyTween tween in TweensOn(target))
+            if (!tween.disposed && tween.Matches(type))
+                tween.Dispose();
+    }
+
+    public static void Stop(GameObject target, string type, bool children)
+    {
+        if (target == null)
+            return;
+        Stop(target, type);
+        if (children)
+            foreach (Transform child in target.transform)
+                Stop(child.gameObject, type, true);
+    }
+
+    public static void StopByName(GameObject target, string name)
+    {
+        foreach (PropertyTween tween in TweensOn(target))
+            if (!tween.disposed && tween.tweenName != null && tween.tweenName == name)
+                tween.Dispose();
+    }
+
+    public static void StopByName(GameObject target, string name, bool children)
+    {
+        if (target == null)
+            return;
+        StopByName(target, name);
+        if (children)
+            foreach (Transform child in target.transform)
+                StopByName(child.gameObject, name, true);
+    }
+
+    public static void StopAllOfType(string type)
+    {
+        foreach (GameObject target in Targets())
+            if (target != null)
+                Stop(target, type);
+    }
+
+    public static void StopAllByName(string name)
+    {
+        foreach (GameObject target in Targets())
+            if (target != null)
+                StopByName(target, name);
+    }
+
+    void PauseTween()
+    {
+        // Only a waiting delay shrinks: a running tween keeps its delay for its loop restarts.
+        if (waitingDelay && delay > 0F)
+        {
+            delay = (float)((double)delay - ((double)Time.time - delayStart));
+            StopCoroutine("TweenDelay");
+            waitingDelay = false;
+            pausedInDelay = true;
+        }
+        paused = true;
+        enabled = false;
+    }
+
+    public static void Pause(GameObject target)
+    {
+        foreach (PropertyTween tween in TweensOn(target))
+            tween.PauseTween();
+    }
+
+    public static void Pause(GameObject target, bool children)
+    {
+        if (target == null)
+            return;
+        Pause(target);
+        if (children)
+            foreach (Transform child in target.transform)
+                Pause(child.gameObject, true);
+    }
+
+    public static void Pause(GameObject target, string type)
+    {
+        foreach (PropertyTween tween in TweensOn(target))
+            if (tween.Matches(type))
+                tween.PauseTween();
+    }
+
+    public static void Pause(GameObject target, string type, bool children)
+    {
+        if (target == null)
+            return;
+        Pause(target, type);
+        if (children)
+            foreach (Transform child in target.transform)
+                Pause(child.gameObject, type, true);
+    }
+
+    public static void PauseAll()
+    {
+        for (int i = 0; i < tweens.Count; ++i)
+        {
+            GameObject target = TargetOf(tweens[i]);
+            if (target != null)
+                Pause(target);
+        }
+    }
+
+    public static void PauseAll(string type)
+    {
+        foreach (GameObject target in Targets())
+            if (target != null)
+                Pause(target, type);
+    }
+
+    public static void Resume(GameObject target)
+    {
+        foreach (PropertyTween tween in TweensOn(target))
+            tween.enabled = true;
+    }
+
+    public static void Resume(GameObject target, bool children)
+    {
+        if (target == null)
+            return;
+        Resume(target);
+        if (children)
+            foreach (Transform child in target.transform)
+                Resume(child.gameObject, true);
+    }
+
+    public static void Resume(GameObject target, string type)
+    {
+        foreach (PropertyTween tween in TweensOn(target))
+            if (tween.Matches(type))
+                tween.enabled = true;
+    }
+
+    public static void Resume(GameObject target, string type, bool children)
+    {
+        if (target == null)
+            return;
+        Resume(target, type);
+        if (children)
+            foreach (Transform child in target.transform)
+                Resume(child.gameObject, type, true);
+    }
+
+    public static void ResumeAll()
+    {
+        for (int i = 0; i < tweens.Count; ++i)
+        {
+            GameObject target = TargetOf(tweens[i]);
+            if (target != null)
+                Resume(target);
+        }
+    }
+
+    public static void ResumeAll(string type)
+    {
+        foreach (GameObject target in Targets())
+            if (target != null)
+                Resume(target, type);
+    }
+
+    public static int Count()
+    {
+        return tweens.Count;
+    }
+
+    public static int Count(string type)
+    {
+        int count = 0;
+        for (int i = 0; i < tweens.Count; ++i)
+        {
+            Hashtable table = tweens[i] as Hashtable;
+            if (table != null && TypeMatches(table["kind"] as string, table["method"] as string, type))
+                ++count;
+        }
+        return count;
+    }
+
+    public static int Count(GameObject target)
+    {
+        return TweensOn(target).Length;
+    }
+
+    public static int Count(GameObject target, string type)
+    {
+        int count = 0;
+        foreach (PropertyTween tween in TweensOn(target))
+            if (tween.Matches(type))
+                ++count;
+        return count;
+    }
+}

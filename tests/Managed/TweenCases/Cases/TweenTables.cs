@@ -1,0 +1,121 @@
+using System;
+using System.Collections;
+using HalvoCases;
+using HalvoCases.Engine;
+using HalvoEngine;
+
+namespace HalvoCases.Tweens
+{
+    // Argument tables: MakeArgs, NormalizeArgs, tween ids and the type matching of the list's count.
+    public static class TweenTables
+    {
+        [Case]
+        static void MakeArgsPairsKeysWithValues()
+        {
+            Hashtable empty = PropertyTween.MakeArgs();
+            Check.That(empty != null && empty.Count == 0, "an empty array gives an empty table");
+            Hashtable two = PropertyTween.MakeArgs("duration", 2F, "name", "slide");
+            Check.That(two != null && two.Count == 2 && (float)two["duration"] == 2F && (string)two["name"] == "slide",
+                       "pairs become entries");
+
+            Host.StartCapture();
+            Hashtable odd = PropertyTween.MakeArgs("duration", 2F, "name");
+            string log = Host.TakeLog();
+            Host.StopCapture();
+            Check.Null(odd, "three elements give no table");
+            Check.Equal(1, Occurrences(log, TweenTexts.MakeArgsOddLengthError), "the odd length is logged once: " + log);
+
+            Check.Throws<ArgumentException>(() => PropertyTween.MakeArgs("x", 1F, "x", 2F), "a key given twice");
+        }
+
+        [Case]
+        static void NormalizeArgsLowersKeysAndMakesFloats()
+        {
+            var caller = new Hashtable { { "Duration", 2 }, { "DELAY", 0.5 }, { "name", "slide" }, { "Position", Vector3.one } };
+            Hashtable normal = PropertyTween.NormalizeArgs(caller);
+            Check.That(caller["Duration"] is float && (float)caller["Duration"] == 2F, "the caller's int 2 became the float 2");
+            Check.That(caller["DELAY"] is float && (float)caller["DELAY"] == 0.5F, "the caller's double became a float");
+            Check.Equal(4, normal.Count, "every entry");
+            Check.That(normal["duration"] is float && (float)normal["duration"] == 2F, "duration");
+            Check.That(normal["delay"] is float, "delay");
+            Check.Equal("slide", normal["name"] as string, "name");
+            Check.Equal(Vector3.one, (Vector3)normal["position"], "position");
+            Check.That(!normal.Contains("Duration"), "no upper-case key in the result");
+            Check.That(!ReferenceEquals(caller, normal), "a new table");
+            normal["kind"] = "move";
+            Check.That(!caller.Contains("kind"), "later writes go to the result only");
+
+            var twice = new Hashtable { { "Duration", 1F }, { "duration", 2F } };
+            Check.Throws<ArgumentException>(() => PropertyTween.NormalizeArgs(twice), "keys that differ only in case");
+        }
+
+        // The keys are lowered by the invariant rules: under Turkish rules "EASING" would lose its "i".
+        [Case]
+        static void KeysAndTypesIgnoreTheCulture()
+        {
+            foreach (string culture in Cultures.Tested)
+                Cultures.Under(culture, () =>
+                {
+                    Hashtable normal = PropertyTween.NormalizeArgs(new Hashtable { { "EASING", "Linear" }, { "LOOPING", "none" } });
+                    Check.That(normal.Contains("easing") && normal.Contains("looping"), culture + ": keys lowered");
+                    PropertyTween.tweens.Clear();
+                    PropertyTween.tweens.Add(new Hashtable { { "kind", "shake" }, { "method", "position" } });
+                    Check.Equal(1, PropertyTween.Count("SHAKEPOSITION"), culture + ": a type in capitals");
+                    Check.Equal(1, PropertyTween.Count("ShakeP"), culture + ": a prefix in mixed case");
+                    PropertyTween.tweens.Clear();
+                });
+        }
+
+        [Case]
+        static void CountMatchesKindAndMethodPrefixes()
+        {
+            PropertyTween.tweens.Clear();
+            PropertyTween.tweens.Add(new Hashtable { { "kind", "move" }, { "method", "goal" } });
+            PropertyTween.tweens.Add(new Hashtable { { "kind", "move" }, { "method", "offset" } });
+            PropertyTween.tweens.Add(new Hashtable { { "kind", "scale" }, { "method", "goal" } });
+            PropertyTween.tweens.Add(new Hashtable { { "kind", "sound" } });
+            var rows = new[]
+            {
+                new { type = "MOVE", count = 2 },
+                new { type = "movegoal", count = 1 },
+                new { type = "moveg", count = 1 },
+                new { type = "movegoalx", count = 0 },
+                new { type = "m", count = 2 },
+                new { type = "", count = 4 },
+                new { type = "sound", count = 1 },
+                new { type = "soundx", count = 0 },
+                new { type = "goal", count = 0 },
+            };
+            foreach (var row in rows)
+                Check.Equal(row.count, PropertyTween.Count(row.type), "Count(" + Check.Show(row.type) + ")");
+            Check.Equal(0, PropertyTween.Count((string)null), "no type");
+            Check.Equal(4, PropertyTween.Count(), "every table");
+            PropertyTween.tweens.Clear();
+        }
+
+        [Case]
+        static void IdsAreFifteenCharactersOfOneAlphabet()
+        {
+            string first = PropertyTween.GenerateId();
+            string second = PropertyTween.GenerateId();
+            Check.Equal(15, first.Length, "the id's length");
+            Check.NotEqual(first, second, "two ids");
+            var seen = new System.Collections.Generic.HashSet<char>();
+            for (int i = 0; i < 400; ++i)
+                foreach (char c in PropertyTween.GenerateId())
+                    seen.Add(c);
+            Check.That(seen.Count <= 60 && seen.Count > 50, "drawn from 60 characters: " + seen.Count);
+            foreach (char c in seen)
+                Check.That(c > ' ' && c < 127, "printable: " + (int)c);
+        }
+
+        internal static int Occurrences(string text, string part)
+        {
+            int count = 0;
+            for (int at = text.IndexOf(part, StringComparison.Ordinal); at >= 0;
+                 at = text.IndexOf(part, at + part.Length, StringComparison.Ordinal))
+                ++count;
+            return count;
+        }
+    }
+}
