@@ -21,11 +21,20 @@ const int kGUIHideFlags = 13;
 // Eye-linear: the texture coordinates are the GUI pixel position, which the matrix maps.
 const int kEyeLinearTexGen = 3;
 
+struct MaterialSlot
+{
+    InstanceID id = 0;
+    // Trusted only while the id still finds this very object.
+    Halvo::Material* material = nullptr;
+};
+
 InstanceID gClipTexture = 0;
-InstanceID gBlitMaterial = 0;
-InstanceID gBlendMaterial = 0;
-InstanceID gTextMaterial = 0;
+MaterialSlot gBlitMaterial;
+MaterialSlot gBlendMaterial;
+MaterialSlot gTextMaterial;
 Rectf gActiveClipRect(0.0f, 0.0f, 1.0f, 1.0f);
+// gActiveClipRect's matrix, kept so a repeated rect is only copied to the device.
+Matrix4x4f gActiveClipMatrix = MakeGUIClipTextureMatrix(gActiveClipRect);
 
 template <class T> T* Alive(InstanceID id)
 {
@@ -72,14 +81,15 @@ Texture2D* MakeClipTexture()
     return texture;
 }
 
-Halvo::Material* GetOrMakeMaterial(InstanceID& slot, const char* shaderName)
+Halvo::Material* GetOrMakeMaterial(MaterialSlot& slot, const char* shaderName)
 {
-    if (Halvo::Material* live = Alive<Halvo::Material>(slot))
-        return live;
+    if (slot.material != nullptr && Object::FindLoadedObjectByID(slot.id) == slot.material)
+        return slot.material;
     Shader* shader =
         static_cast<Shader*>(ResourceManager::GetResource(GetResourceManager(), CLASS_Shader, shaderName));
     Halvo::Material* material = Halvo::Material::CreateMaterial(shader, kGUIHideFlags);
-    slot = material != nullptr ? material->GetInstanceID() : 0;
+    slot.material = material;
+    slot.id = material != nullptr ? material->GetInstanceID() : 0;
     InitializeGUIClipTexture();
     return material;
 }
@@ -149,9 +159,24 @@ Matrix4x4f MakeGUIClipTextureMatrix(const Rectf& r)
 
 void SetGUIClipRect(const Rectf& r)
 {
-    gActiveClipRect = r;
-    if (GfxDevice* device = GetGraphicsDevice())
-        device->GetBuiltinParamValues().SetMatrixParam(kShaderMatGUIClip, MakeGUIClipTextureMatrix(r));
+    // Every drawing operation sets the clip, mostly to the rect already active.
+    if (r.x != gActiveClipRect.x || r.y != gActiveClipRect.y || r.width != gActiveClipRect.width ||
+        r.height != gActiveClipRect.height)
+    {
+        gActiveClipRect = r;
+        gActiveClipMatrix = MakeGUIClipTextureMatrix(r);
+    }
+    GfxDevice* device = GetGraphicsDevice();
+    if (device == nullptr)
+        return;
+    // Writing the device's matrix costs more than looking at the entries that can differ.
+    const Matrix4x4f& current = device->GetBuiltinParamValues().GetMatrixParam(kShaderMatGUIClip);
+    const Matrix4x4f& m = gActiveClipMatrix;
+    if (current.m_Data[0] != m.m_Data[0] || current.m_Data[5] != m.m_Data[5] ||
+        current.m_Data[12] != m.m_Data[12] || current.m_Data[13] != m.m_Data[13] ||
+        current.m_Data[10] != m.m_Data[10] || current.m_Data[14] != m.m_Data[14] ||
+        current.m_Data[15] != m.m_Data[15])
+        device->GetBuiltinParamValues().SetMatrixParam(kShaderMatGUIClip, m);
 }
 
 const Rectf& GetGUIClipRect()

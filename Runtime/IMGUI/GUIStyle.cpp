@@ -89,10 +89,11 @@ Font* GUIStyle::GetBuiltinFont()
 
 Font* GUIStyle::GetCurrentFont() const
 {
-    if (IsLoadedOrLoadable(m_Font))
+    // A reference that is set, live or loadable, resolves in one look-up.
+    if (m_Font != 0)
         if (Font* font = PPtr<Font>(m_Font).Get())
             return font;
-    if (IsLoadedOrLoadable(gDefaultFont))
+    if (gDefaultFont != 0)
         if (Font* font = PPtr<Font>(gDefaultFont).Get())
             return font;
     return GetBuiltinFont();
@@ -270,7 +271,7 @@ bool HasBackground(const GUIStyleState& state)
 
 Texture* BackgroundOf(const GUIStyleState& state)
 {
-    return HasBackground(state) ? PPtr<Texture>(state.m_Background).Get() : nullptr;
+    return state.m_Background != 0 ? PPtr<Texture>(state.m_Background).Get() : nullptr;
 }
 
 bool Contains(const Rectf& rect, const Vector2f& point)
@@ -514,11 +515,14 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContent&
                            const GUIStyleState& styleState) const
 {
     TextMeshGenerator2* generator = nullptr;
+    Font* font = nullptr;
     float tw = 0.0f;
     float th = 0.0f;
     if (m_ImagePosition != kImageOnly && !content.m_Text.IsEmpty())
     {
-        generator = GetGenerator(rect, content);
+        font = GetCurrentFont();
+        generator = GetGeneratorForContent(GetContentRect(rect), content, font, m_Alignment, m_WordWrap,
+                                           m_RichText, m_FontSize, m_FontStyle, m_ImagePosition);
         if (generator != nullptr)
         {
             tw = generator->GetTextRect().width;
@@ -560,16 +564,16 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContent&
     else
         SetGUIClipRect(visible);
     if (placement.textRect.width != 0.0f && generator != nullptr)
-        DrawText(placement.textRect, *generator, textColor);
+        DrawText(placement.textRect, *generator, textColor, font);
     if (placement.imageRect.width != 0.0f)
         DrawStyleTexture(placement.imageRect, image, 0, 0, 0, 0, imageColor);
     if (clipped)
         SetGUIClipRect(visible);
 }
 
-void GUIStyle::DrawText(const Rectf& rect, TextMeshGenerator2& generator, const ColorRGBAf& color) const
+void GUIStyle::DrawText(const Rectf& rect, TextMeshGenerator2& generator, const ColorRGBAf& color,
+                        Font* font) const
 {
-    Font* font = GetCurrentFont();
     Halvo::Material* material = GetGUITextMaterial();
     GfxDevice* device = GetGraphicsDevice();
     if (material != nullptr && device != nullptr)

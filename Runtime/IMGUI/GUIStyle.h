@@ -145,7 +145,9 @@ private:
     void DrawBackground(GUIState& state, const Rectf& rect, const GUIStyleState& styleState) const;
     void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content,
                      const GUIStyleState& styleState) const;
-    void DrawText(const Rectf& rect, TextMeshGenerator2& generator, const ColorRGBAf& color) const;
+    // font: the style's current font, resolved once by the caller.
+    void DrawText(const Rectf& rect, TextMeshGenerator2& generator, const ColorRGBAf& color,
+                  Font* font) const;
     void DrawCursorAndSelection(GUIState& state, const Rectf& rect, const GUIContent& content,
                                 int cursorIndex, int selectIndex, const ColorRGBAf& cursorColor,
                                 const ColorRGBAf& selectionColor) const;
