@@ -708,8 +708,14 @@ void GUIStyle::SetMouseTooltip(GUIState& state, const UTF16String& tooltip, cons
 
 void GUIStyle::SetDefaultFont(int32_t fontInstanceID)
 {
-    // 0 stands for the built-in "Arial.ttf", loaded by the text path when it first draws.
-    gDefaultFont = fontInstanceID;
+    if (fontInstanceID != 0)
+    {
+        gDefaultFont = fontInstanceID;
+        return;
+    }
+    // None: the built-in "Arial.ttf", or 0 (the font chain then asks for it again) when there is none.
+    Font* builtin = GetBuiltinResource<Font>("Arial.ttf");
+    gDefaultFont = builtin != nullptr ? builtin->GetInstanceID() : 0;
 }
 
 int32_t GUIStyle::GetDefaultFont()

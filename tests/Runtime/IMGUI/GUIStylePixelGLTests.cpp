@@ -20,6 +20,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/ScriptGUIState.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Misc/TextAsset.h"
@@ -28,6 +29,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "tests/Runtime/Camera/CameraTestFixture.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
+#include "tests/Runtime/IMGUI/FontFaceFiles.h"
 
 #if HALVO_SANITIZED
 // Mesa's driver modules carry dynamic TLS whose records the leak checker's tracer can misread at exit once
@@ -67,6 +69,7 @@ protected:
                          {CLASS_Shader, &RegisterClass_Shader},
                          {CLASS_Material, &RegisterClass_Material},
                          {CLASS_Texture2D, &RegisterClass_Texture2D},
+                         {CLASS_Font, &RegisterClass_Font},
                          {CLASS_GUIElement, &RegisterClass_GUIElement},
                          {CLASS_GUITexture, &RegisterClass_GUITexture, &GUITexture::InitializeClass, nullptr,
                           &GUITexture::CleanupClass}})
@@ -83,6 +86,12 @@ protected:
         InstallShaderBuilder();
         GUITexture::InitializeClass();
         InitializeBuiltinTextures();
+        static bool fontEngine = false;
+        if (!fontEngine)
+        {
+            fontEngine = true;
+            InitializeFontEngine();
+        }
         ResetGUIState();
 
         // The GUI shaders found by their resource names, as the player finds them (rows sorted by name).
@@ -243,5 +252,52 @@ TEST_F(GUIStylePixelGLTest, ABorderedBackgroundKeepsItsFrameWhenStretched)
         EXPECT_TRUE(Near(pixel, p.expected))
             << p.x << "," << p.y << ": " << Describe(pixel) << " expected " << Describe(p.expected);
     }
+}
+// Text through the text material in the style's text colour: it shows inside its rect and the clip, and
+// the clip texture takes away the part of the text beyond the clip's right edge.
+TEST_F(GUIStylePixelGLTest, LabelTextShowsInItsColourOnlyInsideTheClip)
+{
+    Font* font = Make<Font>(CLASS_Font);
+    m_Assets.push_back(font);
+    font->SetConvertCase(Font::kDynamicFont);
+    font->SetFontSize(32);
+    font->SetFontNamesNoRebuild({"DejaVu Sans"});
+    font->SetFontData(ReadFace("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    font->SetLineSpacing(38.0f);
+    font->SetAscent(30.0f);
+    Texture2D* fontTexture = Make<Texture2D>(CLASS_Texture2D);
+    m_Assets.push_back(fontTexture);
+    font->SetTexture(fontTexture);
+    font->PostLoad(1);
+    ASSERT_TRUE(font->RebuildTexture());
+
+    GUIStyle style;
+    style.m_Font = font->GetInstanceID();
+    style.m_Normal.m_TextColor = ColorRGBAf(1, 0, 1, 1);
+    GUIContent content;
+    content.m_Text = UTF16String("HHHHHHHH");
+    ClearTarget();
+    // The clip's right edge (x 100) cuts the text, which starts at x 20.
+    const Rectf clip(0, 0, 100, kTarget);
+    const Rectf label(20, 40, 230, 50);
+    Repaint(&clip, [&](GUIState& gui) { style.Draw(gui, label, content, false, false, false, false); });
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < kTarget; ++y)
+        for (int x = 0; x < kTarget; ++x)
+        {
+            const Pixel p = At(x, y);
+            // Glyph pixels blend magenta over black: red and blue alike, no green.
+            if (p.r < 64 || p.g > 8 || std::abs(p.r - p.b) > 2)
+                continue;
+            const bool inRect = x >= 20 && x < 250 && y >= 40 && y < 90;
+            if (inRect && x < 100)
+                ++inside;
+            else
+                ++outside;
+        }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(0, outside);
+    TextMeshGenerator2::Flush();
 }
 } // namespace
