@@ -368,16 +368,18 @@ void GUIStyle::DrawControl(GUIState& state, const Rectf& rect, const GUIContent&
     const bool enabled = state.m_Enabled != 0;
     const bool mouseInside = Contains(rect, mouse);
     const bool overVisible = mouseInside && state.m_Clip.IsMouseInside();
-    const bool isHover = overVisible && (hot == controlID || hot == 0);
+    // Id 0 is no control: it is never the hot or the keyboard control, though both read 0 when there is none.
+    const bool ownsHot = controlID != 0 && hot == controlID;
+    const bool isHover = overVisible && (ownsHot || hot == 0);
     if (overVisible)
         state.m_MouseUsed = 1;
-    const bool isActive = mouseInside && enabled && hot == controlID;
+    const bool isActive = mouseInside && enabled && ownsHot;
     const bool hasKeyboardFocus =
-        state.m_KeyboardControl == controlID && enabled && state.m_ShowKeyboardFocus != 0;
+        controlID != 0 && state.m_KeyboardControl == controlID && enabled && state.m_ShowKeyboardFocus != 0;
     Draw(state, rect, content, isHover, isActive, on, hasKeyboardFocus);
     if (content.m_Tooltip.IsEmpty())
         return;
-    if (hot == controlID || overVisible)
+    if (ownsHot || overVisible)
         state.SetMouseTooltip(content.m_Tooltip.ToU16String());
     if (hasKeyboardFocus)
         state.SetKeyboardTooltip(content.m_Tooltip.ToU16String());

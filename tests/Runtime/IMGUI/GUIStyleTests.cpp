@@ -527,6 +527,25 @@ TEST_F(GUIStyleTest, DrawControlHoversMarksTheMouseAndSetsTooltips)
         EXPECT_EQ(c.shown, m_Backend.quads[0].texture) << c.mouse.x << ", hot " << c.hot;
     }
 
+    // Id 0 is no control: with no hot and no keyboard control it is hovered, never pressed or focused.
+    Texture2D* focused = MakeTexture();
+    m_Style.m_Focused.m_Background = focused->GetInstanceID();
+    for (const Vector2f& mouse : {Vector2f(20, 15), Vector2f(5, 5)})
+    {
+        m_Backend.Clear();
+        OnGUI(
+            kGUIRepaint,
+            [&](GUIState& gui)
+            {
+                m_Style.DrawControl(gui, rect, content, 0, false);
+                EXPECT_FALSE(gui.m_KeyboardTooltip.has_value());
+            },
+            mouse);
+        ASSERT_FALSE(m_Backend.quads.empty());
+        EXPECT_EQ(mouse.x == 20 ? hover : normal, m_Backend.quads[0].texture) << mouse.x;
+    }
+    m_Style.m_Focused.m_Background = 0;
+
     // Keyboard focus shows (focus as hover here) and gives the keyboard tooltip.
     m_Backend.Clear();
     OnGUI(kGUIRepaint,
