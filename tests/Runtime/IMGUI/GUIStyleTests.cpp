@@ -393,6 +393,27 @@ TEST_F(GUIStyleTest, ASelectionOverLinesAndACompositionUnderline)
     EXPECT_TRUE(RectIs(bars[2].rect, p2.x, p2.y, 1, kLineHeight));
 }
 
+// A script's negative font size gives a negative line height (the layout itself drops the size on this
+// font): the underline must still end rather than step back up the lines for ever.
+TEST_F(GUIStyleTest, ACompositionUnderlineEndsWithANegativeLineHeight)
+{
+    m_Style.m_WordWrap = true;
+    m_Style.m_FontSize = -16;
+    const GUIContent content = Content(UTF16String("xxxx xxxx"));
+    const Rectf rect(0, 0, 50, 100);
+    EXPECT_LT(m_Style.GetLineHeight(), 0.0f);
+    ASSERT_GT(m_Style.GetCursorPixelPosition(rect, content, 7).y,
+              m_Style.GetCursorPixelPosition(rect, content, 2).y);
+    OnGUI(kGUIRepaint,
+          [&](GUIState& gui)
+          {
+              m_Style.DrawWithTextSelection(gui, rect, content, false, false, false, true, true, 2, 7,
+                                            ColorRGBAf(1, 0, 0, 1), ColorRGBAf(0, 0, 1, 1));
+          });
+    // The last line's piece and the cursor.
+    EXPECT_EQ(2u, m_Backend.Of(GetWhiteTexture()).size());
+}
+
 TEST_F(GUIStyleTest, DisabledDrawsAtHalfAlphaWithoutCursorOrSelection)
 {
     Texture2D* background = MakeTexture();
