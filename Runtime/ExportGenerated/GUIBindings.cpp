@@ -13,6 +13,7 @@
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/ExportGenerated/GUIContentConversion.h"
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -208,17 +209,18 @@ void GUI_FocusControl(MonoString* name)
 }
 void GUI_INTERNAL_CALL_DoLabel(const Rectf* position, MonoObject* content, void* style)
 {
-    GetGUIState().DoLabel(*position, ManagedGUIContentToTemp(content), StyleArg(style));
+    GUIControls::DoLabel(GetGUIState(), *position, ManagedGUIContentToTemp(content), StyleArg(style));
 }
 ScriptingBool GUI_INTERNAL_CALL_DoButton(const Rectf* position, MonoObject* content, void* style)
 {
-    return BoolToScriptingBool(GetGUIState().DoButton(*position, ManagedGUIContentToTemp(content), StyleArg(style)));
+    return BoolToScriptingBool(
+        GUIControls::DoButton(GetGUIState(), *position, ManagedGUIContentToTemp(content), StyleArg(style)));
 }
 ScriptingBool GUI_INTERNAL_CALL_DoToggle(const Rectf* position, int id, ScriptingBool value, MonoObject* content,
                                          void* style)
 {
-    return BoolToScriptingBool(
-        GetGUIState().DoToggle(*position, id, value != 0, ManagedGUIContentToTemp(content), StyleArg(style)));
+    return BoolToScriptingBool(GUIControls::DoToggle(GetGUIState(), *position, id, value != 0,
+                                                     ManagedGUIContentToTemp(content), StyleArg(style)));
 }
 ScriptingObjectWrapper* GUI_get_blitMaterial()
 {

@@ -300,7 +300,7 @@ void GUIStyle_INTERNAL_CALL_Internal_Draw2(void* target, const Rectf* position, 
                                            ScriptingBool on)
 {
     if (const GUIStyle* style = StyleArg(target))
-        style->DrawWithControlID(GetGUIState(), *position, ManagedGUIContentToTemp(content), controlID, on != 0);
+        style->DrawControl(GetGUIState(), *position, ManagedGUIContentToTemp(content), controlID, on != 0);
 }
 void GUIStyle_INTERNAL_CALL_Internal_DrawCursor(void* target, const Rectf* position, MonoObject* content, int index,
                                                 const ColorRGBAf* cursorColor)

@@ -47,3 +47,16 @@ void DrawGUITextureFullRect(const Rectf& screenRect, Texture* texture, ColorRGBA
     if (gBackend != nullptr)
         gBackend->DrawTexture(screenRect, *texture, color, material);
 }
+
+void DrawGUITextureWithBorders(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder,
+                               int topBorder, int bottomBorder, ColorRGBA32 color, Halvo::Material* material)
+{
+    if (texture == nullptr)
+    {
+        LogMessage("DrawGUITexture: texture is null", 0, __FILE__, __LINE__, kLogModeError);
+        return;
+    }
+    if (gBackend != nullptr)
+        gBackend->DrawTextureWithBorders(screenRect, *texture, leftBorder, rightBorder, topBorder,
+                                         bottomBorder, color, material);
+}

@@ -26,6 +26,17 @@ public:
     // The whole texture over the rectangle (x, y, width, height in pixels), tinted by the colour.
     virtual void DrawTexture(const Rectf& screenRect, Texture& texture, ColorRGBA32 color,
                              Halvo::Material* material) = 0;
+    // The same with the four borders (pixels) kept unstretched; a backend that cannot slice stretches.
+    virtual void DrawTextureWithBorders(const Rectf& screenRect, Texture& texture, int leftBorder,
+                                        int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color,
+                                        Halvo::Material* material)
+    {
+        (void)leftBorder;
+        (void)rightBorder;
+        (void)topBorder;
+        (void)bottomBorder;
+        DrawTexture(screenRect, texture, color, material);
+    }
 };
 
 // Null uninstalls.
@@ -51,3 +62,6 @@ void LoadPixelMatrix();
 // A null texture logs "DrawGUITexture: texture is null" and draws nothing.
 void DrawGUITextureFullRect(const Rectf& screenRect, Texture* texture, ColorRGBA32 color,
                             Halvo::Material* material);
+// The whole texture over the rectangle with the borders unstretched (the GUI styles' backgrounds).
+void DrawGUITextureWithBorders(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder,
+                               int topBorder, int bottomBorder, ColorRGBA32 color, Halvo::Material* material);

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/IMGUI/GUIClipTexture.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "core-math/Quaternion.h"
@@ -21,8 +22,6 @@ enum
     kIgnoreEvent = 11,
     kUsedEvent = 12,
 };
-
-Rectf gClipTextureRect;
 
 void ClipError(const char* message)
 {
@@ -49,7 +48,7 @@ bool Inside(const Rectf& rect, const Vector2f& point)
 
 const Rectf& GetGUIClipTextureRect()
 {
-    return gClipTextureRect;
+    return GetGUIClipRect();
 }
 
 GUIClipState::GUIClipState()
@@ -244,5 +243,5 @@ void GUIClipState::LoadRepaintProjection(const GUIClip& top) const
     // The OpenGL ES devices need no half-pixel adjustment.
     device->SetProjectionMatrix(ortho * q);
     device->SetViewMatrix(Matrix4x4f::identity());
-    gClipTextureRect = m_VisibleRect;
+    SetGUIClipRect(m_VisibleRect);
 }

@@ -13,13 +13,6 @@
 namespace
 {
 GUIState* gGUIState = nullptr;
-bool Contains(const Rectf& rect, const Vector2f& point)
-{
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
-           point.y < rect.y + rect.height;
-}
-
-const int kButtonHint = 2001146706;
 } // namespace
 
 // Windows
@@ -183,81 +176,6 @@ int GUIState::GetEventTypeForControl(const InputEvent& event, int controlID) con
     return type;
 }
 
-void GUIState::DoLabel(const Rectf& rect, const GUIContent& content, const GUIStyle* style)
-{
-    InputEvent& event = GetEvent();
-    if (event.type != kGUIRepaint)
-        return;
-    if (style != nullptr)
-        style->Draw(*this, rect, content, false, false, false, false);
-    if (!content.m_Tooltip.IsEmpty() && Contains(rect, event.mousePosition) &&
-        Contains(m_Clip.GetVisibleRect(), event.mousePosition))
-        m_MouseTooltip = content.m_Tooltip.ToU16String();
-}
-
-bool GUIState::DoButton(const Rectf& rect, const GUIContent& content, const GUIStyle* style)
-{
-    const int id = GetControlID(kButtonHint, 1, &rect);
-    InputEvent& event = GetEvent();
-    switch (GetEventTypeForControl(event, id))
-    {
-    case kGUIMouseDown:
-        if (Contains(rect, event.mousePosition))
-        {
-            m_EternalGUIState->m_HotControl = id;
-            event.type = kGUIUsed;
-        }
-        return false;
-    case kGUIMouseUp:
-        if (m_EternalGUIState->m_HotControl != id)
-            return false;
-        m_EternalGUIState->m_HotControl = 0;
-        event.type = kGUIUsed;
-        return Contains(rect, event.mousePosition);
-    case kGUIRepaint:
-        if (style != nullptr)
-            style->DrawWithControlID(*this, rect, content, id, false);
-        return false;
-    default:
-        return false;
-    }
-}
-
-bool GUIState::DoToggle(const Rectf& rect, int controlID, bool value, const GUIContent& content,
-                        const GUIStyle* style)
-{
-    InputEvent& event = GetEvent();
-    switch (GetEventTypeForControl(event, controlID))
-    {
-    case kGUIMouseDown:
-        if (Contains(rect, event.mousePosition))
-        {
-            m_EternalGUIState->m_HotControl = controlID;
-            event.type = kGUIUsed;
-        }
-        break;
-    case kGUIMouseUp:
-        if (m_EternalGUIState->m_HotControl == controlID)
-        {
-            m_EternalGUIState->m_HotControl = 0;
-            event.type = kGUIUsed;
-            if (Contains(rect, event.mousePosition))
-            {
-                value = !value;
-                m_Changed = 1;
-            }
-        }
-        break;
-    case kGUIRepaint:
-        if (style != nullptr)
-            style->DrawWithControlID(*this, rect, content, controlID, value);
-        break;
-    default:
-        break;
-    }
-    return value;
-}
-
 void GUIState::BeginWindows(bool)
 {
     m_CurrentWindow = -1;
@@ -360,53 +278,4 @@ void DestroyGUIState()
 void ResetGUIState()
 {
     DestroyGUIState();
-}
-
-// Built-in assets
-
-namespace
-{
-InstanceID gBlitMaterial = 0;
-InstanceID gBlendMaterial = 0;
-bool gClipTextureInitialized = false;
-
-Halvo::Material* GetOrMakeMaterial(InstanceID& slot, const char* shaderName)
-{
-    if (slot != 0)
-    {
-        if (Halvo::Material* live = dynamic_cast<Halvo::Material*>(Object::FindLoadedObjectByID(slot)))
-            return live;
-    }
-    Halvo::Material* material = static_cast<Halvo::Material*>(
-        Object::CreateByClassID(CLASS_Material, 0, kMemDefault, CreateAndRegister));
-    if (material == nullptr)
-        return nullptr;
-    // Made by the engine, never saved with a scene.
-    material->SetHideFlags(4);
-    material->SetShader(
-        static_cast<Shader*>(ResourceManager::GetResource(GetResourceManager(), CLASS_Shader, shaderName)));
-    slot = material->GetInstanceID();
-    return material;
-}
-} // namespace
-
-Halvo::Material* GetGUIBlitMaterial()
-{
-    return GetOrMakeMaterial(gBlitMaterial, "Internal-GUITextureBlit.shader");
-}
-
-Halvo::Material* GetGUIBlendMaterial()
-{
-    return GetOrMakeMaterial(gBlendMaterial, "Internal-GUITextureClip.shader");
-}
-
-void InitializeGUIClipTexture()
-{
-    // The texture itself comes with the GUI's drawing; what callers rely on is that it is made once.
-    gClipTextureInitialized = true;
-}
-
-bool IsGUIClipTextureInitialized()
-{
-    return gClipTextureInitialized;
 }

@@ -117,10 +117,6 @@ struct GUIState
     int GetEventType(const InputEvent& event) const;
     int GetEventTypeForControl(const InputEvent& event, int controlID) const;
 
-    void DoLabel(const Rectf& rect, const GUIContent& content, const GUIStyle* style);
-    bool DoButton(const Rectf& rect, const GUIContent& content, const GUIStyle* style);
-    bool DoToggle(const Rectf& rect, int controlID, bool value, const GUIContent& content, const GUIStyle* style);
-
     void BeginWindows(bool setupClipping);
     void EndWindows();
     Rectf DoWindow(int id, const Rectf& rect, MonoObject* function, const GUIContent& title, MonoObject* style,
@@ -149,7 +145,7 @@ void ResetGUIState();
 // Makes the managed master event current (installed by the scripting host; null does nothing).
 void SetGUIMasterEventFunction(void (*makeMasterEventCurrent)());
 
-// Built-in GUI assets, made on first use.
+// Built-in GUI assets, made on first use (GUIClipTexture.cpp).
 namespace Halvo
 {
 class Material;

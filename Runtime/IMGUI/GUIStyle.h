@@ -1,8 +1,8 @@
 #pragma once
-// The native record of a GUI style, its eight states and its four offsets. The managed GUIStyle and
-// RectOffset wrappers hold a pointer to one of these in their first field; script data stores a style
-// through these fields. Text is measured through the text generator cache; drawing records nothing until
-// the style drawing lands. Main thread only.
+// The native record of a GUI style, its eight states and its four offsets, with the measuring and drawing
+// of a content (text and image) in it. The managed GUIStyle and RectOffset wrappers hold a pointer to one
+// of these in their first field; script data stores a style through these fields. Text is laid out by the
+// text generator cache; drawing happens in repaints, clipped through the GUI clip texture. Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +16,7 @@ class Font;
 struct GUIContent;
 struct GUIState;
 class TextMeshGenerator2;
+struct UTF16String;
 
 struct RectOffset
 {
@@ -87,6 +88,9 @@ struct GUIStyle
     // State index 0..7 (normal, hover, active, focused, then the four "on" states) and offset index 0..3
     // (border, margin, padding, overflow); null outside them.
     GUIStyleState* GetStyleState(int index);
+    // The state a control shows in this situation: a state without a background never shows.
+    const GUIStyleState& GetStyleState(const GUIState& state, bool isHover, bool isActive, bool on,
+                                       bool hasKeyboardFocus) const;
     RectOffset* GetRectOffset(int index);
 
     // The style's font when set, else the default GUI font, else the built-in "Arial.ttf"; null (logged)
@@ -104,10 +108,14 @@ struct GUIStyle
     int GetCursorStringIndex(const Rectf& rect, const GUIContent& content, const Vector2f& position) const;
     Vector2f GetCursorPixelPosition(const Rectf& rect, const GUIContent& content, int index) const;
 
-    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive, bool on,
-              bool hasKeyboardFocus) const;
-    void DrawWithControlID(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID,
-                           bool on) const;
+    // Background, then content, in the rect rounded to whole pixels; nothing when wholly above or below
+    // the visible clip.
+    void Draw(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover, bool isActive,
+              bool on, bool hasKeyboardFocus) const;
+    // Draw with the hover, active and focus of the control with that id; marks the mouse used and sets the
+    // tooltips.
+    void DrawControl(GUIState& state, const Rectf& rect, const GUIContent& content, int controlID,
+                     bool on) const;
     void DrawCursor(GUIState& state, const Rectf& rect, const GUIContent& content, int index,
                     const ColorRGBAf& cursorColor) const;
     void DrawWithTextSelection(GUIState& state, const Rectf& rect, const GUIContent& content, bool isHover,
@@ -118,4 +126,49 @@ struct GUIStyle
     // The GUI's default font by instance id; 0 asks for the built-in "Arial.ttf".
     static void SetDefaultFont(int32_t fontInstanceID);
     static int32_t GetDefaultFont();
+
+    static void SetMouseTooltip(GUIState& state, const UTF16String& tooltip, const Rectf& rect);
+
+    // Where image and text go inside the content rect and how large the content is.
+    struct ContentPlacement
+    {
+        Rectf imageRect;
+        Rectf textRect;
+        Vector2f contentSize;
+    };
+    static ContentPlacement CalcImageAndTextRects(const Rectf& contentRect, float imageWidth,
+                                                  float imageHeight, float textWidth, float textHeight,
+                                                  int imagePosition, int alignment,
+                                                  const Vector2f& contentOffset);
+
+private:
+    void DrawBackground(GUIState& state, const Rectf& rect, const GUIStyleState& styleState) const;
+    void DrawContent(GUIState& state, const Rectf& rect, const GUIContent& content,
+                     const GUIStyleState& styleState) const;
+    // font: the style's current font, resolved once by the caller.
+    void DrawText(const Rectf& rect, TextMeshGenerator2& generator, const ColorRGBAf& color,
+                  Font* font) const;
+    void DrawCursorAndSelection(GUIState& state, const Rectf& rect, const GUIContent& content,
+                                int cursorIndex, int selectIndex, const ColorRGBAf& cursorColor,
+                                const ColorRGBAf& selectionColor) const;
+    void DrawCompositionUnderline(GUIState& state, const Rectf& rect, const GUIContent& content, int first,
+                                  int last, const GUIStyleState& styleState) const;
+    // The content rect for cursor and selection drawing, with the clip set for it.
+    Rectf BeginTextExtras(GUIState& state, const Rectf& rect) const;
 };
+
+// The cached generator of a content's text laid out in contentRect with these settings; null for an
+// image-only wrapped style. Valid within the current frame.
+TextMeshGenerator2* GetGeneratorForContent(const Rectf& contentRect, const GUIContent& content, Font* font,
+                                           int alignment, bool wordWrap, bool richText, int fontSize,
+                                           int fontStyle, int imagePosition);
+
+// Sees every text a style draws, after it was drawn (tools and tests); null uninstalls.
+class GUIStyleTextObserver
+{
+public:
+    virtual ~GUIStyleTextObserver() {}
+    virtual void OnDrawText(const Rectf& rect, const TextMeshGenerator2& generator,
+                            const ColorRGBAf& color) = 0;
+};
+void SetGUIStyleTextObserver(GUIStyleTextObserver* observer);

@@ -453,6 +453,83 @@ SubShader {
 }
 )glaze";
 
+// The immediate-mode GUI's materials clip by texture: the clip texture is bound globally with eye-linear
+// texgen through the GUI clip matrix, so its alpha is 0 wherever a pixel lies outside the active clip rect.
+// Style backgrounds and images: texture times vertex colour, blended.
+const char* const kGUITextureClip = R"glaze(Shader "Hidden/Internal-GUITextureClip" {
+Properties { _MainTex ("Texture", Any) = "white" {} }
+SubShader {
+    Tags { "ForceSupported" = "True" "RenderType" = "Overlay" }
+    Lighting Off
+    Blend SrcAlpha OneMinusSrcAlpha
+    Cull Off
+    ZWrite Off
+    Fog { Mode Off }
+    ZTest Always
+    BindChannels {
+        Bind "vertex", vertex
+        Bind "color", color
+        Bind "TexCoord", texcoord
+    }
+    Pass {
+        SetTexture [_MainTex] { combine primary * texture, primary * texture }
+        SetTexture [_GUIClipTexture] { combine previous, previous * texture }
+    }
+}
+}
+)glaze";
+
+// Style text: the font's alpha in the text colour (times the mesh's markup colour), blended.
+const char* const kGUITextureClipText = R"glaze(Shader "Hidden/Internal-GUITextureClipText" {
+Properties {
+    _MainTex ("Font Texture", 2D) = "white" {}
+    _Color ("Text Color", Color) = (1,1,1,1)
+}
+SubShader {
+    Tags { "ForceSupported" = "True" "RenderType" = "Overlay" }
+    Lighting Off
+    Blend SrcAlpha OneMinusSrcAlpha
+    Cull Off
+    ZWrite Off
+    Fog { Mode Off }
+    ZTest Always
+    BindChannels {
+        Bind "vertex", vertex
+        Bind "color", color
+        Bind "TexCoord", texcoord
+    }
+    Pass {
+        SetTexture [_MainTex] { constantColor [_Color] combine constant * primary, texture * constant }
+        SetTexture [_GUIClipTexture] { combine previous, previous * texture }
+    }
+}
+}
+)glaze";
+
+// Unblended copies: texture times vertex colour replace what is below; the clip alpha decides by test.
+const char* const kGUITextureBlit = R"glaze(Shader "Hidden/Internal-GUITextureBlit" {
+Properties { _MainTex ("Texture", Any) = "white" {} }
+SubShader {
+    Tags { "ForceSupported" = "True" "RenderType" = "Overlay" }
+    Lighting Off
+    Cull Off
+    ZWrite Off
+    Fog { Mode Off }
+    ZTest Always
+    AlphaTest Greater 0.5
+    BindChannels {
+        Bind "vertex", vertex
+        Bind "color", color
+        Bind "TexCoord", texcoord
+    }
+    Pass {
+        SetTexture [_MainTex] { combine primary * texture }
+        SetTexture [_GUIClipTexture] { combine previous, texture }
+    }
+}
+}
+)glaze";
+
 const char* const kFlare = R"glaze(Shader "Hidden/Internal-Flare" {
 SubShader {
     Tags { "ForceSupported" = "True" "RenderType" = "Overlay" }
@@ -1001,7 +1078,10 @@ const BuiltinShaderText kBuiltinShaders[] = {
     {"Internal-Halo.shader", 105, "Hidden/Internal-Halo", kHalo},
     {"Particle Add.shader", 200, "Particles/Additive", kParticleAdd},
     {"Particle Alpha Blend.shader", 203, "Particles/Alpha Blended", kParticleAlphaBlend},
+    {"Internal-GUITextureClip.shader", 9000, "Hidden/Internal-GUITextureClip", kGUITextureClip},
+    {"Internal-GUITextureClipText.shader", 9001, "Hidden/Internal-GUITextureClipText", kGUITextureClipText},
     {"Internal-GUITexture.shader", 9002, "Hidden/Internal-GUITexture", kGUITexture},
+    {"Internal-GUITextureBlit.shader", 9003, "Hidden/Internal-GUITextureBlit", kGUITextureBlit},
     {"Font.shader", 10101, "Font", kFont},
 };
 } // namespace

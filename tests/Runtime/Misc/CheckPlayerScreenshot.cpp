@@ -32,6 +32,7 @@
 #include "tools/SampleData/SampleSpinner.h"
 #include "tools/SampleData/SampleFountain.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
+#include "tests/Runtime/Misc/CheckSampleGUI.h"
 
 namespace
 {
@@ -564,6 +565,9 @@ int main(int argc, char** argv)
                 if (hidden || (i == 0 && textBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin)) ||
                     fountainBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin))
                     continue;
+                // The GUI script's label and button draw over every camera; they are checked on their own.
+                if (InSampleGUIControl(x + 0.5f, y + 0.5f, height, kEdgeMargin))
+                    continue;
                 ColorRGBAf color = clearColor;
                 // Pixel centres are what the rasteriser tests.
                 const Coverage overGUI = i == 0 ? GUIShade(gui, x + 0.5f, y + 0.5f, kEdgeMargin) : kUncovered;
@@ -834,6 +838,8 @@ int main(int argc, char** argv)
         else
             std::printf("fountain: %d pixels lit by its particles\n", lit);
     }
+    // The GUI script's label and button text, in its own colour and nowhere else.
+    differences += CheckSampleGUIText(rgb, width, height);
     if (differences > 10)
         std::fprintf(stderr, "... %d differences in all\n", differences);
     return differences == 0 ? 0 : 1;

@@ -2,7 +2,8 @@
 # script's log lines, load built-in resources by name from the folder's built-in resources file, and leave
 # a screenshot in the Documents folder of a fresh user root that shows each camera's clear colour in its
 # viewport and the sample meshes drawn where the cameras' matrices put them, lit by the level's light,
-# ambient colour and fog.
+# ambient colour and fog; the GUI script's label and button show their text colour inside their rectangles
+# and nowhere else.
 # With HALVO_GL_CHECK in the environment the player checks every GL call and must report no GL error.
 # With DEVICE_LINE the player must print that line (the device it made); CHECK_OPTIONS go to the checker.
 # With FIXED_DELTA the frames run at that fixed delta (--fixed-delta), and the player must report its clock.

@@ -5,6 +5,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/ScriptGUIState.h"
+#include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptGUIPass.h"
@@ -35,6 +36,8 @@ protected:
         UninstallScriptGUIPass();
         ResetGUIState();
         CleanupGUIManager();
+        // Repaints lay the controls' texts out into cached generators.
+        TextMeshGenerator2::Flush();
         ScriptBehaviourTest::TearDown();
     }
 };
