@@ -243,7 +243,11 @@ protected:
     {
         GUIWindowsTest& test = *gTest;
         if (!test.m_Quiet)
+        {
             ++test.m_StyleLookups[GetGUIState().GetEvent().type];
+            test.m_BackgroundColor = GetGUIState().m_Color;
+            test.m_BackgroundEnabled = GetGUIState().m_Enabled;
+        }
         return style == test.Object(0) ? &test.m_Style : nullptr;
     }
 
@@ -275,6 +279,9 @@ protected:
     // Nothing recorded.
     bool m_Quiet = false;
     GUIContent m_Title;
+    // The GUI state as the last background was drawn.
+    ColorRGBAf m_BackgroundColor;
+    int32_t m_BackgroundEnabled = -1;
 };
 
 TEST_F(GUIWindowsTest, AClickFocusesTheFrontWindowUnderThePointerAndAMissFocusesNone)
@@ -713,6 +720,37 @@ TEST_F(GUIWindowsTest, WarmWindowPassesDoNotAllocate)
         Dispatch(kGUIMouseDown, 45, 10);
     EXPECT_EQ(0u, counter.GetCount());
     EXPECT_EQ(8u, Windows()->windows.size());
+}
+
+TEST_F(GUIWindowsTest, TheBackgroundTakesTheDeclarationsColourAndEnabledAndTheFunctionStartsAfresh)
+{
+    ColorRGBAf inFunction;
+    int32_t enabledInFunction = -1;
+    Declare(1, Rectf(0, 0, 10, 10), [&](GUIState& state, int) {
+        inFunction = state.m_Color;
+        enabledInFunction = state.m_Enabled;
+    });
+    GUIState& state = GetGUIState();
+    InputEvent& event = state.GetEvent();
+    event = WindowEvent(kGUIRepaint);
+    state.m_Clip.BeginOnGUI(event);
+    const ColorRGBAf red(1, 0, 0, 1);
+    state.m_Color = red;
+    state.m_Enabled = 0;
+    GUIWindows::DoWindow(state, 1, Rectf(0, 0, 10, 10), Object(101), m_Title, Object(0), Object(1), true);
+    const ColorRGBAf blue(0, 0, 1, 1);
+    state.m_Color = blue;
+    state.m_Enabled = 1;
+    GUIWindows::EndWindows(state);
+    state.m_Clip.EndOnGUI(event);
+
+    EXPECT_TRUE(m_BackgroundColor == red);
+    EXPECT_EQ(0, m_BackgroundEnabled);
+    EXPECT_TRUE(inFunction == ColorRGBAf::white());
+    EXPECT_EQ(1, enabledInFunction);
+    // The pass puts back what it found.
+    EXPECT_TRUE(state.m_Color == blue);
+    EXPECT_EQ(1, state.m_Enabled);
 }
 
 } // namespace
