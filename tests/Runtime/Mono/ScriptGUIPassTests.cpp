@@ -171,4 +171,19 @@ TEST_F(ScriptGUIPassTest, WindowBackgroundsFindTheNativeRecordOfAManagedStyle)
     EXPECT_EQ(nullptr, scripts.nativeStyle(nullptr));
 }
 
+TEST_F(ScriptGUIPassTest, AWindowFunctionThatThrowsIsReportedAndThePassGoesOn)
+{
+    AddBehaviour("GUIThrowingWindow");
+    Journal();
+    GUIManager::Repaint();
+    GUIManager::Repaint();
+    EXPECT_EQ("declared Layout declared Repaint declared Layout declared Repaint", Journal());
+    bool reported = false;
+    for (const ScriptLogEntry& entry : Logged())
+        reported = reported || entry.message.find("window 5 failed") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(0, GetGUIState().m_OnGUIDepth);
+    EXPECT_EQ(0u, GetGUIState().m_Clip.GetClipCount());
+}
+
 } // namespace

@@ -30,6 +30,21 @@ namespace HalvoTests
         }
     }
 
+    // A window whose function throws on every call.
+    public class GUIThrowingWindow : MonoBehaviour
+    {
+        void OnGUI()
+        {
+            GUI.Window(5, new Rect(0, 0, 50, 50), Throw, new GUIContent("t"), new GUIStyle());
+            Journal.Add("declared " + Event.current.rawType);
+        }
+
+        void Throw(int id)
+        {
+            throw new System.InvalidOperationException("window " + id + " failed");
+        }
+    }
+
     // Drags with no window around it.
     public class GUIDragOutsideWindow : MonoBehaviour
     {
