@@ -753,4 +753,17 @@ TEST_F(GUIWindowsTest, TheBackgroundTakesTheDeclarationsColourAndEnabledAndTheFu
     EXPECT_EQ(1, state.m_Enabled);
 }
 
+TEST_F(GUIWindowsTest, WithoutTheScriptCallWindowsSayWhyTheirFunctionsNeverRun)
+{
+    GUIWindowScriptFunctions none;
+    none.nativeStyle = &NativeStyle;
+    SetGUIWindowScriptFunctions(none);
+    Declare(1, Rectf(0, 0, 10, 10));
+    LogCapture log;
+    Dispatch(kGUIRepaint);
+    Dispatch(kGUIRepaint);
+    EXPECT_EQ(1u, log.CountMessages("GUI window functions cannot run: no window call was installed"));
+    EXPECT_EQ(1u, Windows()->windows.size());
+}
+
 } // namespace
