@@ -17,6 +17,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/BuiltinResourceTable.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -236,39 +237,37 @@ void GUI_InitializeGUIClipTexture()
 }
 void GUI_Internal_BeginWindows()
 {
-    GetGUIState().BeginWindows(false);
+    GUIWindows::BeginWindows(GetGUIState(), false);
 }
 void GUI_Internal_EndWindows()
 {
-    GetGUIState().EndWindows();
+    GUIWindows::EndWindows(GetGUIState());
 }
 Rectf GUI_INTERNAL_CALL_DoWindow(int id, const Rectf* clientRect, MonoObject* function, MonoObject* title,
                                  MonoObject* style, MonoObject* skin, ScriptingBool forceRect)
 {
-    return GetGUIState().DoWindow(id, *clientRect, function, ManagedGUIContentToTemp(title), style, skin,
-                                  forceRect != 0);
+    return GUIWindows::DoWindow(GetGUIState(), id, *clientRect, function, ManagedGUIContentToTemp(title), style,
+                                skin, forceRect != 0);
 }
 void GUI_INTERNAL_CALL_DragWindow(const Rectf* position)
 {
-    GetGUIState().DragWindow(*position);
+    GUIWindows::DragWindow(GetGUIState(), *position);
 }
 void GUI_FocusWindow(int id)
 {
-    if (GUIWindowList* windows = GetGUIState().m_Windows)
-        windows->focusedWindow = id;
+    GUIWindows::FocusWindow(GetGUIState(), id);
 }
 void GUI_UnfocusWindow()
 {
-    if (GUIWindowList* windows = GetGUIState().m_Windows)
-        windows->focusedWindow = -1;
+    GUIWindows::UnfocusWindow(GetGUIState());
 }
 void GUI_BringWindowToFront(int id)
 {
-    GetGUIState().BringWindowToFront(id);
+    GUIWindows::BringWindowToFront(GetGUIState(), id);
 }
 void GUI_BringWindowToBack(int id)
 {
-    GetGUIState().BringWindowToBack(id);
+    GUIWindows::BringWindowToBack(GetGUIState(), id);
 }
 ScriptingBool GUI_get_usePageScrollbars()
 {
@@ -280,11 +279,11 @@ void GUI_InternalRepaintEditorWindow() {}
 
 Rectf GUILayoutUtility_Internal_GetWindowRect(int id)
 {
-    return GetGUIState().GetWindowRect(id);
+    return GUIWindows::GetWindowRect(GetGUIState(), id);
 }
 void GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow(int id, const Rectf* rect)
 {
-    GetGUIState().MoveWindow(id, *rect);
+    GUIWindows::MoveWindow(GetGUIState(), id, *rect);
 }
 
 // HalvoEngine.GUIUtility

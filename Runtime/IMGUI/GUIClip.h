@@ -52,6 +52,8 @@ public:
     Vector2f Clip(const Vector2f& absolute) const;
     Rectf Unclip(const Rectf& rect) const;
 
+    // The event's mouse in absolute GUI coordinates, as the stack's begin took it.
+    const Vector2f& GetAbsoluteMousePosition() const { return m_AbsoluteMousePosition; }
     const Matrix4x4f& GetMatrix() const { return m_Matrix; }
     const Matrix4x4f& GetInverseMatrix() const { return m_InverseMatrix; }
     // A matrix without an inverse is refused with a logged error.

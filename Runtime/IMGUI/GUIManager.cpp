@@ -6,6 +6,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ServiceCallTrace.h"
@@ -94,7 +95,9 @@ void GUIKeyboardState::StoreFrom(GUIState& state)
 
 void GUIKeyboardState::EndEvent()
 {
-    // The window list keeps no script references yet; windows declared again next frame bring theirs.
+    // Windows declared again in the next dispatch bring theirs.
+    if (m_Windows != nullptr)
+        m_Windows->ReleaseHandles();
 }
 
 // The manager
@@ -303,7 +306,7 @@ void GUIManager::DispatchEvent(const InputEvent& event, bool eventOrder)
     if (!m_ReceiverArray.empty())
     {
         state.m_CurrentEvent->type = kLayout;
-        state.BeginWindows(true);
+        GUIWindows::BeginWindows(state, true);
         for (const GUIReceiver& receiver : m_ReceiverArray)
         {
             if (Resolve(receiver) == nullptr)
@@ -312,7 +315,7 @@ void GUIManager::DispatchEvent(const InputEvent& event, bool eventOrder)
             InsertReceiver(state.m_Depth, receiver);
         }
         state.m_Clip.BeginOnGUI(*state.m_CurrentEvent);
-        state.EndWindows();
+        GUIWindows::EndWindows(state);
         state.m_Clip.EndOnGUI(*state.m_CurrentEvent);
         state.m_CurrentEvent->type = type;
     }
@@ -326,12 +329,12 @@ void GUIManager::DispatchEvent(const InputEvent& event, bool eventOrder)
             const bool windowsHere = !windowsHadEvent && (node->next == nullptr || node->depth >= 1);
             if (windowsHere)
             {
-                state.BeginWindows(true);
+                GUIWindows::BeginWindows(state, true);
                 windowsHadEvent = true;
             }
             used = RunReceiver(node->receiver, 1);
             if (windowsHere)
-                state.EndWindows();
+                GUIWindows::EndWindows(state);
         }
         // A click that no control took removes keyboard focus.
         if (type == kMouseDown && !used)
@@ -343,7 +346,7 @@ void GUIManager::DispatchEvent(const InputEvent& event, bool eventOrder)
     {
         state.m_MouseUsed = 0;
         m_MouseUsed = false;
-        state.BeginWindows(true);
+        GUIWindows::BeginWindows(state, true);
         ReceiverNode* back = m_Receivers;
         while (back != nullptr && back->next != nullptr)
             back = back->next;
@@ -357,7 +360,7 @@ void GUIManager::DispatchEvent(const InputEvent& event, bool eventOrder)
             {
                 windowsDrawn = true;
                 state.m_Clip.BeginOnGUI(*state.m_CurrentEvent);
-                state.EndWindows();
+                GUIWindows::EndWindows(state);
                 state.m_Clip.EndOnGUI(*state.m_CurrentEvent);
             }
         }
@@ -366,7 +369,12 @@ void GUIManager::DispatchEvent(const InputEvent& event, bool eventOrder)
     if (tabDirection != 0 && !used && m_Receivers != nullptr)
     {
         m_TabLists.clear();
-        if (gReceiverFunctions.getScriptGUIState != nullptr)
+        // Inside a focused window Tab cycles through that window's controls alone.
+        if (GUIWindow* focused = GUIWindows::GetFocusedWindow(state))
+        {
+            m_TabLists.push_back(&focused->m_Controls);
+        }
+        else if (gReceiverFunctions.getScriptGUIState != nullptr)
         {
             for (ReceiverNode* node = m_Receivers; node != nullptr; node = node->next)
             {

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
@@ -14,16 +15,6 @@ namespace
 {
 GUIState* gGUIState = nullptr;
 } // namespace
-
-// Windows
-
-GUIWindow* GUIWindowList::Find(int32_t id)
-{
-    for (GUIWindow& window : windows)
-        if (window.id == id)
-            return &window;
-    return nullptr;
-}
 
 // The state
 
@@ -90,7 +81,7 @@ int GUIState::GetControlID(int hint, int focusType, const Rectf*)
     // A passive control leaves the name for the next one.
     if (focusType != kFocusPassive && m_NextControlName.has_value())
     {
-        GetOrCreateNamedControls()[*m_NextControlName] = GUINamedControl{id, m_CurrentWindow};
+        GetOrCreateNamedControls()[*m_NextControlName] = GUINamedControl{id, GUIWindows::GetCurrentWindowID(*this)};
         m_NextControlName.reset();
     }
     return id;
@@ -174,81 +165,6 @@ int GUIState::GetEventTypeForControl(const InputEvent& event, int controlID) con
         return (m_Clip.IsMouseInside() || controlID == hot) ? type : kGUIIgnore;
     }
     return type;
-}
-
-void GUIState::BeginWindows(bool)
-{
-    m_CurrentWindow = -1;
-}
-
-void GUIState::EndWindows()
-{
-    m_CurrentWindow = -1;
-}
-
-Rectf GUIState::DoWindow(int id, const Rectf& rect, MonoObject*, const GUIContent&, MonoObject*, MonoObject*,
-                         bool forceRect)
-{
-    GUIWindowList& windows = GetOrCreateWindows();
-    GUIWindow* window = windows.Find(id);
-    if (window == nullptr)
-    {
-        int32_t lowest = 0;
-        for (const GUIWindow& other : windows.windows)
-            lowest = std::min(lowest, other.depth);
-        windows.windows.push_back({id, rect, windows.windows.empty() ? 0 : lowest - 1, false});
-        return rect;
-    }
-    if (forceRect && !window->moved)
-        window->rect = rect;
-    window->moved = false;
-    return window->rect;
-}
-
-void GUIState::DragWindow(const Rectf&)
-{
-    // Dragging needs the window being run; the window pass that runs window functions does it.
-}
-
-void GUIState::BringWindowToFront(int id)
-{
-    GUIWindow* window = m_Windows != nullptr ? m_Windows->Find(id) : nullptr;
-    if (window == nullptr)
-        return;
-    int32_t lowest = window->depth;
-    for (const GUIWindow& other : m_Windows->windows)
-        lowest = std::min(lowest, other.depth);
-    window->depth = lowest - 1;
-}
-
-void GUIState::BringWindowToBack(int id)
-{
-    GUIWindow* window = m_Windows != nullptr ? m_Windows->Find(id) : nullptr;
-    if (window == nullptr)
-        return;
-    int32_t highest = window->depth;
-    for (const GUIWindow& other : m_Windows->windows)
-        highest = std::max(highest, other.depth);
-    window->depth = highest + 1;
-}
-
-Rectf GUIState::GetWindowRect(int id)
-{
-    const GUIWindow* window = m_Windows != nullptr ? m_Windows->Find(id) : nullptr;
-    return window != nullptr ? window->rect : Rectf();
-}
-
-void GUIState::MoveWindow(int id, const Rectf& rect)
-{
-    GUIWindow* window = m_Windows != nullptr ? m_Windows->Find(id) : nullptr;
-    if (window == nullptr)
-        return;
-    if (window->rect.x != rect.x || window->rect.y != rect.y || window->rect.width != rect.width ||
-        window->rect.height != rect.height)
-    {
-        window->rect = rect;
-        window->moved = true;
-    }
 }
 
 GUIState& GetGUIState()

@@ -19,6 +19,7 @@
 
 struct GUIContent;
 struct GUIStyle;
+struct GUIWindowList;
 typedef struct _MonoObject MonoObject;
 
 // Event types the GUI itself gives a meaning to.
@@ -37,22 +38,6 @@ enum GUIEventType
     kGUIDragPerform = 10,
     kGUIIgnore = 11,
     kGUIUsed = 12,
-};
-
-struct GUIWindow
-{
-    int32_t id;
-    Rectf rect;
-    int32_t depth;
-    bool moved;
-};
-
-struct GUIWindowList
-{
-    std::vector<GUIWindow> windows;
-    int32_t focusedWindow = -1;
-
-    GUIWindow* Find(int32_t id);
 };
 
 typedef std::optional<std::u16string> GUIText;
@@ -117,20 +102,9 @@ struct GUIState
     int GetEventType(const InputEvent& event) const;
     int GetEventTypeForControl(const InputEvent& event, int controlID) const;
 
-    void BeginWindows(bool setupClipping);
-    void EndWindows();
-    Rectf DoWindow(int id, const Rectf& rect, MonoObject* function, const GUIContent& title, MonoObject* style,
-                   MonoObject* skin, bool forceRect);
-    void DragWindow(const Rectf& rect);
-    void BringWindowToFront(int id);
-    void BringWindowToBack(int id);
-    // All zeros when no window has the id.
-    Rectf GetWindowRect(int id);
-    void MoveWindow(int id, const Rectf& rect);
 
 private:
     InputEvent* m_OwnEvent;
-    int32_t m_CurrentWindow = -1;
 };
 
 // The global state; made by CreateGUIState (the GUI manager's start), or on first use where no manager

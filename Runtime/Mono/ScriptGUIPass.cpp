@@ -1,10 +1,15 @@
 #include "Runtime/Mono/ScriptGUIPass.h"
 
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Misc/UserAuthorizationManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 
 namespace
@@ -64,6 +69,49 @@ void MakeMasterEventCurrent()
     MonoException* exception = nullptr;
     CallMethodByClassName("Event", "Internal_MakeMasterEventCurrent", nullptr, &exception);
 }
+// A window's function runs through the managed GUI class, which also sets up its skin and layout.
+bool CallWindowFunction(MonoObject* function, int id, MonoObject* skin, bool forceRect, float width,
+                        float height, MonoObject* style)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingMethod* method =
+        manager != nullptr ? manager->GetCommonClasses().callGUIWindowDelegate : nullptr;
+    // A missing method was logged when the classes were looked up.
+    if (method == nullptr)
+        return true;
+    ScriptingInvocation call(method);
+    call.AddObject(function);
+    call.AddInt(id);
+    call.AddObject(skin);
+    call.AddInt(forceRect ? 1 : 0);
+    call.AddFloat(width);
+    call.AddFloat(height);
+    call.AddObject(style);
+    MonoException* exception = nullptr;
+    call.InvokeWithException(&exception);
+    return exception == nullptr;
+}
+
+// The managed style's first field is its native record.
+const GUIStyle* NativeStyle(MonoObject* style)
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* styleClass = manager != nullptr ? manager->GetCommonClasses().guiStyle : nullptr;
+    if (style == nullptr || styleClass == nullptr || mono_object_get_class(style) != styleClass)
+        return nullptr;
+    static MonoClass* fieldClass = nullptr;
+    static MonoClassField* pointerField = nullptr;
+    if (fieldClass != styleClass)
+    {
+        pointerField = mono_class_get_field_from_name(styleClass, "m_Ptr");
+        fieldClass = styleClass;
+    }
+    if (pointerField == nullptr)
+        return nullptr;
+    void* pointer = nullptr;
+    mono_field_get_value(style, pointerField, &pointer);
+    return static_cast<const GUIStyle*>(pointer);
+}
 } // namespace
 
 void InstallScriptGUIPass()
@@ -81,6 +129,10 @@ void InstallScriptGUIPass()
     functions.getDialogBehaviour = &AuthorizationDialogBehaviour;
     SetGUIReceiverFunctions(functions);
     SetGUIMasterEventFunction(&MakeMasterEventCurrent);
+    GUIWindowScriptFunctions windows;
+    windows.callWindowFunction = &CallWindowFunction;
+    windows.nativeStyle = &NativeStyle;
+    SetGUIWindowScriptFunctions(windows);
 }
 
 void UninstallScriptGUIPass()
@@ -96,6 +148,8 @@ void UninstallScriptGUIPass()
     if (GetGUIReceiverFunctions().runOnGUI == &RunBehaviourOnGUI)
         SetGUIReceiverFunctions(GUIReceiverFunctions());
     SetGUIMasterEventFunction(nullptr);
+    if (GetGUIWindowScriptFunctions().callWindowFunction == &CallWindowFunction)
+        SetGUIWindowScriptFunctions(GUIWindowScriptFunctions());
     // The managed master event goes with the domain: the state keeps its own record.
     if (GUIState* state = GetGUIStatePtr())
         state->SetCurrentEventRecord(nullptr);

@@ -12,6 +12,7 @@
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
@@ -162,10 +163,10 @@ TEST_F(GUIBindingsTest, WindowsAreFoundByIdAndMoveOnlyWhenKnown)
     ASSERT_NE(nullptr, GetGUIState().m_Windows);
     const GUIWindow* window = GetGUIState().m_Windows->Find(3);
     ASSERT_NE(nullptr, window);
-    EXPECT_TRUE(window->moved);
+    EXPECT_TRUE(window->m_Moved);
 
     // Moving a window nobody made leaves the list as it was.
-    GetGUIState().MoveWindow(unknown, moved);
+    GUIWindows::MoveWindow(GetGUIState(), unknown, moved);
     EXPECT_EQ(nullptr, GetGUIState().m_Windows->Find(unknown));
 }
 
@@ -173,19 +174,19 @@ TEST_F(GUIBindingsTest, WindowsGoToFrontAndBackByDepth)
 {
     GUIState& state = GetGUIState();
     for (int id : {1, 2, 3})
-        state.DoWindow(id, Rectf(0, 0, 10, 10), nullptr, GUIContent(), nullptr, nullptr, false);
-    state.BringWindowToFront(1);
+        GUIWindows::DoWindow(state, id, Rectf(0, 0, 10, 10), nullptr, GUIContent(), nullptr, nullptr, false);
+    GUIWindows::BringWindowToFront(state, 1);
     int lowest = 0;
-    for (const GUIWindow& window : state.m_Windows->windows)
-        if (window.id != 1)
-            lowest = std::min(lowest, window.depth);
-    EXPECT_EQ(lowest - 1, state.m_Windows->Find(1)->depth);
-    state.BringWindowToBack(1);
-    for (const GUIWindow& window : state.m_Windows->windows)
+    for (const GUIWindow* window : state.m_Windows->windows)
+        if (window->m_ID != 1)
+            lowest = std::min(lowest, window->m_Depth);
+    EXPECT_EQ(lowest - 1, state.m_Windows->Find(1)->m_Depth);
+    GUIWindows::BringWindowToBack(state, 1);
+    for (const GUIWindow* window : state.m_Windows->windows)
     {
-        if (window.id != 1)
+        if (window->m_ID != 1)
         {
-            EXPECT_LT(window.depth, state.m_Windows->Find(1)->depth);
+            EXPECT_LT(window->m_Depth, state.m_Windows->Find(1)->m_Depth);
         }
     }
 }

@@ -1,14 +1,19 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
 
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/ScriptGUIState.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptGUIPass.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
 
 namespace
@@ -124,6 +129,64 @@ TEST_F(ScriptGUIPassTest, OneScriptsSettingsNeverReachTheNextAndIdsStay)
     const ScriptGUIState& state = reader->GetScriptGUIState();
     ASSERT_EQ(3u, state.m_Controls.size());
     EXPECT_EQ(state.m_Controls[0].id + 1, state.m_Controls[1].id);
+}
+
+TEST_F(ScriptGUIPassTest, AScriptsWindowIsCalledBackAndDraggedThroughTheManagedGUI)
+{
+    AddBehaviour("GUIWindowScript");
+    Journal();
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseDown, 20, 15));
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseDrag, 70, 45));
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseUp, 70, 45));
+    GUIManager::DoGUIEvents();
+    // The title bar takes the press; the drag moves the window for the declaration after it; the next
+    // layout pass the script's rect rules again.
+    EXPECT_EQ("Layout 10,10 window 4 Layout window 4 MouseDown Used 10,10 "
+              "Layout 10,10 window 4 Layout window 4 MouseDrag Used 60,40 "
+              "Layout 10,10 window 4 Layout window 4 MouseUp Used 10,10",
+              Journal());
+    EXPECT_EQ(0, GetGUIRunState().m_HotControl);
+    GUIManager::Repaint();
+    EXPECT_EQ("Layout 10,10 window 4 Layout Repaint 10,10 window 4 Repaint", Journal());
+}
+
+TEST_F(ScriptGUIPassTest, DraggingOutsideAWindowLogsAnError)
+{
+    AddBehaviour("GUIDragOutsideWindow");
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseDown, 20, 15));
+    GUIManager::DoGUIEvents();
+    EXPECT_TRUE(HasLogged("Dragwindow can only be called within a window callback", 1));
+}
+
+TEST_F(ScriptGUIPassTest, WindowBackgroundsFindTheNativeRecordOfAManagedStyle)
+{
+    MonoMethod* method = mono_class_get_method_from_name(FixtureClass("GUIWindowScript"), "NamedStyle", 1);
+    ASSERT_NE(nullptr, method);
+    void* arguments[1] = {ScriptingStringNew("frame")};
+    MonoObject* style = mono_runtime_invoke(method, nullptr, arguments, nullptr);
+    const GUIWindowScriptFunctions& scripts = GetGUIWindowScriptFunctions();
+    ASSERT_NE(nullptr, scripts.nativeStyle);
+    const GUIStyle* native = scripts.nativeStyle(style);
+    ASSERT_NE(nullptr, native);
+    EXPECT_EQ("frame", native->m_Name);
+    // Anything but a style has none.
+    EXPECT_EQ(nullptr, scripts.nativeStyle(reinterpret_cast<MonoObject*>(arguments[0])));
+    EXPECT_EQ(nullptr, scripts.nativeStyle(nullptr));
+}
+
+TEST_F(ScriptGUIPassTest, AWindowFunctionThatThrowsIsReportedAndThePassGoesOn)
+{
+    AddBehaviour("GUIThrowingWindow");
+    Journal();
+    GUIManager::Repaint();
+    GUIManager::Repaint();
+    EXPECT_EQ("declared Layout declared Repaint declared Layout declared Repaint", Journal());
+    bool reported = false;
+    for (const ScriptLogEntry& entry : Logged())
+        reported = reported || entry.message.find("window 5 failed") != std::string::npos;
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(0, GetGUIState().m_OnGUIDepth);
+    EXPECT_EQ(0u, GetGUIState().m_Clip.GetClipCount());
 }
 
 } // namespace
