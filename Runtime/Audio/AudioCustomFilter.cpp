@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptHooks.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -72,6 +74,17 @@ void AudioCustomFilter::Cleanup()
     if (result != AudioKit::kOK)
         LogKitError("Could not release the filter's DSP: ", result);
     m_DSP = nullptr;
+}
+
+void AudioCustomFilter::JoinAudioOf(Halvo::Component& behaviour)
+{
+    Halvo::GameObject* gameObject = behaviour.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    if (AudioListener* listener = gameObject->QueryComponentExactType<AudioListener>())
+        listener->ApplyFilters();
+    if (AudioSource* source = gameObject->QueryComponentExactType<AudioSource>())
+        source->ApplyFilters();
 }
 
 void AudioCustomFilter::SetBypass(bool bypass)

@@ -247,9 +247,13 @@ bool InvokeFilterRead(Halvo::Component& component, void* domain, float* data, un
 
 void SetFilterBypass(MonoBehaviour& behaviour, bool bypass, bool create)
 {
+    const bool existed = behaviour.GetAudioCustomFilter() != nullptr;
     AudioCustomFilter* filter = create ? behaviour.GetOrCreateAudioCustomFilter() : behaviour.GetAudioCustomFilter();
-    if (filter != nullptr)
-        filter->SetBypass(bypass);
+    if (filter == nullptr)
+        return;
+    filter->SetBypass(bypass);
+    if (!existed)
+        AudioCustomFilter::JoinAudioOf(behaviour);
 }
 } // namespace
 
