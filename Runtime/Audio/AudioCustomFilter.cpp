@@ -107,10 +107,9 @@ AudioKit::Result AudioCustomFilter::ReadCallback(AudioKit::DSPState* state, floa
         return AudioKit::kOK;
     filter->m_InCallback = true;
     const unsigned count = length * static_cast<unsigned>(inChannels);
-    // The script works on a copy of the input; its result replaces the output only when it returned.
-    std::vector<float> work(inBuffer, inBuffer + count);
-    if (hooks.invokeFilterRead(*filter->m_Behaviour, filter->m_ScriptDomain, work.data(), count, inChannels))
-        std::memcpy(outBuffer, work.data(), count * sizeof(float));
+    // The script works on a copy of the input in its own array; its result replaces the output only when it
+    // returned.
+    hooks.invokeFilterRead(*filter->m_Behaviour, filter->m_ScriptDomain, inBuffer, outBuffer, count, inChannels);
     filter->m_InCallback = false;
     return AudioKit::kOK;
 }

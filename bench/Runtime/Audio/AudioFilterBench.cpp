@@ -1,6 +1,7 @@
 // A script filter's OnAudioFilterRead round trip (the kit's DSP read: the block into the managed array, the
 // script's empty method, the array back into the output) against invoking an empty managed method of the
-// same shape on the same array (goal: within 1.5x), for one 1024-frame stereo block.
+// same shape on the same array (goal: within 1.5x), for one 1024-frame stereo block; also against that call
+// with the two block copies a round trip cannot do without.
 //
 //   bench_audio_filter [benchmark options]
 
@@ -10,6 +11,7 @@
 #include <mono/metadata/object.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,35 @@ void BM_EmptyManagedCall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EmptyManagedCall);
+
+// The same call with the two copies any round trip needs (the block into the array, the array back out):
+// the floor the round trip is held against besides the bare call.
+void BM_EmptyManagedCallWithCopies(benchmark::State& state)
+{
+    ScriptAudioBuffers* buffers = GetAudioManagerPtr()->GetScriptBuffers();
+    void* array = buffers != nullptr ? buffers->GetFilterBuffer(kFrames * kStereo) : nullptr;
+    MonoMethod* empty = mono_class_get_method_from_name(FilterClass(), "Empty", 2);
+    MonoObject* instance = gBehaviour->GetInstance();
+    if (array == nullptr || empty == nullptr || instance == nullptr)
+    {
+        state.SkipWithError("no array, method or instance");
+        return;
+    }
+    const std::vector<float> in = Block();
+    std::vector<float> out(in);
+    float* elements = buffers->GetElements(array);
+    int channels = kStereo;
+    void* arguments[] = {array, &channels};
+    for (auto _ : state)
+    {
+        std::memcpy(elements, in.data(), in.size() * sizeof(float));
+        MonoObject* exception = nullptr;
+        benchmark::DoNotOptimize(mono_runtime_invoke(empty, instance, arguments, &exception));
+        std::memcpy(out.data(), elements, out.size() * sizeof(float));
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_EmptyManagedCallWithCopies);
 } // namespace
 
 int main(int argc, char** argv)
@@ -178,6 +209,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("OnAudioFilterRead round trip, 1024 x 2", "BM_FilterReadRoundTrip", "BM_EmptyManagedCall",
                         1.5);
+    reporter.PrintRatio("... against the call with its two copies", "BM_FilterReadRoundTrip",
+                        "BM_EmptyManagedCallWithCopies");
     benchmark::Shutdown();
     UninstallMonoBehaviourHost();
     SetMonoBehaviourScriptReader(nullptr);
