@@ -298,6 +298,11 @@ void CleanupSource(AudioSource& source)
     source.Cleanup();
 }
 
+void ReleaseListenerFilters(AudioListener& listener)
+{
+    listener.ReleaseBuiltInFilterDSPs();
+}
+
 void ReleaseClip(AudioClip& clip)
 {
     clip.ReleaseSounds();
@@ -329,6 +334,7 @@ void AudioManager::ShutdownFMOD()
     if (m_FMODSystem == nullptr)
         return;
     ForEachObject<AudioSource>(CLASS_AudioSource, &CleanupSource);
+    ForEachObject<AudioListener>(CLASS_AudioListener, &ReleaseListenerFilters);
     for (AudioKit::ChannelGroup** group : {&m_ChannelGroup_Preview, &m_ChannelGroup_FX_All,
                                            &m_ChannelGroup_FX_IgnoreVolume})
     {
