@@ -5,6 +5,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioBuiltInFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioScriptHooks.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -303,6 +304,11 @@ void ReleaseListenerFilters(AudioListener& listener)
     listener.ReleaseBuiltInFilterDSPs();
 }
 
+void ReleaseBuiltInFilter(BuiltInAudioFilter& filter)
+{
+    filter.ReleaseDSP();
+}
+
 void ReleaseClip(AudioClip& clip)
 {
     clip.ReleaseSounds();
@@ -335,6 +341,8 @@ void AudioManager::ShutdownFMOD()
         return;
     ForEachObject<AudioSource>(CLASS_AudioSource, &CleanupSource);
     ForEachObject<AudioListener>(CLASS_AudioListener, &ReleaseListenerFilters);
+    // Closing the kit frees every DSP: a built-in filter whose source or listener has gone lets go of its own.
+    ForEachObject<BuiltInAudioFilter>(CLASS_BuiltInAudioFilter, &ReleaseBuiltInFilter);
     for (AudioKit::ChannelGroup** group : {&m_ChannelGroup_Preview, &m_ChannelGroup_FX_All,
                                            &m_ChannelGroup_FX_IgnoreVolume})
     {

@@ -167,11 +167,20 @@ TEST_F(AudioLowPassTest, BuiltInFiltersJoinTheChainsAndAreReleased)
     disabled->GetDSP()->getBypass(&bypass);
     EXPECT_TRUE(bypass);
 
-    // The source's clean-up and the manager's shut-down release the DSPs; the next collection makes them again.
+    // A filter left without its source (attached past the requirement here) still holds its DSP.
+    Halvo::GameObject* bare = CreateGameObject("Bare", "Transform", nullptr);
+    m_GameObjects.push_back(bare);
+    AudioLowPassFilter* loose = static_cast<AudioLowPassFilter*>(
+        Object::CreateByClassID(CLASS_AudioLowPassFilter, 0, kMemBaseObject, CreateAndRegister));
+    bare->AttachComponent(*loose);
+    ASSERT_NE(nullptr, loose->GetOrCreateDSP());
+
+    // The source's clean-up and the manager's shut-down release the DSPs, which closing the kit frees.
     source->Cleanup();
     EXPECT_EQ(nullptr, own->GetDSP());
     m_Audio->ShutdownFMOD();
     EXPECT_EQ(nullptr, master->GetDSP());
     EXPECT_EQ(nullptr, disabled->GetDSP());
+    EXPECT_EQ(nullptr, loose->GetDSP());
 }
 } // namespace
