@@ -228,6 +228,16 @@ struct DSPDescription
     void* userData;
 };
 
+// The kit's own DSP types (createDSPByType), a table of our own. kDSPTypeNone stands for "no DSP".
+enum DSPType
+{
+    kDSPTypeLowPass = 1,
+    kDSPTypeNone = 0x10000,
+};
+// The low-pass's parameter: the cutoff in Hz, kept in [10, 22000]; 5000 at creation. A two-pole
+// Butterworth section per output channel.
+const int kDSPLowPassCutoff = 0;
+
 // The extended creation record: 136 bytes, cbsize 136.
 struct CreateSoundExInfo
 {
@@ -310,6 +320,9 @@ public:
     Result getBypass(bool* bypass) const;
     Result setUserData(void* data);
     Result getUserData(void** data) const;
+    // A built-in type's parameter by index; 37 for an index the type does not have.
+    Result setParameter(int index, float value);
+    Result getParameter(int index, float* value) const;
 
     // The kit's inner state.
     struct Data;
@@ -375,6 +388,8 @@ public:
     // null except for user sounds and memory.
     Result createSound(const char* nameOrData, uint32_t mode, CreateSoundExInfo* info, Sound** sound);
     Result createDSP(const DSPDescription* description, DSP** dsp);
+    // A DSP of one of the kit's own types; 88 for any other type.
+    Result createDSPByType(DSPType type, DSP** dsp);
     // channelIndex -1: any free channel, else the lowest-priority one is stolen.
     Result playSound(int channelIndex, Sound* sound, bool paused, Channel* channel);
     Result playDSP(int channelIndex, DSP* dsp, bool paused, Channel* channel);

@@ -1,6 +1,7 @@
 #pragma once
 // The kit's inner state, shared by its sources only.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
@@ -111,7 +112,18 @@ struct DSP::Data
     bool dead = false;
     int busy = 0;
     std::thread::id busyThread;
+    // Built-in types: the type (0 for a script's DSP), its parameter and the filter's state, which only
+    // the mixing thread touches.
+    int type = 0;
+    std::atomic<float> cutoff{5000.0f};
+    float designedCutoff = -1.0f;
+    float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float z1[kOutputChannels] = {};
+    float z2[kOutputChannels] = {};
 };
+
+// The read callback of the kit's low-pass type.
+Result LowPassRead(DSPState* state, float* in, float* out, unsigned int length, int inChannels, int outChannels);
 
 class ChannelSlot
 {

@@ -225,8 +225,11 @@ Result Decoder::OpenFile(const char* path, uint64_t offset, uint64_t size, std::
     if (end < 0 || offset > static_cast<uint64_t>(end))
         return kErrFileBad;
     const uint64_t room = static_cast<uint64_t>(end) - offset;
+    // A range past the file's end is a short or damaged file, not a shorter sound.
+    if (size > room)
+        return kErrFileBad;
     d->m_Offset = offset;
-    d->m_Size = size == 0 ? room : std::min(size, room);
+    d->m_Size = size == 0 ? room : size;
     const Result r = d->Open();
     if (r == kOK)
         *out = std::move(d);

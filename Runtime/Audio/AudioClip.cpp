@@ -11,6 +11,7 @@
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
 
@@ -171,12 +172,57 @@ void AudioClip::PostLoad(int mode)
 
 void AudioClip::TransferWrite(BinaryWriteTransfer& transfer)
 {
-    Transfer(transfer);
+    if (m_Stream != 2 || m_ResourcePath.empty() || !transfer.IsSerializedFileData())
+    {
+        Transfer(transfer);
+        return;
+    }
+    // A streamed clip stores where its bytes lie in the resource file: size, then offset.
+    TransferHead(transfer);
+    int32_t size = static_cast<int32_t>(m_ResourceSize);
+    int32_t offset = static_cast<int32_t>(m_ResourceOffset);
+    transfer.Transfer(size, "size");
+    transfer.Transfer(offset, "offset");
+    transfer.Align();
 }
 
 void AudioClip::TransferRead(BinaryReadTransfer& transfer)
 {
-    Transfer(transfer);
+    CacheWrapReader& cache = transfer.GetCache();
+    const ResourceImageGroup& images = cache.GetResourceImages();
+    ResourceImage* image = images.m_Images[kResourceImageStreaming] != nullptr
+                               ? images.m_Images[kResourceImageStreaming]
+                               : images.m_Images[kResourceImageDefault];
+    m_ResourcePath.clear();
+    m_ResourceOffset = 0;
+    m_ResourceSize = 0;
+    TransferHead(transfer);
+    if (m_Stream != 2 || image == nullptr || !transfer.IsSerializedFileData())
+    {
+        transfer.Transfer(m_AudioData, "m_AudioData");
+        transfer.Align();
+        return;
+    }
+    // Streamed from the resource file beside the serialized file: its size and offset there.
+    int32_t size = 0;
+    int32_t offset = 0;
+    transfer.Transfer(size, "size");
+    transfer.Transfer(offset, "offset");
+    transfer.Align();
+    m_AudioData.clear();
+    if (size <= 0 || offset < 0 || cache.IsEndOfData())
+    {
+        char message[512];
+        std::snprintf(message, sizeof(message),
+                      "The AudioClip %s has no valid place in the resource file %s (offset %d, %d bytes): it "
+                      "stays silent",
+                      GetName(), image->GetPath().c_str(), static_cast<int>(offset), static_cast<int>(size));
+        LogClip(message, kLogModeError, GetInstanceID());
+        return;
+    }
+    m_ResourcePath = image->GetPath();
+    m_ResourceOffset = static_cast<uint32_t>(offset);
+    m_ResourceSize = static_cast<uint32_t>(size);
 }
 
 void AudioClip::TransferRemapPPtrs(PPtrRemapTransfer& transfer)
@@ -252,7 +298,20 @@ bool AudioClip::Load()
     m_CreationMode = GetCreationMode();
     AudioKit::Sound* sound = CreateSound();
     if (sound == nullptr)
+    {
+        if (!m_ResourcePath.empty())
+        {
+            // The resource file is outside input: a missing, short or damaged one is told, not played.
+            AudioManager* manager = GetAudioManagerPtr();
+            char message[512];
+            std::snprintf(message, sizeof(message),
+                          "Could not stream the AudioClip %s from %s at offset %u (%u bytes): %s", GetName(),
+                          m_ResourcePath.c_str(), m_ResourceOffset, m_ResourceSize,
+                          manager != nullptr ? manager->GetLastError().c_str() : "no audio");
+            LogClip(message, kLogModeError, GetInstanceID());
+        }
         return false;
+    }
     m_Sound = sound;
     const uint32_t mode = m_CreationMode;
     if ((mode & AudioKit::kModeCreateStream) && !m_UseHardware)

@@ -78,6 +78,19 @@ public:
         m_3D = is3D;
     }
     const std::vector<uint8_t>& GetAudioData() const { return m_AudioData; }
+    // A clip streamed (m_Stream 2) from size bytes at offset of the resource file at path. Written, it
+    // stores the place in place of its bytes, for a reader that finds the resource file beside the file.
+    void SetResourcePlace(const std::string& path, uint32_t offset, uint32_t size)
+    {
+        m_AudioData.clear();
+        m_Stream = 2;
+        m_ResourcePath = path;
+        m_ResourceOffset = offset;
+        m_ResourceSize = size;
+    }
+    const std::string& GetResourcePath() const { return m_ResourcePath; }
+    uint32_t GetResourceOffset() const { return m_ResourceOffset; }
+    uint32_t GetResourceSize() const { return m_ResourceSize; }
     int GetStreamMode() const { return m_Stream; }
     int GetFormat() const { return m_Format; }
     int GetType() const { return m_Type; }
@@ -89,6 +102,8 @@ public:
     void* m_PCMSetPositionCallback = nullptr;
 
     template <class TransferFunction> void Transfer(TransferFunction& transfer);
+    // The fields before the sound's bytes.
+    template <class TransferFunction> void TransferHead(TransferFunction& transfer);
 
     static int GetClassIDStatic() { return CLASS_AudioClip; }
     static const char* GetClassStringStatic() { return "AudioClip"; }
@@ -132,7 +147,7 @@ private:
     void* m_ScriptDomain;
 };
 
-template <class TransferFunction> inline void AudioClip::Transfer(TransferFunction& transfer)
+template <class TransferFunction> inline void AudioClip::TransferHead(TransferFunction& transfer)
 {
     NamedObject::Transfer(transfer);
     transfer.Transfer(m_Format, "m_Format", 0x10);
@@ -141,6 +156,11 @@ template <class TransferFunction> inline void AudioClip::Transfer(TransferFuncti
     transfer.Transfer(m_UseHardware, "m_UseHardware", 0x10);
     transfer.Align();
     transfer.Transfer(m_Stream, "m_Stream", 0x10);
+}
+
+template <class TransferFunction> inline void AudioClip::Transfer(TransferFunction& transfer)
+{
+    TransferHead(transfer);
     transfer.Transfer(m_AudioData, "m_AudioData");
     transfer.Align();
 }

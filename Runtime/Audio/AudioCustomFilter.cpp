@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptHooks.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -74,6 +76,17 @@ void AudioCustomFilter::Cleanup()
     m_DSP = nullptr;
 }
 
+void AudioCustomFilter::JoinAudioOf(Halvo::Component& behaviour)
+{
+    Halvo::GameObject* gameObject = behaviour.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    if (AudioListener* listener = gameObject->QueryComponentExactType<AudioListener>())
+        listener->ApplyFilters();
+    if (AudioSource* source = gameObject->QueryComponentExactType<AudioSource>())
+        source->ApplyFilters();
+}
+
 void AudioCustomFilter::SetBypass(bool bypass)
 {
     m_Enabled = !bypass;
@@ -94,10 +107,9 @@ AudioKit::Result AudioCustomFilter::ReadCallback(AudioKit::DSPState* state, floa
         return AudioKit::kOK;
     filter->m_InCallback = true;
     const unsigned count = length * static_cast<unsigned>(inChannels);
-    // The script works on a copy of the input; its result replaces the output only when it returned.
-    std::vector<float> work(inBuffer, inBuffer + count);
-    if (hooks.invokeFilterRead(*filter->m_Behaviour, filter->m_ScriptDomain, work.data(), count, inChannels))
-        std::memcpy(outBuffer, work.data(), count * sizeof(float));
+    // The script works on a copy of the input in its own array; its result replaces the output only when it
+    // returned.
+    hooks.invokeFilterRead(*filter->m_Behaviour, filter->m_ScriptDomain, inBuffer, outBuffer, count, inChannels);
     filter->m_InCallback = false;
     return AudioKit::kOK;
 }

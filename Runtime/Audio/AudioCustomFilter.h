@@ -32,6 +32,9 @@ public:
     // The owning behaviour calls it with !enabled; bypassed filters are not called by the mixer, and a read
     // that still arrives leaves the output untouched.
     void SetBypass(bool bypass);
+    // A filter made after its behaviour joined the game object (a script set on a component added at run
+    // time, after "OnDidAddComponent" went out) is put on the listener's or the source's chain there.
+    static void JoinAudioOf(Halvo::Component& behaviour);
 
     Halvo::Component* GetBehaviour() const { return m_Behaviour; }
     AudioSource* GetPlayingSource() const { return m_PlayingSource; }

@@ -1,6 +1,7 @@
 #include "Runtime/Audio/AudioListener.h"
 
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioBuiltInFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioScriptHooks.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -109,8 +110,7 @@ void AudioListener::ApplyFilters()
     Halvo::GameObject* gameObject = GetGameObjectPtr();
     AudioManager* manager = GetAudioManagerPtr();
     const AudioScriptHooks& hooks = GetAudioScriptHooks();
-    if (gameObject == nullptr || manager == nullptr || manager->GetFMODSystem() == nullptr ||
-        hooks.getFilter == nullptr)
+    if (gameObject == nullptr || manager == nullptr || manager->GetFMODSystem() == nullptr)
         return;
     AudioKit::ChannelGroup* master = nullptr;
     manager->GetFMODSystem()->getMasterChannelGroup(&master);
@@ -119,8 +119,13 @@ void AudioListener::ApplyFilters()
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         Halvo::Component* component = gameObject->GetComponentAtIndex(i);
-        AudioCustomFilter* filter = component != nullptr ? hooks.getFilter(*component, true) : nullptr;
-        AudioKit::DSP* dsp = filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+        BuiltInAudioFilter* builtIn = CastToBuiltInAudioFilter(component);
+        AudioKit::DSP* dsp = builtIn != nullptr ? builtIn->GetOrCreateDSP() : nullptr;
+        if (dsp == nullptr && component != nullptr && hooks.getFilter != nullptr)
+        {
+            AudioCustomFilter* filter = hooks.getFilter(*component, true);
+            dsp = filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
+        }
         if (dsp == nullptr)
             continue;
         AudioKit::Result result = dsp->remove();
@@ -133,6 +138,16 @@ void AudioListener::ApplyFilters()
             LogMessageString(std::string("Could not add the filter to the mix: ") + AudioKit::ResultText(result), 0,
                              kAudioListenerFile, 0, kLogModeError, GetInstanceID());
     }
+}
+
+void AudioListener::ReleaseBuiltInFilterDSPs()
+{
+    Halvo::GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    for (int i = 0; i < gameObject->GetComponentCount(); ++i)
+        if (BuiltInAudioFilter* builtIn = CastToBuiltInAudioFilter(gameObject->GetComponentAtIndex(i)))
+            builtIn->ReleaseDSP();
 }
 
 void AudioListener::AddToManager()

@@ -35,6 +35,8 @@ public:
     void RemoveFromManager() override;
 
     void ApplyFilters();
+    // Releases the DSPs of the built-in filters on the game object (script filters stay).
+    void ReleaseBuiltInFilterDSPs();
     void UpdateAttributes();
     const Vector3f& GetLastPosition() const { return m_LastPosition; }
     const Vector3f& GetVelocity() const { return m_Velocity; }

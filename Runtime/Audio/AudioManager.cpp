@@ -5,6 +5,7 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioBuiltInFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioScriptHooks.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -298,6 +299,16 @@ void CleanupSource(AudioSource& source)
     source.Cleanup();
 }
 
+void ReleaseListenerFilters(AudioListener& listener)
+{
+    listener.ReleaseBuiltInFilterDSPs();
+}
+
+void ReleaseBuiltInFilter(BuiltInAudioFilter& filter)
+{
+    filter.ReleaseDSP();
+}
+
 void ReleaseClip(AudioClip& clip)
 {
     clip.ReleaseSounds();
@@ -329,6 +340,9 @@ void AudioManager::ShutdownFMOD()
     if (m_FMODSystem == nullptr)
         return;
     ForEachObject<AudioSource>(CLASS_AudioSource, &CleanupSource);
+    ForEachObject<AudioListener>(CLASS_AudioListener, &ReleaseListenerFilters);
+    // Closing the kit frees every DSP: a built-in filter whose source or listener has gone lets go of its own.
+    ForEachObject<BuiltInAudioFilter>(CLASS_BuiltInAudioFilter, &ReleaseBuiltInFilter);
     for (AudioKit::ChannelGroup** group : {&m_ChannelGroup_Preview, &m_ChannelGroup_FX_All,
                                            &m_ChannelGroup_FX_IgnoreVolume})
     {

@@ -42,9 +42,11 @@ struct AudioScriptHooks
     bool (*isFilterBehaviour)(Halvo::Component& component);
     // The script domain of the calling thread, kept by filters and clips for their callbacks.
     void* (*currentDomain)();
-    // OnAudioFilterRead of the behaviour's script over count floats of channels channels, attached to the
-    // domain when on another thread; false when the script threw (logged against it) or has no instance.
-    bool (*invokeFilterRead)(Halvo::Component& behaviour, void* domain, float* data, unsigned count, int channels);
+    // OnAudioFilterRead of the behaviour's script over count floats of channels channels read from in,
+    // attached to the domain when on another thread; the script's result goes to out only when it returned.
+    // False when the script threw (logged against it) or has no instance; out is then untouched.
+    bool (*invokeFilterRead)(Halvo::Component& behaviour, void* domain, const float* in, float* out, unsigned count,
+                             int channels);
 };
 
 void InstallAudioScriptHooks(const AudioScriptHooks& hooks);

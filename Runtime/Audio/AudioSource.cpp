@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Audio/AudioBuiltInFilter.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -17,6 +18,7 @@
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -275,13 +277,19 @@ void AudioSource::CollectFilterDSPs(bool create, std::vector<AudioKit::DSP*>& ou
     out.clear();
     Halvo::GameObject* gameObject = GetGameObjectPtr();
     const AudioScriptHooks& hooks = GetAudioScriptHooks();
-    if (gameObject == nullptr || hooks.getFilter == nullptr)
+    if (gameObject == nullptr)
         return;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
         Halvo::Component* component = gameObject->GetComponentAtIndex(i);
-        AudioCustomFilter* filter = component != nullptr ? hooks.getFilter(*component, create) : nullptr;
-        AudioKit::DSP* dsp = filter == nullptr ? nullptr : create ? filter->GetOrCreateDSP() : filter->GetDSP();
+        // A built-in filter's DSP is made even when only existing DSPs are asked for.
+        BuiltInAudioFilter* builtIn = CastToBuiltInAudioFilter(component);
+        AudioKit::DSP* dsp = builtIn != nullptr ? builtIn->GetOrCreateDSP() : nullptr;
+        if (dsp == nullptr && component != nullptr && hooks.getFilter != nullptr)
+        {
+            AudioCustomFilter* filter = hooks.getFilter(*component, create);
+            dsp = filter == nullptr ? nullptr : create ? filter->GetOrCreateDSP() : filter->GetDSP();
+        }
         if (dsp != nullptr)
             out.push_back(dsp);
     }
@@ -442,8 +450,16 @@ void AudioSource::Play(uint64_t delay)
             AudioKit::DSP* dsp = dsps[0];
             void* data = nullptr;
             dsp->getUserData(&data);
-            if (AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(data))
-                filter->SetPlayingSource(this);
+            if (data == nullptr)
+            {
+                // A built-in filter's DSP: it has no sound of its own to play.
+                LogMessageString(FormatString("Only custom filters can be played. Please add a custom filter or an "
+                                              "audioclip to the audiosource (%s).",
+                                              GetGameObjectPtr()->GetName()),
+                                 0, kAudioSourceFile, 0, kLogModeWarning, GetInstanceID());
+                return;
+            }
+            static_cast<AudioCustomFilter*>(data)->SetPlayingSource(this);
             m_PlayingDSP = dsp;
             LogKit("Could not take the filter off its connections: ", dsp->remove(), GetInstanceID());
             AudioKit::Channel channel;
@@ -540,11 +556,15 @@ void AudioSource::Cleanup()
     Stop();
     const AudioScriptHooks& hooks = GetAudioScriptHooks();
     Halvo::GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && hooks.getFilter != nullptr)
+    if (gameObject != nullptr)
         for (int i = 0; i < gameObject->GetComponentCount(); ++i)
         {
             Halvo::Component* component = gameObject->GetComponentAtIndex(i);
-            if (AudioCustomFilter* filter = component != nullptr ? hooks.getFilter(*component, false) : nullptr)
+            if (BuiltInAudioFilter* builtIn = CastToBuiltInAudioFilter(component))
+                builtIn->ReleaseDSP();
+            else if (AudioCustomFilter* filter = component != nullptr && hooks.getFilter != nullptr
+                                                     ? hooks.getFilter(*component, false)
+                                                     : nullptr)
                 filter->Cleanup();
         }
     ReleaseGroups();
@@ -615,9 +635,26 @@ bool AudioSource::UpdateChannel3D(AudioKit::Channel channel)
         channel.set3DPanLevel(Clamp01(CurveAt(m_PanLevelCustomCurve, distance, m_MaxDistance)));
         if (GetClip() != nullptr)
             channel.set3DSpread(Clamp01(CurveAt(m_SpreadCustomCurve, distance, m_MaxDistance)) * 360.0f);
+        UpdateLowPassByDistance(*gameObject, distance);
     }
     m_LastPosition = position;
     return true;
+}
+
+void AudioSource::UpdateLowPassByDistance(Halvo::GameObject& gameObject, float distance)
+{
+    AudioLowPassFilter* lowPass =
+        static_cast<AudioLowPassFilter*>(gameObject.FindComponentDerivedFrom(CLASS_AudioLowPassFilter));
+    if (lowPass == nullptr)
+        return;
+    AnimationCurve<>& curve = lowPass->GetDistanceCurve();
+    if (curve.GetKeyCount() < 2)
+        return;
+    float start = 0.0f, end = 0.0f;
+    curve.GetRange(start, end);
+    const float t = std::max(start, std::min(end, m_MaxDistance > 0.0f ? distance / m_MaxDistance : 0.0f));
+    lowPass->SetCutoffFrequency(22000.0f - 21990.0f * curve.Evaluate(t));
+    lowPass->Update();
 }
 
 void AudioSource::UpdateChannels()

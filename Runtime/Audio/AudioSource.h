@@ -128,6 +128,8 @@ private:
     void RouteChannel(AudioKit::Channel channel);
     void CollectFilterDSPs(bool create, std::vector<AudioKit::DSP*>& out);
     bool UpdateChannel3D(AudioKit::Channel channel);
+    // The cutoff of the game object's low-pass filter from its distance curve at distance / MaxDistance.
+    void UpdateLowPassByDistance(Halvo::GameObject& gameObject, float distance);
     void UpdateChannels();
     template <class Fn> void ForEachChannel(Fn fn);
     void SetDefaults();

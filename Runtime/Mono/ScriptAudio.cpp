@@ -217,7 +217,8 @@ bool IsFilterBehaviour(Halvo::Component& component)
                                     behaviour->GetMethod(kScriptAudioFilterRead) != nullptr);
 }
 
-bool InvokeFilterRead(Halvo::Component& component, void* domain, float* data, unsigned count, int channels)
+bool InvokeFilterRead(Halvo::Component& component, void* domain, const float* in, float* out, unsigned count,
+                      int channels)
 {
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
     ScriptingMethod* method = behaviour.GetMethod(kScriptAudioFilterRead);
@@ -232,7 +233,7 @@ bool InvokeFilterRead(Halvo::Component& component, void* domain, float* data, un
     if (array == nullptr)
         return false;
     float* elements = buffers->GetElements(array);
-    std::memcpy(elements, data, count * sizeof(float));
+    std::memcpy(elements, in, count * sizeof(float));
     void* arguments[] = {array, &channels};
     MonoObject* exception = nullptr;
     mono_runtime_invoke(method->monoMethod, instance, arguments, &exception);
@@ -241,15 +242,19 @@ bool InvokeFilterRead(Halvo::Component& component, void* domain, float* data, un
         ReportScriptException(reinterpret_cast<MonoException*>(exception), behaviour.GetInstanceID(), "");
         return false;
     }
-    std::memcpy(data, elements, count * sizeof(float));
+    std::memcpy(out, elements, count * sizeof(float));
     return true;
 }
 
 void SetFilterBypass(MonoBehaviour& behaviour, bool bypass, bool create)
 {
+    const bool existed = behaviour.GetAudioCustomFilter() != nullptr;
     AudioCustomFilter* filter = create ? behaviour.GetOrCreateAudioCustomFilter() : behaviour.GetAudioCustomFilter();
-    if (filter != nullptr)
-        filter->SetBypass(bypass);
+    if (filter == nullptr)
+        return;
+    filter->SetBypass(bypass);
+    if (!existed)
+        AudioCustomFilter::JoinAudioOf(behaviour);
 }
 } // namespace
 

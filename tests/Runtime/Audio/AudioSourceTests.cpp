@@ -288,7 +288,7 @@ bool FakeIsFilter(Halvo::Component& component)
     return &component == g_Filters->owner;
 }
 
-bool FakeInvoke(Halvo::Component&, void*, float* data, unsigned count, int)
+bool FakeInvoke(Halvo::Component&, void*, const float*, float* data, unsigned count, int)
 {
     g_Filters->reads += 1;
     g_Filters->lastCount = count;

@@ -87,7 +87,7 @@ public:
             return;
         for (int i = 0; i < kEngineMessageBase; ++i)
         {
-            const int parameters = i == kScriptRenderImageFilter ? 2 : 0;
+            const int parameters = i == kScriptRenderImageFilter || i == kScriptAudioFilterRead ? 2 : 0;
             MonoMethod* method = FindInHierarchy(klass, kMessageNames[i], parameters);
             if (method == nullptr)
                 continue;
