@@ -185,7 +185,8 @@ Halvo::GameObject* FindMadeGameObject(const std::vector<Object*>& made, const st
 
 std::vector<GameScriptAsset> SampleGameScriptAssets()
 {
-    return {};
+    // SampleBehaviour's start-up tween.
+    return {{kGameFirstpassAssembly, "", "PropertyTween"}};
 }
 
 bool AddGameScriptAssets(DataFolderWriter& writer, std::vector<Object*>& made,

@@ -127,6 +127,17 @@ string(REGEX MATCHALL "SampleWalker: [^\n]*" walker_lines "${output}")
 if(NOT walker_lines STREQUAL "SampleWalker: flags Below, grounded True")
     message(FATAL_ERROR "The walker logged ${walker_lines}")
 endif()
+# The sample script's value tween from 0 to 1 over 0.05 s says each step and its end; at a fixed delta its
+# steps are known (the first two frames after the load take the standard 0.02 s), otherwise it must at
+# least start at 0 and never pass 1.
+string(REGEX MATCHALL "SampleTween: [^\n]*" tween_lines "${output}")
+if(FIXED_DELTA STREQUAL "0.015625")
+    if(NOT tween_lines STREQUAL "SampleTween: step 0.000;SampleTween: step 0.400;SampleTween: step 0.800;SampleTween: step 1.000;SampleTween: end")
+        message(FATAL_ERROR "The sample tween logged ${tween_lines}")
+    endif()
+elseif(NOT tween_lines MATCHES "^SampleTween: step 0\\.000" OR tween_lines MATCHES "step 1\\.[0-9]*[1-9]")
+    message(FATAL_ERROR "The sample tween logged ${tween_lines}")
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
@@ -137,6 +148,7 @@ string(REGEX REPLACE "SampleCrate: [^\n]*\n \n\\(Filename: Runtime/ExportGenerat
 string(REGEX REPLACE "SampleFountain: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleGUI: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleWalker: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+string(REGEX REPLACE "SampleTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()

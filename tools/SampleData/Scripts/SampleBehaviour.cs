@@ -1,11 +1,14 @@
 using System;
+using System.Collections;
+using System.Globalization;
 using HalvoEngine;
 
 // The sample level's script: says when it wakes and starts (building a mesh there and saying what it
 // holds), and moves its object a step in each of its first frames, saying where it got to. The step is a
 // stored field: the sample data gives its value. Its console line shows that the class library's console
 // reaches the engine's. At its start it also paints a block of the checker texture the level's quad shows
-// and loads the PNG stored beside it into a texture of its own.
+// and loads the PNG stored beside it into a texture of its own, and runs a short value tween whose steps
+// and end it says.
 public class SampleBehaviour : MonoBehaviour
 {
     const int ReportedUpdates = 3;
@@ -26,6 +29,27 @@ public class SampleBehaviour : MonoBehaviour
         Console.Write("Sample console: written by Console.Write\n");
         PaintChecker();
         LogQuad();
+        StartTween();
+    }
+
+    void StartTween()
+    {
+        Hashtable args = PropertyTween.NormalizeArgs(PropertyTween.MakeArgs(
+            "origin", 0F, "goal", 1F, "duration", 0.05F, "easing", "Linear",
+            "onstep", "SampleTweenStepped", "onend", "SampleTweenEnded"));
+        args["kind"] = "value";
+        args["method"] = "number";
+        PropertyTween.Register(gameObject, args);
+    }
+
+    void SampleTweenStepped(object value)
+    {
+        Debug.Log("SampleTween: step " + ((float)value).ToString("0.000", CultureInfo.InvariantCulture));
+    }
+
+    void SampleTweenEnded()
+    {
+        Debug.Log("SampleTween: end");
     }
 
     // The block and its colour are the ones the screenshot check expects (tools/SampleData).
