@@ -28,6 +28,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/BenchScriptAsset.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
@@ -38,40 +39,8 @@ const int kStereo = 2;
 MonoImage* gScripts = nullptr;
 MonoBehaviour* gBehaviour = nullptr;
 
-// A script asset whose only message is OnAudioFilterRead.
-class FilterScript : public EditorExtension
-{
-public:
-    explicit FilterScript(MemoryLabel label) : EditorExtension(label) {}
-    int GetClassID() const override { return CLASS_MonoScript; }
-    MonoClass* scriptClass = nullptr;
-    std::vector<ScriptingMethod*> methods;
-};
-
-class FilterScriptReader : public MonoBehaviourScriptReader
-{
-public:
-    bool Read(Object& object, MonoBehaviourScriptView& view) override
-    {
-        FilterScript* script = dynamic_cast<FilterScript*>(&object);
-        if (script == nullptr)
-            return false;
-        view.scriptClass = script->scriptClass;
-        view.scriptType = 0;
-        view.methods = script->methods.data();
-        view.methodCount = static_cast<int>(script->methods.size());
-        view.className = mono_class_get_name(script->scriptClass);
-        return true;
-    }
-    ScriptingMethod* FindMethodByName(Object&, const char*) override { return nullptr; }
-};
-FilterScriptReader gReader;
-
-void RegisterClass_FilterScript()
-{
-    Object::RegisterClass(CLASS_MonoScript, CLASS_EditorExtension, "MonoScript", sizeof(FilterScript),
-                          &ProduceObject<FilterScript>, false);
-}
+using EngineScriptingBench::BenchScript;
+EngineScriptingBench::BenchScriptReader gReader;
 
 MonoClass* FilterClass()
 {
@@ -80,8 +49,8 @@ MonoClass* FilterClass()
 
 MonoBehaviour* MakeFilterBehaviour()
 {
-    FilterScript* script =
-        static_cast<FilterScript*>(Object::CreateByClassID(CLASS_MonoScript, 0, kMemBaseObject, CreateAndRegister));
+    BenchScript* script =
+        static_cast<BenchScript*>(Object::CreateByClassID(CLASS_MonoScript, 0, kMemBaseObject, CreateAndRegister));
     script->scriptClass = FilterClass();
     script->methods.assign(kEngineMessageBase, nullptr);
     MonoMethod* read = mono_class_get_method_from_name(script->scriptClass, "OnAudioFilterRead", 2);
@@ -183,7 +152,8 @@ int main(int argc, char** argv)
     const std::string project = EngineScriptingBench::MakeScriptsProject("audio-filter-bench", managed,
                                                                          HALVO_BENCH_SCRIPTS, "AudioBenchScripts.dll");
     gScripts = EngineScriptingBench::LoadScriptsImage(project, "AudioBenchScripts.dll", [] {
-        Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_FilterScript, nullptr, nullptr, nullptr);
+        Object::RegisterClassCallbacks(CLASS_MonoScript, &EngineScriptingBench::RegisterBenchScriptClass, nullptr,
+                                       nullptr, nullptr);
     });
     if (gScripts == nullptr || FilterClass() == nullptr)
         return 1;

@@ -35,46 +35,15 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/BenchScriptAsset.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
 {
 MonoImage* gScripts = nullptr;
 
-// A script asset for one bench class: its Update (entry 0) is the only message.
-class BenchScript : public EditorExtension
-{
-public:
-    explicit BenchScript(MemoryLabel label) : EditorExtension(label) {}
-    int GetClassID() const override { return CLASS_MonoScript; }
-    MonoClass* scriptClass = nullptr;
-    std::vector<ScriptingMethod*> methods;
-};
-
-class BenchScriptReader : public MonoBehaviourScriptReader
-{
-public:
-    bool Read(Object& object, MonoBehaviourScriptView& view) override
-    {
-        BenchScript* script = dynamic_cast<BenchScript*>(&object);
-        if (script == nullptr)
-            return false;
-        view.scriptClass = script->scriptClass;
-        view.scriptType = 0;
-        view.methods = script->methods.data();
-        view.methodCount = static_cast<int>(script->methods.size());
-        view.className = mono_class_get_name(script->scriptClass);
-        return true;
-    }
-    ScriptingMethod* FindMethodByName(Object&, const char*) override { return nullptr; }
-};
-BenchScriptReader gReader;
-
-void RegisterClass_BenchScript()
-{
-    Object::RegisterClass(CLASS_MonoScript, CLASS_EditorExtension, "MonoScript", sizeof(BenchScript),
-                          &ProduceObject<BenchScript>, false);
-}
+using EngineScriptingBench::BenchScript;
+EngineScriptingBench::BenchScriptReader gReader;
 
 MonoClass* BenchClass(const char* name)
 {
@@ -260,7 +229,8 @@ int main(int argc, char** argv)
     const std::string project =
         EngineScriptingBench::MakeScriptsProject("behaviour-bench", managed, HALVO_BENCH_SCRIPTS, "BenchScripts.dll");
     gScripts = EngineScriptingBench::LoadScriptsImage(project, "BenchScripts.dll", [] {
-        Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_BenchScript, nullptr, nullptr, nullptr);
+        Object::RegisterClassCallbacks(CLASS_MonoScript, &EngineScriptingBench::RegisterBenchScriptClass, nullptr,
+                                       nullptr, nullptr);
     });
     if (gScripts == nullptr)
         return 1;

@@ -25,6 +25,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/BenchScriptAsset.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
@@ -32,46 +33,14 @@ namespace
 MonoImage* gScripts = nullptr;
 const int kBehaviours = 10;
 
-// A script asset whose only message is OnGUI.
-class GUIBenchScript : public EditorExtension
-{
-public:
-    explicit GUIBenchScript(MemoryLabel label) : EditorExtension(label) {}
-    int GetClassID() const override { return CLASS_MonoScript; }
-    MonoClass* scriptClass = nullptr;
-    std::vector<ScriptingMethod*> methods;
-};
-
-class GUIBenchScriptReader : public MonoBehaviourScriptReader
-{
-public:
-    bool Read(Object& object, MonoBehaviourScriptView& view) override
-    {
-        GUIBenchScript* script = dynamic_cast<GUIBenchScript*>(&object);
-        if (script == nullptr)
-            return false;
-        view.scriptClass = script->scriptClass;
-        view.scriptType = 0;
-        view.methods = script->methods.data();
-        view.methodCount = static_cast<int>(script->methods.size());
-        view.className = mono_class_get_name(script->scriptClass);
-        return true;
-    }
-    ScriptingMethod* FindMethodByName(Object&, const char*) override { return nullptr; }
-};
-GUIBenchScriptReader gReader;
-
-void RegisterClass_GUIBenchScript()
-{
-    Object::RegisterClass(CLASS_MonoScript, CLASS_EditorExtension, "MonoScript", sizeof(GUIBenchScript),
-                          &ProduceObject<GUIBenchScript>, false);
-}
+using EngineScriptingBench::BenchScript;
+EngineScriptingBench::BenchScriptReader gReader;
 
 std::vector<MonoBehaviour*> gBehaviours;
 
 bool Populate()
 {
-    GUIBenchScript* script = static_cast<GUIBenchScript*>(
+    BenchScript* script = static_cast<BenchScript*>(
         Object::CreateByClassID(CLASS_MonoScript, 0, kMemBaseObject, CreateAndRegister));
     script->scriptClass = mono_class_from_name(gScripts, "HalvoBench", "LayoutGUI");
     if (script->scriptClass == nullptr)
@@ -141,7 +110,8 @@ int main(int argc, char** argv)
     const std::string project = EngineScriptingBench::MakeScriptsProject("gui-dispatch-bench", managed,
                                                                           HALVO_BENCH_SCRIPTS, "GUIBenchScripts.dll");
     gScripts = EngineScriptingBench::LoadScriptsImage(project, "GUIBenchScripts.dll", [] {
-        Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_GUIBenchScript, nullptr, nullptr, nullptr);
+        Object::RegisterClassCallbacks(CLASS_MonoScript, &EngineScriptingBench::RegisterBenchScriptClass, nullptr,
+                                       nullptr, nullptr);
     });
     if (gScripts == nullptr)
         return 1;
