@@ -41,6 +41,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/Font.h"
 #include "tests/Managed/FontHostServices.h"
+#include "tests/Managed/GameHostServices.h"
 #include "tests/Managed/ScreenHostServices.h"
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
 
@@ -122,6 +123,7 @@ void ManagedCaseHost::SetUp()
         RegisterScreenHostServices();
         RegisterFontHostServices();
         RegisterParticleHostServices();
+        RegisterGameHostServices();
     }
     gHost = this;
     RegisterGameScripts();
@@ -156,6 +158,7 @@ void ManagedCaseHost::TearDown()
     gHost = nullptr;
     DestroyHostFonts();
     StopHostServices();
+    StopGameHostServices();
     ScriptBehaviourTest::TearDown();
 }
 

@@ -33,6 +33,7 @@
 #include "tools/SampleData/SampleSpinnerScript.h"
 #include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleWalker.h"
+#include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTextMesh.h"
 
 namespace
@@ -183,7 +184,11 @@ Halvo::GameObject* FindMadeGameObject(const std::vector<Object*>& made, const st
 
 std::vector<GameScriptAsset> SampleGameScriptAssets()
 {
-    return {};
+    // The sheet loader and the stick of the game's shared parts (SampleGameParts.h).
+    return {{kGameFirstpassAssembly, "", "SpriteSheet2D"},
+            {kGameFirstpassAssembly, "", "BytesTextureSwapper"},
+            {kGameDialectAssembly, "", "ScreenStick"},
+            {kGameDialectAssembly, "", "FirstPersonStickMover"}};
 }
 
 bool AddGameScriptAssets(DataFolderWriter& writer, std::vector<Object*>& made,
@@ -247,6 +252,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     fountain.className = kSampleFountainClass;
     ScriptObjectSpec walker;
     walker.className = kSampleWalkerClass;
+    ScriptObjectSpec gameParts;
+    gameParts.className = kSampleGamePartsClass;
     // These behaviours join objects the level already has.
     const struct
     {
@@ -261,7 +268,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                  {&click, GetSampleAudio().clickName, "click object"},
                  {&crate, kSampleCrateName, "crate"},
                  {&fountain, GetSampleFountain().name, "fountain"},
-                 {&walker, kSampleWalkerName, "walker"}};
+                 {&walker, kSampleWalkerName, "walker"},
+                 {&gameParts, GetSampleSheetQuad().name, "sheet quad"}};
     for (const auto& join : joins)
     {
         join.spec->gameObject = FindMadeGameObject(made, join.objectName);
@@ -275,7 +283,7 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
                              SampleSpinnerObject(made), crate, fountain,
                              // The GUI script.
-                             SampleGUIObject(), walker});
+                             SampleGUIObject(), walker, gameParts});
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

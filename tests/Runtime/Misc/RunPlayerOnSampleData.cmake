@@ -115,6 +115,11 @@ string(REGEX MATCHALL "SampleWalker: [^\n]*" walker_lines "${output}")
 if(NOT walker_lines STREQUAL "SampleWalker: flags Below, grounded True")
     message(FATAL_ERROR "The walker logged ${walker_lines}")
 endif()
+# The sheet quad's persistent sheet got its picture from the text asset, decoded once at its size.
+string(REGEX MATCHALL "Sheet texture loaded: [^\n]*" sheet_lines "${output}")
+if(NOT sheet_lines STREQUAL "Sheet texture loaded: 16 x 8")
+    message(FATAL_ERROR "The sheet loader logged ${sheet_lines}")
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
@@ -125,6 +130,7 @@ string(REGEX REPLACE "SampleCrate: [^\n]*\n \n\\(Filename: Runtime/ExportGenerat
 string(REGEX REPLACE "SampleFountain: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleGUI: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleWalker: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+string(REGEX REPLACE "(Loading sheet texture|Sheet texture loaded:) [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()
