@@ -34,6 +34,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/ClassRegistration.h"
 #include "tests/Managed/ManagedCaseHost.h"
@@ -124,9 +125,11 @@ void ManagedCaseHost::SetUp()
         RegisterFontHostServices();
         RegisterParticleHostServices();
         RegisterGameHostServices();
+        RegisterFrameStepperCalls();
     }
     gHost = this;
     RegisterGameScripts();
+    StartFrameStepper(*this);
 }
 
 void ManagedCaseHost::RegisterGameScripts()
@@ -155,6 +158,7 @@ void ManagedCaseHost::RegisterGameScripts()
 
 void ManagedCaseHost::TearDown()
 {
+    StopFrameStepper();
     gHost = nullptr;
     DestroyHostFonts();
     StopHostServices();
@@ -164,7 +168,19 @@ void ManagedCaseHost::TearDown()
 
 void ManagedCaseHost::RunFrame()
 {
+    HostFrameScope scope;
     Frame();
+}
+
+size_t ManagedCaseHost::LogEntryCount() const
+{
+    return Logged().size();
+}
+
+SteppedLogEntry ManagedCaseHost::LogEntryAt(size_t index) const
+{
+    const ScriptLogEntry& entry = Logged()[index];
+    return SteppedLogEntry{entry.message, static_cast<int>(LogTypeFromMode(entry.mode))};
 }
 
 int ManagedCaseHost::RunFixtureClass(const std::string& className, std::string* report)

@@ -5,12 +5,16 @@
 
 #include <string>
 
+#include "tests/Managed/FrameStepper.h"
 #include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
 
-class ManagedCaseHost : public ScriptBehaviourTest
+class ManagedCaseHost : public ScriptBehaviourTest, public SteppedLogSource
 {
 public:
     void RunFrame();
+    // The host's log, for the frame stepper.
+    size_t LogEntryCount() const override;
+    SteppedLogEntry LogEntryAt(size_t index) const override;
 
 protected:
     void SetUp() override;

@@ -3,7 +3,7 @@ using Object = HalvoEngine.Object;
 using HalvoCases;
 using HalvoEngine;
 
-namespace HalvoCases.Stepper
+namespace HalvoCases.Stepping
 {
     // An abstract behaviour is no script's class: no script asset names it.
     public abstract class AbstractBehaviour : MonoBehaviour
