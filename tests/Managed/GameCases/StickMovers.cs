@@ -94,6 +94,8 @@ namespace HalvoCases.Game
             mover.turnStick = turn;
             mover.cameraPivot = pivot;
             mover.cameraTransform = pivot;
+            // The full gravity is added to every frame's move, so a take-off needs more than its 9.81.
+            mover.jumpSpeed = 20F;
             mover.gameObject.SetActive(true);
             Stepper.Step(30);
             Check.That(mover.controller.isGrounded, "on the ground");
