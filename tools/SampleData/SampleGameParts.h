@@ -33,6 +33,11 @@ struct SampleMoveStick
     uint8_t color[4];
 };
 const SampleMoveStick& GetSampleMoveStick();
+// What the sample script logs when a finger latches the stick, while the held stick walks the capsule
+// (once a hold), and when the finger lets go (followed by the distance walked, two decimals).
+const char* const kSampleStickHeldLine = "SampleGameParts: the stick is held";
+const char* const kSampleStickWalkingLine = "SampleGameParts: the capsule walks";
+const char* const kSampleStickWalkedLine = "SampleGameParts: the stick walked the capsule ";
 
 // The capsule the stick walks: the built-in capsule mesh on its own material, with a character
 // controller, resting on the floor; screenshots leave its box out.

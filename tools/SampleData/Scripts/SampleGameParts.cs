@@ -15,6 +15,7 @@ public class SampleGameParts : MonoBehaviour
     MethodInfo isHeld;
     Transform walker;
     bool wasHeld;
+    bool toldWalking;
     Vector3 heldFrom;
 
     void Awake()
@@ -41,17 +42,28 @@ public class SampleGameParts : MonoBehaviour
         walker = walkerObject.transform;
     }
 
-    // How far a drag walked the capsule, once the finger lets go.
+    // That the stick is held, that it walks the capsule (once per hold), and how far, once the finger lets go.
     void Update()
     {
         if (isHeld == null)
             return;
         bool held = (bool)isHeld.Invoke(stick, null);
         if (held && !wasHeld)
+        {
+            Debug.Log("SampleGameParts: the stick is held");
             heldFrom = walker.position;
+            toldWalking = false;
+        }
+        else if (held && !toldWalking && Vector3.Distance(heldFrom, walker.position) > 0.05f)
+        {
+            Debug.Log("SampleGameParts: the capsule walks");
+            toldWalking = true;
+        }
         else if (!held && wasHeld)
+        {
             Debug.Log("SampleGameParts: the stick walked the capsule " +
                       Vector3.Distance(heldFrom, walker.position).ToString("0.00"));
+        }
         wasHeld = held;
     }
 }
