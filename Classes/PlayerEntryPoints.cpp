@@ -37,6 +37,7 @@ int s_FrameLimit = 0;
 int s_FramesRun = 0;
 bool s_SeamListRequested = false;
 BeforePlayerFrameFunction s_BeforeFrame = nullptr;
+AfterPlayerFrameFunction s_AfterFrame = nullptr;
 
 [[noreturn]] void FailStartup(const char* line)
 {
@@ -222,6 +223,8 @@ void PlatformPlayerFrame()
             s_BeforeFrame(s_FramesRun);
         PlayerLoop();
         ++s_FramesRun;
+        if (s_AfterFrame != nullptr)
+            s_AfterFrame(s_FramesRun);
         // The budget ends the player as a script's quit request does.
         if (s_FrameLimit > 0 && s_FramesRun >= s_FrameLimit)
         {
@@ -249,4 +252,9 @@ int GetPlayerFramesRun()
 void SetBeforePlayerFrameFunction(BeforePlayerFrameFunction function)
 {
     s_BeforeFrame = function;
+}
+
+void SetAfterPlayerFrameFunction(AfterPlayerFrameFunction function)
+{
+    s_AfterFrame = function;
 }

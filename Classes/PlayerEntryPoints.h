@@ -70,3 +70,6 @@ int GetPlayerFramesRun();
 // Called before each player-loop frame with the count of frames run before it. Null for none.
 typedef void (*BeforePlayerFrameFunction)(int framesRun);
 void SetBeforePlayerFrameFunction(BeforePlayerFrameFunction function);
+// Called after each player-loop frame with the count of frames run, that one included. Null for none.
+typedef void (*AfterPlayerFrameFunction)(int framesRun);
+void SetAfterPlayerFrameFunction(AfterPlayerFrameFunction function);

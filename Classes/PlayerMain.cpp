@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "Classes/AppController.h"
+#include "Classes/FixedFrameDelta.h"
 #include "Classes/TerminationWatchdog.h"
 #include "Classes/PlayerDeviceEvents.h"
 #include "Classes/PlayerEntryPoints.h"
@@ -23,6 +24,8 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/CaptureScreenshot.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -36,7 +39,8 @@ namespace
 {
 const char* const kUsage = "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
                            "[--profile FILE] [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]... "
-                           "[--device-events FILE] [--gl-check] [--check-seams] [--audio-wav FILE]\n";
+                           "[--device-events FILE] [--gl-check] [--check-seams] [--audio-wav FILE] "
+                           "[--fixed-delta S]\n";
 
 // What the frames and the final report need; the process has one player.
 PlayerOptions s_Options;
@@ -44,6 +48,9 @@ void** const* s_AotModules = nullptr;
 size_t s_AotModuleCount = 0;
 bool s_ScreenshotRequested = false;
 bool s_BuiltinsLoaded = true;
+// The game and real time after the last frame, for the end report of a fixed-delta run.
+double s_GameTimeAfterFrames = 0.0;
+double s_RealTimeAfterFrames = 0.0;
 
 std::string ExecutableFolder()
 {
@@ -112,8 +119,19 @@ bool LoadBuiltinResources(const std::vector<std::string>& requests)
     return allLoaded;
 }
 
+void AfterPlayerFrame(int)
+{
+    if (const TimeManager* time = GetTimeManager())
+    {
+        s_GameTimeAfterFrames = time->GetCurTime();
+        s_RealTimeAfterFrames = time->GetRealtimeSinceStartup();
+    }
+}
+
 void BeforePlayerFrame(int framesRun)
 {
+    // The frame's time comes first: everything before the frame sees the clock it runs at.
+    AdvanceFixedFrameDelta();
     DeliverPlayerDeviceEvents(framesRun);
     if (framesRun == 0)
     {
@@ -149,6 +167,9 @@ void ReportAndExit(int status)
     const std::string screenshotPath = AppendPathName(GetDocumentsDirectory(), s_Options.screenshotName);
     const ScreenshotResults screenshots = GetScreenshotResults();
     const int frames = static_cast<int>(GetPlayerFrameCounter());
+    if (IsFixedFrameDeltaInstalled())
+        std::printf("Fixed delta %.9g s: game time %.6f s, real time %.6f s\n", GetFixedFrameDelta(),
+                    s_GameTimeAfterFrames, s_RealTimeAfterFrames);
     if (!s_ScreenshotRequested)
     {
         std::printf("Ran %d frames\n", frames);
@@ -223,6 +244,14 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
             }
             options.framesGiven = true;
         }
+        else if (option == "--fixed-delta" && hasValue)
+        {
+            if (!ParseFixedFrameDelta(argv[++i], options.fixedDelta))
+            {
+                std::fprintf(stderr, "--fixed-delta needs seconds above 0 and at most 10\n");
+                return false;
+            }
+        }
         else if (option == "--headless")
             options.headless = true;
         else if (option == "--gl-check")
@@ -296,6 +325,9 @@ int HalvoPlayerMain(int argc, char** argv)
     PlayerOptions options;
     if (!ParsePlayerOptions(argc, argv, options))
         return kExitUsage;
+    // Before anything reads the clock: real time then starts on the counter.
+    if (options.fixedDelta > 0.0)
+        InstallFixedFrameDelta(options.fixedDelta);
     // A window runs until it closes unless a frame count is given.
     const bool window = ShouldOpenPlatformWindow(options.headless);
     if (window && !options.framesGiven)
@@ -325,12 +357,13 @@ int HalvoPlayerMain(int argc, char** argv)
     SetProcessExitFunction(&ReportAndExit);
     SetPlayerFrameLimit(options.frames);
     SetBeforePlayerFrameFunction(&BeforePlayerFrame);
+    SetAfterPlayerFrameFunction(options.fixedDelta > 0.0 ? &AfterPlayerFrame : nullptr);
     InstallTerminationSignalHandlers();
 
     AppLaunchPaths paths;
     paths.dataPath = options.dataFolder;
     paths.bundlePath = options.bundle;
-    AppController app(paths, GetSystemFrameClock());
+    AppController app(paths, options.fixedDelta > 0.0 ? GetFixedDeltaFrameClock() : GetSystemFrameClock());
     if (window)
         InstallWindowEventPump(app);
     if (!options.deviceEvents.empty())

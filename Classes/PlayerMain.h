@@ -5,7 +5,7 @@
 //
 //   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] [--profile FILE]
 //               [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]... [--device-events FILE]
-//               [--gl-check] [--check-seams]
+//               [--gl-check] [--check-seams] [--fixed-delta S]
 //
 // Where DISPLAY names an X display the player draws into a window of the layer's size and runs until the
 // window is closed or a script quits; with --frames it stops after that many frames as headless, which is
@@ -17,6 +17,10 @@
 // --bundle names the bundle folder; its Data folder is the data folder unless --data names another. Without
 // it the bundle is the folder that holds the data folder (by default the Data folder beside the
 // executable's folder). Scripts' Application.dataPath is the data folder, streamingAssetsPath its "Raw".
+//
+// --fixed-delta S paces the frames on a manual clock and moves the engine's clock by exactly S seconds
+// before each frame (Classes/FixedFrameDelta.h): with --frames N a deterministic headless run at full
+// speed, whose end report gives the game and real time the frames made.
 //
 // --device-events names a file of device events (memory warnings, accelerometer samples, notifications)
 // delivered before the frames it names (Classes/PlayerDeviceEvents.h).
@@ -61,6 +65,8 @@ struct PlayerOptions
     // --audio-wav: the master mix goes to this WAV file, each frame mixing its delta time.
     std::string audioWav;
     int frames = 10;
+    // --fixed-delta: seconds per frame on the manual clock; 0 for the real clock.
+    double fixedDelta = 0.0;
     // --frames was given: a window runs that many frames too, else until it closes.
     bool framesGiven = false;
     bool headless = false;

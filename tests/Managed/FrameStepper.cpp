@@ -52,10 +52,14 @@ struct StepperState
     bool ticking = false;
     uint64_t ticks = 0;
     bool inStep = false;
+    // The stepper opened the screen the touches needed, and closes it at its stop.
+    bool madeScreen = false;
     int hostFrames = 0;
     // The clock needs its pending reset steps cleared and the fixed clock lined up before the next frame.
     bool needsPrime = true;
     bool needsAlign = true;
+    // The time manager has the stepper's fixed timestep (cases that never step keep the host's).
+    bool fixedApplied = false;
     // Real time moved without a frame: the next frame starts from there.
     bool realTimeMoved = false;
     double step = kDefaultStep;
@@ -124,12 +128,17 @@ void PrimeClock(TimeManager& time)
 
 // Lines the fixed clock up half a fixed step behind the game time, so that every frame takes the same
 // number of fixed steps whatever the rounding of the times.
-bool AlignClock(TimeManager& time)
+void ApplyFixedTimestep(TimeManager& time)
 {
-    const double fixedStep = FixedStepOf(s_State);
-    time.SetFixedDeltaTime(static_cast<float>(fixedStep));
+    time.SetFixedDeltaTime(static_cast<float>(FixedStepOf(s_State)));
     if (time.GetMaximumDeltaTime() < static_cast<float>(s_State.step))
         time.SetMaximumDeltaTime(static_cast<float>(s_State.step));
+    s_State.fixedApplied = true;
+}
+
+bool AlignClock(TimeManager& time)
+{
+    ApplyFixedTimestep(time);
     const double fixed = time.GetFixedDeltaTime();
     // Bounded: a clock a long way ahead of its fixed time is refused rather than walked for ever.
     const double behind = time.GetFrameClock().clockTime - time.GetFixedClock().clockTime;
@@ -203,7 +212,10 @@ FedTouch* FreeTouch()
 ScreenManager* ScreenForTouches()
 {
     if (GetScreenManager() == nullptr && InitScreenManager())
+    {
         GetScreenManager()->SetCurrentResolution(kDefaultScreenWidth, kDefaultScreenHeight);
+        s_State.madeScreen = true;
+    }
     return GetScreenManager();
 }
 
@@ -349,15 +361,27 @@ void StartFrameStepper(const SteppedLogSource& log)
     s_State = StepperState();
     s_State.log = &log;
     s_State.started = true;
+    // The touch table and the accelerometer as at engine start.
+    InitInputState();
     // Ready before the first case: the clock a case reads before its first Step is the one it steps from.
+    // Until then the time manager keeps the host's fixed timestep and maximum, for cases that never step.
     if (TimeManager* time = GetTimeManager())
+    {
+        const float fixed = time->GetFixedDeltaTime();
+        const float maximum = time->GetMaximumDeltaTime();
         PrepareClock(*time);
+        time->SetFixedDeltaTime(fixed);
+        time->SetMaximumDeltaTime(maximum);
+        s_State.fixedApplied = false;
+    }
 }
 
 void StopFrameStepper()
 {
     if (s_State.ticking)
         SetMachTickSourceOverride(nullptr);
+    if (s_State.madeScreen)
+        ReleaseScreenManager();
     s_State = StepperState();
 }
 
@@ -394,6 +418,9 @@ bool StepFrames(int frames)
     InstallTicks();
     if (!PrepareClock(*time))
         return false;
+    // Lined up for the stepper's fixed timestep at the start; it takes effect with the first frames.
+    if (!s_State.fixedApplied)
+        ApplyFixedTimestep(*time);
     if (s_State.realTimeMoved)
     {
         // The game clock follows real time from here: the time without a frame is no frame's delta.

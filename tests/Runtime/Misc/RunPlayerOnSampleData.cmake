@@ -5,8 +5,9 @@
 # ambient colour and fog.
 # With HALVO_GL_CHECK in the environment the player checks every GL call and must report no GL error.
 # With DEVICE_LINE the player must print that line (the device it made); CHECK_OPTIONS go to the checker.
+# With FIXED_DELTA the frames run at that fixed delta (--fixed-delta), and the player must report its clock.
 #   cmake -DPLAYER=... -DCHECKER=... -DDATA=... -DWORK=... -DWIDTH=... -DHEIGHT=... [-DDEVICE_LINE=...]
-#         [-DCHECK_OPTIONS=...] -P RunPlayerOnSampleData.cmake
+#         [-DCHECK_OPTIONS=...] [-DFIXED_DELTA=...] -P RunPlayerOnSampleData.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(builtins
@@ -16,8 +17,13 @@ set(builtin_options)
 foreach(builtin ${builtins})
     list(APPEND builtin_options --load-builtin ${builtin})
 endforeach()
+set(delta_options)
+if(FIXED_DELTA)
+    set(delta_options --fixed-delta ${FIXED_DELTA})
+endif()
 execute_process(
     COMMAND ${PLAYER} --data ${DATA} --frames 4 --screenshot sample.png --user-root ${WORK} ${builtin_options}
+            ${delta_options}
     RESULT_VARIABLE status
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors
@@ -26,6 +32,9 @@ execute_process(
 message("${output}${errors}")
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "HalvoPlayer ended with status ${status}")
+endif()
+if(FIXED_DELTA AND NOT output MATCHES "Fixed delta ${FIXED_DELTA} s: game time [0-9.]+ s, real time [0-9.]+ s\n")
+    message(FATAL_ERROR "The player did not report the clock of its fixed delta ${FIXED_DELTA}")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/SampleTextMeshLog.cmake)
 # The sample level's script logs through Debug.Log: it wakes, gives the screen's size, starts (painting
