@@ -43,6 +43,7 @@
 #include "Runtime/IMGUI/Font.h"
 #include "tests/Managed/FontHostServices.h"
 #include "tests/Managed/GUIHostServices.h"
+#include "tests/Managed/GameHostServices.h"
 #include "tests/Managed/ScreenHostServices.h"
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
 
@@ -125,6 +126,7 @@ void ManagedCaseHost::SetUp()
         RegisterFontHostServices();
         RegisterParticleHostServices();
         RegisterGUIHostServices();
+        RegisterGameHostServices();
         RegisterFrameStepperCalls();
     }
     gHost = this;
@@ -163,6 +165,7 @@ void ManagedCaseHost::TearDown()
     StopGUIHostServices();
     DestroyHostFonts();
     StopHostServices();
+    StopGameHostServices();
     ScriptBehaviourTest::TearDown();
 }
 

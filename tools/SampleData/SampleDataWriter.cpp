@@ -32,6 +32,7 @@
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/SampleData/SampleAudio.h"
 #include "tools/SampleData/SampleFountain.h"
+#include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleSkinTextures.h"
@@ -84,6 +85,14 @@ const SampleTexturedQuad kSampleTexturedQuad = {"Checker Quad",
 // Low on the left, clear of the checker quad and of the overlay camera's quarter; its colour differs from
 // everything behind it.
 const SampleGUITexture kSampleGUITexture = {"Button", {0.22f, 0.1f}, {0.26f, 0.07f}, 8, {240, 200, 40, 255}};
+
+// The game's shared parts (SampleGameParts.h): the sheet quad high on the left, in front of everything the
+// main camera sees there and out of the overlay camera's view; the stick low in the middle of the screen,
+// clear of the button; the capsule on the floor's far left.
+const SampleSheetQuad kSampleSheetQuad = {"Sheet Quad", {-1.2f, 2.9f, -2.2f}, "SheetTextures/sample-sheet",
+                                          {16, 8}, {90, 170, 220, 255}};
+const SampleMoveStick kSampleMoveStick = {"Move Stick", {300, 24, 120, 120}, 8, {230, 90, 140, 255}};
+const SampleStickWalker kSampleStickWalker = {"Stick Walker", {-2.6f, 1.05f, 1.5f}, {0.55f, 0.5f, 0.7f, 1.0f}};
 
 // Lights the cube's visible faces and the floor each by another amount.
 const SampleLight kSampleLight = {"Directional Light", {50.0f, -30.0f, 0.0f}, {1.0f, 0.96f, 0.84f, 1.0f}, 0.5f};
@@ -659,6 +668,104 @@ Halvo::GameObject* CreateGUITexture(DataFolderWriter& writer, std::vector<Object
     return gameObject;
 }
 
+// The sheet quad: the checker quad's mesh on a white diffuse material without a texture, and its
+// picture as a PNG text asset under its resource path, for the sheet loader.
+Halvo::GameObject* CreateSampleSheetQuad(DataFolderWriter& writer, std::vector<Object*>& made,
+                                         const std::map<std::string, Object*>& builtins)
+{
+    const SampleSheetQuad& quad = kSampleSheetQuad;
+    ResourceManager* resources = nullptr;
+    for (Object* object : made)
+        if (object->GetClassID() == CLASS_ResourceManager)
+            resources = static_cast<ResourceManager*>(object);
+    const std::map<std::string, Object*>::const_iterator shader = builtins.find("Normal-Diffuse.shader");
+    if (resources == nullptr || shader == builtins.end())
+        return nullptr;
+    Mesh* mesh = CreateAsset<Mesh>(CLASS_Mesh, "Sheet Quad Mesh", made);
+    Halvo::Material* material = CreateAsset<Halvo::Material>(CLASS_Material, quad.name, made);
+    TextAsset* picture = CreateAsset<TextAsset>(CLASS_TextAsset, "sample-sheet", made);
+    if (mesh == nullptr || material == nullptr || picture == nullptr)
+        return nullptr;
+    FillMesh(*mesh, GetSampleQuadMesh());
+    material->SetShader(DynamicObjectCast<Shader>(shader->second));
+    SaveDiffuseProperties(*material);
+    Image image(kTexFormatRGBA32, quad.pictureSize[0], quad.pictureSize[1]);
+    for (int y = 0; y < quad.pictureSize[1]; ++y)
+        for (int x = 0; x < quad.pictureSize[0]; ++x)
+            image.SetPixelRGBA(x, y, quad.pictureColor);
+    dynamic_array<uint8_t> png;
+    if (!EncodeImageToPNG(image, png))
+        return nullptr;
+    picture->SetScriptText(TextAsset::ScriptString(reinterpret_cast<const char*>(png.data()), png.size(),
+                                                   STLAllocator<char>(kMemTextAsset)));
+    for (Object* asset : std::initializer_list<Object*>{mesh, material, picture})
+        writer.AddSharedAsset(0, *asset);
+    std::string path = quad.pictureResource;
+    for (char& c : path)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    resources->AddResource(path, picture);
+
+    Halvo::GameObject* gameObject = CreateGameObject(quad.name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    if (gameObject == nullptr)
+        return nullptr;
+    if (Transform* transform = ComponentOf<Transform>(*gameObject))
+        transform->SetLocalPosition(Vector3f(quad.position[0], quad.position[1], quad.position[2]));
+    if (MeshFilter* filter = ComponentOf<MeshFilter>(*gameObject))
+        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    if (Renderer* renderer = ComponentOf<Renderer>(*gameObject))
+    {
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
+    }
+    return gameObject;
+}
+
+// The stick's picture, placed by its pixel inset alone.
+Halvo::GameObject* CreateSampleMoveStick(DataFolderWriter& writer, std::vector<Object*>& made)
+{
+    const SampleMoveStick& stick = kSampleMoveStick;
+    Texture2D* texture = CreateAsset<Texture2D>(CLASS_Texture2D, "Move Stick", made);
+    if (texture == nullptr || !texture->InitTexture(stick.textureSize, stick.textureSize, kTexFormatRGBA32, 0, 1))
+        return nullptr;
+    uint8_t* texel = texture->GetRawImageData(0);
+    for (int i = 0; i < stick.textureSize * stick.textureSize; ++i, texel += 4)
+        std::memcpy(texel, stick.color, 4);
+    writer.AddSharedAsset(0, *texture);
+    Halvo::GameObject* gameObject = CreateGameObject(stick.name, "Transform", "GUITexture", nullptr);
+    if (gameObject == nullptr)
+        return nullptr;
+    if (Transform* transform = ComponentOf<Transform>(*gameObject))
+        transform->SetLocalScale(Vector3f(0.0f, 0.0f, 1.0f));
+    if (GUITexture* element = ComponentOf<GUITexture>(*gameObject))
+    {
+        element->SetStoredTexture(texture);
+        element->SetPixelInset(Rectf(static_cast<float>(stick.inset[0]), static_cast<float>(stick.inset[1]),
+                                     static_cast<float>(stick.inset[2]), static_cast<float>(stick.inset[3])));
+    }
+    return gameObject;
+}
+
+// The capsule the stick walks: its controller keeps the built-in capsule's size.
+Halvo::GameObject* CreateSampleStickWalker(DataFolderWriter& writer, std::vector<Object*>& made,
+                                           const std::map<std::string, Object*>& builtins)
+{
+    const SampleStickWalker& walker = kSampleStickWalker;
+    const SampleShape shape = {walker.name, "New-Capsule.fbx",
+                               {walker.position[0], walker.position[1], walker.position[2]},
+                               {walker.color[0], walker.color[1], walker.color[2], walker.color[3]}};
+    Halvo::Material* material = CreateShapeMaterial(shape, builtins, made);
+    if (material != nullptr)
+        writer.AddSharedAsset(0, *material);
+    Halvo::GameObject* gameObject = CreateShape(shape, builtins, material);
+    std::string error;
+    if (gameObject != nullptr && AddComponentByName(*gameObject, "CharacterController", &error) == nullptr)
+    {
+        ErrorString("The stick walker has no character controller: " + error);
+        return nullptr;
+    }
+    return gameObject;
+}
+
 void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
                     const std::map<std::string, Object*>& builtins)
 {
@@ -752,6 +859,10 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
     AddSampleMeshCollider(gameObjects.back());
     gameObjects.push_back(CreateSampleLight());
     gameObjects.push_back(CreateGUITexture(writer, made));
+    // The game's shared parts (SampleGameParts.h).
+    gameObjects.push_back(CreateSampleSheetQuad(writer, made, builtins));
+    gameObjects.push_back(CreateSampleMoveStick(writer, made));
+    gameObjects.push_back(CreateSampleStickWalker(writer, made, builtins));
     AddSampleSkinnedBar(writer, made, builtins, gameObjects);
     AddSampleAudio(writer, made, gameObjects, kSampleCameras[0].name);
     // The fountain's particles bounce off the floor (SampleFountain.h).
@@ -909,6 +1020,21 @@ const SampleBuiltinResource* GetSampleBuiltinResources(int* count)
 const SampleGUITexture& GetSampleGUITexture()
 {
     return kSampleGUITexture;
+}
+
+const SampleSheetQuad& GetSampleSheetQuad()
+{
+    return kSampleSheetQuad;
+}
+
+const SampleMoveStick& GetSampleMoveStick()
+{
+    return kSampleMoveStick;
+}
+
+const SampleStickWalker& GetSampleStickWalker()
+{
+    return kSampleStickWalker;
 }
 
 const SampleTexturedQuad& GetSampleTexturedQuad()

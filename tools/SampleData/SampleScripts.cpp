@@ -34,6 +34,7 @@
 #include "tools/SampleData/SampleSpinnerScript.h"
 #include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleWalker.h"
+#include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTextMesh.h"
 
 namespace
@@ -185,8 +186,13 @@ Halvo::GameObject* FindMadeGameObject(const std::vector<Object*>& made, const st
 
 std::vector<GameScriptAsset> SampleGameScriptAssets()
 {
-    // SampleBehaviour's start-up tween.
-    return {{kGameFirstpassAssembly, "", "PropertyTween"}};
+    // SampleBehaviour's start-up tween, and the sheet loader and the stick of the game's shared parts
+    // (SampleGameParts.h).
+    return {{kGameFirstpassAssembly, "", "PropertyTween"},
+            {kGameFirstpassAssembly, "", "SpriteSheet2D"},
+            {kGameFirstpassAssembly, "", "BytesTextureSwapper"},
+            {kGameDialectAssembly, "", "ScreenStick"},
+            {kGameDialectAssembly, "", "FirstPersonStickMover"}};
 }
 
 bool AddGameScriptAssets(DataFolderWriter& writer, std::vector<Object*>& made,
@@ -250,6 +256,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     fountain.className = kSampleFountainClass;
     ScriptObjectSpec walker;
     walker.className = kSampleWalkerClass;
+    ScriptObjectSpec gameParts;
+    gameParts.className = kSampleGamePartsClass;
     // These behaviours join objects the level already has.
     const struct
     {
@@ -264,7 +272,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                  {&click, GetSampleAudio().clickName, "click object"},
                  {&crate, kSampleCrateName, "crate"},
                  {&fountain, GetSampleFountain().name, "fountain"},
-                 {&walker, kSampleWalkerName, "walker"}};
+                 {&walker, kSampleWalkerName, "walker"},
+                 {&gameParts, GetSampleSheetQuad().name, "sheet quad"}};
     for (const auto& join : joins)
     {
         join.spec->gameObject = FindMadeGameObject(made, join.objectName);
@@ -278,7 +287,7 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
                              SampleSpinnerObject(made), crate, fountain,
                              // The GUI script.
-                             SampleGUIObject(), walker}) &&
+                             SampleGUIObject(), walker, gameParts}) &&
            // The built-in skin, written from the engine assembly the scripts' manager loaded.
            AddSampleGameSkin(writer, made);
 }

@@ -9,6 +9,7 @@
 
 #include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/Device/ViewRecord.h"
+#include "Runtime/Misc/ServiceCallTrace.h"
 #include "Runtime/Utilities/LogAssert.h"
 
 namespace
@@ -61,6 +62,7 @@ HostFrame GetHostFrame()
 
 extern "C" void _WebViewPluginInstall()
 {
+    TraceServiceCall("WebViewPlugin::Install");
     std::unique_ptr<WebView> view(new WebView);
     const HostFrame host = GetHostFrame();
     view->record.x = host.x;
@@ -73,6 +75,7 @@ extern "C" void _WebViewPluginInstall()
 
 extern "C" void _WebViewPluginLoadUrl(const char* url)
 {
+    TraceServiceCall("WebViewPlugin::LoadUrl");
     WebView* view = CurrentView();
     if (view == nullptr)
         return;
@@ -86,12 +89,14 @@ extern "C" void _WebViewPluginLoadUrl(const char* url)
 
 extern "C" void _WebViewPluginSetVisibility(bool visible)
 {
+    TraceServiceCall("WebViewPlugin::SetVisibility");
     if (WebView* view = CurrentView())
         view->record.hidden = !visible;
 }
 
 extern "C" void _WebViewPluginSetMargins(int left, int top, int right, int bottom, bool swapped)
 {
+    TraceServiceCall("WebViewPlugin::SetMargins");
     WebView* view = CurrentView();
     if (view == nullptr)
         return;
@@ -117,6 +122,7 @@ extern "C" void _WebViewPluginSetMargins(int left, int top, int right, int botto
 
 extern "C" char* _WebViewPluginPollMessage()
 {
+    TraceServiceCall("WebViewPlugin::PollMessage");
     WebView* view = CurrentView();
     if (view == nullptr || view->pageMessages.empty())
         return nullptr;

@@ -38,6 +38,7 @@
 #include "tests/LogCapture.h"
 #include "tests/ManagerTest.h"
 #include "tests/PlayerWindowLookup.h"
+#include "tools/SampleData/SampleGameParts.h"
 
 namespace
 {
@@ -753,6 +754,80 @@ TEST(PlayerWindowTest, ThePlayerRunsInItsWindowUntilItIsClosed)
             ++scriptLines;
     }
     EXPECT_EQ(entries, scriptLines) << output;
+}
+
+// The sample level's on-screen stick under the pointer: pressing on it and dragging up walks the capsule
+// forward while the button is held; letting go reports how far it went.
+TEST(PlayerWindowTest, DraggingTheSampleStickWalksTheCapsule)
+{
+    char userRoot[] = "/tmp/halvo-window-XXXXXX";
+    ASSERT_NE(mkdtemp(userRoot), nullptr);
+    OtherClient other;
+    ASSERT_NE(other.Get(), nullptr);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(other.Get(), &eventBase, &errorBase, &major, &minor));
+    PlayerProcess player(userRoot);
+    ASSERT_TRUE(player.Started());
+    Window window = 0;
+    for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && window == 0; waited += 10)
+    {
+        window = FindPlayerWindow(other.Get());
+        if (window == 0)
+            usleep(10000);
+    }
+    ASSERT_NE(window, 0u) << player.Output();
+    // Frames run and the sample script has wired the parts.
+    ASSERT_TRUE(player.WaitForOutput("-> force accelerometer registration")) << player.Output();
+    ASSERT_TRUE(player.WaitForOutput(kSampleSheetLoadedLine)) << player.Output();
+    // The whole window on the screen, so the pointer reaches its bottom rows (the server has no window
+    // manager: the move is the server's at once).
+    XMoveWindow(other.Get(), window, 0, 0);
+    XSync(other.Get(), False);
+    XWindowAttributes attributes = {};
+    ASSERT_TRUE(XGetWindowAttributes(other.Get(), window, &attributes));
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(other.Get(), window, DefaultRootWindow(other.Get()), 0, 0, &rootX, &rootY, &child);
+    // The stick's inset counts from the bottom left; the window's pixels from the top left.
+    const SampleMoveStick& stick = GetSampleMoveStick();
+    const int centreX = stick.inset[0] + stick.inset[2] / 2;
+    const int centreY = attributes.height - (stick.inset[1] + stick.inset[3] / 2);
+    const auto moveTo = [&](int x, int y)
+    {
+        XTestFakeMotionEvent(other.Get(), DefaultScreen(other.Get()), rootX + x, rootY + y, CurrentTime);
+        XSync(other.Get(), False);
+    };
+    const auto button = [&](bool press)
+    {
+        XTestFakeButtonEvent(other.Get(), 1, press ? True : False, CurrentTime);
+        XSync(other.Get(), False);
+    };
+
+    moveTo(centreX, centreY);
+    button(true);
+    // The player takes the latest pointer state once a frame: the press is seen before the drag.
+    ASSERT_TRUE(player.WaitForOutput(kSampleStickHeldLine)) << player.Output();
+    // Up by more than half the stick: full forward.
+    for (int step = 1; step <= 4; ++step)
+        moveTo(centreX, centreY - step * stick.inset[3] / 6);
+    EXPECT_TRUE(player.WaitForOutput(kSampleStickWalkingLine)) << player.Output();
+    button(false);
+    ASSERT_TRUE(player.WaitForOutput(kSampleStickWalkedLine)) << player.Output();
+    const std::string output = player.Output();
+    const size_t at = output.find(kSampleStickWalkedLine) + strlen(kSampleStickWalkedLine);
+    EXPECT_GT(std::atof(output.c_str() + at), 0.05) << output;
+    EXPECT_EQ(output.find("NullReferenceException"), std::string::npos) << output;
+
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(other.Get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other.Get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other.Get(), window, False, NoEventMask, &event);
+    XSync(other.Get(), False);
+    EXPECT_EQ(player.WaitForExit(), 0) << player.Output();
 }
 
 TEST(PlayerWindowTest, AnUnreachableDisplayLeavesThePlayerHeadlessWithItsFrameBudget)

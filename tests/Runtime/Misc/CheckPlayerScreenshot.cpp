@@ -31,6 +31,7 @@
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SampleData/SampleSpinner.h"
 #include "tools/SampleData/SampleFountain.h"
+#include "tools/SampleData/SampleGameParts.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
 #include "tests/Runtime/Misc/CheckSampleGUI.h"
 
@@ -141,6 +142,19 @@ GUICoverage SampleGUICoverage(const PixelRect& rect)
     return coverage;
 }
 
+// The stick's picture (SampleGameParts.h): placed by its pixel inset alone, showing its texel.
+GUICoverage SampleMoveStickCoverage(const PixelRect& rect)
+{
+    const SampleMoveStick& stick = GetSampleMoveStick();
+    GUICoverage coverage;
+    coverage.left = static_cast<float>(rect.left + stick.inset[0]);
+    coverage.right = static_cast<float>(rect.left + stick.inset[0] + stick.inset[2]);
+    coverage.bottom = static_cast<float>(rect.bottom + stick.inset[1]);
+    coverage.top = static_cast<float>(rect.bottom + stick.inset[1] + stick.inset[3]);
+    coverage.color = ColorRGBAf(stick.color[0] / 255.0f, stick.color[1] / 255.0f, stick.color[2] / 255.0f, 1.0f);
+    return coverage;
+}
+
 // Where the pixel centre lies against the GUI texture: outside, inside, or too near its edge to tell.
 Coverage GUIShade(const GUICoverage& gui, float px, float py, float margin)
 {
@@ -200,6 +214,61 @@ void AddSkinnedBar(const SampleCamera& camera, const Matrix4x4f& worldToClip, co
         triangle.lit = DiffuseLit(ToColor(bar.color), Vector3f(0, 0, -3), towardLight, lightColor,
                                   ToColor(settings.ambient));
         triangles.push_back(triangle);
+    }
+}
+
+// The game's shared parts (SampleGameParts.h), for every camera: the sheet quad showing its one-colour
+// picture (the white material times the texel) and the capsule the stick walks, resting where it stands
+// (drawn into the expected image; the checks leave its box out).
+void AddSampleGameParts(const SampleCamera& camera, const Matrix4x4f& worldToClip, const PixelRect& rect,
+                        const Vector3f& towardLight, const ColorRGBAf& lightColor, bool& inFront,
+                        std::vector<ScreenTriangle>& triangles)
+{
+    const SampleSheetQuad& sheet = GetSampleSheetQuad();
+    const SampleStickWalker& walker = GetSampleStickWalker();
+    const struct
+    {
+        SamplePrimitiveMesh mesh;
+        Vector3f offset;
+        ColorRGBAf albedo;
+    } parts[] = {
+        {GetSampleQuadMesh(), Vector3f(sheet.position[0], sheet.position[1], sheet.position[2]),
+         ColorRGBAf(sheet.pictureColor[0] / 255.0f, sheet.pictureColor[1] / 255.0f, sheet.pictureColor[2] / 255.0f,
+                    1.0f)},
+        {GetSamplePrimitiveMesh("New-Capsule.fbx"), Vector3f(walker.position[0], walker.position[1], walker.position[2]),
+         ToColor(walker.color)},
+    };
+    const float width = static_cast<float>(rect.right - rect.left);
+    const float height = static_cast<float>(rect.top - rect.bottom);
+    const SampleRenderSettings& settings = GetSampleRenderSettings();
+    const int fogMode = settings.fog ? settings.fogMode : kFogDisabled;
+    for (const auto& part : parts)
+    {
+        for (size_t t = 0; t + 2 < part.mesh.triangles.size(); t += 3)
+        {
+            ScreenTriangle triangle;
+            Vector3f normal = Vector3f::zero();
+            for (int k = 0; k < 3; ++k)
+            {
+                const size_t index = part.mesh.triangles[t + k];
+                normal += part.mesh.normals[index];
+                const Vector4f clip = ToClip(worldToClip, part.mesh.positions[index] + part.offset);
+                ScreenVertex& v = triangle.v[k];
+                inFront = inFront && clip.w >= camera.nearClip;
+                v.w = clip.w;
+                v.x = rect.left + (clip.x / clip.w + 1.0f) * 0.5f * width;
+                v.y = rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * height;
+                v.depth = clip.z / clip.w;
+                v.fog = FogFactor(fogMode, clip.z, settings.fogDensity, settings.linearFogStart, settings.linearFogEnd);
+            }
+            const ScreenVertex& a = triangle.v[0];
+            const ScreenVertex& b = triangle.v[1];
+            const ScreenVertex& c = triangle.v[2];
+            if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) >= 0.0f)
+                continue;
+            triangle.lit = DiffuseLit(part.albedo, normal, towardLight, lightColor, ToColor(settings.ambient));
+            triangles.push_back(triangle);
+        }
     }
 }
 
@@ -328,6 +397,7 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
         }
     }
     AddSampleSpinner(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
+    AddSampleGameParts(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
     AddSkinnedBar(camera, worldToClip, rect, towardLight, lightColor, triangles);
     return triangles;
 }
@@ -453,6 +523,8 @@ std::vector<unsigned char> RenderExpected(int width, int height)
                 Shade(triangles, x + 0.5f, y + 0.5f, false, color);
                 if (i == 0 && GUIShade(SampleGUICoverage(rect), x + 0.5f, y + 0.5f, 0.0f) != kUncovered)
                     color = SampleGUICoverage(rect).color;
+                if (i == 0 && GUIShade(SampleMoveStickCoverage(rect), x + 0.5f, y + 0.5f, 0.0f) != kUncovered)
+                    color = SampleMoveStickCoverage(rect).color;
                 unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - y) * width + x) * 3];
                 pixel[0] = static_cast<unsigned char>(ToByte(color.r));
                 pixel[1] = static_cast<unsigned char>(ToByte(color.g));
@@ -486,6 +558,32 @@ FountainBox ProjectFountainBox(const SampleCamera& camera, const PixelRect& rect
         const Vector3f world(f.position[0] + ((corner & 1) ? f.boxHalf[0] : -f.boxHalf[0]),
                              (corner & 2) ? f.boxHeight : 0.0f,
                              f.position[2] + ((corner & 4) ? f.boxHalf[2] : -f.boxHalf[2]));
+        const Vector4f clip = ToClip(worldToClip, world);
+        if (clip.w <= 0.0f)
+            return FountainBox();
+        const float x = rect.left + (clip.x / clip.w + 1.0f) * 0.5f * (rect.right - rect.left);
+        const float y = rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * (rect.top - rect.bottom);
+        box.left = std::min(box.left, x);
+        box.right = std::max(box.right, x);
+        box.bottom = std::min(box.bottom, y);
+        box.top = std::max(box.top, y);
+    }
+    return box;
+}
+
+// The stick walker's box on screen: its capsule is lit smoothly, which the flat shading here does not
+// work out, and its controller may settle by a few hundredths in the short run.
+FountainBox ProjectWalkerBox(const SampleCamera& camera, const PixelRect& rect)
+{
+    const SampleStickWalker& w = GetSampleStickWalker();
+    const Matrix4x4f worldToClip = WorldToClip(camera, rect);
+    FountainBox box;
+    box.left = box.bottom = 1e9f;
+    box.right = box.top = -1e9f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f world(w.position[0] + ((corner & 1) ? 0.6f : -0.6f), w.position[1] + ((corner & 2) ? 1.1f : -1.2f),
+                             w.position[2] + ((corner & 4) ? 0.6f : -0.6f));
         const Vector4f clip = ToClip(worldToClip, world);
         if (clip.w <= 0.0f)
             return FountainBox();
@@ -546,11 +644,13 @@ int main(int argc, char** argv)
         }
         int checked[2] = {0, 0};
         int checkedGUI = 0;
-        const GUICoverage gui = SampleGUICoverage(rect);
+        const GUICoverage button = SampleGUICoverage(rect);
+        const GUICoverage stick = SampleMoveStickCoverage(rect);
         const SampleTextScreenBox textBox = ProjectSampleTextBox(WorldToClip(cameras[i], rect), rect.left, rect.bottom,
                                                                  rect.right - rect.left, rect.top - rect.bottom);
         // The fountain's particles move from run to run: its box is checked on its own below.
         const FountainBox fountainBox = ProjectFountainBox(cameras[i], rect);
+        const FountainBox walkerBox = ProjectWalkerBox(cameras[i], rect);
         for (int sy = 0; sy < kSamplesPerSide; ++sy)
         {
             for (int sx = 0; sx < kSamplesPerSide; ++sx)
@@ -563,14 +663,20 @@ int main(int argc, char** argv)
                 for (int later = i + 1; later < cameraCount; ++later)
                     hidden = hidden || ToPixels(cameras[later].viewport, width, height).Contains(x, y, kEdgeMargin);
                 if (hidden || (i == 0 && textBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin)) ||
-                    fountainBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin))
+                    fountainBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin) ||
+                    walkerBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin))
                     continue;
                 // The GUI script's label and button draw over every camera; they are checked on their own.
                 if (InSampleGUIControl(x + 0.5f, y + 0.5f, height, kEdgeMargin))
                     continue;
                 ColorRGBAf color = clearColor;
                 // Pixel centres are what the rasteriser tests.
-                const Coverage overGUI = i == 0 ? GUIShade(gui, x + 0.5f, y + 0.5f, kEdgeMargin) : kUncovered;
+                const Coverage overButton = i == 0 ? GUIShade(button, x + 0.5f, y + 0.5f, kEdgeMargin) : kUncovered;
+                const Coverage overStick = i == 0 ? GUIShade(stick, x + 0.5f, y + 0.5f, kEdgeMargin) : kUncovered;
+                const Coverage overGUI = overButton == kNearEdge || overStick == kNearEdge
+                                             ? kNearEdge
+                                             : (overButton == kCovered || overStick == kCovered ? kCovered : kUncovered);
+                const GUICoverage& gui = overStick == kCovered ? stick : button;
                 if (overGUI == kNearEdge)
                     continue;
                 const Coverage coverage =

@@ -1,0 +1,215 @@
+using HalvoEngine;
+
+// An on-screen stick: touches on a screen-space picture give a two-axis value in -1..1 and a tap count.
+// A touch pad is a touch area without a moving picture. One finger drives one stick at a time.
+public class ScreenStick : MonoBehaviour
+{
+    const float HeldAlpha = 0.15f;
+    const float RestingAlpha = 0.025f;
+
+    public GUITexture stickTexture;
+    public StickLimits limits;
+    public bool isTouchPad;
+    public Rect touchZone;
+    public Vector2 deadZone;
+    public bool rescaleOutsideDeadZone;
+    public Vector2 position;
+    public int tapCount;
+    public int fingerId;
+    public float tapWindowLeft;
+    public Vector2 fingerDownPosition;
+    public float fingerDownTime;
+    public Rect homeRect;
+    public Vector2 halfSize;
+    public Vector2 homeCenter;
+
+    static ScreenStick[] allSticks;
+    static bool sticksListed;
+    static float tapWindow;
+
+    static ScreenStick()
+    {
+        tapWindow = 0.3f;
+    }
+
+    public ScreenStick()
+    {
+        limits = new StickLimits();
+        deadZone = new Vector2(0.0f, 0.0f);
+        position = new Vector2(0.0f, 0.0f);
+        tapCount = 0;
+        fingerId = -1;
+        tapWindowLeft = 0.0f;
+        fingerDownPosition = new Vector2(0.0f, 0.0f);
+        fingerDownTime = 0.0f;
+    }
+
+    public virtual void Main()
+    {
+    }
+
+    public virtual void Update()
+    {
+        if (!sticksListed)
+            ListSticks();
+        if (tapWindowLeft > 0.0f)
+            tapWindowLeft = (float)((double)tapWindowLeft - Time.deltaTime);
+        else
+            tapCount = 0;
+        int count = Input.touchCount;
+        if (count == 0)
+        {
+            ResetStick();
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+                FollowTouch(Input.GetTouch(i));
+        }
+        if (!isTouchPad)
+        {
+            Rect inset = stickTexture.pixelInset;
+            position.x = halfSize.x != 0.0f ? (float)(((double)inset.x + halfSize.x - homeCenter.x) / halfSize.x) : 0.0f;
+            position.y = halfSize.y != 0.0f ? (float)(((double)inset.y + halfSize.y - homeCenter.y) / halfSize.y) : 0.0f;
+        }
+        position.x = ApplyDeadZone(position.x, deadZone.x);
+        position.y = ApplyDeadZone(position.y, deadZone.y);
+    }
+
+    public virtual void ReleaseIfFinger(int id)
+    {
+        if (fingerId == id)
+            ResetStick();
+    }
+
+    public virtual bool IsHeld()
+    {
+        return fingerId != -1;
+    }
+
+    public virtual void ResetStick()
+    {
+        stickTexture.pixelInset = homeRect;
+        fingerId = -1;
+        position = new Vector2(0.0f, 0.0f);
+        fingerDownPosition = new Vector2(0.0f, 0.0f);
+        if (isTouchPad)
+            SetAlpha(RestingAlpha);
+    }
+
+    public virtual void HideStick()
+    {
+        gameObject.SetActive(false);
+        sticksListed = false;
+    }
+
+    public virtual void Start()
+    {
+        // A new stick joins the list at the next frame of every stick.
+        sticksListed = false;
+        stickTexture = GetComponent<GUITexture>();
+        Rect inset = stickTexture.pixelInset;
+        Vector3 place = transform.position;
+        homeRect = new Rect((float)((double)inset.x + (double)place.x * Screen.width),
+                            (float)((double)inset.y + (double)place.y * Screen.height), inset.width, inset.height);
+        place.x = 0.0f;
+        transform.position = place;
+        place.y = 0.0f;
+        transform.position = place;
+        if (!isTouchPad)
+        {
+            halfSize = new Vector2(homeRect.width * 0.5f, homeRect.height * 0.5f);
+            homeCenter = new Vector2(homeRect.x + halfSize.x, homeRect.y + halfSize.y);
+            limits.min = new Vector2(homeRect.x - halfSize.x, homeRect.y - halfSize.y);
+            limits.max = new Vector2(homeRect.x + halfSize.x, homeRect.y + halfSize.y);
+        }
+        else if (stickTexture.texture != null)
+        {
+            touchZone = homeRect;
+        }
+    }
+
+    // A destroyed stick must leave the list, or the others would call it.
+    public virtual void OnDestroy()
+    {
+        sticksListed = false;
+    }
+
+    public virtual void ListSticks()
+    {
+        Object[] found = FindObjectsOfType(typeof(ScreenStick));
+        allSticks = new ScreenStick[found.Length];
+        for (int i = 0; i < found.Length; ++i)
+            allSticks[i] = (ScreenStick)found[i];
+        sticksListed = true;
+    }
+
+    public virtual void FollowTouch(Touch touch)
+    {
+        Vector2 at = touch.position;
+        bool hit = isTouchPad ? touchZone.Contains(at) : stickTexture.HitTest(at);
+        if (hit && touch.touchId != fingerId)
+        {
+            if (isTouchPad)
+            {
+                SetAlpha(HeldAlpha);
+                fingerDownPosition = at;
+                fingerDownTime = Time.time;
+            }
+            fingerId = touch.touchId;
+            if (tapWindowLeft > 0.0f)
+            {
+                tapCount += 1;
+            }
+            else
+            {
+                tapCount = 1;
+                tapWindowLeft = tapWindow;
+            }
+            ScreenStick[] sticks = allSticks;
+            for (int i = 0; i < sticks.Length; ++i)
+            {
+                ScreenStick other = sticks[i];
+                // Compared by reference first: the engine's null test is a native call.
+                if ((object)other != (object)this && other != null)
+                    other.ReleaseIfFinger(fingerId);
+            }
+        }
+        if (touch.touchId != fingerId)
+            return;
+        if (touch.tapCount > tapCount)
+            tapCount = touch.tapCount;
+        if (isTouchPad)
+        {
+            position.x = Mathf.Clamp((float)(((double)at.x - fingerDownPosition.x) / (touchZone.width * 0.5)), -1.0f, 1.0f);
+            position.y = Mathf.Clamp((float)(((double)at.y - fingerDownPosition.y) / (touchZone.height * 0.5)), -1.0f, 1.0f);
+        }
+        else
+        {
+            Rect inset = stickTexture.pixelInset;
+            inset.x = Mathf.Clamp((float)((double)at.x - halfSize.x), limits.min.x, limits.max.x);
+            inset.y = Mathf.Clamp((float)((double)at.y - halfSize.y), limits.min.y, limits.max.y);
+            stickTexture.pixelInset = inset;
+        }
+        if (touch.phase == TouchPhase.Ended || touch.phase == TouchPhase.Canceled)
+            ResetStick();
+    }
+
+    public virtual void SetAlpha(float alpha)
+    {
+        Color color = stickTexture.color;
+        color.a = alpha;
+        stickTexture.color = color;
+    }
+
+    public virtual float ApplyDeadZone(float value, float zone)
+    {
+        float size = value < 0.0f ? -value : value;
+        if (size < zone)
+            return 0.0f;
+        if (!rescaleOutsideDeadZone)
+            return value;
+        float sign = value >= 0.0f ? 1.0f : -1.0f;
+        return (float)(sign * ((double)size - zone) / (1.0 - zone));
+    }
+}
