@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <mono/jit/jit.h>
@@ -949,12 +951,16 @@ class MonoBehaviourHost : public ScriptComponentHost
 public:
     Object* FindScriptByClassName(const char* className) override
     {
-        return FindScript([&](const MonoBehaviourScriptView& view) { return view.className == className; });
+        if (className == nullptr)
+            return nullptr;
+        return FindScript(m_FoundByName, std::string(className),
+                          [&](const MonoBehaviourScriptView& view) { return view.className == className; });
     }
     Object* FindScriptByClass(ScriptingClass* scriptClass) override
     {
         MonoClass* klass = reinterpret_cast<MonoClass*>(scriptClass);
-        return FindScript([&](const MonoBehaviourScriptView& view) { return view.scriptClass == klass; });
+        return FindScript(m_FoundByClass, klass,
+                          [&](const MonoBehaviourScriptView& view) { return view.scriptClass == klass; });
     }
     Object* GetScript(Halvo::Component& scriptComponent) override
     {
@@ -1021,20 +1027,38 @@ public:
     }
 
 private:
-    template <class Match> Object* FindScript(Match match)
+    // Adding a script component by name or class walked every live object each time, so adding n of
+    // them cost n squared. The script a look-up found last is asked first; it still has to be a script
+    // asset that matches (a destroyed one, or one a reload changed, falls back to the walk).
+    // Only found scripts are kept: names that match nothing leave no entry behind.
+    template <class Map, class Key, class Match> Object* FindScript(Map& found, const Key& key, Match match)
     {
         if (gScriptReader == nullptr)
             return nullptr;
+        MonoBehaviourScriptView view;
+        const auto last = found.find(key);
+        if (last != found.end())
+        {
+            Object* script = ResolveScriptObject(last->second);
+            if (script != nullptr && gScriptReader->Read(*script, view) && match(view))
+                return script;
+            found.erase(last);
+        }
         dynamic_array<Object*> scripts;
         Object::FindObjectsOfType(CLASS_MonoScript, &scripts, true);
         for (Object* script : scripts)
         {
-            MonoBehaviourScriptView view;
             if (gScriptReader->Read(*script, view) && match(view))
+            {
+                found[key] = script->GetInstanceID();
                 return script;
+            }
         }
         return nullptr;
     }
+
+    std::unordered_map<std::string, InstanceID> m_FoundByName;
+    std::unordered_map<MonoClass*, InstanceID> m_FoundByClass;
 };
 
 MonoBehaviourHost gHost;

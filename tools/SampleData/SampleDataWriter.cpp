@@ -574,16 +574,65 @@ Halvo::GameObject* CreateSampleLight()
     return gameObject;
 }
 
+// The level's resource manager among what was made; null before it is made.
+ResourceManager* FindMadeResourceManager(const std::vector<Object*>& made)
+{
+    ResourceManager* resources = nullptr;
+    for (Object* object : made)
+        if (object->GetClassID() == CLASS_ResourceManager)
+            resources = static_cast<ResourceManager*>(object);
+    return resources;
+}
+
+// The container's paths are lower case: scripts' paths are lowered before the lookup.
+void AddLowerCasedResource(ResourceManager& resources, const char* name, Object* object)
+{
+    std::string path = name;
+    for (char& c : path)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    resources.AddResource(path, object);
+}
+
+// A quad object at the position showing the mesh through the one material.
+Halvo::GameObject* CreateQuadObject(const char* name, const float position[3], Mesh* mesh,
+                                    Halvo::Material* material)
+{
+    Halvo::GameObject* gameObject = CreateGameObject(name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
+    if (gameObject == nullptr)
+        return nullptr;
+    if (Transform* transform = ComponentOf<Transform>(*gameObject))
+        transform->SetLocalPosition(Vector3f(position[0], position[1], position[2]));
+    if (MeshFilter* filter = ComponentOf<MeshFilter>(*gameObject))
+        filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    if (Renderer* renderer = ComponentOf<Renderer>(*gameObject))
+    {
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
+    }
+    return gameObject;
+}
+
+// A square texture of one colour, without mip maps, among the level's shared assets.
+Texture2D* CreateSolidTexture(DataFolderWriter& writer, std::vector<Object*>& made, const char* name, int size,
+                              const uint8_t color[4])
+{
+    Texture2D* texture = CreateAsset<Texture2D>(CLASS_Texture2D, name, made);
+    if (texture == nullptr || !texture->InitTexture(size, size, kTexFormatRGBA32, 0, 1))
+        return nullptr;
+    uint8_t* texel = texture->GetRawImageData(0);
+    for (int i = 0; i < size * size; ++i, texel += 4)
+        std::memcpy(texel, color, 4);
+    writer.AddSharedAsset(0, *texture);
+    return texture;
+}
+
 // The checker quad: its mesh, texture and material go with the level's shared assets; the texture and the
 // PNG text asset are listed in the resource manager under their paths for the script to load.
 Halvo::GameObject* CreateTexturedQuad(DataFolderWriter& writer, std::vector<Object*>& made,
                                       const std::map<std::string, Object*>& builtins)
 {
     const SampleTexturedQuad& quad = kSampleTexturedQuad;
-    ResourceManager* resources = nullptr;
-    for (Object* object : made)
-        if (object->GetClassID() == CLASS_ResourceManager)
-            resources = static_cast<ResourceManager*>(object);
+    ResourceManager* resources = FindMadeResourceManager(made);
     const std::map<std::string, Object*>::const_iterator shader = builtins.find("Normal-Diffuse.shader");
     if (resources == nullptr || shader == builtins.end())
         return nullptr;
@@ -619,42 +668,18 @@ Halvo::GameObject* CreateTexturedQuad(DataFolderWriter& writer, std::vector<Obje
 
     for (Object* asset : std::initializer_list<Object*>{texture, mesh, material, image})
         writer.AddSharedAsset(0, *asset);
-    // The container's paths are lower case: scripts' paths are lowered before the lookup.
-    for (const std::pair<const char*, Object*>& entry :
-         {std::pair<const char*, Object*>(quad.textureResource, texture), std::pair<const char*, Object*>(quad.imageResource, image)})
-    {
-        std::string path = entry.first;
-        for (char& c : path)
-            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        resources->AddResource(path, entry.second);
-    }
-
-    Halvo::GameObject* gameObject = CreateGameObject(quad.name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    if (gameObject == nullptr)
-        return nullptr;
-    if (Transform* transform = ComponentOf<Transform>(*gameObject))
-        transform->SetLocalPosition(Vector3f(quad.position[0], quad.position[1], quad.position[2]));
-    if (MeshFilter* filter = ComponentOf<MeshFilter>(*gameObject))
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-    if (Renderer* renderer = ComponentOf<Renderer>(*gameObject))
-    {
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
-    }
-    return gameObject;
+    AddLowerCasedResource(*resources, quad.textureResource, texture);
+    AddLowerCasedResource(*resources, quad.imageResource, image);
+    return CreateQuadObject(quad.name, quad.position, mesh, material);
 }
 
 // The GUI texture's object; its texture goes with the level's shared assets.
 Halvo::GameObject* CreateGUITexture(DataFolderWriter& writer, std::vector<Object*>& made)
 {
     const SampleGUITexture& gui = kSampleGUITexture;
-    Texture2D* texture = CreateAsset<Texture2D>(CLASS_Texture2D, "Sample Button", made);
-    if (texture == nullptr || !texture->InitTexture(gui.textureSize, gui.textureSize, kTexFormatRGBA32, 0, 1))
+    Texture2D* texture = CreateSolidTexture(writer, made, "Sample Button", gui.textureSize, gui.color);
+    if (texture == nullptr)
         return nullptr;
-    uint8_t* texel = texture->GetRawImageData(0);
-    for (int i = 0; i < gui.textureSize * gui.textureSize; ++i, texel += 4)
-        std::memcpy(texel, gui.color, 4);
-    writer.AddSharedAsset(0, *texture);
     Halvo::GameObject* gameObject = CreateGameObject(gui.name, "Transform", "GUITexture", nullptr);
     if (gameObject == nullptr)
         return nullptr;
@@ -674,10 +699,7 @@ Halvo::GameObject* CreateSampleSheetQuad(DataFolderWriter& writer, std::vector<O
                                          const std::map<std::string, Object*>& builtins)
 {
     const SampleSheetQuad& quad = kSampleSheetQuad;
-    ResourceManager* resources = nullptr;
-    for (Object* object : made)
-        if (object->GetClassID() == CLASS_ResourceManager)
-            resources = static_cast<ResourceManager*>(object);
+    ResourceManager* resources = FindMadeResourceManager(made);
     const std::map<std::string, Object*>::const_iterator shader = builtins.find("Normal-Diffuse.shader");
     if (resources == nullptr || shader == builtins.end())
         return nullptr;
@@ -700,37 +722,17 @@ Halvo::GameObject* CreateSampleSheetQuad(DataFolderWriter& writer, std::vector<O
                                                    STLAllocator<char>(kMemTextAsset)));
     for (Object* asset : std::initializer_list<Object*>{mesh, material, picture})
         writer.AddSharedAsset(0, *asset);
-    std::string path = quad.pictureResource;
-    for (char& c : path)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    resources->AddResource(path, picture);
-
-    Halvo::GameObject* gameObject = CreateGameObject(quad.name, "Transform", "MeshFilter", "MeshRenderer", nullptr);
-    if (gameObject == nullptr)
-        return nullptr;
-    if (Transform* transform = ComponentOf<Transform>(*gameObject))
-        transform->SetLocalPosition(Vector3f(quad.position[0], quad.position[1], quad.position[2]));
-    if (MeshFilter* filter = ComponentOf<MeshFilter>(*gameObject))
-        filter->SetSharedMesh(PPtr<Mesh>(mesh));
-    if (Renderer* renderer = ComponentOf<Renderer>(*gameObject))
-    {
-        renderer->SetMaterialCount(1);
-        renderer->SetMaterial(PPtr<Halvo::Material>(material), 0);
-    }
-    return gameObject;
+    AddLowerCasedResource(*resources, quad.pictureResource, picture);
+    return CreateQuadObject(quad.name, quad.position, mesh, material);
 }
 
 // The stick's picture, placed by its pixel inset alone.
 Halvo::GameObject* CreateSampleMoveStick(DataFolderWriter& writer, std::vector<Object*>& made)
 {
     const SampleMoveStick& stick = kSampleMoveStick;
-    Texture2D* texture = CreateAsset<Texture2D>(CLASS_Texture2D, "Move Stick", made);
-    if (texture == nullptr || !texture->InitTexture(stick.textureSize, stick.textureSize, kTexFormatRGBA32, 0, 1))
+    Texture2D* texture = CreateSolidTexture(writer, made, "Move Stick", stick.textureSize, stick.color);
+    if (texture == nullptr)
         return nullptr;
-    uint8_t* texel = texture->GetRawImageData(0);
-    for (int i = 0; i < stick.textureSize * stick.textureSize; ++i, texel += 4)
-        std::memcpy(texel, stick.color, 4);
-    writer.AddSharedAsset(0, *texture);
     Halvo::GameObject* gameObject = CreateGameObject(stick.name, "Transform", "GUITexture", nullptr);
     if (gameObject == nullptr)
         return nullptr;

@@ -35,6 +35,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/BenchScriptAsset.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
@@ -52,44 +53,12 @@ const PlatformTouch* gAll[kFingers];
 double gTime = 1.0;
 int gFrame = 0;
 
-// A script asset for the stick class (the bench calls its messages itself).
-class StickScript : public EditorExtension
-{
-public:
-    explicit StickScript(MemoryLabel label) : EditorExtension(label) {}
-    int GetClassID() const override { return CLASS_MonoScript; }
-    MonoClass* scriptClass = nullptr;
-    std::vector<ScriptingMethod*> methods;
-};
-
-class StickScriptReader : public MonoBehaviourScriptReader
-{
-public:
-    bool Read(Object& object, MonoBehaviourScriptView& view) override
-    {
-        StickScript* script = dynamic_cast<StickScript*>(&object);
-        if (script == nullptr)
-            return false;
-        view.scriptClass = script->scriptClass;
-        view.scriptType = 0;
-        view.methods = script->methods.data();
-        view.methodCount = static_cast<int>(script->methods.size());
-        view.className = mono_class_get_name(script->scriptClass);
-        return true;
-    }
-    ScriptingMethod* FindMethodByName(Object&, const char*) override { return nullptr; }
-};
-StickScriptReader gReader;
-
-void RegisterClass_StickScript()
-{
-    Object::RegisterClass(CLASS_MonoScript, CLASS_EditorExtension, "MonoScript", sizeof(StickScript),
-                          &ProduceObject<StickScript>, false);
-}
+using EngineScriptingBench::BenchScript;
+EngineScriptingBench::BenchScriptReader gReader;
 
 Object* MakeStickScript()
 {
-    StickScript* script = static_cast<StickScript*>(
+    BenchScript* script = static_cast<BenchScript*>(
         Object::CreateByClassID(CLASS_MonoScript, 0, kMemBaseObject, CreateAndRegister));
     script->scriptClass = gStickClass;
     script->methods.assign(kEngineMessageBase, nullptr);
@@ -241,7 +210,8 @@ int main(int argc, char** argv)
         }
     }
     EngineScriptingBench::InitializeEngineObjects(project, [] {
-        Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_StickScript, nullptr, nullptr, nullptr);
+        Object::RegisterClassCallbacks(CLASS_MonoScript, &EngineScriptingBench::RegisterBenchScriptClass, nullptr,
+                                       nullptr, nullptr);
     });
     MonoManager* mono = nullptr;
     if (EngineScriptingBench::LoadAssemblies(mono, {"HalvoEngine.dll", game[0], game[1], "StickBenchScripts.dll"}) !=

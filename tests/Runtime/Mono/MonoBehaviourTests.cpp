@@ -603,3 +603,24 @@ TEST_F(CoroutineTest, FinalisedHandleFreesTheStoppedRecordOnTheMainThread)
     // The collector scans stacks conservatively: most handles are gone, a stray reference may keep one.
     EXPECT_LE(remaining, live + 1);
 }
+
+// Adding by class name finds the script asset again without walking every object, and never hands out a
+// script that is gone: a destroyed one is looked for anew, and a new one of the name is found.
+TEST_F(ScriptBehaviourTest, AddingByNameFindsTheLiveScriptOfTheClass)
+{
+    Halvo::GameObject& holder = NewGameObject("Holder");
+    Object* script = MakeScript("LifeCycleRecorder");
+    std::string error;
+    for (int i = 0; i < 2; ++i)
+    {
+        MonoBehaviour* added = dynamic_cast<MonoBehaviour*>(AddComponentByName(holder, "LifeCycleRecorder", &error));
+        ASSERT_NE(added, nullptr) << error;
+        EXPECT_EQ(added->GetScript().GetInstanceID(), script->GetInstanceID()) << i;
+    }
+    DestroySingleObject(script);
+    EXPECT_EQ(AddComponentByName(holder, "LifeCycleRecorder", &error), nullptr);
+    Object* again = MakeScript("LifeCycleRecorder");
+    MonoBehaviour* added = dynamic_cast<MonoBehaviour*>(AddComponentByName(holder, "LifeCycleRecorder", &error));
+    ASSERT_NE(added, nullptr) << error;
+    EXPECT_EQ(added->GetScript().GetInstanceID(), again->GetInstanceID());
+}
