@@ -7,12 +7,6 @@
 
 namespace
 {
-bool Contains(const Rectf& rect, const Vector2f& point)
-{
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
-           point.y < rect.y + rect.height;
-}
-
 // The press, release and drag of a clickable control: true on the release inside the rect.
 bool HandleClick(GUIState& state, const Rectf& rect, int id, int type)
 {
@@ -21,7 +15,7 @@ bool HandleClick(GUIState& state, const Rectf& rect, int id, int type)
     switch (type)
     {
     case kGUIMouseDown:
-        if (Contains(rect, event.mousePosition))
+        if (rect.Contains(event.mousePosition))
         {
             hot = id;
             event.type = kGUIUsed;
@@ -32,7 +26,7 @@ bool HandleClick(GUIState& state, const Rectf& rect, int id, int type)
             return false;
         hot = 0;
         event.type = kGUIUsed;
-        if (!Contains(rect, event.mousePosition))
+        if (!rect.Contains(event.mousePosition))
             return false;
         state.m_Changed = 1;
         return true;
@@ -82,8 +76,8 @@ void DoLabel(GUIState& state, const Rectf& rect, const GUIContent& content, cons
         return;
     if (style != nullptr)
         style->Draw(state, rect, content, false, false, false, false);
-    if (!content.m_Tooltip.IsEmpty() && Contains(rect, event.mousePosition) &&
-        Contains(state.m_Clip.GetVisibleRect(), event.mousePosition))
+    if (!content.m_Tooltip.IsEmpty() && rect.Contains(event.mousePosition) &&
+        state.m_Clip.GetVisibleRect().Contains(event.mousePosition))
         state.SetMouseTooltip(content.m_Tooltip.ToU16String());
 }
 } // namespace GUIControls

@@ -274,21 +274,6 @@ Texture* BackgroundOf(const GUIStyleState& state)
     return state.m_Background != 0 ? PPtr<Texture>(state.m_Background).Get() : nullptr;
 }
 
-bool Contains(const Rectf& rect, const Vector2f& point)
-{
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
-           point.y < rect.y + rect.height;
-}
-
-Rectf Intersect(const Rectf& a, const Rectf& b)
-{
-    const float left = std::max(a.x, b.x);
-    const float top = std::max(a.y, b.y);
-    const float right = std::min(a.x + a.width, b.x + b.width);
-    const float bottom = std::min(a.y + a.height, b.y + b.height);
-    return Rectf(left, top, std::max(0.0f, right - left), std::max(0.0f, bottom - top));
-}
-
 float Round(float v)
 {
     return std::floor(v + 0.5f);
@@ -366,7 +351,7 @@ void GUIStyle::DrawControl(GUIState& state, const Rectf& rect, const GUIContent&
     const Vector2f& mouse = state.GetEvent().mousePosition;
     const int hot = state.m_EternalGUIState->m_HotControl;
     const bool enabled = state.m_Enabled != 0;
-    const bool mouseInside = Contains(rect, mouse);
+    const bool mouseInside = rect.Contains(mouse);
     const bool overVisible = mouseInside && state.m_Clip.IsMouseInside();
     // Id 0 is no control: it is never the hot or the keyboard control, though both read 0 when there is none.
     const bool ownsHot = controlID != 0 && hot == controlID;
@@ -556,9 +541,9 @@ void GUIStyle::DrawContent(GUIState& state, const Rectf& rect, const GUIContent&
         m_TextClipping != 0 && (placement.contentSize.x > r.width || placement.contentSize.y > r.height);
     if (clipped)
     {
-        const Rectf clip = Intersect(Rectf(r.x + m_ContentOffset.x + m_ClipOffset.x,
-                                           r.y + m_ContentOffset.y + m_ClipOffset.y, r.width, r.height),
-                                     visible);
+        Rectf clip(r.x + m_ContentOffset.x + m_ClipOffset.x, r.y + m_ContentOffset.y + m_ClipOffset.y, r.width,
+                   r.height);
+        clip.Intersect(visible);
         if (clip.width == 0.0f || clip.height == 0.0f)
             return;
         SetGUIClipRect(clip);
@@ -625,7 +610,7 @@ Rectf GUIStyle::BeginTextExtras(GUIState& state, const Rectf& rect) const
     Rectf r = GetContentRect(rect);
     if (m_TextClipping != 0)
     {
-        r = Intersect(r, state.m_Clip.GetVisibleRect());
+        r.Intersect(state.m_Clip.GetVisibleRect());
         r.x += m_ContentOffset.x + m_ClipOffset.x;
         r.y += m_ContentOffset.y + m_ClipOffset.y;
         SetGUIClipRect(r);

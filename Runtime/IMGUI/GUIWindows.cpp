@@ -26,12 +26,6 @@ struct DragState
 };
 DragState gDrag;
 
-bool Contains(const Rectf& rect, const Vector2f& point)
-{
-    return point.x >= rect.x && point.x < rect.x + rect.width && point.y >= rect.y &&
-           point.y < rect.y + rect.height;
-}
-
 MonoObject* Target(uint32_t handle)
 {
     return reinterpret_cast<MonoObject*>(GetScriptingGCHandleTarget(handle));
@@ -79,7 +73,7 @@ GUIWindow* FindWindowUnderMouse(GUIState& state, GUIWindowList& list)
     for (GUIWindow* window : list.windows)
     {
         state.m_Clip.SetMatrix(event, window->m_Matrix);
-        if (Contains(window->m_Rect, event.mousePosition))
+        if (window->m_Rect.Contains(event.mousePosition))
             return window;
     }
     return nullptr;
@@ -98,7 +92,7 @@ void RunWindow(GUIState& state, GUIWindowList& list, GUIWindow& window)
     ++window.m_Running;
 
     const bool focused = list.focusedWindow == window.m_ID;
-    const bool mouseInside = Contains(window.m_Rect, event.mousePosition);
+    const bool mouseInside = window.m_Rect.Contains(event.mousePosition);
     if (event.type == kGUIRepaint && mouseInside)
         state.m_MouseUsed = 1;
     const int32_t showKeyboardFocus = state.m_ShowKeyboardFocus;
@@ -415,7 +409,7 @@ void DragWindow(GUIState& state, const Rectf& rect)
     switch (state.GetEventTypeForControl(event, id))
     {
     case kGUIMouseDown:
-        if (Contains(rect, event.mousePosition))
+        if (rect.Contains(event.mousePosition))
         {
             run.m_HotControl = id;
             event.type = kGUIUsed;
