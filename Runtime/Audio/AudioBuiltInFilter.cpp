@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioScriptHooks.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
@@ -119,6 +121,19 @@ BuiltInAudioFilter* CastToBuiltInAudioFilter(Object* object)
     if (object == nullptr || !Object::IsDerivedFrom(object->GetClassID(), CLASS_BuiltInAudioFilter))
         return nullptr;
     return static_cast<BuiltInAudioFilter*>(object);
+}
+
+AudioKit::DSP* GetFilterDSPOfComponent(Object* component, bool create)
+{
+    if (BuiltInAudioFilter* builtIn = CastToBuiltInAudioFilter(component))
+        if (AudioKit::DSP* dsp = builtIn->GetOrCreateDSP())
+            return dsp;
+    Halvo::Component* asComponent = dynamic_cast<Halvo::Component*>(component);
+    const AudioScriptHooks& hooks = GetAudioScriptHooks();
+    if (asComponent == nullptr || hooks.getFilter == nullptr)
+        return nullptr;
+    AudioCustomFilter* filter = hooks.getFilter(*asComponent, create);
+    return filter == nullptr ? nullptr : create ? filter->GetOrCreateDSP() : filter->GetDSP();
 }
 
 void RegisterClass_BuiltInAudioFilter()

@@ -74,6 +74,10 @@ template <class TransferFunction> inline void AudioLowPassFilter::Transfer(Trans
 
 // The object when its class derives from BuiltInAudioFilter; null otherwise and for null.
 BuiltInAudioFilter* CastToBuiltInAudioFilter(Object* object);
+// The DSP a component adds to a source's or listener's chain: a built-in filter's, made when missing
+// whatever create says; else a script filter's (through the audio script hooks), made only when create.
+// Null for any other component and for null.
+AudioKit::DSP* GetFilterDSPOfComponent(Object* component, bool create);
 
 // Each registers its bases first when they are missing; BuiltInAudioFilter is abstract. The player's class
 // list leaves both out.

@@ -109,7 +109,6 @@ void AudioListener::ApplyFilters()
 {
     Halvo::GameObject* gameObject = GetGameObjectPtr();
     AudioManager* manager = GetAudioManagerPtr();
-    const AudioScriptHooks& hooks = GetAudioScriptHooks();
     if (gameObject == nullptr || manager == nullptr || manager->GetFMODSystem() == nullptr)
         return;
     AudioKit::ChannelGroup* master = nullptr;
@@ -118,14 +117,7 @@ void AudioListener::ApplyFilters()
         return;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
     {
-        Halvo::Component* component = gameObject->GetComponentAtIndex(i);
-        BuiltInAudioFilter* builtIn = CastToBuiltInAudioFilter(component);
-        AudioKit::DSP* dsp = builtIn != nullptr ? builtIn->GetOrCreateDSP() : nullptr;
-        if (dsp == nullptr && component != nullptr && hooks.getFilter != nullptr)
-        {
-            AudioCustomFilter* filter = hooks.getFilter(*component, true);
-            dsp = filter != nullptr ? filter->GetOrCreateDSP() : nullptr;
-        }
+        AudioKit::DSP* dsp = GetFilterDSPOfComponent(gameObject->GetComponentAtIndex(i), true);
         if (dsp == nullptr)
             continue;
         AudioKit::Result result = dsp->remove();

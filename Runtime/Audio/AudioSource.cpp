@@ -276,23 +276,11 @@ void AudioSource::CollectFilterDSPs(bool create, std::vector<AudioKit::DSP*>& ou
 {
     out.clear();
     Halvo::GameObject* gameObject = GetGameObjectPtr();
-    const AudioScriptHooks& hooks = GetAudioScriptHooks();
     if (gameObject == nullptr)
         return;
     for (int i = 0; i < gameObject->GetComponentCount(); ++i)
-    {
-        Halvo::Component* component = gameObject->GetComponentAtIndex(i);
-        // A built-in filter's DSP is made even when only existing DSPs are asked for.
-        BuiltInAudioFilter* builtIn = CastToBuiltInAudioFilter(component);
-        AudioKit::DSP* dsp = builtIn != nullptr ? builtIn->GetOrCreateDSP() : nullptr;
-        if (dsp == nullptr && component != nullptr && hooks.getFilter != nullptr)
-        {
-            AudioCustomFilter* filter = hooks.getFilter(*component, create);
-            dsp = filter == nullptr ? nullptr : create ? filter->GetOrCreateDSP() : filter->GetDSP();
-        }
-        if (dsp != nullptr)
+        if (AudioKit::DSP* dsp = GetFilterDSPOfComponent(gameObject->GetComponentAtIndex(i), create))
             out.push_back(dsp);
-    }
 }
 
 void AudioSource::ApplyFilters()
