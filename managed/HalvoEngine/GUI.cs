@@ -3,8 +3,66 @@ using System.Runtime.CompilerServices;
 
 namespace HalvoEngine
 {
-    public sealed class GUI
+    // Controls live in several files of this class, grouped by kind; this one holds the state they share.
+    public sealed partial class GUI
     {
+        internal static readonly int s_BoxHint = "Box".GetHashCode();
+        internal static readonly int s_RepeatButtonHint = "repeatButton".GetHashCode();
+        internal static readonly int s_ToggleHint = "Toggle".GetHashCode();
+        internal static readonly int s_ButtonGridHint = "ButtonGrid".GetHashCode();
+        internal static readonly int s_SliderHint = "Slider".GetHashCode();
+        internal static readonly int s_BeginGroupHint = "BeginGroup".GetHashCode();
+        internal static readonly int s_ScrollviewHint = "scrollView".GetHashCode();
+
+        internal static float arrowStepSize = 10f;
+        internal static int keyboardTextFieldId = -1;
+        static DateTime s_NextArrowStepTime = DateTime.Now;
+        internal static int heldScrollbarId;
+        static int s_SliderTroughSide;
+        static Rect s_AuxiliaryRect;
+        static GUISkin s_Skin;
+
+        internal static DateTime nextArrowStepTime
+        {
+            get { return s_NextArrowStepTime; }
+            set { s_NextArrowStepTime = value; }
+        }
+        internal static int sliderTroughSide
+        {
+            get { return s_SliderTroughSide; }
+            set { s_SliderTroughSide = value; }
+        }
+        internal static Rect auxiliaryRect
+        {
+            get { return s_AuxiliaryRect; }
+            set { s_AuxiliaryRect = value; }
+        }
+
+        // The skin controls read their default styles from; only GUI code may use it.
+        public static GUISkin skin
+        {
+            get
+            {
+                GUIUtility.CheckOnGUI();
+                return s_Skin;
+            }
+            set
+            {
+                GUIUtility.CheckOnGUI();
+                SetSkin(value);
+            }
+        }
+
+        // Null or a destroyed skin installs the default one.
+        internal static void SetSkin(GUISkin value)
+        {
+            if (value == null)
+                value = GUIUtility.GetDefaultSkin();
+            s_Skin = value;
+            if (value != null)
+                value.Activate();
+        }
+
         public delegate void WindowFunction(int id);
 
         // Called by the engine's window list to run one window's function.
@@ -143,70 +201,4 @@ namespace HalvoEngine
         internal static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void InternalRepaintEditorWindow();
     }
-
-    public enum FocusType
-    {
-        Native = 0,
-        Keyboard = 1,
-        Passive = 2,
-    }
-
-    public sealed class GUILayoutUtility
-    {
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Rect Internal_GetWindowRect(int windowID);
-
-        // The window's rectangle; all zeros when no window has the id.
-        internal static Rect GetWindowRect(int windowID)
-        {
-            return Internal_GetWindowRect(windowID);
-        }
-
-        internal static void Internal_MoveWindow(int windowID, Rect r)
-        {
-            INTERNAL_CALL_Internal_MoveWindow(windowID, ref r);
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Internal_MoveWindow(int windowID, ref Rect r);
-    }
-
-    public sealed class GUIClip
-    {
-        internal static void Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
-        {
-            INTERNAL_CALL_Push(ref screenRect, ref scrollOffset, ref renderOffset, resetOffset);
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_Push(ref Rect screenRect, ref Vector2 scrollOffset, ref Vector2 renderOffset,
-                                              bool resetOffset);
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Pop();
-
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern Matrix4x4 GetMatrix();
-        internal static void SetMatrix(Matrix4x4 m)
-        {
-            INTERNAL_CALL_SetMatrix(ref m);
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_SetMatrix(ref Matrix4x4 m);
-
-        public static Vector2 Clip(Vector2 absolutePos)
-        {
-            INTERNAL_CALL_Clip_Vector2(ref absolutePos);
-            return absolutePos;
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Clip_Vector2(ref Vector2 absolutePos);
-
-        public static Vector2 Unclip(Vector2 pos)
-        {
-            INTERNAL_CALL_Unclip_Vector2(ref pos);
-            return pos;
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Unclip_Vector2(ref Vector2 pos);
-
-        public static Rect Unclip(Rect rect)
-        {
-            INTERNAL_CALL_Unclip_Rect(ref rect);
-            return rect;
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_Unclip_Rect(ref Rect rect);
-    }
-
 }

@@ -7,8 +7,15 @@ namespace HalvoEngine
     // them by name).
     public sealed class GUIUtility
     {
+        internal static int s_SkinMode;
+        internal static int s_OwnerID;
+
         internal static void BeginGUI(int skinMode, int instanceID, int useGUILayout)
         {
+            s_SkinMode = skinMode;
+            s_OwnerID = instanceID;
+            GUI.SetSkin(null);
+            GUI.changed = false;
         }
 
         internal static void EndGUI(int layoutType)
@@ -18,7 +25,36 @@ namespace HalvoEngine
         // True when the exception only meant to leave the GUI code early.
         internal static bool EndGUIFromException(Exception exception)
         {
-            return exception is ExitGUIException;
+            if (exception == null)
+                return false;
+            if (exception.GetType() != typeof(GUIExitException) &&
+                (exception.InnerException == null || exception.InnerException.GetType() != typeof(GUIExitException)))
+                return false;
+            Internal_ExitGUI();
+            return true;
+        }
+
+        public static void ExitGUI()
+        {
+            throw new GUIExitException();
+        }
+
+        // Refuses GUI calls made outside every OnGUI.
+        internal static void CheckOnGUI()
+        {
+            if (Internal_GetGUIDepth() <= 0)
+                throw new ArgumentException("You can only call GUI functions from inside OnGUI.");
+        }
+
+        internal static GUISkin GetDefaultSkin()
+        {
+            return LoadDefaultSkinForMode(s_SkinMode);
+        }
+
+        internal static GUISkin LoadDefaultSkinForMode(int skinMode)
+        {
+            GUISkin skin = Internal_LoadSkin(skinMode, typeof(GUISkin));
+            return skin != null && skin.GetType() == typeof(GUISkin) ? skin : null;
         }
 
         public static int GetControlID(FocusType focus)

@@ -110,7 +110,7 @@ TEST_F(GUIPassTest, OnGUIRunsStartFirstAndAnswersWhetherTheEventWasUsed)
 {
     const struct
     {
-        int mode; // 0 returns, 1 leaves through ExitGUIException, 2 throws another exception
+        int mode; // 0 returns, 1 leaves through GUIExitException, 2 throws another exception
         bool used;
         const char* hooks;
         bool result;

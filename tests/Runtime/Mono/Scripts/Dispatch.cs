@@ -24,7 +24,7 @@ namespace HalvoTests
         {
             Journal.Add("OnGUI");
             if (mode == 1)
-                throw new ExitGUIException();
+                throw new GUIExitException();
             if (mode == 2)
                 throw new InvalidOperationException("gui failed");
         }
