@@ -16,6 +16,8 @@ namespace HalvoEngine
 
         internal static float arrowStepSize = 10f;
         internal static int keyboardTextFieldId = -1;
+        internal static readonly System.Collections.Generic.Stack<GUIScrollState> openScrollViews =
+            new System.Collections.Generic.Stack<GUIScrollState>(16);
         static DateTime s_NextArrowStepTime = DateTime.Now;
         internal static int heldScrollbarId;
         static int s_SliderTroughSide;

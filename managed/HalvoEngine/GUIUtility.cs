@@ -34,6 +34,17 @@ namespace HalvoEngine
             return true;
         }
 
+        // The state object of that type kept for the control, made when missing or of another type.
+        public static object GetControlState(Type type, int controlID)
+        {
+            return GUIControlStateCache.GetOrCreate(type, controlID);
+        }
+
+        public static object FindControlState(Type type, int controlID)
+        {
+            return GUIControlStateCache.Find(type, controlID);
+        }
+
         public static void ExitGUI()
         {
             throw new GUIExitException();
