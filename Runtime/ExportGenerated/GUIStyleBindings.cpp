@@ -415,8 +415,8 @@ EVENT_FIELD(modifiers, modifiers, int32_t, int32_t)
 EVENT_FIELD(clickCount, clickCount, int32_t, int32_t)
 EVENT_FIELD(pressure, pressure, float, float)
 EVENT_FIELD(character, character, uint16_t, uint16_t)
-// The key code field holds 16 bits: a wider value is cut.
-EVENT_FIELD(keyCode, keyCode, int32_t, uint16_t)
+// The key code is a 16-bit enumeration on both sides.
+EVENT_FIELD(keyCode, keyCode, uint16_t, uint16_t)
 #undef EVENT_FIELD
 
 MonoString* Event_get_commandName(MonoObject* self)

@@ -103,7 +103,7 @@ const GUIStyle* NativeStyle(MonoObject* style)
     static MonoClassField* pointerField = nullptr;
     if (fieldClass != styleClass)
     {
-        pointerField = mono_class_get_field_from_name(styleClass, "m_Ptr");
+        pointerField = mono_class_get_field_from_name(styleClass, "nativePtr");
         fieldClass = styleClass;
     }
     if (pointerField == nullptr)

@@ -8,7 +8,7 @@ namespace HalvoEngine
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyleState
     {
-        internal IntPtr m_Ptr;
+        internal IntPtr nativePtr;
         // A state taken from a style keeps that style alive and never frees the record.
         readonly GUIStyle m_SourceStyle;
 
@@ -20,7 +20,7 @@ namespace HalvoEngine
         internal GUIStyleState(GUIStyle sourceStyle, IntPtr source)
         {
             m_SourceStyle = sourceStyle;
-            m_Ptr = source;
+            nativePtr = source;
         }
 
         ~GUIStyleState()
@@ -45,7 +45,7 @@ namespace HalvoEngine
     [StructLayout(LayoutKind.Sequential)]
     public sealed class GUIStyle
     {
-        [NonSerialized] internal IntPtr m_Ptr;
+        [NonSerialized] internal IntPtr nativePtr;
 
         public GUIStyle()
         {
@@ -61,7 +61,7 @@ namespace HalvoEngine
         {
             if (style == null)
                 throw new NullReferenceException();
-            return style.m_Ptr;
+            return style.nativePtr;
         }
 
         // Called by name once the style's serialized fields have been read.

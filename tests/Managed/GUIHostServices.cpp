@@ -5,6 +5,7 @@
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
+#include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/IMGUI/Font.h"
@@ -12,6 +13,8 @@
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/InternalCallFrame.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 #include "tests/Managed/ManagedCaseHost.h"
 
 namespace
@@ -45,6 +48,50 @@ int GUIHost_TempContentLength()
 {
     return GetTempGUIContent().m_Text.length;
 }
+
+// One OnGUI call of the behaviour, as the GUI manager makes it, for the current event.
+ScriptingBool GUIHost_RunOnGUI(ScriptingObjectWrapper* wrapper)
+{
+    MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(WrapperToObject(wrapper));
+    return BoolToScriptingBool(behaviour != nullptr && behaviour->RunOnGUI(0, 0));
+}
+
+// The on-screen keyboard's open request: its control's text and flags, and the player's typing.
+const KeyboardTextControl* OpenKeyboardControl()
+{
+    const KeyboardDelegate* keyboard = GetKeyboardDelegate();
+    return keyboard != nullptr ? keyboard->inputView : nullptr;
+}
+MonoString* GUIHost_KeyboardText()
+{
+    const KeyboardTextControl* control = OpenKeyboardControl();
+    return ScriptingStringNewFromStdString(control != nullptr ? control->text : std::string());
+}
+ScriptingBool GUIHost_KeyboardMultiline()
+{
+    const KeyboardDelegate* keyboard = GetKeyboardDelegate();
+    return BoolToScriptingBool(keyboard != nullptr && keyboard->multiline);
+}
+ScriptingBool GUIHost_KeyboardSecure()
+{
+    const KeyboardTextControl* control = OpenKeyboardControl();
+    return BoolToScriptingBool(control != nullptr && control->secureTextEntry);
+}
+void GUIHost_TypeKeyboardText(MonoString* text)
+{
+    TypeKeyboardText(ScriptingStringToUTF8(text));
+}
+// The request's Done button.
+void GUIHost_FinishKeyboard()
+{
+    KeyboardDelegate* keyboard = GetKeyboardDelegate();
+    if (keyboard == nullptr)
+        return;
+    if (keyboard->multiline)
+        keyboard->TextViewDone();
+    else
+        keyboard->TextFieldDone();
+}
 } // namespace
 
 void RegisterGUIHostServices()
@@ -54,6 +101,14 @@ void RegisterGUIHostServices()
     mono_add_internal_call("HalvoCases.GUIHost::SetLineSpacing", reinterpret_cast<void*>(&GUIHost_SetLineSpacing));
     mono_add_internal_call("HalvoCases.GUIHost::TempContentLength",
                            reinterpret_cast<void*>(&GUIHost_TempContentLength));
+    mono_add_internal_call("HalvoCases.GUIHost::RunOnGUI", reinterpret_cast<void*>(&GUIHost_RunOnGUI));
+    mono_add_internal_call("HalvoCases.GUIHost::KeyboardText", reinterpret_cast<void*>(&GUIHost_KeyboardText));
+    mono_add_internal_call("HalvoCases.GUIHost::KeyboardMultiline",
+                           reinterpret_cast<void*>(&GUIHost_KeyboardMultiline));
+    mono_add_internal_call("HalvoCases.GUIHost::KeyboardSecure", reinterpret_cast<void*>(&GUIHost_KeyboardSecure));
+    mono_add_internal_call("HalvoCases.GUIHost::TypeKeyboardText",
+                           reinterpret_cast<void*>(&GUIHost_TypeKeyboardText));
+    mono_add_internal_call("HalvoCases.GUIHost::FinishKeyboard", reinterpret_cast<void*>(&GUIHost_FinishKeyboard));
 }
 
 void StopGUIHostServices()

@@ -21,6 +21,24 @@ namespace HalvoCases
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int TempContentLength();
 
+        // One OnGUI call of the behaviour for the current event, begun and ended as the GUI manager does;
+        // true when the event ended used.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool RunOnGUI(MonoBehaviour behaviour);
+
+        // The on-screen keyboard's open request: the text it was opened on (or typed since), its flags.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string KeyboardText();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool KeyboardMultiline();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern bool KeyboardSecure();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void TypeKeyboardText(string text);
+        // The request's Done button.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void FinishKeyboard();
+
         const BindingFlags kAny =
             BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static | BindingFlags.Instance;
 

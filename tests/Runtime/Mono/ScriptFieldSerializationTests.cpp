@@ -940,14 +940,14 @@ TEST_F(ScriptFieldTest, StylesAndOffsetsGoThroughTheirNativeRecords)
     EXPECT_EQ(defaults, Concat({styleBytes(Le32(0), zeroOffsets, Bytes{0, 1, 0, 0}), zeroOffsets, Le32(1)}));
 
     // The objects' own records, made by their constructors, are put back at the end.
-    void* const ownStyle = GetRecord(styleObject, "m_Ptr");
+    void* const ownStyle = GetRecord(styleObject, "nativePtr");
     void* const ownOffset = GetRecord(offsetObject, "nativePointer");
     GUIStyle style;
     style.m_Name = "Box";
     style.m_WordWrap = true;
     style.m_Border = RectOffset{1, 2, 3, 4};
     RectOffset offset{5, 6, 7, 8};
-    SetRecord(styleObject, "m_Ptr", &style);
+    SetRecord(styleObject, "nativePtr", &style);
     SetRecord(offsetObject, "nativePointer", &offset);
     const Bytes written = Write(*behaviour);
     EXPECT_EQ(FieldBytes(written), Concat({styleBytes(Concat({Le32(3), Bytes{'B', 'o', 'x', 0}}),
@@ -970,7 +970,7 @@ TEST_F(ScriptFieldTest, StylesAndOffsetsGoThroughTheirNativeRecords)
     // Read back into other records; the remap hands the eight backgrounds then the font over.
     GUIStyle readStyle;
     RectOffset readOffset;
-    SetRecord(styleObject, "m_Ptr", &readStyle);
+    SetRecord(styleObject, "nativePtr", &readStyle);
     SetRecord(offsetObject, "nativePointer", &readOffset);
     ASSERT_TRUE(Read(*behaviour, written));
     EXPECT_EQ(readStyle.m_Name, "Box");
@@ -988,7 +988,7 @@ TEST_F(ScriptFieldTest, StylesAndOffsetsGoThroughTheirNativeRecords)
               (std::vector<InstanceID>{0, 0, 0, 0, 0, 0, 0, 0, 77}));
     EXPECT_EQ(functor.flags.back() & 0x0800u, 0x0800u);
     // The records belong to this test: give the objects theirs back before they go.
-    SetRecord(styleObject, "m_Ptr", ownStyle);
+    SetRecord(styleObject, "nativePtr", ownStyle);
     SetRecord(offsetObject, "nativePointer", ownOffset);
 }
 

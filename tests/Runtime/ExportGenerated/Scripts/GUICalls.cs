@@ -43,7 +43,7 @@ namespace HalvoBindingTests
         static string FailureWithoutPointer(object handle, Action action)
         {
             System.Reflection.FieldInfo field = handle.GetType().GetField(
-                "m_Ptr", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
+                "nativePtr", System.Reflection.BindingFlags.NonPublic | System.Reflection.BindingFlags.Instance);
             object saved = field.GetValue(handle);
             field.SetValue(handle, IntPtr.Zero);
             string failure = Failure(action);
@@ -323,8 +323,8 @@ namespace HalvoBindingTests
         public static int KeyCodeAfter(int value)
         {
             Event e = new Event();
-            e.keyCode = value;
-            return e.keyCode;
+            e.keyCode = unchecked((KeyCode)value);
+            return (int)e.keyCode;
         }
 
         public static object[] CommandNames(string name)
