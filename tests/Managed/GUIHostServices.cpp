@@ -7,10 +7,14 @@
 
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ClassIDs.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/Export/GameObjectExport.h"
 #include "Runtime/IMGUI/Font.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
@@ -92,6 +96,29 @@ void GUIHost_FinishKeyboard()
     else
         keyboard->TextFieldDone();
 }
+
+// The host has no input manager; the composition cases make one, dropped at the tear-down.
+InstanceID gCompositionInput = 0;
+
+void GUIHost_SetCompositionString(MonoString* text)
+{
+    InputManager* input = GetInputManager();
+    if (input == nullptr)
+    {
+        input = dynamic_cast<InputManager*>(
+            Object::CreateByClassID(CLASS_InputManager, 0, kMemBaseObject, CreateAndRegister));
+        if (input == nullptr)
+            return;
+        gCompositionInput = input->GetInstanceID();
+        SetManagerInTable(ManagerTable::kInputManager, input);
+    }
+    input->SetCompositionString(ScriptingStringToUTF8(text));
+}
+void GUIHost_INTERNAL_get_compositionCursorPos(Vector2f* position)
+{
+    const InputManager* input = GetInputManager();
+    *position = input != nullptr ? input->GetCompositionCursorPos() : Vector2f(0.0f, 0.0f);
+}
 } // namespace
 
 void RegisterGUIHostServices()
@@ -109,9 +136,19 @@ void RegisterGUIHostServices()
     mono_add_internal_call("HalvoCases.GUIHost::TypeKeyboardText",
                            reinterpret_cast<void*>(&GUIHost_TypeKeyboardText));
     mono_add_internal_call("HalvoCases.GUIHost::FinishKeyboard", reinterpret_cast<void*>(&GUIHost_FinishKeyboard));
+    mono_add_internal_call("HalvoCases.GUIHost::SetCompositionString",
+                           reinterpret_cast<void*>(&GUIHost_SetCompositionString));
+    mono_add_internal_call("HalvoCases.GUIHost::INTERNAL_get_compositionCursorPos",
+                           reinterpret_cast<void*>(&GUIHost_INTERNAL_get_compositionCursorPos));
 }
 
 void StopGUIHostServices()
 {
     TextMeshGenerator2::Flush();
+    if (gCompositionInput != 0)
+    {
+        SetManagerInTable(ManagerTable::kInputManager, nullptr);
+        DestroySingleObject(Object::FindLoadedObjectByID(gCompositionInput));
+        gCompositionInput = 0;
+    }
 }

@@ -41,6 +41,7 @@
 #include "tests/Managed/ParticleHostServices.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/Font.h"
+#include "Runtime/Input/InputManager.h"
 #include "tests/Managed/FontHostServices.h"
 #include "tests/Managed/GUIHostServices.h"
 #include "tests/Managed/GameHostServices.h"
@@ -112,6 +113,8 @@ void ManagedCaseHost::SetUp()
     RegisterTestClasses({&RegisterClass_EllipsoidParticleEmitter, &RegisterClass_ParticleAnimator});
     // Fonts and their textures for the font cases: their wrapper classes are mapped at start.
     RegisterTestClasses({&RegisterClass_Texture2D, &RegisterClass_Font});
+    // An input manager for the GUI cases that compose text (made by the case that needs one).
+    RegisterTestClasses({{CLASS_InputManager, &RegisterClass_InputManager}});
     ScriptBehaviourTest::SetUp();
     if (HasFatalFailure())
         return;

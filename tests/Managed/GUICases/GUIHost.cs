@@ -39,6 +39,16 @@ namespace HalvoCases
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern void FinishKeyboard();
 
+        // The input method's composition (an input manager is made for it) and where the GUI put its cursor.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void SetCompositionString(string text);
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_get_compositionCursorPos(out Vector2 position);
+        public static Vector2 CompositionCursorPos
+        {
+            get { Vector2 position; INTERNAL_get_compositionCursorPos(out position); return position; }
+        }
+
         const BindingFlags kAny =
             BindingFlags.Public | BindingFlags.NonPublic | BindingFlags.Static | BindingFlags.Instance;
 

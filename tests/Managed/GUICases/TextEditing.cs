@@ -235,6 +235,49 @@ namespace HalvoCases.GUICases
         }
 
         [Case]
+        static void ACompositionIsDrawnAtTheCursorAndLeavesTheText()
+        {
+            GUISkin before = GUIHost.CurrentSkin;
+            GUISkin skin = GUIHost.NewSkin();
+            skin.font = FontHost.MakeBitmapFont();
+            GUIHost.SetLineSpacing(skin.font, 12);
+            GUIHost.Activate(skin);
+            TextEditState state = StateOf("ABAB", 2, 2);
+            state.style = new GUIStyle();
+            state.position = new Rect(10, 20, 200, 30);
+            GUIHost.SetCompositionString("BAB");
+            GUIProbe.Run(EventType.Repaint, () => state.DrawEditedText(state.content.text));
+            Check.Equal(7, GUIHost.TempContentLength(), "the composition is drawn inside the text");
+            Check.Equal("ABAB", state.content.text, "the edited text stays");
+            Vector2 pixel = state.style.GetCursorPixelPosition(new Rect(0, 0, 200, 30), new GUIContent("ABBABAB"), 2);
+            Check.Equal(new Vector2(10 + pixel.x, 20 + state.style.lineHeight + pixel.y), GUIHost.CompositionCursorPos,
+                        "the input method's cursor at the edit position");
+            Check.Equal(Vector2.zero, state.style.contentOffset, "the style's offset is put back");
+            GUIHost.SetCompositionString("");
+            GUIProbe.Run(EventType.Repaint, () => state.DrawEditedText(state.content.text));
+            Check.Equal(4, GUIHost.TempContentLength(), "without a composition the text alone");
+            GUIHost.CurrentSkin = before;
+        }
+
+        [Case]
+        static void DroppingTheSelectionMovesItWhole()
+        {
+            object[,] rows = { { 5, "aebcdf", 5 }, { 0, "bcdaef", 0 }, { 6, "aefbcd", 6 }, { 2, "abcdef", 2 },
+                               { 4, "abcdef", 4 } };
+            for (int i = 0; i < rows.GetLength(0); ++i)
+            {
+                int drop = (int)rows[i, 0];
+                TextEditState state = StateOf("abcdef", 4, 1);
+                state.altCursorPosition = drop;
+                state.DropSelectionAtAltPos();
+                Check.Equal((string)rows[i, 1], state.content.text, "drop at " + drop + ": text");
+                Check.Equal((int)rows[i, 2], state.pos, "drop at " + drop + ": pos");
+                Check.Equal(state.pos, state.selectPos, "drop at " + drop + ": no selection");
+                Check.Equal(-1, state.altCursorPosition, "drop at " + drop + ": the drop position is spent");
+            }
+        }
+
+        [Case]
         static void WordSelectionTakesTheRunUnderTheCursor()
         {
             TextEditState state = StateOf("one two three", 5, 5);
