@@ -81,7 +81,7 @@ namespace HalvoEngine
 
         static bool IsWordChar(char c)
         {
-            return char.IsLetterOrDigit(c) || c == '\'';
+            return ClassOf(c) == 0;
         }
 
         // Both halves of a pair have the same class, so class runs never end inside one; single steps must
@@ -109,11 +109,6 @@ namespace HalvoEngine
             if (i > 0 && i < t.Length && char.IsLowSurrogate(t[i]) && char.IsHighSurrogate(t[i - 1]))
                 return i - 1;
             return i;
-        }
-
-        public bool hasSelection
-        {
-            get { return pos != selectPos; }
         }
 
         public bool HasSelectedRange()
