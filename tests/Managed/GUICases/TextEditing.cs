@@ -203,6 +203,31 @@ namespace HalvoCases.GUICases
             Check.Equal(3, words.selectPos, "from where it was");
         }
 
+        static int? BoundOperation(int platform, string key)
+        {
+            System.Collections.Hashtable bindings = (System.Collections.Hashtable)GUIHost.Invoke(
+                typeof(TextEditState), null, "BuildBindings", new[] { typeof(int) }, new object[] { platform });
+            object operation = bindings[Event.FromKeyDescription(key)];
+            return operation != null ? (int?)(int)operation : null;
+        }
+
+        [Case]
+        static void EachPlatformListBindsItsOwnKeys()
+        {
+            object[,] rows = {
+                { 8, "left", 0 }, { 2, "left", 0 }, { 8, "#backspace", 37 }, { 8, "&left", 10 }, { 2, "&left", 12 },
+                { 8, "%left", null }, { 7, "%left", 10 }, { 8, "home", 10 }, { 5, "home", 17 }, { 8, "%a", 4 },
+                { 2, "%a", 44 }, { 8, "^a", 44 }, { 2, "^a", null }, { 8, "#insert", null }, { 7, "#insert", 43 },
+            };
+            for (int i = 0; i < rows.GetLength(0); ++i)
+            {
+                int platform = (int)rows[i, 0];
+                string key = (string)rows[i, 1];
+                int? expected = rows[i, 2] != null ? (int?)(int)rows[i, 2] : null;
+                Check.Equal(expected, BoundOperation(platform, key), "platform " + platform + ", " + key);
+            }
+        }
+
         [Case]
         static void LineSnappedDragWithoutANewlineStartsTheSelectionAtZero()
         {
