@@ -43,6 +43,12 @@ namespace HalvoEngine
             get { return m_Style.margin; }
         }
 
+        // Whether margin is the style's own, which a layout pass may read once for many children.
+        internal virtual bool marginIsStyles
+        {
+            get { return true; }
+        }
+
         internal virtual void MeasureWidth()
         {
         }

@@ -37,6 +37,11 @@ namespace HalvoEngine
             get { return ownMargin; }
         }
 
+        internal override bool marginIsStyles
+        {
+            get { return false; }
+        }
+
         internal void ResetCursor()
         {
             cursor = 0;
@@ -95,16 +100,17 @@ namespace HalvoEngine
             stretchableCountX = 0;
             bool first = true;
             int leftMargin = 0, rightMargin = 0;
+            GUILayoutMargins margins = new GUILayoutMargins();
             if (isVertical)
             {
                 for (int i = 0; i < children.Count; ++i)
                 {
                     GUILayoutItem child = children[i];
                     child.MeasureWidth();
-                    RectOffset m = child.margin;
+                    int left, right;
+                    margins.Horizontal(child, out left, out right);
                     if (!GUILayoutUtility.IsSpacer(child))
                     {
-                        int left = m.left, right = m.right;
                         if (first)
                         {
                             leftMargin = left;
@@ -139,21 +145,23 @@ namespace HalvoEngine
                     }
                     else
                     {
-                        RectOffset m = child.margin;
+                        int left, right;
+                        margins.Horizontal(child, out left, out right);
                         int gap = 0;
                         if (first)
                             first = false;
                         else
-                            gap = Mathf.Max(lastMargin, m.left);
+                            gap = Mathf.Max(lastMargin, left);
                         sumMin += (double)child.minWidth + spacing + gap;
                         sumMax += (double)child.maxWidth + spacing + gap;
-                        lastMargin = m.right;
+                        lastMargin = right;
                     }
                     stretchableCountX += child.stretchWidth;
                 }
                 sumMin -= spacing;
                 sumMax -= spacing;
-                leftMargin = children[0].margin.left;
+                int firstRight;
+                margins.Horizontal(children[0], out leftMargin, out firstRight);
                 rightMargin = lastMargin;
             }
             childMinWidth = (float)sumMin;
@@ -204,16 +212,17 @@ namespace HalvoEngine
             stretchableCountY = 0;
             bool first = true;
             int topMargin = 0, bottomMargin = 0;
+            GUILayoutMargins margins = new GUILayoutMargins();
             if (!isVertical)
             {
                 for (int i = 0; i < children.Count; ++i)
                 {
                     GUILayoutItem child = children[i];
                     child.MeasureHeight();
-                    RectOffset m = child.margin;
+                    int top, bottom;
+                    margins.Vertical(child, out top, out bottom);
                     if (!GUILayoutUtility.IsSpacer(child))
                     {
-                        int top = m.top, bottom = m.bottom;
                         if (first)
                         {
                             topMargin = top;
@@ -245,21 +254,23 @@ namespace HalvoEngine
                     }
                     else
                     {
-                        RectOffset m = child.margin;
+                        int top, bottom;
+                        margins.Vertical(child, out top, out bottom);
                         int gap = 0;
                         if (first)
                             first = false;
                         else
-                            gap = Mathf.Max(lastMargin, m.top);
+                            gap = Mathf.Max(lastMargin, top);
                         sumMin += (double)child.minHeight + spacing + gap;
                         sumMax += (double)child.maxHeight + spacing + gap;
-                        lastMargin = m.bottom;
+                        lastMargin = bottom;
                     }
                     stretchableCountY += child.stretchHeight;
                 }
                 sumMin -= spacing;
                 sumMax -= spacing;
-                topMargin = children[0].margin.top;
+                int firstBottom;
+                margins.Vertical(children[0], out topMargin, out firstBottom);
                 bottomMargin = lastMargin;
             }
             childMinHeight = (float)sumMin;
@@ -307,26 +318,31 @@ namespace HalvoEngine
                 if (HasOwnStyle)
                 {
                     int padLeft = padding.left, padRight = padding.right;
+                    GUILayoutMargins margins = new GUILayoutMargins();
                     for (int i = 0; i < children.Count; ++i)
                     {
                         GUILayoutItem child = children[i];
-                        RectOffset m = child.margin;
-                        float offsetLeft = Mathf.Max(m.left, padLeft);
+                        int left, right;
+                        margins.Horizontal(child, out left, out right);
+                        float offsetLeft = Mathf.Max(left, padLeft);
                         float childX = (float)((double)x + offsetLeft);
-                        float childWidth = (float)((double)width - Mathf.Max(m.right, padRight) - offsetLeft);
+                        float childWidth = (float)((double)width - Mathf.Max(right, padRight) - offsetLeft);
                         PlaceAcross(child, childX, childWidth, true);
                     }
                 }
                 else
                 {
                     RectOffset own = margin;
-                    float x1 = (float)((double)x - own.left);
-                    float width1 = (float)((double)width + own.horizontal);
+                    int ownLeft = own.left, ownRight = own.right;
+                    float x1 = (float)((double)x - ownLeft);
+                    float width1 = (float)((double)width + (ownLeft + ownRight));
+                    GUILayoutMargins margins = new GUILayoutMargins();
                     for (int i = 0; i < children.Count; ++i)
                     {
                         GUILayoutItem child = children[i];
-                        RectOffset m = child.margin;
-                        PlaceAcross(child, (float)((double)x1 + m.left), (float)((double)width1 - m.horizontal), true);
+                        int left, right;
+                        margins.Horizontal(child, out left, out right);
+                        PlaceAcross(child, (float)((double)x1 + left), (float)((double)width1 - (left + right)), true);
                     }
                 }
                 return;
@@ -358,26 +374,31 @@ namespace HalvoEngine
                 if (HasOwnStyle)
                 {
                     int padTop = padding.top, padBottom = padding.bottom;
+                    GUILayoutMargins margins = new GUILayoutMargins();
                     for (int i = 0; i < children.Count; ++i)
                     {
                         GUILayoutItem child = children[i];
-                        RectOffset m = child.margin;
-                        float offsetTop = Mathf.Max(m.top, padTop);
+                        int top, bottom;
+                        margins.Vertical(child, out top, out bottom);
+                        float offsetTop = Mathf.Max(top, padTop);
                         float childY = (float)((double)y + offsetTop);
-                        float childHeight = (float)((double)height - Mathf.Max(m.bottom, padBottom) - offsetTop);
+                        float childHeight = (float)((double)height - Mathf.Max(bottom, padBottom) - offsetTop);
                         PlaceAcross(child, childY, childHeight, false);
                     }
                 }
                 else
                 {
                     RectOffset own = margin;
-                    float y1 = (float)((double)y - own.top);
-                    float height1 = (float)((double)height + own.vertical);
+                    int ownTop = own.top, ownBottom = own.bottom;
+                    float y1 = (float)((double)y - ownTop);
+                    float height1 = (float)((double)height + (ownTop + ownBottom));
+                    GUILayoutMargins margins = new GUILayoutMargins();
                     for (int i = 0; i < children.Count; ++i)
                     {
                         GUILayoutItem child = children[i];
-                        RectOffset m = child.margin;
-                        PlaceAcross(child, (float)((double)y1 + m.top), (float)((double)height1 - m.vertical), false);
+                        int top, bottom;
+                        margins.Vertical(child, out top, out bottom);
+                        PlaceAcross(child, (float)((double)y1 + top), (float)((double)height1 - (top + bottom)), false);
                     }
                 }
                 return;
@@ -427,6 +448,7 @@ namespace HalvoEngine
             int lastMargin = 0;
             bool first = true;
             double at = position;
+            GUILayoutMargins margins = new GUILayoutMargins();
             for (int i = 0; i < children.Count; ++i)
             {
                 GUILayoutItem child = children[i];
@@ -437,15 +459,18 @@ namespace HalvoEngine
                     childSize = (float)((double)Mathf.Lerp(child.minHeight, child.maxHeight, t) + (double)extra * child.stretchHeight);
                 if (!GUILayoutUtility.IsSpacer(child))
                 {
-                    RectOffset m = child.margin;
-                    int leading = horizontally ? m.left : m.top;
+                    int leading, trailing;
+                    if (horizontally)
+                        margins.Horizontal(child, out leading, out trailing);
+                    else
+                        margins.Vertical(child, out leading, out trailing);
                     if (first)
                     {
                         leading = 0;
                         first = false;
                     }
                     at = (float)(at + Mathf.Max(lastMargin, leading));
-                    lastMargin = horizontally ? m.right : m.bottom;
+                    lastMargin = trailing;
                 }
                 if (horizontally)
                     child.ArrangeHorizontally(Mathf.Round((float)at), Mathf.Round(childSize));

@@ -198,6 +198,31 @@ namespace HalvoCases.GUIPassCases
             Check.That(bounded.needsHorizontalScrollbar, "a scrollbar is needed");
             Check.Equal(100f, bounded.clientWidth, "the content's width");
             Check.Equal(60f, bounded.rect.width, "the view's width");
+
+            // A scroll view built without scrollbar styles reserves no room for them.
+            float before = bounded.calcMinHeight;
+            Check.NoThrow(() => bounded.MeasureHeight(), "measuring with a scrollbar but no scrollbar style");
+            Check.Equal(before, bounded.calcMinHeight, "the content's height");
+            Check.Equal(0f, bounded.minHeight, "nothing reserved");
+        }
+
+        [Case]
+        static void AnItemNeverHoldsANullStyle()
+        {
+            GUILayoutItem item = new GUILayoutItem(1, 2, 3, 4, null);
+            Check.That(ReferenceEquals(GUIStyle.none, item.style), "made without a style");
+            item.style = StyleWith(1, 2, 3, 4);
+            item.style = null;
+            Check.That(ReferenceEquals(GUIStyle.none, item.style), "given none later");
+            Check.Equal(0, item.margin.left, "its margin is the empty style's");
+            GUIStyle stretching = new GUIStyle();
+            stretching.stretchWidth = true;
+            stretching.stretchHeight = true;
+            item.style = stretching;
+            Check.That(item.stretchWidth == 1 && item.stretchHeight == 1, "a stretching style gives a share each way");
+            stretching.stretchHeight = false;
+            item.style = stretching;
+            Check.That(item.stretchWidth == 1 && item.stretchHeight == 0, "and takes it back");
         }
 
         [Case]
