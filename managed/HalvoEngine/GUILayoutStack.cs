@@ -42,6 +42,27 @@ namespace HalvoEngine
             get { return false; }
         }
 
+        // Back to the state of a new stack, keeping its objects: every layout event starts its roots afresh,
+        // and a root taken again allocates nothing, neither here nor in the engine.
+        internal void ResetForLayout()
+        {
+            children.Clear();
+            isVertical = true;
+            resetCoordinates = false;
+            spacing = 0;
+            isWindow = false;
+            windowID = -1;
+            cursor = 0;
+            stretchableCountX = 100;
+            stretchableCountY = 100;
+            userSpecifiedWidth = false;
+            userSpecifiedHeight = false;
+            childMinWidth = childMaxWidth = childMinHeight = childMaxHeight = 100;
+            minWidth = maxWidth = minHeight = maxHeight = 0;
+            rect = new Rect(0, 0, 0, 0);
+            style = GUIStyle.none;
+        }
+
         internal void ResetCursor()
         {
             cursor = 0;

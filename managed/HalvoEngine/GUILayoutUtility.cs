@@ -45,10 +45,10 @@ namespace HalvoEngine
             GUILayoutCache cache = SelectCache(id, false);
             if (IsLayoutEvent())
             {
-                current.topLevel = cache.topLevel = new GUILayoutStack();
+                current.topLevel = cache.topLevel = FreshRoot(cache.topLevel);
                 current.layoutGroups.Clear();
                 current.layoutGroups.Push(current.topLevel);
-                current.windows = cache.windows = new GUILayoutStack();
+                current.windows = cache.windows = FreshRoot(cache.windows);
                 return;
             }
             current.topLevel = cache.topLevel;
@@ -61,7 +61,7 @@ namespace HalvoEngine
             GUILayoutCache cache = SelectCache(windowID, true);
             if (IsLayoutEvent())
             {
-                GUILayoutStack root = new GUILayoutStack();
+                GUILayoutStack root = FreshRoot(cache.topLevel);
                 root.style = style;
                 root.windowID = windowID;
                 if (constraints != null)
@@ -69,12 +69,23 @@ namespace HalvoEngine
                 current.topLevel = cache.topLevel = root;
                 current.layoutGroups.Clear();
                 current.layoutGroups.Push(root);
-                current.windows = cache.windows = new GUILayoutStack();
+                current.windows = cache.windows = FreshRoot(cache.windows);
                 return;
             }
             current.topLevel = cache.topLevel;
             current.layoutGroups = cache.layoutGroups;
             current.windows = cache.windows;
+        }
+
+        // A root as a new stack is. The cache's last root is taken again: the trees of a cache are replaced
+        // on every layout event and nothing else keeps them, and a new stack would make an engine record for
+        // its margin on every layout event of every script.
+        static GUILayoutStack FreshRoot(GUILayoutStack last)
+        {
+            if (last == null || last.GetType() != typeof(GUILayoutStack))
+                return new GUILayoutStack();
+            last.ResetForLayout();
+            return last;
         }
 
         // The root at most as large as the screen; a window's content as one group of the window's size.

@@ -238,8 +238,11 @@ namespace HalvoCases.GUIPassCases
                 GUILayoutStack root = GUILayoutUtility.current.topLevel;
                 if (e.type == EventType.Layout)
                 {
-                    Check.That(!ReferenceEquals(root, built), "every layout event makes a new root");
+                    Check.Equal(0, root.children.Count, "every layout event starts from an empty root");
+                    Check.That(root.windowID == -1 && root.maxWidth == 0 && root.stretchableCountX == 100,
+                               "as a new stack is");
                     Check.Equal(1, GUILayoutUtility.current.layoutGroups.Count, "with only the root open");
+                    Check.That(ReferenceEquals(root, GUILayoutUtility.current.layoutGroups.Peek()), "the root is open");
                     built = root;
                     wide = Item(500, 500, 20, 20);
                     narrow = Item(120, 120, 900, 900);
