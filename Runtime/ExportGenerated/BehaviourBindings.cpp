@@ -120,6 +120,20 @@ void MonoBehaviour_CancelInvoke(ScriptingObjectWrapper* self, MonoString* method
     CancelInvoke(*behaviour, name.c_str());
 }
 
+ScriptingBool MonoBehaviour_get_useGUILayout(ScriptingObjectWrapper* self)
+{
+    MonoBehaviour* behaviour = WrapperToObjectOrThrow<MonoBehaviour>(self);
+    return BoolToScriptingBool(behaviour != nullptr && behaviour->GetUseGUILayout());
+}
+
+void MonoBehaviour_set_useGUILayout(ScriptingObjectWrapper* self, ScriptingBool value)
+{
+    MonoBehaviour* behaviour = WrapperToObjectOrThrow<MonoBehaviour>(self);
+    if (behaviour == nullptr)
+        return;
+    behaviour->SetUseGUILayout(ScriptingBoolToBool(value));
+}
+
 void ReleaseCoroutineRecord(void* record)
 {
     ReleaseCoroutineFromManaged(static_cast<Coroutine*>(record));
@@ -155,6 +169,10 @@ const InternalCallEntry kBehaviourInternalCalls[] = {
     {"HalvoEngine.MonoBehaviour::InvokeRepeating",
      reinterpret_cast<const void*>(&MonoBehaviour_InvokeRepeating)},
     {"HalvoEngine.MonoBehaviour::CancelInvoke", reinterpret_cast<const void*>(&MonoBehaviour_CancelInvoke)},
+    {"HalvoEngine.MonoBehaviour::get_useGUILayout",
+     reinterpret_cast<const void*>(&MonoBehaviour_get_useGUILayout)},
+    {"HalvoEngine.MonoBehaviour::set_useGUILayout",
+     reinterpret_cast<const void*>(&MonoBehaviour_set_useGUILayout)},
     {"HalvoEngine.Coroutine::ReleaseCoroutine", reinterpret_cast<const void*>(&Coroutine_ReleaseCoroutine)},
     {"HalvoEngine.ScriptableObject::Internal_CreateScriptableObject",
      reinterpret_cast<const void*>(&CreateScriptableObjectFromManaged)},

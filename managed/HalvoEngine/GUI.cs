@@ -65,16 +65,6 @@ namespace HalvoEngine
                 value.Activate();
         }
 
-        public delegate void WindowFunction(int id);
-
-        // Called by the engine's window list to run one window's function.
-        internal static void CallWindowDelegate(WindowFunction func, int id, GUISkin skin, int forceRect,
-                                                float width, float height, GUIStyle style)
-        {
-            if (func != null)
-                func(id);
-        }
-
         public static Color color
         {
             get { Color value; INTERNAL_get_color(out value); return value; }
@@ -130,6 +120,19 @@ namespace HalvoEngine
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern string Internal_GetMouseTooltip();
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_SetTooltip(string value);
 
+        // The tooltip of the labelled content under the pointer only; null when there is none.
+        public static string mouseTooltip
+        {
+            get { return Internal_GetMouseTooltip(); }
+        }
+
+        // Maps GUI coordinates to the screen.
+        public static Matrix4x4 matrix
+        {
+            get { return GUIClip.GetMatrix(); }
+            set { GUIClip.SetMatrix(value); }
+        }
+
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void SetNextControlName(string name);
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string GetNameOfFocusedControl();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusControl(string name);
@@ -172,33 +175,6 @@ namespace HalvoEngine
         internal static extern Material blitMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         internal static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void InitializeGUIClipTexture();
-
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_BeginWindows();
-        [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void Internal_EndWindows();
-
-        public static Rect Window(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style)
-        {
-            return DoWindow(id, clientRect, func, title, style, null, true);
-        }
-        internal static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title,
-                                      GUIStyle style, GUISkin skin, bool forceRectOnLayout)
-        {
-            return INTERNAL_CALL_DoWindow(id, ref clientRect, func, title, style, skin, forceRectOnLayout);
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern Rect INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title,
-                                                  GUIStyle style, GUISkin skin, bool forceRectOnLayout);
-
-        public static void DragWindow(Rect position)
-        {
-            INTERNAL_CALL_DragWindow(ref position);
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)] static extern void INTERNAL_CALL_DragWindow(ref Rect position);
-
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusWindow(int windowID);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void UnfocusWindow();
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToFront(int windowID);
-        [MethodImpl(MethodImplOptions.InternalCall)] public static extern void BringWindowToBack(int windowID);
 
         internal static extern bool usePageScrollbars { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void InternalRepaintEditorWindow();

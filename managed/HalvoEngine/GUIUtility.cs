@@ -15,11 +15,34 @@ namespace HalvoEngine
             s_SkinMode = skinMode;
             s_OwnerID = instanceID;
             GUI.SetSkin(null);
+            if (useGUILayout != 0)
+            {
+                GUILayoutUtility.SelectCache(instanceID, false);
+                GUILayoutUtility.BeginLayout(instanceID);
+            }
             GUI.changed = false;
         }
 
+        // Layout type 1 lays the script's groups out within the screen, 2 over exactly the screen, 0 not at
+        // all. The GUI pass is ended also when the layout throws.
         internal static void EndGUI(int layoutType)
         {
+            try
+            {
+                Event e = Event.current;
+                if (e != null && e.type == EventType.Layout)
+                {
+                    if (layoutType == 1)
+                        GUILayoutUtility.RunLayout();
+                    else if (layoutType == 2)
+                        GUILayoutUtility.RunFullScreenLayout();
+                }
+                GUILayoutUtility.SelectCache(s_OwnerID, false);
+            }
+            finally
+            {
+                Internal_ExitGUI();
+            }
         }
 
         // True when the exception only meant to leave the GUI code early.
@@ -74,14 +97,78 @@ namespace HalvoEngine
         }
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetControlID(int hint, FocusType focus);
 
+        // The content's text picks the hint: controls with equal texts draw ids from one sequence.
+        public static int GetControlID(GUIContent contents, FocusType focus)
+        {
+            return GetControlID(contents.textHash, focus);
+        }
+
+        public static int GetControlID(FocusType focus, Rect position)
+        {
+            return Internal_GetNextControlID2(0, focus, position);
+        }
+
         public static int GetControlID(int hint, FocusType focus, Rect position)
         {
-            return INTERNAL_CALL_Internal_GetNextControlID2(hint, focus, ref position);
+            return Internal_GetNextControlID2(hint, focus, position);
+        }
+
+        public static int GetControlID(GUIContent contents, FocusType focus, Rect position)
+        {
+            return Internal_GetNextControlID2(contents.textHash, focus, position);
+        }
+
+        static int Internal_GetNextControlID2(int hint, FocusType focusType, Rect rect)
+        {
+            return INTERNAL_CALL_Internal_GetNextControlID2(hint, focusType, ref rect);
         }
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int INTERNAL_CALL_Internal_GetNextControlID2(int hint, FocusType focusType, ref Rect rect);
 
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern int GetPermanentControlID();
+
+        // From the coordinates of the current clip to the screen's.
+        public static Vector2 ToScreenPoint(Vector2 point)
+        {
+            return GUIClip.Unclip(point);
+        }
+
+        // From the screen's coordinates to those of the current clip.
+        public static Vector2 FromScreenPoint(Vector2 point)
+        {
+            return GUIClip.Clip(point);
+        }
+
+        // Only the position moves to the screen's coordinates.
+        public static Rect ToScreenRect(Rect rect)
+        {
+            Vector2 position = ToScreenPoint(new Vector2(rect.x, rect.y));
+            return new Rect(position.x, position.y, rect.width, rect.height);
+        }
+
+        // The pivot is taken in clip coordinates without the current matrix, which the rotation then
+        // follows.
+        public static void RotateAboutPivot(float angle, Vector2 pivot)
+        {
+            Matrix4x4 before = GUIClip.GetMatrix();
+            GUIClip.SetMatrix(Matrix4x4.identity);
+            Vector2 p = GUIClip.Unclip(pivot);
+            Vector3 at = new Vector3(p.x, p.y, 0);
+            Matrix4x4 turn = Matrix4x4.TRS(at, Quaternion.Euler(0, 0, angle), Vector3.one) *
+                             Matrix4x4.TRS(-at, Quaternion.identity, Vector3.one);
+            GUIClip.SetMatrix(turn * before);
+        }
+
+        // Unlike the rotation, the pivot goes through the current matrix.
+        public static void ScaleAboutPivot(Vector2 scale, Vector2 pivot)
+        {
+            Matrix4x4 before = GUIClip.GetMatrix();
+            Vector2 p = GUIClip.Unclip(pivot);
+            Vector3 at = new Vector3(p.x, p.y, 0);
+            Matrix4x4 grow = Matrix4x4.TRS(at, Quaternion.identity, new Vector3(scale.x, scale.y, 1)) *
+                             Matrix4x4.TRS(-at, Quaternion.identity, Vector3.one);
+            GUIClip.SetMatrix(grow * before);
+        }
 
         public static int hotControl
         {

@@ -40,6 +40,14 @@ namespace HalvoEngine
             return StartCoroutine(methodName, null);
         }
 
+        // Whether OnGUI takes part in automatic layout: the engine then runs it for the layout event too and
+        // orders it by its GUI depth. On by default.
+        public extern bool useGUILayout
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)] get;
+            [MethodImpl(MethodImplOptions.InternalCall)] set;
+        }
+
         // Stops the coroutines of this behaviour started by that method name.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void StopCoroutine(string methodName);

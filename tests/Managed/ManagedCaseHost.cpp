@@ -44,6 +44,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "tests/Managed/FontHostServices.h"
 #include "tests/Managed/GUIHostServices.h"
+#include "tests/Managed/GUIPassHostServices.h"
 #include "tests/Managed/GameHostServices.h"
 #include "tests/Managed/ScreenHostServices.h"
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
@@ -129,6 +130,7 @@ void ManagedCaseHost::SetUp()
         RegisterFontHostServices();
         RegisterParticleHostServices();
         RegisterGUIHostServices();
+        RegisterGUIPassHostServices();
         RegisterGameHostServices();
         RegisterFrameStepperCalls();
     }
@@ -165,6 +167,7 @@ void ManagedCaseHost::TearDown()
 {
     StopFrameStepper();
     gHost = nullptr;
+    StopGUIPassHostServices();
     StopGUIHostServices();
     DestroyHostFonts();
     StopHostServices();
