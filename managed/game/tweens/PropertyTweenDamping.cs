@@ -24,27 +24,36 @@ public partial class PropertyTween
         return TweenDefaults.dampTime;
     }
 
-    static float Damp(float current, float target, float time)
+    // The frame's delta time is read once per update and handed to every component's step.
+    static float Damp(float current, float target, float time, float delta)
     {
         float velocity = 0F;
-        return Mathf.SmoothDamp(current, target, ref velocity, time);
+        return Mathf.SmoothDamp(current, target, ref velocity, time, float.PositiveInfinity, delta);
     }
 
-    static float DampAngle(float current, float target, float time)
+    static float Damp(float current, float target, float time)
+    {
+        return Damp(current, target, time, Time.deltaTime);
+    }
+
+    static float DampAngle(float current, float target, float time, float delta)
     {
         float velocity = 0F;
-        return Mathf.SmoothDampAngle(current, target, ref velocity, time);
+        return Mathf.SmoothDampAngle(current, target, ref velocity, time, float.PositiveInfinity, delta);
     }
 
     static Vector3 DampVector(Vector3 current, Vector3 target, float time)
     {
-        return new Vector3(Damp(current.x, target.x, time), Damp(current.y, target.y, time), Damp(current.z, target.z, time));
+        float delta = Time.deltaTime;
+        return new Vector3(Damp(current.x, target.x, time, delta), Damp(current.y, target.y, time, delta),
+                           Damp(current.z, target.z, time, delta));
     }
 
     static Vector3 DampAngles(Vector3 current, Vector3 target, float time)
     {
-        return new Vector3(DampAngle(current.x, target.x, time), DampAngle(current.y, target.y, time),
-                           DampAngle(current.z, target.z, time));
+        float delta = Time.deltaTime;
+        return new Vector3(DampAngle(current.x, target.x, time, delta), DampAngle(current.y, target.y, time, delta),
+                           DampAngle(current.z, target.z, time, delta));
     }
 
     static bool LocalOf(Hashtable args)
@@ -97,8 +106,9 @@ public partial class PropertyTween
             if (args.Contains("a"))
                 goal.a = (float)args["a"];
         }
-        Color result = new Color(Damp(current.r, goal.r, time), Damp(current.g, goal.g, time), Damp(current.b, goal.b, time),
-                                 Damp(current.a, goal.a, time));
+        float delta = Time.deltaTime;
+        Color result = new Color(Damp(current.r, goal.r, time, delta), Damp(current.g, goal.g, time, delta),
+                                 Damp(current.b, goal.b, time, delta), Damp(current.a, goal.a, time, delta));
         PutColor(target, result);
     }
 

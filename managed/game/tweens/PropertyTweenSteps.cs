@@ -4,6 +4,16 @@ using HalvoEngine;
 // progress and writes the result to the object. The goal steps land on the goal itself at progress 1.
 public partial class PropertyTween
 {
+    // The component's own transform, asked for once: it lives as long as the component.
+    Transform ownTransform;
+
+    Transform Own()
+    {
+        if ((object)ownTransform == null)
+            ownTransform = transform;
+        return ownTransform;
+    }
+
     // The colour slot's property name, made once: an enumeration's name is a new string every time.
     string colorProperty;
 
@@ -79,26 +89,29 @@ public partial class PropertyTween
 
     Vector3 EaseVector(Vector3 start, Vector3 goal)
     {
-        return new Vector3(ease(start.x, goal.x, progress), ease(start.y, goal.y, progress), ease(start.z, goal.z, progress));
+        EaseCurve curve = ease;
+        float at = progress;
+        return new Vector3(curve(start.x, goal.x, at), curve(start.y, goal.y, at), curve(start.z, goal.z, at));
     }
 
     void PutPosition(Vector3 position)
     {
         if (useLocal)
-            transform.localPosition = position;
+            Own().localPosition = position;
         else
-            transform.position = position;
+            Own().position = position;
     }
 
     void PutRotation(Vector3 angles)
     {
         if (useLocal)
-            transform.localRotation = Quaternion.Euler(angles);
+            Own().localRotation = Quaternion.Euler(angles);
         else
-            transform.rotation = Quaternion.Euler(angles);
+            Own().rotation = Quaternion.Euler(angles);
     }
 
     // On a rigid body the transform goes back where the step found it and the body is moved there instead.
+    // The steps read beforeStep and afterStep on a body only: they serve the hand-over alone.
     void HandOverPosition()
     {
         if (!usesBody)
@@ -106,7 +119,7 @@ public partial class PropertyTween
         Rigidbody body = rigidbody;
         if (body == null)
             return;
-        transform.position = beforeStep;
+        Own().position = beforeStep;
         body.MovePosition(afterStep);
     }
 
@@ -117,14 +130,15 @@ public partial class PropertyTween
         Rigidbody body = rigidbody;
         if (body == null)
             return;
-        transform.eulerAngles = beforeStep;
+        Own().eulerAngles = beforeStep;
         body.MoveRotation(Quaternion.Euler(afterStep));
     }
 
     void StepMovePath()
     {
-        Transform moved = transform;
-        beforeStep = moved.position;
+        Transform moved = Own();
+        if (usesBody)
+            beforeStep = moved.position;
         float t = Mathf.Clamp01(ease(0F, 1F, progress));
         PutPosition(pathCurve.PointAt(t));
         if (args.Contains("facepath") && (bool)args["facepath"])
@@ -133,25 +147,38 @@ public partial class PropertyTween
             float ahead = Mathf.Clamp01(ease(0F, 1F, Mathf.Min(1F, (float)((double)progress + look))));
             args["lookat"] = pathCurve.PointAt(ahead);
         }
-        afterStep = moved.position;
+        if (usesBody)
+            afterStep = moved.position;
         HandOverPosition();
     }
 
     void StepMoveGoal()
     {
-        Transform moved = transform;
-        beforeStep = moved.position;
-        vectorValues[2] = EaseVector(vectorValues[0], vectorValues[1]);
-        PutPosition(progress == 1F ? vectorValues[1] : vectorValues[2]);
-        afterStep = moved.position;
-        HandOverPosition();
+        Transform moved = Own();
+        Vector3[] values = vectorValues;
+        if (usesBody)
+            beforeStep = moved.position;
+        Vector3 now = EaseVector(values[0], values[1]);
+        values[2] = now;
+        if (progress == 1F)
+            now = values[1];
+        if (useLocal)
+            moved.localPosition = now;
+        else
+            moved.position = now;
+        if (usesBody)
+        {
+            afterStep = moved.position;
+            HandOverPosition();
+        }
     }
 
     // Only the change of the eased offset since the last frame is applied, so other moves stay.
     void StepMoveRelative()
     {
-        Transform moved = transform;
-        beforeStep = moved.position;
+        Transform moved = Own();
+        if (usesBody)
+            beforeStep = moved.position;
         bool holdFacing = args.Contains("lookat");
         Vector3 facing = Vector3.zero;
         if (holdFacing)
@@ -164,14 +191,15 @@ public partial class PropertyTween
         vectorValues[3] = vectorValues[2];
         if (holdFacing)
             moved.eulerAngles = facing;
-        afterStep = moved.position;
+        if (usesBody)
+            afterStep = moved.position;
         HandOverPosition();
     }
 
     void StepScale()
     {
         vectorValues[2] = EaseVector(vectorValues[0], vectorValues[1]);
-        transform.localScale = progress == 1F ? vectorValues[1] : vectorValues[2];
+        Own().localScale = progress == 1F ? vectorValues[1] : vectorValues[2];
     }
 
     void StepLook()
@@ -182,22 +210,26 @@ public partial class PropertyTween
 
     void StepRotateGoal()
     {
-        Transform turned = transform;
-        beforeStep = turned.eulerAngles;
+        Transform turned = Own();
+        if (usesBody)
+            beforeStep = turned.eulerAngles;
         vectorValues[2] = EaseVector(vectorValues[0], vectorValues[1]);
         PutRotation(progress == 1F ? vectorValues[1] : vectorValues[2]);
-        afterStep = turned.eulerAngles;
+        if (usesBody)
+            afterStep = turned.eulerAngles;
         HandOverRotation();
     }
 
     void StepRotateRelative()
     {
-        Transform turned = transform;
-        beforeStep = turned.eulerAngles;
+        Transform turned = Own();
+        if (usesBody)
+            beforeStep = turned.eulerAngles;
         vectorValues[2] = EaseVector(vectorValues[0], vectorValues[1]);
         turned.Rotate(vectorValues[2] - vectorValues[3], spaceKind);
         vectorValues[3] = vectorValues[2];
-        afterStep = turned.eulerAngles;
+        if (usesBody)
+            afterStep = turned.eulerAngles;
         HandOverRotation();
     }
 
@@ -216,10 +248,11 @@ public partial class PropertyTween
     // hand-over stay in world space.
     void StepShakePosition()
     {
-        Transform shaken = transform;
+        Transform shaken = Own();
         if (useLocal)
         {
-            beforeStep = shaken.localPosition;
+            if (usesBody)
+                beforeStep = shaken.localPosition;
             Vector3 worldBefore = shaken.position;
             bool holdFacing = args.Contains("lookat");
             Vector3 facing = Vector3.zero;
@@ -232,7 +265,8 @@ public partial class PropertyTween
             shaken.localPosition = vectorValues[0] + vectorValues[2];
             if (holdFacing)
                 shaken.eulerAngles = facing;
-            afterStep = shaken.position;
+            if (usesBody)
+                afterStep = shaken.position;
             if (usesBody && rigidbody != null)
             {
                 shaken.position = worldBefore;
@@ -240,7 +274,8 @@ public partial class PropertyTween
             }
             return;
         }
-        beforeStep = shaken.position;
+        if (usesBody)
+            beforeStep = shaken.position;
         bool hold = args.Contains("lookat");
         Vector3 held = Vector3.zero;
         if (hold)
@@ -252,24 +287,27 @@ public partial class PropertyTween
         shaken.position = vectorValues[0] + vectorValues[2];
         if (hold)
             shaken.eulerAngles = held;
-        afterStep = shaken.position;
+        if (usesBody)
+            afterStep = shaken.position;
         HandOverPosition();
     }
 
     void StepShakeScale()
     {
         DrawShake();
-        transform.localScale = vectorValues[0] + vectorValues[2];
+        Own().localScale = vectorValues[0] + vectorValues[2];
     }
 
     void StepShakeRotation()
     {
-        Transform turned = transform;
-        beforeStep = turned.eulerAngles;
+        Transform turned = Own();
+        if (usesBody)
+            beforeStep = turned.eulerAngles;
         turned.eulerAngles = vectorValues[0];
         DrawShake();
         turned.Rotate(vectorValues[2], spaceKind);
-        afterStep = turned.eulerAngles;
+        if (usesBody)
+            afterStep = turned.eulerAngles;
         HandOverRotation();
     }
 
@@ -296,8 +334,9 @@ public partial class PropertyTween
 
     void StepPunchPosition()
     {
-        Transform moved = transform;
-        beforeStep = moved.position;
+        Transform moved = Own();
+        if (usesBody)
+            beforeStep = moved.position;
         bool holdFacing = args.Contains("lookat");
         Vector3 facing = Vector3.zero;
         if (holdFacing)
@@ -310,34 +349,58 @@ public partial class PropertyTween
         vectorValues[3] = vectorValues[2];
         if (holdFacing)
             moved.eulerAngles = facing;
-        afterStep = moved.position;
+        if (usesBody)
+            afterStep = moved.position;
         HandOverPosition();
     }
 
     void StepPunchRotation()
     {
-        Transform turned = transform;
-        beforeStep = turned.eulerAngles;
+        Transform turned = Own();
+        if (usesBody)
+            beforeStep = turned.eulerAngles;
         DrawPunch();
         turned.Rotate(vectorValues[2] - vectorValues[3], spaceKind);
         vectorValues[3] = vectorValues[2];
-        afterStep = turned.eulerAngles;
+        if (usesBody)
+            afterStep = turned.eulerAngles;
         HandOverRotation();
     }
 
     void StepPunchScale()
     {
         DrawPunch();
-        transform.localScale = vectorValues[0] + vectorValues[2];
+        Own().localScale = vectorValues[0] + vectorValues[2];
     }
 
-    // A running move, shake or punch with a look target turns toward it after every frame's moves.
-    void LateUpdate()
+    // A running move, shake or punch with a look target turns toward it after every frame's moves. The
+    // object's facing component calls this from its late update; only tweens that may face a point (a look
+    // target, or a path or move that faces its way) join it.
+    internal void FacingUpdate()
     {
-        if (!running || args == null || !args.Contains("lookat"))
+        if (!running || paused || args == null || !args.Contains("lookat"))
             return;
         if (kind != "move" && kind != "shake" && kind != "punch")
             return;
         DampLookAt(gameObject, args);
+    }
+
+    internal void JoinFacing()
+    {
+        if (kind != "move" && kind != "shake" && kind != "punch")
+            return;
+        bool facesPath = args.Contains("facepath") && args["facepath"] is bool && (bool)args["facepath"];
+        if (!args.Contains("lookat") && !facesPath)
+            return;
+        PropertyTweenFacing facing = GetComponent(typeof(PropertyTweenFacing)) as PropertyTweenFacing;
+        if (facing == null)
+            facing = gameObject.AddComponent(typeof(PropertyTweenFacing)) as PropertyTweenFacing;
+        if (facing == null)
+        {
+            Debug.LogError(TweenTexts.FacingAddFailedError + gameObject.name);
+            return;
+        }
+        if (!facing.tweens.Contains(this))
+            facing.tweens.Add(this);
     }
 }

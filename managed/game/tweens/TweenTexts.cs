@@ -35,6 +35,7 @@ public static class TweenTexts
     public const string ScreenFadeName = "ScreenFade";
     public const string ScreenFadeTextureError = "PropertyTween: the screen fade's GUI texture could not be added";
     public const string ScreenTextureSizeError = "PropertyTween: the screen has no pixels to make a texture of: ";
+    public const string FacingAddFailedError = "PropertyTween: the facing component could not be added, the tween will not turn: ";
     public const string DampNoObjectError = "PropertyTween: a damped update was given no game object (or a destroyed one)";
     public const string DampAudioNoSourceError = "PropertyTween: DampAudio needs an audio source (an 'audiosource' entry or one on the object), none on ";
     public const string DampLookAtNoTargetError = "PropertyTween: DampLookAt needs a 'lookat' entry (a point or a transform) for ";

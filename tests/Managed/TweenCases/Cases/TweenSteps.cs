@@ -193,9 +193,25 @@ namespace HalvoCases.Tweens
             if (Check.NotNull(tween, "the path tween runs") && Check.That(tween.args["lookat"] is Vector3, "a look point"))
                 Check.That(((Vector3)tween.args["lookat"]).x > walker.transform.position.x, "the look point lies ahead");
             Check.Near(90.0, walker.transform.eulerAngles.y, 1.0, "the late update turned it along the path");
+            Check.NotNull(walker.GetComponent<PropertyTweenFacing>(), "a facing part while it runs");
             Check.That(UntilDone(walker, 100), "the path ended");
             Near(new Vector3(10F, 0F, 0F), walker.transform.position, 1e-4F, "at the path's end");
-            Clear(walker);
+            Steps.Frames(2);
+            Check.Null(walker.GetComponent<PropertyTweenFacing>(), "and none once no tween faces");
+
+            // Tweens that face nothing take no late update at all.
+            GameObject plain = Object("plain");
+            Start(plain, "move", "goal", "position", Vector3.one, "duration", 0.25F);
+            Steps.Frames(2);
+            Check.Null(plain.GetComponent<PropertyTweenFacing>(), "no facing part for a plain move");
+
+            // A punch facing a point turns toward it while it runs.
+            GameObject punched = Object("punched");
+            Start(punched, "punch", "position", "amount", new Vector3(0F, 1F, 0F), "duration", 0.5F, "lookat",
+                  new Vector3(-10F, 0F, 0F));
+            Steps.Frames(16);
+            Check.Near(270.0, punched.transform.eulerAngles.y, 1.0, "the punch faces its look point");
+            Clear(walker, plain, punched);
         }
     }
 }
