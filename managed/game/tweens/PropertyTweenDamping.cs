@@ -112,6 +112,22 @@ public partial class PropertyTween
         PutColor(target, result);
     }
 
+    public static void AlphaUpdateSimple(GameObject target, float alpha, float duration)
+    {
+        AlphaUpdate(target, MakeArgs("alpha", alpha, "duration", duration));
+    }
+
+    // The damped colour update of the alpha alone.
+    public static void AlphaUpdate(GameObject target, Hashtable args)
+    {
+        if (!DampReady(target, args))
+            return;
+        args = NormalizeArgs(args);
+        if (args.Contains("alpha"))
+            args["a"] = args["alpha"];
+        DampColor(target, args);
+    }
+
     public static void DampAudio(GameObject target, float volume, float pitch, float duration)
     {
         DampAudio(target, MakeArgs("volume", volume, "pitch", pitch, "duration", duration));

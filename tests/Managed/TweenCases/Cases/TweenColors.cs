@@ -82,6 +82,19 @@ namespace HalvoCases.Tweens
         }
 
         [Case]
+        static void AlphaUpdatesDampTheAlphaAlone()
+        {
+            Steps.Frames(1);
+            GameObject painted = Painted("painted", 1);
+            Color before = painted.renderer.material.color;
+            PropertyTween.AlphaUpdateSimple(painted, 0F, 1F);
+            Color after = painted.renderer.material.color;
+            Check.That(after.a < before.a && after.a > 0F, "the alpha damped toward 0: " + Check.Show(after));
+            Check.That(after.r == before.r && after.g == before.g && after.b == before.b, "the rest kept");
+            Clear(painted);
+        }
+
+        [Case]
         static void OneScreenFadeFadesTheScreen()
         {
             ScreenHost.Open(768, 1024);
