@@ -186,9 +186,10 @@ Halvo::GameObject* FindMadeGameObject(const std::vector<Object*>& made, const st
 
 std::vector<GameScriptAsset> SampleGameScriptAssets()
 {
-    // SampleBehaviour's start-up tween, and the sheet loader and the stick of the game's shared parts
+    // SampleBehaviour's start-up tween (and the facing part of tweens that turn), and the sheet loader and the stick of the game's shared parts
     // (SampleGameParts.h).
     return {{kGameFirstpassAssembly, "", "PropertyTween"},
+            {kGameFirstpassAssembly, "", "PropertyTweenFacing"},
             {kGameFirstpassAssembly, "", "SpriteSheet2D"},
             {kGameFirstpassAssembly, "", "BytesTextureSwapper"},
             {kGameDialectAssembly, "", "ScreenStick"},

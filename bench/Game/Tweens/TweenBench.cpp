@@ -3,7 +3,14 @@
 //     against adding, stepping and destroying N plain behaviours, at N = 100, 1,000 and 5,000 (goal: within
 //     3x at every N; the per-tween cost at 5,000 within 2x of that at 100);
 //   - 10^6 ExponentialOut calls through an EaseCurve delegate against the formula written inline (goal:
-//     within 2x).
+//     within 2x);
+//   - a frame of 1,000 move tweens (toward a goal, ExponentialOut, no callbacks) against 1,000 behaviours
+//     that write their object's position from the same curve and progress (goal: within 1.5x);
+//   - the managed bytes a frame allocates in steady state, over 1,000 frames of 1,000 tweens of each kind
+//     (goal: 0 for move, scale, rotate, shake and punch; the value kind's boxed step value and a renderer
+//     colour tween's material list are printed: at most one object per tween and frame);
+//   - the short damped position update on 1,000 objects against SmoothDamp writing the same positions
+//     (goal: within 6x), with its bytes per call.
 //
 //   bench_tweens [benchmark options]
 
@@ -27,6 +34,7 @@
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -134,11 +142,15 @@ void RegisterClass_TweenBenchScript()
 TimeManager* gTime = nullptr;
 DelayedCallManager* gCalls = nullptr;
 MonoClass* gLoops = nullptr;
+MonoClass* gSteps = nullptr;
 double gNow = 1.0;
 
+// The bench's thread is GC-safe between its calls; managed code runs, and a collection it starts stops
+// the world, only in the unsafe state.
 // One frame in the player's order, a 60th of a second on.
 void Frame()
 {
+    ScriptingGCUnsafeScope managed;
     gNow += 1.0 / 60.0;
     gTime->Update();
     gTime->SetTime(gNow);
@@ -154,11 +166,157 @@ void Frame()
 
 MonoObject* Call(const char* name, int argument = -1)
 {
+    ScriptingGCUnsafeScope managed;
     MonoMethod* method = mono_class_get_method_from_name(gLoops, name, argument < 0 ? 0 : 1);
     void* arguments[1] = {&argument};
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(method, nullptr, argument < 0 ? nullptr : arguments, &exception);
     return exception == nullptr ? result : nullptr;
+}
+
+MonoObject* CallSteps(const char* name, int argument = -1)
+{
+    ScriptingGCUnsafeScope managed;
+    MonoMethod* method = mono_class_get_method_from_name(gSteps, name, argument < 0 ? 0 : 1);
+    void* arguments[1] = {&argument};
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(method, nullptr, argument < 0 ? nullptr : arguments, &exception);
+    return exception == nullptr ? result : nullptr;
+}
+
+int IntResult(MonoObject* result)
+{
+    return result != nullptr ? *static_cast<int*>(mono_object_unbox(result)) : -1;
+}
+
+long long LongResult(MonoObject* result)
+{
+    return result != nullptr ? *static_cast<long long*>(mono_object_unbox(result)) : -1;
+}
+
+const int kMovedObjects = 1000;
+enum StepKind
+{
+    kMoveKind = 0,
+    kScaleKind,
+    kRotateKind,
+    kShakeKind,
+    kPunchKind,
+    kValueKind,
+    kColorKind,
+    kCurveMovers,
+};
+
+// The objects with one tween (or mover) of the kind each, past their first frames.
+bool StartMoving(int kind)
+{
+    Call("MakeTargets", kMovedObjects);
+    CallSteps("StartKind", kind);
+    Frame();
+    Frame();
+    return kind == kCurveMovers || IntResult(CallSteps("Count")) == kMovedObjects;
+}
+
+void StopMoving()
+{
+    CallSteps("StopAll");
+    Frame();
+    Call("MakeTargets", 0);
+}
+
+void MovingFrames(benchmark::State& state, int kind)
+{
+    if (!StartMoving(kind))
+        state.SkipWithError("the tweens did not all start");
+    else
+        for (auto _ : state)
+            Frame();
+    state.SetItemsProcessed(state.iterations() * kMovedObjects);
+    StopMoving();
+}
+
+void BM_MoveTweenFrames(benchmark::State& state)
+{
+    MovingFrames(state, kMoveKind);
+}
+BENCHMARK(BM_MoveTweenFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_CurveMoverFrames(benchmark::State& state)
+{
+    MovingFrames(state, kCurveMovers);
+}
+BENCHMARK(BM_CurveMoverFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_DampPositionShortForm(benchmark::State& state)
+{
+    Call("MakeTargets", kMovedObjects);
+    Frame();
+    for (auto _ : state)
+        CallSteps("DampAll");
+    state.SetItemsProcessed(state.iterations() * kMovedObjects);
+    Call("MakeTargets", 0);
+}
+BENCHMARK(BM_DampPositionShortForm)->Unit(benchmark::kMicrosecond);
+
+void BM_SmoothDampLoop(benchmark::State& state)
+{
+    Call("MakeTargets", kMovedObjects);
+    Frame();
+    for (auto _ : state)
+        CallSteps("SmoothDampAll");
+    state.SetItemsProcessed(state.iterations() * kMovedObjects);
+    Call("MakeTargets", 0);
+}
+BENCHMARK(BM_SmoothDampLoop)->Unit(benchmark::kMicrosecond);
+
+// Managed bytes per frame in steady state, over 1,000 frames; negative when the kind did not start.
+double BytesPerFrame(int kind)
+{
+    const int frames = 1000;
+    if (!StartMoving(kind))
+    {
+        StopMoving();
+        return -1.0;
+    }
+    CallSteps("BeginCount");
+    for (int i = 0; i < frames; ++i)
+        Frame();
+    const long long bytes = LongResult(CallSteps("EndCount"));
+    StopMoving();
+    return bytes < 0 ? -1.0 : static_cast<double>(bytes) / frames;
+}
+
+void PrintAllocations()
+{
+    struct Row
+    {
+        const char* label;
+        int kind;
+        double perTweenGoal; // bytes per tween and frame; 0: none at all
+    };
+    const Row rows[] = {{"move tweens", kMoveKind, 0.0},         {"scale tweens", kScaleKind, 0.0},
+                        {"rotate tweens", kRotateKind, 0.0},     {"shake tweens", kShakeKind, 0.0},
+                        {"punch tweens", kPunchKind, 0.0},       {"value tweens (boxed step value)", kValueKind, 32.0},
+                        {"renderer colour tweens (material list)", kColorKind, 32.0},
+                        {"plain curve movers", kCurveMovers, 0.0}};
+    for (const Row& row : rows)
+    {
+        const double perFrame = BytesPerFrame(row.kind);
+        if (perFrame < 0.0)
+        {
+            std::printf("%-48s did not run\n", row.label);
+            continue;
+        }
+        const double perTween = perFrame / kMovedObjects;
+        std::printf("%-48s %10.1f bytes a frame, %6.2f a tween (goal: %s) %s\n", row.label, perFrame, perTween,
+                    row.perTweenGoal == 0.0 ? "0" : "at most one object", perTween <= row.perTweenGoal ? "met" : "MISSED");
+    }
+    Call("MakeTargets", kMovedObjects);
+    Frame();
+    const long long perCall = LongResult(CallSteps("DampBytesPerCall"));
+    Call("MakeTargets", 0);
+    std::printf("%-48s %10lld bytes a call (the short form builds and normalises a table)\n",
+                "DampPosition short form", perCall);
 }
 
 void BM_TweenRegistry(benchmark::State& state)
@@ -256,8 +414,11 @@ int main(int argc, char** argv)
     MonoImage* firstpass = mono->GetAssemblyImage(2);
     MonoImage* scripts = mono->GetAssemblyImage(3);
     gLoops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "TweenLoops") : nullptr;
-    if (firstpass == nullptr || gLoops == nullptr || MakeScript(firstpass, "", "PropertyTween") == nullptr ||
-        MakeScript(scripts, "HalvoBench", "PlainBehaviour") == nullptr)
+    gSteps = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "TweenSteps") : nullptr;
+    if (firstpass == nullptr || gLoops == nullptr || gSteps == nullptr ||
+        MakeScript(firstpass, "", "PropertyTween") == nullptr || MakeScript(firstpass, "", "PropertyTweenFacing") == nullptr ||
+        MakeScript(scripts, "HalvoBench", "PlainBehaviour") == nullptr ||
+        MakeScript(scripts, "HalvoBench", "CurveMover") == nullptr)
     {
         std::fprintf(stderr, "the tween bench scripts did not load\n");
         return 1;
@@ -304,6 +465,12 @@ int main(int argc, char** argv)
         }
     }
     reporter.PrintRatio("10^6 ExponentialOut through EaseCurve", "BM_EaseCurveCalls", "BM_EaseInline", 2.0);
+    reporter.PrintRatio("a frame of 1000 move tweens", "BM_MoveTweenFrames", "BM_CurveMoverFrames", 1.5);
+    reporter.PrintRatio("DampPosition short form on 1000 objects", "BM_DampPositionShortForm", "BM_SmoothDampLoop",
+                        6.0);
+    SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
+    PrintAllocations();
+    SetConsoleSink(nullptr, nullptr);
     benchmark::Shutdown();
     UninstallMonoBehaviourHost();
     SetMonoBehaviourScriptReader(nullptr);

@@ -201,6 +201,7 @@ public partial class PropertyTween : MonoBehaviour
                 Debug.LogWarning(TweenTexts.NoEaseCurveWarning + easeKind);
                 ease = CurveOf(TweenDefaults.easing);
             }
+            JoinFacing();
         }
         if (kind == "sound" && source != null)
             source.PlayOneShot(source.clip);
@@ -252,18 +253,21 @@ public partial class PropertyTween : MonoBehaviour
         UpdatePercentage();
     }
 
+    // Real time is read only by a real-time run; every start and resume sets lastRealtime afresh.
     void UpdatePercentage()
     {
-        float now = Time.realtimeSinceStartup;
         if (useRealtime)
+        {
+            float now = Time.realtimeSinceStartup;
             elapsed = (float)((double)elapsed + ((double)now - lastRealtime));
+            lastRealtime = now;
+        }
         else
             elapsed = (float)((double)elapsed + Time.deltaTime);
         double part = (double)elapsed / duration;
         progress = (float)(backward ? 1.0 - part : part);
         if (float.IsNaN(progress) || float.IsInfinity(progress))
             progress = backward ? 0F : 1F;
-        lastRealtime = now;
     }
 
     void TweenComplete()

@@ -39,20 +39,47 @@ public partial class PropertyTween
             Debug.LogError(TweenTexts.NormalizeArgsNullError);
             return new Hashtable();
         }
-        Hashtable copy = new Hashtable(args.Count);
-        foreach (DictionaryEntry entry in args)
-            copy[entry.Key] = entry.Value;
-        Hashtable result = new Hashtable(args.Count);
-        foreach (DictionaryEntry entry in copy)
+        // The keys of numbers first: a table may not change while it is walked. The walks read the entries
+        // through the enumerator itself, so no entry is boxed.
+        object[] numbers = null;
+        int numberCount = 0;
+        IDictionaryEnumerator walk = args.GetEnumerator();
+        while (walk.MoveNext())
         {
-            if (entry.Value is int)
-                args[entry.Key] = (float)(int)entry.Value;
-            else if (entry.Value is double)
-                args[entry.Key] = (float)(double)entry.Value;
+            object value = walk.Value;
+            if (value is int || value is double)
+            {
+                if (numbers == null)
+                    numbers = new object[args.Count];
+                numbers[numberCount++] = walk.Key;
+            }
         }
-        foreach (DictionaryEntry entry in args)
-            result.Add(KeyText(entry.Key).ToLowerInvariant(), entry.Value);
+        for (int i = 0; i < numberCount; ++i)
+        {
+            object value = args[numbers[i]];
+            if (value is int)
+                args[numbers[i]] = (float)(int)value;
+            else
+                args[numbers[i]] = (float)(double)value;
+        }
+        Hashtable result = new Hashtable(args.Count);
+        walk = args.GetEnumerator();
+        while (walk.MoveNext())
+            result.Add(LowerKey(walk.Key), walk.Value);
         return result;
+    }
+
+    // A key already in lower case is kept as it is, without a new string.
+    static string LowerKey(object key)
+    {
+        string text = KeyText(key);
+        for (int i = 0; i < text.Length; ++i)
+        {
+            char c = text[i];
+            if ((c >= 'A' && c <= 'Z') || c > '\u007f')
+                return text.ToLowerInvariant();
+        }
+        return text;
     }
 
     static string KeyText(object key)

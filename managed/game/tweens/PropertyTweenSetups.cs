@@ -35,14 +35,14 @@ public partial class PropertyTween
                 if (method == "goal")
                 {
                     SetupColor();
-                    return ApplyStep("StepColor");
+                    return StepColor;
                 }
                 return null;
             case "audio":
                 if (method == "goal")
                 {
                     SetupAudio();
-                    return ApplyStep("StepAudio");
+                    return StepAudio;
                 }
                 return null;
             case "move":
@@ -51,15 +51,15 @@ public partial class PropertyTween
                     if (args.Contains("path"))
                     {
                         SetupMovePath();
-                        return ApplyStep("StepMovePath");
+                        return StepMovePath;
                     }
                     SetupMoveGoal();
-                    return ApplyStep("StepMoveGoal");
+                    return StepMoveGoal;
                 }
                 if (method == "factor" || method == "offset")
                 {
                     SetupMoveRelative();
-                    return ApplyStep("StepMoveRelative");
+                    return StepMoveRelative;
                 }
                 return null;
             case "scale":
@@ -71,12 +71,12 @@ public partial class PropertyTween
                     SetupScaleOffset();
                 else
                     return null;
-                return ApplyStep("StepScale");
+                return StepScale;
             case "rotate":
                 if (method == "goal")
                 {
                     SetupRotateGoal();
-                    return ApplyStep("StepRotateGoal");
+                    return StepRotateGoal;
                 }
                 if (method == "offset")
                     SetupRotateOffset();
@@ -84,51 +84,51 @@ public partial class PropertyTween
                     SetupRotateFactor();
                 else
                     return null;
-                return ApplyStep("StepRotateRelative");
+                return StepRotateRelative;
             case "shake":
                 if (method == "position")
                 {
                     SetupShakePosition();
-                    return ApplyStep("StepShakePosition");
+                    return StepShakePosition;
                 }
                 if (method == "scale")
                 {
                     SetupShakeScale();
-                    return ApplyStep("StepShakeScale");
+                    return StepShakeScale;
                 }
                 if (method == "rotation")
                 {
                     SetupShakeRotation();
-                    return ApplyStep("StepShakeRotation");
+                    return StepShakeRotation;
                 }
                 return null;
             case "punch":
                 if (method == "position")
                 {
                     SetupPunchPosition();
-                    return ApplyStep("StepPunchPosition");
+                    return StepPunchPosition;
                 }
                 if (method == "rotation")
                 {
                     SetupPunchRotation();
-                    return ApplyStep("StepPunchRotation");
+                    return StepPunchRotation;
                 }
                 if (method == "scale")
                 {
                     SetupPunchScale();
-                    return ApplyStep("StepPunchScale");
+                    return StepPunchScale;
                 }
                 return null;
             case "look":
                 if (method == "goal")
                 {
                     SetupLook();
-                    return ApplyStep("StepLook");
+                    return StepLook;
                 }
                 return null;
             case "sound":
                 SetupSound();
-                return ApplyStep("StepSound");
+                return StepSound;
         }
         return null;
     }
@@ -154,18 +154,6 @@ public partial class PropertyTween
                 return StepValueRect;
         }
         return null;
-    }
-
-    // The apply step of that name bound to this tween, or null when the class has no such step (the tween
-    // is then dropped at its start with a warning).
-    TweenStep ApplyStep(string name)
-    {
-        System.Reflection.MethodInfo found = typeof(PropertyTween).GetMethod(name,
-            System.Reflection.BindingFlags.Instance | System.Reflection.BindingFlags.Public |
-            System.Reflection.BindingFlags.NonPublic, null, Type.EmptyTypes, null);
-        if (found == null || found.ReturnType != typeof(void))
-            return null;
-        return (TweenStep)Delegate.CreateDelegate(typeof(TweenStep), this, found);
     }
 
     // A vector entry that may hold a transform (its world position) or a vector; false for anything else.

@@ -173,7 +173,8 @@ public partial class PropertyTween
     void SetupShakePosition()
     {
         vectorValues = new Vector3[4];
-        vectorValues[0] = transform.position;
+        // A local shake keeps to the local position throughout, so it stays in place under a parent.
+        vectorValues[0] = useLocal ? transform.localPosition : transform.position;
         vectorValues[3] = transform.eulerAngles;
         ReadAmount();
     }

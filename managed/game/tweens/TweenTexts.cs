@@ -27,4 +27,16 @@ public static class TweenTexts
     public const string PathNullPointError = "PropertyTween: a path point's transform is missing";
     public const string TraceLineEditorError = "PropertyTween: TraceLineEditor draws nothing in the player";
     public const string TracePathEditorError = "PropertyTween: TracePathEditor draws nothing in the player";
+    public const string AudioSourceGoneText = "the tween's audio source is gone";
+    public const string NoAudioSourceError = "PropertyTween: an audio tween needs an audio source (an 'audiosource' entry or one on the object), none on ";
+    public const string ValueTweenKeysError = "PropertyTween: a value tween needs 'onstep', 'origin' and 'goal' entries; no tween made";
+    public const string ValueTweenTypeError = "PropertyTween: a value tween's origin must be a float, Vector2, Vector3, Rect or Color, not ";
+    public const string NoScreenFadeError = "PropertyTween: there is no screen fade; make one with CreateScreenFade first";
+    public const string ScreenFadeName = "ScreenFade";
+    public const string ScreenFadeTextureError = "PropertyTween: the screen fade's GUI texture could not be added";
+    public const string ScreenTextureSizeError = "PropertyTween: the screen has no pixels to make a texture of: ";
+    public const string FacingAddFailedError = "PropertyTween: the facing component could not be added, the tween will not turn: ";
+    public const string DampNoObjectError = "PropertyTween: a damped update was given no game object (or a destroyed one)";
+    public const string DampAudioNoSourceError = "PropertyTween: DampAudio needs an audio source (an 'audiosource' entry or one on the object), none on ";
+    public const string DampLookAtNoTargetError = "PropertyTween: DampLookAt needs a 'lookat' entry (a point or a transform) for ";
 }

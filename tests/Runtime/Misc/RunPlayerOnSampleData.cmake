@@ -138,6 +138,12 @@ if(FIXED_DELTA STREQUAL "0.015625")
 elseif(NOT tween_lines MATCHES "^SampleTween: step 0\\.000" OR tween_lines MATCHES "step 1\\.[0-9]*[1-9]")
     message(FATAL_ERROR "The sample tween logged ${tween_lines}")
 endif()
+# The sample cube's position tween back to its stored place ended before the screenshot's frame, and its
+# end message said where the cube arrived: its goal.
+string(REGEX MATCHALL "SampleCubeTween: [^\n]*" cube_tween_lines "${output}")
+if(NOT cube_tween_lines STREQUAL "SampleCubeTween: the cube arrived at (-1.3, 0.5, 0.0)")
+    message(FATAL_ERROR "The sample cube's tween logged ${cube_tween_lines}")
+endif()
 # The sheet quad's persistent sheet got its picture from the text asset, decoded once at its size.
 string(REGEX MATCHALL "Sheet texture loaded: [^\n]*" sheet_lines "${output}")
 if(NOT sheet_lines STREQUAL "Sheet texture loaded: 16 x 8")
@@ -154,6 +160,7 @@ string(REGEX REPLACE "SampleFountain: [^\n]*\n \n\\(Filename: Runtime/ExportGene
 string(REGEX REPLACE "SampleGUI: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleWalker: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+string(REGEX REPLACE "SampleCubeTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "(Loading sheet texture|Sheet texture loaded:) [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")

@@ -30,6 +30,7 @@ public class SampleBehaviour : MonoBehaviour
         PaintChecker();
         LogQuad();
         StartTween();
+        StartCubeTween();
     }
 
     void StartTween()
@@ -50,6 +51,27 @@ public class SampleBehaviour : MonoBehaviour
     void SampleTweenEnded()
     {
         Debug.Log("SampleTween: end");
+    }
+
+    // The cube jumps half a unit up and is tweened back to where the level put it within the first frame's
+    // step, so the screenshot shows it at its goal; the end says where it arrived.
+    void StartCubeTween()
+    {
+        GameObject cube = GameObject.Find("Cube");
+        if (cube == null)
+        {
+            Debug.Log("SampleCubeTween: the level has no cube");
+            return;
+        }
+        PropertyTween.StartPositionFromTween(cube, PropertyTween.MakeArgs(
+            "position", cube.transform.position + new Vector3(0F, 0.5F, 0F), "duration", 0.02F, "easing", "Linear",
+            "onend", "SampleCubeArrived", "onendtarget", gameObject, "onendargs", cube));
+    }
+
+    void SampleCubeArrived(object cube)
+    {
+        Vector3 at = ((GameObject)cube).transform.position;
+        Debug.Log("SampleCubeTween: the cube arrived at " + at.ToString());
     }
 
     // The block and its colour are the ones the screenshot check expects (tools/SampleData).

@@ -71,5 +71,65 @@ namespace HalvoCases.Tweens
             Check.Equal(0.1F, given.vector2Values[1].x, "the volume goal");
             Clear(speaker, other);
         }
+
+        [Case]
+        static void AudioLandsOnItsGoalAndDropsADeadSource()
+        {
+            GameObject speaker = Object("speaker");
+            speaker.AddComponent(typeof(AudioSource));
+            AudioSource source = speaker.audio;
+            source.volume = 1F;
+            PropertyTween.StartAudioTween(speaker, PropertyTween.MakeArgs("volume", 0.3F, "pitch", 1.7F, "duration", 0.25F,
+                "easing", "ExponentialOut"));
+            Steps.Frames(20);
+            Check.Equal(0, PropertyTween.Count(speaker), "the tween ended");
+            Check.Equal(0.3F, source.volume, "exactly the goal volume");
+            Check.Equal(1.7F, source.pitch, "exactly the goal pitch");
+
+            // A source destroyed under a running tween: one error, and the tween is gone.
+            GameObject other = Object("other");
+            other.AddComponent(typeof(AudioSource));
+            PropertyTween.StartAudioTween(speaker, PropertyTween.MakeArgs("audiosource", other.audio, "volume", 0F, "duration", 1F));
+            Steps.Frames(2);
+            HalvoEngine.Object.DestroyImmediate(other);
+            Steps.Frames(8);
+            Check.Equal(1, Steps.Logged(TweenTexts.StepFailedError, LogType.Error), "logged once");
+            Check.Equal(0, PropertyTween.Count(speaker), "disposed");
+            Check.Equal(0, PropertyTween.Count(), "its table gone");
+            Clear(speaker);
+        }
+
+        [Case]
+        static void AudioEntriesAndDampingNeedASource()
+        {
+            GameObject mute = Object("mute");
+            Host.StartCapture();
+            PropertyTween.StartAudioFromTweenSimple(mute, 0.5F, 1F, 1F);
+            PropertyTween.DampAudio(mute, 0.5F, 1F, 1F);
+            string log = TakeLog();
+            Check.Equal(1, TweenTables.Occurrences(log, TweenTexts.NoAudioSourceError), "the from-tween: " + log);
+            Check.Equal(1, TweenTables.Occurrences(log, TweenTexts.DampAudioNoSourceError), "the damped update: " + log);
+            Check.Equal(0, PropertyTween.Count(), "nothing registered");
+
+            GameObject speaker = Object("speaker");
+            speaker.AddComponent(typeof(AudioSource));
+            AudioSource source = speaker.audio;
+            source.volume = 0.25F;
+            source.pitch = 1F;
+            PropertyTween.StartAudioFromTweenSimple(speaker, 1F, 2F, 0.5F);
+            Check.Equal(1F, source.volume, "the start volume at once");
+            Check.Equal(2F, source.pitch, "the start pitch at once");
+            Steps.Frames(40);
+            Check.Equal(0.25F, source.volume, "back to its volume");
+            Check.Equal(1F, source.pitch, "back to its pitch");
+
+            PropertyTween.DampAudio(speaker, 1F, 1F, 1F);
+            Check.That(source.volume > 0.25F && source.volume < 1F, "one damped step: " + source.volume);
+            Check.Throws<System.NullReferenceException>(delegate
+            {
+                PropertyTween.DampAudio(speaker, PropertyTween.MakeArgs("audiosource", null, "volume", 1F));
+            }, "a null source entry");
+            Clear(mute, speaker);
+        }
     }
 }
