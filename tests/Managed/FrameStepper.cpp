@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 

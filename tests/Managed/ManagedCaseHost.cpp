@@ -43,6 +43,7 @@
 #include "Runtime/IMGUI/Font.h"
 #include "tests/Managed/FontHostServices.h"
 #include "tests/Managed/GUIHostServices.h"
+#include "tests/Managed/GUIPassHostServices.h"
 #include "tests/Managed/GameHostServices.h"
 #include "tests/Managed/ScreenHostServices.h"
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
@@ -126,6 +127,7 @@ void ManagedCaseHost::SetUp()
         RegisterFontHostServices();
         RegisterParticleHostServices();
         RegisterGUIHostServices();
+        RegisterGUIPassHostServices();
         RegisterGameHostServices();
         RegisterFrameStepperCalls();
     }
@@ -162,6 +164,7 @@ void ManagedCaseHost::TearDown()
 {
     StopFrameStepper();
     gHost = nullptr;
+    StopGUIPassHostServices();
     StopGUIHostServices();
     DestroyHostFonts();
     StopHostServices();
