@@ -138,7 +138,7 @@ namespace HalvoEngine
         public static void DrawTexture(Rect position, Texture image, ImageFitMode scaleMode, bool alphaBlend,
                                        float imageAspect)
         {
-            if (Event.current.type != EventType.Repaint)
+            if (!IsRepaint())
                 return;
             if (imageAspect == 0f && image != null)
                 imageAspect = (float)image.width / (float)image.height;
@@ -194,6 +194,13 @@ namespace HalvoEngine
             }
         }
 
+        // Outside every GUI pass there is no event: nothing draws then.
+        static bool IsRepaint()
+        {
+            Event current = Event.current;
+            return current != null && current.type == EventType.Repaint;
+        }
+
         public static void DrawTextureRegion(Rect position, Texture image, Rect texCoords)
         {
             DrawTextureRegion(position, image, texCoords, true);
@@ -202,7 +209,7 @@ namespace HalvoEngine
         // The texCoords part of the image (texture coordinates 0 to 1) over position; repaints only.
         public static void DrawTextureRegion(Rect position, Texture image, Rect texCoords, bool alphaBlend)
         {
-            if (Event.current.type != EventType.Repaint)
+            if (!IsRepaint())
                 return;
             InternalDrawTextureArguments arguments = new InternalDrawTextureArguments();
             arguments.screenRect = position;
