@@ -1,6 +1,6 @@
 // HalvoEngine.GUIElement, GUILayer, GUIText and GUITexture: hit tests of the screen-space elements, the
 // text's string and material, the texture's picture, tint and pixel inset. Instance calls convert `this`
-// first; the work is the elements' own.
+// first; the work is the elements' own. Graphics draws a script's GUI texture.
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLayers/GUIText.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/ExportGenerated/TypedWrapperConversion.h"
+#include "Runtime/Graphics/GUITextureDrawing.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
@@ -106,6 +107,30 @@ void GUITexture_INTERNAL_set_pixelInset(ScriptingObjectWrapper* self, const Rect
         element->SetPixelInset(*value);
 }
 
+// HalvoEngine.Graphics: the scripts' GUI texture drawing. The record mirrors the managed
+// InternalDrawTextureArguments field for field.
+struct InternalDrawTextureArguments
+{
+    Rectf screenRect;
+    ScriptingObjectWrapper* texture;
+    Rectf sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBA32 color;
+    ScriptingObjectWrapper* material;
+};
+
+void Graphics_DrawTexture(const InternalDrawTextureArguments* arguments)
+{
+    if (arguments == nullptr)
+        return;
+    DrawGUITextureRegion(arguments->screenRect, WrapperToObject<Texture>(arguments->texture), arguments->sourceRect,
+                         arguments->leftBorder, arguments->rightBorder, arguments->topBorder,
+                         arguments->bottomBorder, arguments->color, WrapperToObject<Material>(arguments->material));
+}
+
 #define RENDER_LAYER_CALL(name, function)                                                                    \
     {                                                                                                        \
         "HalvoEngine." name, reinterpret_cast<const void*>(&function)                                        \
@@ -122,6 +147,7 @@ const InternalCallEntry kRenderLayerInternalCalls[] = {
     RENDER_LAYER_CALL("GUITexture::INTERNAL_set_color", GUITexture_INTERNAL_set_color),
     RENDER_LAYER_CALL("GUITexture::INTERNAL_get_pixelInset", GUITexture_INTERNAL_get_pixelInset),
     RENDER_LAYER_CALL("GUITexture::INTERNAL_set_pixelInset", GUITexture_INTERNAL_set_pixelInset),
+    RENDER_LAYER_CALL("Graphics::DrawTexture", Graphics_DrawTexture),
 };
 #undef RENDER_LAYER_CALL
 } // namespace

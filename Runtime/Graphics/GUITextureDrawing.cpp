@@ -60,3 +60,17 @@ void DrawGUITextureWithBorders(const Rectf& screenRect, Texture* texture, int le
         gBackend->DrawTextureWithBorders(screenRect, *texture, leftBorder, rightBorder, topBorder,
                                          bottomBorder, color, material);
 }
+
+void DrawGUITextureRegion(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder,
+                          int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color,
+                          Halvo::Material* material)
+{
+    if (texture == nullptr)
+    {
+        LogMessage("DrawGUITexture: texture is null", 0, __FILE__, __LINE__, kLogModeError);
+        return;
+    }
+    if (gBackend != nullptr)
+        gBackend->DrawTextureRegion(screenRect, *texture, sourceRect, leftBorder, rightBorder, topBorder,
+                                    bottomBorder, color, material);
+}

@@ -37,6 +37,16 @@ public:
         (void)bottomBorder;
         DrawTexture(screenRect, texture, color, material);
     }
+    // The sourceRect part of the texture (texture coordinates 0 to 1) over the rectangle, borders kept
+    // unstretched (the scripts' texture drawing); a backend that cannot take a part draws the whole.
+    virtual void DrawTextureRegion(const Rectf& screenRect, Texture& texture, const Rectf& sourceRect,
+                                   int leftBorder, int rightBorder, int topBorder, int bottomBorder,
+                                   ColorRGBA32 color, Halvo::Material* material)
+    {
+        (void)sourceRect;
+        DrawTextureWithBorders(screenRect, texture, leftBorder, rightBorder, topBorder, bottomBorder, color,
+                               material);
+    }
 };
 
 // Null uninstalls.
@@ -65,3 +75,8 @@ void DrawGUITextureFullRect(const Rectf& screenRect, Texture* texture, ColorRGBA
 // The whole texture over the rectangle with the borders unstretched (the GUI styles' backgrounds).
 void DrawGUITextureWithBorders(const Rectf& screenRect, Texture* texture, int leftBorder, int rightBorder,
                                int topBorder, int bottomBorder, ColorRGBA32 color, Halvo::Material* material);
+// A part of the texture over the rectangle: what a script's GUI texture drawing asks for. A null texture
+// logs "DrawGUITexture: texture is null" and draws nothing.
+void DrawGUITextureRegion(const Rectf& screenRect, Texture* texture, const Rectf& sourceRect, int leftBorder,
+                          int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color,
+                          Halvo::Material* material);

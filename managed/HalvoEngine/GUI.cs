@@ -137,41 +137,6 @@ namespace HalvoEngine
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern string GetNameOfFocusedControl();
         [MethodImpl(MethodImplOptions.InternalCall)] public static extern void FocusControl(string name);
 
-        public static void Label(Rect position, GUIContent content, GUIStyle style)
-        {
-            DoLabel(position, content, GUIStyle.PointerOf(style));
-        }
-        internal static void DoLabel(Rect position, GUIContent content, IntPtr style)
-        {
-            INTERNAL_CALL_DoLabel(ref position, content, style);
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
-
-        public static bool Button(Rect position, GUIContent content, GUIStyle style)
-        {
-            return DoButton(position, content, GUIStyle.PointerOf(style));
-        }
-        internal static bool DoButton(Rect position, GUIContent content, IntPtr style)
-        {
-            return INTERNAL_CALL_DoButton(ref position, content, style);
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
-
-        public static bool Toggle(Rect position, bool value, GUIContent content, GUIStyle style)
-        {
-            int id = GUIUtility.GetControlID(FocusType.Native);
-            return DoToggle(position, id, value, content, GUIStyle.PointerOf(style));
-        }
-        internal static bool DoToggle(Rect position, int id, bool value, GUIContent content, IntPtr style)
-        {
-            return INTERNAL_CALL_DoToggle(ref position, id, value, content, style);
-        }
-        [MethodImpl(MethodImplOptions.InternalCall)]
-        static extern bool INTERNAL_CALL_DoToggle(ref Rect position, int id, bool value, GUIContent content,
-                                                  IntPtr style);
-
         internal static extern Material blitMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         internal static extern Material blendMaterial { [MethodImpl(MethodImplOptions.InternalCall)] get; }
         [MethodImpl(MethodImplOptions.InternalCall)] internal static extern void InitializeGUIClipTexture();

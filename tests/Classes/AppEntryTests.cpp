@@ -79,6 +79,7 @@
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 #include "tools/HttpTestServer/HttpTestServer.h"
 #include "tools/SampleData/SampleDataWriter.h"
+#include "tools/SampleData/SampleGUIScript.h"
 
 // What the fixture script imports from "__Internal".
 extern "C" int HalvoEntryTestTwice(int value)
@@ -821,6 +822,11 @@ TEST_F(AppEntryTest, APressAndAReleaseOverTheSampleGUITextureInTwoFramesLogItsCl
         Halvo::GameObject* button = static_cast<Halvo::GameObject*>(FindGameObject(GetSampleGUITexture().name));
         ASSERT_NE(camera, nullptr);
         ASSERT_NE(button, nullptr);
+        // On this small screen the sample GUI's box lies over the element and takes the pointer, as GUI over
+        // a scene object does: it is put away so that the click reaches the element.
+        Halvo::GameObject* gui = static_cast<Halvo::GameObject*>(FindGameObject(kSampleGUIObjectName));
+        ASSERT_NE(gui, nullptr);
+        gui->SetActive(false);
         Camera* view = camera->QueryComponentExactType<Camera>();
         GUITexture* element = button->QueryComponentExactType<GUITexture>();
         ASSERT_NE(view, nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 // The sample level's GUI script: a game object whose script behaviour (SampleGUI of the sample script
-// assembly, automatic layout on) logs the layout pass and the repaint of its first drawn frame, and shows a
-// label and a button whose styles give their text a colour nothing else on the screen has.
+// assembly, automatic layout on) draws a box with a label and a button in the default skin, logs the layout
+// pass and the repaint of its first drawn frame, and logs every click of the button.
 
 #include "tools/SampleData/SampleScripts.h"
 
@@ -10,13 +10,17 @@ const char* const kSampleGUIObjectName = "SampleGUI";
 
 ScriptObjectSpec SampleGUIObject();
 
-// Where the script's label and button stand, in GUI pixels (x, y from the top left, width, height), and
-// their text colour as bytes; Scripts/SampleGUI.cs uses the same numbers.
+// Where the script's controls stand, in GUI pixels (x, y from the top left, width, height); Scripts/SampleGUI.cs
+// uses the same numbers and texts.
 struct SampleGUIControl
 {
     const char* text;
     float rect[4];
 };
-const SampleGUIControl kSampleGUIControls[2] = {{"Halvo label", {24.0f, 24.0f, 200.0f, 32.0f}},
-                                                {"Halvo button", {24.0f, 72.0f, 200.0f, 32.0f}}};
-const unsigned char kSampleGUITextColor[3] = {255, 0, 255};
+const SampleGUIControl kSampleGUIBox = {"", {20.0f, 20.0f, 240.0f, 150.0f}};
+const SampleGUIControl kSampleGUILabel = {"Halvo label", {40.0f, 60.0f, 200.0f, 30.0f}};
+const SampleGUIControl kSampleGUIButton = {"Press", {40.0f, 110.0f, 120.0f, 40.0f}};
+// What the script logs for the Nth click, followed by N, and when the button takes and lets go the pointer.
+const char* const kSampleGUIPressedLine = "SampleGUI: button pressed ";
+const char* const kSampleGUIHeldLine = "SampleGUI: button held";
+const char* const kSampleGUILetGoLine = "SampleGUI: button let go";

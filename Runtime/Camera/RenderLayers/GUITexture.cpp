@@ -149,6 +149,13 @@ public:
         DrawGUITexture(screenRect, &texture, Rectf(0.0f, 0.0f, 1.0f, 1.0f), leftBorder, rightBorder,
                        topBorder, bottomBorder, color, material);
     }
+    void DrawTextureRegion(const Rectf& screenRect, Texture& texture, const Rectf& sourceRect, int leftBorder,
+                           int rightBorder, int topBorder, int bottomBorder, ColorRGBA32 color,
+                           Halvo::Material* material) override
+    {
+        DrawGUITexture(screenRect, &texture, sourceRect, leftBorder, rightBorder, topBorder, bottomBorder, color,
+                       material);
+    }
 
 private:
     std::vector<MatrixState> m_Saved;

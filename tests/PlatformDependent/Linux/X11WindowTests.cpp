@@ -38,6 +38,7 @@
 #include "tests/LogCapture.h"
 #include "tests/ManagerTest.h"
 #include "tests/PlayerWindowLookup.h"
+#include "tools/SampleData/SampleGUIScript.h"
 #include "tools/SampleData/SampleGameParts.h"
 
 namespace
@@ -817,6 +818,103 @@ TEST(PlayerWindowTest, DraggingTheSampleStickWalksTheCapsule)
     const size_t at = output.find(kSampleStickWalkedLine) + strlen(kSampleStickWalkedLine);
     EXPECT_GT(std::atof(output.c_str() + at), 0.05) << output;
     EXPECT_EQ(output.find("NullReferenceException"), std::string::npos) << output;
+
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(other.Get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other.Get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other.Get(), window, False, NoEventMask, &event);
+    XSync(other.Get(), False);
+    EXPECT_EQ(player.WaitForExit(), 0) << player.Output();
+}
+
+// The sample GUI's button under the pointer: a click on its centre is one press of it; a press on it that
+// is let go outside is none.
+TEST(PlayerWindowTest, ClickingTheSampleGUIButtonLogsOnePressAndAReleaseOutsideNone)
+{
+    char userRoot[] = "/tmp/halvo-window-XXXXXX";
+    ASSERT_NE(mkdtemp(userRoot), nullptr);
+    OtherClient other;
+    ASSERT_NE(other.Get(), nullptr);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(other.Get(), &eventBase, &errorBase, &major, &minor));
+    PlayerProcess player(userRoot);
+    ASSERT_TRUE(player.Started());
+    Window window = 0;
+    for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && window == 0; waited += 10)
+    {
+        window = FindPlayerWindow(other.Get());
+        if (window == 0)
+            usleep(10000);
+    }
+    ASSERT_NE(window, 0u) << player.Output();
+    ASSERT_TRUE(player.WaitForOutput("SampleGUI: Repaint")) << player.Output();
+    XMoveWindow(other.Get(), window, 0, 0);
+    XSync(other.Get(), False);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(other.Get(), window, DefaultRootWindow(other.Get()), 0, 0, &rootX, &rootY, &child);
+    // GUI pixels count from the window's top left.
+    const float* rect = kSampleGUIButton.rect;
+    const int centreX = static_cast<int>(rect[0] + rect[2] / 2);
+    const int centreY = static_cast<int>(rect[1] + rect[3] / 2);
+    const auto moveTo = [&](int x, int y)
+    {
+        XTestFakeMotionEvent(other.Get(), DefaultScreen(other.Get()), rootX + x, rootY + y, CurrentTime);
+        XSync(other.Get(), False);
+    };
+    const auto button = [&](bool press)
+    {
+        XTestFakeButtonEvent(other.Get(), 1, press ? True : False, CurrentTime);
+        XSync(other.Get(), False);
+    };
+    const auto count = [&](const std::string& text)
+    {
+        const std::string output = player.Output();
+        size_t found = 0;
+        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    // Bounded, as the player's start: the frames that take the pointer run at the player's pace.
+    const auto waitForCount = [&](const std::string& text, size_t wanted)
+    {
+        for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds; waited += 10)
+        {
+            if (count(text) >= wanted)
+                return true;
+            usleep(10000);
+        }
+        return false;
+    };
+    const std::string pressed = kSampleGUIPressedLine;
+
+    // A click on the centre: the press makes the button hold the pointer, the release inside is its click.
+    moveTo(centreX, centreY);
+    button(true);
+    ASSERT_TRUE(waitForCount(kSampleGUIHeldLine, 1)) << player.Output();
+    button(false);
+    ASSERT_TRUE(waitForCount(pressed + "1", 1)) << player.Output();
+    ASSERT_TRUE(waitForCount(kSampleGUILetGoLine, 1)) << player.Output();
+
+    // Pressed on it, let go outside the button (and outside the box): no click.
+    button(true);
+    ASSERT_TRUE(waitForCount(kSampleGUIHeldLine, 2)) << player.Output();
+    moveTo(centreX + 200, centreY + 300);
+    button(false);
+    ASSERT_TRUE(waitForCount(kSampleGUILetGoLine, 2)) << player.Output();
+    // Another click on the centre is the second one: the release outside counted for nothing.
+    moveTo(centreX, centreY);
+    button(true);
+    ASSERT_TRUE(waitForCount(kSampleGUIHeldLine, 3)) << player.Output();
+    button(false);
+    ASSERT_TRUE(waitForCount(pressed + "2", 1)) << player.Output();
+    EXPECT_EQ(count(pressed + "1"), 1u) << player.Output();
+    EXPECT_EQ(count(pressed + "2"), 1u) << player.Output();
+    EXPECT_EQ(count(pressed + "3"), 0u) << player.Output();
 
     XEvent event = {};
     event.xclient.type = ClientMessage;

@@ -503,8 +503,14 @@ void WritePNG(const char* path, const std::vector<unsigned char>& rgb, int width
         std::fprintf(stderr, "%s: could not be written (%s)\n", path, image.message);
 }
 
-// The whole expected image, every pixel shaded as the samples are (edges included).
-std::vector<unsigned char> RenderExpected(int width, int height)
+// The whole expected image, every pixel shaded as the samples are (edges included); with a region (pixels
+// from the top left, right and bottom exclusive) only the pixels inside it are shaded, the rest stay black.
+struct ImageRegion
+{
+    int left, top, right, bottom;
+};
+std::vector<unsigned char> RenderExpected(int width, int height,
+                                          const ImageRegion& region = ImageRegion{0, 0, 1 << 30, 1 << 30})
 {
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3, 0);
     int cameraCount = 0;
@@ -518,6 +524,9 @@ std::vector<unsigned char> RenderExpected(int width, int height)
         {
             for (int x = std::max(rect.left, 0); x < std::min(rect.right, width); ++x)
             {
+                const int fromTop = height - 1 - y;
+                if (x < region.left || x >= region.right || fromTop < region.top || fromTop >= region.bottom)
+                    continue;
                 ColorRGBAf color(cameras[i].clearColor[0], cameras[i].clearColor[1], cameras[i].clearColor[2]);
                 // Edges get the nearest colour found all the same.
                 Shade(triangles, x + 0.5f, y + 0.5f, false, color);
@@ -858,7 +867,15 @@ int main(int argc, char** argv)
                 ++differences;
                 continue;
             }
-            const int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
+            int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
+            // Under the GUI's box the point shows through its fill; at the box's frame it is not checked.
+            if (InSampleGUIControl(x + 0.5f, y + 0.5f, height, 3.0f))
+            {
+                if (!InSampleGUIControl(x + 0.5f, y + 0.5f, height, -3.0f))
+                    continue;
+                const int below[3] = {expected[0], expected[1], expected[2]};
+                SampleGUIBoxOver(below, expected);
+            }
             const unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
             ++checkedPoints;
             if (std::abs(pixel[0] - expected[0]) > gChannelTolerance ||
@@ -944,8 +961,15 @@ int main(int argc, char** argv)
         else
             std::printf("fountain: %d pixels lit by its particles\n", lit);
     }
-    // The GUI script's label and button text, in its own colour and nowhere else.
-    differences += CheckSampleGUIText(rgb, width, height);
+    // The GUI script's box, label and button in the default skin, over the main camera's clear colour.
+    {
+        const ColorRGBAf clear(cameras[0].clearColor[0], cameras[0].clearColor[1], cameras[0].clearColor[2]);
+        const int clearBytes[3] = {ToByte(clear.r), ToByte(clear.g), ToByte(clear.b)};
+        // Only around the box: shading the whole screen takes long in the sanitized build.
+        const ImageRegion around{0, 0, 300, 200};
+        differences +=
+            CheckSampleGUI(rgb, RenderExpected(width, height, around), width, height, clearBytes, gChannelTolerance);
+    }
     if (differences > 10)
         std::fprintf(stderr, "... %d differences in all\n", differences);
     return differences == 0 ? 0 : 1;

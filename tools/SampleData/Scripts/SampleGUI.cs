@@ -1,32 +1,39 @@
 using HalvoEngine;
 
-// Says what its first drawn frame's GUI brings it: the layout pass, then the repaint. Uses automatic
-// layout (the behaviour's default), so the GUI manager runs it in the layout pass before every event.
-// Every pass it shows a label and a button in styles of its own whose text is magenta; the screenshot
-// check looks for that colour inside exactly these rectangles (SampleGUIScript.h holds the same numbers).
+// A box with a label and a button in the default skin, and what its first drawn frame's GUI brings it: the
+// layout pass, then the repaint. Uses automatic layout (the behaviour's default), so the GUI manager runs it
+// in the layout pass before every event. Each click of the button is logged with the count so far, and so is
+// the moments it takes and lets go the pointer. The
+// screenshot check and the window suite use the same rectangles (SampleGUIScript.h).
 public class SampleGUI : MonoBehaviour
 {
+    static readonly Rect boxRect = new Rect(20.0f, 20.0f, 240.0f, 150.0f);
+    static readonly Rect labelRect = new Rect(40.0f, 60.0f, 200.0f, 30.0f);
+    static readonly Rect buttonRect = new Rect(40.0f, 110.0f, 120.0f, 40.0f);
+    const string labelText = "Halvo label";
+    const string buttonText = "Press";
+
     bool layoutSeen;
     bool drawn;
-    GUIStyle labelStyle;
-    GUIStyle buttonStyle;
-
-    static GUIStyle TextStyle()
-    {
-        GUIStyle style = new GUIStyle();
-        style.normal.textColor = new Color(1.0f, 0.0f, 1.0f, 1.0f);
-        return style;
-    }
+    int presses;
+    bool held;
 
     void OnGUI()
     {
-        if (labelStyle == null)
+        GUI.Box(boxRect, "");
+        GUI.Label(labelRect, labelText);
+        if (GUI.Button(buttonRect, buttonText))
         {
-            labelStyle = TextStyle();
-            buttonStyle = TextStyle();
+            ++presses;
+            Debug.Log("SampleGUI: button pressed " + presses);
         }
-        GUI.Label(new Rect(24.0f, 24.0f, 200.0f, 32.0f), new GUIContent("Halvo label"), labelStyle);
-        GUI.Button(new Rect(24.0f, 72.0f, 200.0f, 32.0f), new GUIContent("Halvo button"), buttonStyle);
+        // The button is the only control here that takes the pointer.
+        bool holding = GUIUtility.hotControl != 0;
+        if (holding && !held)
+            Debug.Log("SampleGUI: button held");
+        else if (held && !holding)
+            Debug.Log("SampleGUI: button let go");
+        held = holding;
         if (drawn)
             return;
         EventType type = Event.current.type;
