@@ -1,5 +1,6 @@
 #pragma once
-// The engine's audio kit: decoding over libsndfile, resampling over libsamplerate and the device over
+// The engine's audio kit: decoding over libsndfile, resampling (linear by the kit itself, band-limited over
+// libsamplerate) and the device over
 // PortAudio, behind a small set of objects the audio classes drive. Every operation answers a result code:
 // 0 on success, else one of the codes 1 to 95 (AudioKit::ResultText gives its text; anything outside the
 // table reads "Unknown error.").
@@ -343,6 +344,16 @@ struct DriverCaps
     SpeakerMode speakerMode;
 };
 
+// How channels whose rate differs from the mix rate are converted: the kit's own linear interpolation (the
+// default, cheap), or libsamplerate's band-limited sinc converters (better, costlier).
+enum Resampler : int
+{
+    kResamplerLinear = 0,
+    kResamplerSincFastest = 1,
+    kResamplerSincMedium = 2,
+    kResamplerSincBest = 3,
+};
+
 class System
 {
 public:
@@ -367,6 +378,9 @@ public:
     // The mix rate (44100 by default; 8000 to 192000), set before init.
     Result setSoftwareFormat(int sampleRate);
     Result getSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels) const;
+    // Takes effect from the next mixed block; channels being converted start their converter afresh.
+    Result setResampler(Resampler method);
+    Result getResampler(Resampler* method) const;
     Result setCallback(SystemCallback callback);
     Result set3DRolloffCallback(RolloffCallback callback);
     Result setStreamBufferSize(unsigned int size, TimeUnit unit);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "External/AudioKit/AudioKit.h"
+#include "External/AudioKit/AudioKitLinearResampler.h"
 
 typedef struct SRC_STATE_tag SRC_STATE;
 typedef struct sf_private_tag SNDFILE;
@@ -145,8 +146,11 @@ public:
     uint64_t position = 0;
     bool ended = false;
     std::unique_ptr<Decoder> decoder;
+    // The converter in use: the kit's linear one, or libsamplerate's (src) for the sinc methods.
+    LinearResampler linear;
+    bool linearInUse = false;
     SRC_STATE* src = nullptr;
-    double ratio = 1.0;
+    int srcMethod = -1;
     std::vector<float> srcInput;
     Vector position3D = {0, 0, 0};
     Vector velocity3D = {0, 0, 0};
@@ -179,6 +183,7 @@ struct System::Impl
     OutputType output = kOutputAutoDetect;
     bool deviceMode = false;
     int outputRate = kOutputRate;
+    Resampler resampler = kResamplerLinear;
     int driver = 0;
     SpeakerMode speakerMode = kSpeakerModeStereo;
     unsigned int dspLength = kDefaultDSPBufferLength;
@@ -222,6 +227,8 @@ struct System::Impl
     // Stops the slot: its handle answers 36 from now on.
     void FreeSlot(ChannelSlot& slot);
     void ReleaseSlotResources(ChannelSlot& slot);
+    // Forgets the slot's converter state (its buffered input goes with it).
+    void DropConverters(ChannelSlot& slot);
     Result Play(int index, Sound* sound, DSP* dsp, bool paused, Channel* channel);
     // Called with the lock held once; lets go of it around callbacks.
     void MixBlock(float* out, uint32_t frames);
