@@ -221,6 +221,9 @@ struct DSPState
 // The output arrives holding a copy of the input; the callback may leave it so.
 typedef Result (*DSPReadCallback)(DSPState* state, float* inBuffer, float* outBuffer, unsigned int length,
                                   int inChannels, int outChannels);
+// A buffer of at least samples floats that the DSP works on in place (null: none this time). Asked for on the
+// thread that then runs the read callback, just before it, without the kit's lock.
+typedef float* (*DSPBufferCallback)(DSPState* state, unsigned int samples);
 
 struct DSPDescription
 {
@@ -319,6 +322,10 @@ public:
     Result remove();
     Result setBypass(bool bypass);
     Result getBypass(bool* bypass) const;
+    // With a buffer callback the kit copies each block into the DSP's own buffer and runs the read callback
+    // in place on it (input and output the same buffer); the block takes the result only when the read
+    // answers 0, so a failed read leaves the kit's block as it was. Given no buffer, the kit's own serve.
+    Result setBufferCallback(DSPBufferCallback callback);
     Result setUserData(void* data);
     Result getUserData(void** data) const;
     // A built-in type's parameter by index; 37 for an index the type does not have.

@@ -106,6 +106,7 @@ struct DSP::Data
 {
     System* system = nullptr;
     DSPReadCallback read = nullptr;
+    DSPBufferCallback buffer = nullptr;
     void* userData = nullptr;
     bool bypass = false;
     ChannelGroup* group = nullptr;
@@ -227,6 +228,10 @@ struct System::Impl
     // Stops the slot: its handle answers 36 from now on.
     void FreeSlot(ChannelSlot& slot);
     void ReleaseSlotResources(ChannelSlot& slot);
+    // Runs a DSP that has a buffer callback over samples floats of input (null: silence) in its own buffer,
+    // with the lock let go. False when the DSP gave no buffer (the kit's own buffers serve then); else result
+    // is the buffer holding the result, or null when the read failed.
+    bool RunInPlace(DSP* dsp, const float* input, size_t samples, uint32_t frames, const float** result);
     // Forgets the slot's converter state (its buffered input goes with it).
     void DropConverters(ChannelSlot& slot);
     Result Play(int index, Sound* sound, DSP* dsp, bool paused, Channel* channel);

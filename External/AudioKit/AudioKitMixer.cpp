@@ -89,6 +89,16 @@ size_t System::Impl::ReadSource(ChannelSlot& slot, uint32_t generation, float* o
         std::fill(out, out + count, 0.0f);
         if (d.bypass || d.read == nullptr)
             return frames;
+        if (d.buffer != nullptr)
+        {
+            const float* result = nullptr;
+            if (RunInPlace(dsp, nullptr, count, static_cast<uint32_t>(frames), &result))
+            {
+                if (result != nullptr)
+                    std::copy(result, result + count, out);
+                return slot.used && slot.generation == generation ? frames : 0;
+            }
+        }
         dspInput.assign(count, 0.0f);
         std::vector<float> in(dspInput);
         d.busy += 1;
@@ -273,6 +283,30 @@ bool System::Impl::MixChannel(ChannelSlot& slot, uint32_t index, uint32_t frames
     return got >= count;
 }
 
+bool System::Impl::RunInPlace(DSP* dsp, const float* input, size_t samples, uint32_t frames, const float** result)
+{
+    DSP::Data& d = *dsp->m_Data;
+    d.busy += 1;
+    d.busyThread = std::this_thread::get_id();
+    lock.unlock();
+    DSPState state = {dsp};
+    float* own = d.buffer(&state, static_cast<unsigned>(samples));
+    Result read = kOK;
+    if (own != nullptr)
+    {
+        if (input != nullptr)
+            std::copy(input, input + samples, own);
+        else
+            std::fill(own, own + samples, 0.0f);
+        read = d.read(&state, own, own, frames, kOutputChannels, kOutputChannels);
+    }
+    lock.lock();
+    d.busy -= 1;
+    idle.notify_all();
+    *result = own != nullptr && read == kOK ? own : nullptr;
+    return own != nullptr;
+}
+
 void System::Impl::DropConverters(ChannelSlot& slot)
 {
     if (slot.src != nullptr)
@@ -319,6 +353,16 @@ void System::Impl::MixBlock(float* out, uint32_t frames)
             if (d.dead || d.bypass || d.read == nullptr || d.group != group || group->m_Data->dead)
                 continue;
             std::vector<float>& buffer = group->m_Data->buffer;
+            if (d.buffer != nullptr)
+            {
+                const float* result = nullptr;
+                if (RunInPlace(dsp, buffer.data(), samples, frames, &result))
+                {
+                    if (result != nullptr && !group->m_Data->dead)
+                        std::copy(result, result + samples, group->m_Data->buffer.begin());
+                    continue;
+                }
+            }
             dspInput.assign(buffer.begin(), buffer.end());
             std::vector<float> outBuffer(buffer);
             d.busy += 1;

@@ -803,6 +803,13 @@ Result DSP::setBypass(bool bypass)
     return kOK;
 }
 
+Result DSP::setBufferCallback(DSPBufferCallback callback)
+{
+    Guard guard(m_Data->system->GetImpl()->lock);
+    m_Data->buffer = callback;
+    return kOK;
+}
+
 Result DSP::getBypass(bool* bypass) const
 {
     Guard guard(m_Data->system->GetImpl()->lock);
