@@ -1,5 +1,6 @@
 #pragma once
-// The engine's audio kit: decoding over libsndfile, resampling over libsamplerate and the device over
+// The engine's audio kit: decoding over libsndfile, resampling (linear by the kit itself, band-limited over
+// libsamplerate) and the device over
 // PortAudio, behind a small set of objects the audio classes drive. Every operation answers a result code:
 // 0 on success, else one of the codes 1 to 95 (AudioKit::ResultText gives its text; anything outside the
 // table reads "Unknown error.").
@@ -220,6 +221,9 @@ struct DSPState
 // The output arrives holding a copy of the input; the callback may leave it so.
 typedef Result (*DSPReadCallback)(DSPState* state, float* inBuffer, float* outBuffer, unsigned int length,
                                   int inChannels, int outChannels);
+// A buffer of at least samples floats that the DSP works on in place (null: none this time). Asked for on the
+// thread that then runs the read callback, just before it, without the kit's lock.
+typedef float* (*DSPBufferCallback)(DSPState* state, unsigned int samples);
 
 struct DSPDescription
 {
@@ -318,6 +322,10 @@ public:
     Result remove();
     Result setBypass(bool bypass);
     Result getBypass(bool* bypass) const;
+    // With a buffer callback the kit copies each block into the DSP's own buffer and runs the read callback
+    // in place on it (input and output the same buffer); the block takes the result only when the read
+    // answers 0, so a failed read leaves the kit's block as it was. Given no buffer, the kit's own serve.
+    Result setBufferCallback(DSPBufferCallback callback);
     Result setUserData(void* data);
     Result getUserData(void** data) const;
     // A built-in type's parameter by index; 37 for an index the type does not have.
@@ -341,6 +349,16 @@ struct DriverCaps
     int minFrequency;
     int maxFrequency;
     SpeakerMode speakerMode;
+};
+
+// How channels whose rate differs from the mix rate are converted: the kit's own linear interpolation (the
+// default, cheap), or libsamplerate's band-limited sinc converters (better, costlier).
+enum Resampler : int
+{
+    kResamplerLinear = 0,
+    kResamplerSincFastest = 1,
+    kResamplerSincMedium = 2,
+    kResamplerSincBest = 3,
 };
 
 class System
@@ -367,6 +385,9 @@ public:
     // The mix rate (44100 by default; 8000 to 192000), set before init.
     Result setSoftwareFormat(int sampleRate);
     Result getSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels) const;
+    // Takes effect from the next mixed block; channels being converted start their converter afresh.
+    Result setResampler(Resampler method);
+    Result getResampler(Resampler* method) const;
     Result setCallback(SystemCallback callback);
     Result set3DRolloffCallback(RolloffCallback callback);
     Result setStreamBufferSize(unsigned int size, TimeUnit unit);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "External/AudioKit/AudioKit.h"
+#include "External/AudioKit/AudioKitLinearResampler.h"
 
 typedef struct SRC_STATE_tag SRC_STATE;
 typedef struct sf_private_tag SNDFILE;
@@ -105,6 +106,7 @@ struct DSP::Data
 {
     System* system = nullptr;
     DSPReadCallback read = nullptr;
+    DSPBufferCallback buffer = nullptr;
     void* userData = nullptr;
     bool bypass = false;
     ChannelGroup* group = nullptr;
@@ -145,8 +147,11 @@ public:
     uint64_t position = 0;
     bool ended = false;
     std::unique_ptr<Decoder> decoder;
+    // The converter in use: the kit's linear one, or libsamplerate's (src) for the sinc methods.
+    LinearResampler linear;
+    bool linearInUse = false;
     SRC_STATE* src = nullptr;
-    double ratio = 1.0;
+    int srcMethod = -1;
     std::vector<float> srcInput;
     Vector position3D = {0, 0, 0};
     Vector velocity3D = {0, 0, 0};
@@ -179,6 +184,7 @@ struct System::Impl
     OutputType output = kOutputAutoDetect;
     bool deviceMode = false;
     int outputRate = kOutputRate;
+    Resampler resampler = kResamplerLinear;
     int driver = 0;
     SpeakerMode speakerMode = kSpeakerModeStereo;
     unsigned int dspLength = kDefaultDSPBufferLength;
@@ -222,6 +228,12 @@ struct System::Impl
     // Stops the slot: its handle answers 36 from now on.
     void FreeSlot(ChannelSlot& slot);
     void ReleaseSlotResources(ChannelSlot& slot);
+    // Runs a DSP that has a buffer callback over samples floats of input (null: silence) in its own buffer,
+    // with the lock let go. False when the DSP gave no buffer (the kit's own buffers serve then); else result
+    // is the buffer holding the result, or null when the read failed.
+    bool RunInPlace(DSP* dsp, const float* input, size_t samples, uint32_t frames, const float** result);
+    // Forgets the slot's converter state (its buffered input goes with it).
+    void DropConverters(ChannelSlot& slot);
     Result Play(int index, Sound* sound, DSP* dsp, bool paused, Channel* channel);
     // Called with the lock held once; lets go of it around callbacks.
     void MixBlock(float* out, uint32_t frames);

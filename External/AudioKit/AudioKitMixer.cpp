@@ -18,6 +18,25 @@ thread_local uint32_t t_MixGeneration = 0;
 
 const long kSourceChunk = 256;
 
+size_t PullForLinear(void* data, float* out, size_t frames)
+{
+    ChannelSlot& slot = *static_cast<ChannelSlot*>(data);
+    return t_MixImpl != nullptr ? t_MixImpl->ReadSource(slot, t_MixGeneration, out, frames) : 0;
+}
+
+int SincConverter(Resampler method)
+{
+    switch (method)
+    {
+    case kResamplerSincBest:
+        return SRC_SINC_BEST_QUALITY;
+    case kResamplerSincMedium:
+        return SRC_SINC_MEDIUM_QUALITY;
+    default:
+        return SRC_SINC_FASTEST;
+    }
+}
+
 long ResampleInput(void* data, float** samples)
 {
     ChannelSlot& slot = *static_cast<ChannelSlot*>(data);
@@ -70,6 +89,16 @@ size_t System::Impl::ReadSource(ChannelSlot& slot, uint32_t generation, float* o
         std::fill(out, out + count, 0.0f);
         if (d.bypass || d.read == nullptr)
             return frames;
+        if (d.buffer != nullptr)
+        {
+            const float* result = nullptr;
+            if (RunInPlace(dsp, nullptr, count, static_cast<uint32_t>(frames), &result))
+            {
+                if (result != nullptr)
+                    std::copy(result, result + count, out);
+                return slot.used && slot.generation == generation ? frames : 0;
+            }
+        }
         dspInput.assign(count, 0.0f);
         std::vector<float> in(dspInput);
         d.busy += 1;
@@ -180,28 +209,43 @@ bool System::Impl::MixChannel(ChannelSlot& slot, uint32_t index, uint32_t frames
         got = count;
     else if (std::fabs(rate - outputRate) < 1e-6)
     {
-        if (slot.src != nullptr)
-        {
-            src_delete(slot.src);
-            slot.src = nullptr;
-        }
+        DropConverters(slot);
         got = ReadSource(slot, generation, channelScratch.data(), count);
     }
     else
     {
-        if (slot.src == nullptr)
-        {
-            int error = 0;
-            slot.src = src_callback_new(&ResampleInput, SRC_LINEAR, channels, &error, &slot);
-            if (slot.src == nullptr)
-                return false;
-        }
+        const double ratio = std::max(1.0 / 256.0, std::min(256.0, outputRate / rate));
         t_MixImpl = this;
         t_MixGeneration = generation;
-        const double ratio = std::max(1.0 / 256.0, std::min(256.0, outputRate / rate));
-        const long made = src_callback_read(slot.src, ratio, count, channelScratch.data());
+        if (resampler == kResamplerLinear)
+        {
+            if (slot.src != nullptr || !slot.linearInUse)
+            {
+                DropConverters(slot);
+                slot.linearInUse = true;
+            }
+            got = slot.linear.Process(channels, 1.0 / ratio, channelScratch.data(), count, &PullForLinear, &slot);
+        }
+        else
+        {
+            const int method = SincConverter(resampler);
+            if (slot.linearInUse || (slot.src != nullptr && slot.srcMethod != method))
+                DropConverters(slot);
+            if (slot.src == nullptr)
+            {
+                int error = 0;
+                slot.src = src_callback_new(&ResampleInput, method, channels, &error, &slot);
+                slot.srcMethod = method;
+                if (slot.src == nullptr)
+                {
+                    t_MixImpl = nullptr;
+                    return false;
+                }
+            }
+            const long made = src_callback_read(slot.src, ratio, count, channelScratch.data());
+            got = made > 0 ? static_cast<size_t>(made) : 0;
+        }
         t_MixImpl = nullptr;
-        got = made > 0 ? static_cast<size_t>(made) : 0;
     }
     if (!slot.used || slot.generation != generation)
         return true;
@@ -237,6 +281,40 @@ bool System::Impl::MixChannel(ChannelSlot& slot, uint32_t index, uint32_t frames
     }
     // A source that gave fewer frames than asked has ended.
     return got >= count;
+}
+
+bool System::Impl::RunInPlace(DSP* dsp, const float* input, size_t samples, uint32_t frames, const float** result)
+{
+    DSP::Data& d = *dsp->m_Data;
+    d.busy += 1;
+    d.busyThread = std::this_thread::get_id();
+    lock.unlock();
+    DSPState state = {dsp};
+    float* own = d.buffer(&state, static_cast<unsigned>(samples));
+    Result read = kOK;
+    if (own != nullptr)
+    {
+        if (input != nullptr)
+            std::copy(input, input + samples, own);
+        else
+            std::fill(own, own + samples, 0.0f);
+        read = d.read(&state, own, own, frames, kOutputChannels, kOutputChannels);
+    }
+    lock.lock();
+    d.busy -= 1;
+    idle.notify_all();
+    *result = own != nullptr && read == kOK ? own : nullptr;
+    return own != nullptr;
+}
+
+void System::Impl::DropConverters(ChannelSlot& slot)
+{
+    if (slot.src != nullptr)
+        src_delete(slot.src);
+    slot.src = nullptr;
+    slot.srcMethod = -1;
+    slot.linear.Reset();
+    slot.linearInUse = false;
 }
 
 void System::Impl::MixBlock(float* out, uint32_t frames)
@@ -275,6 +353,16 @@ void System::Impl::MixBlock(float* out, uint32_t frames)
             if (d.dead || d.bypass || d.read == nullptr || d.group != group || group->m_Data->dead)
                 continue;
             std::vector<float>& buffer = group->m_Data->buffer;
+            if (d.buffer != nullptr)
+            {
+                const float* result = nullptr;
+                if (RunInPlace(dsp, buffer.data(), samples, frames, &result))
+                {
+                    if (result != nullptr && !group->m_Data->dead)
+                        std::copy(result, result + samples, group->m_Data->buffer.begin());
+                    continue;
+                }
+            }
             dspInput.assign(buffer.begin(), buffer.end());
             std::vector<float> outBuffer(buffer);
             d.busy += 1;

@@ -156,6 +156,24 @@ Result System::setSoftwareFormat(int sampleRate)
     return kOK;
 }
 
+Result System::setResampler(Resampler method)
+{
+    if (method < kResamplerLinear || method > kResamplerSincBest)
+        return kErrInvalidParam;
+    Guard guard(m_Impl->lock);
+    m_Impl->resampler = method;
+    return kOK;
+}
+
+Result System::getResampler(Resampler* method) const
+{
+    if (method == nullptr)
+        return kErrInvalidParam;
+    Guard guard(m_Impl->lock);
+    *method = m_Impl->resampler;
+    return kOK;
+}
+
 Result System::getSoftwareFormat(int* sampleRate, int* outputChannels, int* maxInputChannels) const
 {
     Guard guard(m_Impl->lock);
@@ -477,9 +495,7 @@ ChannelSlot* System::Impl::Find(uint32_t index, uint32_t generation)
 
 void System::Impl::ReleaseSlotResources(ChannelSlot& slot)
 {
-    if (slot.src != nullptr)
-        src_delete(slot.src);
-    slot.src = nullptr;
+    DropConverters(slot);
     slot.decoder.reset();
     slot.srcInput.clear();
     slot.freeRequested = false;
@@ -787,6 +803,13 @@ Result DSP::setBypass(bool bypass)
     return kOK;
 }
 
+Result DSP::setBufferCallback(DSPBufferCallback callback)
+{
+    Guard guard(m_Data->system->GetImpl()->lock);
+    m_Data->buffer = callback;
+    return kOK;
+}
+
 Result DSP::getBypass(bool* bypass) const
 {
     Guard guard(m_Data->system->GetImpl()->lock);
@@ -945,6 +968,7 @@ Result Channel::setPosition(uint32_t position, TimeUnit unit)
         d.streamDecoder->Seek(position);
     if (slot->src != nullptr)
         src_reset(slot->src);
+    slot->linear.Reset();
     if (d.userStream && d.setPosition != nullptr)
     {
         // The script's set-position callback runs without the lock.

@@ -49,7 +49,10 @@ void AudioCustomFilter::Init()
             m_DSP = nullptr;
         }
         else
+        {
             m_DSP->setBypass(true);
+            m_DSP->setBufferCallback(&BufferCallback);
+        }
     }
     const AudioScriptHooks& hooks = GetAudioScriptHooks();
     m_ScriptDomain = hooks.currentDomain != nullptr ? hooks.currentDomain() : nullptr;
@@ -107,9 +110,20 @@ AudioKit::Result AudioCustomFilter::ReadCallback(AudioKit::DSPState* state, floa
         return AudioKit::kOK;
     filter->m_InCallback = true;
     const unsigned count = length * static_cast<unsigned>(inChannels);
-    // The script works on a copy of the input in its own array; its result replaces the output only when it
-    // returned.
-    hooks.invokeFilterRead(*filter->m_Behaviour, filter->m_ScriptDomain, inBuffer, outBuffer, count, inChannels);
+    // The script works on the input in its own array; its result is the output only when it returned.
+    const bool returned =
+        hooks.invokeFilterRead(*filter->m_Behaviour, filter->m_ScriptDomain, inBuffer, outBuffer, count, inChannels);
     filter->m_InCallback = false;
-    return AudioKit::kOK;
+    return returned || inBuffer != outBuffer ? AudioKit::kOK : AudioKit::kErrNotReady;
+}
+
+float* AudioCustomFilter::BufferCallback(AudioKit::DSPState* state, unsigned int samples)
+{
+    void* data = nullptr;
+    state->instance->getUserData(&data);
+    AudioCustomFilter* filter = static_cast<AudioCustomFilter*>(data);
+    if (filter == nullptr || !filter->m_Enabled.load() || filter->m_Behaviour == nullptr)
+        return nullptr;
+    const AudioScriptHooks& hooks = GetAudioScriptHooks();
+    return hooks.filterBuffer != nullptr ? hooks.filterBuffer(filter->m_ScriptDomain, samples) : nullptr;
 }

@@ -41,8 +41,14 @@ public:
     void SetPlayingSource(AudioSource* source) { m_PlayingSource = source; }
     bool IsInCallback() const { return m_InCallback.load(); }
 
+    // Handed the script's own array as both buffers (see BufferCallback) the block goes to the script and back
+    // without a copy; any other buffers are copied into the array and out of it. Answers 0 when the output
+    // holds the script's result or was left as handed over, an error when the script threw.
     static AudioKit::Result ReadCallback(AudioKit::DSPState* state, float* inBuffer, float* outBuffer,
                                          unsigned int length, int inChannels, int outChannels);
+    // The elements of the managed array the script will be handed for samples floats, so the kit can fill it
+    // in place; null while the behaviour is not enabled or without a script runtime.
+    static float* BufferCallback(AudioKit::DSPState* state, unsigned int samples);
 
 private:
     AudioKit::DSP* m_DSP;

@@ -44,9 +44,13 @@ struct AudioScriptHooks
     void* (*currentDomain)();
     // OnAudioFilterRead of the behaviour's script over count floats of channels channels read from in,
     // attached to the domain when on another thread; the script's result goes to out only when it returned.
-    // False when the script threw (logged against it) or has no instance; out is then untouched.
+    // False when the script threw (logged against it) or has no instance; out is then untouched, unless it is
+    // the script's array itself. in or out may be the array filterBuffer answered: it is then not copied.
     bool (*invokeFilterRead)(Halvo::Component& behaviour, void* domain, const float* in, float* out, unsigned count,
                              int channels);
+    // The elements of the filter array OnAudioFilterRead will be handed for count floats on this thread,
+    // attached to the domain for the request; valid until the thread's next request. Null when unavailable.
+    float* (*filterBuffer)(void* domain, unsigned count);
 };
 
 void InstallAudioScriptHooks(const AudioScriptHooks& hooks);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -14,17 +15,26 @@ namespace
 const char* const kCallDelayedFile = "Runtime/GameCode/CallDelayed";
 const int kNodePoolBubbleSize = 32768;
 
-MemoryPool* gNodePool = nullptr;
+// One for the queue's nodes, one for the object index's.
+const int kNodePoolCount = 2;
+MemoryPool* gNodePools[kNodePoolCount] = {};
 
-// Created on the first single-node request, sized to that node; never destroyed, so nodes freed
-// during process exit still find it.
+// Each created on the first single-node request of a new size, sized to that node; never destroyed, so
+// nodes freed during process exit still find theirs.
 MemoryPool* NodePoolFor(size_t bytes, bool create)
 {
-    if (gNodePool == nullptr && create)
-        gNodePool = HALVO_NEW(MemoryPool, kMemPoolAlloc)(true, "mempoolalloc", static_cast<int>(bytes),
-                                                         kNodePoolBubbleSize, kMemPoolAlloc);
-    if (gNodePool != nullptr && gNodePool->GetBlockSize() == bytes)
-        return gNodePool;
+    for (int i = 0; i < kNodePoolCount; ++i)
+    {
+        if (gNodePools[i] == nullptr)
+        {
+            if (!create)
+                return nullptr;
+            gNodePools[i] = HALVO_NEW(MemoryPool, kMemPoolAlloc)(true, "mempoolalloc", static_cast<int>(bytes),
+                                                                 kNodePoolBubbleSize, kMemPoolAlloc);
+        }
+        if (gNodePools[i]->GetBlockSize() == bytes)
+            return gNodePools[i];
+    }
     return nullptr;
 }
 
@@ -82,7 +92,7 @@ void FreeDelayedCallNodes(void* block, size_t bytes, size_t count)
 }
 
 DelayedCallManager::DelayedCallManager(MemoryLabel label)
-    : GlobalGameManager(label), m_ActivePass(nullptr), m_TimeUpdate(0)
+    : GlobalGameManager(label), m_ActivePass(nullptr), m_TimeUpdate(0), m_NextSequence(1)
 {
 }
 
@@ -98,8 +108,13 @@ int DelayedCallManager::GetClassID() const
 
 DelayedCallManager::iterator DelayedCallManager::Insert(const DelayedCall& call)
 {
-    // A multiset inserts behind the records of equal due time.
-    return m_CallObjects.insert(call);
+    // The sequence puts it behind the records of equal due time.
+    DelayedCall record = call;
+    record.sequence = m_NextSequence++;
+    const iterator it = m_CallObjects.insert(m_CallObjects.end(), record);
+    const ObjectEntry entry = {record.object, record.time, record.sequence, it};
+    m_ByObject.insert(entry);
+    return it;
 }
 
 void DelayedCallManager::Remove(iterator it)
@@ -109,7 +124,37 @@ void DelayedCallManager::Remove(iterator it)
         if (pass->next == it)
             ++pass->next;
     }
+    const ObjectEntry key = {it->object, it->time, it->sequence, it};
+    m_ByObject.erase(key);
     m_CallObjects.erase(it);
+}
+
+DelayedCallManager::ObjectIndex::const_iterator DelayedCallManager::FirstEntryFrom(InstanceID object,
+                                                                                   iterator from) const
+{
+    if (from == m_CallObjects.end())
+    {
+        // Nothing at or after the end: the first entry of the next object, or the index's end.
+        const ObjectEntry after = {object, std::numeric_limits<float>::quiet_NaN(), UINT64_MAX, from};
+        return m_ByObject.upper_bound(after);
+    }
+    const ObjectEntry key = {object, from->time, from->sequence, from};
+    return m_ByObject.lower_bound(key);
+}
+
+const DelayedCall* DelayedCallManager::FindDelayedCall(InstanceID object, DelayedCallProc call,
+                                                       DelayedCallMatchProc predicate, void* matchData) const
+{
+    // Sequences start at 1: this key sorts before every record of the object.
+    const ObjectEntry first = {object, -std::numeric_limits<float>::infinity(), 0, iterator()};
+    for (ObjectIndex::const_iterator entry = m_ByObject.lower_bound(first);
+         entry != m_ByObject.end() && entry->object == object; ++entry)
+    {
+        const DelayedCall& record = *entry->call;
+        if (record.call == call && (predicate == nullptr || predicate(record.userData, matchData) != 0))
+            return &record;
+    }
+    return nullptr;
 }
 
 void DelayedCallManager::Update(int mask)
@@ -172,22 +217,34 @@ void DelayedCallManager::Update(int mask)
 
 template <class Match> void DelayedCallManager::CancelMatching(InstanceID object, Match match)
 {
+    // Walks the object's records in queue order. A cleanup may change the queue: the walk then goes on
+    // from the queue record that followed the cancelled one, as a walk of the whole queue would, so records
+    // queued before that position are left and those queued after it are cancelled too.
     PassPosition position = {m_CallObjects.end(), m_ActivePass};
     m_ActivePass = &position;
-    iterator it = m_CallObjects.begin();
-    while (it != m_CallObjects.end())
+    const ObjectEntry first = {object, -std::numeric_limits<float>::infinity(), 0, m_CallObjects.end()};
+    ObjectIndex::const_iterator entry = m_ByObject.lower_bound(first);
+    while (entry != m_ByObject.end() && entry->object == object)
     {
+        const iterator it = entry->call;
+        if (!match(*it))
+        {
+            ++entry;
+            continue;
+        }
         position.next = it;
         ++position.next;
-        if (it->object == object && match(*it))
+        const DelayedCallCleanupProc cleanup = it->cleanup;
+        void* const userData = it->userData;
+        ObjectIndex::const_iterator nextEntry = entry;
+        ++nextEntry;
+        Remove(it);
+        if (cleanup != nullptr && userData != nullptr)
         {
-            const DelayedCallCleanupProc cleanup = it->cleanup;
-            void* const userData = it->userData;
-            Remove(it);
-            // The cleanup may change the queue; the walk goes on from its position.
             RunCleanup(cleanup, userData);
+            nextEntry = FirstEntryFrom(object, position.next);
         }
-        it = position.next;
+        entry = nextEntry;
     }
     m_ActivePass = position.outer;
 }
@@ -222,6 +279,7 @@ void DelayedCallManager::ClearAll()
     {
         Container taken;
         taken.swap(m_CallObjects);
+        m_ByObject.clear();
         for (PassPosition* pass = m_ActivePass; pass != nullptr; pass = pass->outer)
             pass->next = m_CallObjects.end();
         for (const DelayedCall& record : taken)
@@ -256,6 +314,7 @@ DelayedCallManager::iterator ScheduleDelayedCall(DelayedCallProc call, PPtr<Obje
     record.object = object.GetInstanceID();
     record.mode = mode;
     record.timeStamp = manager->GetUpdateCounter();
+    record.sequence = 0;
     return manager->Insert(record);
 }
 

@@ -9,6 +9,7 @@
 // Calls and cleanups may queue and cancel calls, and run nested passes, while a pass runs.
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 
 #include "Runtime/BaseClasses/GameManager.h"
@@ -42,23 +43,36 @@ struct DelayedCall
     InstanceID object;
     int mode;
     int timeStamp;
+    uint64_t sequence; // queuing order among equal due times; set by the manager's Insert
 };
 
-// Ascending due time; a NaN due time sorts after every other and is never due.
+// Ascending due time, then queuing order; a NaN due time sorts after every other and is never due.
 struct DelayedCallLess
 {
+    static bool TimeBefore(float a, float b)
+    {
+        if (a != a)
+            return false;
+        if (b != b)
+            return true;
+        return a < b;
+    }
+    static bool Before(float aTime, uint64_t aSequence, float bTime, uint64_t bSequence)
+    {
+        if (TimeBefore(aTime, bTime))
+            return true;
+        if (TimeBefore(bTime, aTime))
+            return false;
+        return aSequence < bSequence;
+    }
     bool operator()(const DelayedCall& a, const DelayedCall& b) const
     {
-        if (a.time != a.time)
-            return false;
-        if (b.time != b.time)
-            return true;
-        return a.time < b.time;
+        return Before(a.time, a.sequence, b.time, b.sequence);
     }
 };
 
-// Single queue nodes come from the "mempoolalloc" pool (label PoolAlloc); anything else from the
-// memory manager, 16-byte aligned, in the same label.
+// Single nodes come from "mempoolalloc" pools, one per node size (label PoolAlloc); anything else from
+// the memory manager, 16-byte aligned, in the same label.
 void* AllocateDelayedCallNodes(size_t bytes, size_t count);
 void FreeDelayedCallNodes(void* block, size_t bytes, size_t count);
 
@@ -101,8 +115,13 @@ public:
     // Runs every cleanup once and frees every record; no call runs.
     void ClearAll();
 
-    // Queues a record as built by ScheduleDelayedCall (after equal due times) and answers its position.
+    // Queues a record as built by ScheduleDelayedCall (after equal due times; its sequence is assigned
+    // here) and answers its position.
     iterator Insert(const DelayedCall& call);
+    // The object's first queued call, in due-time order, of that function for which predicate is null or
+    // answers nonzero; null when there is none. Valid until the queue changes.
+    const DelayedCall* FindDelayedCall(InstanceID object, DelayedCallProc call, DelayedCallMatchProc predicate,
+                                       void* matchData) const;
     size_t GetQueuedCallCount() const { return m_CallObjects.size(); }
     // The queue in due-time order, for inspection; valid until the queue changes.
     const Container& GetQueue() const { return m_CallObjects; }
@@ -119,13 +138,37 @@ private:
         PassPosition* outer;
     };
 
+    // The queue's records by object, each object's in queue order, so cancelling and looking up touch only
+    // the object's own calls.
+    struct ObjectEntry
+    {
+        InstanceID object;
+        float time;
+        uint64_t sequence;
+        iterator call;
+    };
+    struct ObjectEntryLess
+    {
+        bool operator()(const ObjectEntry& a, const ObjectEntry& b) const
+        {
+            if (a.object != b.object)
+                return a.object < b.object;
+            return DelayedCallLess::Before(a.time, a.sequence, b.time, b.sequence);
+        }
+    };
+    typedef std::set<ObjectEntry, ObjectEntryLess, DelayedCallAllocator<ObjectEntry>> ObjectIndex;
+
+    // The object's first entry at or after the queue position (every remaining one for end()).
+    ObjectIndex::const_iterator FirstEntryFrom(InstanceID object, iterator from) const;
     // Moves every walk in progress past the record first, then frees it.
     void Remove(iterator it);
     template <class Match> void CancelMatching(InstanceID object, Match match);
 
     Container m_CallObjects;
+    ObjectIndex m_ByObject;
     PassPosition* m_ActivePass;
     int m_TimeUpdate;
+    uint64_t m_NextSequence;
 };
 
 // Queues a call in the manager of slot 9. A delay of exactly 0 is due one second before now, so the

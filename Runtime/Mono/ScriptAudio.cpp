@@ -233,7 +233,9 @@ bool InvokeFilterRead(Halvo::Component& component, void* domain, const float* in
     if (array == nullptr)
         return false;
     float* elements = buffers->GetElements(array);
-    std::memcpy(elements, in, count * sizeof(float));
+    // The kit may have filled the array itself.
+    if (in != elements)
+        std::memcpy(elements, in, count * sizeof(float));
     void* arguments[] = {array, &channels};
     MonoObject* exception = nullptr;
     mono_runtime_invoke(method->monoMethod, instance, arguments, &exception);
@@ -242,8 +244,19 @@ bool InvokeFilterRead(Halvo::Component& component, void* domain, const float* in
         ReportScriptException(reinterpret_cast<MonoException*>(exception), behaviour.GetInstanceID(), "");
         return false;
     }
-    std::memcpy(out, elements, count * sizeof(float));
+    if (out != elements)
+        std::memcpy(out, elements, count * sizeof(float));
     return true;
+}
+
+float* FilterBuffer(void* domain, unsigned count)
+{
+    ScriptThreadScope scope(domain);
+    ScriptAudioBuffers* buffers = Buffers();
+    if (!scope.Ok() || buffers == nullptr)
+        return nullptr;
+    void* array = buffers->GetFilterBuffer(count);
+    return array != nullptr ? buffers->GetElements(array) : nullptr;
 }
 
 void SetFilterBypass(MonoBehaviour& behaviour, bool bypass, bool create)
@@ -269,6 +282,7 @@ void InstallScriptAudio()
     hooks.isFilterBehaviour = &IsFilterBehaviour;
     hooks.currentDomain = &CurrentDomain;
     hooks.invokeFilterRead = &InvokeFilterRead;
+    hooks.filterBuffer = &FilterBuffer;
     InstallAudioScriptHooks(hooks);
     MonoBehaviourSubsystemHooks behaviourHooks = GetMonoBehaviourSubsystemHooks();
     behaviourHooks.setAudioFilterBypass = &SetFilterBypass;

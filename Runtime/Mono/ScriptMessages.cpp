@@ -311,11 +311,6 @@ bool IsInvoking(MonoBehaviour& behaviour, const char* name)
     DelayedCallManager* manager = GetDelayedCallManager();
     if (manager == nullptr)
         return false;
-    for (const DelayedCall& call : manager->GetQueue())
-    {
-        if (call.object == behaviour.GetInstanceID() && call.call == InvokeByName &&
-            (name == nullptr || strcmp(static_cast<const char*>(call.userData), name) == 0))
-            return true;
-    }
-    return false;
+    return manager->FindDelayedCall(behaviour.GetInstanceID(), InvokeByName, name != nullptr ? MatchName : nullptr,
+                                    const_cast<char*>(name)) != nullptr;
 }

@@ -1,7 +1,8 @@
-// A script filter's OnAudioFilterRead round trip (the kit's DSP read: the block into the managed array, the
-// script's empty method, the array back into the output) against invoking an empty managed method of the
-// same shape on the same array (goal: within 1.5x), for one 1024-frame stereo block; also against that call
-// with the two block copies a round trip cannot do without.
+// A script filter's OnAudioFilterRead round trip as the kit runs it (the block already in the filter's own
+// managed array, which the kit fills in place, the script's empty method, the result read from the array)
+// against invoking an empty managed method of the same shape on the same array (goal: within 1.5x), for one
+// 1024-frame stereo block; also the call handed separate buffers, which copies the block into the array and
+// back, against that call with the two copies.
 //
 //   bench_audio_filter [benchmark options]
 
@@ -10,6 +11,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,10 +72,37 @@ std::vector<float> Block()
     return block;
 }
 
-void BM_FilterReadRoundTrip(benchmark::State& state)
+AudioKit::DSPState FilterDSP()
 {
     AudioCustomFilter* filter = gBehaviour->GetAudioCustomFilter();
     AudioKit::DSPState dsp = {filter != nullptr ? filter->GetDSP() : nullptr};
+    return dsp;
+}
+
+void BM_FilterReadRoundTrip(benchmark::State& state)
+{
+    AudioKit::DSPState dsp = FilterDSP();
+    float* own = dsp.instance != nullptr ? AudioCustomFilter::BufferCallback(&dsp, kFrames * kStereo) : nullptr;
+    if (own == nullptr)
+    {
+        state.SkipWithError("the behaviour has no filter or the filter no array");
+        return;
+    }
+    const std::vector<float> in = Block();
+    std::copy(in.begin(), in.end(), own);
+    for (auto _ : state)
+    {
+        AudioCustomFilter::ReadCallback(&dsp, own, own, kFrames, kStereo, kStereo);
+        benchmark::DoNotOptimize(own);
+    }
+    if (!std::equal(in.begin(), in.end(), own))
+        state.SkipWithError("the empty filter changed the block");
+}
+BENCHMARK(BM_FilterReadRoundTrip);
+
+void BM_FilterReadSeparateBuffers(benchmark::State& state)
+{
+    AudioKit::DSPState dsp = FilterDSP();
     if (dsp.instance == nullptr)
     {
         state.SkipWithError("the behaviour has no filter");
@@ -89,7 +118,7 @@ void BM_FilterReadRoundTrip(benchmark::State& state)
     if (out != in)
         state.SkipWithError("the empty filter changed the block");
 }
-BENCHMARK(BM_FilterReadRoundTrip);
+BENCHMARK(BM_FilterReadSeparateBuffers);
 
 void BM_EmptyManagedCall(benchmark::State& state)
 {
@@ -179,8 +208,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("OnAudioFilterRead round trip, 1024 x 2", "BM_FilterReadRoundTrip", "BM_EmptyManagedCall",
                         1.5);
-    reporter.PrintRatio("... against the call with its two copies", "BM_FilterReadRoundTrip",
-                        "BM_EmptyManagedCallWithCopies");
+    reporter.PrintRatio("... handed separate buffers, against the call", "BM_FilterReadSeparateBuffers",
+                        "BM_EmptyManagedCall");
+    reporter.PrintRatio("... handed separate buffers, against the call and two copies",
+                        "BM_FilterReadSeparateBuffers", "BM_EmptyManagedCallWithCopies");
     benchmark::Shutdown();
     UninstallMonoBehaviourHost();
     SetMonoBehaviourScriptReader(nullptr);

@@ -73,7 +73,7 @@ void BM_BareMultisetQueueAndRun(benchmark::State& state)
         for (int i = 0; i < kCallsPerPass; ++i)
         {
             DelayedCall call = {9.0f, -1, 0.0f, false, nullptr, &CountCall, nullptr, gTarget->GetInstanceID(),
-                                2,    0};
+                                2,    0,  0};
             queue.insert(call);
         }
         while (!queue.empty())
@@ -101,7 +101,7 @@ BENCHMARK(BM_DelayedCalls10000ScheduledAndRun);
 
 DelayedCall BareCall(float time)
 {
-    DelayedCall call = {time, -1, 0.0f, false, nullptr, &CountCall, nullptr, gTarget->GetInstanceID(), 2, 0};
+    DelayedCall call = {time, -1, 0.0f, false, nullptr, &CountCall, nullptr, gTarget->GetInstanceID(), 2, 0, 0};
     return call;
 }
 

@@ -64,6 +64,35 @@ Result CountingRamp(Sound* sound, void* data, unsigned length)
     ++g_UserReads;
     return kOK;
 }
+// A DSP that works in place on a buffer of its own: it adds 1 and answers what its user data says.
+struct InPlace
+{
+    std::vector<float> own = std::vector<float>(4096, -7.0f);
+    bool giveBuffer = true;
+    Result answer = kOK;
+    int reads = 0;
+    bool lastInPlace = false;
+};
+
+float* InPlaceBuffer(DSPState* state, unsigned samples)
+{
+    void* data = nullptr;
+    state->instance->getUserData(&data);
+    InPlace& probe = *static_cast<InPlace*>(data);
+    return probe.giveBuffer && samples <= probe.own.size() ? probe.own.data() : nullptr;
+}
+
+Result InPlaceAddOne(DSPState* state, float* in, float* out, unsigned length, int channels, int)
+{
+    void* data = nullptr;
+    state->instance->getUserData(&data);
+    InPlace& probe = *static_cast<InPlace*>(data);
+    ++probe.reads;
+    probe.lastInPlace = in == probe.own.data() && out == probe.own.data();
+    for (unsigned i = 0; i < length * static_cast<unsigned>(channels); ++i)
+        out[i] += 1.0f;
+    return probe.answer;
+}
 } // namespace
 
 TEST(AudioKitMixerTest, DelayedMonoToneStartsOnItsSampleAtThePanLawAndKeepsPhaseOverAPause)
@@ -341,4 +370,61 @@ TEST(AudioKitMixerTest, TheWavWriterRecordsTheMasterMix)
     EXPECT_EQ(system->init(100, 0, nullptr), kErrOutputInit);
     EXPECT_FALSE(system->IsInitialized());
     system->release();
+}
+
+TEST(AudioKitMixerTest, ADSPWithItsOwnBufferWorksInPlaceAndAFailedReadKeepsTheBlock)
+{
+    kittest::KitSystem kit;
+    float value = 0.25f;
+    DSPDescription source = {"source", &ConstantSource, &value};
+    DSP* generator = nullptr;
+    ASSERT_EQ(kit.system->createDSP(&source, &generator), kOK);
+    Channel channel;
+    ASSERT_EQ(kit.system->playDSP(-1, generator, false, &channel), kOK);
+    InPlace probe;
+    DSPDescription add = {"in place", &InPlaceAddOne, &probe};
+    DSP* dsp = nullptr;
+    ASSERT_EQ(kit.system->createDSP(&add, &dsp), kOK);
+    ASSERT_EQ(dsp->setBufferCallback(&InPlaceBuffer), kOK);
+    ChannelGroup* master = nullptr;
+    kit.system->getMasterChannelGroup(&master);
+    master->addDSP(dsp);
+    struct Case
+    {
+        const char* what;
+        bool giveBuffer;
+        Result answer;
+        float expected;
+    };
+    const Case cases[] = {
+        {"the result is taken", true, kOK, 1.25f},
+        {"a failed read leaves the block", true, kErrNotReady, 0.25f},
+        {"no buffer: the kit's own", false, kOK, 1.25f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        probe.giveBuffer = c.giveBuffer;
+        probe.answer = c.answer;
+        probe.reads = 0;
+        const std::vector<float> out = kit.Mix(64);
+        EXPECT_EQ(probe.reads, 1);
+        EXPECT_EQ(probe.lastInPlace, c.giveBuffer);
+        EXPECT_NEAR(out[0], c.expected, 1e-6);
+        EXPECT_NEAR(out[127], c.expected, 1e-6);
+    }
+    dsp->remove();
+    // Played as a channel's source it starts from silence in its own buffer.
+    channel.stop();
+    probe.giveBuffer = true;
+    probe.answer = kOK;
+    Channel own;
+    ASSERT_EQ(kit.system->playDSP(-1, dsp, false, &own), kOK);
+    EXPECT_NEAR(kit.Mix(64)[0], 1.0f, 1e-6);
+    probe.answer = kErrNotReady;
+    EXPECT_NEAR(kit.Mix(64)[0], 0.0f, 1e-6);
+    EXPECT_TRUE(probe.lastInPlace);
+    own.stop();
+    dsp->release();
+    generator->release();
 }

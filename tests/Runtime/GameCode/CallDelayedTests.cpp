@@ -541,4 +541,196 @@ TEST_F(DelayedCallTest, BadInputIsRefusedOrNeverDue)
     EXPECT_EQ(orphan.cleanups, 1);
     SetManagerInTable(ManagerTable::kDelayedCallManager, m_Calls);
 }
+// A plain list of the same records, walked whole, as the reference for which calls run or are cancelled
+// and in what order.
+struct ModelCall
+{
+    float time;
+    Object* object;
+    DelayedCallProc call;
+    Tag* tag;
+};
+
+void ModelInsert(std::vector<ModelCall>& model, const ModelCall& call)
+{
+    // Behind every record it does not precede; NaN after everything.
+    size_t at = model.size();
+    for (size_t i = 0; i < model.size(); ++i)
+    {
+        const float t = model[i].time;
+        const bool before = call.time == call.time && (t != t || call.time < t);
+        if (before)
+        {
+            at = i;
+            break;
+        }
+    }
+    model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), call);
+}
+
+TEST_F(DelayedCallTest, ManyObjectsRunAndCancelInQueueOrderLikeAWholeQueueWalk)
+{
+    Object* third = Object::CreateByClassID(CLASS_EditorExtension, 0, kMemBaseObject, CreateAndRegister);
+    Object* const objects[] = {m_Object, m_Other, third};
+    const float delays[] = {0.0f, 0.5f, 0.5f, 1.0f, 2.0f, std::numeric_limits<float>::quiet_NaN()};
+    std::vector<std::string> names;
+    std::vector<Tag> tags;
+    names.reserve(600);
+    tags.reserve(600);
+    std::vector<ModelCall> model;
+    Events expected;
+    uint32_t seed = 12345u;
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    double now = 10.0;
+    for (int step = 0; step < 600; ++step)
+    {
+        const uint32_t op = next(10);
+        if (op < 6)
+        {
+            names.push_back("c" + std::to_string(step));
+            tags.push_back(Tag{names.back().c_str()});
+            Object* object = objects[next(3)];
+            const float delay = delays[next(6)];
+            const DelayedCallProc call = next(2) == 0 ? &RecordCall : &OtherCall;
+            Schedule(tags.back(), delay, 2, 0.0f, object, call);
+            const double offset = delay == 0.0f ? -1.0 : static_cast<double>(delay);
+            ModelInsert(model, ModelCall{static_cast<float>(offset + now), object, call, &tags.back()});
+        }
+        else if (op < 9)
+        {
+            Object* object = objects[next(3)];
+            const uint32_t how = next(3);
+            Tag* match = tags.empty() ? nullptr : &tags[next(static_cast<uint32_t>(tags.size()))];
+            if (how == 0)
+                m_Calls->CancelCallsOfObject(PPtr<Object>(object));
+            else if (how == 1)
+                m_Calls->CancelDelayedCall(PPtr<Object>(object), &OtherCall, nullptr, nullptr);
+            else
+                m_Calls->CancelDelayedCall(PPtr<Object>(object), &RecordCall, &MatchTag, match);
+            for (size_t i = 0; i < model.size();)
+            {
+                const ModelCall& m = model[i];
+                const bool hit = m.object == object &&
+                                 (how == 0 || (how == 1 && m.call == &OtherCall) ||
+                                  (how == 2 && m.call == &RecordCall && m.tag == match));
+                if (hit)
+                {
+                    expected.push_back(std::string("~") + m.tag->name);
+                    model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+                else
+                    ++i;
+            }
+        }
+        else
+        {
+            now += 0.25;
+            NextFrame(now);
+            m_Calls->Update(2);
+            const float due = static_cast<float>(now);
+            while (!model.empty() && model.front().time <= due)
+            {
+                expected.push_back(model.front().tag->name);
+                expected.push_back(std::string("~") + model.front().tag->name);
+                model.erase(model.begin());
+            }
+        }
+        ASSERT_EQ(m_Calls->GetQueuedCallCount(), model.size()) << "step " << step;
+    }
+    EXPECT_EQ(gEvents, expected);
+    // Each object's first remaining call of a function is found as a walk of the queue finds it.
+    for (Object* object : objects)
+    {
+        const ModelCall* first = nullptr;
+        for (const ModelCall& m : model)
+        {
+            if (m.object == object && m.call == &OtherCall)
+            {
+                first = &m;
+                break;
+            }
+        }
+        const DelayedCall* found =
+            m_Calls->FindDelayedCall(object->GetInstanceID(), &OtherCall, nullptr, nullptr);
+        ASSERT_EQ(found != nullptr, first != nullptr);
+        if (found != nullptr)
+        {
+            EXPECT_EQ(found->userData, first->tag);
+        }
+    }
+    for (Object* object : objects)
+        m_Calls->CancelCallsOfObject(PPtr<Object>(object));
+    DestroySingleObject(third);
+}
+
+// The cleanup's queue changes during a cancel walk of its object: context holds the plan.
+struct QueueDuringCancel
+{
+    Object* object;
+    std::vector<std::pair<Tag*, float>> toQueue;
+};
+
+void QueueOnCleanup(void* userData)
+{
+    RecordCleanup(userData);
+    Tag& tag = *static_cast<Tag*>(userData);
+    QueueDuringCancel* plan = static_cast<QueueDuringCancel*>(tag.context);
+    if (plan == nullptr)
+        return;
+    tag.context = nullptr;
+    for (const std::pair<Tag*, float>& queued : plan->toQueue)
+        ScheduleDelayedCall(&RecordCall, PPtr<Object>(plan->object), queued.second, queued.first, 0.0f,
+                            &RecordCleanup, 2);
+}
+
+TEST_F(DelayedCallTest, CallsQueuedByACancelledCallsCleanupAreCancelledOnlyBehindTheWalk)
+{
+    // Queue: a1 (1 s), b of another object (3 s), a2 (5 s). a1's cleanup queues more of the object's calls;
+    // the walk goes on from b, so those behind b are cancelled in the same walk and those before it stay.
+    Tag a1{"a1"}, b{"b"}, a2{"a2"}, early{"early"}, late{"late"}, tie{"tie"}, last{"last"};
+    QueueDuringCancel plan{m_Object, {{&early, 2.0f}, {&late, 4.0f}, {&tie, 5.0f}, {&last, 9.0f}}};
+    a1.context = &plan;
+    ScheduleDelayedCall(&RecordCall, PPtr<Object>(m_Object), 1.0f, &a1, 0.0f, &QueueOnCleanup, 2);
+    Schedule(b, 3.0f, 2, 0.0f, m_Other);
+    Schedule(a2, 5.0f, 2);
+    m_Calls->CancelCallsOfObject(PPtr<Object>(m_Object));
+    EXPECT_EQ(gEvents, (Events{"~a1", "~late", "~a2", "~tie", "~last"}));
+    gEvents.clear();
+    m_Time->SetTime(20.0);
+    m_Calls->Update(2);
+    EXPECT_EQ(gEvents, (Events{"early", "~early", "b", "~b"}));
+}
+
+void CancelFirstObjectAndQueue(Tag& self)
+{
+    Tag& queued = *static_cast<Tag*>(self.context);
+    DelayedCallManager* manager = GetDelayedCallManager();
+    manager->CancelCallsOfObject(PPtr<Object>(queued.lastObject));
+    ScheduleDelayedCall(&RecordCall, PPtr<Object>(queued.lastObject), 0.0f, &queued, 0.0f, &RecordCleanup, 2);
+}
+
+TEST_F(DelayedCallTest, ACancelInsideAPassOfEqualDueTimesKeepsTheRestInOrder)
+{
+    // All due at once: x1, y (another object), x2, z (another object), x3. y cancels x's calls and queues
+    // one more for x, due at once too, which waits for the next pass.
+    Tag x1{"x1"}, y{"y"}, x2{"x2"}, z{"z"}, x3{"x3"}, again{"again"};
+    again.lastObject = m_Object;
+    y.action = &CancelFirstObjectAndQueue;
+    y.context = &again;
+    Schedule(x1, 0.0f, 2);
+    Schedule(y, 0.0f, 2, 0.0f, m_Other);
+    Schedule(x2, 0.0f, 2);
+    Schedule(z, 0.0f, 2, 0.0f, m_Other);
+    Schedule(x3, 0.0f, 2);
+    m_Calls->Update(2);
+    EXPECT_EQ(gEvents, (Events{"x1", "~x1", "y", "~x2", "~x3", "~y", "z", "~z"}));
+    EXPECT_NE(m_Calls->FindDelayedCall(m_Object->GetInstanceID(), &RecordCall, &MatchTag, &again), nullptr);
+    EXPECT_EQ(m_Calls->FindDelayedCall(m_Object->GetInstanceID(), &RecordCall, &MatchTag, &x2), nullptr);
+    gEvents.clear();
+    m_Calls->Update(2);
+    EXPECT_EQ(gEvents, (Events{"again", "~again"}));
+}
 } // namespace

@@ -26,10 +26,17 @@ public class ScreenStick : MonoBehaviour
     static ScreenStick[] allSticks;
     static bool sticksListed;
     static float tapWindow;
+    // The frame's touches, read once for every stick: the touch table holds still within a frame.
+    static Touch[] frameTouches;
+    static int frameTouchCount;
+    static int touchesFrame;
 
     static ScreenStick()
     {
         tapWindow = 0.3f;
+        frameTouches = new Touch[8];
+        frameTouchCount = 0;
+        touchesFrame = -1;
     }
 
     public ScreenStick()
@@ -56,7 +63,7 @@ public class ScreenStick : MonoBehaviour
             tapWindowLeft = (float)((double)tapWindowLeft - Time.deltaTime);
         else
             tapCount = 0;
-        int count = Input.touchCount;
+        int count = ReadFrameTouches();
         if (count == 0)
         {
             ResetStick();
@@ -64,7 +71,7 @@ public class ScreenStick : MonoBehaviour
         else
         {
             for (int i = 0; i < count; ++i)
-                FollowTouch(Input.GetTouch(i));
+                FollowTouch(frameTouches[i]);
         }
         if (!isTouchPad)
         {
@@ -74,6 +81,23 @@ public class ScreenStick : MonoBehaviour
         }
         position.x = ApplyDeadZone(position.x, deadZone.x);
         position.y = ApplyDeadZone(position.y, deadZone.y);
+    }
+
+    // The frame's touch count; the touches are in frameTouches. A new listing of the sticks reads them
+    // afresh, so a restarted frame count never hands out another run's touches.
+    public virtual int ReadFrameTouches()
+    {
+        int frame = Time.frameCount;
+        if (frame == touchesFrame)
+            return frameTouchCount;
+        int count = Input.touchCount;
+        if (count > frameTouches.Length)
+            frameTouches = new Touch[count];
+        for (int i = 0; i < count; ++i)
+            frameTouches[i] = Input.GetTouch(i);
+        frameTouchCount = count;
+        touchesFrame = frame;
+        return count;
     }
 
     public virtual void ReleaseIfFinger(int id)
@@ -142,13 +166,14 @@ public class ScreenStick : MonoBehaviour
         for (int i = 0; i < found.Length; ++i)
             allSticks[i] = (ScreenStick)found[i];
         sticksListed = true;
+        touchesFrame = -1;
     }
 
     public virtual void FollowTouch(Touch touch)
     {
         Vector2 at = touch.position;
-        bool hit = isTouchPad ? touchZone.Contains(at) : stickTexture.HitTest(at);
-        if (hit && touch.touchId != fingerId)
+        // The finger this stick holds needs no hit test: it stays latched wherever it goes.
+        if (touch.touchId != fingerId && (isTouchPad ? touchZone.Contains(at) : stickTexture.HitTest(at)))
         {
             if (isTouchPad)
             {
