@@ -164,14 +164,21 @@ public class SpriteAnimationTimer : MonoBehaviour
             tickTime = Time.realtimeSinceStartup;
             tickElapsed = (float)(((double)tickTime - lastTickTime) * speedFactor);
             lastTickTime = tickTime;
-            cursor = head;
-            while (cursor != null)
-            {
-                nextInList = cursor.NextTimed;
-                cursor.StepAnimation(tickElapsed);
-                cursor = nextInList;
-            }
+            StepListed(tickElapsed);
         }
         loopIdle = true;
+    }
+
+    // One tick's walk: every listed sprite gets the elapsed seconds, newest first. The successor is saved
+    // before each step, so a sprite may leave the list from inside its own step.
+    internal static void StepListed(float elapsed)
+    {
+        cursor = head;
+        while (cursor != null)
+        {
+            nextInList = cursor.NextTimed;
+            cursor.StepAnimation(elapsed);
+            cursor = nextInList;
+        }
     }
 }
