@@ -294,10 +294,6 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr, "%d dispatchers, %d of the %d fingers' boxes found by their rays\n", Call<int>("Dispatchers"),
                      found, kFingers);
-        MonoObject* exception = nullptr;
-        MonoObject* text = mono_runtime_invoke(Loop("Describe"), nullptr, nullptr, &exception);
-        if (text != nullptr)
-            std::fprintf(stderr, "%s\n", mono_string_to_utf8(reinterpret_cast<MonoString*>(text)));
         return 1;
     }
     if (!CallVoid("MakeAnimation") || !PutFingersDown())

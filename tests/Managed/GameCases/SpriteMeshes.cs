@@ -137,6 +137,43 @@ namespace HalvoCases.Game
             Check.That(mesh == null, "its mesh goes with it");
         }
 
+        // The camera sets the world size of a screen pixel at the sprite's depth, and a pixel-perfect sprite
+        // sizes itself by it; the edit-time mirror does nothing while the game plays.
+        [Case]
+        static void CamerasSizePixelPerfectSpritesAndTheMirrorWaitsForEditing()
+        {
+            Camera camera = TouchScene.MakeCamera("Sprite camera");
+            var sprite = SpriteKit.Make<PlainSprite>("Pixel sprite");
+            sprite.SetTextureSize(64, 32);
+            sprite.pixelPerfect = true;
+            Stepper.Step(1);
+            ICameraUser user = sprite;
+            Check.That(user.RenderCamera == camera, "the main camera is the sprite's at its start");
+            double perPixel = 2.0 * 10.0 * System.Math.Tan(System.Math.PI / 6.0) / 1024.0;
+            Check.Near(perPixel, sprite.worldUnitsPerPixel, 1e-5, "one pixel's world size ten units ahead");
+            Check.Near(64.0 * perPixel, sprite.width, 1e-4, "a texel a pixel: the width");
+            Check.Near(32.0 * perPixel, sprite.height, 1e-4, "and the height");
+            sprite.transform.position = new Vector3(0F, 0F, 10F);
+            user.UpdateCamera();
+            Check.Near(2.0 * perPixel, sprite.worldUnitsPerPixel, 1e-5, "twice as far, twice the size");
+
+            Check.That(Application.isPlaying, "the case world plays");
+            sprite.width = 5F;
+            sprite.DoMirror();
+            Check.Null(sprite.mirror, "no mirror while playing");
+
+            var mirror = new SpriteRootMirror();
+            mirror.Mirror(sprite);
+            Check.That(!mirror.DidChange(sprite), "a fresh mirror sees no change");
+            sprite.anchor = AnchorMode.LowerLeft;
+            Check.That(mirror.DidChange(sprite), "a changed anchor is noticed");
+            sprite.autoResize = false;
+            mirror.Validate(sprite);
+            Check.That(sprite.autoResize, "validating a pixel-perfect sprite turns on auto-resize");
+            Object.DestroyImmediate(sprite.gameObject);
+            TouchScene.Clear();
+        }
+
         [Case]
         static void RecordsAndRectangles()
         {

@@ -144,17 +144,6 @@ namespace HalvoBench
             return hit;
         }
 
-        public static string Describe()
-        {
-            Vector3 at = camera.WorldToScreenPoint(dispatchers[0].transform.position);
-            Ray ray = camera.ScreenPointToRay(at);
-            RaycastHit record;
-            bool hit = Physics.Raycast(ray, out record);
-            return camera.pixelWidth + " " + dispatchers[0].transform.position + " " + at + " " + ray.origin + " " + ray.direction + " " + hit +
-                   (hit ? " " + record.collider.gameObject.name + " " + record.collider.transform.position : "") + " " +
-                   Physics.Raycast(new Ray(new Vector3(dispatchers[0].transform.position.x, dispatchers[0].transform.position.y, -30F), Vector3.forward), out record);
-        }
-
         // The pixel of dispatcher i, for the fingers.
         public static float PixelX(int i)
         {
