@@ -35,10 +35,26 @@ public class InputDispatcher : MonoBehaviour
         }
     }
 
+    sealed class ObjectIdentity : IEqualityComparer<GameObject>
+    {
+        public bool Equals(GameObject a, GameObject b)
+        {
+            return ReferenceEquals(a, b);
+        }
+
+        public int GetHashCode(GameObject gameObject)
+        {
+            return RuntimeHelpers.GetHashCode(gameObject);
+        }
+    }
+
     static bool polledThisFrame;
     static readonly List<InputDispatcher> dispatchers = new List<InputDispatcher>();
     static readonly Dictionary<InputDispatcher, List<GameObject>> subscribers =
         new Dictionary<InputDispatcher, List<GameObject>>(new IdentityComparer());
+    // The first registered dispatcher of each object, so a hit finds it without a component search.
+    static readonly Dictionary<GameObject, InputDispatcher> byObject =
+        new Dictionary<GameObject, InputDispatcher>(new ObjectIdentity());
     static Vector3 lastMousePosition;
     static bool mouseHeld;
     static Camera rayCamera;
@@ -136,9 +152,12 @@ public class InputDispatcher : MonoBehaviour
         if (subscribers.ContainsKey(this))
             return;
         dispatchers.Add(this);
+        GameObject own = gameObject;
         var list = new List<GameObject>();
-        list.Add(gameObject);
+        list.Add(own);
         subscribers.Add(this, list);
+        if (!byObject.ContainsKey(own))
+            byObject.Add(own, this);
     }
 
     public void Unregister()
@@ -148,7 +167,29 @@ public class InputDispatcher : MonoBehaviour
             if (ReferenceEquals(dispatchers[i], this))
                 dispatchers.RemoveAt(i);
         }
-        subscribers.Remove(this);
+        if (!subscribers.Remove(this))
+            return;
+        // The object's entry goes to its next registered dispatcher, if it has one.
+        GameObject own = null;
+        foreach (KeyValuePair<GameObject, InputDispatcher> entry in byObject)
+        {
+            if (ReferenceEquals(entry.Value, this))
+            {
+                own = entry.Key;
+                break;
+            }
+        }
+        if (ReferenceEquals(own, null))
+            return;
+        byObject.Remove(own);
+        for (int i = 0; i < dispatchers.Count; ++i)
+        {
+            if (dispatchers[i] != null && ReferenceEquals(dispatchers[i].gameObject, own))
+            {
+                byObject.Add(own, dispatchers[i]);
+                break;
+            }
+        }
     }
 
     public void ClearFrameGuard()
@@ -211,14 +252,13 @@ public class InputDispatcher : MonoBehaviour
 
     static bool AnyWantsMoves()
     {
-        bool wanted = false;
         for (int i = 0; i < dispatchers.Count; ++i)
         {
             InputDispatcher each = dispatchers[i];
             if (!ReferenceEquals(each, null) && each.receivesMoves)
-                wanted = true;
+                return true;
         }
-        return wanted;
+        return false;
     }
 
     // Sends to every live receiver of the list by index; receivers whose objects went are dropped on the
@@ -259,10 +299,18 @@ public class InputDispatcher : MonoBehaviour
         ++rayCasts;
         RaycastHit hitRecord;
         InputDispatcher hitDispatcher = null;
-        if (Physics.Raycast(ray, out hitRecord, float.PositiveInfinity, RayLayers) && hitRecord.collider != null)
-            hitDispatcher = hitRecord.collider.gameObject.GetComponent<InputDispatcher>();
+        if (Physics.Raycast(ray, out hitRecord, float.PositiveInfinity, RayLayers))
+        {
+            Collider collider = hitRecord.collider;
+            GameObject hitObject = ReferenceEquals(collider, null) ? null : collider.gameObject;
+            // A registered dispatcher is found in the table; an object whose dispatcher has not woken (or has
+            // none) is searched.
+            if (!ReferenceEquals(hitObject, null) && !byObject.TryGetValue(hitObject, out hitDispatcher))
+                hitDispatcher = hitObject.GetComponent<InputDispatcher>();
+        }
         var hit = new TouchHitEvent();
-        if (hitDispatcher != null)
+        // The table and the component search answer live dispatchers or none.
+        if (!ReferenceEquals(hitDispatcher, null))
         {
             if (!hitDispatcher.receivesMoves && move)
                 return;
