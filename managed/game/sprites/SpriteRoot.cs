@@ -523,7 +523,8 @@ public abstract class SpriteRoot : MonoBehaviour, ICameraUser
         StandaloneSpriteMesh own = spriteMesh as StandaloneSpriteMesh;
         if (own == null)
             return;
-        Mesh mesh = own.Mesh;
+        // The mesh as it stands: reading Mesh would make a new one on the way out.
+        Mesh mesh = own.CurrentMesh;
         if (mesh != null)
             Destroy(mesh);
         own.Mesh = null;

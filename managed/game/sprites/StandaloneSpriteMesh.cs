@@ -99,6 +99,12 @@ public class StandaloneSpriteMesh : ISpriteMesh
         set { mesh = value; }
     }
 
+    // The mesh as it stands, without making one.
+    internal Mesh CurrentMesh
+    {
+        get { return mesh; }
+    }
+
     public void CreateMesh()
     {
         if (meshFilter == null)
