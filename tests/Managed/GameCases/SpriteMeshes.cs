@@ -116,6 +116,10 @@ namespace HalvoCases.Game
             holder.SetActive(true);
             Check.NotNull(sprite.SpriteMesh, "woken: its own mesh object");
             Check.NotNull(sprite.GetComponent<MeshRenderer>(), "with a mesh renderer");
+            // Sized before its mesh object is set up: nothing to write to yet, and set-up hands the quad over.
+            Check.NoThrow(() => sprite.SetSize(2F, 1F), "a size before the mesh exists");
+            sprite.Init();
+            Check.Equal("(-1, 0.5, 0)", SpriteKit.Text(SpriteKit.MeshOf(sprite).vertices[0]), "the set-up mesh has the quad");
             Object.DestroyImmediate(holder);
         }
 
