@@ -29,6 +29,12 @@ namespace HalvoEngine
             get { return m_TouchId; }
         }
 
+        // The same number under the name game scripts use.
+        public int fingerId
+        {
+            get { return m_TouchId; }
+        }
+
         public Vector2 position
         {
             get { return m_Position; }

@@ -38,6 +38,7 @@
 #include "tools/SampleData/SampleSkinTextures.h"
 #include "tools/SampleData/SampleSpinner.h"
 #include "tools/SampleData/SampleWalker.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SerializedFileWriter/ObjectDataWriter.h"
 
@@ -780,6 +781,9 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
                                 : CreateGameObject(description.name, "Transform", "Camera", nullptr);
         if (gameObject == nullptr)
             continue;
+        // Tagged as the main camera: the game's input dispatcher casts its rays through it.
+        if (gameObjects.empty())
+            gameObject->SetTag(kMainCameraTag);
         gameObjects.push_back(gameObject);
         if (Transform* transform = ComponentOf<Transform>(*gameObject))
         {

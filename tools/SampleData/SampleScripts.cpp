@@ -1,5 +1,6 @@
 #include "tools/SampleData/SampleScripts.h"
 #include "tools/SampleData/SampleAudio.h"
+#include "tools/SampleData/SampleCubePress.h"
 #include "tools/SampleData/SampleEaseScript.h"
 #include "tools/SampleData/SampleGameSkin.h"
 #include "tools/SampleData/SampleGUIScript.h"
@@ -106,7 +107,8 @@ MonoObject* MakeInstance(MonoImage* image, const ScriptObjectSpec& spec, MonoCla
 }
 // The non-abstract classes of the image that derive from the engine's MonoBehaviour or ScriptableObject,
 // as namespace and name.
-std::vector<std::pair<std::string, std::string>> ScriptClassesOf(MonoImage* image, MonoManager& manager)
+std::vector<std::pair<std::string, std::string>> ScriptClassesOf(MonoImage* image, MonoManager& manager,
+                                                                 bool behavioursOnly = false)
 {
     std::vector<std::pair<std::string, std::string>> classes;
     MonoClass* behaviour = manager.FindEngineClass("MonoBehaviour", true);
@@ -120,7 +122,7 @@ std::vector<std::pair<std::string, std::string>> ScriptClassesOf(MonoImage* imag
             std::string(mono_class_get_name(klass)).find('`') != std::string::npos)
             continue;
         if ((behaviour != nullptr && mono_class_is_subclass_of(klass, behaviour, false)) ||
-            (scriptable != nullptr && mono_class_is_subclass_of(klass, scriptable, false)))
+            (!behavioursOnly && scriptable != nullptr && mono_class_is_subclass_of(klass, scriptable, false)))
             classes.emplace_back(mono_class_get_namespace(klass), mono_class_get_name(klass));
     }
     return classes;
@@ -253,6 +255,12 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     click.className = kSampleClickClass;
     ScriptObjectSpec crate;
     crate.className = kSampleCrateClass;
+    // The cube's input dispatcher (a first-pass class) and the receiver that logs its presses.
+    ScriptObjectSpec cubeDispatcher;
+    cubeDispatcher.className = kSampleInputDispatcherClass;
+    cubeDispatcher.assemblyIndex = kGameFirstpassAssemblyIndex;
+    ScriptObjectSpec cubePress;
+    cubePress.className = kSampleCubePressClass;
     ScriptObjectSpec fountain;
     fountain.className = kSampleFountainClass;
     ScriptObjectSpec walker;
@@ -270,6 +278,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                  {&meshes, kSampleScriptMeshObject, "scripted mesh object"},
                  {&text, GetSampleTextMesh().name, "text mesh object"},
                  {&cube, kSampleCubeName, "cube"},
+                 {&cubeDispatcher, kSampleCubeName, "cube"},
+                 {&cubePress, kSampleCubeName, "cube"},
                  {&click, GetSampleAudio().clickName, "click object"},
                  {&crate, kSampleCrateName, "crate"},
                  {&fountain, GetSampleFountain().name, "fountain"},
@@ -288,14 +298,16 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
                              SampleSpinnerObject(made), crate, fountain,
                              // The GUI script.
-                             SampleGUIObject(), walker, gameParts}) &&
+                             SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress},
+                            false, {kGameFirstpassAssemblyIndex}) &&
            // The built-in skin, written from the engine assembly the scripts' manager loaded.
            AddSampleGameSkin(writer, made);
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
                       const std::vector<std::string>& assemblyNames, int assemblyIndex,
-                      const std::vector<ScriptObjectSpec>& objects, bool writeManager)
+                      const std::vector<ScriptObjectSpec>& objects, bool writeManager,
+                      const std::vector<int>& everyBehaviourOf)
 {
     if (Object::ClassIDToRecord(CLASS_MonoScript) == nullptr || Object::ClassIDToRecord(CLASS_MonoBehaviour) == nullptr)
     {
@@ -314,7 +326,19 @@ bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
     {
         MonoClass* klass = nullptr;
         uint32_t handle = 0;
-        if (MakeInstance(image, spec, &klass, &handle) == nullptr)
+        MonoImage* specImage = image;
+        if (spec.assemblyIndex >= 0)
+        {
+            specImage = spec.assemblyIndex < static_cast<int>(assemblyNames.size())
+                            ? manager->GetAssemblyImage(spec.assemblyIndex)
+                            : nullptr;
+            if (specImage == nullptr)
+            {
+                LogFailure("The script assembly of " + spec.className + " is not loaded", __LINE__);
+                return false;
+            }
+        }
+        if (MakeInstance(specImage, spec, &klass, &handle) == nullptr)
             return false;
         classes.push_back(klass);
         handles.push_back(handle);
@@ -339,7 +363,8 @@ bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
         const ScriptObjectSpec& spec = objects[i];
         MonoScript*& script = scripts[FullClassName(spec.nameSpace, spec.className)];
         if (script == nullptr)
-            script = MakeScriptAsset(writer, made, spec.nameSpace, spec.className, assemblyName);
+            script = MakeScriptAsset(writer, made, spec.nameSpace, spec.className,
+                                     spec.assemblyIndex >= 0 ? assemblyNames[spec.assemblyIndex] : assemblyName);
         if (script == nullptr)
             return false;
 
@@ -381,6 +406,30 @@ bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
                                                 klass, data);
             }))
             return false;
+    }
+    // The rest of those assemblies' behaviours, preloaded: no stored object asks for them.
+    for (int index : everyBehaviourOf)
+    {
+        MonoImage* everyImage =
+            index >= 0 && index < static_cast<int>(assemblyNames.size()) ? manager->GetAssemblyImage(index) : nullptr;
+        if (everyImage == nullptr)
+        {
+            LogFailure("The script assembly at " + std::to_string(index) + " is not loaded", __LINE__);
+            return false;
+        }
+        for (const std::pair<std::string, std::string>& name : ScriptClassesOf(everyImage, *manager, true))
+        {
+            bool listed = scripts.count(FullClassName(name.first, name.second)) != 0;
+            for (const GameScriptAsset& asset : SampleGameScriptAssets())
+                listed = listed || (assemblyNames[index] == asset.assemblyName && name.first == asset.nameSpace &&
+                                    name.second == asset.className);
+            if (listed)
+                continue;
+            MonoScript* script = MakeScriptAsset(writer, made, name.first, name.second, assemblyNames[index], true);
+            if (script == nullptr)
+                return false;
+            scripts[FullClassName(name.first, name.second)] = script;
+        }
     }
     return true;
 }

@@ -68,6 +68,8 @@ struct ScriptObjectSpec
     std::function<bool(MonoObject* instance, MonoClass* klass)> setFields;
     // When set, the behaviour joins this object, already in the level (and in made), instead of a new one.
     Halvo::GameObject* gameObject = nullptr;
+    // The class's assembly in the list when it is not the call's (-1: the call's assemblyIndex).
+    int assemblyIndex = -1;
 };
 
 // Adds one script asset per class (with the level's shared assets) and the scripted game objects, in the
@@ -79,6 +81,11 @@ struct ScriptObjectSpec
 // script asset and the folder's MonoManager is written here with the list of names and those scripts, as
 // a built game lists every script it has (scripts can then create scriptable objects by class); the
 // caller leaves the manager's slot out of the folder (SampleDataOptions::omittedSlots).
+//
+// everyBehaviourOf names assemblies of the list whose every behaviour class gets a preloaded script asset
+// (unless an object here or SampleGameScriptAssets already names it), so scripts can add any of them by
+// name, as the built game's list of scripts allows.
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
                       const std::vector<std::string>& assemblyNames, int assemblyIndex,
-                      const std::vector<ScriptObjectSpec>& objects, bool writeManager = false);
+                      const std::vector<ScriptObjectSpec>& objects, bool writeManager = false,
+                      const std::vector<int>& everyBehaviourOf = {});

@@ -5,8 +5,6 @@ using HalvoEngine;
 // Real time, not game time, so sprites keep animating while the time scale is 0.
 public class SpriteAnimationTimer : MonoBehaviour
 {
-    const string TimerObjectName = "SpriteAnimationTimer";
-
     static SpriteAnimationTimer instance;
     static ITimedSprite head;
     static ITimedSprite cursor;
@@ -26,7 +24,7 @@ public class SpriteAnimationTimer : MonoBehaviour
         {
             if (instance == null)
             {
-                GameObject holder = new GameObject(TimerObjectName);
+                GameObject holder = new GameObject(KitNames.TimerObjectName);
                 instance = holder.AddComponent<SpriteAnimationTimer>();
             }
             return instance;
@@ -66,9 +64,16 @@ public class SpriteAnimationTimer : MonoBehaviour
         instance = null;
     }
 
+    // Whether the item is linked in: the head, or it has a predecessor.
+    static bool IsListed(ITimedSprite item)
+    {
+        return item == head || item.PreviousTimed != null;
+    }
+
+    // An item already listed is left where it is: linking it again would make it its own successor.
     public static void Register(ITimedSprite item)
     {
-        if (item == null)
+        if (item == null || IsListed(item))
             return;
         if (head != null)
         {
@@ -85,9 +90,14 @@ public class SpriteAnimationTimer : MonoBehaviour
     {
         if (item == null)
             return;
+        // A step that takes its successor out must not end the tick's walk: the walk goes on after it.
+        if (item == nextInList)
+            nextInList = item.NextTimed;
         if (item == head)
         {
             head = item.NextTimed;
+            if (head != null)
+                head.PreviousTimed = null;
         }
         else if (item.NextTimed != null)
         {
@@ -154,14 +164,21 @@ public class SpriteAnimationTimer : MonoBehaviour
             tickTime = Time.realtimeSinceStartup;
             tickElapsed = (float)(((double)tickTime - lastTickTime) * speedFactor);
             lastTickTime = tickTime;
-            cursor = head;
-            while (cursor != null)
-            {
-                nextInList = cursor.NextTimed;
-                cursor.StepAnimation(tickElapsed);
-                cursor = nextInList;
-            }
+            StepListed(tickElapsed);
         }
         loopIdle = true;
+    }
+
+    // One tick's walk: every listed sprite gets the elapsed seconds, newest first. The successor is saved
+    // before each step, so a sprite may leave the list from inside its own step.
+    internal static void StepListed(float elapsed)
+    {
+        cursor = head;
+        while (cursor != null)
+        {
+            nextInList = cursor.NextTimed;
+            cursor.StepAnimation(elapsed);
+            cursor = nextInList;
+        }
     }
 }

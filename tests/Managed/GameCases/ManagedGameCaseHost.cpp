@@ -13,9 +13,11 @@
 #include "External/glazework/Library/ShaderLibrary.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Tags.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
@@ -23,6 +25,7 @@
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -84,7 +87,9 @@ protected:
                              {CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider},
                              {CLASS_CharacterController, &RegisterClass_CharacterController},
                              {CLASS_Rigidbody, &RegisterClass_Rigidbody},
-                             {CLASS_PhysicsManager, &RegisterClass_PhysicsManager}},
+                             {CLASS_PhysicsManager, &RegisterClass_PhysicsManager},
+                             {CLASS_RenderManager, &RegisterClass_RenderManager},
+                             {CLASS_InputManager, &RegisterClass_InputManager}},
                             ClassStage::kInitialized);
         ManagedCaseHost::SetUp();
         if (HasFatalFailure())
@@ -100,6 +105,14 @@ protected:
         BuildMessageHandlers();
         InitializePhysics();
         MakeManager<PhysicsManager>(CLASS_PhysicsManager, ManagerTable::kPhysicsManager);
+        // The built-in tags, so cases can tag their main camera, and the window of the stepper's screen, so
+        // cameras have pixels to cast rays through.
+        RegisterDefaultTagsAndLayers();
+        RenderManager* render = MakeManager<RenderManager>(CLASS_RenderManager, ManagerTable::kRenderManager);
+        ASSERT_NE(render, nullptr);
+        render->SetWindowRect(Rectf(0.0f, 0.0f, 768.0f, 1024.0f));
+        // The mouse the touch table drives, as on the device.
+        ASSERT_NE(MakeManager<InputManager>(CLASS_InputManager, ManagerTable::kInputManager), nullptr);
         // As in the player: components release what they made only while the game runs.
         SetIsWorldPlaying(true);
         static bool registered = false;

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -38,6 +39,7 @@
 #include "tests/LogCapture.h"
 #include "tests/ManagerTest.h"
 #include "tests/PlayerWindowLookup.h"
+#include "tools/SampleData/SampleCubePress.h"
 #include "tools/SampleData/SampleGUIScript.h"
 #include "tools/SampleData/SampleGameParts.h"
 
@@ -915,6 +917,100 @@ TEST(PlayerWindowTest, ClickingTheSampleGUIButtonLogsOnePressAndAReleaseOutsideN
     EXPECT_EQ(count(pressed + "1"), 1u) << player.Output();
     EXPECT_EQ(count(pressed + "2"), 1u) << player.Output();
     EXPECT_EQ(count(pressed + "3"), 0u) << player.Output();
+
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(other.Get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other.Get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(other.Get(), window, False, NoEventMask, &event);
+    XSync(other.Get(), False);
+    EXPECT_EQ(player.WaitForExit(), 0) << player.Output();
+}
+
+// The sample cube carries the game's input dispatcher: a press at the cube's pixel reaches its receiver as
+// a press on the cube and as a press anywhere; a press at empty sky only as the second.
+TEST(PlayerWindowTest, PressesOnTheSampleCubeAndOnTheSkyReachTheCubesReceiver)
+{
+    char userRoot[] = "/tmp/halvo-window-XXXXXX";
+    ASSERT_NE(mkdtemp(userRoot), nullptr);
+    OtherClient other;
+    ASSERT_NE(other.Get(), nullptr);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(other.Get(), &eventBase, &errorBase, &major, &minor));
+    PlayerProcess player(userRoot);
+    ASSERT_TRUE(player.Started());
+    Window window = 0;
+    for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && window == 0; waited += 10)
+    {
+        window = FindPlayerWindow(other.Get());
+        if (window == 0)
+            usleep(10000);
+    }
+    ASSERT_NE(window, 0u) << player.Output();
+    // The receiver says where the cube is once the level has started.
+    ASSERT_TRUE(player.WaitForOutput(kSampleCubeAtLine)) << player.Output();
+    ASSERT_TRUE(player.WaitForOutput("-> force accelerometer registration")) << player.Output();
+    const std::string start = player.Output();
+    int cubeX = -1, cubeY = -1, screenWidth = 0, screenHeight = 0;
+    ASSERT_EQ(std::sscanf(start.c_str() + start.find(kSampleCubeAtLine) + strlen(kSampleCubeAtLine), "%d, %d of %d x %d",
+                          &cubeX, &cubeY, &screenWidth, &screenHeight),
+              4)
+        << start;
+    XMoveWindow(other.Get(), window, 0, 0);
+    XSync(other.Get(), False);
+    XWindowAttributes attributes = {};
+    ASSERT_TRUE(XGetWindowAttributes(other.Get(), window, &attributes));
+    ASSERT_EQ(attributes.width, screenWidth);
+    ASSERT_EQ(attributes.height, screenHeight);
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(other.Get(), window, DefaultRootWindow(other.Get()), 0, 0, &rootX, &rootY, &child);
+    const auto count = [&](const char* line)
+    {
+        const std::string output = player.Output();
+        size_t found = 0;
+        for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
+            ++found;
+        return found;
+    };
+    // Screen pixels count from the bottom left, the window's from the top left.
+    const auto press = [&](int x, int y)
+    {
+        XTestFakeMotionEvent(other.Get(), DefaultScreen(other.Get()), rootX + x, rootY + (attributes.height - 1 - y),
+                             CurrentTime);
+        XTestFakeButtonEvent(other.Get(), 1, True, CurrentTime);
+        XSync(other.Get(), False);
+    };
+    const auto release = [&]
+    {
+        XTestFakeButtonEvent(other.Get(), 1, False, CurrentTime);
+        XSync(other.Get(), False);
+    };
+    const auto waitForCount = [&](const char* line, size_t wanted)
+    {
+        for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && count(line) < wanted; waited += 10)
+            usleep(10000);
+        return count(line) >= wanted;
+    };
+
+    press(cubeX, cubeY);
+    EXPECT_TRUE(waitForCount(kSamplePressAnywhereLine, 1)) << player.Output();
+    release();
+    EXPECT_EQ(count(kSampleCubePressedLine), 1u) << player.Output();
+    // The sky at the window's top edge: nothing is hit there.
+    press(attributes.width / 2, attributes.height - 3);
+    EXPECT_TRUE(waitForCount(kSamplePressAnywhereLine, 2)) << player.Output();
+    release();
+    // A press on the cube once more, so the sky's lines have surely come and gone.
+    press(cubeX, cubeY);
+    EXPECT_TRUE(waitForCount(kSamplePressAnywhereLine, 3)) << player.Output();
+    release();
+    EXPECT_EQ(count(kSampleCubePressedLine), 2u) << "the press at the sky is no press on the cube\n" << player.Output();
+    const std::string output = player.Output();
+    EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
 
     XEvent event = {};
     event.xclient.type = ClientMessage;

@@ -162,6 +162,12 @@ string(REGEX REPLACE "SampleWalker: [^\n]*\n \n\\(Filename: Runtime/ExportGenera
 string(REGEX REPLACE "SampleTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleCubeTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "(Loading sheet texture|Sheet texture loaded:) [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+# The cube's press receiver says where the cube is on the screen, and the sprite timer it started stepped.
+string(REGEX MATCHALL "SampleCubePress: [^\n]*" cube_press_lines "${output}")
+if(NOT cube_press_lines MATCHES "^SampleCubePress: cube at [0-9]+, [0-9]+ of ${WIDTH} x ${HEIGHT};SampleCubePress: the sprite timer stepped$")
+    message(FATAL_ERROR "The cube's press receiver logged ${cube_press_lines}")
+endif()
+string(REGEX REPLACE "SampleCubePress: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()

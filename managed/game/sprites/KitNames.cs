@@ -1,0 +1,32 @@
+// The names the sprite and input kits share with the game's scenes and scripts: messages sent by name,
+// object names, the material property they read and their log texts. One place, so a scene's scripts and
+// the content builder's names table agree with the kits.
+public static class KitNames
+{
+    // Sent by the input dispatcher with a TouchHitEvent.
+    public const string PressMessage = "OnPressBegan";
+    public const string ReleaseMessage = "OnPressEnded";
+    public const string MoveMessage = "OnPressMoved";
+    public const string PressAnywhereMessage = "OnPressBeganAnywhere";
+    public const string ReleaseAnywhereMessage = "OnPressEndedAnywhere";
+
+    // The hidden object that owns the sprite animation timer.
+    public const string TimerObjectName = "SpriteAnimationTimer";
+
+    // A sprite whose object's name ends with this keeps the mesh its filter had.
+    public const string KeepMeshSuffix = "_KeepMesh";
+
+    // The material property holding a sprite's texture.
+    public const string MainTextureProperty = "_MainTex";
+
+    // A managed sprite that wakes without a builder: prefix, the object's name, suffix.
+    public const string NoBuilderPrefix = "The managed sprite \"";
+    public const string NoBuilderSuffix = "\" has no sprite mesh builder: it gets no quad until a builder adds it.";
+
+    // The shared-mesh builder is not part of this build yet.
+    public const string NoSharedMeshes = "SpriteMeshBuilder: shared sprite meshes are not available; the sprite keeps no quad.";
+
+    // Dispatcher calls for a dispatcher that is not registered (not yet woken, or destroyed): prefix, the
+    // operation, then the object's name.
+    public const string UnregisteredDispatcher = "InputDispatcher: {0} for a dispatcher that is not registered (object \"{1}\"); nothing changes.";
+}
