@@ -1,0 +1,9 @@
+using HalvoCases;
+using HalvoEngine;
+
+namespace HalvoCases.Game
+{
+    public static class SpriteBatch
+    {
+    }
+}
