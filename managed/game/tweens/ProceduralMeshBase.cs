@@ -5,8 +5,8 @@ using HalvoEngine;
 // material, and gives the object a mesh collider made from the sprites' collider shapes.
 public class ProceduralMeshBase : MonoBehaviour, ISpriteSheetUser
 {
-    // The most vertices one mesh's 16-bit indices reach.
-    const int MaxVertices = 65535;
+    // The most vertices the engine takes into one mesh (Mesh.vertices refuses more).
+    const int MaxVertices = 65000;
     const int OpaqueQueue = 2000;
 
     public BatchedSprite2D[] batchedSprites;
@@ -229,6 +229,11 @@ public class ProceduralMeshBase : MonoBehaviour, ISpriteSheetUser
                 vertexCount += d.colliderVertices.Length;
                 indexCount += chosen.Length;
             }
+        }
+        if (vertexCount > MaxVertices)
+        {
+            Debug.LogError(TileMapTexts.BatchColliderTooManyVerticesText + name + " (" + vertexCount + ")");
+            indexCount = 0;
         }
         if (indexCount == 0)
         {

@@ -17,5 +17,7 @@ public static class TileMapTexts
     public const string VertexOutsideText = "Tile map: colour vertex outside the map, not set: ";
     public const string BatchSpriteIdText = "Sprite batch: sprites with ids outside the sheet are left out, the first: ";
     public const string BatchTooManyVerticesText =
-        "Sprite batch: more than 65535 vertices in one mesh, nothing built: ";
+        "Sprite batch: more than 65000 vertices in one mesh, nothing built: ";
+    public const string BatchColliderTooManyVerticesText =
+        "Sprite batch: more than 65000 collider vertices in one mesh, no collider built: ";
 }
