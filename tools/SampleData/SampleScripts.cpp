@@ -36,6 +36,7 @@
 #include "tools/SampleData/SampleWalker.h"
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTextMesh.h"
+#include "tools/SampleData/SampleTilePartsScript.h"
 
 namespace
 {
@@ -168,6 +169,7 @@ void StopSampleScriptRuntime()
         mono_gchandle_free(handle);
     gInstanceHandles.clear();
     ReleaseSampleGameSkin();
+    ReleaseSampleTileParts();
     if (IsMonoInitialized())
         CleanupMono();
 }
@@ -289,7 +291,9 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                              // The GUI script.
                              SampleGUIObject(), walker, gameParts}) &&
            // The built-in skin, written from the engine assembly the scripts' manager loaded.
-           AddSampleGameSkin(writer, made);
+           AddSampleGameSkin(writer, made) &&
+           // The tile map and the sprite batch, over the game assemblies that manager loaded.
+           AddSampleTileParts(writer, made);
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,
