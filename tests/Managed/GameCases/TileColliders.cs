@@ -149,6 +149,16 @@ namespace HalvoCases.Game
             Check.Equal(3, one.colliderMesh.vertices.Length, "no welding for one triangle");
             Check.Equal("[0,1,2]", TileFixtures.Show(one.colliderMesh.triangles), "its own winding");
 
+            // Two coinciding triangles (6 indices) are used as they are: neither welded nor reduced.
+            SpriteDefinition2D twice = TileFixtures.MeshShaped("twice", m);
+            twice.colliderVertices = new[] {new Vector3(0f, 0f, 0f), new Vector3(0.001f, 0f, 0f), new Vector3(0f, 1f, 0f)};
+            twice.colliderIndices = new[] {0, 1, 2, 2, 1, 0};
+            ProceduralColliderMesh pair = MapOf(TileFixtures.Sheet(new[] {m}, twice), 0);
+            pair.ForceBuild();
+            Mesh pairMesh = pair.layers[0].GetChunk(0, 0).colliderMesh;
+            Check.Equal(3, pairMesh.vertices.Length, "two triangles: no welding");
+            Check.Equal("[0,1,2,2,1,0]", TileFixtures.Show(pairMesh.triangles), "two triangles: no reduction");
+
             // Only tiles without colliders: the partition loses its collider mesh and component.
             map.layers[0].SetTile(0, 0, 1);
             map.layers[0].SetTile(1, 0, 1);

@@ -161,6 +161,23 @@ namespace HalvoCases.Game
                         "left of the map: the clear colour");
         }
 
+        // A tile on a partition border reads the colours of its own partition.
+        [Case]
+        static void ColourQueryAtABorder()
+        {
+            Material[] materials;
+            SpriteSheet2D sheet = QuadSheet(1, out materials);
+            ProceduralColliderMesh map = TileFixtures.Map("Border", 64, 32, sheet);
+            map.colorChannel = new ColorChannel(64, 32, 32, 32);
+            map.colorChannel.SetColor(32, 0, Color.red);
+            // Change only partition (1, 0)'s copy of the border vertex.
+            map.colorChannel.GetChunk(1, 0).colors[0] = new Color32(0, 0, 255, 255);
+            Color right = map.GetInterpolatedColorAtPosition(new Vector3(32f, 0f, 0f));
+            Color left = map.GetInterpolatedColorAtPosition(new Vector3(31.999f, 0f, 0f));
+            Check.Equal(new Color(0f, 0f, 1f, 1f), right, "tile 32 reads partition (1, 0)");
+            Check.Near(1f, left.r, 0.01, "tile 31 reads partition (0, 0)");
+        }
+
         [Case]
         static void PositionQueries()
         {
