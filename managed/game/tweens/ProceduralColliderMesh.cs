@@ -29,6 +29,11 @@ public partial class ProceduralColliderMesh : MonoBehaviour, ISpriteSheetUser
     [SerializeField] bool buildAtStart;
     public bool recalculateNormals;
 
+    [NonSerialized] Vector3[] scratchVertices;
+    [NonSerialized] Vector2[] scratchUvs;
+    [NonSerialized] Color[] scratchColors;
+    [NonSerialized] int[][] scratchIndices;
+
     public TileLayer[] layers
     {
         get { return tileLayers; }
@@ -302,6 +307,36 @@ public partial class ProceduralColliderMesh : MonoBehaviour, ISpriteSheetUser
         return prefabs != null && id >= 0 && id < prefabs.Length && prefabs[id] != null;
     }
 
+    // The definition a tile draws, or null for a tile the mesh leaves out.
+    SpriteDefinition2D DrawnDefinition(int id, int definitions, int materialCount, bool skipPrefabTiles)
+    {
+        if (id < 0 || id >= definitions || (skipPrefabTiles && IsPrefabTile(id)))
+            return null;
+        SpriteDefinition2D d = spriteSheet.definitions[id];
+        if (d == null || d.positions == null || d.uvs == null || d.indices == null || d.materialId < 0 ||
+            d.materialId >= materialCount)
+            return null;
+        return d;
+    }
+
+    // The colours of a tile's vertices, from the four corners of its cell (first at the lower left).
+    static void InterpolateColours(Color32[] cells, int first, int stride, SpriteDefinition2D d, Vector3 halfTile,
+                                   Vector3 tileSize, Color[] colors, int b)
+    {
+        Color c00 = cells[first];
+        Color c10 = cells[first + 1];
+        Color c01 = cells[first + stride];
+        Color c11 = cells[first + stride + 1];
+        Vector3 centre = d.bounds != null && d.bounds.Length > 0 ? d.bounds[0] : new Vector3(0.0f, 0.0f, 0.0f);
+        for (int k = 0; k < d.positions.Length; ++k)
+        {
+            Vector3 q = d.positions[k] - centre + halfTile;
+            float u = Mathf.Clamp01(q.x / tileSize.x);
+            float v = Mathf.Clamp01(q.y / tileSize.y);
+            colors[b + k] = Color.Lerp(Color.Lerp(c00, c10, u), Color.Lerp(c01, c11, u), v);
+        }
+    }
+
     void BuildChunkMesh(SpriteChunk chunk, ColorChunk colorChunk, bool useColor, bool skipPrefabTiles)
     {
         Color clear = useColor && tileColors != null ? tileColors.clearColor : Color.white;
@@ -314,87 +349,105 @@ public partial class ProceduralColliderMesh : MonoBehaviour, ISpriteSheetUser
             useColor = false;
 
         Material[] materials = spriteSheet.materials ?? new Material[0];
-        List<int>[] lists = new List<int>[materials.Length];
-        for (int m = 0; m < lists.Length; ++m)
-            lists[m] = new List<int>();
-        List<Vector3> vertices = new List<Vector3>();
-        List<Vector2> uvs = new List<Vector2>();
-        List<Color> colors = new List<Color>();
         int definitions = DefinitionCount;
+        int[] ids = chunk.spriteIds;
+        int tiles = Math.Min(ids.Length, partitionSizeX * partitionSizeY);
+        // Counted first, so the arrays are made once at their size.
+        int vertexCount = 0;
+        int[] indexCounts = new int[materials.Length];
+        for (int at = 0; at < tiles; ++at)
+        {
+            SpriteDefinition2D d = DrawnDefinition(ids[at], definitions, materials.Length, skipPrefabTiles);
+            if (d == null)
+                continue;
+            vertexCount += d.positions.Length;
+            indexCounts[d.materialId] += d.indices.Length;
+        }
+        // The meshes copy what they are given, so partitions of one size share the arrays: a new large array
+        // per partition would drive a collection per partition.
+        if (scratchVertices == null || scratchVertices.Length != vertexCount)
+        {
+            scratchVertices = new Vector3[vertexCount];
+            scratchUvs = new Vector2[vertexCount];
+            scratchColors = new Color[vertexCount];
+        }
+        Vector3[] vertices = scratchVertices;
+        Vector2[] uvs = scratchUvs;
+        Color[] colors = scratchColors;
+        if (scratchIndices == null || scratchIndices.Length != materials.Length)
+            scratchIndices = new int[materials.Length][];
+        int[][] lists = scratchIndices;
+        var filled = new int[materials.Length];
+        for (int m = 0; m < lists.Length; ++m)
+        {
+            if (lists[m] == null || lists[m].Length != indexCounts[m])
+                lists[m] = new int[indexCounts[m]];
+        }
         Vector3 tileSize = tileMapData.tileSize;
         Vector3 halfTile = tileSize * 0.5f;
 
         int x0, x1, dx, y0, y1, dy;
         TileMapData.GetIterationRange(tileMapData.sortOrder, partitionSizeX, partitionSizeY, out x0, out x1, out dx,
                                       out y0, out y1, out dy);
-        int[] ids = chunk.spriteIds;
+        int b = 0;
         for (int ly = y0; ly != y1; ly += dy)
         {
             for (int lx = x0; lx != x1; lx += dx)
             {
                 int at = ly * partitionSizeX + lx;
-                int id = at < ids.Length ? ids[at] : -1;
-                if (id < 0 || id >= definitions || (skipPrefabTiles && IsPrefabTile(id)))
+                SpriteDefinition2D d = at < tiles ? DrawnDefinition(ids[at], definitions, materials.Length, skipPrefabTiles)
+                                                  : null;
+                if (d == null)
                     continue;
-                SpriteDefinition2D d = spriteSheet.definitions[id];
-                if (d == null || d.positions == null || d.uvs == null || d.indices == null ||
-                    d.materialId < 0 || d.materialId >= lists.Length)
-                    continue;
-                int b = vertices.Count;
-                Vector3 origin = TilePosition(lx, ly);
-                Color c00 = clearShown, c10 = clearShown, c01 = clearShown, c11 = clearShown;
-                Vector3 centre = d.bounds != null && d.bounds.Length > 0 ? d.bounds[0] : new Vector3(0, 0, 0);
+                var origin = new Vector3(lx * tileSize.x, ly * tileSize.y, 0.0f);
+                Vector3[] positions = d.positions;
+                Vector2[] spriteUvs = d.uvs;
+                int shared = Math.Min(positions.Length, spriteUvs.Length);
+                for (int k = 0; k < positions.Length; ++k)
+                {
+                    vertices[b + k] = origin + positions[k];
+                    colors[b + k] = clearShown;
+                }
+                Array.Copy(spriteUvs, 0, uvs, b, shared);
                 if (useColor)
-                {
-                    c00 = colorChunk.colors[ly * stride + lx];
-                    c10 = colorChunk.colors[ly * stride + lx + 1];
-                    c01 = colorChunk.colors[(ly + 1) * stride + lx];
-                    c11 = colorChunk.colors[(ly + 1) * stride + lx + 1];
-                }
-                for (int k = 0; k < d.positions.Length; ++k)
-                {
-                    Vector3 p = d.positions[k];
-                    Color colour = clearShown;
-                    if (useColor)
-                    {
-                        Vector3 q = p - centre + halfTile;
-                        float u = Mathf.Clamp01(q.x / tileSize.x);
-                        float v = Mathf.Clamp01(q.y / tileSize.y);
-                        colour = Color.Lerp(Color.Lerp(c00, c10, u), Color.Lerp(c01, c11, u), v);
-                    }
-                    colors.Add(colour);
-                    vertices.Add(origin + p);
-                    uvs.Add(k < d.uvs.Length ? d.uvs[k] : new Vector2(0.0f, 0.0f));
-                }
-                List<int> list = lists[d.materialId];
+                    InterpolateColours(colorChunk.colors, ly * stride + lx, stride, d, halfTile, tileSize, colors, b);
+                int[] list = lists[d.materialId];
+                int f = filled[d.materialId];
                 foreach (int e in d.indices)
-                    list.Add(b + e);
+                    list[f++] = b + e;
+                filled[d.materialId] = f;
+                b += positions.Length;
             }
         }
 
         if (chunk.renderMesh == null)
             chunk.renderMesh = CreateMesh();
         Mesh mesh = chunk.renderMesh;
-        mesh.vertices = vertices.ToArray();
-        mesh.uv = uvs.ToArray();
-        mesh.colors = colors.ToArray();
-        List<Material> used = new List<Material>();
-        List<int[]> usedLists = new List<int[]>();
-        for (int m = 0; m < lists.Length; ++m)
+        mesh.vertices = vertices;
+        mesh.uv = uvs;
+        mesh.colors = colors;
+        int usedCount = 0;
+        foreach (int count in indexCounts)
+            usedCount += count > 0 ? 1 : 0;
+        if (usedCount > 0)
         {
-            if (lists[m].Count == 0)
-                continue;
-            used.Add(materials[m]);
-            usedLists.Add(lists[m].ToArray());
-        }
-        if (used.Count > 0)
-        {
-            mesh.subMeshCount = used.Count;
+            var used = new Material[usedCount];
+            int j = 0;
+            for (int m = 0; m < lists.Length; ++m)
+            {
+                if (indexCounts[m] > 0)
+                    used[j++] = materials[m];
+            }
+            mesh.subMeshCount = usedCount;
             Renderer shown = chunk.chunkObject != null ? chunk.chunkObject.renderer : null;
             if (shown != null)
-                shown.materials = used.ToArray();
-            for (int j = 0; j < usedLists.Count; ++j)
-                mesh.SetTriangles(usedLists[j], j);
+                shown.materials = used;
+            j = 0;
+            for (int m = 0; m < lists.Length; ++m)
+            {
+                if (indexCounts[m] > 0)
+                    mesh.SetTriangles(lists[m], j++);
+            }
         }
         mesh.RecalculateBounds();
         if (recalculateNormals)

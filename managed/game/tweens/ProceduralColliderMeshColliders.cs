@@ -180,22 +180,24 @@ public partial class ProceduralColliderMesh
         for (int i = 0; i < n; ++i)
             order[i] = i;
         StableSort(order, new VertexOrderComparer(vertices));
-        List<Vector3> kept = new List<Vector3>(n);
+        var kept = new Vector3[n];
+        int keptCount = 0;
         int[] remap = new int[n];
         Vector3 last = vertices[order[0]];
-        kept.Add(last);
+        kept[keptCount++] = last;
         remap[order[0]] = 0;
         for (int k = 1; k < n; ++k)
         {
             Vector3 v = vertices[order[k]];
             if (!IsFinite(v) || !IsFinite(last) || CompareVertices(v, last) != 0)
             {
-                kept.Add(v);
+                kept[keptCount++] = v;
                 last = v;
             }
-            remap[order[k]] = kept.Count - 1;
+            remap[order[k]] = keptCount - 1;
         }
-        List<int> rewritten = new List<int>(indices.Length);
+        var rewritten = new int[indices.Length - indices.Length % 3];
+        int written = 0;
         for (int t = 0; t + 2 < indices.Length; t += 3)
         {
             if (!IndexWithin(indices[t], n) || !IndexWithin(indices[t + 1], n) || !IndexWithin(indices[t + 2], n))
@@ -205,12 +207,16 @@ public partial class ProceduralColliderMesh
             int c = remap[indices[t + 2]];
             if (a == b || b == c || a == c)
                 continue;
-            rewritten.Add(a);
-            rewritten.Add(b);
-            rewritten.Add(c);
+            rewritten[written++] = a;
+            rewritten[written++] = b;
+            rewritten[written++] = c;
         }
-        indices = rewritten.ToArray();
-        return kept.ToArray();
+        if (written != rewritten.Length)
+            Array.Resize(ref rewritten, written);
+        indices = rewritten;
+        if (keptCount != n)
+            Array.Resize(ref kept, keptCount);
+        return kept;
     }
 
     static bool IndexWithin(int index, int count)
@@ -248,17 +254,20 @@ public partial class ProceduralColliderMesh
             starts[t] = 3 * t;
         TriangleOrderComparer comparer = new TriangleOrderComparer(keys);
         StableSort(starts, comparer);
-        List<int> kept = new List<int>(m * 3);
+        var kept = new int[m * 3];
+        int written = 0;
         for (int k = 0; k < m; ++k)
         {
             if (k + 1 < m && comparer.Compare(starts[k], starts[k + 1]) == 0)
                 continue;
             int s = starts[k];
-            kept.Add(indices[s]);
-            kept.Add(indices[s + 1]);
-            kept.Add(indices[s + 2]);
+            kept[written++] = indices[s];
+            kept[written++] = indices[s + 1];
+            kept[written++] = indices[s + 2];
         }
-        return kept.ToArray();
+        if (written != kept.Length)
+            Array.Resize(ref kept, written);
+        return kept;
     }
 
     // Bottom-up merge sort: stable, and it terminates whatever the comparison answers.

@@ -13,6 +13,10 @@ namespace HalvoBench
         static Vector2[] rawUvs;
         static Color[] rawColors;
         static int[] rawIndices;
+        static Vector3[] mapVertices;
+        static Vector2[] mapUvs;
+        static Color[] mapColors;
+        static int[] mapIndices;
 
         static Vector3[] weldCorners;
         static int[] weldIndices;
@@ -54,13 +58,13 @@ namespace HalvoBench
                 for (int x = 0; x < 128; ++x)
                     map.layers[0].SetTile(x, y, 0);
             BuildMap();
-            rawVertices = new Vector3[32 * 32 * 4];
-            rawUvs = new Vector2[rawVertices.Length];
-            rawColors = new Color[rawVertices.Length];
-            rawIndices = new int[32 * 32 * 6];
+            mapVertices = new Vector3[32 * 32 * 4];
+            mapUvs = new Vector2[mapVertices.Length];
+            mapColors = new Color[mapVertices.Length];
+            mapIndices = new int[32 * 32 * 6];
             int built = 0;
             foreach (SpriteChunk chunk in map.layers[0].chunkSet.chunks)
-                built += chunk.renderMesh != null && chunk.renderMesh.vertexCount == rawVertices.Length ? 1 : 0;
+                built += chunk.renderMesh != null && chunk.renderMesh.vertexCount == mapVertices.Length ? 1 : 0;
             return built;
         }
 
@@ -83,23 +87,23 @@ namespace HalvoBench
                     {
                         var origin = new Vector3(lx, ly, 0f);
                         for (int e = 0; e < 6; ++e)
-                            rawIndices[t++] = v + d.indices[e];
+                            mapIndices[t++] = v + d.indices[e];
                         for (int k = 0; k < 4; ++k)
                         {
-                            rawVertices[v] = origin + d.positions[k];
-                            rawUvs[v] = d.uvs[k];
-                            rawColors[v] = white;
+                            mapVertices[v] = origin + d.positions[k];
+                            mapUvs[v] = d.uvs[k];
+                            mapColors[v] = white;
                             ++v;
                         }
                     }
                 }
                 Mesh mesh = chunk.renderMesh;
                 mesh.Clear();
-                mesh.vertices = rawVertices;
-                mesh.uv = rawUvs;
-                mesh.colors = rawColors;
+                mesh.vertices = mapVertices;
+                mesh.uv = mapUvs;
+                mesh.colors = mapColors;
                 mesh.subMeshCount = 1;
-                mesh.SetTriangles(rawIndices, 0);
+                mesh.SetTriangles(mapIndices, 0);
                 mesh.RecalculateBounds();
             }
         }
