@@ -102,22 +102,6 @@ TileBenchScript* MakeScript(MonoImage* image, const char* name, int scriptType)
     return script;
 }
 
-void BM_MapRenderMeshes(benchmark::State& state)
-{
-    for (auto _ : state)
-        Call("BuildMap");
-    state.SetItemsProcessed(state.iterations() * 128 * 128);
-}
-BENCHMARK(BM_MapRenderMeshes)->Unit(benchmark::kMillisecond);
-
-void BM_MapRawLoop(benchmark::State& state)
-{
-    for (auto _ : state)
-        Call("RawMap");
-    state.SetItemsProcessed(state.iterations() * 128 * 128);
-}
-BENCHMARK(BM_MapRawLoop)->Unit(benchmark::kMillisecond);
-
 void BM_WeldPartition(benchmark::State& state)
 {
     const int tiles = static_cast<int>(state.range(0));
@@ -141,8 +125,62 @@ void BM_SortBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_SortBaseline)->Unit(benchmark::kMillisecond);
 
+// The map and the batch are made when their benchmarks first run, after the weld's, so the weld runs on a
+// heap without them.
+MonoObject* gDataInstance = nullptr;
+bool gMapReady = false;
+bool gBatchReady = false;
+
+bool MapReady()
+{
+    if (!gMapReady)
+    {
+        MonoObject* built = Call("SetUpMap", gDataInstance);
+        gMapReady = built != nullptr && *static_cast<int*>(mono_object_unbox(built)) == 16;
+    }
+    return gMapReady;
+}
+
+bool BatchReady()
+{
+    if (!gBatchReady)
+        gBatchReady = CallInt("SetUpBatch", 10000) == 40000;
+    return gBatchReady;
+}
+
+void BM_MapRenderMeshes(benchmark::State& state)
+{
+    if (!MapReady())
+    {
+        state.SkipWithError("the map did not build");
+        return;
+    }
+    for (auto _ : state)
+        Call("BuildMap");
+    state.SetItemsProcessed(state.iterations() * 128 * 128);
+}
+BENCHMARK(BM_MapRenderMeshes)->Unit(benchmark::kMillisecond);
+
+void BM_MapRawLoop(benchmark::State& state)
+{
+    if (!MapReady())
+    {
+        state.SkipWithError("the map did not build");
+        return;
+    }
+    for (auto _ : state)
+        Call("RawMap");
+    state.SetItemsProcessed(state.iterations() * 128 * 128);
+}
+BENCHMARK(BM_MapRawLoop)->Unit(benchmark::kMillisecond);
+
 void BM_BatchBuild(benchmark::State& state)
 {
+    if (!BatchReady())
+    {
+        state.SkipWithError("the batch did not build");
+        return;
+    }
     for (auto _ : state)
         Call("BuildBatch");
     state.SetItemsProcessed(state.iterations() * 10000);
@@ -151,6 +189,11 @@ BENCHMARK(BM_BatchBuild)->Unit(benchmark::kMillisecond);
 
 void BM_BatchRawLoop(benchmark::State& state)
 {
+    if (!BatchReady())
+    {
+        state.SkipWithError("the batch did not build");
+        return;
+    }
     for (auto _ : state)
         Call("RawBatch");
     state.SetItemsProcessed(state.iterations() * 10000);
@@ -201,13 +244,14 @@ int main(int argc, char** argv)
     data->Reset();
     data->SetName("TileMapData");
     data->SetScript(PPtr<MonoScriptReference>(dataScript->GetInstanceID()));
-    MonoObject* dataInstance = data->GetScriptType() == 1 ? data->GetInstance() : nullptr;
-    MonoObject* built = dataInstance != nullptr ? Call("SetUpMap", dataInstance) : nullptr;
-    if (built == nullptr || *static_cast<int*>(mono_object_unbox(built)) != 16 || CallInt("SetUpBatch", 10000) != 40000)
+    gDataInstance = data->GetScriptType() == 1 ? data->GetInstance() : nullptr;
+    if (gDataInstance == nullptr)
     {
-        std::fprintf(stderr, "the map or the batch did not build\n");
+        std::fprintf(stderr, "the map's data asset did not bind\n");
         return 1;
     }
+    // The instance stays with its engine object until the run ends.
+    const uint32_t dataHandle = mono_gchandle_new(gDataInstance, false);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -217,6 +261,7 @@ int main(int argc, char** argv)
     reporter.PrintRatio("weld 64 x 64 against 32 x 32", "BM_WeldPartition/64", "BM_WeldPartition/32", 5.0);
     reporter.PrintRatio("batch of 10,000 records", "BM_BatchBuild", "BM_BatchRawLoop", 3.0);
     benchmark::Shutdown();
+    mono_gchandle_free(dataHandle);
     UninstallMonoBehaviourHost();
     SetMonoBehaviourScriptReader(nullptr);
     CleanupMono();

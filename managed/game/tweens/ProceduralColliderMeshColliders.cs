@@ -167,6 +167,25 @@ public partial class ProceduralColliderMesh
                !float.IsInfinity(v.y) && !float.IsInfinity(v.z);
     }
 
+    // Working arrays of the weld and the triangle reduction, kept between partitions: a large array made
+    // per call would drive a collection per partition. Main thread only, as all the map's code.
+    static int[] scratchOrder = new int[0];
+    static int[] scratchMerge = new int[0];
+    static int[] scratchRemap = new int[0];
+    static int[] weldScratchIndices = new int[0];
+    static float[] scratchX = new float[0];
+    static float[] scratchY = new float[0];
+    static float[] scratchZ = new float[0];
+    static Vector3[] scratchKept = new Vector3[0];
+    static long[] scratchPacked = new long[0];
+
+    static T[] AtLeast<T>(ref T[] scratch, int count)
+    {
+        if (scratch.Length < count)
+            scratch = new T[Math.Max(count, scratch.Length * 2)];
+        return scratch;
+    }
+
     // Merges each vertex, in sorted order, into the last vertex kept before it when it lies within the
     // tolerance of it on every axis. The sort is a stable merge sort, so the same input always welds the
     // same way although the comparison is not transitive; a vertex with a NaN or infinite coordinate is
@@ -176,13 +195,13 @@ public partial class ProceduralColliderMesh
         int n = vertices.Length;
         if (n == 0)
             return new Vector3[0];
-        int[] order = new int[n];
+        int[] order = AtLeast(ref scratchOrder, n);
         for (int i = 0; i < n; ++i)
             order[i] = i;
-        StableSort(order, new VertexOrderComparer(vertices));
-        var kept = new Vector3[n];
+        SortVertexOrder(order, vertices);
+        Vector3[] kept = AtLeast(ref scratchKept, n);
         int keptCount = 0;
-        int[] remap = new int[n];
+        int[] remap = AtLeast(ref scratchRemap, n);
         Vector3 last = vertices[order[0]];
         kept[keptCount++] = last;
         remap[order[0]] = 0;
@@ -196,7 +215,7 @@ public partial class ProceduralColliderMesh
             }
             remap[order[k]] = keptCount - 1;
         }
-        var rewritten = new int[indices.Length - indices.Length % 3];
+        int[] rewritten = AtLeast(ref weldScratchIndices, indices.Length);
         int written = 0;
         for (int t = 0; t + 2 < indices.Length; t += 3)
         {
@@ -211,12 +230,11 @@ public partial class ProceduralColliderMesh
             rewritten[written++] = b;
             rewritten[written++] = c;
         }
-        if (written != rewritten.Length)
-            Array.Resize(ref rewritten, written);
-        indices = rewritten;
-        if (keptCount != n)
-            Array.Resize(ref kept, keptCount);
-        return kept;
+        indices = new int[written];
+        Array.Copy(rewritten, indices, written);
+        var welded = new Vector3[keptCount];
+        Array.Copy(kept, welded, keptCount);
+        return welded;
     }
 
     static bool IndexWithin(int index, int count)
@@ -238,6 +256,7 @@ public partial class ProceduralColliderMesh
     public static int[] RemoveDuplicateTriangles(int[] indices)
     {
         int m = indices.Length / 3;
+        // The sorted keys go to a comparer, which outlives the call: they get an array of their own.
         int[] keys = new int[m * 3];
         for (int t = 0; t < m; ++t)
         {
@@ -249,12 +268,12 @@ public partial class ProceduralColliderMesh
             keys[3 * t + 1] = b;
             keys[3 * t + 2] = c;
         }
-        int[] starts = new int[m];
+        int[] starts = AtLeast(ref scratchOrder, m);
         for (int t = 0; t < m; ++t)
             starts[t] = 3 * t;
         TriangleOrderComparer comparer = new TriangleOrderComparer(keys);
-        StableSort(starts, comparer);
-        var kept = new int[m * 3];
+        SortTriangleStarts(starts, m, keys, comparer);
+        int[] kept = AtLeast(ref weldScratchIndices, m * 3);
         int written = 0;
         for (int k = 0; k < m; ++k)
         {
@@ -265,9 +284,140 @@ public partial class ProceduralColliderMesh
             kept[written++] = indices[s + 1];
             kept[written++] = indices[s + 2];
         }
-        if (written != kept.Length)
-            Array.Resize(ref kept, written);
-        return kept;
+        var result = new int[written];
+        Array.Copy(kept, result, written);
+        return result;
+    }
+
+    // The stable sort of WeldVertices with VertexOrderComparer's order, on the coordinates laid out flat.
+    static void SortVertexOrder(int[] order, Vector3[] vertices)
+    {
+        int n = vertices.Length;
+        float[] xs = AtLeast(ref scratchX, n);
+        float[] ys = AtLeast(ref scratchY, n);
+        float[] zs = AtLeast(ref scratchZ, n);
+        for (int i = 0; i < n; ++i)
+        {
+            xs[i] = vertices[i].x;
+            ys[i] = vertices[i].y;
+            zs[i] = vertices[i].z;
+        }
+        int[] from = order;
+        int[] to = AtLeast(ref scratchMerge, n);
+        for (int run = 1; run < n; run *= 2)
+        {
+            for (int lo = 0; lo < n; lo += 2 * run)
+            {
+                int mid = Math.Min(lo + run, n);
+                int hi = Math.Min(lo + 2 * run, n);
+                int i = lo, j = mid, o = lo;
+                while (i < mid && j < hi)
+                {
+                    // CompareFlat (from[j], from[i]) < 0, written out: the sort's inner loop.
+                    int a = from[j];
+                    int b = from[i];
+                    float d = xs[a] - xs[b];
+                    bool before;
+                    if (d > WeldTolerance || d < -WeldTolerance)
+                        before = d < 0.0f;
+                    else
+                    {
+                        d = ys[a] - ys[b];
+                        if (d > WeldTolerance || d < -WeldTolerance)
+                            before = d < 0.0f;
+                        else
+                        {
+                            d = zs[a] - zs[b];
+                            before = (d > WeldTolerance || d < -WeldTolerance) && d < 0.0f;
+                        }
+                    }
+                    if (before)
+                    {
+                        to[o++] = a;
+                        ++j;
+                    }
+                    else
+                    {
+                        to[o++] = b;
+                        ++i;
+                    }
+                }
+                while (i < mid)
+                    to[o++] = from[i++];
+                while (j < hi)
+                    to[o++] = from[j++];
+            }
+            int[] swap = from;
+            from = to;
+            to = swap;
+        }
+        if (!ReferenceEquals(from, order))
+            Array.Copy(from, order, n);
+    }
+
+    // CompareVertices on flat coordinates: |d| > t is d > t or d < -t, false for NaN.
+    static int CompareFlat(float[] xs, float[] ys, float[] zs, int a, int b)
+    {
+        float d = xs[a] - xs[b];
+        if (d > WeldTolerance || d < -WeldTolerance)
+            return d >= 0.0f ? 1 : -1;
+        d = ys[a] - ys[b];
+        if (d > WeldTolerance || d < -WeldTolerance)
+            return d >= 0.0f ? 1 : -1;
+        d = zs[a] - zs[b];
+        if (d > WeldTolerance || d < -WeldTolerance)
+            return d >= 0.0f ? 1 : -1;
+        return 0;
+    }
+
+    // The stable sort of triangle starts in CompareTriangles' order. While the three keys and the
+    // triangle's number fit in 63 bits, each triangle is one number (keys first, its number last, so equal
+    // keys keep their order) and the class library's sort of numbers does it; the comparer otherwise.
+    static void SortTriangleStarts(int[] starts, int m, int[] keys, TriangleOrderComparer comparer)
+    {
+        int largest = 0;
+        foreach (int key in keys)
+        {
+            if (key < 0)
+            {
+                SortStartsWithComparer(starts, m, comparer);
+                return;
+            }
+            largest = Math.Max(largest, key);
+        }
+        int keyBits = BitsFor(largest);
+        int numberBits = BitsFor(m);
+        if (3 * keyBits + numberBits > 63)
+        {
+            SortStartsWithComparer(starts, m, comparer);
+            return;
+        }
+        long[] packed = AtLeast(ref scratchPacked, m);
+        for (int t = 0; t < m; ++t)
+        {
+            long k = ((long)keys[3 * t] << (2 * keyBits)) | ((long)keys[3 * t + 1] << keyBits) | (long)keys[3 * t + 2];
+            packed[t] = (k << numberBits) | (long)t;
+        }
+        Array.Sort(packed, 0, m);
+        long numberMask = (1L << numberBits) - 1;
+        for (int t = 0; t < m; ++t)
+            starts[t] = 3 * (int)(packed[t] & numberMask);
+    }
+
+    static void SortStartsWithComparer(int[] starts, int m, TriangleOrderComparer comparer)
+    {
+        var part = new int[m];
+        Array.Copy(starts, part, m);
+        StableSort(part, comparer);
+        Array.Copy(part, starts, m);
+    }
+
+    static int BitsFor(int value)
+    {
+        int bits = 1;
+        while (bits < 31 && (1 << bits) <= value)
+            ++bits;
+        return bits;
     }
 
     // Bottom-up merge sort: stable, and it terminates whatever the comparison answers.

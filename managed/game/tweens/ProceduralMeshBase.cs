@@ -18,6 +18,10 @@ public class ProceduralMeshBase : MonoBehaviour, ISpriteSheetUser
 
     public static int CurrentDataVersion = 1;
 
+    [System.NonSerialized] Vector3[] scratchVertices;
+    [System.NonSerialized] Color[] scratchColors;
+    [System.NonSerialized] Vector2[] scratchUvs;
+
     public bool UsesSpriteSheet(SpriteSheet2D sheet)
     {
         return spriteSheet == sheet;
@@ -87,7 +91,7 @@ public class ProceduralMeshBase : MonoBehaviour, ISpriteSheetUser
 
     void SortByRenderQueue()
     {
-        List<BatchedSprite2D> opaque = new List<BatchedSprite2D>();
+        List<BatchedSprite2D> opaque = new List<BatchedSprite2D>(batchedSprites.Length);
         List<BatchedSprite2D> others = new List<BatchedSprite2D>();
         foreach (BatchedSprite2D record in batchedSprites)
         {
@@ -124,9 +128,16 @@ public class ProceduralMeshBase : MonoBehaviour, ISpriteSheetUser
             return false;
         }
         int n = (int)count;
-        Vector3[] vertices = new Vector3[n];
-        Color[] colors = new Color[n];
-        Vector2[] uvs = new Vector2[n];
+        // The mesh copies what it is given: a rebuild of the same size reuses the arrays.
+        if (scratchVertices == null || scratchVertices.Length != n)
+        {
+            scratchVertices = new Vector3[n];
+            scratchColors = new Color[n];
+            scratchUvs = new Vector2[n];
+        }
+        Vector3[] vertices = scratchVertices;
+        Color[] colors = scratchColors;
+        Vector2[] uvs = scratchUvs;
         SortByRenderQueue();
 
         List<Material> materials = new List<Material>();
