@@ -3,7 +3,8 @@
 namespace
 {
 // Left of the screen's middle, between the sheet quad above and the cube below: the batch's row over the
-// map, both in front of everything behind them.
+// map, both in front of everything behind them, and their colliders clear of the ray from the main camera
+// to the cube's centre (a click on the cube must reach the cube).
 const SampleTileParts kSampleTileParts = {
     "Sprite Sheet",
     "Sprite Sheet Material",
@@ -14,7 +15,7 @@ const SampleTileParts kSampleTileParts = {
     {{0, {0.0f, 0.0f, 0.0f}}, {1, {0.3f, 0.0f, 0.0f}}, {0, {0.6f, 0.0f, 0.0f}}},
     "Tile Map",
     "Sample Tile Map Data",
-    {-0.95f, 1.3f, -2.2f},
+    {-0.95f, 1.4f, -2.2f},
     0.2f,
     {{0, 0, 0, 0}, {1, -1, 1, 0}, {0, 1, -1, 1}, {0, 0, 1, -1}},
     1,
