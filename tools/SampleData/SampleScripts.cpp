@@ -37,6 +37,7 @@
 #include "tools/SampleData/SampleWalker.h"
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTextMesh.h"
+#include "tools/SampleData/SampleTilePartsScript.h"
 
 namespace
 {
@@ -170,6 +171,7 @@ void StopSampleScriptRuntime()
         mono_gchandle_free(handle);
     gInstanceHandles.clear();
     ReleaseSampleGameSkin();
+    ReleaseSampleTileParts();
     if (IsMonoInitialized())
         CleanupMono();
 }
@@ -301,7 +303,9 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                              SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress},
                             false, {kGameFirstpassAssemblyIndex}) &&
            // The built-in skin, written from the engine assembly the scripts' manager loaded.
-           AddSampleGameSkin(writer, made);
+           AddSampleGameSkin(writer, made) &&
+           // The tile map and the sprite batch, over the game assemblies that manager loaded.
+           AddSampleTileParts(writer, made);
 }
 
 bool AddScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made,

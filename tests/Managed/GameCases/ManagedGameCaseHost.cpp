@@ -22,6 +22,7 @@
 #include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/CharacterController.h"
 #include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -89,7 +90,9 @@ protected:
                              {CLASS_Rigidbody, &RegisterClass_Rigidbody},
                              {CLASS_PhysicsManager, &RegisterClass_PhysicsManager},
                              {CLASS_RenderManager, &RegisterClass_RenderManager},
-                             {CLASS_InputManager, &RegisterClass_InputManager}},
+                             {CLASS_InputManager, &RegisterClass_InputManager},
+                             // The tile map's and the sprite batch's colliders.
+                             {CLASS_MeshCollider, &RegisterClass_MeshCollider, &MeshCollider::InitializeClass}},
                             ClassStage::kInitialized);
         ManagedCaseHost::SetUp();
         if (HasFatalFailure())

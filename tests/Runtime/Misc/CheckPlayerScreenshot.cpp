@@ -32,6 +32,7 @@
 #include "tools/SampleData/SampleSpinner.h"
 #include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleGameParts.h"
+#include "tools/SampleData/SampleTileParts.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
 #include "tests/Runtime/Misc/CheckSampleGUI.h"
 
@@ -272,6 +273,48 @@ void AddSampleGameParts(const SampleCamera& camera, const Matrix4x4f& worldToCli
     }
 }
 
+// The tile map's and the sprite batch's quads (SampleTileParts.h), for every camera: flat, facing -z,
+// lit as the sheet's diffuse material.
+void AddSampleTileParts(const SampleCamera& camera, const Matrix4x4f& worldToClip, const PixelRect& rect,
+                        const Vector3f& towardLight, const ColorRGBAf& lightColor, bool& inFront,
+                        std::vector<ScreenTriangle>& triangles)
+{
+    const SampleTileParts& parts = GetSampleTileParts();
+    const float width = static_cast<float>(rect.right - rect.left);
+    const float height = static_cast<float>(rect.top - rect.bottom);
+    const SampleRenderSettings& settings = GetSampleRenderSettings();
+    const int fogMode = settings.fog ? settings.fogMode : kFogDisabled;
+    // Corners bottom left, bottom right, top left, top right: two triangles clockwise seen from -z.
+    const int corners[6] = {0, 2, 3, 0, 3, 1};
+    for (const std::vector<float>& quad : GetSampleTilePartQuads())
+    {
+        for (int t = 0; t < 6; t += 3)
+        {
+            ScreenTriangle triangle;
+            for (int k = 0; k < 3; ++k)
+            {
+                const float* corner = &quad[static_cast<size_t>(corners[t + k] * 3)];
+                const Vector4f clip = ToClip(worldToClip, Vector3f(corner[0], corner[1], corner[2]));
+                ScreenVertex& v = triangle.v[k];
+                inFront = inFront && clip.w >= camera.nearClip;
+                v.w = clip.w;
+                v.x = rect.left + (clip.x / clip.w + 1.0f) * 0.5f * width;
+                v.y = rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * height;
+                v.depth = clip.z / clip.w;
+                v.fog = FogFactor(fogMode, clip.z, settings.fogDensity, settings.linearFogStart, settings.linearFogEnd);
+            }
+            const ScreenVertex& a = triangle.v[0];
+            const ScreenVertex& b = triangle.v[1];
+            const ScreenVertex& c = triangle.v[2];
+            if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) >= 0.0f)
+                continue;
+            triangle.lit = DiffuseLit(ToColor(parts.color), Vector3f(0.0f, 0.0f, -1.0f), towardLight, lightColor,
+                                      ToColor(settings.ambient));
+            triangles.push_back(triangle);
+        }
+    }
+}
+
 // The spinner's cube at the pose its script holds the clip in, for every camera.
 void AddSampleSpinner(const SampleCamera& camera, const Matrix4x4f& worldToClip, const PixelRect& rect,
                       const Vector3f& towardLight, const ColorRGBAf& lightColor, bool& inFront,
@@ -398,6 +441,7 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
     }
     AddSampleSpinner(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
     AddSampleGameParts(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
+    AddSampleTileParts(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
     AddSkinnedBar(camera, worldToClip, rect, towardLight, lightColor, triangles);
     return triangles;
 }

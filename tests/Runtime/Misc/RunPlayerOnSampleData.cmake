@@ -149,6 +149,11 @@ string(REGEX MATCHALL "Sheet texture loaded: [^\n]*" sheet_lines "${output}")
 if(NOT sheet_lines STREQUAL "Sheet texture loaded: 16 x 8")
     message(FATAL_ERROR "The sheet loader logged ${sheet_lines}")
 endif()
+# The sample script built the tile map on its first update and lit the sprite batch, once.
+string(REGEX MATCHALL "SampleTileParts: [^\n]*" tile_lines "${output}")
+if(NOT tile_lines STREQUAL "SampleTileParts: map of 1 partition and 52 vertices, batch of 12 vertices")
+    message(FATAL_ERROR "The tile parts logged ${tile_lines}")
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
@@ -159,6 +164,7 @@ string(REGEX REPLACE "SampleCrate: [^\n]*\n \n\\(Filename: Runtime/ExportGenerat
 string(REGEX REPLACE "SampleFountain: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleGUI: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleWalker: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+string(REGEX REPLACE "SampleTileParts: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleCubeTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "(Loading sheet texture|Sheet texture loaded:) [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")

@@ -17,6 +17,7 @@ public class SampleGameParts : MonoBehaviour
     bool wasHeld;
     bool toldWalking;
     Vector3 heldFrom;
+    bool tilePartsBuilt;
 
     void Awake()
     {
@@ -45,6 +46,13 @@ public class SampleGameParts : MonoBehaviour
     // That the stick is held, that it walks the capsule (once per hold), and how far, once the finger lets go.
     void Update()
     {
+        // The tile map is stored unbuilt (a start-up build on the device is reported): it builds here,
+        // once every start-up has run.
+        if (!tilePartsBuilt)
+        {
+            tilePartsBuilt = true;
+            SampleTileParts.Build();
+        }
         if (isHeld == null)
             return;
         bool held = (bool)isHeld.Invoke(stick, null);
