@@ -67,6 +67,20 @@ private:
     Display* m_Display;
 };
 
+// What a window manager sends when the user closes the window.
+void SendWindowClose(Display* display, Window window)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
 Window TheWindow()
 {
     return static_cast<Window>(GetPlatformWindowHandle());
@@ -476,15 +490,7 @@ TEST_F(WindowEventsTest, UnmapAndMapAreResignAndBecomeActiveAndCloseIsTheEnd)
     ASSERT_TRUE(PumpUntil(m_Handlers, [this] { return m_Life.size() == 2; }));
 
     // The window manager's close request.
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = TheWindow();
-    event.xclient.message_type = XInternAtom(other.Get(), "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other.Get(), "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(other.Get(), TheWindow(), False, NoEventMask, &event);
-    XSync(other.Get(), False);
+    SendWindowClose(other.Get(), TheWindow());
     ASSERT_TRUE(PumpUntil(m_Handlers, [this] { return m_Life.size() == 3; }));
     EXPECT_EQ(m_Life, (std::vector<std::string>{"resign", "become", "close"}));
     EXPECT_EQ(m_Pointer, 0);
@@ -702,6 +708,39 @@ private:
     std::string m_Output;
 };
 
+// The player's window as another client finds it, waited for as long as the player's start; 0 when none came.
+Window WaitForPlayerWindow(Display* display)
+{
+    Window window = 0;
+    for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && window == 0; waited += 10)
+    {
+        window = FindPlayerWindow(display);
+        if (window == 0)
+            usleep(10000);
+    }
+    return window;
+}
+
+size_t CountOf(const std::string& output, const std::string& text)
+{
+    size_t found = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        ++found;
+    return found;
+}
+
+// Bounded, as the player's start: the frames that take the pointer run at the player's pace.
+bool WaitForCount(const PlayerProcess& player, const std::string& text, size_t wanted)
+{
+    for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds; waited += 10)
+    {
+        if (CountOf(player.Output(), text) >= wanted)
+            return true;
+        usleep(10000);
+    }
+    return false;
+}
+
 TEST(PlayerWindowTest, ThePlayerRunsInItsWindowUntilItIsClosed)
 {
     char userRoot[] = "/tmp/halvo-window-XXXXXX";
@@ -711,13 +750,7 @@ TEST(PlayerWindowTest, ThePlayerRunsInItsWindowUntilItIsClosed)
     PlayerProcess player(userRoot);
     ASSERT_TRUE(player.Started());
 
-    Window window = 0;
-    for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && window == 0; waited += 10)
-    {
-        window = FindPlayerWindow(other.Get());
-        if (window == 0)
-            usleep(10000);
-    }
+    const Window window = WaitForPlayerWindow(other.Get());
     ASSERT_NE(window, 0u) << player.Output();
     // The frames run: the window is no one-frame flash.
     ASSERT_TRUE(player.WaitForOutput("-> force accelerometer registration")) << player.Output();
@@ -734,15 +767,7 @@ TEST(PlayerWindowTest, ThePlayerRunsInItsWindowUntilItIsClosed)
     XSync(other.Get(), False);
     EXPECT_TRUE(player.WaitForOutput("-> applicationDidBecomeActive()")) << player.Output();
 
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(other.Get(), "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other.Get(), "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(other.Get(), window, False, NoEventMask, &event);
-    XSync(other.Get(), False);
+    SendWindowClose(other.Get(), window);
     EXPECT_EQ(player.WaitForExit(), 0) << player.Output();
     const std::string output = player.Output();
     EXPECT_NE(output.find("-> applicationWillTerminate()"), std::string::npos) << output;
@@ -771,13 +796,7 @@ TEST(PlayerWindowTest, DraggingTheSampleStickWalksTheCapsule)
     ASSERT_TRUE(XTestQueryExtension(other.Get(), &eventBase, &errorBase, &major, &minor));
     PlayerProcess player(userRoot);
     ASSERT_TRUE(player.Started());
-    Window window = 0;
-    for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && window == 0; waited += 10)
-    {
-        window = FindPlayerWindow(other.Get());
-        if (window == 0)
-            usleep(10000);
-    }
+    const Window window = WaitForPlayerWindow(other.Get());
     ASSERT_NE(window, 0u) << player.Output();
     // Frames run and the sample script has wired the parts.
     ASSERT_TRUE(player.WaitForOutput("-> force accelerometer registration")) << player.Output();
@@ -821,15 +840,7 @@ TEST(PlayerWindowTest, DraggingTheSampleStickWalksTheCapsule)
     EXPECT_GT(std::atof(output.c_str() + at), 0.05) << output;
     EXPECT_EQ(output.find("NullReferenceException"), std::string::npos) << output;
 
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(other.Get(), "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other.Get(), "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(other.Get(), window, False, NoEventMask, &event);
-    XSync(other.Get(), False);
+    SendWindowClose(other.Get(), window);
     EXPECT_EQ(player.WaitForExit(), 0) << player.Output();
 }
 
@@ -845,13 +856,7 @@ TEST(PlayerWindowTest, ClickingTheSampleGUIButtonLogsOnePressAndAReleaseOutsideN
     ASSERT_TRUE(XTestQueryExtension(other.Get(), &eventBase, &errorBase, &major, &minor));
     PlayerProcess player(userRoot);
     ASSERT_TRUE(player.Started());
-    Window window = 0;
-    for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && window == 0; waited += 10)
-    {
-        window = FindPlayerWindow(other.Get());
-        if (window == 0)
-            usleep(10000);
-    }
+    const Window window = WaitForPlayerWindow(other.Get());
     ASSERT_NE(window, 0u) << player.Output();
     ASSERT_TRUE(player.WaitForOutput("SampleGUI: Repaint")) << player.Output();
     XMoveWindow(other.Get(), window, 0, 0);
@@ -873,25 +878,9 @@ TEST(PlayerWindowTest, ClickingTheSampleGUIButtonLogsOnePressAndAReleaseOutsideN
         XTestFakeButtonEvent(other.Get(), 1, press ? True : False, CurrentTime);
         XSync(other.Get(), False);
     };
-    const auto count = [&](const std::string& text)
-    {
-        const std::string output = player.Output();
-        size_t found = 0;
-        for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
-            ++found;
-        return found;
-    };
-    // Bounded, as the player's start: the frames that take the pointer run at the player's pace.
+    const auto count = [&](const std::string& text) { return CountOf(player.Output(), text); };
     const auto waitForCount = [&](const std::string& text, size_t wanted)
-    {
-        for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds; waited += 10)
-        {
-            if (count(text) >= wanted)
-                return true;
-            usleep(10000);
-        }
-        return false;
-    };
+    { return WaitForCount(player, text, wanted); };
     const std::string pressed = kSampleGUIPressedLine;
 
     // A click on the centre: the press makes the button hold the pointer, the release inside is its click.
@@ -918,15 +907,7 @@ TEST(PlayerWindowTest, ClickingTheSampleGUIButtonLogsOnePressAndAReleaseOutsideN
     EXPECT_EQ(count(pressed + "2"), 1u) << player.Output();
     EXPECT_EQ(count(pressed + "3"), 0u) << player.Output();
 
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(other.Get(), "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other.Get(), "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(other.Get(), window, False, NoEventMask, &event);
-    XSync(other.Get(), False);
+    SendWindowClose(other.Get(), window);
     EXPECT_EQ(player.WaitForExit(), 0) << player.Output();
 }
 
@@ -942,13 +923,7 @@ TEST(PlayerWindowTest, PressesOnTheSampleCubeAndOnTheSkyReachTheCubesReceiver)
     ASSERT_TRUE(XTestQueryExtension(other.Get(), &eventBase, &errorBase, &major, &minor));
     PlayerProcess player(userRoot);
     ASSERT_TRUE(player.Started());
-    Window window = 0;
-    for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && window == 0; waited += 10)
-    {
-        window = FindPlayerWindow(other.Get());
-        if (window == 0)
-            usleep(10000);
-    }
+    const Window window = WaitForPlayerWindow(other.Get());
     ASSERT_NE(window, 0u) << player.Output();
     // The receiver says where the cube is once the level has started.
     ASSERT_TRUE(player.WaitForOutput(kSampleCubeAtLine)) << player.Output();
@@ -968,14 +943,7 @@ TEST(PlayerWindowTest, PressesOnTheSampleCubeAndOnTheSkyReachTheCubesReceiver)
     int rootX = 0, rootY = 0;
     Window child = 0;
     XTranslateCoordinates(other.Get(), window, DefaultRootWindow(other.Get()), 0, 0, &rootX, &rootY, &child);
-    const auto count = [&](const char* line)
-    {
-        const std::string output = player.Output();
-        size_t found = 0;
-        for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1))
-            ++found;
-        return found;
-    };
+    const auto count = [&](const std::string& text) { return CountOf(player.Output(), text); };
     // Screen pixels count from the bottom left, the window's from the top left.
     const auto press = [&](int x, int y)
     {
@@ -989,12 +957,8 @@ TEST(PlayerWindowTest, PressesOnTheSampleCubeAndOnTheSkyReachTheCubesReceiver)
         XTestFakeButtonEvent(other.Get(), 1, False, CurrentTime);
         XSync(other.Get(), False);
     };
-    const auto waitForCount = [&](const char* line, size_t wanted)
-    {
-        for (int waited = 0; waited < PlayerProcess::kPlayerWaitMilliseconds && count(line) < wanted; waited += 10)
-            usleep(10000);
-        return count(line) >= wanted;
-    };
+    const auto waitForCount = [&](const std::string& text, size_t wanted)
+    { return WaitForCount(player, text, wanted); };
 
     press(cubeX, cubeY);
     EXPECT_TRUE(waitForCount(kSamplePressAnywhereLine, 1)) << player.Output();
@@ -1012,15 +976,7 @@ TEST(PlayerWindowTest, PressesOnTheSampleCubeAndOnTheSkyReachTheCubesReceiver)
     const std::string output = player.Output();
     EXPECT_EQ(output.find("Exception"), std::string::npos) << output;
 
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(other.Get(), "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(other.Get(), "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(other.Get(), window, False, NoEventMask, &event);
-    XSync(other.Get(), False);
+    SendWindowClose(other.Get(), window);
     EXPECT_EQ(player.WaitForExit(), 0) << player.Output();
 }
 

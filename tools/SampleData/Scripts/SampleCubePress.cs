@@ -19,13 +19,22 @@ public class SampleCubePress : MonoBehaviour
         public ITimedSprite NextTimed { get; set; }
     }
 
+    // Where the level put the cube: every Awake of the level runs before any Start, and a Start may tween
+    // the cube away for a moment.
+    Vector3 m_Placed;
+
+    void Awake()
+    {
+        m_Placed = transform.position;
+    }
+
     void Start()
     {
         SpriteAnimationTimer.Register(new OneStep());
         Camera view = Camera.main;
         if (view == null)
             return;
-        Vector3 at = view.WorldToScreenPoint(transform.position);
+        Vector3 at = view.WorldToScreenPoint(m_Placed);
         Debug.Log("SampleCubePress: cube at " + Mathf.RoundToInt(at.x) + ", " + Mathf.RoundToInt(at.y) + " of " +
                   Screen.width + " x " + Screen.height);
     }
