@@ -24,6 +24,18 @@ size_t PullForLinear(void* data, float* out, size_t frames)
     return t_MixImpl != nullptr ? t_MixImpl->ReadSource(slot, t_MixGeneration, out, frames) : 0;
 }
 
+// Runs a DSP's callbacks with the lock let go, the DSP marked busy on this thread meanwhile.
+template <class Callbacks> void RunUnlocked(System::Impl& impl, DSP::Data& d, Callbacks callbacks)
+{
+    d.busy += 1;
+    d.busyThread = std::this_thread::get_id();
+    impl.lock.unlock();
+    callbacks();
+    impl.lock.lock();
+    d.busy -= 1;
+    impl.idle.notify_all();
+}
+
 int SincConverter(Resampler method)
 {
     switch (method)
@@ -101,14 +113,13 @@ size_t System::Impl::ReadSource(ChannelSlot& slot, uint32_t generation, float* o
         }
         dspInput.assign(count, 0.0f);
         std::vector<float> in(dspInput);
-        d.busy += 1;
-        d.busyThread = std::this_thread::get_id();
-        lock.unlock();
-        DSPState state = {dsp};
-        d.read(&state, in.data(), out, static_cast<unsigned>(frames), kOutputChannels, kOutputChannels);
-        lock.lock();
-        d.busy -= 1;
-        idle.notify_all();
+        RunUnlocked(*this, d,
+                    [&]
+                    {
+                        DSPState state = {dsp};
+                        d.read(&state, in.data(), out, static_cast<unsigned>(frames), kOutputChannels,
+                               kOutputChannels);
+                    });
         return slot.used && slot.generation == generation ? frames : 0;
     }
     Sound* sound = slot.sound;
@@ -286,23 +297,21 @@ bool System::Impl::MixChannel(ChannelSlot& slot, uint32_t index, uint32_t frames
 bool System::Impl::RunInPlace(DSP* dsp, const float* input, size_t samples, uint32_t frames, const float** result)
 {
     DSP::Data& d = *dsp->m_Data;
-    d.busy += 1;
-    d.busyThread = std::this_thread::get_id();
-    lock.unlock();
-    DSPState state = {dsp};
-    float* own = d.buffer(&state, static_cast<unsigned>(samples));
+    float* own = nullptr;
     Result read = kOK;
-    if (own != nullptr)
-    {
-        if (input != nullptr)
-            std::copy(input, input + samples, own);
-        else
-            std::fill(own, own + samples, 0.0f);
-        read = d.read(&state, own, own, frames, kOutputChannels, kOutputChannels);
-    }
-    lock.lock();
-    d.busy -= 1;
-    idle.notify_all();
+    RunUnlocked(*this, d,
+                [&]
+                {
+                    DSPState state = {dsp};
+                    own = d.buffer(&state, static_cast<unsigned>(samples));
+                    if (own == nullptr)
+                        return;
+                    if (input != nullptr)
+                        std::copy(input, input + samples, own);
+                    else
+                        std::fill(own, own + samples, 0.0f);
+                    read = d.read(&state, own, own, frames, kOutputChannels, kOutputChannels);
+                });
     *result = own != nullptr && read == kOK ? own : nullptr;
     return own != nullptr;
 }
@@ -365,14 +374,13 @@ void System::Impl::MixBlock(float* out, uint32_t frames)
             }
             dspInput.assign(buffer.begin(), buffer.end());
             std::vector<float> outBuffer(buffer);
-            d.busy += 1;
-            d.busyThread = std::this_thread::get_id();
-            lock.unlock();
-            DSPState state = {dsp};
-            d.read(&state, dspInput.data(), outBuffer.data(), frames, kOutputChannels, kOutputChannels);
-            lock.lock();
-            d.busy -= 1;
-            idle.notify_all();
+            RunUnlocked(*this, d,
+                        [&]
+                        {
+                            DSPState state = {dsp};
+                            d.read(&state, dspInput.data(), outBuffer.data(), frames, kOutputChannels,
+                                   kOutputChannels);
+                        });
             if (!group->m_Data->dead)
                 group->m_Data->buffer.swap(outBuffer);
         }

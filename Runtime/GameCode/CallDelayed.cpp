@@ -142,13 +142,18 @@ DelayedCallManager::ObjectIndex::const_iterator DelayedCallManager::FirstEntryFr
     return m_ByObject.lower_bound(key);
 }
 
-const DelayedCall* DelayedCallManager::FindDelayedCall(InstanceID object, DelayedCallProc call,
-                                                       DelayedCallMatchProc predicate, void* matchData) const
+DelayedCallManager::ObjectIndex::const_iterator DelayedCallManager::FirstEntryOf(InstanceID object) const
 {
     // Sequences start at 1: this key sorts before every record of the object.
     const ObjectEntry first = {object, -std::numeric_limits<float>::infinity(), 0, iterator()};
-    for (ObjectIndex::const_iterator entry = m_ByObject.lower_bound(first);
-         entry != m_ByObject.end() && entry->object == object; ++entry)
+    return m_ByObject.lower_bound(first);
+}
+
+const DelayedCall* DelayedCallManager::FindDelayedCall(InstanceID object, DelayedCallProc call,
+                                                       DelayedCallMatchProc predicate, void* matchData) const
+{
+    for (ObjectIndex::const_iterator entry = FirstEntryOf(object); entry != m_ByObject.end() && entry->object == object;
+         ++entry)
     {
         const DelayedCall& record = *entry->call;
         if (record.call == call && (predicate == nullptr || predicate(record.userData, matchData) != 0))
@@ -222,8 +227,7 @@ template <class Match> void DelayedCallManager::CancelMatching(InstanceID object
     // queued before that position are left and those queued after it are cancelled too.
     PassPosition position = {m_CallObjects.end(), m_ActivePass};
     m_ActivePass = &position;
-    const ObjectEntry first = {object, -std::numeric_limits<float>::infinity(), 0, m_CallObjects.end()};
-    ObjectIndex::const_iterator entry = m_ByObject.lower_bound(first);
+    ObjectIndex::const_iterator entry = FirstEntryOf(object);
     while (entry != m_ByObject.end() && entry->object == object)
     {
         const iterator it = entry->call;

@@ -158,6 +158,8 @@ private:
     };
     typedef std::set<ObjectEntry, ObjectEntryLess, DelayedCallAllocator<ObjectEntry>> ObjectIndex;
 
+    // The object's first entry in queue order.
+    ObjectIndex::const_iterator FirstEntryOf(InstanceID object) const;
     // The object's first entry at or after the queue position (every remaining one for end()).
     ObjectIndex::const_iterator FirstEntryFrom(InstanceID object, iterator from) const;
     // Moves every walk in progress past the record first, then frees it.
