@@ -29,4 +29,17 @@ public static class KitNames
     // Dispatcher calls for a dispatcher that is not registered (not yet woken, or destroyed): prefix, the
     // operation, then the object's name.
     public const string UnregisteredDispatcher = "InputDispatcher: {0} for a dispatcher that is not registered (object \"{1}\"); nothing changes.";
+
+    // The kits' sprite material: unlit, texture times vertex colour, alpha blended, drawn after the opaque
+    // queue. Scenes and tests make sprite materials with new Material(KitNames.SpriteShader).
+    public const string SpriteShader = "Shader \"Kits/Sprite\" {\n" +
+        "Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n" +
+        "SubShader {\n" +
+        "    Tags { \"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"Transparent\" }\n" +
+        "    Lighting Off Cull Off ZWrite Off Fog { Mode Off }\n" +
+        "    Blend SrcAlpha OneMinusSrcAlpha\n" +
+        "    BindChannels { Bind \"vertex\", vertex Bind \"color\", color Bind \"TexCoord\", texcoord }\n" +
+        "    Pass { SetTexture [_MainTex] { combine texture * primary, texture * primary } }\n" +
+        "}\n" +
+        "}\n";
 }
