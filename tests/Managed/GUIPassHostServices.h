@@ -1,8 +1,10 @@
 #pragma once
-// The case host's GUI passes (HalvoCases.GUIPass): events dispatched through the engine's GUI manager to
-// the OnGUI of the cases' behaviours, as the player dispatches them, and the window list read back.
-// Registered once, after the runtime started; the world is made on the first dispatch.
+// The case host's GUI passes. HalvoCases.GUIPass dispatches events through the engine's GUI manager to the
+// OnGUI of the cases' behaviours and reads the window list back; HalvoCases.GUIPassHost queues and runs
+// events as the player does, repaints, sets the hot control and records the GUI texture draws scripts ask
+// for. Registered once, after the runtime started; the pass is installed on first use.
 
 void RegisterGUIPassHostServices();
-// Removes the GUI world the dispatches made (the host's tear-down).
+// Uninstalls the script pass and the recorder, and removes a manager the window dispatches made (the
+// host's tear-down).
 void StopGUIPassHostServices();

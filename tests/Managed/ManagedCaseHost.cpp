@@ -44,7 +44,6 @@
 #include "Runtime/Input/InputManager.h"
 #include "tests/Managed/FontHostServices.h"
 #include "tests/Managed/GUIHostServices.h"
-#include "tests/Managed/GUIControlHostServices.h"
 #include "tests/Managed/GUIPassHostServices.h"
 #include "tests/Managed/GameHostServices.h"
 #include "tests/Managed/ScreenHostServices.h"
@@ -132,7 +131,6 @@ void ManagedCaseHost::SetUp()
         RegisterParticleHostServices();
         RegisterGUIHostServices();
         RegisterGUIPassHostServices();
-        RegisterGUIControlHostServices();
         RegisterGameHostServices();
         RegisterFrameStepperCalls();
     }
@@ -169,7 +167,6 @@ void ManagedCaseHost::TearDown()
 {
     StopFrameStepper();
     gHost = nullptr;
-    StopGUIControlHostServices();
     StopGUIPassHostServices();
     StopGUIHostServices();
     DestroyHostFonts();
