@@ -54,6 +54,12 @@ inline int FloorfToInt(float value)
     return static_cast<int>(std::floor(value));
 }
 
+// Halves round up: the pixel snapping of text and GUI layout.
+inline float Roundf(float value)
+{
+    return std::floor(value + 0.5f);
+}
+
 inline int RoundfToInt(float value)
 {
     return static_cast<int>(std::floor(value + 0.5f));

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/ChannelAssignments.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "core-math/FloatConversion.h"
 
 namespace
 {
@@ -274,11 +275,6 @@ Texture* BackgroundOf(const GUIStyleState& state)
     return state.m_Background != 0 ? PPtr<Texture>(state.m_Background).Get() : nullptr;
 }
 
-float Round(float v)
-{
-    return std::floor(v + 0.5f);
-}
-
 void DrawStyleTexture(const Rectf& rect, Texture* texture, int left, int right, int top, int bottom,
                       const ColorRGBAf& color)
 {
@@ -331,10 +327,10 @@ void GUIStyle::Draw(GUIState& state, const Rectf& rect, const GUIContent& conten
 {
     const float w = m_FixedWidth != 0.0f ? m_FixedWidth : rect.width;
     const float h = m_FixedHeight != 0.0f ? m_FixedHeight : rect.height;
-    const float x0 = Round(rect.x);
-    const float y0 = Round(rect.y);
-    const float x1 = Round(rect.x + w);
-    const float y1 = Round(rect.y + h);
+    const float x0 = Roundf(rect.x);
+    const float y0 = Roundf(rect.y);
+    const float x1 = Roundf(rect.x + w);
+    const float y1 = Roundf(rect.y + h);
     // Only rows are culled: the clip texture hides what lies beside the clip.
     const Rectf& clip = state.m_Clip.GetVisibleRect();
     if (y1 < clip.y || y0 > clip.y + clip.height)
@@ -377,7 +373,7 @@ void GUIStyle::DrawWithTextSelection(GUIState& state, const Rectf& rect, const G
 {
     const float w = m_FixedWidth != 0.0f ? m_FixedWidth : rect.width;
     const float h = m_FixedHeight != 0.0f ? m_FixedHeight : rect.height;
-    const Rectf drawn(Round(rect.x), Round(rect.y), Round(w), Round(h));
+    const Rectf drawn(Roundf(rect.x), Roundf(rect.y), Roundf(w), Roundf(h));
     const GUIStyleState& styleState = GetStyleState(state, isHover, isActive, on, hasKeyboardFocus);
     DrawBackground(state, drawn, styleState);
     if (hasKeyboardFocus)
@@ -428,8 +424,8 @@ GUIStyle::ContentPlacement GUIStyle::CalcImageAndTextRects(const Rectf& r, float
         if (scalable)
         {
             const float scale = std::clamp(std::min((r.width - tw) / iw, r.height / ih), 0.0f, 1.0f);
-            sw = Round(iw * scale);
-            sh = Round(ih * scale);
+            sw = Roundf(iw * scale);
+            sh = Roundf(ih * scale);
         }
         cw = sw + tw;
         ch = std::max(sh, th);
@@ -438,8 +434,8 @@ GUIStyle::ContentPlacement GUIStyle::CalcImageAndTextRects(const Rectf& r, float
         if (scalable)
         {
             const float scale = std::clamp(std::min((r.height - th) / ih, r.width / iw), 0.0f, 1.0f);
-            sw = Round(iw * scale);
-            sh = Round(ih * scale);
+            sw = Roundf(iw * scale);
+            sh = Roundf(ih * scale);
         }
         cw = std::max(sw, tw);
         ch = sh + th;
@@ -448,8 +444,8 @@ GUIStyle::ContentPlacement GUIStyle::CalcImageAndTextRects(const Rectf& r, float
         if (scalable)
         {
             const float scale = std::min(1.0f, std::min(r.width / iw, r.height / ih));
-            sw = Round(iw * scale);
-            sh = Round(ih * scale);
+            sw = Roundf(iw * scale);
+            sh = Roundf(ih * scale);
         }
         cw = sw;
         ch = sh;
@@ -468,8 +464,8 @@ GUIStyle::ContentPlacement GUIStyle::CalcImageAndTextRects(const Rectf& r, float
                                          {1.0f, 0.5f}, {0.0f, 1.0f}, {0.5f, 1.0f}, {1.0f, 1.0f}};
     const float hf = alignment >= 0 && alignment < 9 ? kFactors[alignment][0] : 0.0f;
     const float vf = alignment >= 0 && alignment < 9 ? kFactors[alignment][1] : 0.0f;
-    const float X = Round(r.x + (r.width - cw) * hf + contentOffset.x);
-    const float Y = Round(r.y + (r.height - ch) * vf + contentOffset.y);
+    const float X = Roundf(r.x + (r.width - cw) * hf + contentOffset.x);
+    const float Y = Roundf(r.y + (r.height - ch) * vf + contentOffset.y);
     const bool hasImage = sw > 0.0f;
     const bool hasText = tw > 0.0f;
     switch (imagePosition)
@@ -482,13 +478,13 @@ GUIStyle::ContentPlacement GUIStyle::CalcImageAndTextRects(const Rectf& r, float
         break;
     case kImageAbove:
         if (hasImage)
-            placement.imageRect = Rectf(Round(X + (cw - sw) * 0.5f), Y, sw, sh);
+            placement.imageRect = Rectf(Roundf(X + (cw - sw) * 0.5f), Y, sw, sh);
         if (hasText)
-            placement.textRect = Rectf(Round(X + (cw - tw) * 0.5f), Y + sh, tw, th);
+            placement.textRect = Rectf(Roundf(X + (cw - tw) * 0.5f), Y + sh, tw, th);
         break;
     case kImageOnly:
         if (hasImage)
-            placement.imageRect = Rectf(Round(X + (cw - sw) * 0.5f), Y, sw, sh);
+            placement.imageRect = Rectf(Roundf(X + (cw - sw) * 0.5f), Y, sw, sh);
         break;
     default:
         if (hasText)

@@ -263,6 +263,11 @@ void ParseRichText(const UTF16String& text, std::vector<TextFormatChange>& chang
     int32_t i = 0;
     while (i < reader.length)
     {
+        // Most of a text is no tag: skip to the next tag start before trying the names.
+        while (i < reader.length && reader.At(i) != '<')
+            ++i;
+        if (i >= reader.length)
+            break;
         int32_t p = i;
         int tag = 0;
         bool closing = false;

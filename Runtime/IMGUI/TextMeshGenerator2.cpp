@@ -21,6 +21,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 #include "core-math/AABB.h"
+#include "core-math/FloatConversion.h"
 
 namespace
 {
@@ -70,11 +71,6 @@ Font* ResolveFont(InstanceID id)
     return PPtr<Font>(id).Get();
 }
 
-inline float Round(float v)
-{
-    return std::floor(v + 0.5f);
-}
-
 // Characters a text is laid out for: its length, at most what 16-bit indices reach.
 int32_t LaidOutCount(int32_t length)
 {
@@ -89,7 +85,10 @@ struct TextLayoutState
     Font& font;
     std::vector<TextFormatChange> changes;
     ColorTexVertex* vertices = nullptr;
+    // Each material's list is sized for every slot on its first quad and written through its count, so a
+    // glyph's six indices are plain stores; Finish cuts the lists to their counts.
     std::vector<uint16_t> indices[kMaterialCount];
+    size_t indexCounts[kMaterialCount] = {};
     std::vector<TextFormat> formats;
     Vector2f* cursors = nullptr;
     const uint16_t* text = nullptr;
@@ -107,12 +106,16 @@ struct TextLayoutState
     float maxLineWidth = 0.0f;
     bool wordWrap = false;
     bool pixelCorrect = false;
-    float penX = 0.0f, penY = 0.0f, penZ = 0.0f;
+    // penZ sits between the two: the cursor written after each glyph reads penX and penY right after the
+    // glyph stored penX, and one 8-byte load of a fresh 4-byte store cannot be forwarded (a stall a glyph).
+    float penX = 0.0f;
+    float penZ = 0.0f;
+    float penY = 0.0f;
     float firstLineOffset = 0.0f;
 
     TextLayoutState(TextMeshGenerator2& g, Font& f) : generator(g), font(f) {}
 
-    float Snap(float v) const { return pixelCorrect ? Round(v) : v; }
+    float Snap(float v) const { return pixelCorrect ? Roundf(v) : v; }
 
     void EmptyQuad(int32_t j)
     {
@@ -134,9 +137,11 @@ struct TextLayoutState
             material = 0;
         const uint16_t base = static_cast<uint16_t>(4 * j);
         std::vector<uint16_t>& list = indices[material];
-        const size_t at = list.size();
-        list.resize(at + 6);
+        size_t& at = indexCounts[material];
+        if (at + 6 > list.size())
+            list.resize(std::max(at + 6, 6 * static_cast<size_t>(n + 1)));
         uint16_t* out = list.data() + at;
+        at += 6;
         out[0] = static_cast<uint16_t>(base + 1);
         out[1] = static_cast<uint16_t>(base + 2);
         out[2] = base;
@@ -231,11 +236,11 @@ struct TextLayoutState
         float a = font.GetCharacterWidth(c, top.size, style);
         if (pixelCorrect)
         {
-            a = Round(a);
-            vr.y = Round(vr.y);
-            vr.x = Round(vr.x);
-            vr.width = Round(vr.width);
-            vr.height = Round(vr.height);
+            a = Roundf(a);
+            vr.y = Roundf(vr.y);
+            vr.x = Roundf(vr.x);
+            vr.width = Roundf(vr.width);
+            vr.height = Roundf(vr.height);
         }
         penX += Kerning(c);
 
@@ -561,9 +566,10 @@ void TextMeshGenerator2::Generate(Font& font)
     }
     m_CursorPositions.assign(static_cast<size_t>(n) + 1, Vector2f(0.0f, 0.0f));
     state.cursors = m_CursorPositions.data();
-    state.indices[0].reserve(6 * static_cast<size_t>(n));
 
     state.Layout();
+    for (int k = 0; k < kMaterialCount; ++k)
+        state.indices[k].resize(state.indexCounts[k]);
 
     const float height = state.penY - state.firstLineOffset;
     const float W = state.Snap(state.maxLineWidth);
@@ -695,8 +701,8 @@ Vector2f TextMeshGenerator2::GetTextOffset(const Rectf& r) const
         y = r.y + r.height - H;
     if (m_PixelCorrect)
     {
-        x = Round(x);
-        y = Round(y);
+        x = Roundf(x);
+        y = Roundf(y);
     }
     return Vector2f(x, y);
 }
@@ -729,7 +735,7 @@ int TextMeshGenerator2::GetCursorIndexAtPosition(const Rectf& rect, const Vector
     const Vector2f q = point - GetTextOffset(rect);
     float lh = font->GetLineSpacing(m_FontSize);
     if (m_PixelCorrect)
-        lh = Round(lh);
+        lh = Roundf(lh);
     const std::vector<Vector2f>& P = m_CursorPositions;
     const int m = static_cast<int>(P.size()) - 1;
     int lo = 0;

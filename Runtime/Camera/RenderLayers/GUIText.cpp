@@ -17,6 +17,7 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/LogAssert.h"
+#include "core-math/FloatConversion.h"
 
 namespace
 {
@@ -34,11 +35,6 @@ Font* GetDefaultFont()
         gDefaultFont = PPtr<Font>(font);
     }
     return font;
-}
-
-float Round(float v)
-{
-    return std::floor(v + 0.5f);
 }
 
 Vector3f WorldPosition(GUIElement& element, Vector3f& scale)
@@ -180,7 +176,7 @@ Vector2f GUIText::GetTextOffset(TextMeshGenerator2& generator)
     const Rectf& bounds = generator.GetTextRect();
     Vector2f offset = generator.GetTextOffset(Rectf(0.0f, 0.0f, -bounds.width, 2.0f * bounds.height));
     if (m_PixelCorrect)
-        offset = Vector2f(Round(offset.x), Round(offset.y));
+        offset = Vector2f(Roundf(offset.x), Roundf(offset.y));
     return offset;
 }
 
@@ -204,8 +200,8 @@ Rectf GUIText::GetScreenRect(const Rectf&)
     const float wh = window.height;
     if (m_PixelCorrect)
     {
-        const float px = Round(pos.x * ww + m_PixelOffset.x);
-        const float py = Round(pos.y * wh + m_PixelOffset.y);
+        const float px = Roundf(pos.x * ww + m_PixelOffset.x);
+        const float py = Roundf(pos.y * wh + m_PixelOffset.y);
         return Rectf(px + offset.x, py + offset.y - H, W, H);
     }
     const float k = 0.05f * font->GetPixelScale();
@@ -235,7 +231,7 @@ void GUIText::Render(const Rectf& cameraPixelRect)
     MatrixState saved;
     SaveMatrixState(saved);
     if (m_Alignment == 1)
-        offset.x += m_PixelCorrect ? Round(W * 0.5f) : W * 0.5f;
+        offset.x += m_PixelCorrect ? Roundf(W * 0.5f) : W * 0.5f;
     else if (m_Alignment == 2)
         offset.x += W;
 
@@ -246,8 +242,8 @@ void GUIText::Render(const Rectf& cameraPixelRect)
     {
         SetPixelOrthoProjection(Rectf(0.0f, 0.0f, cameraPixelRect.width, cameraPixelRect.height), *device,
                                 true, false);
-        const float px = Round(pos.x * cameraPixelRect.width + m_PixelOffset.x);
-        const float py = Round(pos.y * cameraPixelRect.height + m_PixelOffset.y);
+        const float px = Roundf(pos.x * cameraPixelRect.width + m_PixelOffset.x);
+        const float py = Roundf(pos.y * cameraPixelRect.height + m_PixelOffset.y);
         Matrix4x4f flip;
         flip.SetScale(Vector3f(1.0f, -1.0f, 1.0f));
         Matrix4x4f shift;

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
@@ -87,6 +91,60 @@ void Widen(MinMaxBox& box, const Vector3f& p)
     }
 }
 
+// The box of the positions the indices name (indices at or past vertexCount are skipped); false when no
+// index names a vertex. Every index write runs it, so the minima and maxima run in four independent chains:
+// one chain is bound by the min/max latency. A value never widens past a NaN's side, as Widen.
+bool IndexedBounds(StrideIterator<Vector3f> positions, const uint16_t* indices, uint32_t count, uint32_t vertexCount,
+                   MinMaxBox& box)
+{
+    bool any = false;
+#if defined(__SSE__)
+    const float inf = std::numeric_limits<float>::infinity();
+    __m128 lo[4], hi[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        lo[k] = _mm_set1_ps(inf);
+        hi[k] = _mm_set1_ps(-inf);
+    }
+    const auto step = [&](int k, uint32_t v)
+    {
+        if (v >= vertexCount)
+            return;
+        const Vector3f& p = positions[v];
+        const __m128 q = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+        // min(q, lo) keeps lo where q is NaN: the comparison q < lo is false.
+        lo[k] = _mm_min_ps(q, lo[k]);
+        hi[k] = _mm_max_ps(q, hi[k]);
+        any = true;
+    };
+    uint32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        step(0, indices[i]);
+        step(1, indices[i + 1]);
+        step(2, indices[i + 2]);
+        step(3, indices[i + 3]);
+    }
+    for (; i < count; ++i)
+        step(0, indices[i]);
+    const __m128 l = _mm_min_ps(_mm_min_ps(lo[0], lo[1]), _mm_min_ps(lo[2], lo[3]));
+    const __m128 h = _mm_max_ps(_mm_max_ps(hi[0], hi[1]), _mm_max_ps(hi[2], hi[3]));
+    float ls[4], hs[4];
+    _mm_storeu_ps(ls, l);
+    _mm_storeu_ps(hs, h);
+    box = MinMaxBox(Vector3f(ls[0], ls[1], ls[2]), Vector3f(hs[0], hs[1], hs[2]));
+#else
+    box.Init();
+    for (uint32_t i = 0; i < count; ++i)
+        if (indices[i] < vertexCount)
+        {
+            Widen(box, positions[indices[i]]);
+            any = true;
+        }
+#endif
+    return any;
+}
+
 uint8_t FloatToColorByte(float x)
 {
     const float c = x > 0.0f ? x : 0.0f;
@@ -140,10 +198,11 @@ const uint16_t* Mesh::GetSubMeshIndices(int submesh) const
 
 bool Mesh::ValidateIndices(uint32_t vertexCount, const uint16_t* indices, size_t count) const
 {
+    // The largest index, without an early exit, so the loop runs on whole vectors.
+    uint16_t highest = 0;
     for (size_t i = 0; i < count; ++i)
-        if (indices[i] >= vertexCount)
-            return false;
-    return true;
+        highest = indices[i] > highest ? indices[i] : highest;
+    return count == 0 || highest < vertexCount;
 }
 
 bool Mesh::ValidateIndices(uint32_t vertexCount) const
@@ -760,17 +819,9 @@ void Mesh::RecalculateSubMeshBounds(int submesh)
     SubMesh& sub = m_SubMeshes[submesh];
     const uint16_t* indices = GetSubMeshIndices(submesh);
     StrideIterator<Vector3f> positions = m_VertexData.GetPositions();
-    const uint32_t vertexCount = m_VertexData.GetVertexCount();
     MinMaxBox box;
-    bool any = false;
-    if (indices != nullptr && !positions.IsNull())
-        for (uint32_t i = 0; i < sub.indexCount; ++i)
-            if (indices[i] < vertexCount)
-            {
-                Widen(box, positions[indices[i]]);
-                any = true;
-            }
-    if (any)
+    if (indices != nullptr && !positions.IsNull() &&
+        IndexedBounds(positions, indices, sub.indexCount, m_VertexData.GetVertexCount(), box))
         FitBox(box, sub.localAABB);
     else
         sub.localAABB = AABB(Vector3f(), Vector3f());

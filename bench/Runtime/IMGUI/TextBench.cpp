@@ -1,9 +1,10 @@
 // The text mesh generator cache and text layout: cached look-ups of 50 and 500 texts a frame against
-// std::unordered_map look-ups of the same keys, and the layout of 1,000 glyphs against a plain loop that
-// asks the font for the same glyphs and writes the same quads.
+// std::unordered_map look-ups of the same keys, and the pixel-correct layout of 1,000 glyphs against a plain
+// loop that asks the font for the same glyphs, rounds them alike and writes the same quads.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <unordered_map>
@@ -103,7 +104,10 @@ void BM_PlainQuadLoop(benchmark::State& state)
             Rectf vr, tr;
             bool flipped = false;
             gFont->GetCharacterRenderInfo(text.text[i], 0, 0, vr, tr, flipped);
-            const float a = gFont->GetCharacterWidth(text.text[i], 0, 0);
+            // Pixel-correct, as the generator is asked: the same quads need the same rounding.
+            const float a = std::floor(gFont->GetCharacterWidth(text.text[i], 0, 0) + 0.5f);
+            vr = Rectf(std::floor(vr.x + 0.5f), std::floor(vr.y + 0.5f), std::floor(vr.width + 0.5f),
+                       std::floor(vr.height + 0.5f));
             ColorTexVertex* v = &vertices[4 * i];
             v[0] = {x + vr.x, -vr.y, 0.0f, white, tr.x, tr.y + tr.height};
             v[1] = {x + vr.x + vr.width, -vr.y, 0.0f, white, tr.x + tr.width, tr.y + tr.height};

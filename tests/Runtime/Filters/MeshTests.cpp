@@ -164,6 +164,44 @@ TEST(MeshTest, ChannelWritersCheckTheirCountAndConvertColours)
     DestroySingleObject(mesh);
 }
 
+// A submesh's box holds the vertices its indices name and no other: unnamed vertices far out, index lists of
+// every length around the four-wide steps, a NaN coordinate (never widens), points as topology.
+TEST(MeshTest, SubmeshBoundsHoldOnlyTheVerticesTheIndicesName)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Vector3f> positions;
+    for (int i = 0; i < 9; ++i)
+        positions.push_back(Vector3f(float(i), float(-i), float(i % 3)));
+    positions.push_back(Vector3f(1000.0f, -1000.0f, 1000.0f));  // 9: never named
+    positions.push_back(Vector3f(nan, 0.5f, 0.5f));              // 10
+    struct Case
+    {
+        std::vector<int> indices;
+        Vector3f min, max;
+    };
+    const Case cases[] = {
+        {{4}, {4, -4, 1}, {4, -4, 1}},
+        {{1, 2, 3}, {1, -3, 0}, {3, -1, 2}},
+        {{0, 8, 2, 5, 3}, {0, -8, 0}, {8, 0, 2}},
+        {{6, 1, 1, 7, 2, 2, 3}, {1, -7, 0}, {7, -1, 2}},
+        {{10, 2}, {2, -2, 0.5f}, {2, 0.5f, 2}},
+        {{10}, {0, 0.5f, 0.5f}, {0, 0.5f, 0.5f}},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = MakeTestMesh();
+        mesh->SetVertices(positions.data(), positions.size());
+        ASSERT_TRUE(mesh->SetIndicesFromInt32(c.indices.data(), c.indices.size(), 0, kPrimitivePoints));
+        const AABB& box = mesh->GetSubMesh(0).localAABB;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_FLOAT_EQ(box.GetMin()[axis], c.min[axis]) << c.indices.size() << " indices, axis " << axis;
+            EXPECT_FLOAT_EQ(box.GetMax()[axis], c.max[axis]) << c.indices.size() << " indices, axis " << axis;
+        }
+        DestroySingleObject(mesh);
+    }
+}
+
 TEST(MeshTest, IndexListsKeepTheSubmeshesContiguous)
 {
     LogCapture capture;
