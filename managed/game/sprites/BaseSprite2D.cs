@@ -126,9 +126,13 @@ public abstract class BaseSprite2D : MonoBehaviour
     {
         get
         {
-            if (collection == null || collection.definitions == null || spriteId < 0 || spriteId >= collection.definitions.Length)
+            // Reference tests: the engine's null test is a native call, and a switch asks this often.
+            if ((object)collection == null)
                 return null;
-            return collection.definitions[spriteId];
+            SpriteDefinition2D[] definitions = collection.definitions;
+            if (definitions == null || spriteId < 0 || spriteId >= definitions.Length)
+                return null;
+            return definitions[spriteId];
         }
     }
 
@@ -168,17 +172,40 @@ public abstract class BaseSprite2D : MonoBehaviour
     public void SetGeometry(Vector3[] positions, Vector3[] normals, Vector4[] tangents)
     {
         SpriteDefinition2D d = CurrentDefinition;
-        if (d == null || positions == null)
+        if (d == null)
             return;
-        int n = LengthOf(d.positions);
-        int count = n < positions.Length ? n : positions.Length;
+        FillPositions(d, positions);
+        FillChannels(d, normals, tangents);
+    }
+
+    // The scaled positions into the caller's array, as far as it goes; answers whether any entry changed,
+    // so a caller can leave a mesh whose vertices are already these.
+    protected bool FillPositions(SpriteDefinition2D d, Vector3[] positions)
+    {
+        if (positions == null)
+            return false;
         Vector3[] source = d.positions;
+        int n = LengthOf(source);
+        int count = n < positions.Length ? n : positions.Length;
         float sx = scale.x, sy = scale.y, sz = scale.z;
+        bool changed = false;
         for (int i = 0; i < count; ++i)
         {
             Vector3 p = source[i];
-            positions[i] = new Vector3(p.x * sx, p.y * sy, p.z * sz);
+            float x = p.x * sx, y = p.y * sy, z = p.z * sz;
+            Vector3 old = positions[i];
+            if (old.x != x || old.y != y || old.z != z)
+            {
+                positions[i] = new Vector3(x, y, z);
+                changed = true;
+            }
         }
+        return changed;
+    }
+
+    protected void FillChannels(SpriteDefinition2D d, Vector3[] normals, Vector4[] tangents)
+    {
+        int n = LengthOf(d.positions);
         if (normals != null && normals.Length >= n && n > 0 && LengthOf(d.normals) == n)
             System.Array.Copy(d.normals, normals, n);
         if (tangents != null && tangents.Length >= n && n > 0 && LengthOf(d.tangents) == n)
@@ -190,7 +217,7 @@ public abstract class BaseSprite2D : MonoBehaviour
         if (colors == null)
             return;
         Color c = color;
-        if (collection != null && collection.premultipliedAlpha)
+        if ((object)collection != null && collection.premultipliedAlpha)
             c = new Color(c.r * c.a, c.g * c.a, c.b * c.a, c.a);
         int n = DefinitionVertexCount();
         if (n > colors.Length)
@@ -204,13 +231,13 @@ public abstract class BaseSprite2D : MonoBehaviour
         SpriteDefinition2D d = CurrentDefinition;
         if (d == null)
             return;
-        if (d.colliderKind == ColliderKind2D.BoxShape && boxCollider == null)
+        if (d.colliderKind == ColliderKind2D.BoxShape && IsNone(boxCollider))
         {
             boxCollider = GetComponent<BoxCollider>();
             if (boxCollider == null)
                 boxCollider = gameObject.AddComponent<BoxCollider>();
         }
-        if (boxCollider == null)
+        if (d.colliderKind == ColliderKind2D.Untouched || IsNone(boxCollider))
             return;
         switch (d.colliderKind)
         {
@@ -322,7 +349,13 @@ public abstract class BaseSprite2D : MonoBehaviour
 
     protected int DefinitionCount
     {
-        get { return collection != null ? collection.Count : 0; }
+        get { return (object)collection != null ? collection.Count : 0; }
+    }
+
+    // None or destroyed; the reference test first spares the native call for a field never set.
+    protected static bool IsNone(Object value)
+    {
+        return (object)value == null || value == null;
     }
 
     static bool SameLayout(SpriteDefinition2D a, SpriteDefinition2D b)
@@ -331,6 +364,17 @@ public abstract class BaseSprite2D : MonoBehaviour
     }
 
     protected static int LengthOf(System.Array values)
+    {
+        return values != null ? values.Length : 0;
+    }
+
+    // Typed forms for the per-switch paths: an array's own length, not a call through System.Array.
+    protected static int LengthOf(Vector3[] values)
+    {
+        return values != null ? values.Length : 0;
+    }
+
+    protected static int LengthOf(Vector4[] values)
     {
         return values != null ? values.Length : 0;
     }

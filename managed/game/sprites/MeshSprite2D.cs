@@ -13,6 +13,21 @@ public class MeshSprite2D : BaseSprite2D
 
     MeshFilter meshFilter;
     Renderer meshRenderer;
+    // What the mesh holds of the two optional channels: writing an empty channel over an empty one is
+    // skipped, as it changes nothing.
+    int meshNormalCount;
+    int meshTangentCount;
+    // The bounds last given to the mesh, while nothing else has changed them (a clear or a new vertex
+    // count does): a switch between frames of one size writes no bounds.
+    // The mesh's vertices are those of positions (false after a clear or a new mesh).
+    bool meshVerticesKnown;
+    Vector3 meshBoundsCenter;
+    Vector3 meshBoundsSize;
+    bool meshBoundsKnown;
+    // The material the renderer was last seen with or given; the renderer's material belongs to the sprite,
+    // so a switch to a sprite of the same material reads nothing back.
+    Material shownMaterial;
+    bool shownMaterialKnown;
 
     public virtual void Awake()
     {
@@ -37,6 +52,8 @@ public class MeshSprite2D : BaseSprite2D
     void CreateMesh()
     {
         mesh = new Mesh();
+        meshBoundsKnown = false;
+        meshVerticesKnown = false;
         if (meshFilter == null)
             meshFilter = GetComponent<MeshFilter>();
         if (meshFilter != null)
@@ -45,6 +62,16 @@ public class MeshSprite2D : BaseSprite2D
 
     // A channel is kept only when the definition has one entry for each position.
     protected static int ChannelCount(System.Array channel, int vertexCount)
+    {
+        return LengthOf(channel) == vertexCount ? vertexCount : 0;
+    }
+
+    protected static int ChannelCount(Vector3[] channel, int vertexCount)
+    {
+        return LengthOf(channel) == vertexCount ? vertexCount : 0;
+    }
+
+    protected static int ChannelCount(Vector4[] channel, int vertexCount)
     {
         return LengthOf(channel) == vertexCount ? vertexCount : 0;
     }
@@ -66,10 +93,9 @@ public class MeshSprite2D : BaseSprite2D
         SetColors(colors);
         if (mesh == null)
             CreateMesh();
-        mesh.Clear();
-        mesh.vertices = positions;
-        mesh.normals = normals;
-        mesh.tangents = tangents;
+        ClearMesh();
+        WriteVertices();
+        WriteChannels();
         mesh.colors = colors;
         mesh.uv = d.uvs;
         mesh.triangles = d.indices;
@@ -100,13 +126,12 @@ public class MeshSprite2D : BaseSprite2D
         ResizeChannels(d, n);
         SetGeometry(positions, normals, tangents);
         SetColors(colors);
-        mesh.Clear();
-        mesh.vertices = positions;
-        mesh.normals = normals;
-        mesh.tangents = tangents;
+        ClearMesh();
+        WriteVertices();
+        WriteChannels();
         mesh.colors = colors;
         mesh.uv = d.uvs;
-        mesh.bounds = GetBounds();
+        WriteBounds(d);
         mesh.triangles = d.indices;
     }
 
@@ -116,19 +141,78 @@ public class MeshSprite2D : BaseSprite2D
         if (d == null)
             return;
         int n = LengthOf(d.positions);
-        if (mesh == null || positions == null || positions.Length != n)
+        if ((object)mesh == null || positions == null || positions.Length != n || normals == null || tangents == null)
         {
             // Not built yet, or the count changed under us: only the full refill fits.
             UpdateGeometry();
             return;
         }
         ResizeChannels(d, n);
-        SetGeometry(positions, normals, tangents);
-        mesh.vertices = positions;
-        mesh.normals = normals;
-        mesh.tangents = tangents;
+        bool moved = FillPositions(d, positions);
+        FillChannels(d, normals, tangents);
+        // Frames of one size often share their positions: then only the texture coordinates change.
+        if (moved || !meshVerticesKnown)
+            WriteVertices();
+        WriteChannels();
         mesh.uv = d.uvs;
-        mesh.bounds = GetBounds();
+        WriteBounds(d);
+    }
+
+    // GetBounds, written only when it differs from what the mesh holds; compared field by field, as this
+    // runs on every switch.
+    void WriteBounds(SpriteDefinition2D d)
+    {
+        Vector3[] box = d.bounds;
+        Vector3 k = scale;
+        Vector3 c, s;
+        if (box != null && box.Length >= 2)
+        {
+            Vector3 bc = box[0];
+            Vector3 bs = box[1];
+            c = new Vector3(bc.x * k.x, bc.y * k.y, bc.z * k.z);
+            s = new Vector3(bs.x * k.x, bs.y * k.y, bs.z * k.z);
+        }
+        else
+        {
+            c = new Vector3(0.0f, 0.0f, 0.0f);
+            s = c;
+        }
+        if (meshBoundsKnown && c.x == meshBoundsCenter.x && c.y == meshBoundsCenter.y && c.z == meshBoundsCenter.z &&
+            s.x == meshBoundsSize.x && s.y == meshBoundsSize.y && s.z == meshBoundsSize.z)
+            return;
+        mesh.bounds = new Bounds(c, s);
+        meshBoundsCenter = c;
+        meshBoundsSize = s;
+        meshBoundsKnown = true;
+    }
+
+    void WriteVertices()
+    {
+        mesh.vertices = positions;
+        meshVerticesKnown = true;
+    }
+
+    void ClearMesh()
+    {
+        mesh.Clear();
+        meshNormalCount = 0;
+        meshTangentCount = 0;
+        meshBoundsKnown = false;
+        meshVerticesKnown = false;
+    }
+
+    void WriteChannels()
+    {
+        if (normals.Length != 0 || meshNormalCount != 0)
+        {
+            mesh.normals = normals;
+            meshNormalCount = normals.Length;
+        }
+        if (tangents.Length != 0 || meshTangentCount != 0)
+        {
+            mesh.tangents = tangents;
+            meshTangentCount = tangents.Length;
+        }
     }
 
     void ResizeChannels(SpriteDefinition2D d, int n)
@@ -143,7 +227,7 @@ public class MeshSprite2D : BaseSprite2D
 
     public override void UpdateColors()
     {
-        if (mesh == null || colors == null)
+        if ((object)mesh == null || colors == null)
             return;
         SetColors(colors);
         mesh.colors = colors;
@@ -154,9 +238,18 @@ public class MeshSprite2D : BaseSprite2D
         SpriteDefinition2D d = CurrentDefinition;
         if (d == null)
             return;
-        if (meshRenderer == null)
+        Material wanted = d.material;
+        if (shownMaterialKnown && ReferenceEquals(shownMaterial, wanted))
+            return;
+        if (IsNone(meshRenderer))
             meshRenderer = GetComponent<Renderer>();
-        if (meshRenderer != null && meshRenderer.sharedMaterial != d.material)
-            meshRenderer.material = d.material;
+        if ((object)meshRenderer == null)
+            return;
+        Material shown = meshRenderer.sharedMaterial;
+        // The same wrapper is the same material; only others need the engine's comparison.
+        if (!ReferenceEquals(shown, wanted) && shown != wanted)
+            meshRenderer.material = wanted;
+        shownMaterial = wanted;
+        shownMaterialKnown = true;
     }
 }

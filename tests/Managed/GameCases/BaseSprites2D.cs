@@ -23,25 +23,30 @@ namespace HalvoCases.Game
             Check.Equal("(-0.5, 0.5, 0) (0.5, 0.5, 0) (-0.5, -0.5, 0) (0.5, -0.5, 0)",
                         SpriteKit.Join(SpriteFixtures2D.MeshOf(sprite).vertices), "sprite 0 shown");
 
+            const string none = "clear 0, vertices 0, normals 0, tangents 0, uv 0, colors 0, triangles 0, bounds 0";
+            const string inPlace = "clear 0, vertices 1, normals 0, tangents 0, uv 1, colors 0, triangles 0, bounds 1";
+            const string whole = "clear 1, vertices 1, normals 0, tangents 0, uv 1, colors 1, triangles 1, bounds 1";
             var table = new[]
             {
-                // new id, expected shown id, expected counts
-                new {id = 0, shown = 0, counts = "build 0 geometry 0 vertices 0 colors 0 material 0", why = "the same id does nothing"},
-                new {id = 1, shown = 1, counts = "build 0 geometry 0 vertices 1 colors 0 material 1", why = "same count and layout: in place"},
-                new {id = 2, shown = 2, counts = "build 0 geometry 1 vertices 0 colors 0 material 1", why = "another layout flag: full"},
-                new {id = 3, shown = 3, counts = "build 0 geometry 1 vertices 0 colors 0 material 1", why = "another vertex count: full"},
-                new {id = -5, shown = 0, counts = "build 0 geometry 1 vertices 0 colors 0 material 1", why = "below the start shows sprite 0"},
-                new {id = 40, shown = 3, counts = "build 0 geometry 1 vertices 0 colors 0 material 1", why = "past the end shows the last"},
-                new {id = 3, shown = 3, counts = "build 0 geometry 0 vertices 0 colors 0 material 0", why = "the clamped id is stored"},
+                new {id = 0, shown = 0, counts = "build 0 geometry 0 vertices 0 colors 0 material 0", writes = none, why = "the same id does nothing"},
+                new {id = 1, shown = 1, counts = "build 0 geometry 0 vertices 1 colors 0 material 1", writes = inPlace, why = "same count and layout: in place"},
+                new {id = 2, shown = 2, counts = "build 0 geometry 1 vertices 0 colors 0 material 1", writes = whole, why = "another layout flag: full"},
+                new {id = 3, shown = 3, counts = "build 0 geometry 1 vertices 0 colors 0 material 1", writes = whole, why = "another vertex count: full"},
+                new {id = -5, shown = 0, counts = "build 0 geometry 1 vertices 0 colors 0 material 1", writes = whole, why = "below the start shows sprite 0"},
+                new {id = 40, shown = 3, counts = "build 0 geometry 1 vertices 0 colors 0 material 1", writes = whole, why = "past the end shows the last"},
+                new {id = 3, shown = 3, counts = "build 0 geometry 0 vertices 0 colors 0 material 0", writes = none, why = "the clamped id is stored"},
             };
+            Mesh mesh = SpriteFixtures2D.MeshOf(sprite);
             foreach (var row in table)
             {
                 sprite.ResetCounts();
+                MeshWrites.Reset();
                 sprite.SpriteId = row.id;
                 Check.Equal(row.shown, sprite.SpriteId, row.why + ": id");
                 Check.Equal(row.counts, sprite.Counts(), row.why);
-                Check.Equal(sheet.definitions[row.shown].positions.Length, SpriteFixtures2D.MeshOf(sprite).vertexCount,
-                            row.why + ": vertices");
+                Check.Equal(row.writes, MeshWrites.Of(mesh, "clear", "vertices", "normals", "tangents", "uv", "colors", "triangles", "bounds"),
+                            row.why + ": mesh writes");
+                Check.Equal(sheet.definitions[row.shown].positions.Length, mesh.vertexCount, row.why + ": vertices");
             }
 
             // Another collection of the same shapes, same id: the old id is gone, so the full path.
@@ -220,12 +225,17 @@ namespace HalvoCases.Game
             Check.Equal("(0, 0, -1)", SpriteKit.Text(mesh.normals[2]), "copied unscaled");
 
             // Counts that differ from the positions' would index past the arrays: the sprite keeps none.
+            MeshWrites.Reset();
             Check.NoThrow(() => sprite.SpriteId = 2, "two normals and seven tangents for four vertices");
             Check.Equal(0, mesh.normals.Length, "no normals");
             Check.Equal(0, mesh.tangents.Length, "no tangents");
             Check.Equal(4, mesh.vertexCount, "the vertices still");
+            Check.Equal("normals 1, tangents 1", MeshWrites.Of(mesh, "normals", "tangents"), "the old channels are emptied");
+            MeshWrites.Reset();
             Check.NoThrow(() => sprite.SpriteId = 3, "a missing normal list");
             Check.Equal(0, sprite.normals.Length, "none");
+            Check.Equal("vertices 0, normals 0, tangents 0", MeshWrites.Of(mesh, "vertices", "normals", "tangents"),
+                        "an empty channel over an empty one is not written, nor the same positions again");
             var positions = new Vector3[2];
             var normals = new Vector3[2];
             Check.NoThrow(() => sprite.SetGeometry(positions, normals, new Vector4[0]), "short caller arrays");

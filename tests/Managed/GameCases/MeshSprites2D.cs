@@ -77,10 +77,38 @@ namespace HalvoCases.Game
             Check.That(renderer.sharedMaterial == m, "back to the first material");
             Check.Equal("(1, 0.5, 0) (2, 1, 0)", SpriteKit.Text(mesh.bounds.center) + " " + SpriteKit.Text(mesh.bounds.size), "the strip's bounds");
 
+            SpriteFixtures2D.Clear();
+        }
+
+        [Case]
+        static void FramesOfOneSizeWriteOnlyTheirTextureCoordinates()
+        {
+            Material m = SpriteFixtures2D.SpriteMaterial();
+            SpriteDefinition2D second = SpriteFixtures2D.Quad("second", 1f, m);
+            second.uvs = new[] {new Vector2(0.5f, 1f), new Vector2(1f, 1f), new Vector2(0.5f, 0f), new Vector2(1f, 0f)};
+            SpriteSheet2D sheet = SpriteFixtures2D.Sheet(SpriteFixtures2D.Quad("first", 1f, m), second);
+            var sprite = SpriteFixtures2D.Sprite<CountingSprite>("Frames", sheet, 0);
+            Mesh mesh = SpriteFixtures2D.MeshOf(sprite);
+            MeshWrites.Reset();
+            sprite.SpriteId = 1;
+            Check.Equal("vertices 0, uv 1, bounds 0, normals 0, tangents 0, colors 0, triangles 0",
+                        MeshWrites.Of(mesh, "vertices", "uv", "bounds", "normals", "tangents", "colors", "triangles"),
+                        "the same positions and bounds are not written again");
+            Check.Equal("(0.5, 1) (1, 1) (0.5, 0) (1, 0)", SpriteKit.Join(mesh.uv), "the second frame's texture coordinates");
+            Check.Equal("(-1, 1, 0)", SpriteKit.Text(mesh.vertices[0]), "the positions as they were");
+            MeshWrites.Reset();
+            sprite.Scale = new Vector3(2f, 2f, 1f);
+            Check.Equal("vertices 1, uv 1, bounds 1", MeshWrites.Of(mesh, "vertices", "uv", "bounds"), "a new scale moves them");
+            Check.Equal("(4, 4, 0)", SpriteKit.Text(mesh.bounds.size), "scaled bounds");
+            Check.Equal("(-2, 2, 0)", SpriteKit.Text(mesh.vertices[0]), "scaled positions");
+
             sprite.ResetCounts();
+            MeshWrites.Reset();
             sprite.Color = new Color(1f, 0f, 0f, 1f);
             Check.Equal("build 0 geometry 0 vertices 0 colors 1 material 0", sprite.Counts(), "a colour change rewrites the colours only");
-            Check.Equal(new Color(1f, 0f, 0f, 1f), mesh.colors[5], "the last vertex red");
+            Check.Equal("colors 1, vertices 0, uv 0, triangles 0, clear 0", MeshWrites.Of(mesh, "colors", "vertices", "uv", "triangles", "clear"),
+                        "one colour write, nothing else");
+            Check.Equal(new Color(1f, 0f, 0f, 1f), mesh.colors[3], "the last vertex red");
             SpriteFixtures2D.Clear();
         }
     }
