@@ -93,8 +93,15 @@ public abstract class BaseSprite2D : MonoBehaviour
             int id = Mathf.Clamp(value, 0, count - 1);
             // Short-circuit order matters: an old id of -1 (after a collection switch) must not build the
             // old sprite through CurrentVertexCount.
-            bool cheap = spriteId >= 0 && spriteId < count && CurrentVertexCount() == LengthOf(collection.definitions[id].positions) &&
-                         SameLayout(collection.definitions[spriteId], collection.definitions[id]);
+            SpriteDefinition2D[] definitions = collection.definitions;
+            SpriteDefinition2D next = definitions[id];
+            if (next == null)
+            {
+                Debug.LogError(KitNames.MissingSpriteDefinition + id + " on " + name);
+                return;
+            }
+            bool cheap = spriteId >= 0 && spriteId < count && CurrentVertexCount() == LengthOf(next.positions) &&
+                         SameLayout(definitions[spriteId], next);
             spriteId = id;
             if (cheap)
                 UpdateVertices();

@@ -49,6 +49,8 @@ public static class KitNames
     public const string NoPixelSizingCamera = "BaseSprite2D: no pixel scale reference, pixel camera or main camera to size to screen pixels; scale 1 on ";
     public const string ConflictingCollider = "BaseSprite2D: the sprite's collider kind conflicts with the collider already on ";
     public const string NoSpriteCollection = "BaseSprite2D: no sprite collection with sprites to show on ";
+    // Followed by the id, " on " and the object's name.
+    public const string MissingSpriteDefinition = "BaseSprite2D: the collection has no definition at sprite id ";
     public const string NoBoxColliderData = "BaseSprite2D: the sprite's box collider needs a centre and a half size on ";
 
     // Display names of the sprite settings' asset records.

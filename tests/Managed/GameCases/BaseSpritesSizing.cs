@@ -142,6 +142,17 @@ namespace HalvoCases.Game
             Check.Equal(4, SpriteFixtures2D.MeshOf(sprite).vertexCount, "and builds sprite 0");
             Check.That(sprite.builds == 1 && sprite.geometryUpdates == 1, "through a full update and the build: " + sprite.Counts());
 
+            // Holes in the data: a missing definition is logged and skipped; one without arrays draws nothing.
+            var bareDefinition = new SpriteDefinition2D {name = "bare", normals = null, tangents = null, indices = null};
+            SpriteSheet2D holey = SpriteFixtures2D.Sheet(SpriteFixtures2D.Quad("q", 1f, m));
+            holey.definitions = new[] {null, bareDefinition};
+            var patchy = SpriteFixtures2D.Sprite<MeshSprite2D>("Patchy");
+            log = SpriteFixtures2D.Logged(() => patchy.SwitchCollection(holey, 0));
+            Check.That(log.Contains(KitNames.MissingSpriteDefinition + "0 on Patchy"), "a missing definition is logged: " + log);
+            Check.NoThrow(() => patchy.SpriteId = 1, "a definition without arrays");
+            Check.Equal(0, SpriteFixtures2D.MeshOf(patchy).vertexCount, "draws nothing");
+            Check.NoThrow(() => patchy.Scale = new Vector3(2f, 1f, 1f), "and scales without trouble");
+
             SpriteDefinition2D noBox = SpriteFixtures2D.Quad("no box", 1f, m);
             noBox.colliderVertices = new Vector3[1];
             SpriteSheet2D broken = SpriteFixtures2D.Sheet(noBox);
