@@ -66,8 +66,8 @@ CollectionBenchScriptReader gReader;
 
 void RegisterClass_CollectionBenchScript()
 {
-    Object::RegisterClass(CLASS_MonoScript, CLASS_EditorExtension, "MonoScript", sizeof(CollectionBenchScript),
-                          &ProduceObject<CollectionBenchScript>, false);
+    Object::RegisterClass(CLASS_MonoScript, CLASS_EditorExtension, "MonoScript",
+                          sizeof(CollectionBenchScript), &ProduceObject<CollectionBenchScript>, false);
 }
 
 MonoClass* gLoops = nullptr;
@@ -75,9 +75,12 @@ MonoClass* gLoops = nullptr;
 MonoObject* Call(const char* name, void* argument = nullptr)
 {
     MonoMethod* method = mono_class_get_method_from_name(gLoops, name, argument == nullptr ? 0 : 1);
+    if (method == nullptr)
+        return nullptr;
     void* arguments[1] = {argument};
     MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, argument == nullptr ? nullptr : arguments, &exception);
+    MonoObject* result =
+        mono_runtime_invoke(method, nullptr, argument == nullptr ? nullptr : arguments, &exception);
     return exception == nullptr ? result : nullptr;
 }
 
@@ -98,7 +101,6 @@ CollectionBenchScript* MakeScript(MonoImage* image, const char* name, int script
     script->scriptType = scriptType;
     return script;
 }
-
 
 constexpr int kSwitches = 1000;
 
@@ -160,16 +162,22 @@ int main(int argc, char** argv)
         !WriteBytesToFile(bytes.data(), bytes.size(),
                           AppendPathName(project, "Managed/Assembly-CSharp-firstpass.dll")))
         std::fprintf(stderr, "could not copy %s\n", HALVO_BENCH_FIRSTPASS);
-    EngineScriptingBench::InitializeEngineObjects(project, [] {
-        Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_CollectionBenchScript, nullptr, nullptr, nullptr);
-    });
+    EngineScriptingBench::InitializeEngineObjects(
+        project,
+        []
+        {
+            Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_CollectionBenchScript, nullptr,
+                                           nullptr, nullptr);
+        });
     MonoManager* mono = nullptr;
-    if (EngineScriptingBench::LoadAssemblies(mono, {"HalvoEngine.dll", "Unused.dll", "Assembly-CSharp-firstpass.dll",
-                                                    "CollectionSpriteBenchScripts.dll"}) != MonoManager::kReloadSucceeded)
+    if (EngineScriptingBench::LoadAssemblies(
+            mono, {"HalvoEngine.dll", "Unused.dll", "Assembly-CSharp-firstpass.dll",
+                   "CollectionSpriteBenchScripts.dll"}) != MonoManager::kReloadSucceeded)
         return 1;
     MonoImage* firstpass = mono->GetAssemblyImage(2);
     MonoImage* scripts = mono->GetAssemblyImage(3);
-    gLoops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "CollectionSpriteLoops") : nullptr;
+    gLoops =
+        scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "CollectionSpriteLoops") : nullptr;
     if (gLoops == nullptr || firstpass == nullptr || MakeScript(firstpass, "SpriteSheet2D", 0) == nullptr ||
         MakeScript(firstpass, "MeshSprite2D", 0) == nullptr)
     {
@@ -193,8 +201,10 @@ int main(int argc, char** argv)
     SetConsoleSink(nullptr, nullptr);
     reporter.PrintRatio("cheap-path sprite switch", "BM_CheapSwitch", "BM_PlainAssignments", 1.2);
     reporter.PrintRatio("full-path sprite switch", "BM_FullSwitch", "BM_PlainAssignments", 0.0);
-    reporter.PrintRatio("cheap-path switch, frames of two sizes", "BM_ResizedSwitch", "BM_PlainWithBounds", 0.0);
-    reporter.PrintRatio("cheap-path switch, frames of two sizes", "BM_ResizedSwitch", "BM_PlainAssignments", 0.0);
+    reporter.PrintRatio("cheap-path switch, frames of two sizes", "BM_ResizedSwitch", "BM_PlainWithBounds",
+                        0.0);
+    reporter.PrintRatio("cheap-path switch, frames of two sizes", "BM_ResizedSwitch", "BM_PlainAssignments",
+                        0.0);
     benchmark::Shutdown();
     UninstallMonoBehaviourHost();
     SetMonoBehaviourScriptReader(nullptr);
