@@ -69,5 +69,27 @@ namespace HalvoCases.Game
             Check.Equal(7, bare.definitions[0].materialId, "unchanged");
             Check.That(log.Contains("has no material"), "logged: " + log);
         }
+
+        [Case]
+        static void AMaterialListedTwiceNumbersItsSpritesByTheLaterEntry()
+        {
+            var a = new Material(ShaderText);
+            var b = new Material(ShaderText);
+            var table = new[]
+            {
+                new {materials = new[] {a, b, a}, expected = 2, why = "a at 0 and 2"},
+                new {materials = new[] {a, null, b}, expected = 0, why = "a at 0 only, a hole between"},
+                new {materials = new Material[] {null, b}, expected = 1, why = "a missing: the first present entry"},
+            };
+            foreach (var row in table)
+            {
+                SpriteSheet2D sheet = MakeSheet("x");
+                sheet.definitions[0].material = a;
+                sheet.materials = row.materials;
+                sheet.AssignMaterialNumbers();
+                Check.Equal(row.expected, sheet.definitions[0].materialId, row.why);
+                Object.DestroyImmediate(sheet.gameObject);
+            }
+        }
     }
 }
