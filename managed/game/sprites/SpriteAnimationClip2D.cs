@@ -52,13 +52,15 @@ public class SpriteAnimationClip2D
     }
 
     // The frame to show for t whole frames on the clock: an index, Completed once a PlayOnce clip has run
-    // out, or NoFrame for the modes that do not advance. Only for a clip that Unplayable accepts.
+    // out, or NoFrame for the modes that do not advance and for a clip edited into one that cannot play.
     public int FrameAt(int t)
     {
         // A clock still below zero (a negative start) waits on the first frame.
         if (t < 0)
             t = 0;
-        int n = frames.Length;
+        int n = frames != null ? frames.Length : 0;
+        if (n == 0)
+            return NoFrame;
         switch (wrapMode)
         {
             case ClipWrapMode2D.Repeat:
@@ -67,12 +69,16 @@ public class SpriteAnimationClip2D
             case ClipWrapMode2D.RepeatTail:
             {
                 int s = loopStartFrame;
+                if (s < 0 || s >= n)
+                    return NoFrame;
                 return t >= s ? s + (t - s) % (n - s) : t;
             }
             case ClipWrapMode2D.PlayOnce:
                 return t >= n ? Completed : t;
             case ClipWrapMode2D.BackAndForth:
             {
+                if (n < 2)
+                    return NoFrame;
                 int period = 2 * n - 2;
                 t %= period;
                 return t >= n ? period - t : t;

@@ -301,6 +301,16 @@ namespace HalvoCases.Game
                 Check.That(log.Contains(string.Format(KitNames.RefusedClip, "Animated", i + 1, refused[i], reasons[i])),
                            refused[i] + " logged: " + log);
             }
+            // Emptied while it plays: the sprite stands on its frame.
+            sprite.Play(0);
+            heard.Step(1);
+            int standing = sprite.spriteId;
+            Stepper.TakeLog();
+            sprite.library.clips[0].frames = new SpriteAnimationFrame2D[0];
+            heard.Step(16);
+            Check.Equal(standing, sprite.spriteId, "an emptied clip shows nothing new");
+            Check.Equal(0, Stepper.TakeLog().Length, "and raises nothing");
+            heard = new Listener(sprite);
             sprite.library.clips[0].frames = null;
             sprite.Play(0);
             Check.That(!sprite.IsPlaying && Host.TakeLog().Contains(KitNames.ClipWithoutFrames), "no frame list: refused");
@@ -409,7 +419,12 @@ namespace HalvoCases.Game
                 new {clip = MakeClip(ClipWrapMode2D.RepeatTail, 4, -1), reason = KitNames.ClipLoopStartOutside},
             };
             foreach (var row in table)
+            {
                 Check.Equal(row.reason, row.clip.Unplayable(), row.clip.wrapMode + " of " + row.clip.FrameCount);
+                // A clip edited into one of these while it plays shows nothing rather than throwing.
+                if (row.reason != KitNames.ClipWithMissingFrame)
+                    Check.Equal(SpriteAnimationClip2D.NoFrame, row.clip.FrameAt(5), row.clip.wrapMode + ": no frame to show");
+            }
             Check.Null(MakeClip(ClipWrapMode2D.OneRandomFrame, 1).Unplayable(), "one frame is enough to show one");
         }
 

@@ -97,6 +97,18 @@ namespace HalvoCases.Game
         [Case]
         static void StartFindsItsCameraSpriteIdsAndCollider()
         {
+            // No camera at all: said once, and presses are ignored instead of failing each frame.
+            Stepper.TakeLog();
+            Button2D blind = MakeButton();
+            SteppedLogEntry[] log = Stepper.TakeLog();
+            Check.Null(blind.pickCamera, "no camera");
+            Check.Equal(1, Stepper.Count(log, string.Format(KitNames.ButtonWithoutCamera, "Button"), LogType.Warning), "warned");
+            Fingers.Down(0, new Vector2(384F, 512F));
+            Fingers.Up(0, new Vector2(384F, 512F));
+            Check.Equal("", Journal(), "no press");
+            Check.Equal(0, Stepper.TakeLog().Length, "nothing logged for the press");
+            AnimatedSprites2DSheets.Clear();
+
             Camera main = TouchScene.MakeCamera("Main");
             Button2D button = MakeButton();
             Check.That(button.pickCamera == main, "the main camera");
