@@ -222,8 +222,17 @@ namespace HalvoCases.Game
             Check.Equal("", heard.Frames(), "no clip: SetFrame does nothing");
             sprite.Play(0);
             sprite.SetFrame(2);
+            MeshWrites.Reset();
             sprite.SetFrame(2);
             Check.Equal("2@0", heard.Frames(), "the same frame twice raises its event once");
+            Check.Equal("vertices 0, uv 0, bounds 0", MeshWrites.Of(sprite.mesh, "vertices", "uv", "bounds"),
+                        "and writes nothing the second time");
+            // Frames of one layout switch sprite in place: no triangles or colours.
+            sprite.SetFrame(3);
+            Check.Equal("vertices 1, uv 1, bounds 1, triangles 0, colors 0, clear 0",
+                        MeshWrites.Of(sprite.mesh, "vertices", "uv", "bounds", "triangles", "colors", "clear"), "a new frame");
+            sprite.SetFrame(2);
+            heard.Frames();
             sprite.SetFrame(5);
             Check.Equal(1, sprite.spriteId, "frame 5 of 4 is frame 1");
             sprite.SetFrame(-1);

@@ -174,10 +174,18 @@ namespace HalvoCases.Game
             for (int i = 0; i < 16; ++i)
                 marker[i] = new Vector3(9F, 9F, 9F);
             sprite.mesh.vertices = marker;
+            MeshWrites.Reset();
             sprite.Dimensions = new Vector2(50F, 50F);
             sprite.Anchor = SliceAnchor2D.LowerLeft;
             Check.Equal(new Vector3(9F, 9F, 9F), sprite.mesh.vertices[7], "equal dimensions and anchor write nothing");
+            Check.Equal("vertices 0, uv 0, bounds 0", MeshWrites.Of(sprite.mesh, "vertices", "uv", "bounds"), "counted");
+            sprite.Color = new Color(1F, 0F, 0F, 1F);
+            Check.Equal("colors 1, vertices 0, uv 0, triangles 0", MeshWrites.Of(sprite.mesh, "colors", "vertices", "uv", "triangles"),
+                        "a colour writes colours alone");
+            MeshWrites.Reset();
             sprite.Dimensions = new Vector2(50F, 40F);
+            Check.Equal("vertices 1, uv 1, bounds 1, colors 0, triangles 0",
+                        MeshWrites.Of(sprite.mesh, "vertices", "uv", "bounds", "colors", "triangles"), "a new size: positions and uvs");
             Check.That(sprite.mesh.vertices[15] == new Vector3(0.5F, 0.4F, 0F), "a new size rewrites: " + sprite.mesh.vertices[15]);
 
             // A scale-sized sprite computes no box: its box is left to the definition's collider.
