@@ -143,11 +143,13 @@ public class Button2D : MonoBehaviour
         StartCoroutine(PressSequence());
     }
 
-    bool Over(out Ray ray)
+    // The finger is over the button: its ray meets the button's own collider.
+    bool Over()
     {
-        ray = pickCamera.ScreenPointToRay(Input.mousePosition);
+        if (pickCamera == null || ownCollider == null)
+            return false;
         RaycastHit hit;
-        return ownCollider != null && ownCollider.Raycast(ray, out hit, kPickDistance);
+        return ownCollider.Raycast(pickCamera.ScreenPointToRay(Input.mousePosition), out hit, kPickDistance);
     }
 
     void ShowSprite(int spriteId)
@@ -181,10 +183,9 @@ public class Button2D : MonoBehaviour
         if (mine != sequenceNumber)
             yield break;
         DownActions();
-        Ray ray;
         while (Input.GetMouseButton(0))
         {
-            bool over = Over(out ray);
+            bool over = Over();
             if (down && !over)
             {
                 if (pressScale != 1.0f)
