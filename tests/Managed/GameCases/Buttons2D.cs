@@ -130,6 +130,18 @@ namespace HalvoCases.Game
             TouchScene.Settle();
             Check.That(child.pickCamera == own, "the parent's camera");
 
+            // Without a camera above it, the pixel camera comes before the main camera.
+            var pixelHolder = new GameObject("Pixel camera");
+            TouchScene.made.Add(pixelHolder);
+            pixelHolder.SetActive(false);
+            Camera pixels = pixelHolder.AddComponent("Camera") as Camera;
+            pixelHolder.AddComponent<PixelCamera2D>();
+            pixelHolder.SetActive(true);
+            Button2D framed = MakeButton();
+            Check.That(framed.pickCamera == pixels, "the pixel camera's camera");
+            Object.DestroyImmediate(pixelHolder);
+            Check.That(MakeButton().pickCamera == main, "a destroyed pixel camera counts as none");
+
             // Without a sprite: ids -1, and the button still works.
             var bare = new GameObject("Bare");
             TouchScene.made.Add(bare);
