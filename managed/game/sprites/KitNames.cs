@@ -56,4 +56,20 @@ public static class KitNames
     // Display names of the sprite settings' asset records.
     public const string NoAssetName = "(no asset)";
     public const string IncompleteAssetSuffix = " (incomplete)";
+
+    // Animated collection sprites: a new clip's name, and why a clip is refused (the sprite's object, the
+    // clip id, the clip's name, the reason).
+    public const string DefaultClipName = "Clip";
+    public const string RefusedClip = "AnimatedSprite2D \"{0}\": clip {1} \"{2}\" is not played: {3}";
+    public const string ClipWithoutFrames = "it has no frames";
+    public const string ClipWithMissingFrame = "one of its frames is missing";
+    public const string ClipBackAndForthTooShort = "back and forth needs at least two frames";
+    public const string ClipLoopStartOutside = "its loop start frame lies outside its frames";
+    public const string MissingClip = "AnimatedSprite2D \"{0}\": there is no clip {1} to start at frame {2}; the sprite stops.";
+
+    // 2D buttons: the sprites shown while pressed and when not pressed, and a button that found no camera
+    // to test presses with (the object's name).
+    public const string DefaultButtonDownSprite = "button_down";
+    public const string DefaultButtonUpSprite = "button_up";
+    public const string ButtonWithoutCamera = "Button2D \"{0}\": no camera to test presses with; the button ignores presses.";
 }
