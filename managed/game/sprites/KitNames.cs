@@ -43,6 +43,18 @@ public static class KitNames
         "}\n" +
         "}\n";
 
+    // Collection sprites and the pixel camera: log texts, each followed by the object's name.
+    public const string NoScaleReferenceCamera = "PixelScaleReference2D: no camera to measure pixels with; scales stay as they are on ";
+    public const string OldPixelScaleData = "BaseSprite2D: the collection's pixel-scale data is too old for the pixel camera (rebuild it); sizing goes on with its pixel camera scale on ";
+    public const string NoPixelSizingCamera = "BaseSprite2D: no pixel scale reference, pixel camera or main camera to size to screen pixels; scale 1 on ";
+    public const string ConflictingCollider = "BaseSprite2D: the sprite's collider kind conflicts with the collider already on ";
+    public const string NoSpriteCollection = "BaseSprite2D: no sprite collection with sprites to show on ";
+    public const string NoBoxColliderData = "BaseSprite2D: the sprite's box collider needs a centre and a half size on ";
+
+    // Display names of the sprite settings' asset records.
+    public const string NoAssetName = "(no asset)";
+    public const string IncompleteAssetSuffix = " (incomplete)";
+
     // The byte-texture loader: images live as text assets under this resource folder, named after the
     // material (or object) they are for, and go on the main texture, which teardown destroys.
     public const string LoaderResourcePrefix = "LoadedTextures/";
