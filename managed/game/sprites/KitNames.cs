@@ -23,8 +23,21 @@ public static class KitNames
     public const string NoBuilderPrefix = "The managed sprite \"";
     public const string NoBuilderSuffix = "\" has no sprite mesh builder: it gets no quad until a builder adds it.";
 
-    // The shared-mesh builder is not part of this build yet.
-    public const string NoSharedMeshes = "SpriteMeshBuilder: shared sprite meshes are not available; the sprite keeps no quad.";
+    // A frame-sequence sprite asked for an animation it does not have: the object's name, then the index
+    // and the animation count, or the name asked for.
+    public const string NoAnimationAtIndex = "FrameSequenceSprite \"{0}\": no animation at index {1} (it has {2}); nothing plays.";
+    public const string NoAnimationNamed = "FrameSequenceSprite \"{0}\": no animation named \"{1}\"; nothing plays.";
+
+    // The screen positioner: the component type whose camera it takes, the message it sends after each
+    // placement, placing without a camera (prefix, the object's name, suffix) and a cycle of relative
+    // objects (prefix, the positioner's object, middle, the relative object, suffix).
+    public const string CameraUserTypeName = "SpriteRoot";
+    public const string PositionedMessage = "OnScreenPositioned";
+    public const string PositionerNoCameraPrefix = "ScreenPositioner on \"";
+    public const string PositionerNoCameraSuffix = "\" has no camera to place it through; it stays where it is.";
+    public const string RelativeCyclePrefix = "ScreenPositioner on \"";
+    public const string RelativeCycleMiddle = "\": its relative object \"";
+    public const string RelativeCycleSuffix = "\" leads back to it; the relative object is cleared.";
 
     // Dispatcher calls for a dispatcher that is not registered (not yet woken, or destroyed): prefix, the
     // operation, then the object's name.
