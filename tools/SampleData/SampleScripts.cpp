@@ -38,6 +38,7 @@
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SampleData/SampleTilePartsScript.h"
+#include "tools/SampleData/SampleSprites2D.h"
 
 namespace
 {
@@ -269,6 +270,12 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     walker.className = kSampleWalkerClass;
     ScriptObjectSpec gameParts;
     gameParts.className = kSampleGamePartsClass;
+    // The collection-sprite family, built by its script at start on an object of its own.
+    ScriptObjectSpec sprites2D;
+    sprites2D.className = kSampleSprites2DClass;
+    sprites2D.objectName = kSampleSprites2DObjectName;
+    if (!AddSampleSprites2DPicture(writer, made))
+        return false;
     // These behaviours join objects the level already has.
     const struct
     {
@@ -300,7 +307,9 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
                              SampleSpinnerObject(made), crate, fountain,
                              // The GUI script.
-                             SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress},
+                             SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress,
+                             // The collection-sprite family.
+                             sprites2D},
                             false, {kGameFirstpassAssemblyIndex}) &&
            // The built-in skin, written from the engine assembly the scripts' manager loaded.
            AddSampleGameSkin(writer, made) &&

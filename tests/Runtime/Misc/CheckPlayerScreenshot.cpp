@@ -35,6 +35,8 @@
 #include "tools/SampleData/SampleTileParts.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
 #include "tests/Runtime/Misc/CheckSampleGUI.h"
+#include "tests/Runtime/Misc/CheckSampleSprites2D.h"
+#include "tools/SampleData/SampleSprites2D.h"
 
 namespace
 {
@@ -722,6 +724,9 @@ int main(int argc, char** argv)
                 // The GUI script's label and button draw over every camera; they are checked on their own.
                 if (InSampleGUIControl(x + 0.5f, y + 0.5f, height, kEdgeMargin))
                     continue;
+                // The collection-sprite panel's own camera draws over every camera; it is checked on its own.
+                if (InSampleSprites2DPanel(x + 0.5f, y + 0.5f, kEdgeMargin))
+                    continue;
                 ColorRGBAf color = clearColor;
                 // Pixel centres are what the rasteriser tests.
                 const Coverage overButton = i == 0 ? GUIShade(button, x + 0.5f, y + 0.5f, kEdgeMargin) : kUncovered;
@@ -1014,6 +1019,8 @@ int main(int argc, char** argv)
         differences +=
             CheckSampleGUI(rgb, RenderExpected(width, height, around), width, height, clearBytes, gChannelTolerance);
     }
+    // The collection-sprite panel low on the right.
+    differences += CheckSampleSprites2D(rgb, width, height, gChannelTolerance);
     if (differences > 10)
         std::fprintf(stderr, "... %d differences in all\n", differences);
     return differences == 0 ? 0 : 1;
