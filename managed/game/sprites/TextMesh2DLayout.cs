@@ -22,6 +22,8 @@ public partial class TextMesh2D
     // Places the glyphs of `text` in the slots from 0 and answers how many it placed.
     public int LayoutGlyphs()
     {
+        if (font == null || vertices == null)
+            return 0;
         string source = text ?? "";
         int columns = GradientColumns();
         bool codes = GradientCodesEnabled();
@@ -30,7 +32,7 @@ public partial class TextMesh2D
         float lineAdvance = LineAdvance();
         Vector2 measured = MeasureText(source);
         float y0 = VerticalOffset(measured.y, lineAdvance);
-        int capacity = vertices != null ? vertices.Length / 4 : 0;
+        int capacity = vertices.Length / 4;
         int limit = maxGlyphs < capacity ? maxGlyphs : capacity;
 
         float penX = 0.0f;
