@@ -19,7 +19,8 @@ public partial class TextMesh2D
         return font.KerningOffset(source[i], source[i + 1]) * glyphScale.x;
     }
 
-    // Places the glyphs of `text` in the slots from 0 and answers how many it placed.
+    // Places the glyphs of `text` in the slots from 0 and answers how many it placed. The hot loop of every
+    // text change: locals over fields, and an array font's lookup done in place.
     public int LayoutGlyphs()
     {
         if (font == null || vertices == null)
@@ -28,21 +29,40 @@ public partial class TextMesh2D
         int columns = GradientColumns();
         bool codes = GradientCodesEnabled();
         bool gradients = font.hasGradients && gradientUvSet != null;
-        Vector2 gradientOffset = new Vector2((float)gradientIndex / columns, 0.0f);
+        float gradientX = (float)gradientIndex / columns;
         float lineAdvance = LineAdvance();
-        Vector2 measured = MeasureText(source);
-        float y0 = VerticalOffset(measured.y, lineAdvance);
+        float y0 = VerticalOffset(MeasureHeight(source, lineAdvance, codes), lineAdvance);
         int capacity = vertices.Length / 4;
         int limit = maxGlyphs < capacity ? maxGlyphs : capacity;
+        float sx = glyphScale.x;
+        float sy = glyphScale.y;
+        float spacing = letterSpacing;
+        bool kerning = useKerning;
+        bool mapped = font.useGlyphMap;
+        FontChar2D[] array = mapped ? null : font.glyphs;
+        int arrayLength = array != null ? array.Length : 0;
+        Vector3[] vertexArray = vertices;
+        Vector2[] uvArray = uvs;
 
         float penX = 0.0f;
-        float penY = 0.0f;
+        float penY = y0;
         int count = 0;
         int lineStart = 0;
-        for (int i = 0; i < source.Length && count < limit; ++i)
+        int length = source.Length;
+        for (int i = 0; i < length && count < limit; ++i)
         {
             FontChar2D glyph;
-            int code = font.LookUp(source[i], out glyph);
+            int code = source[i];
+            if (mapped)
+            {
+                code = font.LookUp(code, out glyph);
+            }
+            else
+            {
+                if (code >= arrayLength)
+                    code = 0;
+                glyph = code < arrayLength ? array[code] : null;
+            }
             if (code == Newline)
             {
                 CloseLine(lineStart, count, penX);
@@ -51,72 +71,103 @@ public partial class TextMesh2D
                 penY -= lineAdvance;
                 continue;
             }
-            if (codes && code == GradientMark && i + 1 < source.Length)
+            if (codes && code == GradientMark && i + 1 < length)
             {
                 ++i;
                 if (source[i] != GradientMark)
                 {
-                    gradientOffset = new Vector2((float)(source[i] - DigitZero) / columns, 0.0f);
+                    gradientX = (float)(source[i] - DigitZero) / columns;
                     continue;
                 }
             }
-            PlaceGlyph(count, glyph, penX, y0 + penY, gradients, gradientOffset);
+            int v = 4 * count;
+            if (glyph == null)
+            {
+                PlaceEmpty(v, penX, penY, gradients, gradientX);
+            }
+            else
+            {
+                float left = penX + glyph.topLeft.x * sx;
+                float right = penX + glyph.bottomRight.x * sx;
+                float top = penY + glyph.topLeft.y * sy;
+                float bottom = penY + glyph.bottomRight.y * sy;
+                vertexArray[v] = new Vector3(left, top, 0.0f);
+                vertexArray[v + 1] = new Vector3(right, top, 0.0f);
+                vertexArray[v + 2] = new Vector3(left, bottom, 0.0f);
+                vertexArray[v + 3] = new Vector3(right, bottom, 0.0f);
+                float u0 = glyph.uvTopLeft.x, v0 = glyph.uvTopLeft.y;
+                float u1 = glyph.uvBottomRight.x, v1 = glyph.uvBottomRight.y;
+                if (glyph.transposed)
+                {
+                    uvArray[v] = new Vector2(u1, v1);
+                    uvArray[v + 3] = new Vector2(u0, v0);
+                }
+                else
+                {
+                    uvArray[v] = new Vector2(u0, v0);
+                    uvArray[v + 3] = new Vector2(u1, v1);
+                }
+                uvArray[v + 1] = new Vector2(u1, v0);
+                uvArray[v + 2] = new Vector2(u0, v1);
+                if (gradients)
+                    PlaceGradient(v, glyph, gradientX);
+            }
             float advance = glyph != null ? glyph.advance : 0.0f;
-            penX += (advance + letterSpacing) * glyphScale.x;
-            penX += KerningAfter(source, i);
+            penX += (advance + spacing) * sx;
+            if (kerning && i + 1 < length)
+                penX += font.KerningOffset(source[i], source[i + 1]) * sx;
             ++count;
         }
         CloseLine(lineStart, count, penX);
         return count;
     }
 
-    void PlaceGlyph(int slot, FontChar2D glyph, float penX, float penY, bool gradients, Vector2 gradientOffset)
+    // A font without even glyph 0: the slot stays an empty quad at the pen.
+    void PlaceEmpty(int v, float penX, float penY, bool gradients, float gradientX)
     {
-        int v = 4 * slot;
-        if (glyph == null)
+        Vector3 pen = new Vector3(penX, penY, 0.0f);
+        Vector2 none = new Vector2(0.0f, 0.0f);
+        for (int k = 0; k < 4; ++k)
         {
-            // A font without even glyph 0: the slot stays an empty quad at the pen.
-            Vector3 pen = new Vector3(penX, penY, 0.0f);
-            Vector2 none = new Vector2(0.0f, 0.0f);
-            for (int k = 0; k < 4; ++k)
+            vertices[v + k] = pen;
+            uvs[v + k] = none;
+            if (gradients)
+                gradientUvSet[v + k] = new Vector2(gradientX, 0.0f);
+        }
+    }
+
+    void PlaceGradient(int v, FontChar2D glyph, float gradientX)
+    {
+        Vector2 offset = new Vector2(gradientX, 0.0f);
+        Vector2[] corners = glyph.gradientCorners;
+        for (int k = 0; k < 4; ++k)
+            gradientUvSet[v + k] = corners != null && k < corners.Length ? offset + corners[k] : offset;
+    }
+
+    // The measured height alone (MeasureText's y): the lines the measure's walk passes, which needs no
+    // glyph of the font.
+    float MeasureHeight(string source, float lineAdvance, bool codes)
+    {
+        float y = 0.0f;
+        int count = 0;
+        int length = source.Length;
+        for (int i = 0; i < length && count < maxGlyphs; ++i)
+        {
+            char c = source[i];
+            if (c == Newline)
             {
-                vertices[v + k] = pen;
-                uvs[v + k] = none;
-                if (gradients)
-                    gradientUvSet[v + k] = gradientOffset;
+                y -= lineAdvance;
+                continue;
             }
-            return;
+            if (codes && c == GradientMark && i + 1 < length)
+            {
+                ++i;
+                if (source[i] != GradientMark)
+                    continue;
+            }
+            ++count;
         }
-        float left = penX + glyph.topLeft.x * glyphScale.x;
-        float right = penX + glyph.bottomRight.x * glyphScale.x;
-        float top = penY + glyph.topLeft.y * glyphScale.y;
-        float bottom = penY + glyph.bottomRight.y * glyphScale.y;
-        vertices[v] = new Vector3(left, top, 0.0f);
-        vertices[v + 1] = new Vector3(right, top, 0.0f);
-        vertices[v + 2] = new Vector3(left, bottom, 0.0f);
-        vertices[v + 3] = new Vector3(right, bottom, 0.0f);
-
-        Vector3 uvTopLeft = glyph.uvTopLeft;
-        Vector3 uvBottomRight = glyph.uvBottomRight;
-        if (glyph.transposed)
-        {
-            uvs[v] = new Vector2(uvBottomRight.x, uvBottomRight.y);
-            uvs[v + 3] = new Vector2(uvTopLeft.x, uvTopLeft.y);
-        }
-        else
-        {
-            uvs[v] = new Vector2(uvTopLeft.x, uvTopLeft.y);
-            uvs[v + 3] = new Vector2(uvBottomRight.x, uvBottomRight.y);
-        }
-        uvs[v + 1] = new Vector2(uvBottomRight.x, uvTopLeft.y);
-        uvs[v + 2] = new Vector2(uvTopLeft.x, uvBottomRight.y);
-
-        if (gradients)
-        {
-            Vector2[] corners = glyph.gradientCorners;
-            for (int k = 0; k < 4; ++k)
-                gradientUvSet[v + k] = corners != null && k < corners.Length ? gradientOffset + corners[k] : gradientOffset;
-        }
+        return y - lineAdvance;
     }
 
     void CloseLine(int lineStart, int count, float width)
