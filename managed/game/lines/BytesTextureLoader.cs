@@ -126,6 +126,8 @@ public class BytesTextureLoader : MonoBehaviour
 
     public void AssignTexture(Material material, Texture2D texture)
     {
+        if (material == null)
+            return;
         material.SetTexture(KitNames.LoaderTextureProperty, texture);
         loadedMaterials[material.name] = material;
     }

@@ -43,6 +43,9 @@ public class FontData2D : MonoBehaviour
 
     public void StoreGlyphMap(Dictionary<int, FontChar2D> map)
     {
+        // No map stores as an empty one.
+        if (map == null)
+            map = new Dictionary<int, FontChar2D>();
         glyphMapCodes = new List<int>(map.Count);
         glyphMapGlyphs = new List<FontChar2D>(map.Count);
         foreach (int code in map.Keys)

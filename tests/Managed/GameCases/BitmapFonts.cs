@@ -91,6 +91,8 @@ namespace HalvoCases.Game
             Check.Equal("7,0,3", string.Join(",", font.glyphMapCodes), "the map's own order");
             Check.That(font.glyphMapGlyphs[2] == stored[3], "values in the same order");
             Check.That(font.glyphMap == map, "the built map is not touched");
+            font.StoreGlyphMap(null);
+            Check.Equal(0, font.glyphMapCodes.Count + font.glyphMapGlyphs.Count, "no map stores empty lists");
             Object.DestroyImmediate(arrayFont.gameObject);
             Object.DestroyImmediate(font.gameObject);
             Object.DestroyImmediate(damaged.gameObject);

@@ -364,6 +364,18 @@ namespace HalvoCases.Game
             Check.Equal(16, TextKit.MeshOf(fontless).vertexCount, "built once a font comes");
             TextKit.Destroy(fontless);
 
+            // A font with gradients after buffers made without them: the rebuild makes the second set.
+            FontData2D plain = TextKit.ArrayFont("Plain", 70);
+            TextMesh2D switched = TextKit.Make("Switched", plain, "AB", 3);
+            FontData2D graded = TextKit.ArrayFont("Graded", 70);
+            graded.hasGradients = true;
+            switched.SetFont(graded);
+            Check.NoThrow(() => switched.RebuildMesh(), "a font with gradients after one without");
+            Check.Equal(12, TextKit.MeshOf(switched).uv2.Length, "the second set is made");
+            Check.Equal(SpriteKit.Text(new Vector2(0.25F, 1F)), SpriteKit.Text(TextKit.MeshOf(switched).uv2[1]), "and filled");
+            Object.DestroyImmediate(plain.gameObject);
+            TextKit.Destroy(switched);
+
             FontData2D bare = TextKit.ArrayFont("Bare", 0);
             TextMesh2D empty = null;
             Check.NoThrow(() => empty = TextKit.Make("Glyphless", bare, "AB", 2), "a font with no glyph at all");
