@@ -19,6 +19,24 @@ public static class KitNames
     // The material property holding a sprite's texture.
     public const string MainTextureProperty = "_MainTex";
 
+    // The byte-texture loader: images live as text assets under this resource folder, named after the
+    // material (or object) they are for, and go on the main texture, which teardown destroys.
+    public const string LoaderResourcePrefix = "LoadedTextures/";
+    public const string LoaderTextureProperty = MainTextureProperty;
+    public const string LoaderMissingText = "BytesTextureLoader: no image resource for ";
+    public const string LoaderUndecodableText = "BytesTextureLoader: image bytes could not be decoded, nothing assigned: ";
+
+    // The mesh stretcher: no mesh to stretch (object name), a quad short of four vertices or UVs (object,
+    // vertex count, UV count).
+    public const string StretcherNoMeshText = "MeshStretcher: no mesh to stretch on ";
+    public const string StretcherShortMeshText = "MeshStretcher: the mesh of \"{0}\" is no quad ({1} vertices, {2} UVs); nothing changes.";
+
+    // The bitmap text mesh: a capacity below zero (object, value), pixel sizing under the pixel camera with
+    // a font made before pixel sizing was recorded (object, font), or with no font at all (object).
+    public const string TextNegativeCapacityText = "TextMesh2D \"{0}\": a capacity of {1} glyphs is taken as 0.";
+    public const string TextPixelScaleVersionText = "TextMesh2D \"{0}\": the font \"{1}\" predates pixel-perfect sizing; rebuild it for the pixel camera.";
+    public const string TextPixelScaleNoFontText = "TextMesh2D: no font to size to screen pixels on ";
+
     // A managed sprite that wakes without a builder: prefix, the object's name, suffix.
     public const string NoBuilderPrefix = "The managed sprite \"";
     public const string NoBuilderSuffix = "\" has no sprite mesh builder: it gets no quad until a builder adds it.";
@@ -67,22 +85,4 @@ public static class KitNames
     // Display names of the sprite settings' asset records.
     public const string NoAssetName = "(no asset)";
     public const string IncompleteAssetSuffix = " (incomplete)";
-
-    // The byte-texture loader: images live as text assets under this resource folder, named after the
-    // material (or object) they are for, and go on the main texture, which teardown destroys.
-    public const string LoaderResourcePrefix = "LoadedTextures/";
-    public const string LoaderTextureProperty = MainTextureProperty;
-    public const string LoaderMissingText = "BytesTextureLoader: no image resource for ";
-    public const string LoaderUndecodableText = "BytesTextureLoader: image bytes could not be decoded, nothing assigned: ";
-
-    // The mesh stretcher: no mesh to stretch (object name), a quad short of four vertices or UVs (object,
-    // vertex count, UV count).
-    public const string StretcherNoMeshText = "MeshStretcher: no mesh to stretch on ";
-    public const string StretcherShortMeshText = "MeshStretcher: the mesh of \"{0}\" is no quad ({1} vertices, {2} UVs); nothing changes.";
-
-    // The bitmap text mesh: a capacity below zero (object, value), pixel sizing under the pixel camera with
-    // a font made before pixel sizing was recorded (object, font), or with no font at all (object).
-    public const string TextNegativeCapacityText = "TextMesh2D \"{0}\": a capacity of {1} glyphs is taken as 0.";
-    public const string TextPixelScaleVersionText = "TextMesh2D \"{0}\": the font \"{1}\" predates pixel-perfect sizing; rebuild it for the pixel camera.";
-    public const string TextPixelScaleNoFontText = "TextMesh2D: no font to size to screen pixels on ";
 }
