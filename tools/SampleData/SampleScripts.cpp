@@ -6,6 +6,7 @@
 #include "tools/SampleData/SampleGUIScript.h"
 #include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
+#include "tools/SampleData/SampleSprites2D.h"
 
 #include <map>
 #include <utility>
@@ -38,7 +39,6 @@
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SampleData/SampleTilePartsScript.h"
-#include "tools/SampleData/SampleSprites2D.h"
 
 namespace
 {
@@ -258,6 +258,12 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     click.className = kSampleClickClass;
     ScriptObjectSpec crate;
     crate.className = kSampleCrateClass;
+    // The collection-sprite family, built by its script at start on an object of its own.
+    ScriptObjectSpec sprites2D;
+    sprites2D.className = kSampleSprites2DClass;
+    sprites2D.objectName = kSampleSprites2DObjectName;
+    if (!AddSampleSprites2DPicture(writer, made))
+        return false;
     // The cube's input dispatcher (a first-pass class) and the receiver that logs its presses.
     ScriptObjectSpec cubeDispatcher;
     cubeDispatcher.className = kSampleInputDispatcherClass;
@@ -270,12 +276,6 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     walker.className = kSampleWalkerClass;
     ScriptObjectSpec gameParts;
     gameParts.className = kSampleGamePartsClass;
-    // The collection-sprite family, built by its script at start on an object of its own.
-    ScriptObjectSpec sprites2D;
-    sprites2D.className = kSampleSprites2DClass;
-    sprites2D.objectName = kSampleSprites2DObjectName;
-    if (!AddSampleSprites2DPicture(writer, made))
-        return false;
     // These behaviours join objects the level already has.
     const struct
     {
@@ -306,10 +306,10 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     return AddScriptObjects(writer, made, SampleAssemblyNames(), kSampleScriptAssemblyIndex,
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
                              SampleSpinnerObject(made), crate, fountain,
-                             // The GUI script.
-                             SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress,
                              // The collection-sprite family.
-                             sprites2D},
+                             sprites2D,
+                             // The GUI script.
+                             SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress},
                             false, {kGameFirstpassAssemblyIndex}) &&
            // The built-in skin, written from the engine assembly the scripts' manager loaded.
            AddSampleGameSkin(writer, made) &&

@@ -28,15 +28,15 @@
 #include "tests/Runtime/Camera/RenderLoops/ForwardLightingReference.h"
 #include "tools/SampleData/SampleDataWriter.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
+#include "tools/SampleData/SampleSprites2D.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SampleData/SampleSpinner.h"
 #include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTileParts.h"
+#include "tests/Runtime/Misc/CheckSampleSprites2D.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
 #include "tests/Runtime/Misc/CheckSampleGUI.h"
-#include "tests/Runtime/Misc/CheckSampleSprites2D.h"
-#include "tools/SampleData/SampleSprites2D.h"
 
 namespace
 {
@@ -721,11 +721,11 @@ int main(int argc, char** argv)
                     fountainBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin) ||
                     walkerBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin))
                     continue;
-                // The GUI script's label and button draw over every camera; they are checked on their own.
-                if (InSampleGUIControl(x + 0.5f, y + 0.5f, height, kEdgeMargin))
-                    continue;
                 // The collection-sprite panel's own camera draws over every camera; it is checked on its own.
                 if (InSampleSprites2DPanel(x + 0.5f, y + 0.5f, kEdgeMargin))
+                    continue;
+                // The GUI script's label and button draw over every camera; they are checked on their own.
+                if (InSampleGUIControl(x + 0.5f, y + 0.5f, height, kEdgeMargin))
                     continue;
                 ColorRGBAf color = clearColor;
                 // Pixel centres are what the rasteriser tests.
@@ -1010,6 +1010,8 @@ int main(int argc, char** argv)
         else
             std::printf("fountain: %d pixels lit by its particles\n", lit);
     }
+    // The collection-sprite panel low on the right.
+    differences += CheckSampleSprites2D(rgb, width, height, gChannelTolerance);
     // The GUI script's box, label and button in the default skin, over the main camera's clear colour.
     {
         const ColorRGBAf clear(cameras[0].clearColor[0], cameras[0].clearColor[1], cameras[0].clearColor[2]);
@@ -1019,8 +1021,6 @@ int main(int argc, char** argv)
         differences +=
             CheckSampleGUI(rgb, RenderExpected(width, height, around), width, height, clearBytes, gChannelTolerance);
     }
-    // The collection-sprite panel low on the right.
-    differences += CheckSampleSprites2D(rgb, width, height, gChannelTolerance);
     if (differences > 10)
         std::fprintf(stderr, "... %d differences in all\n", differences);
     return differences == 0 ? 0 : 1;
