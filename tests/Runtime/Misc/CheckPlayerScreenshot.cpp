@@ -34,8 +34,8 @@
 #include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTileParts.h"
-#include "tests/Runtime/Misc/CheckSampleSprites2D.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
+#include "tests/Runtime/Misc/CheckSampleSprites2D.h"
 #include "tests/Runtime/Misc/CheckSampleGUI.h"
 
 namespace
