@@ -714,15 +714,15 @@ int main(int argc, char** argv)
                 const int spanY = rect.top - rect.bottom - 2 * static_cast<int>(kEdgeMargin);
                 const int x = rect.left + static_cast<int>(kEdgeMargin) + spanX * sx / (kSamplesPerSide - 1);
                 const int y = rect.bottom + static_cast<int>(kEdgeMargin) + spanY * sy / (kSamplesPerSide - 1);
+                // The collection-sprite panel's own camera draws over every camera; it is checked on its own.
+                if (InSampleSprites2DPanel(x + 0.5f, y + 0.5f, kEdgeMargin))
+                    continue;
                 bool hidden = x < 0 || y < 0 || x >= width || y >= height;
                 for (int later = i + 1; later < cameraCount; ++later)
                     hidden = hidden || ToPixels(cameras[later].viewport, width, height).Contains(x, y, kEdgeMargin);
                 if (hidden || (i == 0 && textBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin)) ||
                     fountainBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin) ||
                     walkerBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin))
-                    continue;
-                // The collection-sprite panel's own camera draws over every camera; it is checked on its own.
-                if (InSampleSprites2DPanel(x + 0.5f, y + 0.5f, kEdgeMargin))
                     continue;
                 // The GUI script's label and button draw over every camera; they are checked on their own.
                 if (InSampleGUIControl(x + 0.5f, y + 0.5f, height, kEdgeMargin))

@@ -164,6 +164,8 @@ endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
+# The collection-sprite panel's lines, checked above.
+string(REGEX REPLACE "SampleSprites2D: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleEase: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleClick: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleSpinner: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
@@ -175,8 +177,6 @@ string(REGEX REPLACE "SampleTileParts: [^\n]*\n \n\\(Filename: Runtime/ExportGen
 string(REGEX REPLACE "SampleTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleCubeTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "(Loading sheet texture|Sheet texture loaded:) [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
-# The collection-sprite panel's lines, checked above.
-string(REGEX REPLACE "SampleSprites2D: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 # The cube's press receiver says where the cube is on the screen, and the sprite timer it started stepped.
 string(REGEX MATCHALL "SampleCubePress: [^\n]*" cube_press_lines "${output}")
 if(NOT cube_press_lines MATCHES "^SampleCubePress: cube at [0-9]+, [0-9]+ of ${WIDTH} x ${HEIGHT};SampleCubePress: the sprite timer stepped$")
