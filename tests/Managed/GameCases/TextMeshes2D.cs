@@ -466,6 +466,15 @@ namespace HalvoCases.Game
             Check.Near(-3.0, text.GlyphScale.y, 1e-6, "sign kept");
             Check.That(log.Contains("TextMesh2D \"Pixel text\": the font \"Pixel font\" predates pixel-perfect sizing"),
                 "an old font is logged: " + log);
+            TextMesh2D fontless = TextKit.Make("Fontless pixels", null, "A", 1);
+            fontless.glyphScale = new Vector3(-2F, 2F, 2F);
+            Host.StartCapture();
+            Check.NoThrow(() => fontless.ApplyPixelScale(), "no font under the pixel camera");
+            log = Host.TakeLog();
+            Host.StopCapture();
+            Check.That(log.Contains("TextMesh2D: no font to size to screen pixels on Fontless pixels"), "logged: " + log);
+            Check.Equal(new Vector3(-1F, 1F, 1F), fontless.GlyphScale, "scale 1, signs kept");
+            TextKit.Destroy(fontless);
 
             var holder = new GameObject("Woken");
             holder.SetActive(false);
