@@ -6,6 +6,7 @@
 #include "tools/SampleData/SampleGUIScript.h"
 #include "tools/SampleData/SamplePhysics.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
+#include "tools/SampleData/SampleSprites2D.h"
 
 #include <map>
 #include <utility>
@@ -257,6 +258,12 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     click.className = kSampleClickClass;
     ScriptObjectSpec crate;
     crate.className = kSampleCrateClass;
+    // The collection-sprite family, built by its script at start on an object of its own.
+    ScriptObjectSpec sprites2D;
+    sprites2D.className = kSampleSprites2DClass;
+    sprites2D.objectName = kSampleSprites2DObjectName;
+    if (!AddSampleSprites2DPicture(writer, made))
+        return false;
     // The cube's input dispatcher (a first-pass class) and the receiver that logs its presses.
     ScriptObjectSpec cubeDispatcher;
     cubeDispatcher.className = kSampleInputDispatcherClass;
@@ -299,6 +306,8 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     return AddScriptObjects(writer, made, SampleAssemblyNames(), kSampleScriptAssemblyIndex,
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
                              SampleSpinnerObject(made), crate, fountain,
+                             // The collection-sprite family.
+                             sprites2D,
                              // The GUI script.
                              SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress},
                             false, {kGameFirstpassAssemblyIndex}) &&

@@ -28,12 +28,14 @@
 #include "tests/Runtime/Camera/RenderLoops/ForwardLightingReference.h"
 #include "tools/SampleData/SampleDataWriter.h"
 #include "tools/SampleData/SampleSkinnedBar.h"
+#include "tools/SampleData/SampleSprites2D.h"
 #include "tools/SampleData/SampleMeshObjects.h"
 #include "tools/SampleData/SampleSpinner.h"
 #include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTileParts.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
+#include "tests/Runtime/Misc/CheckSampleSprites2D.h"
 #include "tests/Runtime/Misc/CheckSampleGUI.h"
 
 namespace
@@ -712,6 +714,9 @@ int main(int argc, char** argv)
                 const int spanY = rect.top - rect.bottom - 2 * static_cast<int>(kEdgeMargin);
                 const int x = rect.left + static_cast<int>(kEdgeMargin) + spanX * sx / (kSamplesPerSide - 1);
                 const int y = rect.bottom + static_cast<int>(kEdgeMargin) + spanY * sy / (kSamplesPerSide - 1);
+                // The collection-sprite panel's own camera draws over every camera; it is checked on its own.
+                if (InSampleSprites2DPanel(x + 0.5f, y + 0.5f, kEdgeMargin))
+                    continue;
                 bool hidden = x < 0 || y < 0 || x >= width || y >= height;
                 for (int later = i + 1; later < cameraCount; ++later)
                     hidden = hidden || ToPixels(cameras[later].viewport, width, height).Contains(x, y, kEdgeMargin);
@@ -1005,6 +1010,8 @@ int main(int argc, char** argv)
         else
             std::printf("fountain: %d pixels lit by its particles\n", lit);
     }
+    // The collection-sprite panel low on the right.
+    differences += CheckSampleSprites2D(rgb, width, height, gChannelTolerance);
     // The GUI script's box, label and button in the default skin, over the main camera's clear colour.
     {
         const ColorRGBAf clear(cameras[0].clearColor[0], cameras[0].clearColor[1], cameras[0].clearColor[2]);

@@ -149,6 +149,13 @@ string(REGEX MATCHALL "Sheet texture loaded: [^\n]*" sheet_lines "${output}")
 if(NOT sheet_lines STREQUAL "Sheet texture loaded: 16 x 8")
     message(FATAL_ERROR "The sheet loader logged ${sheet_lines}")
 endif()
+# The collection-sprite panel: the sprite shows definition 1 of its two, the bar half its length, and the
+# text all its glyphs, in a box worked out from the font's character info that the checker is handed.
+string(REGEX MATCHALL "SampleSprites2D: [^\n]*" sprites2d_lines "${output}")
+if(NOT sprites2d_lines MATCHES "^SampleSprites2D: sprite shows definition 1 of 2;SampleSprites2D: bar 100 of 200 pixels;SampleSprites2D: text box (-?[0-9]+ -?[0-9]+ -?[0-9]+ -?[0-9]+), 8 glyphs$")
+    message(FATAL_ERROR "The collection-sprite panel logged ${sprites2d_lines}")
+endif()
+set(ENV{HALVO_SAMPLE_SPRITES2D_TEXT_BOX} "${CMAKE_MATCH_1}")
 # The sample script built the tile map on its first update and lit the sprite batch, once.
 string(REGEX MATCHALL "SampleTileParts: [^\n]*" tile_lines "${output}")
 if(NOT tile_lines STREQUAL "SampleTileParts: map of 1 partition and 52 vertices, batch of 12 vertices")
@@ -157,6 +164,8 @@ endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
+# The collection-sprite panel's lines, checked above.
+string(REGEX REPLACE "SampleSprites2D: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleEase: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleClick: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleSpinner: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
