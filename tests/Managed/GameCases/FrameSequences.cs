@@ -68,7 +68,7 @@ namespace HalvoCases.Game
             sprite.PlayAnimation(0);
             Check.Equal(0, Shown(sprite), "the first frame at once");
             Check.That(sprite.Animating, "animating");
-            Check.That(SpriteAnimationTimer.Head == sprite, "in the timer's list");
+            Check.That(ReferenceEquals(SpriteAnimationTimer.Head, sprite), "in the timer's list");
             Check.That(sprite.StepAnimation(0.25F), "a step while running answers true");
             Check.Equal(2, Shown(sprite), "0.25 s at 10 a second: two frames on");
             Check.Near(0.05, sprite.elapsedSinceFrame, 1e-6, "0.05 s left since the last frame");
@@ -129,7 +129,7 @@ namespace HalvoCases.Game
             // One frame repeated without end runs like any long animation.
             sprite.animations[2].clips[0].repeatCount = -1;
             sprite.PlayAnimation(2);
-            Check.That(sprite.Animating && SpriteAnimationTimer.Head == sprite, "an endless animation enters the timer");
+            Check.That(sprite.Animating && ReferenceEquals(SpriteAnimationTimer.Head, sprite), "an endless animation enters the timer");
             Check.That(sprite.StepAnimation(1F), "and runs on");
             sprite.StopAnimation();
             CleanUp();
@@ -172,7 +172,7 @@ namespace HalvoCases.Game
                 parts.Add(s.CurrentAnimation() == null ? "current none" : "current kept");
                 Check.Equal(c.expect, string.Join(", ", parts.ToArray()), c.end.ToString());
                 Check.Equal(1, called, c.end + ": the callback once");
-                Check.That(SpriteAnimationTimer.Head != s && s.NextTimed == null && s.PreviousTimed == null, c.end + ": off the timer");
+                Check.That(!ReferenceEquals(SpriteAnimationTimer.Head, s) && s.NextTimed == null && s.PreviousTimed == null, c.end + ": off the timer");
             }
 
             FrameSequenceSprite doomed = Make("Doomed", Sequence("Last", 10F, 2, AnimationEndAction.DestroyObject));
