@@ -33,6 +33,7 @@
 #include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTileParts.h"
+#include "tools/SampleData/SampleManagedSprites.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
 #include "tests/Runtime/Misc/CheckSampleGUI.h"
 
@@ -315,6 +316,53 @@ void AddSampleTileParts(const SampleCamera& camera, const Matrix4x4f& worldToCli
     }
 }
 
+// The managed sprites (SampleManagedSprites.h), for every camera: flat quads in the xy plane showing their
+// cell's colour times their tint, unlit and unfogged (the sprite material), either way round (it culls
+// nothing).
+ColorRGBAf SampleManagedSpriteColor(const SampleManagedSprite& sprite)
+{
+    const unsigned char* cell = GetSampleManagedSprites().cellColors[sprite.cell];
+    return ColorRGBAf(cell[0] / 255.0f * sprite.tint[0], cell[1] / 255.0f * sprite.tint[1],
+                      cell[2] / 255.0f * sprite.tint[2], 1.0f);
+}
+
+void AddSampleManagedSprites(const SampleCamera& camera, const Matrix4x4f& worldToClip, const PixelRect& rect,
+                             bool& inFront, std::vector<ScreenTriangle>& triangles)
+{
+    const float width = static_cast<float>(rect.right - rect.left);
+    const float height = static_cast<float>(rect.top - rect.bottom);
+    for (const SampleManagedSprite& sprite : GetSampleManagedSprites().sprites)
+    {
+        const float h = sprite.size * 0.5f;
+        const float corners[4][2] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
+        const int faces[2][3] = {{0, 1, 2}, {1, 3, 2}};
+        for (const auto& face : faces)
+        {
+            ScreenTriangle triangle;
+            for (int k = 0; k < 3; ++k)
+            {
+                const float* corner = corners[face[k]];
+                const Vector4f clip = ToClip(worldToClip, Vector3f(sprite.position[0] + corner[0],
+                                                                   sprite.position[1] + corner[1], sprite.position[2]));
+                ScreenVertex& v = triangle.v[k];
+                inFront = inFront && clip.w >= camera.nearClip;
+                v.w = clip.w;
+                v.x = rect.left + (clip.x / clip.w + 1.0f) * 0.5f * width;
+                v.y = rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * height;
+                v.depth = clip.z / clip.w;
+                v.fog = 1.0f;
+            }
+            const ScreenVertex& a = triangle.v[0];
+            const ScreenVertex& b = triangle.v[1];
+            const ScreenVertex& c = triangle.v[2];
+            if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) >= 0.0f)
+                std::swap(triangle.v[1], triangle.v[2]);
+            triangle.lit = SampleManagedSpriteColor(sprite);
+            triangles.push_back(triangle);
+        }
+    }
+}
+
 // The spinner's cube at the pose its script holds the clip in, for every camera.
 void AddSampleSpinner(const SampleCamera& camera, const Matrix4x4f& worldToClip, const PixelRect& rect,
                       const Vector3f& towardLight, const ColorRGBAf& lightColor, bool& inFront,
@@ -442,6 +490,7 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
     AddSampleSpinner(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
     AddSampleGameParts(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
     AddSampleTileParts(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
+    AddSampleManagedSprites(camera, worldToClip, rect, inFront, triangles);
     AddSkinnedBar(camera, worldToClip, rect, towardLight, lightColor, triangles);
     return triangles;
 }
@@ -832,6 +881,39 @@ int main(int argc, char** argv)
             rgb, width, height,
             ProjectSampleTextBox(worldToClip, rect.left, rect.bottom, rect.right - rect.left, rect.top - rect.bottom),
             24);
+    }
+    // The managed sprites through the main camera: each one's projected centre shows its cell's colour
+    // times its tint.
+    {
+        const SampleCamera& camera = cameras[0];
+        const PixelRect rect = ToPixels(camera.viewport, width, height);
+        const Matrix4x4f worldToClip = WorldToClip(camera, rect);
+        int checkedSprites = 0;
+        for (const SampleManagedSprite& sprite : GetSampleManagedSprites().sprites)
+        {
+            const Vector4f clip = ToClip(worldToClip, Vector3f(sprite.position[0], sprite.position[1], sprite.position[2]));
+            const int x = static_cast<int>(rect.left + (clip.x / clip.w + 1.0f) * 0.5f * (rect.right - rect.left));
+            const int y = static_cast<int>(rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * (rect.top - rect.bottom));
+            if (x < 0 || y < 0 || x >= width || y >= height)
+            {
+                std::fprintf(stderr, "the managed sprite on cell %d is off the screen at (%d, %d)\n", sprite.cell, x, y);
+                ++differences;
+                continue;
+            }
+            const ColorRGBAf color = SampleManagedSpriteColor(sprite);
+            const int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
+            const unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
+            ++checkedSprites;
+            if (std::abs(pixel[0] - expected[0]) > gChannelTolerance ||
+                std::abs(pixel[1] - expected[1]) > gChannelTolerance ||
+                std::abs(pixel[2] - expected[2]) > gChannelTolerance)
+            {
+                std::fprintf(stderr, "managed sprite on cell %d at (%d, %d): %d %d %d, expected %d %d %d\n", sprite.cell,
+                             x, y, pixel[0], pixel[1], pixel[2], expected[0], expected[1], expected[2]);
+                ++differences;
+            }
+        }
+        std::printf("managed sprites: %d centres checked\n", checkedSprites);
     }
     // The skinned bar: a point on its upper segment shows the bar where the bent bone put it, and the
     // same point of a straight bar shows what lies behind it.
