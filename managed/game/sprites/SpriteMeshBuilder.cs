@@ -640,9 +640,29 @@ public class SpriteMeshBuilder : MonoBehaviour
         get { return vertices; }
     }
 
+    public Vector2[] UVs
+    {
+        get { return uvs; }
+    }
+
     public Vector2[] UVs2
     {
         get { return uvs2; }
+    }
+
+    public Color[] Colors
+    {
+        get { return colors; }
+    }
+
+    public BoneWeight[] BoneWeights
+    {
+        get { return boneWeights; }
+    }
+
+    public Matrix4x4[] BindPoses
+    {
+        get { return bindPoses; }
     }
 
     public Transform[] Bones
