@@ -172,6 +172,16 @@ namespace HalvoCases.Game
             Check.Equal("(-2, 1, 0) (2, -1, 0)", SpriteKit.Join(new[] {builder.Vertices[4 * freed], builder.Vertices[4 * freed + 2]}),
                         "showing re-sizes the sprite into the arrays");
 
+            var template = new GameObject("Template");
+            made.Add(template);
+            template.SetActive(false);
+            var prefab = template.AddComponent<PlainSprite>();
+            prefab.managed = true;
+            SpriteRoot clone = builder.CreateSprite(template, new Vector3(1F, 2F, 3F), Quaternion.identity);
+            Check.That(clone != null && clone != prefab && clone.SpriteMesh is SharedMeshQuad, "a created sprite is a clone with a quad");
+            Check.Equal("(1, 2, 3)", SpriteKit.Text(clone.transform.position), "where it was asked for");
+            Check.That(builder.ContainsClient(clone), "and a client");
+            made.Add(clone.gameObject);
             Check.Null(builder.AddSprite(new GameObject("Bare")), "an object without a sprite gets no quad");
             Object.DestroyImmediate(GameObject.Find("Bare"));
             Check.That(builder.AddSprite(a) == a.SpriteMesh, "asking again hands back the same quad");

@@ -177,6 +177,31 @@ namespace HalvoCases.Game
         }
 
         [Case]
+        static void ASpriteOnTheObjectLendsItsCamera()
+        {
+            MakeCamera();
+            var other = new GameObject("Other camera");
+            made.Add(other);
+            other.transform.position = new Vector3(5F, 0F, -10F);
+            var camera = other.AddComponent("Camera") as Camera;
+            var holder = new GameObject("Sprite and positioner");
+            made.Add(holder);
+            holder.SetActive(false);
+            var sprite = holder.AddComponent<PlainSprite>();
+            sprite.renderCamera = camera;
+            var positioner = holder.AddComponent<ScreenPositioner>();
+            positioner.anchor = new ScreenAnchor(null);
+            positioner.anchor.horizontal = HorizontalAnchorMode.FromCentre;
+            positioner.anchor.vertical = VerticalAnchorMode.FromCentre;
+            positioner.screenPos = new Vector3(0F, 0F, 10F);
+            holder.SetActive(true);
+            Stepper.Step(1);
+            Check.That(positioner.renderCamera == camera, "the sprite's camera, not the main one");
+            Check.Equal("(5, 0, 0)", SpriteKit.Text(holder.transform.position), "centred on that camera's screen");
+            CleanUp();
+        }
+
+        [Case]
         static void NoCameraLeavesItWhereItIs()
         {
             ScreenHost.Open(1024, 768);
