@@ -79,7 +79,12 @@ namespace HalvoBench
             // The bare mesh holds the same channels as the shared one, so each assignment replaces what the
             // builder's upload replaces.
             bare = new Mesh();
-            SixAssignments();
+            bare.vertices = builder.Vertices;
+            bare.bindposes = builder.BindPoses;
+            bare.boneWeights = builder.BoneWeights;
+            bare.uv = builder.UVs;
+            bare.colors = builder.Colors;
+            bare.triangles = builder.Triangles;
             bare.RecalculateNormals();
             bare.RecalculateBounds();
             var order = builder.DrawOrder;
@@ -136,14 +141,15 @@ namespace HalvoBench
             builder.LateUpdate();
         }
 
+        // Into the builder's own mesh, on its skinned renderer, as the rebuild writes them.
         public static void SixAssignments()
         {
-            bare.vertices = builder.Vertices;
-            bare.bindposes = builder.BindPoses;
-            bare.boneWeights = builder.BoneWeights;
-            bare.uv = builder.UVs;
-            bare.colors = builder.Colors;
-            bare.triangles = builder.Triangles;
+            mesh.vertices = builder.Vertices;
+            mesh.bindposes = builder.BindPoses;
+            mesh.boneWeights = builder.BoneWeights;
+            mesh.uv = builder.UVs;
+            mesh.colors = builder.Colors;
+            mesh.triangles = builder.Triangles;
         }
 
         // Both sorts start from the same scrambled order.
