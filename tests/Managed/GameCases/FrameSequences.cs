@@ -275,6 +275,18 @@ namespace HalvoCases.Game
             Check.That(own.CurrentAnimation() == own.animations[0], "the copy plays its own");
             own.StopAnimation();
 
+            FrameSequenceSprite created = FrameSequenceSprite.Create("Created", new Vector3(1F, 2F, 3F), Quaternion.Euler(0F, 0F, 90F));
+            made.Add(created.gameObject);
+            Check.Equal("(1, 2, 3)", SpriteKit.Text(created.transform.position), "made where asked");
+            Check.Near(90.0, created.transform.eulerAngles.z, 1e-3, "turned as asked");
+            created.SetTextureSize(64, 32);
+            created.Setup(2F, 1F, new Vector2(0F, 31F), new Vector2(32F, 16F));
+            Check.Equal("2 x 1", created.width + " x " + created.height, "set up with its size");
+            Check.Near(0.5, created.GetUVRect().width, 1e-6, "and its still's rectangle");
+            created.SetPixelInset(new Vector2(2F, 2F));
+            created.SetStaticPixelSize(new Vector2(16F, 16F));
+            Check.Near(0.25 - 2.0 * 2.0 / 64.0, created.GetUVRect().width, 1e-6, "a new still size less the inset on both sides");
+
             // Edit time only: the mirror notices a moved still and asks for new texture coordinates.
             var mirror = new FrameSequenceSpriteMirror();
             mirror.Mirror(source);
