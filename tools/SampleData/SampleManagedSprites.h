@@ -3,7 +3,8 @@
 // coloured cells (2 x 2, cell 0 top left, row by row) and puts two frame-sequence sprites under one shared
 // skinned mesh, each showing a rectangle inside one cell, as the data tool stores in its fields. They sit
 // low in the right third of the main camera's screen, clear of the checker quad, the fountain and the
-// overlay camera's quarter; the sprite material is unlit and unfogged, texture times vertex colour.
+// overlay camera's quarter; the sprite material is unlit and unfogged, texture times vertex colour,
+// alpha blended (the second sprite is tinted and translucent).
 
 const char* const kSampleManagedSpritesClass = "SampleManagedSprites";
 const char* const kSampleManagedSpritesObjectName = "Managed Sprites";
@@ -19,7 +20,7 @@ struct SampleManagedSprite
     // World position of its centre (its quad lies in the xy plane, unrotated) and its side.
     float position[3];
     float size;
-    // Its vertex colour, times the texel.
+    // Its vertex colour, times the texel; an alpha below 1 blends it over what lies behind.
     float tint[4];
 };
 
@@ -37,7 +38,7 @@ inline const SampleManagedSprites& GetSampleManagedSprites()
         16,
         {{220, 60, 50, 255}, {60, 200, 80, 255}, {70, 90, 220, 255}, {240, 210, 60, 255}},
         {{0, {2, 13}, {12, 12}, {0.7f, 0.22f, -4.1f}, 0.24f, {1.0f, 1.0f, 1.0f, 1.0f}},
-         {3, {18, 29}, {12, 12}, {1.03f, 0.22f, -4.1f}, 0.24f, {0.5f, 1.0f, 1.0f, 1.0f}}},
+         {3, {18, 29}, {12, 12}, {1.03f, 0.22f, -4.1f}, 0.24f, {0.5f, 1.0f, 1.0f, 0.75f}}},
     };
     return kSprites;
 }

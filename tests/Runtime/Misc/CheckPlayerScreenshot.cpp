@@ -94,6 +94,8 @@ struct ScreenTriangle
     bool textured = false;
     float u[3] = {0, 0, 0};
     float uv[3] = {0, 0, 0};
+    // Alpha blended over what lies behind it by lit's alpha (the managed sprites' material).
+    bool blended = false;
 };
 
 // Texels this close to an edge of a cell (where the checker, and the painted block, change colour) are
@@ -323,7 +325,7 @@ ColorRGBAf SampleManagedSpriteColor(const SampleManagedSprite& sprite)
 {
     const unsigned char* cell = GetSampleManagedSprites().cellColors[sprite.cell];
     return ColorRGBAf(cell[0] / 255.0f * sprite.tint[0], cell[1] / 255.0f * sprite.tint[1],
-                      cell[2] / 255.0f * sprite.tint[2], 1.0f);
+                      cell[2] / 255.0f * sprite.tint[2], cell[3] / 255.0f * sprite.tint[3]);
 }
 
 void AddSampleManagedSprites(const SampleCamera& camera, const Matrix4x4f& worldToClip, const PixelRect& rect,
@@ -358,6 +360,7 @@ void AddSampleManagedSprites(const SampleCamera& camera, const Matrix4x4f& world
             if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) >= 0.0f)
                 std::swap(triangle.v[1], triangle.v[2]);
             triangle.lit = SampleManagedSpriteColor(sprite);
+            triangle.blended = triangle.lit.a < 1.0f;
             triangles.push_back(triangle);
         }
     }
@@ -515,6 +518,8 @@ Coverage Shade(const std::vector<ScreenTriangle>& triangles, float px, float py,
     bool texelEdge = false;
     const SampleRenderSettings& settings = GetSampleRenderSettings();
     float nearest = 2.0f;
+    const ColorRGBAf given = color;
+    const ScreenTriangle* front = nullptr;
     for (const ScreenTriangle& triangle : triangles)
     {
         const ScreenVertex* v = triangle.v;
@@ -537,6 +542,7 @@ Coverage Shade(const std::vector<ScreenTriangle>& triangles, float px, float py,
         if (depth >= nearest)
             continue;
         nearest = depth;
+        front = &triangle;
         const float fog[3] = {v[0].fog, v[1].fog, v[2].fog};
         const float w[3] = {v[0].w, v[1].w, v[2].w};
         ColorRGBAf lit = triangle.lit;
@@ -555,6 +561,23 @@ Coverage Shade(const std::vector<ScreenTriangle>& triangles, float px, float py,
             lit = lit * TexelColor(ix, iy);
         }
         color = ApplyFog(lit, ToColor(settings.fogColor), InterpolatePerspective(fog, b, w));
+    }
+    // A blended front triangle shows what lies behind it through its alpha: source alpha, one minus
+    // source alpha.
+    if (front != nullptr && front->blended)
+    {
+        std::vector<ScreenTriangle> behind;
+        for (const ScreenTriangle& triangle : triangles)
+        {
+            if (!triangle.blended)
+                behind.push_back(triangle);
+        }
+        ColorRGBAf under = given;
+        if (Shade(behind, px, py, skipEdges, under) == kNearEdge)
+            nearEdge = true;
+        const float a = front->lit.a;
+        color = ColorRGBAf(color.r * a + under.r * (1.0f - a), color.g * a + under.g * (1.0f - a),
+                           color.b * a + under.b * (1.0f - a), 1.0f);
     }
     if (texelEdge && skipEdges)
         return kNearEdge;
@@ -888,6 +911,8 @@ int main(int argc, char** argv)
         const SampleCamera& camera = cameras[0];
         const PixelRect rect = ToPixels(camera.viewport, width, height);
         const Matrix4x4f worldToClip = WorldToClip(camera, rect);
+        bool inFront = true;
+        const std::vector<ScreenTriangle> spriteScene = ProjectScene(camera, rect, inFront);
         int checkedSprites = 0;
         for (const SampleManagedSprite& sprite : GetSampleManagedSprites().sprites)
         {
@@ -900,7 +925,16 @@ int main(int argc, char** argv)
                 ++differences;
                 continue;
             }
-            const ColorRGBAf color = SampleManagedSpriteColor(sprite);
+            // Its colour, blended over what lies behind it when its tint is translucent.
+            ColorRGBAf color(camera.clearColor[0], camera.clearColor[1], camera.clearColor[2]);
+            if (Shade(spriteScene, x + 0.5f, y + 0.5f, false, color) == kUncovered)
+                color = ColorRGBAf(camera.clearColor[0], camera.clearColor[1], camera.clearColor[2]);
+            const ColorRGBAf own = SampleManagedSpriteColor(sprite);
+            if (own.a >= 1.0f && (std::abs(ToByte(color.r) - ToByte(own.r)) > 0 || std::abs(ToByte(color.g) - ToByte(own.g)) > 0))
+            {
+                std::fprintf(stderr, "the managed sprite on cell %d is not in front at (%d, %d)\n", sprite.cell, x, y);
+                ++differences;
+            }
             const int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
             const unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
             ++checkedSprites;
