@@ -349,6 +349,18 @@ namespace HalvoCases.Game
             Check.Equal(9, QuadOf(client), "a builder without a renderer still hands out quads");
             Stepper.Step(1);
             Check.Equal(40, textureless.SharedMesh.vertexCount, "and uploads into a mesh of its own");
+
+            // A block size below one still grows the arrays, a quad at a time.
+            var small = new GameObject("Small blocks");
+            made.Add(small);
+            small.SetActive(false);
+            var blocky = small.AddComponent<SpriteMeshBuilder>();
+            blocky.allocBlockSize = 0;
+            small.SetActive(true);
+            Check.Equal(1, blocky.QuadCount, "one quad to start with");
+            PlainSprite first = MakeClient("First", blocky);
+            PlainSprite second = MakeClient("Second", blocky);
+            Check.Equal("0,1,2", QuadOf(first) + "," + QuadOf(second) + "," + blocky.QuadCount, "then one more each time");
             CleanUp();
         }
 
