@@ -39,6 +39,7 @@
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SampleData/SampleTilePartsScript.h"
+#include "tools/SampleData/SampleManagedSprites.h"
 
 namespace
 {
@@ -276,6 +277,40 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
     walker.className = kSampleWalkerClass;
     ScriptObjectSpec gameParts;
     gameParts.className = kSampleGamePartsClass;
+    // The managed sprites build their texture, builder and sprites at start from these fields.
+    ScriptObjectSpec managedSprites;
+    managedSprites.className = kSampleManagedSpritesClass;
+    managedSprites.objectName = kSampleManagedSpritesObjectName;
+    managedSprites.setFields = [](MonoObject* instance, MonoClass* klass)
+    {
+        const SampleManagedSprites& sample = GetSampleManagedSprites();
+        auto set = [&](const char* name, const void* value)
+        {
+            MonoClassField* field = mono_class_get_field_from_name(klass, name);
+            if (field != nullptr)
+                mono_field_set_value(instance, field, const_cast<void*>(value));
+            return field != nullptr;
+        };
+        bool ok = set("cellPixels", &sample.cellPixels) && set("size", &sample.sprites[0].size);
+        const char* const cellFields[4] = {"cellColor0", "cellColor1", "cellColor2", "cellColor3"};
+        for (int k = 0; k < 4; ++k)
+        {
+            const float color[4] = {sample.cellColors[k][0] / 255.0f, sample.cellColors[k][1] / 255.0f,
+                                    sample.cellColors[k][2] / 255.0f, sample.cellColors[k][3] / 255.0f};
+            ok = ok && set(cellFields[k], color);
+        }
+        const char* const prefixes[2] = {"first", "second"};
+        for (int i = 0; i < 2; ++i)
+        {
+            const SampleManagedSprite& sprite = sample.sprites[i];
+            const float corner[2] = {static_cast<float>(sprite.pixelCorner[0]), static_cast<float>(sprite.pixelCorner[1])};
+            const float pixels[2] = {static_cast<float>(sprite.pixelSize[0]), static_cast<float>(sprite.pixelSize[1])};
+            const std::string prefix = prefixes[i];
+            ok = ok && set((prefix + "Corner").c_str(), corner) && set((prefix + "Size").c_str(), pixels) &&
+                 set((prefix + "Position").c_str(), sprite.position) && set((prefix + "Tint").c_str(), sprite.tint);
+        }
+        return ok;
+    };
     // These behaviours join objects the level already has.
     const struct
     {
@@ -309,7 +344,9 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                              // The collection-sprite family.
                              sprites2D,
                              // The GUI script.
-                             SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress},
+                             SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress,
+                             // The managed sprites.
+                             managedSprites},
                             false, {kGameFirstpassAssemblyIndex}) &&
            // The built-in skin, written from the engine assembly the scripts' manager loaded.
            AddSampleGameSkin(writer, made) &&

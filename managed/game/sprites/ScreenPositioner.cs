@@ -75,6 +75,9 @@ public class ScreenPositioner : MonoBehaviour, ICameraUser
             return;
         initialised = true;
         ICameraUser user = GetComponent(KitNames.CameraUserTypeName) as ICameraUser;
+        // The name lookup needs a script of that exact class; an abstract base has none, so ask by type too.
+        if (user == null)
+            user = GetComponent(typeof(SpriteRoot)) as ICameraUser;
         if (user != null && !ReferenceEquals(user, this))
             renderCamera = user.RenderCamera;
         if (renderCamera == null)

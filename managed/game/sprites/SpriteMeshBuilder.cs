@@ -27,6 +27,9 @@ public class SpriteMeshBuilder : MonoBehaviour
     protected Vector2[] uvs;
     protected Vector2[] uvs2;
     protected Color[] colors;
+    // One normal a vertex: each quad's face normal, worked out here at a full rebuild (its four vertices
+    // are its own and its two triangles lie in one plane, so that is what a general recomputation finds).
+    protected Vector3[] normals;
     public int winding = 1;
     public int allocBlockSize = 10;
     public bool autoUpdateBounds = true;
@@ -46,6 +49,14 @@ public class SpriteMeshBuilder : MonoBehaviour
     public float boundsUpdateInterval;
     long[] sortKeys;
     SharedMeshQuad[] sortItems;
+    // What the mesh already holds, so a rebuild after a draw-order move neither clears the mesh nor hands
+    // the renderer its bones again.
+    int uploadedVertexCount = -1;
+    bool bonesChanged = true;
+    // Normals and bounds follow the vertices (and the normals the winding of the triangle blocks): a rebuild
+    // for a draw-order move alone leaves both as they are. Grown blocks are wound as winding 1 writes them.
+    bool normalsStale = true;
+    int blockWinding = 1;
 
     public virtual void Awake()
     {
@@ -92,6 +103,7 @@ public class SpriteMeshBuilder : MonoBehaviour
         uvs = new Vector2[4];
         uvs2 = new Vector2[4];
         colors = new Color[4];
+        normals = new Vector3[4];
         triangles = new int[6];
         boneWeights = new BoneWeight[4];
         SetBoneWeights(first);
@@ -128,6 +140,7 @@ public class SpriteMeshBuilder : MonoBehaviour
         uvs = Grow(uvs, 4 * count);
         uvs2 = Grow(uvs2, 4 * count);
         colors = Grow(colors, 4 * count);
+        normals = Grow(normals, 4 * count);
         triangles = Grow(triangles, 6 * count);
         for (int q = 0; q < oldCount; ++q)
             quads[q].SetBuffers(vertices, uvs, uvs2, colors);
@@ -161,6 +174,8 @@ public class SpriteMeshBuilder : MonoBehaviour
         uvsChanged = true;
         colorsChanged = true;
         vertCountChanged = true;
+        bonesChanged = true;
+        normalsStale = true;
     }
 
     void SetBoneWeights(SharedMeshQuad record)
@@ -204,6 +219,7 @@ public class SpriteMeshBuilder : MonoBehaviour
         Transform bone = client.transform;
         bones[q] = bone;
         bindPoses[q] = bone.worldToLocalMatrix * bone.localToWorldMatrix;
+        bonesChanged = true;
         activeQuads.Add(record);
         record.Init();
         SortDrawOrder();
@@ -266,7 +282,10 @@ public class SpriteMeshBuilder : MonoBehaviour
         }
         activeQuads.Remove(record);
         if (this != null && bones != null && record.quadIndex >= 0 && record.quadIndex < bones.Length)
+        {
             bones[record.quadIndex] = transform;
+            bonesChanged = true;
+        }
         record.Clear();
         SpriteRoot client = record.Sprite;
         if (client != null && ReferenceEquals(client.spriteMesh, record))
@@ -399,6 +418,9 @@ public class SpriteMeshBuilder : MonoBehaviour
         if (triangles == null || triangles.Length < 6 * count)
             return;
         bool clockwise = winding != 0;
+        if (clockwise != (blockWinding != 0))
+            normalsStale = true;
+        blockWinding = winding;
         for (int k = 0; k < count; ++k)
         {
             SharedMeshQuad record = drawOrder[k];
@@ -506,22 +528,75 @@ public class SpriteMeshBuilder : MonoBehaviour
             mesh.uv2 = uvs2;
     }
 
-    void Rebuild()
+    // Each quad's normal from the first triangle of its block, for whatever winding the block has.
+    void ComputeNormals()
     {
+        int count = drawOrder.Count;
+        Vector3[] v = vertices;
+        int[] t = triangles;
+        for (int k = 0; k < count; ++k)
+        {
+            int p = 6 * k;
+            int i0 = t[p], i1 = t[p + 1], i2 = t[p + 2];
+            // Plain floats: the vector operators cost a call each.
+            float ax = v[i0].x, ay = v[i0].y, az = v[i0].z;
+            float ux = v[i1].x - ax, uy = v[i1].y - ay, uz = v[i1].z - az;
+            float wx = v[i2].x - ax, wy = v[i2].y - ay, wz = v[i2].z - az;
+            float nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+            float length = (float)System.Math.Sqrt(nx * nx + ny * ny + nz * nz);
+            Vector3 n = Vector3.zero;
+            if (length > 1e-12f)
+            {
+                n.x = nx / length;
+                n.y = ny / length;
+                n.z = nz / length;
+            }
+            SharedMeshQuad record = drawOrder[k];
+            normals[record.vertexIndex0] = n;
+            normals[record.vertexIndex1] = n;
+            normals[record.vertexIndex2] = n;
+            normals[record.vertexIndex3] = n;
+        }
+    }
+
+    // Answers whether the vertices moved since the last rebuild (the bounds then need recomputing).
+    bool Rebuild(bool withNormals)
+    {
+        bool moved = vertsChanged || normalsStale;
         vertCountChanged = false;
         vertsChanged = false;
         uvsChanged = false;
         colorsChanged = false;
         updateBounds = false;
-        if (skinnedRenderer != null)
+        if (skinnedRenderer != null && bonesChanged)
+        {
             skinnedRenderer.bones = bones;
-        mesh.Clear();
+            bonesChanged = false;
+        }
+        // A mesh of another vertex count is cleared first, so no channel is left a length behind.
+        if (uploadedVertexCount != vertices.Length)
+        {
+            mesh.Clear();
+            uploadedVertexCount = vertices.Length;
+            moved = true;
+        }
         mesh.vertices = vertices;
         mesh.bindposes = bindPoses;
         mesh.boneWeights = boneWeights;
         UploadUVs();
         mesh.colors = colors;
         mesh.triangles = triangles;
+        if (withNormals && moved)
+        {
+            ComputeNormals();
+            mesh.normals = normals;
+            normalsStale = false;
+        }
+        else if (moved)
+        {
+            normalsStale = true;
+        }
+        return moved;
     }
 
     public virtual void LateUpdate()
@@ -530,9 +605,7 @@ public class SpriteMeshBuilder : MonoBehaviour
             return;
         if (vertCountChanged)
         {
-            Rebuild();
-            mesh.RecalculateNormals();
-            if (autoUpdateBounds)
+            if (Rebuild(true) && autoUpdateBounds)
                 mesh.RecalculateBounds();
             return;
         }
@@ -542,6 +615,7 @@ public class SpriteMeshBuilder : MonoBehaviour
             if (autoUpdateBounds)
                 updateBounds = true;
             mesh.vertices = vertices;
+            normalsStale = true;
         }
         if (updateBounds)
         {
@@ -567,7 +641,7 @@ public class SpriteMeshBuilder : MonoBehaviour
             return;
         if (vertCountChanged)
         {
-            Rebuild();
+            Rebuild(false);
             return;
         }
         if (vertsChanged)
@@ -575,6 +649,7 @@ public class SpriteMeshBuilder : MonoBehaviour
             vertsChanged = false;
             updateBounds = true;
             mesh.vertices = vertices;
+            normalsStale = true;
         }
         if (updateBounds)
         {
@@ -640,9 +715,29 @@ public class SpriteMeshBuilder : MonoBehaviour
         get { return vertices; }
     }
 
+    public Vector2[] UVs
+    {
+        get { return uvs; }
+    }
+
     public Vector2[] UVs2
     {
         get { return uvs2; }
+    }
+
+    public Color[] Colors
+    {
+        get { return colors; }
+    }
+
+    public BoneWeight[] BoneWeights
+    {
+        get { return boneWeights; }
+    }
+
+    public Matrix4x4[] BindPoses
+    {
+        get { return bindPoses; }
     }
 
     public Transform[] Bones

@@ -39,6 +39,7 @@
 #include "tests/External/glazework/Builder/FakeShaderDevice.h"
 #include "tests/Managed/ManagedCaseHost.h"
 #include "tests/Managed/GameCases/MeshWriteCounts.h"
+#include "tests/Managed/GameCases/CaseWindow.h"
 
 namespace
 {
@@ -140,6 +141,7 @@ protected:
         }
         // Before any case binds a Mesh setter, so every write is counted.
         InstallMeshWriteCounts();
+        InstallCaseWindowCalls();
     }
 
     void TearDown() override

@@ -172,6 +172,16 @@ namespace HalvoCases.Game
             Check.Equal("(-2, 1, 0) (2, -1, 0)", SpriteKit.Join(new[] {builder.Vertices[4 * freed], builder.Vertices[4 * freed + 2]}),
                         "showing re-sizes the sprite into the arrays");
 
+            var template = new GameObject("Template");
+            made.Add(template);
+            template.SetActive(false);
+            var prefab = template.AddComponent<PlainSprite>();
+            prefab.managed = true;
+            SpriteRoot clone = builder.CreateSprite(template, new Vector3(1F, 2F, 3F), Quaternion.identity);
+            Check.That(clone != null && clone != prefab && clone.SpriteMesh is SharedMeshQuad, "a created sprite is a clone with a quad");
+            Check.Equal("(1, 2, 3)", SpriteKit.Text(clone.transform.position), "where it was asked for");
+            Check.That(builder.ContainsClient(clone), "and a client");
+            made.Add(clone.gameObject);
             Check.Null(builder.AddSprite(new GameObject("Bare")), "an object without a sprite gets no quad");
             Object.DestroyImmediate(GameObject.Find("Bare"));
             Check.That(builder.AddSprite(a) == a.SpriteMesh, "asking again hands back the same quad");
@@ -245,24 +255,24 @@ namespace HalvoCases.Game
             PlainSprite b = MakeClient("B", builder);
             Stepper.Step(1);
             Mesh mesh = builder.SharedMesh;
-            string all = "vertices, uv, uv2, colors, triangles, bounds, clear, boneWeights, bindposes, recalculateNormals";
+            string all = "vertices, uv, uv2, colors, triangles, bounds, clear, boneWeights, bindposes, normals, recalculateNormals";
             string[] channels = all.Split(new[] {", "}, System.StringSplitOptions.None);
 
             MeshWrites.Reset();
             Stepper.Step(2);
-            Check.Equal("vertices 0, uv 0, uv2 0, colors 0, triangles 0, bounds 0, clear 0, boneWeights 0, bindposes 0, recalculateNormals 0",
+            Check.Equal("vertices 0, uv 0, uv2 0, colors 0, triangles 0, bounds 0, clear 0, boneWeights 0, bindposes 0, normals 0, recalculateNormals 0",
                         MeshWrites.Of(mesh, channels), "nothing changed: nothing uploaded");
 
             a.SetColor(new Color(1F, 0F, 0F, 1F));
             Stepper.Step(1);
-            Check.Equal("vertices 0, uv 0, uv2 0, colors 1, triangles 0, bounds 0, clear 0, boneWeights 0, bindposes 0, recalculateNormals 0",
+            Check.Equal("vertices 0, uv 0, uv2 0, colors 1, triangles 0, bounds 0, clear 0, boneWeights 0, bindposes 0, normals 0, recalculateNormals 0",
                         MeshWrites.Of(mesh, channels), "a colour change uploads only colours");
             Check.Equal(new Color(1F, 0F, 0F, 1F), mesh.colors[4 * QuadOf(a)], "the colour arrived");
 
             MeshWrites.Reset();
             b.SetSize(3F, 1F);
             Stepper.Step(1);
-            Check.Equal("vertices 1, uv 0, uv2 0, colors 0, triangles 0, bounds 1, clear 0, boneWeights 0, bindposes 0, recalculateNormals 0",
+            Check.Equal("vertices 1, uv 0, uv2 0, colors 0, triangles 0, bounds 1, clear 0, boneWeights 0, bindposes 0, normals 0, recalculateNormals 0",
                         MeshWrites.Of(mesh, channels), "a re-size uploads vertices and bounds");
 
             MeshWrites.Reset();
@@ -271,15 +281,36 @@ namespace HalvoCases.Game
             b.SetUVs(new Rect(0F, 0F, 0.5F, 0.5F));
             b.SetDrawLayer(2);
             Stepper.Step(1);
-            Check.Equal("vertices 1, uv 1, uv2 0, colors 1, triangles 1, bounds 1, clear 1, boneWeights 1, bindposes 1, recalculateNormals 1",
+            Check.Equal("vertices 1, uv 1, uv2 0, colors 1, triangles 1, bounds 1, clear 0, boneWeights 1, bindposes 1, normals 1, recalculateNormals 0",
                         MeshWrites.Of(mesh, channels), "a draw-order change rebuilds once, without the separate uploads");
             Check.That(!builder.vertsChanged && !builder.uvsChanged && !builder.colorsChanged && !builder.vertCountChanged,
                        "the rebuild clears every flag");
             Check.Equal(new Vector2(0.5F, 0.5F), mesh.uv[4 * QuadOf(b) + 3], "the texture coordinates arrived");
+            Vector3 normal = mesh.normals[4 * QuadOf(b)];
+            Check.Near(1.0, System.Math.Abs(normal.z), 1e-5, "a quad's normal is its face's: " + SpriteKit.Text(normal));
             MeshWrites.Reset();
             Stepper.Step(1);
             Check.Equal(0, MeshWrites.Count(mesh, "vertices") + MeshWrites.Count(mesh, "colors") + MeshWrites.Count(mesh, "uv"),
                         "and nothing is left for the next frame");
+
+            // A draw-order move alone: the channels go up again, the normals and bounds stand.
+            MeshWrites.Reset();
+            a.SetDrawLayer(7);
+            Stepper.Step(1);
+            Check.Equal("vertices 1, triangles 1, bounds 0, clear 0, normals 0, recalculateNormals 0",
+                        MeshWrites.Of(mesh, "vertices", "triangles", "bounds", "clear", "normals", "recalculateNormals"),
+                        "a move keeps the normals and bounds");
+            builder.winding = 0;
+            builder.SortDrawOrder();
+            Stepper.Step(1);
+            Check.Near(-normal.z, mesh.normals[4 * QuadOf(b)].z, 1e-5, "the other winding turns the normals round");
+            // Growing changes the vertex count: the mesh is cleared first.
+            MeshWrites.Reset();
+            for (int i = 0; i < 9; ++i)
+                MakeClient("More " + i, builder);
+            Stepper.Step(1);
+            Check.Equal("clear 1, normals 1, bounds 1", MeshWrites.Of(mesh, "clear", "normals", "bounds"), "grown: cleared and rebuilt");
+            Check.Equal(80, mesh.vertexCount, "twenty quads");
             Check.Equal(-1, MeshWrites.Total("colour"), "an unknown channel answers -1");
 
             // Bounds on a schedule: every quarter second, with nothing else changing.
@@ -318,6 +349,18 @@ namespace HalvoCases.Game
             Check.Equal(9, QuadOf(client), "a builder without a renderer still hands out quads");
             Stepper.Step(1);
             Check.Equal(40, textureless.SharedMesh.vertexCount, "and uploads into a mesh of its own");
+
+            // A block size below one still grows the arrays, a quad at a time.
+            var small = new GameObject("Small blocks");
+            made.Add(small);
+            small.SetActive(false);
+            var blocky = small.AddComponent<SpriteMeshBuilder>();
+            blocky.allocBlockSize = 0;
+            small.SetActive(true);
+            Check.Equal(1, blocky.QuadCount, "one quad to start with");
+            PlainSprite first = MakeClient("First", blocky);
+            PlainSprite second = MakeClient("Second", blocky);
+            Check.Equal("0,1,2", QuadOf(first) + "," + QuadOf(second) + "," + blocky.QuadCount, "then one more each time");
             CleanUp();
         }
 

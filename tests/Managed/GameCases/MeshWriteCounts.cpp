@@ -13,7 +13,10 @@
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
+// Jumbo builds put several sources in one unit: the helpers keep a namespace of their own.
 namespace
+{
+namespace MeshWriteTally
 {
 // Channels as the cases name them. Several setters may feed one channel (colors and colors32 both write
 // colours; the index calls all write triangles; RecalculateBounds and the bounds setter both set bounds).
@@ -157,10 +160,12 @@ int MeshWrites_Count(ScriptingObjectWrapper* mesh, MonoString* channel)
     const auto found = gByMesh.find(GetInstanceIDFromScriptingWrapper(mesh));
     return found == gByMesh.end() ? 0 : found->second[index];
 }
+} // namespace MeshWriteTally
 } // namespace
 
 void InstallMeshWriteCounts()
 {
+    using namespace MeshWriteTally;
     static bool installed = false;
     if (installed)
         return;

@@ -34,6 +34,7 @@
 #include "tools/SampleData/SampleFountain.h"
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTileParts.h"
+#include "tools/SampleData/SampleManagedSprites.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
 #include "tests/Runtime/Misc/CheckSampleSprites2D.h"
 #include "tests/Runtime/Misc/CheckSampleGUI.h"
@@ -95,6 +96,8 @@ struct ScreenTriangle
     bool textured = false;
     float u[3] = {0, 0, 0};
     float uv[3] = {0, 0, 0};
+    // Alpha blended over what lies behind it by lit's alpha (the managed sprites' material).
+    bool blended = false;
 };
 
 // Texels this close to an edge of a cell (where the checker, and the painted block, change colour) are
@@ -317,6 +320,54 @@ void AddSampleTileParts(const SampleCamera& camera, const Matrix4x4f& worldToCli
     }
 }
 
+// The managed sprites (SampleManagedSprites.h), for every camera: flat quads in the xy plane showing their
+// cell's colour times their tint, unlit and unfogged (the sprite material), either way round (it culls
+// nothing).
+ColorRGBAf SampleManagedSpriteColor(const SampleManagedSprite& sprite)
+{
+    const unsigned char* cell = GetSampleManagedSprites().cellColors[sprite.cell];
+    return ColorRGBAf(cell[0] / 255.0f * sprite.tint[0], cell[1] / 255.0f * sprite.tint[1],
+                      cell[2] / 255.0f * sprite.tint[2], cell[3] / 255.0f * sprite.tint[3]);
+}
+
+void AddSampleManagedSprites(const SampleCamera& camera, const Matrix4x4f& worldToClip, const PixelRect& rect,
+                             bool& inFront, std::vector<ScreenTriangle>& triangles)
+{
+    const float width = static_cast<float>(rect.right - rect.left);
+    const float height = static_cast<float>(rect.top - rect.bottom);
+    for (const SampleManagedSprite& sprite : GetSampleManagedSprites().sprites)
+    {
+        const float h = sprite.size * 0.5f;
+        const float corners[4][2] = {{-h, -h}, {h, -h}, {-h, h}, {h, h}};
+        const int faces[2][3] = {{0, 1, 2}, {1, 3, 2}};
+        for (const auto& face : faces)
+        {
+            ScreenTriangle triangle;
+            for (int k = 0; k < 3; ++k)
+            {
+                const float* corner = corners[face[k]];
+                const Vector4f clip = ToClip(worldToClip, Vector3f(sprite.position[0] + corner[0],
+                                                                   sprite.position[1] + corner[1], sprite.position[2]));
+                ScreenVertex& v = triangle.v[k];
+                inFront = inFront && clip.w >= camera.nearClip;
+                v.w = clip.w;
+                v.x = rect.left + (clip.x / clip.w + 1.0f) * 0.5f * width;
+                v.y = rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * height;
+                v.depth = clip.z / clip.w;
+                v.fog = 1.0f;
+            }
+            const ScreenVertex& a = triangle.v[0];
+            const ScreenVertex& b = triangle.v[1];
+            const ScreenVertex& c = triangle.v[2];
+            if ((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) >= 0.0f)
+                std::swap(triangle.v[1], triangle.v[2]);
+            triangle.lit = SampleManagedSpriteColor(sprite);
+            triangle.blended = triangle.lit.a < 1.0f;
+            triangles.push_back(triangle);
+        }
+    }
+}
+
 // The spinner's cube at the pose its script holds the clip in, for every camera.
 void AddSampleSpinner(const SampleCamera& camera, const Matrix4x4f& worldToClip, const PixelRect& rect,
                       const Vector3f& towardLight, const ColorRGBAf& lightColor, bool& inFront,
@@ -444,6 +495,7 @@ std::vector<ScreenTriangle> ProjectScene(const SampleCamera& camera, const Pixel
     AddSampleSpinner(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
     AddSampleGameParts(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
     AddSampleTileParts(camera, worldToClip, rect, towardLight, lightColor, inFront, triangles);
+    AddSampleManagedSprites(camera, worldToClip, rect, inFront, triangles);
     AddSkinnedBar(camera, worldToClip, rect, towardLight, lightColor, triangles);
     return triangles;
 }
@@ -468,6 +520,8 @@ Coverage Shade(const std::vector<ScreenTriangle>& triangles, float px, float py,
     bool texelEdge = false;
     const SampleRenderSettings& settings = GetSampleRenderSettings();
     float nearest = 2.0f;
+    const ColorRGBAf given = color;
+    const ScreenTriangle* front = nullptr;
     for (const ScreenTriangle& triangle : triangles)
     {
         const ScreenVertex* v = triangle.v;
@@ -490,6 +544,7 @@ Coverage Shade(const std::vector<ScreenTriangle>& triangles, float px, float py,
         if (depth >= nearest)
             continue;
         nearest = depth;
+        front = &triangle;
         const float fog[3] = {v[0].fog, v[1].fog, v[2].fog};
         const float w[3] = {v[0].w, v[1].w, v[2].w};
         ColorRGBAf lit = triangle.lit;
@@ -508,6 +563,23 @@ Coverage Shade(const std::vector<ScreenTriangle>& triangles, float px, float py,
             lit = lit * TexelColor(ix, iy);
         }
         color = ApplyFog(lit, ToColor(settings.fogColor), InterpolatePerspective(fog, b, w));
+    }
+    // A blended front triangle shows what lies behind it through its alpha: source alpha, one minus
+    // source alpha.
+    if (front != nullptr && front->blended)
+    {
+        std::vector<ScreenTriangle> behind;
+        for (const ScreenTriangle& triangle : triangles)
+        {
+            if (!triangle.blended)
+                behind.push_back(triangle);
+        }
+        ColorRGBAf under = given;
+        if (Shade(behind, px, py, skipEdges, under) == kNearEdge)
+            nearEdge = true;
+        const float a = front->lit.a;
+        color = ColorRGBAf(color.r * a + under.r * (1.0f - a), color.g * a + under.g * (1.0f - a),
+                           color.b * a + under.b * (1.0f - a), 1.0f);
     }
     if (texelEdge && skipEdges)
         return kNearEdge;
@@ -837,6 +909,50 @@ int main(int argc, char** argv)
             rgb, width, height,
             ProjectSampleTextBox(worldToClip, rect.left, rect.bottom, rect.right - rect.left, rect.top - rect.bottom),
             24);
+    }
+    // The managed sprites through the main camera: each one's projected centre shows its cell's colour
+    // times its tint.
+    {
+        const SampleCamera& camera = cameras[0];
+        const PixelRect rect = ToPixels(camera.viewport, width, height);
+        const Matrix4x4f worldToClip = WorldToClip(camera, rect);
+        bool inFront = true;
+        const std::vector<ScreenTriangle> spriteScene = ProjectScene(camera, rect, inFront);
+        int checkedSprites = 0;
+        for (const SampleManagedSprite& sprite : GetSampleManagedSprites().sprites)
+        {
+            const Vector4f clip = ToClip(worldToClip, Vector3f(sprite.position[0], sprite.position[1], sprite.position[2]));
+            const int x = static_cast<int>(rect.left + (clip.x / clip.w + 1.0f) * 0.5f * (rect.right - rect.left));
+            const int y = static_cast<int>(rect.bottom + (clip.y / clip.w + 1.0f) * 0.5f * (rect.top - rect.bottom));
+            if (x < 0 || y < 0 || x >= width || y >= height)
+            {
+                std::fprintf(stderr, "the managed sprite on cell %d is off the screen at (%d, %d)\n", sprite.cell, x, y);
+                ++differences;
+                continue;
+            }
+            // Its colour, blended over what lies behind it when its tint is translucent.
+            ColorRGBAf color(camera.clearColor[0], camera.clearColor[1], camera.clearColor[2]);
+            if (Shade(spriteScene, x + 0.5f, y + 0.5f, false, color) == kUncovered)
+                color = ColorRGBAf(camera.clearColor[0], camera.clearColor[1], camera.clearColor[2]);
+            const ColorRGBAf own = SampleManagedSpriteColor(sprite);
+            if (own.a >= 1.0f && (std::abs(ToByte(color.r) - ToByte(own.r)) > 0 || std::abs(ToByte(color.g) - ToByte(own.g)) > 0))
+            {
+                std::fprintf(stderr, "the managed sprite on cell %d is not in front at (%d, %d)\n", sprite.cell, x, y);
+                ++differences;
+            }
+            const int expected[3] = {ToByte(color.r), ToByte(color.g), ToByte(color.b)};
+            const unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + x) * 3];
+            ++checkedSprites;
+            if (std::abs(pixel[0] - expected[0]) > gChannelTolerance ||
+                std::abs(pixel[1] - expected[1]) > gChannelTolerance ||
+                std::abs(pixel[2] - expected[2]) > gChannelTolerance)
+            {
+                std::fprintf(stderr, "managed sprite on cell %d at (%d, %d): %d %d %d, expected %d %d %d\n", sprite.cell,
+                             x, y, pixel[0], pixel[1], pixel[2], expected[0], expected[1], expected[2]);
+                ++differences;
+            }
+        }
+        std::printf("managed sprites: %d centres checked\n", checkedSprites);
     }
     // The skinned bar: a point on its upper segment shows the bar where the bent bone put it, and the
     // same point of a straight bar shows what lies behind it.

@@ -127,6 +127,11 @@ string(REGEX MATCHALL "SampleWalker: [^\n]*" walker_lines "${output}")
 if(NOT walker_lines STREQUAL "SampleWalker: flags Below, grounded True")
     message(FATAL_ERROR "The walker logged ${walker_lines}")
 endif()
+# The managed sprites got their quads of one shared mesh, highest quad first.
+string(REGEX MATCHALL "SampleManagedSprites: [^\n]*" managed_sprite_lines "${output}")
+if(NOT managed_sprite_lines STREQUAL "SampleManagedSprites: 2 sprites on quads 9 and 8 of one mesh")
+    message(FATAL_ERROR "The managed sprites logged ${managed_sprite_lines}")
+endif()
 # The sample script's value tween from 0 to 1 over 0.05 s says each step and its end; at a fixed delta its
 # steps are known (the first two frames after the load take the standard 0.02 s), otherwise it must at
 # least start at 0 and never pass 1.
@@ -183,6 +188,8 @@ if(NOT cube_press_lines MATCHES "^SampleCubePress: cube at [0-9]+, [0-9]+ of ${W
     message(FATAL_ERROR "The cube's press receiver logged ${cube_press_lines}")
 endif()
 string(REGEX REPLACE "SampleCubePress: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+# The managed sprites' line, checked above.
+string(REGEX REPLACE "SampleManagedSprites: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 if("${engine_output}${errors}" MATCHES "\\(Filename: ")
     message(FATAL_ERROR "HalvoPlayer logged an error or warning on the sample data")
 endif()
