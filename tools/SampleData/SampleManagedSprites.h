@@ -2,8 +2,8 @@
 // The sample level's managed sprites: at start the script SampleManagedSprites paints a texture of four
 // coloured cells (2 x 2, cell 0 top left, row by row) and puts two frame-sequence sprites under one shared
 // skinned mesh, each showing a rectangle inside one cell, as the data tool stores in its fields. They sit
-// low in the right third of the main camera's screen, clear of the checker quad, the fountain and the
-// overlay camera's quarter; the sprite material is unlit and unfogged, texture times vertex colour,
+// in the right third of the main camera's screen between the fountain and the checker quad, clear of the
+// overlay camera's quarter and of the 2D panel below; the sprite material is unlit and unfogged, texture times vertex colour,
 // alpha blended (the second sprite is tinted and translucent).
 
 const char* const kSampleManagedSpritesClass = "SampleManagedSprites";
@@ -37,8 +37,8 @@ inline const SampleManagedSprites& GetSampleManagedSprites()
     static const SampleManagedSprites kSprites = {
         16,
         {{220, 60, 50, 255}, {60, 200, 80, 255}, {70, 90, 220, 255}, {240, 210, 60, 255}},
-        {{0, {2, 13}, {12, 12}, {0.7f, 0.22f, -4.1f}, 0.24f, {1.0f, 1.0f, 1.0f, 1.0f}},
-         {3, {18, 29}, {12, 12}, {1.03f, 0.22f, -4.1f}, 0.24f, {0.5f, 1.0f, 1.0f, 0.75f}}},
+        {{0, {2, 13}, {12, 12}, {0.865f, 1.25f, -4.1f}, 0.18f, {1.0f, 1.0f, 1.0f, 1.0f}},
+         {3, {18, 29}, {12, 12}, {1.135f, 1.25f, -4.1f}, 0.18f, {0.5f, 1.0f, 1.0f, 0.75f}}},
     };
     return kSprites;
 }

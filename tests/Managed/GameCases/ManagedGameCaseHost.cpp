@@ -69,13 +69,6 @@ MonoBoolean GameHost_AddTextResource(MonoString* path, MonoArray* bytes)
     return 1;
 }
 
-// The window the cameras measure their pixels in, for cases that need another screen size.
-void WindowHost_SetSize(int width, int height)
-{
-    if (RenderManager* render = GetRenderManagerPtr())
-        render->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
-}
-
 class ManagedGameCaseHost : public ManagedCaseHost
 {
 protected:
@@ -137,7 +130,6 @@ protected:
             registered = true;
             mono_add_internal_call("HalvoCases.GameHost::AddTextResource",
                                    reinterpret_cast<void*>(&GameHost_AddTextResource));
-            mono_add_internal_call("HalvoCases.WindowHost::SetSize", reinterpret_cast<void*>(&WindowHost_SetSize));
         }
         // Before any case binds a Mesh setter, so every write is counted.
         InstallMeshWriteCounts();

@@ -8,7 +8,7 @@ namespace HalvoCases.Game
     {
         static PixelCamera2D MakeCamera(int width, int height, params ScreenProfile2D[] profiles)
         {
-            WindowHost.SetSize(width, height);
+            CaseWindow.SetSize(width, height);
             GameObject holder = SpriteFixtures2D.Holder("Pixel Camera");
             var camera = holder.AddComponent("Camera") as Camera;
             camera.nearClipPlane = 0.5f;
@@ -29,7 +29,7 @@ namespace HalvoCases.Game
         static void Done()
         {
             SpriteFixtures2D.Clear();
-            WindowHost.SetSize(768, 1024);
+            CaseWindow.SetSize(CaseWindow.HostWidth, CaseWindow.HostHeight);
         }
 
         [Case]
@@ -56,7 +56,7 @@ namespace HalvoCases.Game
             Check.Near(-0.5, clip.y, 1e-6, "y 192 is a quarter up");
 
             // A new screen size takes effect on the next frame, and its profile is found.
-            WindowHost.SetSize(960, 640);
+            CaseWindow.SetSize(960, 640);
             Stepper.Step(1);
             Check.That(pixel.activeProfile == pixel.screenProfiles[0], "the 960 x 640 profile");
             Check.Equal("(480, 320)", SpriteKit.Text(pixel.viewExtent), "the view at scale 2");
