@@ -38,6 +38,7 @@
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SampleData/SampleTilePartsScript.h"
+#include "tools/SampleData/SampleSpriteControlsScript.h"
 
 namespace
 {
@@ -300,7 +301,9 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                             {spec, button, SampleEaseObject(), bender, meshes, text, cube, click,
                              SampleSpinnerObject(made), crate, fountain,
                              // The GUI script.
-                             SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress},
+                             SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress,
+                             // The sprite controls.
+                             SampleSpriteControlsObject()},
                             false, {kGameFirstpassAssemblyIndex}) &&
            // The built-in skin, written from the engine assembly the scripts' manager loaded.
            AddSampleGameSkin(writer, made) &&

@@ -64,7 +64,4 @@ public static class KitNames
     public const string SuperNothingPrefix = "SuperSprite: the super animation \"";
     public const string SuperNoEntrySuffix = "\" has no entry to play; nothing happens.";
     public const string SuperNoAnimationSuffix = "\" reached an entry without an animation; nothing happens.";
-
-    // Logged by the sample's fourth control from its completion callback.
-    public const string SampleAnimationDone = "Sprite animation done";
 }
