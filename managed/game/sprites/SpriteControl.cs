@@ -124,11 +124,13 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
     }
 
     // Steps 5 to 7 of a play: the interval, the first frame shown at once, then the timer or a still.
+    // A rate that is not above 0 (negative, or not a number) plays as a still, like 0.
     void BeginPlay(FrameAnimation anim)
     {
-        frameInterval = anim.frameRate != 0.0f ? 1.0f / anim.frameRate : 1.0f;
+        bool still = !(anim.frameRate > 0.0f);
+        frameInterval = still ? 1.0f : 1.0f / anim.frameRate;
         elapsedSinceFrame = frameInterval;
-        if ((anim.FrameCount > 1 || anim.endAction != AnimationEndAction.KeepLastFrame) && anim.frameRate != 0.0f)
+        if ((anim.FrameCount > 1 || anim.endAction != AnimationEndAction.KeepLastFrame) && !still)
         {
             StepAnimation(0.0f);
             if (!animating)
@@ -218,7 +220,7 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
         anim.Reset();
         anim.PrepareReversed();
         anim.SetCurrentFrame(frame + 1);
-        if (anim.frameRate < 0.0001f)
+        if (!(anim.frameRate >= 0.0001f))
             anim.frameRate = 0.0001f;
         frameInterval = 1.0f / anim.frameRate;
         elapsedSinceFrame = frameInterval;
@@ -322,6 +324,8 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
         StepAnimation(0.0f);
     }
 
+    const float MaxFramesPerStep = 4096.0f;
+
     public override bool StepAnimation(float elapsed)
     {
         FrameAnimation anim = currentAnimation;
@@ -329,6 +333,13 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
             return false;
         elapsedSinceFrame += elapsed > 0.0f ? elapsed : 0.0f;
         pendingFrames = elapsedSinceFrame / frameInterval;
+        // A huge rate or a long stall would have the loop below take frames one at a time for ever (past
+        // 2^24 taking one away changes nothing): a step takes at most so many, the rest is dropped.
+        if (pendingFrames > MaxFramesPerStep)
+        {
+            pendingFrames = MaxFramesPerStep;
+            elapsedSinceFrame = MaxFramesPerStep * frameInterval;
+        }
         if (pendingFrames < 1.0f)
         {
             if (blendFrames)

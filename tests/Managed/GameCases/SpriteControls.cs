@@ -62,6 +62,35 @@ namespace HalvoCases.Game
         }
 
         [Case]
+        static void BadRatesPlayAsStillsAndHugeOnesStayBounded()
+        {
+            var stills = new[] { -5F, float.NaN, float.NegativeInfinity };
+            foreach (float rate in stills)
+            {
+                FixtureControl control = Make("Rate" + rate, ControlKit.Definition("Walk", rate, Keep, 1, 2, 3));
+                control.PlayAnimation(0);
+                Check.That(!control.Animating && !ControlKit.Listed(control), "rate " + rate + ": a still");
+                Check.Equal(1, ControlKit.ShownCell(control), "rate " + rate + ": its first frame");
+                control.PlayAnimationReversed(0, 1);
+                Check.Equal(0.0001F, control.animations[0].frameRate, "rate " + rate + ": raised to a crawl backwards");
+            }
+
+            // Far more frames due than a step takes: the step ends, on a frame of the animation.
+            foreach (float rate in new[] { 1e9F, float.PositiveInfinity })
+            {
+                FixtureControl fast = Make("Fast" + rate, ControlKit.Definition("Spin", rate, Keep, 0, 1, 2, 3));
+                fast.animations[0].repeatCount = -1;
+                fast.PlayAnimation(0);
+                Check.That(fast.StepAnimation(1000F), "rate " + rate + ": the step returns");
+                Stepper.Step(2);
+                int cell = ControlKit.ShownCell(fast);
+                Check.That(cell >= 0 && cell <= 3, "rate " + rate + ": a frame shows, " + cell);
+                Check.That(fast.Animating, "rate " + rate + ": and it runs on");
+            }
+            ControlKit.Clear();
+        }
+
+        [Case]
         static void EveryEndActionCallsBackOnce()
         {
             var table = new[]
