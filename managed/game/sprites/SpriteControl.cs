@@ -359,12 +359,26 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
         if (blendFrames)
             ShowComingFrame(anim);
         uvRect = frameInfo.uvRectangle;
-        ApplyPixelInset();
+        ApplyFrameInset();
         if (autoResize || pixelPerfect)
             ResizeFromFrame();
         else if (anchor == AnchorMode.FrameOffsets)
             SetSize(width, height);
         return true;
+    }
+
+    // ApplyPixelInset once a frame: without an inset there is nothing to take off the rectangle, so the
+    // coordinates go straight to the quad.
+    void ApplyFrameInset()
+    {
+        if (pixelInset.x != 0.0f || pixelInset.y != 0.0f)
+        {
+            ApplyPixelInset();
+            return;
+        }
+        uvInset = new Vector2(0.0f, 0.0f);
+        uvInsetSizeDelta = uvInset;
+        UpdateUVs();
     }
 
     // The coming frame into the second texture coordinates, faded in by the colour's alpha.

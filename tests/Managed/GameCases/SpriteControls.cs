@@ -300,6 +300,24 @@ namespace HalvoCases.Game
         }
 
         [Case]
+        static void APixelInsetTrimsEveryFrame()
+        {
+            FixtureControl control = Make("Inset", Def("Walk", Keep, 0, 1));
+            control.SetTextureSize(64, 16);
+            control.pixelInset = new Vector2(1F, 1F);
+            control.PlayAnimation(0);
+            Stepper.Step(4);
+            Vector2[] uv = ControlKit.MeshOf(control).uv;
+            Check.Near(0.25 + 1.0 / 64.0, uv[1].x, 1e-6, "cell 1's left edge a texel in");
+            Check.Near(0.5 - 1.0 / 64.0, uv[2].x, 1e-6, "and its right edge");
+            Check.Near(1.0 / 16.0, uv[1].y, 1e-6, "its bottom edge");
+            control.pixelInset = Vector2.zero;
+            control.SetCurrentFrame(0);
+            Check.Equal(0, ControlKit.ShownCell(control), "no inset: the whole cell");
+            ControlKit.Clear();
+        }
+
+        [Case]
         static void CopiesTakeAnimationsAndDefinitions()
         {
             FixtureControl source = Make("Source", Def("Walk", Keep, 0, 1), Def("Jump", Keep, 2));
