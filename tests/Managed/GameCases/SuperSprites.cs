@@ -153,6 +153,19 @@ namespace HalvoCases.Game
             offSprite.PlayAnimation(0);
             Stepper.Step(8);
             Check.That(!offSprite.gameObject.activeSelf && !child.activeSelf, "deactivated with its children");
+
+            // 3 deletes every entry's control and destroys the object; the frame callback reaches every control.
+            CompositeSpriteControl[] doomed = Controls("Doomed", 2);
+            SuperSpriteAnim last = Chain("Last", doomed);
+            last.sequenceEndAction = 3;
+            SuperSprite lastSprite = Super("LastSprite", last);
+            AnimationFrameCallback onFrame = (s, f) => { };
+            lastSprite.SetFrameCallback(onFrame);
+            Check.That(doomed[0].animFrameCallback == onFrame && doomed[1].animFrameCallback == onFrame, "the frame callback handed on");
+            lastSprite.PlayAnimation(0);
+            Stepper.Step(17);
+            Check.That(doomed[0] == null && doomed[1] == null, "the controls are gone");
+            Check.That(doomed.Length == 2 && lastSprite == null, "and the super sprite's object");
             ControlKit.Clear();
         }
 
