@@ -123,7 +123,7 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
         return true;
     }
 
-    // Steps 5 to 7 of a play: the interval, the first frame shown at once, then the timer or a still.
+    // The end of every forward play: the interval, the first frame shown at once, then the timer or a still.
     // A rate that is not above 0 (negative, or not a number) plays as a still, like 0.
     void BeginPlay(FrameAnimation anim)
     {
@@ -132,8 +132,9 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
         elapsedSinceFrame = frameInterval;
         if ((anim.FrameCount > 1 || anim.endAction != AnimationEndAction.KeepLastFrame) && !still)
         {
-            StepAnimation(0.0f);
-            if (!animating)
+            // A first step that already ended the animation (a play from past its end) leaves it off the
+            // timer, where it would be stepped with nothing to play.
+            if (StepAnimation(0.0f) && !animating)
                 StartTimedAnimation();
             return;
         }
@@ -226,8 +227,7 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
         elapsedSinceFrame = frameInterval;
         if (anim.FrameCount > 1)
         {
-            StepAnimation(0.0f);
-            if (!animating)
+            if (StepAnimation(0.0f) && !animating)
                 StartTimedAnimation();
             return;
         }
@@ -406,6 +406,10 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
         {
             case AnimationEndAction.KeepLastFrame:
                 PauseAnimation();
+                // A play from one past the last frame ends at once: the frame it stands on is shown, not the
+                // one shown before.
+                if (anim.CurrentFrame >= 0 && anim.CurrentFrame < anim.FrameCount)
+                    frameInfo = anim.frames[anim.CurrentFrame];
                 uvRect = frameInfo.uvRectangle;
                 ApplyPixelInset();
                 if (autoResize || pixelPerfect)

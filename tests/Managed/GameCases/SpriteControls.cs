@@ -206,6 +206,17 @@ namespace HalvoCases.Game
             Check.Equal(3, ControlKit.ShownCell(control), "and runs on");
             control.ResumeAnimation();
             Check.That(ControlKit.Listed(control), "resuming a running animation keeps one entry");
+
+            // One past the last frame: the play ends at once on the last frame.
+            control.ShowAnimationFrame(1, 0);
+            int calls = 0;
+            control.SetCompletionCallback(s => ++calls);
+            control.PlayAnimationAt(0, 4);
+            Check.Equal(3, ControlKit.ShownCell(control), "frame 4 of 4 leaves the last frame shown");
+            Check.Equal(3, control.animations[0].CurrentFrame, "and current");
+            Check.Equal(1, calls, "called back once");
+            Check.That(!control.Animating && !ControlKit.Listed(control), "ended, off the timer");
+            Check.Null(control.CurrentAnimation, "nothing current");
             ControlKit.Clear();
         }
 
