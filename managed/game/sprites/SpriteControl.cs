@@ -139,9 +139,16 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
             return;
         }
         PauseAnimation();
-        if (animCompleteCallback != null)
-            animCompleteCallback(this);
+        CallBackAsStill(anim);
         StepAnimation(0.0f);
+    }
+
+    // A still is complete as it shows; one with no frames at all ends in its first step, which calls back
+    // itself, so it is not called back twice.
+    void CallBackAsStill(FrameAnimation anim)
+    {
+        if (anim.FrameCount > 0 && animCompleteCallback != null)
+            animCompleteCallback(this);
     }
 
     public void PlayAnimation(FrameAnimation anim, int frame)
@@ -231,8 +238,7 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
                 StartTimedAnimation();
             return;
         }
-        if (animCompleteCallback != null)
-            animCompleteCallback(this);
+        CallBackAsStill(anim);
         StepAnimation(0.0f);
     }
 

@@ -54,6 +54,16 @@ namespace HalvoCases.Game
             Check.That(still.Animating && ControlKit.Listed(still), "animating on the timer");
             Check.Equal(2, ControlKit.ShownCell(still), "from frame 2");
 
+            // An animation without frames is called back once, by the step that ends it.
+            FixtureControl empty = Make("Empty", Def("None", Keep), Def("Gone", AnimationEndAction.ShowStaticFrame));
+            int emptyCalls = 0;
+            empty.SetCompletionCallback(s => ++emptyCalls);
+            empty.PlayAnimation(0);
+            empty.PlayAnimationReversed(0, 0);
+            empty.PlayAnimation(1);
+            Check.Equal(3, emptyCalls, "each play of no frames called back once");
+            Check.That(!empty.Animating && !ControlKit.Listed(empty), "and never listed");
+
             still.StopAnimation();
             Check.That(!still.Animating && !ControlKit.Listed(still), "stopped: off the timer");
             Check.That(still.CurrentAnimation == still.animations[0], "still current");
