@@ -40,6 +40,7 @@
 #include "tools/SampleData/SampleTextMesh.h"
 #include "tools/SampleData/SampleTilePartsScript.h"
 #include "tools/SampleData/SampleManagedSprites.h"
+#include "tools/SampleData/SampleSpriteControlsScript.h"
 
 namespace
 {
@@ -346,7 +347,9 @@ bool AddSampleScriptObjects(DataFolderWriter& writer, std::vector<Object*>& made
                              // The GUI script.
                              SampleGUIObject(), walker, gameParts, cubeDispatcher, cubePress,
                              // The managed sprites.
-                             managedSprites},
+                             managedSprites,
+                             // The sprite controls.
+                             SampleSpriteControlsObject()},
                             false, {kGameFirstpassAssemblyIndex}) &&
            // The built-in skin, written from the engine assembly the scripts' manager loaded.
            AddSampleGameSkin(writer, made) &&

@@ -4,3 +4,5 @@ using System.Runtime.CompilerServices;
 [assembly: InternalsVisibleTo("HalvoSpriteCases")]
 // The sprite kit benchmark steps the timer's list directly.
 [assembly: InternalsVisibleTo("SpriteKitBenchScripts")]
+// The sprite control benchmark ticks the timer's list directly.
+[assembly: InternalsVisibleTo("SpriteControlBenchScripts")]

@@ -246,6 +246,22 @@ public class FrameAnimation
         return true;
     }
 
+    // The frame the next step would give, the animation left as it was: a plain GetNextFrame at the end of
+    // a pass would count the pass, so a blending sprite that looks ahead would end a loop early.
+    public bool PeekNextFrame(ref SPRITE_FRAME frame)
+    {
+        int keptFrame = currentFrame;
+        int keptDirection = stepDirection;
+        int keptLoops = loopsPlayed;
+        bool keptReversed = playingReversed;
+        bool found = GetNextFrame(ref frame);
+        currentFrame = keptFrame;
+        stepDirection = keptDirection;
+        loopsPlayed = keptLoops;
+        playingReversed = keptReversed;
+        return found;
+    }
+
     public SPRITE_FRAME GetCurrentFrame()
     {
         int count = FrameCount;

@@ -103,4 +103,25 @@ public static class KitNames
     public const string DefaultButtonDownSprite = "button_down";
     public const string DefaultButtonUpSprite = "button_up";
     public const string ButtonWithoutCamera = "Button2D \"{0}\": no camera to test presses with; the button ignores presses.";
+    // Sprite controls: a play by an index past the list (prefix, the index, suffix), by a name nothing has,
+    // of no animation at all; the atlas tool's default size without a frame record and its material errors
+    // (the sprite's name, then the suffix).
+    public const string ControlIndexPrefix = "SpriteControl: there is no animation at index ";
+    public const string ControlIndexSuffix = "; nothing plays.";
+    public const string ControlNamePrefix = "SpriteControl: there is no animation named \"";
+    public const string ControlNameSuffix = "\"; nothing plays.";
+    public const string ControlNoAnimation = "SpriteControl: asked to play no animation; nothing plays.";
+    public const string ControlNoFramePrefix = "SpriteControl \"";
+    public const string ControlNoFrameSuffix = "\" has no default frame record: its default pixel size is (0, 0).";
+    public const string AtlasNoMaterialSuffix = ": the sprite has no material to gather into an atlas.";
+    public const string AtlasNoBuilderSuffix = ": a managed sprite without a sprite mesh builder has no atlas material.";
+
+    // Super sprites: an entry whose control lacks its animation (opening, the animation's name, middle, the
+    // control's object, ending), and a super animation with nothing to play (prefix, its name, suffix).
+    public const string SuperEntryOpening = "SuperSprite: the animation \"";
+    public const string SuperEntryMiddle = "\" is not on the sprite control of \"";
+    public const string SuperEntryEnding = "\"; the entry plays nothing.";
+    public const string SuperNothingPrefix = "SuperSprite: the super animation \"";
+    public const string SuperNoEntrySuffix = "\" has no entry to play; nothing happens.";
+    public const string SuperNoAnimationSuffix = "\" reached an entry without an animation; nothing happens.";
 }

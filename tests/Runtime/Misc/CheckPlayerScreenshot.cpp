@@ -35,6 +35,7 @@
 #include "tools/SampleData/SampleGameParts.h"
 #include "tools/SampleData/SampleTileParts.h"
 #include "tools/SampleData/SampleManagedSprites.h"
+#include "tools/SampleData/SampleSpriteControls.h"
 #include "tests/Runtime/Misc/CheckSampleText.h"
 #include "tests/Runtime/Misc/CheckSampleSprites2D.h"
 #include "tests/Runtime/Misc/CheckSampleGUI.h"
@@ -663,6 +664,19 @@ std::vector<unsigned char> RenderExpected(int width, int height,
 }
 } // namespace
 
+// Whether a point of the main camera's screen lies on one of the sample's sprite controls, squares of their
+// side about their pixels; they are checked on their own.
+bool InSampleSpriteControl(float x, float y, float margin)
+{
+    const SampleSpriteControls& controls = GetSampleSpriteControls();
+    const int* centres[] = {controls.compositePixel, controls.playerPixel};
+    const float half = controls.sidePixels * 0.5f + margin;
+    for (const int* centre : centres)
+        if (std::fabs(x - centre[0]) <= half && std::fabs(y - centre[1]) <= half)
+            return true;
+    return false;
+}
+
 // The fountain's particle box on screen (pixels from the bottom left); empty when it reaches behind the camera.
 struct FountainBox
 {
@@ -795,6 +809,8 @@ int main(int argc, char** argv)
                 if (hidden || (i == 0 && textBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin)) ||
                     fountainBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin) ||
                     walkerBox.Contains(x + 0.5f, y + 0.5f, kEdgeMargin))
+                    continue;
+                if (i == 0 && InSampleSpriteControl(x + 0.5f, y + 0.5f, kEdgeMargin + 4.0f))
                     continue;
                 // The GUI script's label and button draw over every camera; they are checked on their own.
                 if (InSampleGUIControl(x + 0.5f, y + 0.5f, height, kEdgeMargin))
@@ -1136,6 +1152,41 @@ int main(int argc, char** argv)
         const ImageRegion around{0, 0, 300, 200};
         differences +=
             CheckSampleGUI(rgb, RenderExpected(width, height, around), width, height, clearBytes, gChannelTolerance);
+    }
+    // The sample's sprite controls, unlit: the composite shows its cell's colour at its centre, and the
+    // playing control one of the four cells (the last when its run ended before the screenshot).
+    {
+        const SampleSpriteControls& controls = GetSampleSpriteControls();
+        const auto shows = [&](const int at[2], const unsigned char color[4]) {
+            if (at[0] < 0 || at[1] < 0 || at[0] >= width || at[1] >= height)
+                return false;
+            const unsigned char* pixel = &rgb[(static_cast<size_t>(height - 1 - at[1]) * static_cast<size_t>(width) + at[0]) * 3];
+            return std::abs(pixel[0] - color[0]) <= gChannelTolerance && std::abs(pixel[1] - color[1]) <= gChannelTolerance &&
+                   std::abs(pixel[2] - color[2]) <= gChannelTolerance;
+        };
+        const auto describe = [&](const char* what, const int at[2]) {
+            const bool inside = at[0] >= 0 && at[1] >= 0 && at[0] < width && at[1] < height;
+            const unsigned char* pixel =
+                inside ? &rgb[(static_cast<size_t>(height - 1 - at[1]) * static_cast<size_t>(width) + at[0]) * 3] : nullptr;
+            std::fprintf(stderr, "%s at (%d, %d): %d %d %d\n", what, at[0], at[1], pixel ? pixel[0] : -1,
+                         pixel ? pixel[1] : -1, pixel ? pixel[2] : -1);
+        };
+        const unsigned char* wanted = controls.cellColors[controls.shownCell];
+        if (!shows(controls.compositePixel, wanted))
+        {
+            describe("the composite sprite control", controls.compositePixel);
+            std::fprintf(stderr, "  expected cell %d's colour %d %d %d\n", controls.shownCell, wanted[0], wanted[1], wanted[2]);
+            ++differences;
+        }
+        bool anyCell = false;
+        for (const unsigned char* cell : controls.cellColors)
+            anyCell = anyCell || shows(controls.playerPixel, cell);
+        if (!anyCell)
+        {
+            describe("the playing sprite control, in none of its cells' colours,", controls.playerPixel);
+            ++differences;
+        }
+        std::printf("sprite controls: cell %d shown, the playing control on one of its cells\n", controls.shownCell);
     }
     if (differences > 10)
         std::fprintf(stderr, "... %d differences in all\n", differences);

@@ -166,6 +166,13 @@ string(REGEX MATCHALL "SampleTileParts: [^\n]*" tile_lines "${output}")
 if(NOT tile_lines STREQUAL "SampleTileParts: map of 1 partition and 52 vertices, batch of 12 vertices")
     message(FATAL_ERROR "The tile parts logged ${tile_lines}")
 endif()
+# The sample's playing sprite control finished its four frames before the run's end and said so once (at a
+# fixed delta; at the real clock the run may end first).
+string(REGEX MATCHALL "Sprite animation done\n" sprite_done_lines "${output}")
+list(LENGTH sprite_done_lines sprite_done_count)
+if(FIXED_DELTA AND NOT sprite_done_count EQUAL 1)
+    message(FATAL_ERROR "The sample's sprite control logged its completion ${sprite_done_count} times")
+endif()
 # The sample starts clean: no engine error or warning (each ends with its source file) on the way; the
 # script's own log entries are the only ones allowed.
 string(REGEX REPLACE "${script_entry}" "" engine_output "${output}")
@@ -182,6 +189,7 @@ string(REGEX REPLACE "SampleTileParts: [^\n]*\n \n\\(Filename: Runtime/ExportGen
 string(REGEX REPLACE "SampleTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "SampleCubeTween: [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 string(REGEX REPLACE "(Loading sheet texture|Sheet texture loaded:) [^\n]*\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
+string(REGEX REPLACE "Sprite animation done\n \n\\(Filename: Runtime/ExportGenerated/DebugBindings Line: [0-9]+\\)\n" "" engine_output "${engine_output}")
 # The cube's press receiver says where the cube is on the screen, and the sprite timer it started stepped.
 string(REGEX MATCHALL "SampleCubePress: [^\n]*" cube_press_lines "${output}")
 if(NOT cube_press_lines MATCHES "^SampleCubePress: cube at [0-9]+, [0-9]+ of ${WIDTH} x ${HEIGHT};SampleCubePress: the sprite timer stepped$")
