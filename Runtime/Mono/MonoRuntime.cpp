@@ -18,6 +18,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedGarbageCollection.h"
+#include "Runtime/Mono/ScriptPassRunner.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Threads/Mutex.h"
@@ -264,6 +265,7 @@ void CleanupMono()
     SetPreloadThreadScriptingHooks(PreloadThreadScriptingHooks());
     SetScriptingFrameStartHook(nullptr);
     UninstallGarbageCollectScriptingHooks();
+    UninstallScriptPassRunner();
     RunQueuedMainThreadReleases();
     ClearTrackedHandles();
     mono_runtime_set_shutting_down();
@@ -303,6 +305,16 @@ ScriptingGCUnsafeScope::ScriptingGCUnsafeScope() : m_Cookie(EnterGCUnsafeState()
 ScriptingGCUnsafeScope::~ScriptingGCUnsafeScope()
 {
     ExitGCUnsafeState(m_Cookie);
+}
+
+ScriptingGCSafeScope::ScriptingGCSafeScope()
+    : m_Cookie(gRuntimeState == kStarted && !IsCurrentThreadGCSafe() ? EnterGCSafeState() : nullptr)
+{
+}
+
+ScriptingGCSafeScope::~ScriptingGCSafeScope()
+{
+    ExitGCSafeState(m_Cookie);
 }
 
 bool IsCurrentThreadGCSafe()

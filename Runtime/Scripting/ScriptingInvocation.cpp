@@ -354,22 +354,55 @@ void DropEntryPointFrame(std::string& stack)
         stack.erase(lineStart);
 }
 
-void Report(MonoException* exception, int contextInstanceID, const std::string& prefix, bool fromEntryPoint);
+// The pass loop catches the exception, so the trace ends with the delegate's wrapper and the loop's frames.
+void DropPassFrames(std::string& stack)
+{
+    static const char* const kLoopFrames[] = {"  at (wrapper delegate-invoke) ",
+                                              "  at HalvoEngine.BehaviourPassRunner."};
+    size_t lineStart = 0;
+    while (lineStart < stack.size())
+    {
+        for (const char* frame : kLoopFrames)
+            if (stack.compare(lineStart, std::strlen(frame), frame) == 0)
+            {
+                stack.erase(lineStart);
+                return;
+            }
+        const size_t end = stack.find('\n', lineStart);
+        if (end == std::string::npos)
+            return;
+        lineStart = end + 1;
+    }
+}
+
+enum ReportSource
+{
+    kReportFromInvoke,
+    kReportFromEntryPoint,
+    kReportFromPass,
+};
+
+void Report(MonoException* exception, int contextInstanceID, const std::string& prefix, ReportSource source);
 } // namespace
 
 void ReportScriptException(MonoException* exception, int contextInstanceID, const std::string& prefix)
 {
-    Report(exception, contextInstanceID, prefix, false);
+    Report(exception, contextInstanceID, prefix, kReportFromInvoke);
 }
 
 void ReportScriptExceptionFromEntryPoint(MonoException* exception, int contextInstanceID)
 {
-    Report(exception, contextInstanceID, std::string(), true);
+    Report(exception, contextInstanceID, std::string(), kReportFromEntryPoint);
+}
+
+void ReportScriptExceptionFromPass(MonoException* exception, int contextInstanceID)
+{
+    Report(exception, contextInstanceID, std::string(), kReportFromPass);
 }
 
 namespace
 {
-void Report(MonoException* exception, int contextInstanceID, const std::string& prefix, bool fromEntryPoint)
+void Report(MonoException* exception, int contextInstanceID, const std::string& prefix, ReportSource source)
 {
     if (exception == nullptr)
         return;
@@ -401,8 +434,10 @@ void Report(MonoException* exception, int contextInstanceID, const std::string& 
         if (stackTrace != nullptr)
         {
             rawStack = ScriptingStringToUTF8Lossy(stackTrace);
-            if (fromEntryPoint)
+            if (source == kReportFromEntryPoint)
                 DropEntryPointFrame(rawStack);
+            else if (source == kReportFromPass)
+                DropPassFrames(rawStack);
             hasStack = true;
         }
     }
