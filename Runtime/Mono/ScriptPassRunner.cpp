@@ -201,8 +201,10 @@ private:
         int flags = behaviour.DidStart() ? 0 : kNeedsStart;
         MonoObject* methodObject = nullptr;
         if (method != nullptr && IsPlainMessage(method))
+        {
             methodObject = reinterpret_cast<MonoObject*>(
                 mono_method_get_object(mono_domain_get(), method->monoMethod, nullptr));
+        }
         else
             flags |= kEngineCall;
         MonoException* exception = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
@@ -354,23 +356,33 @@ void DropEntryPointFrame(std::string& stack)
         stack.erase(lineStart);
 }
 
-// The pass loop catches the exception, so the trace ends with the delegate's wrapper and the loop's frames.
+// The pass loop catches the exception, so the trace goes on below the behaviour's frames with the loop's:
+// the delegate wrapper that calls the message and the loop itself. They are cut from
+// the first of them on; frames of the scripts' own delegates above stay.
 void DropPassFrames(std::string& stack)
 {
-    static const char* const kLoopFrames[] = {"  at (wrapper delegate-invoke) ",
-                                              "  at HalvoEngine.BehaviourPassRunner."};
+    static const char kLoopFrame[] = "HalvoEngine.BehaviourPassRunner";
+    static const char* const kWrapperFrames[] = {"  at (wrapper delegate-invoke) "};
+    std::vector<size_t> wrapperStarts;
     size_t lineStart = 0;
     while (lineStart < stack.size())
     {
-        for (const char* frame : kLoopFrames)
-            if (stack.compare(lineStart, std::strlen(frame), frame) == 0)
-            {
-                stack.erase(lineStart);
-                return;
-            }
-        const size_t end = stack.find('\n', lineStart);
+        size_t end = stack.find('\n', lineStart);
         if (end == std::string::npos)
+            end = stack.size();
+        const std::string line = stack.substr(lineStart, end - lineStart);
+        if (line.find(kLoopFrame) != std::string::npos)
+        {
+            stack.erase(wrapperStarts.empty() ? lineStart : wrapperStarts.front());
             return;
+        }
+        bool wrapper = false;
+        for (const char* frame : kWrapperFrames)
+            wrapper = wrapper || line.compare(0, std::strlen(frame), frame) == 0;
+        if (wrapper)
+            wrapperStarts.push_back(lineStart);
+        else
+            wrapperStarts.clear();
         lineStart = end + 1;
     }
 }

@@ -19,18 +19,25 @@ namespace HalvoEngine
 
         const int kPassCount = 3;
 
+        struct Slot
+        {
+            // Bound to the behaviour: the runtime never inlines the message into it, so its frame stays in
+            // the reports of its exceptions.
+            public Action call;
+            public Object target;
+            public long key;
+            public int instanceID;
+            public int flags;
+            // The pass that was running when the behaviour joined: it is first called by the next one.
+            public int joinedPass;
+        }
+
         sealed class Bucket
         {
             public int order;
             public int count;
             public int dead;
-            public long[] keys = new long[8];
-            public Action[] calls = new Action[8];
-            public Object[] targets = new Object[8];
-            public int[] instanceIDs = new int[8];
-            public int[] flags = new int[8];
-            // The pass that was running when the behaviour joined: it is first called by the next one.
-            public int[] joinedPass = new int[8];
+            public Slot[] slots = new Slot[8];
         }
 
         sealed class Pass
@@ -94,43 +101,51 @@ namespace HalvoEngine
             return made;
         }
 
-        static void Grow(Bucket bucket)
+        static int Locate(Bucket bucket, long key)
         {
-            int size = bucket.keys.Length * 2;
-            Array.Resize(ref bucket.keys, size);
-            Array.Resize(ref bucket.calls, size);
-            Array.Resize(ref bucket.targets, size);
-            Array.Resize(ref bucket.instanceIDs, size);
-            Array.Resize(ref bucket.flags, size);
-            Array.Resize(ref bucket.joinedPass, size);
+            if (bucket == null)
+                return -1;
+            Slot[] slots = bucket.slots;
+            int low = 0;
+            int high = bucket.count;
+            while (low < high)
+            {
+                int middle = (low + high) >> 1;
+                if (slots[middle].key < key)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            return low < bucket.count && slots[low].key == key && (slots[low].flags & kLeft) == 0 ? low : -1;
         }
 
         // Drops the slots of behaviours that left, keeping the order. Never while the pass runs.
         static void Compact(Bucket bucket)
         {
+            Slot[] slots = bucket.slots;
             int kept = 0;
             for (int i = 0; i < bucket.count; ++i)
             {
-                if ((bucket.flags[i] & kLeft) != 0)
+                if ((slots[i].flags & kLeft) != 0)
                     continue;
                 if (kept != i)
-                {
-                    bucket.keys[kept] = bucket.keys[i];
-                    bucket.calls[kept] = bucket.calls[i];
-                    bucket.targets[kept] = bucket.targets[i];
-                    bucket.instanceIDs[kept] = bucket.instanceIDs[i];
-                    bucket.flags[kept] = bucket.flags[i];
-                    bucket.joinedPass[kept] = bucket.joinedPass[i];
-                }
+                    slots[kept] = slots[i];
                 ++kept;
             }
             for (int i = kept; i < bucket.count; ++i)
-            {
-                bucket.calls[i] = null;
-                bucket.targets[i] = null;
-            }
+                slots[i] = default(Slot);
             bucket.count = kept;
             bucket.dead = 0;
+        }
+
+        static void Fill(ref Slot slot, Object target, MethodInfo method, int instanceID, int flags)
+        {
+            slot.target = target;
+            slot.call = (flags & kEngineCall) != 0 ? null : MakeCall(target, method);
+            if (slot.call == null && target != null)
+                flags |= kEngineCall;
+            slot.instanceID = instanceID;
+            slot.flags = flags;
         }
 
         // A behaviour joined the list of order. Its key is larger than any before.
@@ -138,31 +153,18 @@ namespace HalvoEngine
         {
             Pass state = s_Passes[pass];
             Bucket bucket = FindBucket(state, order, true);
-            if (bucket.count == bucket.keys.Length)
+            if (bucket.count == bucket.slots.Length)
             {
                 if (!state.running && bucket.dead > 0)
                     Compact(bucket);
-                if (bucket.count == bucket.keys.Length)
-                    Grow(bucket);
+                if (bucket.count == bucket.slots.Length)
+                    Array.Resize(ref bucket.slots, bucket.slots.Length * 2);
             }
             int index = bucket.count;
-            bucket.keys[index] = key;
-            bucket.targets[index] = target;
-            bucket.calls[index] = (flags & kEngineCall) != 0 ? null : MakeCall(target, method);
-            if (bucket.calls[index] == null && target != null)
-                flags |= kEngineCall;
-            bucket.instanceIDs[index] = instanceID;
-            bucket.flags[index] = flags;
-            bucket.joinedPass[index] = state.number;
+            bucket.slots[index].key = key;
+            bucket.slots[index].joinedPass = state.number;
+            Fill(ref bucket.slots[index], target, method, instanceID, flags);
             bucket.count = index + 1;
-        }
-
-        static int Locate(Bucket bucket, long key)
-        {
-            if (bucket == null)
-                return -1;
-            int index = Array.BinarySearch(bucket.keys, 0, bucket.count, key);
-            return index >= 0 && (bucket.flags[index] & kLeft) == 0 ? index : -1;
         }
 
         // The behaviour left the list of order.
@@ -172,9 +174,10 @@ namespace HalvoEngine
             int index = Locate(bucket, key);
             if (index < 0)
                 return;
-            bucket.calls[index] = null;
-            bucket.targets[index] = null;
-            bucket.flags[index] = kLeft;
+            Slot[] slots = bucket.slots;
+            slots[index].call = null;
+            slots[index].target = null;
+            slots[index].flags = kLeft;
             if (index == bucket.count - 1)
                 bucket.count = index;
             else
@@ -186,14 +189,8 @@ namespace HalvoEngine
         {
             Bucket bucket = FindBucket(s_Passes[pass], order, false);
             int index = Locate(bucket, key);
-            if (index < 0)
-                return;
-            bucket.targets[index] = target;
-            bucket.calls[index] = (flags & kEngineCall) != 0 ? null : MakeCall(target, method);
-            if (bucket.calls[index] == null && target != null)
-                flags |= kEngineCall;
-            bucket.instanceIDs[index] = instanceID;
-            bucket.flags[index] = flags;
+            if (index >= 0)
+                Fill(ref bucket.slots[index], target, method, instanceID, flags);
         }
 
         static void Clear()
@@ -227,38 +224,61 @@ namespace HalvoEngine
 
         static void RunBucket(Bucket bucket, int pass, int number)
         {
-            // Joins during the pass add slots at the end; they are marked with this pass and skipped.
+            // Joins during the pass add slots at the end (the array may be replaced): they are marked with
+            // this pass and skipped. Nothing is moved while the pass runs, so an index keeps its slot.
             for (int i = 0; i < bucket.count; ++i)
             {
-                Object target = bucket.targets[i];
-                if ((object)target == null || bucket.joinedPass[i] == number)
-                    continue;
-                int flags = bucket.flags[i];
-                if ((flags & kNeedsStart) != 0)
+                // One copy of the slot: a single bounds check, then registers.
+                Slot slot = bucket.slots[i];
+                if (slot.flags == 0 && (object)slot.target != null && slot.joinedPass != number)
                 {
-                    bucket.flags[i] = flags & ~kNeedsStart;
-                    if (!Internal_StartBehaviour(target, pass))
+                    if (slot.target.nativeObject == IntPtr.Zero)
                         continue;
-                    // Start may have made it leave, or given it another instance.
-                    if (!ReferenceEquals(bucket.targets[i], target))
-                        continue;
-                    flags = bucket.flags[i];
-                }
-                if (target.nativeObject == IntPtr.Zero)
-                    continue;
-                if ((flags & kEngineCall) != 0)
-                {
-                    Internal_CallFromEngine(target, pass);
+                    try
+                    {
+                        slot.call();
+                    }
+                    catch (Exception exception)
+                    {
+                        Internal_ReportException(exception, slot.instanceID);
+                    }
                     continue;
                 }
-                try
-                {
-                    bucket.calls[i]();
-                }
-                catch (Exception exception)
-                {
-                    Internal_ReportException(exception, bucket.instanceIDs[i]);
-                }
+                RunSlotSlowly(bucket, i, pass, number);
+            }
+        }
+
+        // A slot that needs the engine: Start first, or a message the engine calls, or nothing to call.
+        static void RunSlotSlowly(Bucket bucket, int i, int pass, int number)
+        {
+            Object target = bucket.slots[i].target;
+            if ((object)target == null || bucket.slots[i].joinedPass == number)
+                return;
+            int flags = bucket.slots[i].flags;
+            if ((flags & kNeedsStart) != 0)
+            {
+                bucket.slots[i].flags = flags & ~kNeedsStart;
+                if (!Internal_StartBehaviour(target, pass))
+                    return;
+                // Start may have made it leave, or given it another instance.
+                if (!ReferenceEquals(bucket.slots[i].target, target))
+                    return;
+                flags = bucket.slots[i].flags;
+            }
+            if (target.nativeObject == IntPtr.Zero)
+                return;
+            if ((flags & kEngineCall) != 0)
+            {
+                Internal_CallFromEngine(target, pass);
+                return;
+            }
+            try
+            {
+                bucket.slots[i].call();
+            }
+            catch (Exception exception)
+            {
+                Internal_ReportException(exception, bucket.slots[i].instanceID);
             }
         }
     }
