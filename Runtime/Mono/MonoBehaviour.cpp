@@ -205,14 +205,9 @@ MonoBehaviour::MonoBehaviour(MemoryLabel label)
 
 MonoBehaviour::~MonoBehaviour()
 {
-    // The filter's DSP goes first: its release waits for a read callback running on the mixer thread,
-    // which may start a collection meanwhile.
-    if (m_AudioCustomFilter != nullptr)
-    {
-        ScriptingGCSafeScope waiting;
-        delete m_AudioCustomFilter;
-        m_AudioCustomFilter = nullptr;
-    }
+    // The filter's DSP goes first: its release waits for a read callback running on the mixer thread.
+    delete m_AudioCustomFilter;
+    m_AudioCustomFilter = nullptr;
     LeaveScriptPasses(*this);
     // Other threads look objects up and wrap them under the object lock.
     LockObjectMutex();

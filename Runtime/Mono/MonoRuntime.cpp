@@ -39,6 +39,7 @@ extern "C" void mono_threads_exit_gc_safe_region_unbalanced(void* cookie, void**
 extern "C" void* mono_threads_enter_gc_unsafe_region_unbalanced(void** stackData);
 extern "C" void mono_threads_exit_gc_unsafe_region_unbalanced(void* cookie, void** stackData);
 extern "C" void mono_thread_info_detach();
+extern "C" void* mono_thread_info_current_unchecked();
 
 namespace
 {
@@ -198,6 +199,12 @@ bool IsFullAotScripting()
     return gFullAot;
 }
 
+namespace
+{
+// A contended engine mutex: its holder may be the thread that collects, so the waiter is safe meanwhile.
+const MutexWaitBracket kMutexWait = {&BeginScriptingBlockingWait, &EndScriptingBlockingWait};
+} // namespace
+
 bool InitializeMono(const std::vector<std::string>& paths, const std::string& configFolder)
 {
     if (gRuntimeState != kNotStarted || paths.empty() || !HasCoreLibrary(paths))
@@ -251,6 +258,9 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
     exportHooks.registerAllInternalCalls = &RegisterAllScriptingInternalCalls;
     SetGameObjectExportScriptingHooks(exportHooks);
     RegisterAllInternalCalls();
+    // Natives run in the unsafe state (the table registers them so): a contended engine lock is waited
+    // for in the safe state.
+    SetMutexWaitBracket(&kMutexWait);
     return true;
 }
 
@@ -266,6 +276,7 @@ void CleanupMono()
     SetScriptingFrameStartHook(nullptr);
     UninstallGarbageCollectScriptingHooks();
     UninstallScriptPassRunner();
+    SetMutexWaitBracket(nullptr);
     RunQueuedMainThreadReleases();
     ClearTrackedHandles();
     mono_runtime_set_shutting_down();
@@ -307,14 +318,26 @@ ScriptingGCUnsafeScope::~ScriptingGCUnsafeScope()
     ExitGCUnsafeState(m_Cookie);
 }
 
-ScriptingGCSafeScope::ScriptingGCSafeScope()
-    : m_Cookie(gRuntimeState == kStarted && !IsCurrentThreadGCSafe() ? EnterGCSafeState() : nullptr)
+
+void* BeginScriptingBlockingWait()
 {
+    // Any thread comes here, most of them unknown to the runtime, whose state switches end the process
+    // on such a thread: only the runtime's own threads are asked.
+    if (gRuntimeState != kStarted || mono_thread_info_current_unchecked() == nullptr)
+        return nullptr;
+    return IsCurrentThreadGCSafe() ? nullptr : EnterGCSafeState();
 }
+
+void EndScriptingBlockingWait(void* cookie)
+{
+    ExitGCSafeState(cookie);
+}
+
+ScriptingGCSafeScope::ScriptingGCSafeScope() : m_Cookie(BeginScriptingBlockingWait()) {}
 
 ScriptingGCSafeScope::~ScriptingGCSafeScope()
 {
-    ExitGCSafeState(m_Cookie);
+    EndScriptingBlockingWait(m_Cookie);
 }
 
 bool IsCurrentThreadGCSafe()

@@ -76,6 +76,11 @@ private:
     void* m_Cookie;
 };
 
+// The same as a pair of calls, for waits in code below the scripting layer (engine locks, the audio kit's
+// releases): the answer of the first goes to the second.
+void* BeginScriptingBlockingWait();
+void EndScriptingBlockingWait(void* cookie);
+
 // Whether the calling thread is attached and in the GC-safe state (a collection does not wait for it).
 bool IsCurrentThreadGCSafe();
 

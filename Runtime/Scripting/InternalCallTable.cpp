@@ -12,9 +12,10 @@ namespace
 struct GroupSource
 {
     InternalCallGroup (*group)();
-    // The group's natives may wait for a thread that runs scripts (the mixer's callbacks, the social
-    // platform's completions): they keep the runtime's switch to the GC-safe state around the call, so a
-    // collection that thread starts does not wait for this one.
+    // The group's natives may wait for a thread that runs scripts (the social platform's completions) in
+    // ways the engine does not bracket (its locks and the audio kit's releases are): they keep the
+    // runtime's switch to the GC-safe state around the call, so a collection that thread starts does not
+    // wait for this one.
     bool mayWaitForScriptThread;
 };
 
@@ -27,7 +28,7 @@ const GroupSource kGroups[] = {
     {&GetTextureInternalCalls, false}, {&GetMeshInternalCalls, false}, {&GetMaterialInternalCalls, false},
     {&GetPhysicsInternalCalls, false}, {&GetSkinnedMeshRendererInternalCalls, false},
     {&GetParticleInternalCalls, false}, {&GetRendererInternalCalls, false}, {&GetInputInternalCalls, false},
-    {&GetApplicationInternalCalls, false}, {&GetAssetInternalCalls, false}, {&GetAudioInternalCalls, true},
+    {&GetApplicationInternalCalls, false}, {&GetAssetInternalCalls, false}, {&GetAudioInternalCalls, false},
     {&GetGUIInternalCalls, false}, {&GetGUIStyleInternalCalls, false}, {&GetWWWInternalCalls, false},
     {&GetGameCenterInternalCalls, true}, {&GetAnimationInternalCalls, false},
     {&GetLegacyAnimationInternalCalls, false}, {&GetAnimatorInternalCalls, false},
