@@ -233,6 +233,7 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
 #endif
     // Script exceptions are reported with the file and line of their frames, which come from the debug
     // symbols the build writes beside each assembly; the runtime reads them only when asked before it starts.
+    // Kept in release players too: it costs compile time and the line tables, not compiled code's speed.
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     // This runtime refuses the 2.0 profile; the class libraries it ships are the 4.x ones.
     MonoDomain* domain = mono_jit_init_version("Halvo Root Domain", "v4.0.30319");

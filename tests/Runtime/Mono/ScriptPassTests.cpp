@@ -187,6 +187,34 @@ TEST_F(ScriptPassTest, CoroutinesStartedStoppedAndNestedDuringThePass)
     EXPECT_EQ(looped.frames[1].find("b2"), std::string::npos) << looped.frames[1];
 }
 
+TEST_F(ScriptPassTest, AnUpdateThatReturnsAValueIsCalledByTheEngineInItsPlace)
+{
+    std::vector<std::string> journals[2];
+    for (bool managed : {false, true})
+    {
+        if (managed)
+            InstallScriptPassRunner(m_Mono->GetEngineImage());
+        else
+            UninstallScriptPassRunner();
+        Halvo::GameObject* first = nullptr;
+        Halvo::GameObject* second = nullptr;
+        Halvo::GameObject* third = nullptr;
+        AddBehaviour("DerivedRecorder", &first);
+        AddBehaviour("ReturningUpdate", &second);
+        AddBehaviour("DerivedRecorder", &third);
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            Frame();
+            journals[managed ? 1 : 0].push_back(Journal());
+        }
+        for (Halvo::GameObject* owner : {first, second, third})
+            DestroyObjectChecked(owner);
+    }
+    EXPECT_EQ(journals[1], journals[0]);
+    EXPECT_EQ(journals[1].front(), journals[1].back());
+    EXPECT_EQ(journals[1].front(), "Base.Update returning Base.Update");
+}
+
 TEST_F(ScriptPassTest, BehavioursInTheListsWhenTheLoopIsInstalledKeepTheirOrder)
 {
     UninstallScriptPassRunner();

@@ -113,4 +113,14 @@ namespace HalvoTests
             }
         }
     }
+
+    // An Update the loop cannot call through its delegate: the engine calls it.
+    public class ReturningUpdate : MonoBehaviour
+    {
+        int Update()
+        {
+            Journal.Add("returning");
+            return 1;
+        }
+    }
 }
