@@ -457,4 +457,14 @@ struct WavBytes
 };
 WavBytes MakeWavBytes(const float* samples, size_t frames, int channels, int rate, int bitsPerSample);
 void FreeWavBytes(WavBytes& bytes);
+
+// Around a release that waits for a callback running on another thread: the host's scripting runtime
+// lets its collector go on without the waiting thread meanwhile (the callback may be collecting). begin's
+// answer goes to end. Null (the default): plain waits. The bracket must live for the rest of the process.
+struct WaitBracket
+{
+    void* (*begin)();
+    void (*end)(void* cookie);
+};
+void SetCallbackWaitBracket(const WaitBracket* bracket);
 } // namespace AudioKit

@@ -3,6 +3,7 @@
 #include <samplerate.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -602,11 +603,27 @@ Result System::Impl::Play(int index, Sound* sound, DSP* dsp, bool paused, Channe
     return kOK;
 }
 
+namespace
+{
+std::atomic<const WaitBracket*> gCallbackWaitBracket(nullptr);
+}
+
+void SetCallbackWaitBracket(const WaitBracket* bracket)
+{
+    gCallbackWaitBracket.store(bracket, std::memory_order_release);
+}
+
 void System::Impl::WaitIdle(Guard& guard, const int& busy, std::thread::id busyThread)
 {
     // A callback that releases its own object cannot wait for itself: its clean-up is deferred instead.
+    if (busy <= 0 || busyThread == std::this_thread::get_id())
+        return;
+    const WaitBracket* bracket = gCallbackWaitBracket.load(std::memory_order_acquire);
+    void* cookie = bracket != nullptr ? bracket->begin() : nullptr;
     while (busy > 0 && busyThread != std::this_thread::get_id())
         idle.wait(guard);
+    if (bracket != nullptr)
+        bracket->end(cookie);
 }
 
 void System::Impl::RemoveDSP(DSP* dsp)

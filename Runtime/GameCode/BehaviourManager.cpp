@@ -9,6 +9,7 @@ BaseBehaviourManager* gBehaviourManager = nullptr;
 BaseBehaviourManager* gFixedBehaviourManager = nullptr;
 BaseBehaviourManager* gLateBehaviourManager = nullptr;
 BaseBehaviourManager* gUpdateManager = nullptr;
+BehaviourPassRunner* gPassRunner = nullptr;
 
 BaseBehaviourManager& Checked(BaseBehaviourManager* manager)
 {
@@ -55,6 +56,8 @@ void BaseBehaviourManager::AddBehaviour(BehaviourListNode& node, int executionOr
         lists.pending = new LinkedList();
     }
     lists.pending->PushFront(node);
+    if (gPassRunner != nullptr)
+        gPassRunner->Joined(*this, node, executionOrder);
 }
 
 void BaseBehaviourManager::IntegrateLists()
@@ -77,9 +80,23 @@ size_t BaseBehaviourManager::GetBehaviourCount(int executionOrder) const
     return it->second.active->Size() + it->second.pending->Size();
 }
 
-template <void (Behaviour::*Call)()> void BaseBehaviourManager::CommonUpdate()
+void BaseBehaviourManager::VisitBehaviours(void (*visit)(BehaviourListNode& node, int executionOrder, void* context),
+                                           void* context) const
+{
+    for (ListMap::const_iterator it = m_Lists.begin(); it != m_Lists.end(); ++it)
+    {
+        // Both lists hold their oldest node at the back.
+        for (LinkedList* list : {it->second.active, it->second.pending})
+            for (LinkedListElement* element = list->prev; element != list; element = element->prev)
+                visit(*static_cast<BehaviourListNode*>(element), it->first, context);
+    }
+}
+
+template <void (Behaviour::*Call)(), BehaviourPassKind Kind> void BaseBehaviourManager::CommonUpdate()
 {
     IntegrateLists();
+    if (gPassRunner != nullptr && gPassRunner->RunPass(*this, Kind))
+        return;
     // Entries created during the pass hold only pending nodes, so they call nothing before the next pass;
     // map iterators survive those insertions.
     for (ListMap::iterator it = m_Lists.begin(); it != m_Lists.end(); ++it)
@@ -101,17 +118,17 @@ template <void (Behaviour::*Call)()> void BaseBehaviourManager::CommonUpdate()
 
 void BaseBehaviourManager::CallUpdate()
 {
-    CommonUpdate<&Behaviour::Update>();
+    CommonUpdate<&Behaviour::Update, kBehaviourPassUpdate>();
 }
 
 void BaseBehaviourManager::CallFixedUpdate()
 {
-    CommonUpdate<&Behaviour::FixedUpdate>();
+    CommonUpdate<&Behaviour::FixedUpdate, kBehaviourPassFixedUpdate>();
 }
 
 void BaseBehaviourManager::CallLateUpdate()
 {
-    CommonUpdate<&Behaviour::LateUpdate>();
+    CommonUpdate<&Behaviour::LateUpdate, kBehaviourPassLateUpdate>();
 }
 
 void BehaviourManager::Update()
@@ -132,6 +149,16 @@ void LateBehaviourManager::Update()
 void UpdateManager::Update()
 {
     CallUpdate();
+}
+
+void SetBehaviourPassRunner(BehaviourPassRunner* runner)
+{
+    gPassRunner = runner;
+}
+
+BehaviourPassRunner* GetBehaviourPassRunner()
+{
+    return gPassRunner;
 }
 
 BaseBehaviourManager& GetBehaviourManager()

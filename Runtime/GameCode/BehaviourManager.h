@@ -8,16 +8,42 @@
 // it is destroyed. Main thread only; no locks.
 
 #include <cstddef>
+#include <initializer_list>
 #include <map>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Utilities/LinkedList.h"
 
 class Behaviour;
+class BaseBehaviourManager;
 
 // What a behaviour kind embeds once per phase it can join: the list element and the behaviour it stands
 // for. In at most one list at a time.
 typedef ListNode<Behaviour> BehaviourListNode;
+
+// Which Behaviour call a pass makes.
+enum BehaviourPassKind
+{
+    kBehaviourPassUpdate = 0,
+    kBehaviourPassLateUpdate = 1,
+    kBehaviourPassFixedUpdate = 2,
+};
+
+// Another way of running a pass, installed by the scripting layer: it keeps its own copy of the lists,
+// told of every join here and of every leave by the behaviours themselves. The lists stay the truth.
+class BehaviourPassRunner
+{
+public:
+    virtual ~BehaviourPassRunner() {}
+    // After the node was linked into the pending list of executionOrder.
+    virtual void Joined(BaseBehaviourManager& manager, BehaviourListNode& node, int executionOrder) = 0;
+    // Runs the pass after the lists were integrated; false: the manager walks its lists itself.
+    virtual bool RunPass(BaseBehaviourManager& manager, BehaviourPassKind kind) = 0;
+};
+
+// Null removes the runner. Main thread; the runner must outlive its installation.
+void SetBehaviourPassRunner(BehaviourPassRunner* runner);
+BehaviourPassRunner* GetBehaviourPassRunner();
 
 class BaseBehaviourManager
 {
@@ -46,6 +72,10 @@ public:
     size_t GetExecutionOrderCount() const { return m_Lists.size(); }
     // Active plus pending nodes of one execution order (walks the lists).
     size_t GetBehaviourCount(int executionOrder) const;
+    // Every linked node in the order the next pass calls them (ascending order; within one, active nodes
+    // then pending ones, each in the order they joined).
+    void VisitBehaviours(void (*visit)(BehaviourListNode& node, int executionOrder, void* context),
+                         void* context) const;
 
 private:
     struct Lists
@@ -55,7 +85,7 @@ private:
     };
     typedef std::map<int, Lists, std::less<int>, STLAllocator<std::pair<const int, Lists>>> ListMap;
 
-    template <void (Behaviour::*Call)()> void CommonUpdate();
+    template <void (Behaviour::*Call)(), BehaviourPassKind Kind> void CommonUpdate();
 
     ListMap m_Lists;
 };

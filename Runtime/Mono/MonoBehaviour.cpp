@@ -1,4 +1,5 @@
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptPassRunner.h"
 
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Mono/ScriptAudio.h"
@@ -207,6 +208,7 @@ MonoBehaviour::~MonoBehaviour()
     // The filter's DSP goes first: its release waits for a read callback running on the mixer thread.
     delete m_AudioCustomFilter;
     m_AudioCustomFilter = nullptr;
+    LeaveScriptPasses(*this);
     // Other threads look objects up and wrap them under the object lock.
     LockObjectMutex();
     ReleaseMonoInstance();
@@ -294,6 +296,7 @@ void MonoBehaviour::ReleaseMonoInstance()
     m_Methods = nullptr;
     m_MethodCount = 0;
     m_Thunks[0] = m_Thunks[1] = m_Thunks[2] = nullptr;
+    RetargetScriptPasses(*this);
 }
 
 void MonoBehaviour::RebuildMonoInstance(MonoObject* existingInstance)
@@ -369,6 +372,7 @@ void MonoBehaviour::RebuildMonoInstance(MonoObject* existingInstance)
     }
     for (int entry = kScriptUpdate; entry <= kScriptFixedUpdate; ++entry)
         m_Thunks[entry] = reinterpret_cast<MessageThunk>(GetMessageThunk(GetMethod(entry)));
+    RetargetScriptPasses(*this);
 }
 
 void MonoBehaviour::SetScript(PPtr<MonoScriptReference> script, MonoObject* existingInstance)
@@ -520,6 +524,7 @@ void MonoBehaviour::RemoveFromManager()
     m_UpdateNode.RemoveFromList();
     m_FixedUpdateNode.RemoveFromList();
     m_LateUpdateNode.RemoveFromList();
+    LeaveScriptPasses(*this);
     m_GUINode.RemoveFromList();
     m_RenderObjectNode.RemoveFromList();
 
@@ -627,6 +632,15 @@ void MonoBehaviour::InvokeCachedMessage(int entry)
     invocation.object = instance;
     invocation.logContext = this;
     invocation.Invoke();
+}
+
+bool MonoBehaviour::PrepareForPassCall(int entry)
+{
+    if (GetInstance() == nullptr)
+        return false;
+    if (!m_DidStart)
+        CallDelayedStartIfNeeded();
+    return GetMethod(entry) != nullptr && IsInstanceConnected() && IsGameObjectActiveNow();
 }
 
 void MonoBehaviour::Update()

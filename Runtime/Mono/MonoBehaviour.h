@@ -176,6 +176,22 @@ public:
     std::string GetScriptClassNameOfBehaviour() const;
     int GetExecutionOrder() const;
 
+    // The update passes' managed loop (ScriptPassRunner.h): where the behaviour sits in its copy of each
+    // list, the node of each pass (Update, LateUpdate, FixedUpdate), Start before the first call of a
+    // pass (whether the pass still calls it), and the call of a message the loop cannot make itself.
+    struct PassSlot
+    {
+        int64_t key = 0;
+        int order = 0;
+    };
+    PassSlot& GetPassSlot(int pass) { return m_PassSlots[pass]; }
+    BehaviourListNode& GetPassNode(int pass)
+    {
+        return pass == kScriptUpdate ? m_UpdateNode : pass == kScriptLateUpdate ? m_LateUpdateNode : m_FixedUpdateNode;
+    }
+    bool PrepareForPassCall(int entry);
+    void CallPassMessage(int entry) { InvokeCachedMessage(entry); }
+
     LinkedList& GetCoroutines() { return m_Coroutines; }
     BehaviourListNode& GetGUINode() { return m_GUINode; }
     BehaviourListNode& GetRenderObjectNode() { return m_RenderObjectNode; }
@@ -215,6 +231,7 @@ private:
     bool m_IsDestroying;
     AudioCustomFilter* m_AudioCustomFilter = nullptr;
     ScriptGUIState* m_ScriptGUIState = nullptr;
+    PassSlot m_PassSlots[3];
 };
 
 // Behaviours with OnGUI join the GUI manager's list; those with OnRenderObject the render manager's, whose

@@ -18,6 +18,7 @@
 #include "Runtime/IMGUI/Font.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Mono/ScriptPassRunner.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -135,6 +136,7 @@ MonoManager::~MonoManager()
         gClassIDToVTableSize = 0;
     }
     SetLogEntryCallback(nullptr);
+    UninstallScriptPassRunner();
     // The caches hold records and classes found through this provider.
     m_MethodRegistry.Clear();
     m_TypeCache.Clear();
@@ -215,6 +217,7 @@ void MonoManager::ClearAllTables()
     m_ClassIDToVTable.clear();
     gClassIDToVTable = nullptr;
     gClassIDToVTableSize = 0;
+    UninstallScriptPassRunner();
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
 }
 
@@ -290,6 +293,7 @@ int MonoManager::ReloadAssembly(const std::vector<bool>& mask)
         if (object->GetCachedScriptingObject() != nullptr)
             object->SetCachedScriptingObject(nullptr);
 
+    UninstallScriptPassRunner();
     ClearCommonScriptingClasses(m_CommonScriptingClasses);
     m_MethodRegistry.Clear();
     m_TypeCache.Clear();
@@ -516,6 +520,7 @@ void MonoManager::SetupCommonClasses()
     // Answers kept from the common classes (which class is the engine's Object) go stale here.
     ++gScriptingClassTablesGeneration;
     FillCommonScriptingClasses(m_CommonScriptingClasses, *this);
+    InstallScriptPassRunner(GetEngineImage());
     if (m_CommonScriptingClasses.doSendMouseEvents != nullptr)
         SetSendMouseEventsHook(&SendMouseEventsToScripts);
     if (m_CommonScriptingClasses.invokeFontTextureRebuildCallback != nullptr)

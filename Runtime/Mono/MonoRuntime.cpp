@@ -18,6 +18,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedGarbageCollection.h"
+#include "Runtime/Mono/ScriptPassRunner.h"
 #include "Runtime/Scripting/InternalCallTable.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Threads/Mutex.h"
@@ -38,6 +39,7 @@ extern "C" void mono_threads_exit_gc_safe_region_unbalanced(void* cookie, void**
 extern "C" void* mono_threads_enter_gc_unsafe_region_unbalanced(void** stackData);
 extern "C" void mono_threads_exit_gc_unsafe_region_unbalanced(void* cookie, void** stackData);
 extern "C" void mono_thread_info_detach();
+extern "C" void* mono_thread_info_current_unchecked();
 
 namespace
 {
@@ -197,6 +199,12 @@ bool IsFullAotScripting()
     return gFullAot;
 }
 
+namespace
+{
+// A contended engine mutex: its holder may be the thread that collects, so the waiter is safe meanwhile.
+const MutexWaitBracket kMutexWait = {&BeginScriptingBlockingWait, &EndScriptingBlockingWait};
+} // namespace
+
 bool InitializeMono(const std::vector<std::string>& paths, const std::string& configFolder)
 {
     if (gRuntimeState != kNotStarted || paths.empty() || !HasCoreLibrary(paths))
@@ -225,6 +233,7 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
 #endif
     // Script exceptions are reported with the file and line of their frames, which come from the debug
     // symbols the build writes beside each assembly; the runtime reads them only when asked before it starts.
+    // Kept in release players too: it costs compile time and the line tables, not compiled code's speed.
     mono_debug_init(MONO_DEBUG_FORMAT_MONO);
     // This runtime refuses the 2.0 profile; the class libraries it ships are the 4.x ones.
     MonoDomain* domain = mono_jit_init_version("Halvo Root Domain", "v4.0.30319");
@@ -250,6 +259,9 @@ bool InitializeMono(const std::vector<std::string>& paths, const std::string& co
     exportHooks.registerAllInternalCalls = &RegisterAllScriptingInternalCalls;
     SetGameObjectExportScriptingHooks(exportHooks);
     RegisterAllInternalCalls();
+    // Natives run in the unsafe state (the table registers them so): a contended engine lock is waited
+    // for in the safe state.
+    SetMutexWaitBracket(&kMutexWait);
     return true;
 }
 
@@ -264,6 +276,8 @@ void CleanupMono()
     SetPreloadThreadScriptingHooks(PreloadThreadScriptingHooks());
     SetScriptingFrameStartHook(nullptr);
     UninstallGarbageCollectScriptingHooks();
+    UninstallScriptPassRunner();
+    SetMutexWaitBracket(nullptr);
     RunQueuedMainThreadReleases();
     ClearTrackedHandles();
     mono_runtime_set_shutting_down();
@@ -303,6 +317,28 @@ ScriptingGCUnsafeScope::ScriptingGCUnsafeScope() : m_Cookie(EnterGCUnsafeState()
 ScriptingGCUnsafeScope::~ScriptingGCUnsafeScope()
 {
     ExitGCUnsafeState(m_Cookie);
+}
+
+
+void* BeginScriptingBlockingWait()
+{
+    // Any thread comes here, most of them unknown to the runtime, whose state switches end the process
+    // on such a thread: only the runtime's own threads are asked.
+    if (gRuntimeState != kStarted || mono_thread_info_current_unchecked() == nullptr)
+        return nullptr;
+    return IsCurrentThreadGCSafe() ? nullptr : EnterGCSafeState();
+}
+
+void EndScriptingBlockingWait(void* cookie)
+{
+    ExitGCSafeState(cookie);
+}
+
+ScriptingGCSafeScope::ScriptingGCSafeScope() : m_Cookie(BeginScriptingBlockingWait()) {}
+
+ScriptingGCSafeScope::~ScriptingGCSafeScope()
+{
+    EndScriptingBlockingWait(m_Cookie);
 }
 
 bool IsCurrentThreadGCSafe()

@@ -60,6 +60,27 @@ private:
     void* m_Cookie;
 };
 
+// The opposite, for native work that may wait for a thread running scripts (an audio callback on the
+// mixer): makes an attached, GC-unsafe thread safe for the scope, so a collection that thread starts does
+// not wait for this one; nothing on a thread that is safe already or not attached. No managed memory is
+// touched and the runtime is not called inside. Any thread.
+class ScriptingGCSafeScope
+{
+public:
+    ScriptingGCSafeScope();
+    ~ScriptingGCSafeScope();
+    ScriptingGCSafeScope(const ScriptingGCSafeScope&) = delete;
+    ScriptingGCSafeScope& operator=(const ScriptingGCSafeScope&) = delete;
+
+private:
+    void* m_Cookie;
+};
+
+// The same as a pair of calls, for waits in code below the scripting layer (engine locks, the audio kit's
+// releases): the answer of the first goes to the second.
+void* BeginScriptingBlockingWait();
+void EndScriptingBlockingWait(void* cookie);
+
 // Whether the calling thread is attached and in the GC-safe state (a collection does not wait for it).
 bool IsCurrentThreadGCSafe();
 

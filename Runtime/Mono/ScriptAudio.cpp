@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "External/AudioKit/AudioKit.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
@@ -269,6 +270,9 @@ void SetFilterBypass(MonoBehaviour& behaviour, bool bypass, bool create)
     if (!existed)
         AudioCustomFilter::JoinAudioOf(behaviour);
 }
+
+// A release that waits for a script callback on the mixer: that callback may collect meanwhile.
+const AudioKit::WaitBracket kCallbackWait = {&BeginScriptingBlockingWait, &EndScriptingBlockingWait};
 } // namespace
 
 void InstallScriptAudio()
@@ -284,6 +288,7 @@ void InstallScriptAudio()
     hooks.invokeFilterRead = &InvokeFilterRead;
     hooks.filterBuffer = &FilterBuffer;
     InstallAudioScriptHooks(hooks);
+    AudioKit::SetCallbackWaitBracket(&kCallbackWait);
     MonoBehaviourSubsystemHooks behaviourHooks = GetMonoBehaviourSubsystemHooks();
     behaviourHooks.setAudioFilterBypass = &SetFilterBypass;
     SetMonoBehaviourSubsystemHooks(behaviourHooks);

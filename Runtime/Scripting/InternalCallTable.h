@@ -24,11 +24,14 @@ struct InternalCallGroup
 // Every entry, in registration order. Valid for the process.
 const InternalCallEntry* GetAllInternalCalls(size_t* count);
 
-// Hands every entry to the runtime (mono_add_internal_call). Main thread, runtime started.
+// Hands every entry to the runtime, without the switch to the GC-safe state except for the natives that may
+// wait for a thread running scripts. Main thread, runtime started.
 void RegisterAllScriptingInternalCalls();
 
 // The class groups' parts, defined by their binding files.
 InternalCallGroup GetBehaviourInternalCalls();
+// The update passes' managed loop (Runtime/Mono/ScriptPassRunner.cpp).
+InternalCallGroup GetBehaviourPassInternalCalls();
 InternalCallGroup GetTimeInternalCalls();
 InternalCallGroup GetRandomInternalCalls();
 InternalCallGroup GetDebugInternalCalls();

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/debug-helpers.h>
@@ -354,22 +356,65 @@ void DropEntryPointFrame(std::string& stack)
         stack.erase(lineStart);
 }
 
-void Report(MonoException* exception, int contextInstanceID, const std::string& prefix, bool fromEntryPoint);
+// The pass loop catches the exception, so the trace goes on below the behaviour's frames with the loop's:
+// the delegate wrapper that calls the message and the loop itself. They are cut from
+// the first of them on; frames of the scripts' own delegates above stay.
+void DropPassFrames(std::string& stack)
+{
+    static const char kLoopFrame[] = "HalvoEngine.BehaviourPassRunner";
+    static const char* const kWrapperFrames[] = {"  at (wrapper delegate-invoke) "};
+    std::vector<size_t> wrapperStarts;
+    size_t lineStart = 0;
+    while (lineStart < stack.size())
+    {
+        size_t end = stack.find('\n', lineStart);
+        if (end == std::string::npos)
+            end = stack.size();
+        const std::string line = stack.substr(lineStart, end - lineStart);
+        if (line.find(kLoopFrame) != std::string::npos)
+        {
+            stack.erase(wrapperStarts.empty() ? lineStart : wrapperStarts.front());
+            return;
+        }
+        bool wrapper = false;
+        for (const char* frame : kWrapperFrames)
+            wrapper = wrapper || line.compare(0, std::strlen(frame), frame) == 0;
+        if (wrapper)
+            wrapperStarts.push_back(lineStart);
+        else
+            wrapperStarts.clear();
+        lineStart = end + 1;
+    }
+}
+
+enum ReportSource
+{
+    kReportFromInvoke,
+    kReportFromEntryPoint,
+    kReportFromPass,
+};
+
+void Report(MonoException* exception, int contextInstanceID, const std::string& prefix, ReportSource source);
 } // namespace
 
 void ReportScriptException(MonoException* exception, int contextInstanceID, const std::string& prefix)
 {
-    Report(exception, contextInstanceID, prefix, false);
+    Report(exception, contextInstanceID, prefix, kReportFromInvoke);
 }
 
 void ReportScriptExceptionFromEntryPoint(MonoException* exception, int contextInstanceID)
 {
-    Report(exception, contextInstanceID, std::string(), true);
+    Report(exception, contextInstanceID, std::string(), kReportFromEntryPoint);
+}
+
+void ReportScriptExceptionFromPass(MonoException* exception, int contextInstanceID)
+{
+    Report(exception, contextInstanceID, std::string(), kReportFromPass);
 }
 
 namespace
 {
-void Report(MonoException* exception, int contextInstanceID, const std::string& prefix, bool fromEntryPoint)
+void Report(MonoException* exception, int contextInstanceID, const std::string& prefix, ReportSource source)
 {
     if (exception == nullptr)
         return;
@@ -401,8 +446,10 @@ void Report(MonoException* exception, int contextInstanceID, const std::string& 
         if (stackTrace != nullptr)
         {
             rawStack = ScriptingStringToUTF8Lossy(stackTrace);
-            if (fromEntryPoint)
+            if (source == kReportFromEntryPoint)
                 DropEntryPointFrame(rawStack);
+            else if (source == kReportFromPass)
+                DropPassFrames(rawStack);
             hasStack = true;
         }
     }

@@ -114,6 +114,9 @@ void ReportScriptException(MonoException* exception, int contextInstanceID, cons
 // The same report for an exception caught by a method's cached unmanaged entry point
 // (mono_method_get_unmanaged_thunk): the entry point's own frame is left out, as an invoke never shows it.
 void ReportScriptExceptionFromEntryPoint(MonoException* exception, int contextInstanceID);
+// The same report for an exception caught by the managed loop of an update pass: the loop's frames are
+// left out, so the report reads as one of a behaviour called by the engine.
+void ReportScriptExceptionFromPass(MonoException* exception, int contextInstanceID);
 
 // Calls a method by handle with a raw argument array; a managed exception is reported (no context) and
 // handed out, the result then null.

@@ -1,5 +1,18 @@
 #include "Runtime/Threads/Mutex.h"
 
+#include <atomic>
+
+namespace
+{
+// Set at the scripting runtime's start and stop, read by any thread that finds a mutex taken.
+std::atomic<const MutexWaitBracket*> gWaitBracket(nullptr);
+} // namespace
+
+void SetMutexWaitBracket(const MutexWaitBracket* bracket)
+{
+    gWaitBracket.store(bracket, std::memory_order_release);
+}
+
 Mutex::Mutex()
 {
     pthread_mutexattr_t attributes;
@@ -16,7 +29,17 @@ Mutex::~Mutex()
 
 void Mutex::Lock()
 {
+    const MutexWaitBracket* bracket = gWaitBracket.load(std::memory_order_acquire);
+    if (bracket == nullptr)
+    {
+        pthread_mutex_lock(&m_Mutex);
+        return;
+    }
+    if (pthread_mutex_trylock(&m_Mutex) == 0)
+        return;
+    void* cookie = bracket->begin();
     pthread_mutex_lock(&m_Mutex);
+    bracket->end(cookie);
 }
 
 void Mutex::Unlock()

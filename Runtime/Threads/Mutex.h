@@ -3,6 +3,17 @@
 
 #include <pthread.h>
 
+// How a thread waits for a mutex another thread holds. The scripting runtime installs a bracket around
+// such a wait so that its collector need not wait for the thread meanwhile (the holder may be the thread
+// that collects); begin's answer is handed to end. Null (the default): plain waits. The bracket must live
+// for the rest of the process, as a waiter may still be inside it after it was taken out. Any thread.
+struct MutexWaitBracket
+{
+    void* (*begin)();
+    void (*end)(void* cookie);
+};
+void SetMutexWaitBracket(const MutexWaitBracket* bracket);
+
 class Mutex
 {
 public:

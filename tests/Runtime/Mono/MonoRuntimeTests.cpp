@@ -17,6 +17,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Mono/ScriptingTestRuntime.h"
@@ -122,6 +123,70 @@ TEST(MonoRuntime, ExceptionsReturnThroughTheOutParameter)
             EXPECT_EQ(ScriptingTestRuntime::ExceptionMessage(exception), c.message);
         }
     }
+}
+
+// The main thread runs its native code in the safe state and a native in the unsafe one: native work there
+// that may wait for a script thread is made safe for its span, and the scopes nest both ways.
+TEST(MonoRuntime, SafeScopeMakesAnUnsafeThreadSafeForItsSpanOnly)
+{
+    ASSERT_NE(ScriptingTestRuntime::Start(), nullptr);
+    EXPECT_TRUE(IsCurrentThreadGCSafe());
+    {
+        ScriptingGCSafeScope already;
+        EXPECT_TRUE(IsCurrentThreadGCSafe());
+    }
+    {
+        ScriptingGCUnsafeScope managed;
+        EXPECT_FALSE(IsCurrentThreadGCSafe());
+        {
+            ScriptingGCSafeScope waiting;
+            EXPECT_TRUE(IsCurrentThreadGCSafe());
+            {
+                ScriptingGCSafeScope nested;
+                EXPECT_TRUE(IsCurrentThreadGCSafe());
+            }
+            EXPECT_TRUE(IsCurrentThreadGCSafe());
+            {
+                ScriptingGCUnsafeScope again;
+                EXPECT_FALSE(IsCurrentThreadGCSafe());
+            }
+            EXPECT_TRUE(IsCurrentThreadGCSafe());
+        }
+        EXPECT_FALSE(IsCurrentThreadGCSafe());
+        mono_gc_collect(mono_gc_max_generation());
+    }
+    EXPECT_TRUE(IsCurrentThreadGCSafe());
+}
+
+// A native running in the unsafe state (as natives do) that waits for an engine lock whose holder collects
+// is safe while it waits, so the collection goes on and the holder lets go.
+TEST(MonoRuntime, WaitingForALockHeldByACollectingThreadDoesNotHoldTheCollection)
+{
+    ASSERT_NE(ScriptingTestRuntime::Start(), nullptr);
+    Mutex lock;
+    std::atomic<bool> held(false);
+    std::atomic<bool> collected(false);
+    std::thread holder([&] {
+        lock.Lock();
+        held.store(true);
+        const bool attached = AttachThreadToScriptDomain(mono_get_root_domain()) != nullptr;
+        if (attached)
+        {
+            mono_gc_collect(mono_gc_max_generation());
+            DetachThreadFromScriptDomain();
+        }
+        collected.store(attached);
+        lock.Unlock();
+    });
+    while (!held.load())
+        std::this_thread::yield();
+    {
+        ScriptingGCUnsafeScope managed;
+        Mutex::AutoLock waiting(lock);
+        EXPECT_FALSE(IsCurrentThreadGCSafe());
+    }
+    holder.join();
+    EXPECT_TRUE(collected.load());
 }
 
 // The engine's handle hooks are backed by the runtime: a strong handle keeps its object alive and in
