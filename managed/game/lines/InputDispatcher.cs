@@ -250,13 +250,26 @@ public class InputDispatcher : MonoBehaviour
         }
     }
 
+    // Where the last scan found a dispatcher wanting moves: every touch asks, and the answer is usually that
+    // same dispatcher, so it is tried first (the flag is a plain field anyone may change, so it is read again).
+    static int wantsMovesHint;
+
     static bool AnyWantsMoves()
     {
+        if (wantsMovesHint < dispatchers.Count)
+        {
+            InputDispatcher hinted = dispatchers[wantsMovesHint];
+            if (!ReferenceEquals(hinted, null) && hinted.receivesMoves)
+                return true;
+        }
         for (int i = 0; i < dispatchers.Count; ++i)
         {
             InputDispatcher each = dispatchers[i];
             if (!ReferenceEquals(each, null) && each.receivesMoves)
+            {
+                wantsMovesHint = i;
                 return true;
+            }
         }
         return false;
     }
