@@ -76,6 +76,35 @@ namespace HalvoCases.Game
             TouchScene.Clear();
         }
 
+        // Whether any dispatcher wants moves is read afresh on every touch: turning the flag over between
+        // moves moves the delivery with it, and with no dispatcher wanting moves no ray is cast.
+        [Case]
+        static void TurningTheMoveFlagOverBetweenMovesIsSeenAtOnce()
+        {
+            Camera camera = TouchScene.MakeCamera("Camera");
+            InputDispatcher first = TouchScene.MakeTarget("First", LeftAt, true);
+            InputDispatcher second = TouchScene.MakeTarget("Second", RightAt);
+            TouchScene.Settle();
+            Vector2 onFirst = TouchScene.PixelOf(camera, LeftAt);
+            Vector2 onSecond = TouchScene.PixelOf(camera, RightAt);
+            Fingers.Down(1, onFirst);
+            TouchScene.Journal();
+            Fingers.Move(1, onFirst + new Vector2(1F, 0F));
+            Check.Equal("First move First 0 " + P(onFirst + new Vector2(1F, 0F)), TouchScene.Journal(), "the first wants moves");
+            first.receivesMoves = false;
+            second.receivesMoves = true;
+            Fingers.Move(1, onFirst);
+            Check.Equal("", TouchScene.Journal(), "the first no longer wants moves");
+            Fingers.Move(1, onSecond);
+            Check.Equal("Second move Second 0 " + P(onSecond), TouchScene.Journal(), "the second now wants them");
+            second.receivesMoves = false;
+            int rays = InputDispatcher.rayCasts;
+            Fingers.Move(1, onFirst);
+            Check.Equal(rays, InputDispatcher.rayCasts, "no ray for a move nobody wants");
+            Fingers.Up(1, onFirst);
+            TouchScene.Clear();
+        }
+
         [Case]
         static void StationaryAndCancelledTouchesSendNothingAndCastNoRay()
         {
