@@ -1111,6 +1111,10 @@ void Transform::SetPositionOfLocalPoint(const Vector3f& worldTarget, const Vecto
 
 Vector3f Transform::GetWorldScaleLossy() const
 {
+    // A root's world rotation and scale is its rotation times its scale: undoing the rotation leaves the
+    // scale itself (the general path would only round it).
+    if (GetParent() == nullptr)
+        return m_LocalScale;
     Matrix3x3f inverseRotation;
     QuaternionToMatrix(GetRotation(), inverseRotation);
     inverseRotation.Invert();

@@ -154,6 +154,14 @@ TEST_F(TransformQueryTest, LossyScaleAndRendererMatricesSplitScaleFromPose)
     parent.SetLocalScale(Vector3f(2, 2, 2));
     child.SetLocalScale(Vector3f(1, 3, 1));
     ExpectNear(child.GetWorldScaleLossy(), Vector3f(2, 6, 2));
+    // A root's lossy scale is its own scale exactly, whatever its rotation (negative and zero axes too).
+    Transform& root = NewTransform("R");
+    root.SetLocalScale(Vector3f(0.3f, -7, 0));
+    root.SetLocalRotation(Quaternionf(0.1825742f, 0.3651484f, 0.5477226f, 0.7302967f));
+    const Vector3f lossy = root.GetWorldScaleLossy();
+    EXPECT_EQ(lossy.x, 0.3f);
+    EXPECT_EQ(lossy.y, -7.0f);
+    EXPECT_EQ(lossy.z, 0.0f);
 
     struct Case
     {
