@@ -1,0 +1,40 @@
+using System.Runtime.CompilerServices;
+using HalvoEngine;
+
+// The content tool's own calls: only the tool registers them, so nothing else can run a builder.
+public static class HalvoContentAuthoring
+{
+    // An object of the built-in resources file by its built-in name ("Arial.ttf", "Font.mat"); null when
+    // there is none.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern Object Builtin(string name);
+
+    // Lists the asset (written to the resources file) in the resource container under the path, lower
+    // case; refused (an exception) when another entry has the same lower-case path.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void AddResource(string path, Object asset);
+
+    // The root of a prefab built under the build's holder: it and its hierarchy go to the resources file,
+    // listed under the path.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void AddPrefab(string path, GameObject root);
+
+    // A text asset holding the bytes.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern TextAsset MakeTextAsset(string name, byte[] bytes);
+
+    // The placeholder atlas: 1024 x 1024, 64 cells of 128 pixels, each its own colour from the seed with
+    // its number and a shape; cell i sits at column i % 8 and row i / 8 from the bottom.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern Texture2D MakeAtlas(string name, int seed);
+
+    // The centre colour of the atlas cell for the seed (what MakeAtlas paints there).
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern Color32 AtlasCellColor(int seed, int cell);
+
+    // A material of a shader stored from its text (parsed when the player loads it), showing the texture.
+    // Materials of one shader text share one shader.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern Material MakeMaterial(string name, string shaderText, Texture texture);
+
+}

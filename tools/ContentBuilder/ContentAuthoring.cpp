@@ -1,0 +1,189 @@
+// The native side of HalvoContentAuthoring: the calls only the content tool registers.
+#include "tools/ContentBuilder/ContentSession.h"
+
+#include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
+
+#include "External/glazework/Library/PropertyNames.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tools/ContentBuilder/ContentAtlas.h"
+
+namespace
+{
+ContentSession* gSession = nullptr;
+
+template <class T> T* MakeAsset(int classID, const std::string& name)
+{
+    T* asset = static_cast<T*>(Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister));
+    if (asset == nullptr)
+        return nullptr;
+    asset->Reset();
+    asset->ApplyReset();
+    asset->SetName(name.c_str());
+    gSession->made.push_back(asset);
+    return asset;
+}
+
+bool InSession()
+{
+    if (gSession != nullptr)
+        return true;
+    ThrowScriptEngineError("the content authoring calls run only inside the content build");
+    return false;
+}
+
+ScriptingObjectWrapper* Authoring_Builtin(MonoString* name)
+{
+    if (!InSession() || name == nullptr)
+        return nullptr;
+    std::map<std::string, Object*>::const_iterator found = gSession->builtins.find(ScriptingStringToUTF8(name));
+    return found != gSession->builtins.end() ? WrapObjectForScripts(found->second) : nullptr;
+}
+
+void Authoring_AddResource(MonoString* path, ScriptingObjectWrapper* asset)
+{
+    if (!InSession())
+        return;
+    Object* object = WrapperToObject(asset);
+    if (path == nullptr || object == nullptr)
+    {
+        ThrowScriptEngineError("a resource needs a path and an object");
+        return;
+    }
+    std::string fileName;
+    int32_t pathID = 0;
+    if (!gSession->writer.GetLocation(*object, &fileName, &pathID))
+        gSession->writer.AddObject(kContentResourcesFile, *object);
+    std::string error;
+    if (!AddContentResource(*gSession, ScriptingStringToUTF8(path), *object, &error))
+        ThrowScriptEngineError("%s", error.c_str());
+}
+
+void Authoring_AddPrefab(MonoString* path, ScriptingObjectWrapper* root)
+{
+    if (!InSession())
+        return;
+    Object* object = WrapperToObject(root);
+    if (path == nullptr || object == nullptr || object->GetClassID() != CLASS_GameObject)
+    {
+        ThrowScriptEngineError("a prefab needs a path and a game object");
+        return;
+    }
+    std::string error;
+    if (!AddContentResource(*gSession, ScriptingStringToUTF8(path), *object, &error))
+    {
+        ThrowScriptEngineError("%s", error.c_str());
+        return;
+    }
+    gSession->prefabRoots.push_back(object->GetInstanceID());
+}
+
+ScriptingObjectWrapper* Authoring_MakeTextAsset(MonoString* name, MonoArray* bytes)
+{
+    if (!InSession() || name == nullptr)
+        return nullptr;
+    TextAsset* asset = MakeAsset<TextAsset>(CLASS_TextAsset, ScriptingStringToUTF8(name));
+    if (asset == nullptr)
+        return nullptr;
+    TextAsset::ScriptString text{STLAllocator<char>(kMemTextAsset)};
+    if (bytes != nullptr && mono_array_length(bytes) > 0)
+        text.assign(mono_array_addr(bytes, char, 0), mono_array_length(bytes));
+    asset->SetScriptText(text);
+    return WrapObjectForScripts(asset);
+}
+
+ScriptingObjectWrapper* Authoring_MakeAtlas(MonoString* name, int seed)
+{
+    if (!InSession() || name == nullptr)
+        return nullptr;
+    Texture2D* texture = MakeAsset<Texture2D>(CLASS_Texture2D, ScriptingStringToUTF8(name));
+    if (texture == nullptr || !texture->InitTexture(kContentAtlasSize, kContentAtlasSize, kTexFormatRGBA32, 0, 1))
+        return nullptr;
+    // Cells meet edge to edge: sampling must not wrap into the opposite cell.
+    texture->GetSettings().m_WrapMode = TextureSettings::kWrapClamp;
+    FillContentAtlas(seed, texture->GetRawImageData(0));
+    return WrapObjectForScripts(texture);
+}
+
+ScriptingObjectWrapper* Authoring_MakeMaterial(MonoString* name, MonoString* shaderText, ScriptingObjectWrapper* texture)
+{
+    if (!InSession() || name == nullptr || shaderText == nullptr)
+        return nullptr;
+    const std::string text = ScriptingStringToUTF8(shaderText);
+    Shader*& shader = gSession->shaders[text];
+    if (shader == nullptr)
+    {
+        // Stored, not parsed: the player parses it when it loads.
+        const size_t quote = text.find('"');
+        const size_t end = quote == std::string::npos ? std::string::npos : text.find('"', quote + 1);
+        shader = MakeAsset<Shader>(CLASS_Shader, end == std::string::npos ? "Shader" : text.substr(quote + 1, end - quote - 1));
+        if (shader == nullptr)
+            return nullptr;
+        shader->SetScriptText(TextAsset::ScriptString(text.c_str(), STLAllocator<char>(kMemTextAsset)));
+    }
+    Halvo::Material* material = MakeAsset<Halvo::Material>(CLASS_Material, ScriptingStringToUTF8(name));
+    if (material == nullptr)
+        return nullptr;
+    material->SetShader(shader);
+    Halvo::SavedTexEnv mainTex;
+    mainTex.texture = PPtr<Texture>(WrapperToObject<Texture>(texture));
+    material->GetSavedProperties().texEnvs[Glazework::PropertyNameToID("_MainTex")] = mainTex;
+    return WrapObjectForScripts(material);
+}
+} // namespace
+
+ContentSession* GetContentSession()
+{
+    return gSession;
+}
+
+void SetContentSession(ContentSession* session)
+{
+    gSession = session;
+}
+
+bool AddContentResource(ContentSession& session, const std::string& path, Object& object, std::string* error)
+{
+    if (session.resources == nullptr)
+    {
+        *error = "the build has no resource container";
+        return false;
+    }
+    std::string lowered = path;
+    for (char& c : lowered)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    std::map<std::string, std::string>::const_iterator taken = session.resourcePaths.find(lowered);
+    if (taken != session.resourcePaths.end())
+    {
+        *error = "the resource path \"" + path + "\" is the path \"" + taken->second + "\" in lower case";
+        return false;
+    }
+    session.resourcePaths[lowered] = path;
+    // Scripts lower their paths before the look-up.
+    session.resources->AddResource(lowered, &object);
+    return true;
+}
+
+void RegisterContentAuthoringCalls()
+{
+    const struct
+    {
+        const char* name;
+        const void* function;
+    } calls[] = {
+        {"HalvoContentAuthoring::Builtin", reinterpret_cast<const void*>(&Authoring_Builtin)},
+        {"HalvoContentAuthoring::AddResource", reinterpret_cast<const void*>(&Authoring_AddResource)},
+        {"HalvoContentAuthoring::AddPrefab", reinterpret_cast<const void*>(&Authoring_AddPrefab)},
+        {"HalvoContentAuthoring::MakeTextAsset", reinterpret_cast<const void*>(&Authoring_MakeTextAsset)},
+        {"HalvoContentAuthoring::MakeAtlas", reinterpret_cast<const void*>(&Authoring_MakeAtlas)},
+        {"HalvoContentAuthoring::MakeMaterial", reinterpret_cast<const void*>(&Authoring_MakeMaterial)},
+    };
+    for (const auto& call : calls)
+        mono_add_internal_call(call.name, call.function);
+}
