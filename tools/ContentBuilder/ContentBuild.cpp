@@ -56,30 +56,31 @@ std::vector<std::string> GameAssemblyNames()
     return {kEngineAssembly, kEditorAssembly, kGameFirstpassAssembly, kSampleScriptAssembly, kGameDialectAssembly};
 }
 
-std::string ExceptionText(MonoObject* exception)
-{
-    MonoObject* inner = nullptr;
-    MonoString* text = mono_object_to_string(exception, &inner);
-    return text != nullptr && inner == nullptr ? ScriptingStringToUTF8Lossy(text) : std::string("an exception");
-}
-
-// The message alone, when it is a build refusal; the whole text otherwise.
+// The message alone for a build refusal; the class and message for any other exception. (Its stack text is
+// not asked for: the runtime cannot always build it right after a native raised the exception.)
 std::string ExceptionReason(MonoObject* exception)
 {
     MonoClass* klass = mono_object_get_class(exception);
     MonoClassField* field = nullptr;
     for (MonoClass* each = klass; each != nullptr && field == nullptr; each = mono_class_get_parent(each))
         field = mono_class_get_field_from_name(each, "_message");
-    if (std::strcmp(mono_class_get_name(klass), "ContentBuildException") == 0 && field != nullptr)
+    std::string message;
+    if (field != nullptr)
     {
-        MonoString* message = nullptr;
-        mono_field_get_value(exception, field, &message);
-        if (message != nullptr)
-            return ScriptingStringToUTF8Lossy(message);
+        MonoString* text = nullptr;
+        mono_field_get_value(exception, field, &text);
+        if (text != nullptr)
+            message = ScriptingStringToUTF8Lossy(text);
     }
-    return ExceptionText(exception);
+    if (std::strcmp(mono_class_get_name(klass), "ContentBuildException") == 0)
+        return message;
+    const std::string nameSpace = mono_class_get_namespace(klass);
+    return (nameSpace.empty() ? "" : nameSpace + ".") + mono_class_get_name(klass) + ": " + message;
 }
+} // namespace
 
+namespace
+{
 class ContentBuild
 {
 public:
@@ -241,37 +242,51 @@ private:
         class Checker : public GenerateIDFunctor
         {
         public:
-            Checker(const DataFolderWriter& writer, const std::set<InstanceID>& dropped)
-                : m_Writer(writer), m_Dropped(dropped)
-            {
-            }
+            Checker(const DataFolderWriter& writer, const std::string& file) : m_Writer(writer), m_File(file) {}
             InstanceID MapInstanceID(InstanceID id, uint32_t) override
             {
-                if (id == 0 || m_Dropped.count(id) != 0 || m_Missing != 0)
+                if (id == 0 || m_Missing != 0 || id == m_Dropped)
                     return id;
                 Object* object = Object::FindLoadedObjectByID(id);
                 std::string file;
                 int32_t pathID = 0;
                 if (object == nullptr || !m_Writer.GetLocation(*object, &file, &pathID))
                     m_Missing = id;
+                // A scene's objects are only for that scene: no other file may point into its level.
+                else if (file != m_File && IsLevelFile(file))
+                    m_Missing = id;
                 return id;
             }
             const DataFolderWriter& m_Writer;
-            const std::set<InstanceID>& m_Dropped;
+            const std::string m_File;
+            InstanceID m_Dropped = 0;
             InstanceID m_Missing = 0;
         };
         for (InstanceID id : m_Written)
         {
             Object* object = Object::FindLoadedObjectByID(id);
-            if (object == nullptr)
+            std::string file;
+            int32_t pathID = 0;
+            if (object == nullptr || !m_Session.writer.GetLocation(*object, &file, &pathID))
                 continue;
-            Checker checker(m_Session.writer, m_Dropped);
+            Checker checker(m_Session.writer, file);
+            // The one link dropped on purpose: a root's transform to its build's holder.
+            Transform* transform = DynamicObjectCast<Transform>(object);
+            Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+            Halvo::GameObject* parentObject = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+            if (parentObject != nullptr && m_Holders.count(parentObject->GetInstanceID()) != 0)
+                checker.m_Dropped = parent->GetInstanceID();
             PPtrRemapTransfer transfer(checker, 0, false);
             object->TransferRemapPPtrs(transfer);
             if (checker.m_Missing != 0)
                 return Refuse(DescribeMissing(*object, checker.m_Missing));
         }
         return true;
+    }
+
+    static bool IsLevelFile(const std::string& file)
+    {
+        return file == "mainData" || (file.compare(0, 5, "level") == 0 && file.find('.') == std::string::npos);
     }
 
     std::string DescribeMissing(Object& from, InstanceID missing)
@@ -345,8 +360,7 @@ private:
         Halvo::GameObject* holder = WrapperToObject<Halvo::GameObject>(reinterpret_cast<ScriptingObjectWrapper*>(result));
         if (holder == nullptr)
             return Refuse(what + ": the builder gave no holder");
-        m_Holders.push_back(holder->GetInstanceID());
-        m_Dropped.insert(holder->GetInstanceID());
+        m_Holders.insert(holder->GetInstanceID());
         std::set<InstanceID> inHierarchy;
         inHierarchy.insert(holder->GetInstanceID());
         std::map<std::string, int> counts;
@@ -355,10 +369,7 @@ private:
             return Refuse(what + ": the holder has no transform");
         for (int c = 0; c < holder->GetComponentCount(); ++c)
             if (Halvo::Component* component = holder->GetComponentAtIndex(c))
-            {
                 inHierarchy.insert(component->GetInstanceID());
-                m_Dropped.insert(component->GetInstanceID());
-            }
         for (int i = 0; i < holderTransform->GetChildrenCount(); ++i)
             if (!AddHierarchy(*holderTransform->GetChild(i), level, inHierarchy, counts, what))
                 return false;
@@ -443,9 +454,7 @@ private:
     MonoClass* m_Runner = nullptr;
     std::vector<std::string> m_Scenes;
     std::vector<InstanceID> m_Scripts;
-    std::vector<InstanceID> m_Holders;
-    // The holders and their components: the links to them are not written.
-    std::set<InstanceID> m_Dropped;
+    std::set<InstanceID> m_Holders;
     // Every object added by a pass, in the order added.
     std::vector<InstanceID> m_Written;
     std::string m_Manifest;

@@ -61,6 +61,7 @@ public static class ContentRunner
         ContentAssets.Make();
         foreach (Type type in s_Resources)
             ((ContentBuilder)Activator.CreateInstance(type)).Build(build);
+        ContentFieldCheck.CheckHierarchy("the resources", build.Holder);
         return build.Holder;
     }
 
@@ -69,6 +70,7 @@ public static class ContentRunner
     {
         SceneBuild build = new SceneBuild(name, GameNames.Scenes.IndexOf(name));
         ((ContentBuilder)Activator.CreateInstance(s_Scenes[name])).Build(build);
+        ContentFieldCheck.CheckHierarchy(name, build.Holder);
         return build.Holder;
     }
 

@@ -170,12 +170,13 @@ public sealed class SceneBuild
         info.SetValue(target, value);
     }
 
+    // The script classes' own fields only: the engine's classes keep theirs.
     static FieldInfo FindField(Type type, string field)
     {
-        for (Type each = type; each != null; each = each.BaseType)
+        for (Type each = type; each != null && each.Assembly != typeof(HalvoEngine.Object).Assembly; each = each.BaseType)
         {
-            FieldInfo info = each.GetField(field, BindingFlags.Instance | BindingFlags.Public | BindingFlags.NonPublic |
-                                                      BindingFlags.DeclaredOnly);
+            FieldInfo info = each.GetField(field, BindingFlags.Instance | BindingFlags.Static | BindingFlags.Public |
+                                                      BindingFlags.NonPublic | BindingFlags.DeclaredOnly);
             if (info != null)
                 return info;
         }
