@@ -50,10 +50,18 @@ bool Refuse(const std::string& reason)
     return false;
 }
 
-// The game assemblies, as the folder's MonoManager lists them; scripts come from these from index 2 on.
-std::vector<std::string> GameAssemblyNames()
+// The game assemblies, as the folder's MonoManager lists them; scripts come from these from index 2 on. The
+// probe folder adds the case runner's checks and the probe.
+std::vector<std::string> GameAssemblyNames(bool probe)
 {
-    return {kEngineAssembly, kEditorAssembly, kGameFirstpassAssembly, kSampleScriptAssembly, kGameDialectAssembly};
+    std::vector<std::string> names{kEngineAssembly, kEditorAssembly, kGameFirstpassAssembly, kSampleScriptAssembly,
+                                   kGameDialectAssembly};
+    if (probe)
+    {
+        names.push_back(kContentProbeRunnerAssembly);
+        names.push_back(kContentProbeAssembly);
+    }
+    return names;
 }
 
 // The message alone for a build refusal; the class and message for any other exception. (Its stack text is
@@ -124,7 +132,7 @@ private:
         if (m_Mono == nullptr)
             return Refuse("no script manager");
         m_Session.made.push_back(m_Mono);
-        m_Mono->SetAssemblyNames(GameAssemblyNames());
+        m_Mono->SetAssemblyNames(GameAssemblyNames(m_Options.probe));
         SetManagerInTable(ManagerTable::kMonoManager, m_Mono);
         if (m_Mono->ReloadAssembly(m_Mono->BuildAssemblyLoadMask()) != MonoManager::kReloadSucceeded)
             return Refuse("the game assemblies did not load from " + managed);
@@ -146,7 +154,7 @@ private:
     {
         MonoClass* behaviour = m_Mono->FindEngineClass("MonoBehaviour", true);
         MonoClass* scriptable = m_Mono->FindEngineClass("ScriptableObject", true);
-        for (int index = 2; index < static_cast<int>(GameAssemblyNames().size()); ++index)
+        for (int index = 2; index < static_cast<int>(GameAssemblyNames(m_Options.probe).size()); ++index)
         {
             MonoImage* image = m_Mono->GetAssemblyImage(index);
             if (image == nullptr)
@@ -185,7 +193,7 @@ private:
         SampleDataOptions options;
         // The live script manager is written instead, with its scripts.
         options.omittedSlots.insert(ManagerTable::kMonoManager);
-        options.assemblyNames = GameAssemblyNames();
+        options.assemblyNames = GameAssemblyNames(m_Options.probe);
         for (const std::string& scene : m_Scenes)
             options.buildLevels.push_back("Assets/Scenes/" + scene + ".scene");
         if (!AddSampleFolderBase(m_Session.writer, m_Session.made, options, m_Session.builtins))
@@ -197,7 +205,12 @@ private:
                Refuse("the script manager could not be added");
     }
 
-    bool CheckBuilders() { return Invoke("CheckBuilders", 0, nullptr, "the builders"); }
+    bool CheckBuilders()
+    {
+        MonoBoolean probe = m_Options.probe ? 1 : 0;
+        void* args[] = {&probe};
+        return Invoke("CheckBuilders", 1, args, "the builders");
+    }
 
     bool BuildResources()
     {

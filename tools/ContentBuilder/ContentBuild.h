@@ -25,5 +25,9 @@ struct ContentBuildOptions
 // 0 when the folder was written, 1 when the build was refused (logged).
 int BuildGameContent(const ContentBuildOptions& options);
 
+// The probe folder's extra assemblies, which its Managed folder must hold.
+const char* const kContentProbeRunnerAssembly = "HalvoCaseRunner.dll";
+const char* const kContentProbeAssembly = "GameContentProbe.dll";
+
 // The manifest's file name in the Data folder.
 const char* const kContentManifestFile = "ContentManifest.txt";

@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using HalvoEngine;
 
 // The assets the resources build makes and every scene points at: the placeholder atlas and its sprite
@@ -15,6 +16,10 @@ public static class ContentAssets
     public static Material AtlasMaterial;
     public static Font BuiltinFont;
     public static Material BuiltinFontMaterial;
+    // The bitmap font of the game's labels.
+    public static FontData2D Font;
+    // Prefab roots by their resource path.
+    public static readonly Dictionary<string, GameObject> Prefabs = new Dictionary<string, GameObject>();
 
     // A scene's own title cell: its build index (the list is shorter than the atlas).
     public static int SceneCell(int sceneIndex)

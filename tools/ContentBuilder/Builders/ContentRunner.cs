@@ -8,6 +8,7 @@ using HalvoEngine;
 public static class ContentRunner
 {
     static Dictionary<string, Type> s_Scenes;
+    static bool s_Probe;
     static List<Type> s_Resources;
 
     public static string[] SceneList()
@@ -17,8 +18,9 @@ public static class ContentRunner
 
     // Every scene of the list has one builder and every builder names a scene of the list; the first
     // fault ends the build, naming the scene.
-    public static void CheckBuilders()
+    public static void CheckBuilders(bool probe)
     {
+        s_Probe = probe;
         s_Scenes = new Dictionary<string, Type>();
         s_Resources = new List<Type>();
         Type[] types = typeof(ContentRunner).Assembly.GetTypes();
@@ -70,6 +72,8 @@ public static class ContentRunner
     {
         SceneBuild build = new SceneBuild(name, GameNames.Scenes.IndexOf(name));
         ((ContentBuilder)Activator.CreateInstance(s_Scenes[name])).Build(build);
+        if (s_Probe && build.Index == 0)
+            ContentProbeSetup.Build(build);
         ContentFieldCheck.CheckHierarchy(name, build.Holder);
         return build.Holder;
     }

@@ -66,6 +66,7 @@ public sealed class SceneBuild
             throw new ContentBuildException(Name + ": prefab \"" + path + "\" is made outside the resources build");
         GameObject root = Root(name);
         HalvoContentAuthoring.AddPrefab(path, root);
+        ContentAssets.Prefabs[path] = root;
         return root;
     }
 
