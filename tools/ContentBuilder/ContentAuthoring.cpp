@@ -1,11 +1,16 @@
 // The native side of HalvoContentAuthoring: the calls only the content tool registers.
 #include "tools/ContentBuilder/ContentSession.h"
 
+#include <mono/metadata/appdomain.h>
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
 #include "External/glazework/Library/PropertyNames.h"
+#include <cstring>
+
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/IMGUI/Font.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/TextAsset.h"
 #include "Runtime/Mono/MonoUtility.h"
@@ -136,6 +141,73 @@ ScriptingObjectWrapper* Authoring_MakeMaterial(MonoString* name, MonoString* sha
     material->GetSavedProperties().texEnvs[Glazework::PropertyNameToID("_MainTex")] = mainTex;
     return WrapObjectForScripts(material);
 }
+// Renders the codes at the pixel size into an atlas texture; the glyphs and kerning are kept for the calls
+// below.
+ScriptingObjectWrapper* Authoring_RenderFontAtlas(MonoString* name, int pixelSize, MonoArray* codes, int atlasWidth)
+{
+    if (!InSession() || name == nullptr || codes == nullptr)
+        return nullptr;
+    if (pixelSize <= 0 || pixelSize > 256 || atlasWidth <= 0 || atlasWidth > 4096)
+    {
+        ThrowScriptEngineError("a font atlas needs a pixel size of 1 to 256 and a width of 1 to 4096");
+        return nullptr;
+    }
+    std::vector<int> wanted(GetScriptingArraySize(codes));
+    for (size_t i = 0; i < wanted.size(); ++i)
+        wanted[i] = mono_array_get(codes, int32_t, i);
+    Font* face = MakeContentFontFace(kContentFontFace);
+    if (face == nullptr)
+    {
+        ThrowScriptEngineError("the content font's face %s could not be opened", kContentFontFace);
+        return nullptr;
+    }
+    const bool built = BuildContentGlyphAtlas(*face, pixelSize, wanted, atlasWidth, gSession->glyphs);
+    DestroySingleObject(face);
+    if (!built)
+    {
+        ThrowScriptEngineError("the content font's glyphs could not be rendered");
+        return nullptr;
+    }
+    Texture2D* texture = MakeAsset<Texture2D>(CLASS_Texture2D, ScriptingStringToUTF8(name));
+    if (texture == nullptr ||
+        !texture->InitTexture(gSession->glyphs.width, gSession->glyphs.height, kTexFormatRGBA32, 0, 1))
+        return nullptr;
+    texture->GetSettings().m_WrapMode = TextureSettings::kWrapClamp;
+    std::memcpy(texture->GetRawImageData(0), gSession->glyphs.rgba.data(), gSession->glyphs.rgba.size());
+    return WrapObjectForScripts(texture);
+}
+
+MonoArray* FloatArray(const std::vector<float>& values)
+{
+    MonoArray* array = CreateScriptingArray(mono_get_single_class(), values.size());
+    if (array != nullptr && !values.empty())
+        std::memcpy(GetScriptingArrayStart<float>(array), values.data(), values.size() * sizeof(float));
+    return array;
+}
+
+// Eight numbers a glyph: code, left, top, width, height, advance, atlas x, atlas y; then the line height.
+MonoArray* Authoring_FontGlyphs()
+{
+    if (!InSession())
+        return nullptr;
+    std::vector<float> values;
+    for (const ContentGlyph& glyph : gSession->glyphs.glyphs)
+        values.insert(values.end(), {static_cast<float>(glyph.code), glyph.left, glyph.top, glyph.width, glyph.height,
+                                     glyph.advance, static_cast<float>(glyph.atlasX), static_cast<float>(glyph.atlasY)});
+    values.push_back(gSession->glyphs.lineHeight);
+    return FloatArray(values);
+}
+
+// Three numbers a pair: first code, second code, offset in pixels.
+MonoArray* Authoring_FontKerning()
+{
+    if (!InSession())
+        return nullptr;
+    std::vector<float> values;
+    for (const ContentKerning& pair : gSession->glyphs.kerning)
+        values.insert(values.end(), {static_cast<float>(pair.first), static_cast<float>(pair.second), pair.offset});
+    return FloatArray(values);
+}
 } // namespace
 
 ContentSession* GetContentSession()
@@ -183,6 +255,9 @@ void RegisterContentAuthoringCalls()
         {"HalvoContentAuthoring::MakeTextAsset", reinterpret_cast<const void*>(&Authoring_MakeTextAsset)},
         {"HalvoContentAuthoring::MakeAtlas", reinterpret_cast<const void*>(&Authoring_MakeAtlas)},
         {"HalvoContentAuthoring::MakeMaterial", reinterpret_cast<const void*>(&Authoring_MakeMaterial)},
+        {"HalvoContentAuthoring::RenderFontAtlas", reinterpret_cast<const void*>(&Authoring_RenderFontAtlas)},
+        {"HalvoContentAuthoring::FontGlyphs", reinterpret_cast<const void*>(&Authoring_FontGlyphs)},
+        {"HalvoContentAuthoring::FontKerning", reinterpret_cast<const void*>(&Authoring_FontKerning)},
     };
     for (const auto& call : calls)
         mono_add_internal_call(call.name, call.function);

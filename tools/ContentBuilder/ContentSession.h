@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "tools/ContentBuilder/ContentGlyphs.h"
 #include "tools/DataFolderWriter/DataFolderWriter.h"
 
 class ResourceManager;
@@ -28,6 +29,8 @@ struct ContentSession
     std::map<std::string, Shader*> shaders;
     // Prefab roots in the order they were listed.
     std::vector<InstanceID> prefabRoots;
+    // The last font atlas rendered, for the glyph and kerning calls that follow it.
+    ContentGlyphAtlas glyphs;
     // While a pass runs: the file its loose objects go to, or the level of its scene.
     int levelIndex = -1;
 };

@@ -37,4 +37,18 @@ public static class HalvoContentAuthoring
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern Material MakeMaterial(string name, string shaderText, Texture texture);
 
+    // The game's bitmap font: the codes rendered at the pixel size through the engine's FreeType glyph
+    // renderer from DejaVu Sans, packed into an atlas of the width (white, coverage in alpha). FontGlyphs
+    // and FontKerning then describe it.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern Texture2D RenderFontAtlas(string name, int pixelSize, int[] codes, int atlasWidth);
+
+    // Eight numbers a glyph of the last atlas: code, left, top, width, height, advance (pixels from the pen
+    // on the baseline, y up), atlas x, atlas y (from its bottom left); then the face's line height.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern float[] FontGlyphs();
+
+    // FreeType's kerning of the last atlas's codes: first, second, offset in pixels, for each pair that has one.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern float[] FontKerning();
 }
