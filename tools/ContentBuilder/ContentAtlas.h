@@ -10,6 +10,8 @@ const int kContentAtlasSize = 1024;
 const int kContentAtlasColumns = 8;
 const int kContentAtlasCellSize = kContentAtlasSize / kContentAtlasColumns;
 const int kContentAtlasCellCount = kContentAtlasColumns * kContentAtlasColumns;
+// The seed of the game's atlas (the builders' ContentAssets.AtlasSeed).
+const int kContentAtlasSeed = 20260;
 
 // The cell's colour (r, g, b, a): what its centre pixel shows. Cells outside 0 to 63 give black.
 void GetContentAtlasCellColor(int seed, int cell, uint8_t rgba[4]);

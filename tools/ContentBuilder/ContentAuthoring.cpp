@@ -8,6 +8,10 @@
 #include "External/glazework/Library/PropertyNames.h"
 #include <cstring>
 
+#include "External/AudioKit/AudioKit.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageIO.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/IMGUI/Font.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -18,6 +22,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "tools/ContentBuilder/ContentAtlas.h"
+#include "tools/ContentBuilder/ContentSounds.h"
 
 namespace
 {
@@ -208,6 +213,55 @@ MonoArray* Authoring_FontKerning()
         values.insert(values.end(), {static_cast<float>(pair.first), static_cast<float>(pair.second), pair.offset});
     return FloatArray(values);
 }
+ScriptingObjectWrapper* Authoring_MakeClip(MonoString* name, MonoString* kind, float frequency, float seconds)
+{
+    if (!InSession() || name == nullptr || kind == nullptr)
+        return nullptr;
+    const std::vector<float> samples = SynthesizeContentClip(ScriptingStringToUTF8(kind), frequency, seconds);
+    if (samples.empty())
+    {
+        ThrowScriptEngineError("no clip of kind \"%s\" at %g Hz for %g s", ScriptingStringToUTF8(kind).c_str(),
+                               static_cast<double>(frequency), static_cast<double>(seconds));
+        return nullptr;
+    }
+    AudioKit::WavBytes wav = AudioKit::MakeWavBytes(samples.data(), samples.size(), 1, kContentClipRate, 16);
+    std::vector<uint8_t> bytes(wav.data, wav.data + wav.size);
+    AudioKit::FreeWavBytes(wav);
+    AudioClip* clip = static_cast<AudioClip*>(Object::CreateByClassID(CLASS_AudioClip, 0, kMemBaseObject, CreateAndRegister));
+    if (clip == nullptr)
+        return nullptr;
+    clip->SetName(ScriptingStringToUTF8(name).c_str());
+    clip->SetAudioData(bytes, 0, false);
+    gSession->made.push_back(clip);
+    return WrapObjectForScripts(clip);
+}
+
+// A text asset holding a PNG (the engine's encoder) of the size: the atlas cell's colour with a white
+// checker of the given square size over it.
+ScriptingObjectWrapper* Authoring_MakePicture(MonoString* name, int width, int height, int cell, int square)
+{
+    if (!InSession() || name == nullptr)
+        return nullptr;
+    if (width <= 0 || height <= 0 || width > 2048 || height > 2048 || square <= 0)
+    {
+        ThrowScriptEngineError("a picture needs a size of 1 to 2048 and a square above 0");
+        return nullptr;
+    }
+    uint8_t color[4];
+    GetContentAtlasCellColor(kContentAtlasSeed, cell, color);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    Image image(kTexFormatRGBA32, width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetPixelRGBA(x, y, ((x / square + y / square) & 1) != 0 ? white : color);
+    dynamic_array<uint8_t> png;
+    TextAsset* asset = MakeAsset<TextAsset>(CLASS_TextAsset, ScriptingStringToUTF8(name));
+    if (asset == nullptr || !EncodeImageToPNG(image, png))
+        return nullptr;
+    asset->SetScriptText(TextAsset::ScriptString(reinterpret_cast<const char*>(png.data()), png.size(),
+                                                 STLAllocator<char>(kMemTextAsset)));
+    return WrapObjectForScripts(asset);
+}
 } // namespace
 
 ContentSession* GetContentSession()
@@ -258,6 +312,8 @@ void RegisterContentAuthoringCalls()
         {"HalvoContentAuthoring::RenderFontAtlas", reinterpret_cast<const void*>(&Authoring_RenderFontAtlas)},
         {"HalvoContentAuthoring::FontGlyphs", reinterpret_cast<const void*>(&Authoring_FontGlyphs)},
         {"HalvoContentAuthoring::FontKerning", reinterpret_cast<const void*>(&Authoring_FontKerning)},
+        {"HalvoContentAuthoring::MakeClip", reinterpret_cast<const void*>(&Authoring_MakeClip)},
+        {"HalvoContentAuthoring::MakePicture", reinterpret_cast<const void*>(&Authoring_MakePicture)},
     };
     for (const auto& call : calls)
         mono_add_internal_call(call.name, call.function);

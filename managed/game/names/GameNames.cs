@@ -99,6 +99,28 @@ public static class GameNames
         public static string SeatedCustomer(string animal) { return SeatedCustomerPrefix + animal + SeatedCustomerSuffix; }
     }
 
+    // The sound identifiers the scripts pass and the names of the clips that serve them (the sound
+    // player's identifier members are these names).
+    public static class Sounds
+    {
+        public static readonly int[] Effects = {
+            0, 1, 2, 3, 4, 5, 7, 8, 10, 11, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 25, 27, 29, 30, 33, 34, 37, 38, 40,
+            41, 42, 43, 44, 45, 46, 47, 48, 50, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 69, 80, 81, 82, 86 };
+        public static readonly int[] Music = { 112, 114 };
+
+        public static string Name(int identifier)
+        {
+            return (System.Array.IndexOf(Music, identifier) >= 0 ? "Music" : "Sound") + identifier;
+        }
+    }
+
+    // The text tables: one per language, and the common one whose entries every language shares.
+    public static class Texts
+    {
+        public const string English = "English";
+        public const string Common = "Common";
+    }
+
     // Names of children that scripts find by name.
     public static class Children
     {

@@ -51,4 +51,13 @@ public static class HalvoContentAuthoring
     // FreeType's kerning of the last atlas's codes: first, second, offset in pixels, for each pair that has one.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern float[] FontKerning();
+
+    // A clip synthesised from a kind ("sine", "chirp" rising to twice the frequency, "noise"), its frequency
+    // and its length in seconds: 16-bit mono WAV data at 22050 Hz, faded in and out.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern AudioClip MakeClip(string name, string kind, float frequency, float seconds);
+
+    // A text asset holding a PNG of the size: the atlas cell's colour under a white checker of the square size.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern TextAsset MakePicture(string name, int width, int height, int cell, int square);
 }

@@ -64,6 +64,7 @@ public class ContentProbe : MonoBehaviour
         DontDestroyOnLoad(gameObject);
         CheckFields();
         CheckPrefab();
+        CheckResources();
         m_Manifest = ReadManifest(Path.Combine(Application.dataPath, "ContentManifest.txt"));
         Count(m_Manifest.Count == GameNames.Scenes.List.Length, "the manifest lists every scene");
     }
@@ -112,6 +113,58 @@ public class ContentProbe : MonoBehaviour
               "children by name");
         if (made != null)
             DestroyImmediate(made);
+    }
+
+    // Assets by name: the tables' bytes, the pictures' sizes and colours, the clips' lengths and rates, the
+    // font's glyphs, as the generators made them.
+    void CheckResources()
+    {
+        CheckText(GameNames.Texts.English, ContentTexts.EnglishTable());
+        CheckText(GameNames.Texts.Common, ContentTexts.CommonTable());
+        for (int i = 0; i < ContentTexts.PictureNames.Length; ++i)
+        {
+            string path = KitNames.LoaderResourcePrefix + ContentTexts.PictureNames[i];
+            TextAsset png = Resources.Load(path, typeof(TextAsset)) as TextAsset;
+            Texture2D picture = new Texture2D(2, 2);
+            bool loaded = png != null && picture.LoadImage(png.bytes);
+            Count(loaded && picture.width == ContentTexts.PictureSizes[i][0] && picture.height == ContentTexts.PictureSizes[i][1],
+                  path + " decodes at its size");
+            // (0, 0) lies in an unchecked square: the cell's colour, which the atlas shows at the cell's centre.
+            int cell = ContentTexts.PictureCells[i];
+            Color32 expected = texture != null ? (Color32)texture.GetPixel((cell % 8) * 128 + 64, (cell / 8) * 128 + 64) : new Color32();
+            Color32 first = loaded ? (Color32)picture.GetPixel(0, 0) : new Color32();
+            Count(loaded && first.r == expected.r && first.g == expected.g && first.b == expected.b,
+                  path + " shows its cell's colour");
+        }
+        foreach (int identifier in GameNames.Sounds.Effects)
+            CheckClip(identifier, ContentSounds.EffectSeconds);
+        foreach (int identifier in GameNames.Sounds.Music)
+            CheckClip(identifier, ContentSounds.MusicSeconds);
+        FontChar2D a = font != null && font.glyphs != null && font.glyphs.Length > 'A' ? font.glyphs['A'] : null;
+        Count(a != null && a.advance > 0.0f && a.bottomRight.x > a.topLeft.x && a.topLeft.y > a.bottomRight.y, "glyph A has a size");
+        Count(a != null && Inside(a.uvTopLeft) && Inside(a.uvBottomRight), "glyph A's UVs lie in the atlas");
+        Count(font != null && font.kerningPairs != null && font.kerningPairs.Length > 0 && font.KerningOffset('A', 'V') < 0.0f,
+              "the font kerns A and V");
+    }
+
+    static bool Inside(Vector3 uv)
+    {
+        return uv.x >= 0.0f && uv.x <= 1.0f && uv.y >= 0.0f && uv.y <= 1.0f;
+    }
+
+    void CheckText(string name, string expected)
+    {
+        TextAsset table = Resources.Load(GameNames.Resources.TextTablePrefix + name, typeof(TextAsset)) as TextAsset;
+        Count(table != null && Convert.ToBase64String(table.bytes) == Convert.ToBase64String(System.Text.Encoding.UTF8.GetBytes(expected)),
+              "the text table " + name + " holds its bytes");
+    }
+
+    void CheckClip(int identifier, float seconds)
+    {
+        string path = GameNames.Resources.SoundPrefix + GameNames.Sounds.Name(identifier);
+        AudioClip clip = Resources.Load(path, typeof(AudioClip)) as AudioClip;
+        Count(clip != null && clip.frequency == 22050 && clip.channels == 1 && clip.samples == (int)Math.Round(seconds * 22050, MidpointRounding.AwayFromZero),
+              path + " is " + seconds + " s at 22050 Hz");
     }
 
     void Update()
