@@ -131,6 +131,30 @@ public sealed class SceneBuild
         return root;
     }
 
+    // A game script class by name from the game's assemblies; null while the game has no such class.
+    public static Type GameClass(string name)
+    {
+        foreach (string assembly in new string[] { "Assembly-CSharp", "Assembly-CSharp-firstpass" })
+        {
+            Type type = Type.GetType(name + ", " + assembly);
+            if (type != null)
+                return type;
+        }
+        return null;
+    }
+
+    // Adds the game's script of that name when the game has it (the scene's own builder wires it up).
+    public Component AddGameScript(GameObject target, string className)
+    {
+        Type type = GameClass(className);
+        if (type == null)
+            return null;
+        Component added = target.AddComponent(type);
+        if (added == null)
+            throw new ContentBuildException(Name + ": " + className + " could not be added to \"" + target.name + "\"");
+        return added;
+    }
+
     Mesh Quad(int cell, Vector2 size)
     {
         string key = cell + "/" + size.x + "/" + size.y;

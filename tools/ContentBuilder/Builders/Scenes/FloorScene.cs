@@ -5,6 +5,8 @@ public sealed class FloorScene : ContentBuilder
 {
     public override void Build(SceneBuild s)
     {
-        s.Skeleton(new Color(0.55f, 0.75f, 0.55f, 1.0f));
+        GameObject root = s.Skeleton(new Color(0.55f, 0.75f, 0.55f, 1.0f));
+        // The scene's own script once the game has it; the build runs the game folder from then on.
+        s.AddGameScript(root, "FloorController");
     }
 }
