@@ -332,6 +332,8 @@ private:
 
     bool Write()
     {
+        if (m_Options.beforeWrite && !m_Options.beforeWrite(m_Session.writer))
+            return Refuse("the folder's last check refused it");
         if (!m_Session.writer.Write(m_Options.dataFolder))
             return Refuse("the folder " + m_Options.dataFolder + " could not be written");
         const std::string path = AppendPathName(m_Options.dataFolder, kContentManifestFile);

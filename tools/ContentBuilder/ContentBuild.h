@@ -11,7 +11,10 @@
 // object the folder does not hold (a root's link to its build holder aside), or two resource paths equal in
 // lower case refuse the build, logged naming the scene, object and field. One build per process.
 
+#include <functional>
 #include <string>
+
+class DataFolderWriter;
 
 struct ContentBuildOptions
 {
@@ -20,6 +23,9 @@ struct ContentBuildOptions
     std::string builderAssembly;
     // The probe folder: the builders add the probe scene's checks (ContentRunner.Probe is set).
     bool probe = false;
+    // Called with the filled writer just before the folder is written (benchmarks time its Build); false
+    // refuses the build.
+    std::function<bool(DataFolderWriter& writer)> beforeWrite;
 };
 
 // 0 when the folder was written, 1 when the build was refused (logged).

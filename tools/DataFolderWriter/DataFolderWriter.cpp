@@ -309,6 +309,14 @@ bool DataFolderWriter::SetObjectWriter(const Object& object,
     return true;
 }
 
+size_t DataFolderWriter::GetObjectCount() const
+{
+    size_t count = 0;
+    for (const std::pair<const std::string, FileContents>& file : m_Impl->files)
+        count += file.second.entries.size();
+    return count;
+}
+
 bool DataFolderWriter::GetLocation(const Object& object, std::string* fileName, int32_t* pathID) const
 {
     std::map<InstanceID, Location>::const_iterator it = m_Impl->locations.find(object.GetInstanceID());

@@ -77,6 +77,9 @@ public:
     // not added.
     bool GetLocation(const Object& object, std::string* fileName, int32_t* pathID) const;
 
+    // Objects added so far, in every file (stored bytes included).
+    size_t GetObjectCount() const;
+
     // The bytes of every file by its name relative to the Data folder; false (logged) when an object could
     // not be written.
     bool Build(std::map<std::string, std::vector<uint8_t>>& files);

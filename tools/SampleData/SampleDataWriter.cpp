@@ -971,6 +971,11 @@ bool AddSampleFolderBase(DataFolderWriter& writer, std::vector<Object*>& made, c
     return ok;
 }
 
+void AddSampleLevel(DataFolderWriter& writer, std::vector<Object*>& made, const std::map<std::string, Object*>& builtins)
+{
+    AddSampleScene(writer, made, builtins);
+}
+
 void DestroySampleObjects(std::vector<Object*>& made)
 {
     DestroyMade(made);
