@@ -267,13 +267,18 @@ private:
                     m_Missing = id;
                 // A scene's objects are only for that scene: no other file may point into its level.
                 else if (file != m_File && IsLevelFile(file))
+                {
                     m_Missing = id;
+                    m_OtherLevel = file;
+                }
                 return id;
             }
             const DataFolderWriter& m_Writer;
             const std::string m_File;
             InstanceID m_Dropped = 0;
             InstanceID m_Missing = 0;
+            // Set when the missing reference points into another scene's level file.
+            std::string m_OtherLevel;
         };
         for (InstanceID id : m_Written)
         {
@@ -292,7 +297,7 @@ private:
             PPtrRemapTransfer transfer(checker, 0, false);
             object->TransferRemapPPtrs(transfer);
             if (checker.m_Missing != 0)
-                return Refuse(DescribeMissing(*object, checker.m_Missing));
+                return Refuse(DescribeMissing(*object, checker.m_Missing, checker.m_OtherLevel));
         }
         return true;
     }
@@ -302,7 +307,7 @@ private:
         return file == "mainData" || (file.compare(0, 5, "level") == 0 && file.find('.') == std::string::npos);
     }
 
-    std::string DescribeMissing(Object& from, InstanceID missing)
+    std::string DescribeMissing(Object& from, InstanceID missing, const std::string& otherLevel)
     {
         Object* target = Object::FindLoadedObjectByID(missing);
         const std::string targetText =
@@ -327,7 +332,8 @@ private:
             }
         }
         return "the field " + (fields.empty() ? std::string("of ") + what : what + "." + fields) + " on " + owner +
-               " points at " + targetText + ", which nothing writes";
+               " points at " + targetText +
+               (otherLevel.empty() ? ", which nothing writes" : ", which another scene holds (" + otherLevel + ")");
     }
 
     bool Write()

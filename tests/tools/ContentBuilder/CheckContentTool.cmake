@@ -29,7 +29,8 @@ set(refusals
     GameContentNoParents "Game content not built: the builders: the scene \"Parents\" has no builder"
     GameContentAttic "Game content not built: the builders: the builder AtticScene is for the scene \"Attic\", which is not in the scene list"
     GameContentHolderLink "Game content not built: the field PivotZoomRig.origin on \"Pointer\" points at Transform \"Content Holder resources\", which nothing writes"
-    GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case")
+    GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case"
+    GameContentCrossScene "Game content not built: the field PivotZoomRig.origin on \"Rig\" points at Transform \"Splash\", which another scene holds (mainData)")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)
