@@ -1,6 +1,7 @@
-// Writing the game's folder, per object, against the folder writer's Build of the sample folder, per
-// object: both folders are built in one process (the content build's world, the sample folder made beside
-// it) and only DataFolderWriter::Build is timed, so the ratio shows what the game's objects cost to write.
+// Writing the game's largest scene (its level file), per object, against the folder writer's Build of the
+// sample folder, per object; the whole game folder is timed too. Both folders are built in one process (the
+// content build's world, the sample folder made beside it) and only the writer's Build/BuildFile is timed, so
+// the ratios show what the game's objects cost to write.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +24,25 @@ namespace
 {
 DataFolderWriter* gGame = nullptr;
 DataFolderWriter* gSample = nullptr;
+std::string gLargestScene;
+
+// The level file of the game folder holding the most objects.
+std::string LargestScene(const DataFolderWriter& writer)
+{
+    std::string largest;
+    size_t most = 0;
+    for (int level = 1; level < 256; ++level)
+    {
+        const std::string name = DataFolderLevelFileName(level);
+        const size_t count = writer.GetObjectCount(name);
+        if (count > most)
+        {
+            most = count;
+            largest = name;
+        }
+    }
+    return largest;
+}
 
 void BuildFolder(benchmark::State& state, DataFolderWriter* writer)
 {
@@ -39,17 +59,34 @@ void BuildFolder(benchmark::State& state, DataFolderWriter* writer)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(writer->GetObjectCount()));
 }
 
+void BM_WriteLargestScene(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes;
+    for (auto _ : state)
+    {
+        if (!gGame->BuildFile(gLargestScene, bytes))
+        {
+            state.SkipWithError("the scene did not build");
+            return;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(gGame->GetObjectCount(gLargestScene)));
+}
+BENCHMARK(BM_WriteLargestScene)->Unit(benchmark::kMicrosecond);
+
 void BM_WriteGameFolder(benchmark::State& state)
 {
     BuildFolder(state, gGame);
 }
-BENCHMARK(BM_WriteGameFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteGameFolder)->Unit(benchmark::kMicrosecond);
 
 void BM_BaselineWriteSampleFolder(benchmark::State& state)
 {
     BuildFolder(state, gSample);
 }
-BENCHMARK(BM_BaselineWriteSampleFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineWriteSampleFolder)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -77,19 +114,26 @@ int main(int argc, char** argv)
         AddSampleLevel(sample, made, builtins);
         gGame = &game;
         gSample = &sample;
+        gLargestScene = LargestScene(game);
+        if (gLargestScene.empty())
+            return false;
         RatioReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
-        const double gameTime = reporter.Time("BM_WriteGameFolder");
         const double sampleTime = reporter.Time("BM_BaselineWriteSampleFolder");
-        if (gameTime > 0 && sampleTime > 0)
+        const double samplePerObject = sampleTime / static_cast<double>(sample.GetObjectCount());
+        const double sceneTime = reporter.Time("BM_WriteLargestScene");
+        const double folderTime = reporter.Time("BM_WriteGameFolder");
+        if (sceneTime > 0 && samplePerObject > 0)
         {
-            const double ratio = (gameTime / static_cast<double>(game.GetObjectCount())) /
-                                 (sampleTime / static_cast<double>(sample.GetObjectCount()));
+            const double ratio = sceneTime / static_cast<double>(game.GetObjectCount(gLargestScene)) / samplePerObject;
             printf("\n%-48s %6.2fx of BM_BaselineWriteSampleFolder per object (goal: at most 1.50x) %s\n",
-                   "writing the game folder", ratio, ratio <= 1.5 ? "met" : "MISSED");
-            printf("(%zu objects in the game folder, %zu in the sample folder)\n", game.GetObjectCount(),
-                   sample.GetObjectCount());
+                   "writing the game's largest scene", ratio, ratio <= 1.5 ? "met" : "MISSED");
         }
+        if (folderTime > 0 && samplePerObject > 0)
+            printf("%-48s %6.2fx of BM_BaselineWriteSampleFolder per object\n", "writing the whole game folder",
+                   folderTime / static_cast<double>(game.GetObjectCount()) / samplePerObject);
+        printf("(%s: %zu objects; %zu in the game folder, %zu in the sample folder)\n", gLargestScene.c_str(),
+               game.GetObjectCount(gLargestScene), game.GetObjectCount(), sample.GetObjectCount());
         DestroySampleObjects(made);
         ran = true;
         return true;
