@@ -471,15 +471,15 @@ bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
     return ok;
 }
 
-// Adds the game object and every component to the first level.
-void AddToFirstLevel(DataFolderWriter& writer, Halvo::GameObject& gameObject)
+// Adds the game object and every component to the level.
+void AddToLevel(DataFolderWriter& writer, int levelIndex, Halvo::GameObject& gameObject)
 {
-    writer.AddSceneObject(0, gameObject);
+    writer.AddSceneObject(levelIndex, gameObject);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Halvo::Component* component = gameObject.GetComponentAtIndex(i);
         if (component != nullptr)
-            writer.AddSceneObject(0, *component);
+            writer.AddSceneObject(levelIndex, *component);
     }
 }
 
@@ -770,7 +770,7 @@ Halvo::GameObject* CreateSampleStickWalker(DataFolderWriter& writer, std::vector
 }
 
 void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
-                    const std::map<std::string, Object*>& builtins)
+                    const std::map<std::string, Object*>& builtins, int levelIndex)
 {
     std::vector<Halvo::GameObject*> gameObjects;
     for (const SampleCamera& description : kSampleCameras)
@@ -874,13 +874,13 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
     // The fountain's particles bounce off the floor (SampleFountain.h).
     AddSampleFountain(writer, made, builtins, gameObjects);
     if (RenderSettings* settings = CreateSampleRenderSettings(made))
-        writer.AddSceneObject(0, *settings);
+        writer.AddSceneObject(levelIndex, *settings);
     for (Halvo::GameObject* gameObject : gameObjects)
     {
         if (gameObject == nullptr)
             continue;
         made.push_back(gameObject);
-        AddToFirstLevel(writer, *gameObject);
+        AddToLevel(writer, levelIndex, *gameObject);
     }
 }
 
@@ -971,9 +971,10 @@ bool AddSampleFolderBase(DataFolderWriter& writer, std::vector<Object*>& made, c
     return ok;
 }
 
-void AddSampleLevel(DataFolderWriter& writer, std::vector<Object*>& made, const std::map<std::string, Object*>& builtins)
+void AddSampleLevel(DataFolderWriter& writer, std::vector<Object*>& made, const std::map<std::string, Object*>& builtins,
+                    int levelIndex)
 {
-    AddSampleScene(writer, made, builtins);
+    AddSampleScene(writer, made, builtins, levelIndex);
 }
 
 void DestroySampleObjects(std::vector<Object*>& made)
@@ -993,7 +994,7 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
     std::map<std::string, Object*> builtins;
     bool ok = AddSampleFolderBase(writer, made, options, builtins);
     if (options.sampleScene)
-        AddSampleScene(writer, made, builtins);
+        AddSampleScene(writer, made, builtins, 0);
     if (options.addObjects)
         options.addObjects(writer, made);
 

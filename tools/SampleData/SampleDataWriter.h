@@ -184,9 +184,11 @@ std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemb
 // the engine classes registered and initialised; false (logged) when something could not be made or added.
 bool AddSampleFolderBase(DataFolderWriter& writer, std::vector<Object*>& made, const SampleDataOptions& options,
                          std::map<std::string, Object*>& builtins);
-// The sample level (level 0) over a folder base from AddSampleFolderBase and its built-ins; what it makes
-// goes into made.
-void AddSampleLevel(DataFolderWriter& writer, std::vector<Object*>& made, const std::map<std::string, Object*>& builtins);
+// The sample level over a folder base from AddSampleFolderBase and its built-ins, as the level levelIndex
+// (0, the folder's first level, by default; its assets stay in the first level's shared assets); what it
+// makes goes into made.
+void AddSampleLevel(DataFolderWriter& writer, std::vector<Object*>& made, const std::map<std::string, Object*>& builtins,
+                    int levelIndex = 0);
 // Destroys what the writing code made (game objects with their hierarchies) and clears the list.
 void DestroySampleObjects(std::vector<Object*>& made);
 
