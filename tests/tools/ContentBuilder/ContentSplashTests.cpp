@@ -25,9 +25,9 @@ const float kTitleCentre[2] = {0.0f, 1.0f};
 const float kTitleSize = 4.0f;
 const float kLabelAnchor[2] = {-2.0f, -2.0f};
 const uint8_t kBackground[3] = {242, 217, 140};
-// The text mesh draws a font pixel as a tenth of a unit; a line of the built-in 16 pixel font with its
-// descenders stays within 1.25 times the size.
-const float kLabelLineUnits = 16.0f * 1.25f * 0.1f;
+// The label's bitmap text draws a glyph pixel of the 32 pixel content font as 1/64 unit; hanging from its
+// top left, a line with its descenders stays within 1.5 times the size below the anchor.
+const float kLabelLineUnits = 32.0f * 1.5f / 64.0f;
 
 float ScreenX(float x)
 {

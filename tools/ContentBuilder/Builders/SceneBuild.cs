@@ -101,12 +101,26 @@ public sealed class SceneBuild
         return sprite;
     }
 
-    // A label of the engine's text mesh; without a font of its own it draws in the built-in one.
+    // Glyph pixels of the content font per world unit in a label: a line is about half a unit high.
+    public const float LabelPixelsPerUnit = 64.0f;
+
+    // A bitmap-text label in the content font, hanging from its top left at localPosition; the text mesh
+    // builds its mesh when it wakes, into the filter made here.
     public GameObject Label(GameObject parent, string name, string text, Vector3 localPosition)
     {
+        if (ContentAssets.Font == null)
+            throw new ContentBuildException(Name + ": the label \"" + name + "\" needs the content font, which no resource builder made");
         GameObject label = Child(parent, name, localPosition);
-        Add<TextMesh>(label).text = text;
-        Add<MeshRenderer>(label).sharedMaterial = ContentAssets.BuiltinFontMaterial;
+        Add<MeshFilter>(label);
+        Add<MeshRenderer>(label).sharedMaterial = ContentAssets.Font.atlasMaterial;
+        TextMesh2D mesh = Add<TextMesh2D>(label);
+        mesh.font = ContentAssets.Font;
+        mesh.text = text;
+        mesh.anchor = TextAnchor2D.TopLeft;
+        mesh.useKerning = true;
+        mesh.maxGlyphs = Mathf.Max(16, text.Length);
+        float scale = 1.0f / LabelPixelsPerUnit;
+        mesh.glyphScale = new Vector3(scale, scale, 1.0f);
         return label;
     }
 
