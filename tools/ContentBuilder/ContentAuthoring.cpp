@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "External/AudioKit/AudioKit.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ImageIO.h"
@@ -296,6 +297,25 @@ bool AddContentResource(ContentSession& session, const std::string& path, Object
     return true;
 }
 
+// An event calling the function by name at the time (seconds) of the legacy clip; scripts cannot make
+// event records themselves.
+void Authoring_AddClipEvent(ScriptingObjectWrapper* clip, MonoString* function, float time)
+{
+    if (!InSession())
+        return;
+    AnimationClip* target = DynamicObjectCast<AnimationClip>(WrapperToObject(clip));
+    const std::string name = function != nullptr ? ScriptingStringToUTF8(function) : std::string();
+    if (target == nullptr || name.empty() || !(time >= 0.0f))
+    {
+        ThrowScriptEngineError("a clip event needs a clip, a function name and a time not below 0");
+        return;
+    }
+    AnimationEvent event;
+    event.time = time;
+    event.functionName = name;
+    target->AddEvent(event);
+}
+
 void RegisterContentAuthoringCalls()
 {
     const struct
@@ -314,6 +334,7 @@ void RegisterContentAuthoringCalls()
         {"HalvoContentAuthoring::FontKerning", reinterpret_cast<const void*>(&Authoring_FontKerning)},
         {"HalvoContentAuthoring::MakeClip", reinterpret_cast<const void*>(&Authoring_MakeClip)},
         {"HalvoContentAuthoring::MakePicture", reinterpret_cast<const void*>(&Authoring_MakePicture)},
+        {"HalvoContentAuthoring::AddClipEvent", reinterpret_cast<const void*>(&Authoring_AddClipEvent)},
     };
     for (const auto& call : calls)
         mono_add_internal_call(call.name, call.function);

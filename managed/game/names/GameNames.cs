@@ -132,6 +132,12 @@ public static class GameNames
         public const string Camera = "Main Camera";
         public const string Body = "Body";
         public const string Mouth = "Mouth";
+        // The floor's arrival gate, the point inside it where a customer waits, the parts that light up.
+        public const string Gate = "Gate";
+        public const string GateInside = "Inside";
+        public const string GateLights = "Lights";
+        // The floor's intro, whose closing clip starts the floor.
+        public const string Intro = "Intro";
     }
 
     // Legacy clip names of the flows whose clips carry events.

@@ -60,4 +60,8 @@ public static class HalvoContentAuthoring
     // A text asset holding a PNG of the size: the atlas cell's colour under a white checker of the square size.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern TextAsset MakePicture(string name, int width, int height, int cell, int square);
+
+    // An event calling the function by name at the time (seconds) of the legacy clip.
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void AddClipEvent(AnimationClip clip, string function, float time);
 }

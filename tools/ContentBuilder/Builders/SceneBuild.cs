@@ -124,6 +124,34 @@ public sealed class SceneBuild
         return label;
     }
 
+    // A legacy clip of the length (seconds) that holds its object's scale at 1, with events calling the
+    // functions by name at its end, in the order given.
+    public AnimationClip EventClip(string name, float length, params string[] endEvents)
+    {
+        if (!(length > 0.0f))
+            throw new ContentBuildException(Name + ": the clip \"" + name + "\" needs a length above 0");
+        AnimationClip clip = new AnimationClip();
+        clip.name = name;
+        foreach (string axis in new string[] { "x", "y", "z" })
+            clip.SetCurve("", typeof(Transform), "localScale." + axis, AnimationCurve.Linear(0.0f, 1.0f, length, 1.0f));
+        // An event goes before the ones already at its time: the last is added first.
+        for (int i = endEvents.Length - 1; i >= 0; --i)
+            HalvoContentAuthoring.AddClipEvent(clip, endEvents[i], length);
+        return clip;
+    }
+
+    // An Animation holding the clips under their names, the first as its default; nothing plays on its own.
+    public Animation Clips(GameObject target, params AnimationClip[] clips)
+    {
+        Animation animation = Add<Animation>(target);
+        animation.playAutomatically = false;
+        foreach (AnimationClip clip in clips)
+            animation.AddClip(clip, clip.name);
+        if (clips.Length > 0)
+            animation.clip = clips[0];
+        return animation;
+    }
+
     // A box that receives touches through the input dispatcher.
     public InputDispatcher DispatcherBox(GameObject parent, string name, Vector3 localPosition, Vector2 size)
     {

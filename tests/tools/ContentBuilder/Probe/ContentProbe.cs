@@ -190,6 +190,11 @@ public class ContentProbe : MonoBehaviour
         Count(Check.Equal(name, Application.loadedLevelName, name + " name"), name + " loads by name");
         foreach (string logged in m_Logged)
             Count(false, name + " logged " + logged);
+        if (name == GameNames.Scenes.Floor)
+        {
+            CheckClips(GameNames.Children.Gate, 1.0f, GameNames.Clips.GateArrive, GameNames.Clips.GateLeave);
+            CheckClips(GameNames.Children.Intro, 1.5f, GameNames.Clips.IntroClose);
+        }
         Dictionary<string, int> counts = new Dictionary<string, int>();
         foreach (GameObject each in FindObjectsOfType(typeof(GameObject)))
         {
@@ -211,6 +216,24 @@ public class ContentProbe : MonoBehaviour
             int found;
             counts.TryGetValue(entry.Key, out found);
             Count(found == entry.Value, name + ": " + entry.Value + " " + entry.Key + ", found " + found);
+        }
+    }
+
+    // The child of the scene's root holds the clips under their names, each of the length, none playing.
+    void CheckClips(string child, float length, params string[] clips)
+    {
+        GameObject root = GameObject.Find(Application.loadedLevelName);
+        Transform holder = root != null ? root.transform.Find(child) : null;
+        Animation animation = holder != null ? holder.GetComponent<Animation>() : null;
+        Count(animation != null && !animation.playAutomatically && !animation.isPlaying &&
+              animation.GetClipCount() == clips.Length, child + " holds " + clips.Length + " clips, none playing");
+        if (animation == null)
+            return;
+        foreach (string clip in clips)
+        {
+            AnimationState state = animation[clip];
+            Count(state != null && state.clip != null && Mathf.Abs(state.clip.length - length) < 1e-6f,
+                  child + " holds " + clip + " of " + length + " s");
         }
     }
 
