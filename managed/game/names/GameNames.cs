@@ -86,6 +86,8 @@ public static class GameNames
         public const string EatingCharacterPrefix = "Eating/";
         public const string EatingCharacterSuffix = "Character";
         public const string DishPrefix = "Dishes/";
+        // The second dish prefix: the cooking game's dishes, one per result.
+        public const string CookedDishPrefix = "Dishes/Cooked/";
         public const string HolderPrefix = "Holders/";
         public const string VoicePrefix = "Voices/";
         public const string VoiceSeparator = "_";
@@ -121,6 +123,40 @@ public static class GameNames
         public const string Common = "Common";
     }
 
+    // The serving scene's dishes: each game type's dish name (its resource path is a dish prefix followed by
+    // it) and the two holders the dishes sit in.
+    public static class Dishes
+    {
+        // The special dish (game type 3) and the cookie-box dish (game type 9), which the food also tests.
+        public const string Special = "Chocolate";
+        public const string CookieBox = "CookieBox";
+        // The holder under most dishes, and the one under the special dishes (game types 3 and 4).
+        public const string HolderA = "Plate";
+        public const string HolderB = "Tray";
+        // The cooking game's dish names by its result (0, 1, 2), under the cooked dish prefix.
+        public static readonly string[] Cooked = { "CookedLight", "CookedGreen", "CookedRed" };
+        // Game types with a dish of their own under the first prefix, and its name; the others (5, 10, 11
+        // and any other value) get the dish of game type 7, and game type 4 takes its dish by result.
+        public static readonly int[] OwnGameTypes = { 0, 1, 2, 3, 6, 7, 8, 9, 12, 13 };
+        static readonly string[] OwnNames = { "Pizza", "PaintCut", "Kitchen", Special, "Steps", "Stations",
+                                              "StirServe", CookieBox, "LeverSpread", "DeliverStir" };
+
+        // The dish name of a game type under the first prefix (game type 4 aside).
+        public static string Name(int gameType)
+        {
+            for (int i = 0; i < OwnGameTypes.Length; ++i)
+                if (OwnGameTypes[i] == gameType)
+                    return OwnNames[i];
+            return Name(7);
+        }
+
+        // The cooking game's dish name for a result; the empty string for any other value.
+        public static string CookedName(int result)
+        {
+            return result >= 0 && result < Cooked.Length ? Cooked[result] : "";
+        }
+    }
+
     // Names of children that scripts find by name.
     public static class Children
     {
@@ -136,6 +172,8 @@ public static class GameNames
         public const string Gate = "Gate";
         public const string GateInside = "Inside";
         public const string GateLights = "Lights";
+        // What follows a dish's name in the name of its food object.
+        public const string FoodSuffix = "Food";
         // The floor's intro, whose closing clip starts the floor.
         public const string Intro = "Intro";
     }

@@ -65,6 +65,7 @@ public class ContentProbe : MonoBehaviour
         CheckFields();
         CheckPrefab();
         CheckResources();
+        CheckDishes();
         m_Manifest = ReadManifest(Path.Combine(Application.dataPath, "ContentManifest.txt"));
         Count(m_Manifest.Count == GameNames.Scenes.List.Length, "the manifest lists every scene");
     }
@@ -113,6 +114,38 @@ public class ContentProbe : MonoBehaviour
               "children by name");
         if (made != null)
             DestroyImmediate(made);
+    }
+
+    // Every game type's dish (the cooking game's by result) and both holders load by path; a dish's food is
+    // its child named after it, with a collider and a kinematic rigid body.
+    void CheckDishes()
+    {
+        for (int gameType = 0; gameType < GameNames.GameTypes.Members.Length; ++gameType)
+        {
+            if (gameType == 4)
+            {
+                for (int result = 0; result < GameNames.Dishes.Cooked.Length; ++result)
+                    CheckDish(GameNames.Resources.CookedDishPrefix, GameNames.Dishes.CookedName(result));
+                continue;
+            }
+            CheckDish(GameNames.Resources.DishPrefix, GameNames.Dishes.Name(gameType));
+        }
+        Count(GameNames.Dishes.Name(5) == GameNames.Dishes.Name(7) && GameNames.Dishes.Name(99) == GameNames.Dishes.Name(7) &&
+              GameNames.Dishes.CookedName(3) == "", "game types without a dish of their own get game type 7's");
+        foreach (string holder in new string[] { GameNames.Dishes.HolderA, GameNames.Dishes.HolderB })
+        {
+            GameObject loaded = Resources.Load(GameNames.Resources.HolderPrefix + holder) as GameObject;
+            Count(loaded != null && loaded.name == holder, "the holder " + holder + " loads");
+        }
+    }
+
+    void CheckDish(string prefix, string dish)
+    {
+        GameObject loaded = Resources.Load(prefix + dish) as GameObject;
+        Transform food = loaded != null ? loaded.transform.Find(dish + GameNames.Children.FoodSuffix) : null;
+        Rigidbody body = food != null ? food.GetComponent<Rigidbody>() : null;
+        Count(loaded != null && loaded.name == dish && food != null && food.GetComponent<BoxCollider>() != null &&
+              body != null && body.isKinematic, "the dish " + prefix + dish + " loads with its food");
     }
 
     // Assets by name: the tables' bytes, the pictures' sizes and colours, the clips' lengths and rates, the
