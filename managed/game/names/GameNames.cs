@@ -167,13 +167,23 @@ public static class GameNames
         public const string Dispatcher = "Dispatcher";
         public const string Camera = "Main Camera";
         public const string Body = "Body";
-        public const string Mouth = "Mouth";
         // The floor's arrival gate, the point inside it where a customer waits, the parts that light up.
         public const string Gate = "Gate";
         public const string GateInside = "Inside";
         public const string GateLights = "Lights";
         // What follows a dish's name in the name of its food object.
         public const string FoodSuffix = "Food";
+        // The serving scene's table, the point the food is eaten at, the crumb emitter the food carries, the
+        // crumb burst, the celebration's emitters and the sound player.
+        public const string Table = "Table";
+        public const string MouthPoint = "MouthPoint";
+        public const string CrumbEmitter = "CrumbEmitter";
+        public const string CrumbBurst = "CrumbBurst";
+        public const string Celebration = "Celebration";
+        public const string Sounds = "Sounds";
+        // The eating character's two sprite objects.
+        public const string Face = "Face";
+        public const string Eyes = "Eyes";
         // The floor's intro, whose closing clip starts the floor.
         public const string Intro = "Intro";
     }

@@ -152,6 +152,23 @@ public sealed class SceneBuild
         return animation;
     }
 
+    // A legacy particle emitter (ellipsoid) with its animator and renderer, drawing the atlas material; it
+    // emits nothing until a script switches it on.
+    public ParticleEmitter Emitter(GameObject parent, string name, Vector3 localPosition)
+    {
+        GameObject made = Child(parent, name, localPosition);
+        ParticleEmitter emitter = made.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
+        if (emitter == null)
+            throw new ContentBuildException(Name + ": no particle emitter on \"" + name + "\"");
+        emitter.emit = false;
+        Add<ParticleAnimator>(made);
+        Renderer shown = made.AddComponent("ParticleRenderer") as Renderer;
+        if (shown == null)
+            throw new ContentBuildException(Name + ": no particle renderer on \"" + name + "\"");
+        shown.sharedMaterial = ContentAssets.AtlasMaterial;
+        return emitter;
+    }
+
     // A box that receives touches through the input dispatcher.
     public InputDispatcher DispatcherBox(GameObject parent, string name, Vector3 localPosition, Vector2 size)
     {

@@ -247,7 +247,8 @@ public class ContentProbe : MonoBehaviour
         foreach (KeyValuePair<string, int> entry in expected)
         {
             int found;
-            counts.TryGetValue(entry.Key, out found);
+            string managedName;
+            counts.TryGetValue(ManagedNames.TryGetValue(entry.Key, out managedName) ? managedName : entry.Key, out found);
             Count(found == entry.Value, name + ": " + entry.Value + " " + entry.Key + ", found " + found);
         }
     }
@@ -269,6 +270,12 @@ public class ContentProbe : MonoBehaviour
                   child + " holds " + clip + " of " + length + " s");
         }
     }
+
+    // Engine classes the manifest names that scripts see through a base class of theirs.
+    static readonly Dictionary<string, string> ManagedNames = new Dictionary<string, string> {
+        { "EllipsoidParticleEmitter", "ParticleEmitter" },
+        { "ParticleRenderer", "Renderer" },
+    };
 
     static void Add(Dictionary<string, int> counts, string key)
     {

@@ -2,7 +2,7 @@ using HalvoEngine;
 
 // The customers' kit parts, a prefab per animal and form: a standing and a seated customer (a body
 // sprite, the order bubble with its icon, a dispatcher box on the root so a press reaches it), and the
-// eating game's character (a body and a mouth).
+// eating game's character (its sound source, a face and eyes).
 [ContentResources]
 public sealed class CustomerPrefabs : ContentBuilder
 {
@@ -19,9 +19,10 @@ public sealed class CustomerPrefabs : ContentBuilder
             Customer(s, GameNames.Resources.SeatedCustomer(animals[i]), animals[i], FirstAnimalCell + i, -0.5f);
             GameObject eating = s.Prefab(GameNames.Resources.EatingCharacterPrefix + animals[i] +
                                          GameNames.Resources.EatingCharacterSuffix, animals[i]);
-            s.AtlasSprite(eating, GameNames.Children.Body, FirstAnimalCell + i, Vector3.zero, new Vector2(3.0f, 3.0f), false);
-            s.AtlasSprite(eating, GameNames.Children.Mouth, BubbleCell + 1, new Vector3(0.0f, -0.6f, -0.1f),
-                          new Vector2(0.8f, 0.4f), false);
+            s.Add<AudioSource>(eating).playOnAwake = false;
+            s.AtlasSprite(eating, GameNames.Children.Face, FirstAnimalCell + i, Vector3.zero, new Vector2(3.0f, 3.0f), false);
+            s.AtlasSprite(eating, GameNames.Children.Eyes, BubbleCell + 1, new Vector3(0.0f, 0.5f, -0.1f),
+                          new Vector2(1.2f, 0.4f), false);
         }
     }
 
