@@ -184,6 +184,21 @@ public static class GameNames
         // The eating character's two sprite objects.
         public const string Face = "Face";
         public const string Eyes = "Eyes";
+        // The floor's waiting spots: children of "Spots" named the prefix and their id, numbered from 1.
+        public const string Spots = "Spots";
+        public const string SpotPrefix = "Spot";
+        public const int FirstSpotId = 1;
+        // The cookie box scene: the cookies' and trays' stop points, the big cookies (direct children of the
+        // root, their topping spots their direct children) and the trays (their toppings direct children),
+        // named the prefix and the pair's number from 1.
+        public const string CookieStop = "CookieStop";
+        public const string TrayStop = "TrayStop";
+        public const string BigCookiePrefix = "Cookie";
+        public const string TrayPrefix = "Tray";
+        public const string ToppingSpotPrefix = "Spot";
+        public const string ToppingPrefix = "Topping";
+        // The area a spreading tool leaves its blobs on.
+        public const string SpreadArea = "SpreadArea";
         // The floor's intro, whose closing clip starts the floor.
         public const string Intro = "Intro";
     }

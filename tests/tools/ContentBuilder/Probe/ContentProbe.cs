@@ -227,7 +227,14 @@ public class ContentProbe : MonoBehaviour
         {
             CheckClips(GameNames.Children.Gate, 1.0f, GameNames.Clips.GateArrive, GameNames.Clips.GateLeave);
             CheckClips(GameNames.Children.Intro, 1.5f, GameNames.Clips.IntroClose);
+            CheckSpots();
         }
+        if (name == GameNames.GameTypes.MiniCookieBox)
+            CheckCookiePairs();
+        if (name == GameNames.GameTypes.MiniPizza)
+            CheckSpreadArea(151, 0.2f);
+        if (name == GameNames.GameTypes.MiniLeverSpread)
+            CheckSpreadArea(41, 0.8f);
         Dictionary<string, int> counts = new Dictionary<string, int>();
         foreach (GameObject each in FindObjectsOfType(typeof(GameObject)))
         {
@@ -251,6 +258,57 @@ public class ContentProbe : MonoBehaviour
             counts.TryGetValue(ManagedNames.TryGetValue(entry.Key, out managedName) ? managedName : entry.Key, out found);
             Count(found == entry.Value, name + ": " + entry.Value + " " + entry.Key + ", found " + found);
         }
+    }
+
+    static Transform SceneChild(string path)
+    {
+        GameObject root = GameObject.Find(Application.loadedLevelName);
+        return root != null ? root.transform.Find(path) : null;
+    }
+
+    // The floor's waiting spots are numbered from 1 without a gap.
+    void CheckSpots()
+    {
+        Transform spots = SceneChild(GameNames.Children.Spots);
+        bool numbered = spots != null && spots.childCount >= 1;
+        for (int i = 0; numbered && i < spots.childCount; ++i)
+            numbered = spots.GetChild(i).name == GameNames.Children.SpotPrefix + (GameNames.Children.FirstSpotId + i);
+        Count(numbered && GameNames.Children.FirstSpotId == 1, "the floor's waiting spots are numbered from 1");
+    }
+
+    // At least three pairs; tray i has as many toppings (each with a rigid body and a collider) as cookie i
+    // has topping spots, and both are direct children of the scene's root.
+    void CheckCookiePairs()
+    {
+        Count(SceneChild(GameNames.Children.CookieStop) != null && SceneChild(GameNames.Children.TrayStop) != null,
+              "the cookies' and trays' stop points");
+        int pairs = 0;
+        while (SceneChild(GameNames.Children.BigCookiePrefix + (pairs + 1)) != null)
+            ++pairs;
+        Count(pairs >= 3, "the cookie box has at least three pairs, found " + pairs);
+        for (int pair = 1; pair <= pairs; ++pair)
+        {
+            Transform cookie = SceneChild(GameNames.Children.BigCookiePrefix + pair);
+            Transform tray = SceneChild(GameNames.Children.TrayPrefix + pair);
+            bool toppings = tray != null && tray.childCount >= 1 && tray.childCount == cookie.childCount;
+            for (int i = 0; toppings && i < tray.childCount; ++i)
+            {
+                Transform topping = tray.GetChild(i);
+                toppings = topping.GetComponent<Rigidbody>() != null && topping.GetComponent<Collider>() != null &&
+                           cookie.Find(GameNames.Children.ToppingSpotPrefix + (i + 1)) != null;
+            }
+            Count(toppings, "tray " + pair + " has a topping per spot of cookie " + pair);
+        }
+    }
+
+    // The spread area's collider holds a grid of at least count points spacing apart.
+    void CheckSpreadArea(int count, float spacing)
+    {
+        Transform area = SceneChild(GameNames.Children.SpreadArea);
+        BoxCollider box = area != null ? area.GetComponent<BoxCollider>() : null;
+        int grid = box != null ? ((int)(box.size.x / spacing) + 1) * ((int)(box.size.y / spacing) + 1) : 0;
+        Count(grid >= count, Application.loadedLevelName + "'s spread area holds " + count + " blobs " + spacing +
+                             " apart (a grid of " + grid + ")");
     }
 
     // The child of the scene's root holds the clips under their names, each of the length, none playing.

@@ -5,6 +5,7 @@ public sealed class FloorScene : ContentBuilder
 {
     // The gate's atlas cell (past the scenes' titles).
     const int GateCell = 40;
+    public const int WaitingSpots = 4;
 
     public override void Build(SceneBuild s)
     {
@@ -19,6 +20,11 @@ public sealed class FloorScene : ContentBuilder
         s.Add<AudioSource>(gate).playOnAwake = false;
         s.Child(gate, GameNames.Children.GateInside, new Vector3(0.0f, -0.2f, 0.1f));
         s.Child(gate, GameNames.Children.GateLights, new Vector3(0.0f, 1.1f, -0.05f));
+        // The waiting spots, numbered from 1, in a row left of the gate.
+        GameObject spots = s.Child(root, GameNames.Children.Spots, new Vector3(0.0f, -1.0f, 0.0f));
+        for (int i = 0; i < WaitingSpots; ++i)
+            s.Child(spots, GameNames.Children.SpotPrefix + (GameNames.Children.FirstSpotId + i),
+                    new Vector3(-3.0f + 1.5f * i, 0.0f, 0.0f));
         // The intro: its closing clip ends the intro, then starts the customers.
         GameObject intro = s.Child(root, GameNames.Children.Intro, new Vector3(0.0f, 0.0f, 0.0f));
         s.Clips(intro, s.EventClip(GameNames.Clips.IntroClose, 1.5f, GameNames.Messages.FinishIntro,
