@@ -199,6 +199,17 @@ public static class GameNames
         public const string ToppingPrefix = "Topping";
         // The area a spreading tool leaves its blobs on.
         public const string SpreadArea = "SpreadArea";
+        // The overlay: its camera, and the result countdown's parts (its object, the machine and the running
+        // light under it, the start button, the timer, the dish display whose children are named after the
+        // variants' dishes, the steam).
+        public const string OverlayCamera = "OverlayCamera";
+        public const string Result = "Result";
+        public const string Machine = "Machine";
+        public const string RunningLight = "RunningLight";
+        public const string StartButton = "StartButton";
+        public const string Timer = "Timer";
+        public const string DishDisplay = "DishDisplay";
+        public const string Steam = "Steam";
         // The floor's intro, whose closing clip starts the floor.
         public const string Intro = "Intro";
     }

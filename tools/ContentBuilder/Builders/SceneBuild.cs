@@ -83,6 +83,8 @@ public sealed class SceneBuild
         camera.farClipPlane = 100.0f;
         camera.clearFlags = CameraClearFlags.SolidColor;
         camera.backgroundColor = background;
+        // The overlay's layer is the overlay camera's alone.
+        camera.cullingMask = ~(1 << GameNames.Layers.Overlay);
         return camera;
     }
 
@@ -175,6 +177,37 @@ public sealed class SceneBuild
         GameObject box = Child(parent, name, localPosition);
         Add<BoxCollider>(box).size = new Vector3(size.x, size.y, 0.2f);
         return Add<InputDispatcher>(box);
+    }
+
+    // The overlay's skeleton: the root with its camera child, off until the overlay shows and drawing only
+    // the overlay's layer over the scene below, and the title, label and dispatcher box; everything on the
+    // overlay's layer, so the scene's own camera never draws it. Answers the root.
+    public GameObject OverlaySkeleton()
+    {
+        GameObject root = Root(Name);
+        GameObject holder = Child(root, GameNames.Children.OverlayCamera, new Vector3(0.0f, 0.0f, -10.0f));
+        Camera camera = Add<Camera>(holder);
+        camera.orthographic = true;
+        camera.orthographicSize = CameraHalfHeight;
+        camera.nearClipPlane = 0.3f;
+        camera.farClipPlane = 100.0f;
+        camera.clearFlags = CameraClearFlags.Depth;
+        camera.cullingMask = 1 << GameNames.Layers.Overlay;
+        camera.depth = 10.0f;
+        camera.enabled = false;
+        AtlasSprite(root, GameNames.Children.Title, ContentAssets.SceneCell(Index), new Vector3(0.0f, 1.0f, 0.0f),
+                    new Vector2(4.0f, 4.0f), false);
+        Label(root, GameNames.Children.Label, Name, new Vector3(-2.0f, -2.0f, 0.0f));
+        DispatcherBox(root, GameNames.Children.Dispatcher, new Vector3(0.0f, -4.0f, 0.0f), new Vector2(8.0f, 1.5f));
+        return root;
+    }
+
+    // Puts the object and its whole hierarchy on the layer.
+    public static void SetLayer(GameObject target, int layer)
+    {
+        target.layer = layer;
+        foreach (Transform child in target.transform)
+            SetLayer(child.gameObject, layer);
     }
 
     // The common skeleton: the camera, the title sprite on the scene's own cell, the label with the

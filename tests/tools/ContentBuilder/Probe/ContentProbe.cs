@@ -229,6 +229,14 @@ public class ContentProbe : MonoBehaviour
             CheckClips(GameNames.Children.Intro, 1.5f, GameNames.Clips.IntroClose);
             CheckSpots();
         }
+        if (name == GameNames.Scenes.Overlay)
+            CheckOverlay();
+        else
+        {
+            Camera main = Camera.main;
+            Count(main != null && (main.cullingMask & (1 << GameNames.Layers.Overlay)) == 0,
+                  name + "'s main camera leaves the overlay's layer out");
+        }
         if (name == GameNames.GameTypes.MiniCookieBox)
             CheckCookiePairs();
         if (name == GameNames.GameTypes.MiniPizza)
@@ -264,6 +272,25 @@ public class ContentProbe : MonoBehaviour
     {
         GameObject root = GameObject.Find(Application.loadedLevelName);
         return root != null ? root.transform.Find(path) : null;
+    }
+
+    // The overlay's camera is no main camera and draws only the overlay's layer, where all of the
+    // overlay is; the countdown's variant dishes are named after game types 1 and 0's dishes.
+    void CheckOverlay()
+    {
+        Transform holder = SceneChild(GameNames.Children.OverlayCamera);
+        Camera camera = holder != null ? holder.GetComponent<Camera>() : null;
+        // (Whether it is off scripts cannot read: a behaviour's enabled flag has no getter.)
+        Count(camera != null && holder.gameObject.tag != "MainCamera" && Camera.main == null && camera.clearFlags == CameraClearFlags.Depth &&
+              camera.cullingMask == 1 << GameNames.Layers.Overlay, "the overlay's camera draws only the overlay's layer over the scene");
+        bool layered = true;
+        foreach (GameObject each in FindObjectsOfType(typeof(GameObject)))
+            if (each != gameObject && each.layer != GameNames.Layers.Overlay)
+                layered = false;
+        Count(layered, "all of the overlay is on its layer");
+        Count(SceneChild(GameNames.Children.DishDisplay + "/" + GameNames.Dishes.Name(1)) != null &&
+              SceneChild(GameNames.Children.DishDisplay + "/" + GameNames.Dishes.Name(0)) != null,
+              "the countdown's dishes");
     }
 
     // The floor's waiting spots are numbered from 1 without a gap.

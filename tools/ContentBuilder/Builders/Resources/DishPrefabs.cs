@@ -11,6 +11,13 @@ public sealed class DishPrefabs : ContentBuilder
     public const int HolderACell = 44;
     public const int HolderBCell = 45;
 
+    // The cell of a game type's own dish (the first ten cells follow GameNames.Dishes.OwnGameTypes).
+    public static int DishCell(int gameType)
+    {
+        int index = System.Array.IndexOf(GameNames.Dishes.OwnGameTypes, gameType);
+        return DishCells[index >= 0 ? index : System.Array.IndexOf(GameNames.Dishes.OwnGameTypes, 7)];
+    }
+
     public override void Build(SceneBuild s)
     {
         int cell = 0;
