@@ -210,6 +210,8 @@ public static class GameNames
         public const string Timer = "Timer";
         public const string DishDisplay = "DishDisplay";
         public const string Steam = "Steam";
+        // The loader's curtain, which its clips lower over the old scene and raise off the new one.
+        public const string Curtain = "Curtain";
         // The floor's intro, whose closing clip starts the floor.
         public const string Intro = "Intro";
     }
@@ -220,6 +222,7 @@ public static class GameNames
         public const string GateArrive = "GateArrive";
         public const string GateLeave = "GateLeave";
         public const string IntroClose = "IntroClose";
+        public const string SplashIntro = "SplashIntro";
         public const string LoaderClose = "LoaderClose";
         public const string LoaderOpen = "LoaderOpen";
     }

@@ -142,11 +142,31 @@ public sealed class SceneBuild
         return clip;
     }
 
+    // A legacy clip of the length (seconds) moving the child at the path (relative to the animated object)
+    // from one local height to another, its x and z held.
+    public AnimationClip SlideClip(string name, float length, string path, Vector3 from, float toY)
+    {
+        if (!(length > 0.0f))
+            throw new ContentBuildException(Name + ": the clip \"" + name + "\" needs a length above 0");
+        AnimationClip clip = new AnimationClip();
+        clip.name = name;
+        clip.SetCurve(path, typeof(Transform), "localPosition.x", AnimationCurve.Linear(0.0f, from.x, length, from.x));
+        clip.SetCurve(path, typeof(Transform), "localPosition.y", AnimationCurve.Linear(0.0f, from.y, length, toY));
+        clip.SetCurve(path, typeof(Transform), "localPosition.z", AnimationCurve.Linear(0.0f, from.z, length, from.z));
+        return clip;
+    }
+
     // An Animation holding the clips under their names, the first as its default; nothing plays on its own.
     public Animation Clips(GameObject target, params AnimationClip[] clips)
     {
+        return Clips(target, false, clips);
+    }
+
+    // The same, the default clip playing when the object wakes if playOnWake.
+    public Animation Clips(GameObject target, bool playOnWake, params AnimationClip[] clips)
+    {
         Animation animation = Add<Animation>(target);
-        animation.playAutomatically = false;
+        animation.playAutomatically = playOnWake;
         foreach (AnimationClip clip in clips)
             animation.AddClip(clip, clip.name);
         if (clips.Length > 0)

@@ -231,6 +231,8 @@ public class ContentProbe : MonoBehaviour
         }
         if (name == GameNames.Scenes.Overlay)
             CheckOverlay();
+        else if (name == GameNames.Scenes.Loader)
+            CheckLoader();
         else
         {
             Camera main = Camera.main;
@@ -291,6 +293,23 @@ public class ContentProbe : MonoBehaviour
         Count(SceneChild(GameNames.Children.DishDisplay + "/" + GameNames.Dishes.Name(1)) != null &&
               SceneChild(GameNames.Children.DishDisplay + "/" + GameNames.Dishes.Name(0)) != null,
               "the countdown's dishes");
+    }
+
+    // The loader brings no camera; its clips lower the curtain from above the view to the view and raise it
+    // again, and the curtain starts raised.
+    void CheckLoader()
+    {
+        Count(FindObjectsOfType(typeof(Camera)).Length == 0, "the loader brings no camera");
+        Transform curtain = SceneChild(GameNames.Children.Curtain);
+        Count(curtain != null && curtain.localPosition.y >= 10.0f, "the loader's curtain starts above the view");
+        GameObject root = GameObject.Find(Application.loadedLevelName);
+        Animation animation = root != null ? root.GetComponent<Animation>() : null;
+        foreach (string clip in new string[] { GameNames.Clips.LoaderClose, GameNames.Clips.LoaderOpen })
+        {
+            AnimationState state = animation != null ? animation[clip] : null;
+            Count(state != null && state.clip != null && state.clip.length > 0.0f, "the loader holds " + clip);
+        }
+        Count(animation != null && !animation.playAutomatically, "the loader's clips wait for the loader");
     }
 
     // The floor's waiting spots are numbered from 1 without a gap.
