@@ -69,6 +69,40 @@ namespace HalvoCases.Content
             HalvoEngine.Object.DestroyImmediate(s.Holder);
         }
 
+        // The helpers refuse what they cannot make, naming the scene and the object; an animation holds its
+        // clips under their names and plays on wake only when asked.
+        [Case]
+        static void HelpersRefuseOrHoldTheirClips()
+        {
+            SceneBuild s = new SceneBuild("Fixture", 3);
+            GameObject root = s.Root("Helpers");
+            FontData2D font = ContentAssets.Font;
+            ContentAssets.Font = null;
+            string[][] refusals = {
+                new string[] { Refusal(() => s.EventClip("Still", 0.0f)), "Fixture: the clip \"Still\" needs a length above 0" },
+                new string[] { Refusal(() => s.SlideClip("Slide", -1.0f, "", Vector3.zero, 1.0f)),
+                               "Fixture: the clip \"Slide\" needs a length above 0" },
+                new string[] { Refusal(() => s.Label(root, "Label", "text", Vector3.zero)),
+                               "Fixture: the label \"Label\" needs the content font, which no resource builder made" },
+                new string[] { Refusal(() => s.AtlasSprite(root, "Sprite", 64, Vector3.zero, new Vector2(1.0f, 1.0f), false)),
+                               "Fixture: \"Sprite\" asks for atlas cell 64" },
+            };
+            ContentAssets.Font = font;
+            for (int i = 0; i < refusals.Length; ++i)
+                Check.Equal(refusals[i][1], refusals[i][0], "refusal " + i);
+
+            Animation held = s.Clips(s.Child(root, "Held"), s.SlideClip("Down", 0.5f, "", new Vector3(1.0f, 10.0f, -5.0f), 0.0f),
+                                     s.SlideClip("Up", 0.25f, "", Vector3.zero, 10.0f));
+            Check.Equal(2, held.GetClipCount(), "both clips are held");
+            Check.Equal(false, held.playAutomatically, "nothing plays on wake");
+            Check.That(held["Down"] != null && held["Down"].clip != null, "a clip by its name");
+            Check.Equal(0.5f, held["Down"].clip.length, "the clip's length");
+            Check.That(held.clip == held["Down"].clip, "the first clip is the default");
+            Animation woken = s.Clips(s.Child(root, "Woken"), true, s.SlideClip("Once", 1.0f, "", Vector3.zero, 1.0f));
+            Check.Equal(true, woken.playAutomatically, "asked to, it plays on wake");
+            HalvoEngine.Object.DestroyImmediate(s.Holder);
+        }
+
         // A value in a field the engine would not store fails the build naming the field; kinds it stores,
         // and skipped kinds left at their defaults, pass.
         [Case]
