@@ -212,6 +212,18 @@ public static class GameNames
         public const string Steam = "Steam";
         // The loader's curtain, which its clips lower over the old scene and raise off the new one.
         public const string Curtain = "Curtain";
+        // The falling game: the items' group, the items (named the prefix and a number from 1), the baskets
+        // (the prefix and their id, 1 to 4) with their spawn point and idle and active looks, the finishing
+        // effect, the ground line and the ground.
+        public const string FallingItems = "Items";
+        public const string FallingItemPrefix = "Item";
+        public const string BasketPrefix = "Basket";
+        public const string SpawnPoint = "SpawnPoint";
+        public const string IdleLook = "Idle";
+        public const string ActiveLook = "Active";
+        public const string FinishEffect = "Finish";
+        public const string GroundLine = "GroundLine";
+        public const string Ground = "Ground";
         // The floor's intro, whose closing clip starts the floor.
         public const string Intro = "Intro";
     }

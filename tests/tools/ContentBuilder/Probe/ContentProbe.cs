@@ -241,6 +241,8 @@ public class ContentProbe : MonoBehaviour
         }
         if (name == GameNames.GameTypes.MiniCookieBox)
             CheckCookiePairs();
+        if (name == GameNames.GameTypes.MiniFalling)
+            CheckFalling();
         if (name == GameNames.GameTypes.MiniPizza)
             CheckSpreadArea(151, 0.2f);
         if (name == GameNames.GameTypes.MiniLeverSpread)
@@ -310,6 +312,32 @@ public class ContentProbe : MonoBehaviour
             Count(state != null && state.clip != null && state.clip.length > 0.0f, "the loader holds " + clip);
         }
         Count(animation != null && !animation.playAutomatically, "the loader's clips wait for the loader");
+    }
+
+    // The falling game's items are direct children of their group, each with a rigid body, a collider and
+    // a sound source; baskets 1 to 4 each have a sound source, a spawn point and both looks.
+    void CheckFalling()
+    {
+        Transform group = SceneChild(GameNames.Children.FallingItems);
+        bool items = group != null && group.childCount >= 1 && group.GetComponent<AudioSource>() != null;
+        for (int i = 0; items && i < group.childCount; ++i)
+        {
+            Transform item = group.GetChild(i);
+            items = item.GetComponent<Rigidbody>() != null && item.GetComponent<Collider>() != null &&
+                    item.GetComponent<AudioSource>() != null;
+        }
+        Count(items, "the falling items are their group's children, each with a body, a collider and a sound");
+        for (int id = 1; id <= 4; ++id)
+        {
+            Transform basket = SceneChild(GameNames.Children.BasketPrefix + id);
+            Count(basket != null && basket.GetComponent<AudioSource>() != null &&
+                  basket.Find(GameNames.Children.SpawnPoint) != null && basket.Find(GameNames.Children.IdleLook) != null &&
+                  basket.Find(GameNames.Children.ActiveLook) != null, "basket " + id);
+        }
+        Count(SceneChild(GameNames.Children.BasketPrefix + 5) == null && SceneChild(GameNames.Children.BasketPrefix + 0) == null,
+              "baskets 1 to 4 only");
+        Count(SceneChild(GameNames.Children.GroundLine) != null && SceneChild(GameNames.Children.Ground) != null &&
+              SceneChild(GameNames.Children.FinishEffect) != null, "the ground line, the ground and the finishing effect");
     }
 
     // The floor's waiting spots are numbered from 1 without a gap.
