@@ -21,11 +21,11 @@ public sealed class MiniCookieBoxScene : ContentBuilder
         s.Child(root, GameNames.Children.TrayStop, new Vector3(0.0f, -2.5f, -0.2f));
         for (int pair = 1; pair <= Pairs; ++pair)
         {
-            // Off screen until the game slides them in.
+            // Off screen until the game slides them in, each pair apart, so no two trays' toppings overlap.
             GameObject cookie = s.AtlasSprite(root, GameNames.Children.BigCookiePrefix + pair, FirstCookieCell + pair - 1,
-                                              new Vector3(-12.0f, 1.0f, -0.2f), new Vector2(3.0f, 3.0f), false);
+                                              new Vector3(-12.0f - 4.0f * (pair - 1), 1.0f, -0.2f), new Vector2(3.0f, 3.0f), false);
             GameObject tray = s.AtlasSprite(root, GameNames.Children.TrayPrefix + pair, TrayCell,
-                                            new Vector3(12.0f, -2.5f, -0.2f), new Vector2(4.0f, 1.2f), false);
+                                            new Vector3(12.0f + 5.0f * (pair - 1), -2.5f, -0.2f), new Vector2(4.0f, 1.2f), false);
             for (int t = 1; t <= ToppingsPerPair; ++t)
             {
                 float x = (t - 2) * 0.9f;
