@@ -309,6 +309,21 @@ bool DataFolderWriter::SetObjectWriter(const Object& object,
     return true;
 }
 
+size_t DataFolderWriter::GetObjectCount() const
+{
+    size_t count = 0;
+    for (const std::pair<const std::string, FileContents>& file : m_Impl->files)
+        count += file.second.entries.size();
+    return count;
+}
+
+size_t DataFolderWriter::GetObjectCount(const std::string& fileName) const
+{
+    const std::string key = fileName == DataFolderBuiltinResourcesFileName() ? kBuiltinResourcesPath : fileName;
+    std::map<std::string, FileContents>::const_iterator it = m_Impl->files.find(key);
+    return it == m_Impl->files.end() ? 0 : it->second.entries.size();
+}
+
 bool DataFolderWriter::GetLocation(const Object& object, std::string* fileName, int32_t* pathID) const
 {
     std::map<InstanceID, Location>::const_iterator it = m_Impl->locations.find(object.GetInstanceID());
@@ -338,6 +353,23 @@ bool DataFolderWriter::Build(std::map<std::string, std::vector<uint8_t>>& files)
     SetPersistentManagerInterface(previous);
     if (!ok)
         files.clear();
+    return ok;
+}
+
+bool DataFolderWriter::BuildFile(const std::string& fileName, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    const std::string key = fileName == DataFolderBuiltinResourcesFileName() ? kBuiltinResourcesPath : fileName;
+    std::map<std::string, FileContents>::iterator it = m_Impl->files.find(key);
+    if (it == m_Impl->files.end())
+        return Refuse("'" + fileName + "' holds no object.");
+    PersistentManagerInterface* previous = GetPersistentManagerInterface();
+    SetPersistentManagerInterface(m_Impl.get());
+    const bool ok = m_Impl->BuildFile(it->first, it->second, bytes);
+    m_Impl->writing = nullptr;
+    SetPersistentManagerInterface(previous);
+    if (!ok)
+        bytes.clear();
     return ok;
 }
 

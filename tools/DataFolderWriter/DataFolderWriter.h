@@ -77,9 +77,16 @@ public:
     // not added.
     bool GetLocation(const Object& object, std::string* fileName, int32_t* pathID) const;
 
+    // Objects added so far, in every file (stored bytes included).
+    size_t GetObjectCount() const;
+    // Objects added so far to one file (a name Build returns; 0 for a file that holds none).
+    size_t GetObjectCount(const std::string& fileName) const;
+
     // The bytes of every file by its name relative to the Data folder; false (logged) when an object could
     // not be written.
     bool Build(std::map<std::string, std::vector<uint8_t>>& files);
+    // The bytes of one of those files; false (logged) when it holds no object or one could not be written.
+    bool BuildFile(const std::string& fileName, std::vector<uint8_t>& bytes);
     // Builds and writes the files into the folder (created when missing).
     bool Write(const std::string& folder);
 

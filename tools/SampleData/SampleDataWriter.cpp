@@ -471,15 +471,15 @@ bool AddBuiltinResources(DataFolderWriter& writer, std::vector<Object*>& made,
     return ok;
 }
 
-// Adds the game object and every component to the first level.
-void AddToFirstLevel(DataFolderWriter& writer, Halvo::GameObject& gameObject)
+// Adds the game object and every component to the level.
+void AddToLevel(DataFolderWriter& writer, int levelIndex, Halvo::GameObject& gameObject)
 {
-    writer.AddSceneObject(0, gameObject);
+    writer.AddSceneObject(levelIndex, gameObject);
     for (int i = 0; i < gameObject.GetComponentCount(); ++i)
     {
         Halvo::Component* component = gameObject.GetComponentAtIndex(i);
         if (component != nullptr)
-            writer.AddSceneObject(0, *component);
+            writer.AddSceneObject(levelIndex, *component);
     }
 }
 
@@ -770,7 +770,7 @@ Halvo::GameObject* CreateSampleStickWalker(DataFolderWriter& writer, std::vector
 }
 
 void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
-                    const std::map<std::string, Object*>& builtins)
+                    const std::map<std::string, Object*>& builtins, int levelIndex)
 {
     std::vector<Halvo::GameObject*> gameObjects;
     for (const SampleCamera& description : kSampleCameras)
@@ -874,13 +874,13 @@ void AddSampleScene(DataFolderWriter& writer, std::vector<Object*>& made,
     // The fountain's particles bounce off the floor (SampleFountain.h).
     AddSampleFountain(writer, made, builtins, gameObjects);
     if (RenderSettings* settings = CreateSampleRenderSettings(made))
-        writer.AddSceneObject(0, *settings);
+        writer.AddSceneObject(levelIndex, *settings);
     for (Halvo::GameObject* gameObject : gameObjects)
     {
         if (gameObject == nullptr)
             continue;
         made.push_back(gameObject);
-        AddToFirstLevel(writer, *gameObject);
+        AddToLevel(writer, levelIndex, *gameObject);
     }
 }
 
@@ -923,15 +923,9 @@ std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemb
     return bytes;
 }
 
-bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOptions& options)
+bool AddSampleFolderBase(DataFolderWriter& writer, std::vector<Object*>& made, const SampleDataOptions& options,
+                         std::map<std::string, Object*>& builtins)
 {
-    RegisterAllEngineClasses();
-    Object::InitializeAllClasses();
-    InitializeManagerTable();
-    Object::CallClassInitializers();
-
-    DataFolderWriter writer;
-    std::vector<Object*> made;
     bool ok = true;
     for (int slot = 0; slot < ManagerTable::kGlobalManagerCount; ++slot)
     {
@@ -954,9 +948,9 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
             continue;
         if (classID == CLASS_BuildSettings)
         {
-            ok = writer.AddGlobalManagerData(slot, CLASS_BuildSettings,
-                                             WriteBuildSettingsData({"Assets/Sample.scene"})) &&
-                 ok;
+            const std::vector<std::string> levels =
+                options.buildLevels.empty() ? std::vector<std::string>{"Assets/Sample.scene"} : options.buildLevels;
+            ok = writer.AddGlobalManagerData(slot, CLASS_BuildSettings, WriteBuildSettingsData(levels)) && ok;
             continue;
         }
         Object* manager = Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister);
@@ -972,11 +966,35 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
         made.push_back(manager);
         ok = writer.AddGlobalManager(*manager, slot) && ok;
     }
-    std::map<std::string, Object*> builtins;
     if (options.builtinResources)
         ok = AddBuiltinResources(writer, made, builtins) && ok;
+    return ok;
+}
+
+void AddSampleLevel(DataFolderWriter& writer, std::vector<Object*>& made, const std::map<std::string, Object*>& builtins,
+                    int levelIndex)
+{
+    AddSampleScene(writer, made, builtins, levelIndex);
+}
+
+void DestroySampleObjects(std::vector<Object*>& made)
+{
+    DestroyMade(made);
+}
+
+bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOptions& options)
+{
+    RegisterAllEngineClasses();
+    Object::InitializeAllClasses();
+    InitializeManagerTable();
+    Object::CallClassInitializers();
+
+    DataFolderWriter writer;
+    std::vector<Object*> made;
+    std::map<std::string, Object*> builtins;
+    bool ok = AddSampleFolderBase(writer, made, options, builtins);
     if (options.sampleScene)
-        AddSampleScene(writer, made, builtins);
+        AddSampleScene(writer, made, builtins, 0);
     if (options.addObjects)
         options.addObjects(writer, made);
 

@@ -202,4 +202,43 @@ TEST_F(DataFolderWriterTest, RefusesWhatCannotBeWritten)
     EXPECT_TRUE(log.HasMessage("manager slot 23 is outside 0 to 22."));
     EXPECT_TRUE(log.HasMessage("local id 1 of 'mainData' is taken or invalid."));
 }
+
+TEST_F(DataFolderWriterTest, OneFileBuildsAloneAsInTheWholeFolder)
+{
+    TextAsset& first = NewText("first");
+    TextAsset& second = NewText("second");
+    TextAsset& scene = NewText("scene");
+    TextAsset& builtin = NewText("builtin");
+    DataFolderWriter writer;
+    ASSERT_TRUE(writer.AddGlobalManagerData(11, CLASS_BuildSettings, WriteBuildSettingsData({"A.scene"})));
+    EXPECT_NE(writer.AddSceneObject(0, first), 0);
+    EXPECT_NE(writer.AddSceneObject(0, second), 0);
+    EXPECT_NE(writer.AddSceneObject(1, scene), 0);
+    ASSERT_TRUE(writer.AddBuiltinResource(builtin, 12000));
+
+    struct Expected
+    {
+        const char* file;
+        size_t objects;
+    };
+    const Expected expected[] = {{"mainData", 3}, {"level0", 1}, {"halvo default resources", 1}};
+    std::map<std::string, std::vector<uint8_t>> files;
+    ASSERT_TRUE(writer.Build(files));
+    ASSERT_EQ(files.size(), 3u);
+    for (const Expected& file : expected)
+    {
+        EXPECT_EQ(writer.GetObjectCount(file.file), file.objects) << file.file;
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(writer.BuildFile(file.file, bytes)) << file.file;
+        EXPECT_EQ(bytes, files[file.file]) << file.file;
+    }
+    EXPECT_EQ(writer.GetObjectCount(), 5u);
+
+    LogCapture log;
+    std::vector<uint8_t> bytes(1);
+    EXPECT_EQ(writer.GetObjectCount("level5"), 0u);
+    EXPECT_FALSE(writer.BuildFile("level5", bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_TRUE(log.HasMessage("'level5' holds no object."));
+}
 } // namespace
