@@ -33,6 +33,15 @@ install_packages() {
     fi
 }
 
+# The game's Data folder is playable once its manifest has the splash loader in the splash scene and the
+# floor controller in the floor scene.
+game_folder_playable() {
+    local manifest="$1/ContentManifest.txt"
+    [ -f "$manifest" ] || return 1
+    awk '/^[^ ]/ { scene = $1 } scene == "Splash" && $1 == "SplashLoader" { splash = 1 }
+         scene == "Floor" && $1 == "FloorController" { floor = 1 } END { exit !(splash && floor) }' "$manifest"
+}
+
 configure() {
     local dir="$1"; shift
     cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
@@ -107,8 +116,13 @@ case "$MODE" in
 run)
     configure build/release -DCMAKE_BUILD_TYPE=Release
     cmake --build build/release -j "$JOBS"
-    # The build wrote the sample Data folder; a --data given here wins.
-    exec build/release/bin/HalvoPlayer --data build/release/Data "$@"
+    # The build wrote the sample Data folder and the game's; the game's runs once its splash and floor carry
+    # the game's own scripts (the content manifest lists them). A --data given here wins.
+    data=build/release/Data
+    if game_folder_playable build/release/game/Data; then
+        data=build/release/game/Data
+    fi
+    exec build/release/bin/HalvoPlayer --data "$data" "$@"
     ;;
 test)
     mkdir -p build

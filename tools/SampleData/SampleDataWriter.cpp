@@ -923,15 +923,9 @@ std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemb
     return bytes;
 }
 
-bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOptions& options)
+bool AddSampleFolderBase(DataFolderWriter& writer, std::vector<Object*>& made, const SampleDataOptions& options,
+                         std::map<std::string, Object*>& builtins)
 {
-    RegisterAllEngineClasses();
-    Object::InitializeAllClasses();
-    InitializeManagerTable();
-    Object::CallClassInitializers();
-
-    DataFolderWriter writer;
-    std::vector<Object*> made;
     bool ok = true;
     for (int slot = 0; slot < ManagerTable::kGlobalManagerCount; ++slot)
     {
@@ -954,9 +948,9 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
             continue;
         if (classID == CLASS_BuildSettings)
         {
-            ok = writer.AddGlobalManagerData(slot, CLASS_BuildSettings,
-                                             WriteBuildSettingsData({"Assets/Sample.scene"})) &&
-                 ok;
+            const std::vector<std::string> levels =
+                options.buildLevels.empty() ? std::vector<std::string>{"Assets/Sample.scene"} : options.buildLevels;
+            ok = writer.AddGlobalManagerData(slot, CLASS_BuildSettings, WriteBuildSettingsData(levels)) && ok;
             continue;
         }
         Object* manager = Object::CreateByClassID(classID, 0, kMemBaseObject, CreateAndRegister);
@@ -972,9 +966,27 @@ bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOption
         made.push_back(manager);
         ok = writer.AddGlobalManager(*manager, slot) && ok;
     }
-    std::map<std::string, Object*> builtins;
     if (options.builtinResources)
         ok = AddBuiltinResources(writer, made, builtins) && ok;
+    return ok;
+}
+
+void DestroySampleObjects(std::vector<Object*>& made)
+{
+    DestroyMade(made);
+}
+
+bool WriteSampleDataFolder(const std::string& dataFolder, const SampleDataOptions& options)
+{
+    RegisterAllEngineClasses();
+    Object::InitializeAllClasses();
+    InitializeManagerTable();
+    Object::CallClassInitializers();
+
+    DataFolderWriter writer;
+    std::vector<Object*> made;
+    std::map<std::string, Object*> builtins;
+    bool ok = AddSampleFolderBase(writer, made, options, builtins);
     if (options.sampleScene)
         AddSampleScene(writer, made, builtins);
     if (options.addObjects)

@@ -38,6 +38,8 @@ struct SampleDataOptions
     int targetGlesGraphics = -1;
     // The MonoManager's assembly list; empty gives SampleAssemblyNames().
     std::vector<std::string> assemblyNames;
+    // The build settings' level list (project paths); empty gives the sample's one level.
+    std::vector<std::string> buildLevels;
 };
 
 // One camera of the sample level: its game object's name, normalised viewport rectangle (x, y, width,
@@ -175,6 +177,15 @@ const int kSampleScriptAssemblyIndex = 3;
 std::vector<std::string> SampleAssemblyNames();
 // The stored form of a MonoManager with no script references and these assembly file names.
 std::vector<uint8_t> WriteMonoManagerData(const std::vector<std::string>& assemblyNames);
+
+// The part every Data folder of the build shares, for this tool and others: every global manager slot of
+// the options (the MonoManager and BuildSettings from their stored forms) and, with builtinResources, the
+// built-in resources file, whose objects come back by built-in name. What it makes goes into made. Needs
+// the engine classes registered and initialised; false (logged) when something could not be made or added.
+bool AddSampleFolderBase(DataFolderWriter& writer, std::vector<Object*>& made, const SampleDataOptions& options,
+                         std::map<std::string, Object*>& builtins);
+// Destroys what the writing code made (game objects with their hierarchies) and clears the list.
+void DestroySampleObjects(std::vector<Object*>& made);
 
 // False (logged) when the folder could not be written.
 bool WriteSampleDataFolder(const std::string& dataFolder,

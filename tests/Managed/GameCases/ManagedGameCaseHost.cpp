@@ -25,6 +25,7 @@
 #include "Runtime/Dynamics/MeshCollider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Deformation/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -37,6 +38,7 @@
 #include "tests/ClassRegistration.h"
 #include "tests/External/glazework/Builder/FakeShaderDevice.h"
 #include "tests/Managed/ManagedCaseHost.h"
+#include "tests/Managed/GameCases/MeshWriteCounts.h"
 
 namespace
 {
@@ -64,6 +66,13 @@ MonoBoolean GameHost_AddTextResource(MonoString* path, MonoArray* bytes)
         c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     gGameResources->AddResource(lowered, asset);
     return 1;
+}
+
+// The window the cameras measure their pixels in, for cases that need another screen size.
+void WindowHost_SetSize(int width, int height)
+{
+    if (RenderManager* render = GetRenderManagerPtr())
+        render->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
 }
 
 class ManagedGameCaseHost : public ManagedCaseHost
@@ -94,6 +103,8 @@ protected:
                              // The tile map's and the sprite batch's colliders.
                              {CLASS_MeshCollider, &RegisterClass_MeshCollider, &MeshCollider::InitializeClass}},
                             ClassStage::kInitialized);
+        // The shared-mesh sprite builder's renderer.
+        RegisterTestClasses({{CLASS_SkinnedMeshRenderer, &RegisterClass_SkinnedMeshRenderer}}, ClassStage::kInitialized);
         ManagedCaseHost::SetUp();
         if (HasFatalFailure())
             return;
@@ -105,6 +116,7 @@ protected:
         Collider::InitializeClass();
         CharacterController::InitializeClass();
         Rigidbody::InitializeClass();
+        SkinnedMeshRenderer::InitializeClass();
         BuildMessageHandlers();
         InitializePhysics();
         MakeManager<PhysicsManager>(CLASS_PhysicsManager, ManagerTable::kPhysicsManager);
@@ -124,7 +136,10 @@ protected:
             registered = true;
             mono_add_internal_call("HalvoCases.GameHost::AddTextResource",
                                    reinterpret_cast<void*>(&GameHost_AddTextResource));
+            mono_add_internal_call("HalvoCases.WindowHost::SetSize", reinterpret_cast<void*>(&WindowHost_SetSize));
         }
+        // Before any case binds a Mesh setter, so every write is counted.
+        InstallMeshWriteCounts();
     }
 
     void TearDown() override

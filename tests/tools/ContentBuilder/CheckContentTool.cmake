@@ -1,0 +1,57 @@
+# The content tool's refusals and its determinism, over a scratch folder with the build's Managed folder.
+#   cmake -DTOOL=<halvo-content> -DMANAGED=<Managed folder> -DSCRATCH=<folder> -DFIXTURES=<dir of fixture
+#         assemblies> -P CheckContentTool.cmake
+
+function(prepare folder)
+    file(REMOVE_RECURSE ${folder})
+    file(MAKE_DIRECTORY ${folder})
+    file(COPY ${MANAGED}/ DESTINATION ${folder}/Managed)
+endfunction()
+
+# Runs the tool; its status must be the expected one and its output hold the text.
+function(run_tool expected_status text)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env MONO_DEBUG=no-gdb-backtrace ${TOOL} ${ARGN}
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+    if(NOT status EQUAL expected_status)
+        message(FATAL_ERROR "halvo-content ${ARGN} ended ${status}, not ${expected_status}:\n${output}${errors}")
+    endif()
+    string(FIND "${output}${errors}" "${text}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "halvo-content ${ARGN} did not say: ${text}\n${output}${errors}")
+    endif()
+endfunction()
+
+run_tool(2 "usage: halvo-content OUT")
+run_tool(2 "usage: halvo-content OUT" ${SCRATCH}/a --no-such-option)
+
+prepare(${SCRATCH}/refused)
+set(refusals
+    GameContentNoParents "Game content not built: the builders: the scene \"Parents\" has no builder"
+    GameContentAttic "Game content not built: the builders: the builder AtticScene is for the scene \"Attic\", which is not in the scene list"
+    GameContentHolderLink "Game content not built: the field PivotZoomRig.origin on \"Pointer\" points at Transform \"Content Holder resources\", which nothing writes"
+    GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case")
+while(refusals)
+    list(POP_FRONT refusals fixture text)
+    run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)
+    if(EXISTS ${SCRATCH}/refused/mainData)
+        message(FATAL_ERROR "the refused build ${fixture} wrote a folder")
+    endif()
+endwhile()
+
+# Two runs write the same bytes.
+prepare(${SCRATCH}/first)
+prepare(${SCRATCH}/second)
+run_tool(0 "" ${SCRATCH}/first)
+run_tool(0 "" ${SCRATCH}/second)
+file(GLOB written RELATIVE ${SCRATCH}/first LIST_DIRECTORIES false ${SCRATCH}/first/*)
+list(LENGTH written count)
+if(count LESS 10)
+    message(FATAL_ERROR "the build wrote only ${written}")
+endif()
+foreach(name ${written})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SCRATCH}/first/${name} ${SCRATCH}/second/${name}
+        RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+        message(FATAL_ERROR "two runs wrote different ${name}")
+    endif()
+endforeach()

@@ -1,0 +1,121 @@
+// The player over the game's Data folder at a fixed step: it ends 0 with no error line, and its last frame
+// shows the splash skeleton: the title sprite in its atlas cell's colour at the sprite's centre, and the
+// label's pixels only in the box its anchor and line height give.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Runtime/Graphics/ImageDecoding.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "tests/ClassRegistration.h"
+#include "tools/ContentBuilder/ContentAtlas.h"
+
+namespace
+{
+// The screen the device profile gives, and the scenes' camera: 10 units from the bottom to the top.
+const int kScreenWidth = 768;
+const int kScreenHeight = 1024;
+const float kPixelsPerUnit = kScreenHeight / 10.0f;
+// The splash skeleton: the title's centre and size, the label's anchor (its top left), the clear colour.
+const float kTitleCentre[2] = {0.0f, 1.0f};
+const float kTitleSize = 4.0f;
+const float kLabelAnchor[2] = {-2.0f, -2.0f};
+const uint8_t kBackground[3] = {242, 217, 140};
+// The text mesh draws a font pixel as a tenth of a unit; a line of the built-in 16 pixel font with its
+// descenders stays within 1.25 times the size.
+const float kLabelLineUnits = 16.0f * 1.25f * 0.1f;
+
+float ScreenX(float x)
+{
+    return kScreenWidth * 0.5f + x * kPixelsPerUnit;
+}
+
+float ScreenY(float y)
+{
+    return kScreenHeight * 0.5f + y * kPixelsPerUnit;
+}
+
+std::string RunPlayer(const std::string& user, int* status)
+{
+    const std::string command = std::string("MONO_DEBUG=no-gdb-backtrace '") + HALVO_CONTENT_PLAYER + "' --data '" +
+                                HALVO_GAME_DATA + "' --frames 120 --fixed-delta 0.015625 --headless --user-root '" +
+                                user + "' --screenshot splash.png 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, read);
+    *status = pclose(pipe);
+    return output;
+}
+
+TEST(ContentSplash, ThePlayerShowsTheSplashSkeleton)
+{
+    RegisterTestClasses({&RegisterClass_Texture2D});
+    const std::string user = std::string(HALVO_CONTENT_SCRATCH) + "/splash-user";
+    DeleteFileOrDirectory(user);
+    int status = -1;
+    const std::string output = RunPlayer(user, &status);
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(output.find("(Filename: "), std::string::npos) << "no error or warning line:\n" << output;
+
+    const std::string shot = user + "/Documents/splash.png";
+    const int64_t length = GetFileLength(shot);
+    ASSERT_GT(length, 0) << output;
+    std::vector<uint8_t> png(static_cast<size_t>(length));
+    ASSERT_TRUE(ReadFromFile(shot, png.data(), png.size()));
+    Texture2D* picture =
+        static_cast<Texture2D*>(Object::CreateByClassID(CLASS_Texture2D, 0, kMemBaseObject, CreateAndRegister));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(DecodePNGIntoTexture(*picture, png.data(), png.size()));
+    ASSERT_EQ(picture->GetDataWidth(), kScreenWidth);
+    ASSERT_EQ(picture->GetDataHeight(), kScreenHeight);
+    const uint8_t* texels = picture->GetRawImageData(0);
+    // ARGB, rows from the bottom.
+    auto rgb = [&](int x, int y, int channel) { return texels[(static_cast<size_t>(y) * kScreenWidth + x) * 4 + 1 + channel]; };
+    auto near = [&](int x, int y, const uint8_t color[3]) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(rgb(x, y, c) - color[c]) > 2)
+                return false;
+        return true;
+    };
+
+    uint8_t title[4];
+    GetContentAtlasCellColor(kContentAtlasSeed, 0, title);
+    const int cx = static_cast<int>(ScreenX(kTitleCentre[0]));
+    const int cy = static_cast<int>(ScreenY(kTitleCentre[1]));
+    EXPECT_TRUE(near(cx, cy, title)) << "the title's centre shows cell 0's colour: " << int(rgb(cx, cy, 0)) << " "
+                                     << int(rgb(cx, cy, 1)) << " " << int(rgb(cx, cy, 2));
+
+    const float titleLeft = ScreenX(kTitleCentre[0] - kTitleSize / 2);
+    const float titleRight = ScreenX(kTitleCentre[0] + kTitleSize / 2);
+    const float titleBottom = ScreenY(kTitleCentre[1] - kTitleSize / 2);
+    const float titleTop = ScreenY(kTitleCentre[1] + kTitleSize / 2);
+    const float labelLeft = ScreenX(kLabelAnchor[0]) - 2.0f;
+    const float labelTop = ScreenY(kLabelAnchor[1]) + 2.0f;
+    const float labelBottom = ScreenY(kLabelAnchor[1] - kLabelLineUnits) - 2.0f;
+    int labelPixels = 0;
+    int strays = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+        {
+            if (near(x, y, kBackground))
+                continue;
+            const bool inTitle = x >= titleLeft - 1 && x <= titleRight + 1 && y >= titleBottom - 1 && y <= titleTop + 1;
+            const bool inLabel = x >= labelLeft && y <= labelTop && y >= labelBottom;
+            labelPixels += inLabel && !inTitle ? 1 : 0;
+            if (!inTitle && !inLabel && ++strays <= 5)
+                ADD_FAILURE() << "a pixel outside the title and the label at " << x << ", " << y;
+        }
+    EXPECT_EQ(strays, 0);
+    EXPECT_GT(labelPixels, 500) << "the label shows";
+    DestroySingleObject(picture);
+}
+} // namespace
