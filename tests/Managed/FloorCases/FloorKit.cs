@@ -40,6 +40,12 @@ namespace HalvoCases.Floor
             return new Vector2(screen.x, screen.y);
         }
 
+        // One finger fed to the stepper, one frame each.
+        public static void Down(Vector2 at) { Stepper.Touch(0, TouchPhase.Began, at); Stepper.Step(1); }
+        public static void Move(Vector2 to) { Stepper.Touch(0, TouchPhase.Moved, to); Stepper.Step(1); }
+        public static void Hold(Vector2 at) { Stepper.Touch(0, TouchPhase.Stationary, at); Stepper.Step(1); }
+        public static void Up(Vector2 at) { Stepper.Touch(0, TouchPhase.Ended, at); Stepper.Step(1); }
+
         public static AudioClip Clip(string name, float seconds = 1F)
         {
             return AudioClip.Create(name, (int)(seconds * 8000), 1, 8000, false, false);
