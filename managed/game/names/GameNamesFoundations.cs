@@ -42,7 +42,7 @@ public static class GameNamesFoundations
         public const string BadClipName = "SoundBehavior: skipped the clip \"";
         public const string BadClipNotMember = "\", its name is no sound identifier";
         public const string BadClipTwice = "\", its identifier already has a clip";
-        public const string TableEntry = "LocalizationManager: ";
+        public const string TableEntry = "LocalizationManager: text ";
         public const string TableMissing = "LocalizationManager: no text table for ";
         public const string TableKeyTwice = "LocalizationManager: the key is given twice, the later text wins: ";
         public const string SettingsRead = "StoredSettings: read ";
