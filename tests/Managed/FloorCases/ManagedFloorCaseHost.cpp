@@ -1,9 +1,11 @@
-// The case host for the game's foundations: sound (the audio manager over the kit's silent output),
-// text assets and objects under resource paths, colliders, the mouse the touch table drives, and a fresh
-// user folder per run, so the saved game, the player preferences and the persistent data start empty.
+// The case host for the game's foundations: sound (the audio manager over the kit's silent output), legacy
+// animation, text assets and objects under resource paths, colliders, the mouse the touch table drives,
+// and a fresh user folder per run, so the saved game, the player preferences and the persistent data
+// start empty (removed again at the end).
 // HalvoCases.FloorHost::AddTextResource and ::AddObjectResource put assets under a resource path.
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <mono/metadata/object.h>
 
 #include "PlatformDependent/Linux/PlatformFolders.h"
+#include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -95,7 +98,8 @@ protected:
         PlayerPrefs::SetStoreFile(m_UserRoot + "/prefs.xml");
         PlayerPrefs::DeleteAll();
 
-        RegisterTestClasses({{CLASS_AudioManager, &RegisterClass_AudioManager},
+        RegisterTestClasses({{CLASS_AnimationManager, &RegisterClass_AnimationManager},
+                             {CLASS_AudioManager, &RegisterClass_AudioManager},
                              {CLASS_AudioBehaviour, &RegisterClass_AudioBehaviour},
                              {CLASS_AudioListener, &RegisterClass_AudioListener},
                              {CLASS_AudioSource, &RegisterClass_AudioSource},
@@ -123,6 +127,8 @@ protected:
         m_Audio = MakeManager<AudioManager>(CLASS_AudioManager, ManagerTable::kAudioManager);
         ASSERT_NE(m_Audio, nullptr);
         m_Audio->PostLoad(0);
+        // Legacy clips advance, so loaders and splashes see their animations end.
+        ASSERT_NE(MakeManager<AnimationManager>(CLASS_AnimationManager, ManagerTable::kAnimationManager), nullptr);
         InitializePhysics();
         MakeManager<PhysicsManager>(CLASS_PhysicsManager, ManagerTable::kPhysicsManager);
         RegisterDefaultTagsAndLayers();
@@ -150,6 +156,8 @@ protected:
         ManagedCaseHost::TearDown();
         CleanupPhysics();
         SetPlatformUserRoot(std::string());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_UserRoot, ignored);
     }
 
     AudioManager* m_Audio = nullptr;
