@@ -8,7 +8,7 @@ namespace HalvoCases.Floor
     {
         const float Page = 10F;
 
-        static ItemDragger MakeFloor()
+        public static ItemDragger MakeFloor()
         {
             FloorKit.MakeCamera();
             GameObject root = FloorKit.Make("Floor");
