@@ -106,6 +106,46 @@ public class GameSaveFile
     {
         if (floor == null)
             return;
+        var scroller = (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
+        int page = scroller != null ? scroller.CurrentPage() : 0;
+        var plateIds = new List<int>();
+        if (plates != null)
+            foreach (DirtyPlateBehaviour plate in plates.ShownPlates())
+                plateIds.Add(plate.chairId);
+        SaveDocument(BuildDocument(SavedCustomer.ListOf(floor.customers), page, plateIds));
+    }
+
+    // A customer as the snapshot writes it, taken from its component.
+    public struct SavedCustomer
+    {
+        public int listIndex;
+        public MiniGameAnimalType animal;
+        public GastrovellClientBehaviour.GameType gameType;
+        public int id;
+        public int spot;
+        public int chair;
+
+        // Entries without a customer component keep their list position but are not written.
+        public static List<SavedCustomer> ListOf(List<GameObject> customers)
+        {
+            var saved = new List<SavedCustomer>(customers.Count);
+            for (int i = 0; i < customers.Count; ++i)
+            {
+                GameObject entry = customers[i];
+                GastrovellClientBehaviour customer = entry != null ? entry.GetComponent<GastrovellClientBehaviour>() : null;
+                if (customer == null)
+                    continue;
+                saved.Add(new SavedCustomer {
+                    listIndex = i, animal = customer.AnimalType, gameType = customer.gameType,
+                    id = customer.CustomerId, spot = customer.SpotId, chair = customer.ChairId });
+            }
+            return saved;
+        }
+    }
+
+    // The whole snapshot: the root and its five children in their fixed order.
+    public static XmlDocument BuildDocument(List<SavedCustomer> customers, int page, List<int> plateIds)
+    {
         var document = new XmlDocument();
         XmlElement root = document.CreateElement(GameNames.SaveFile.Root);
         XmlElement header = document.CreateElement(GameNamesFoundations.SaveFile.Header);
@@ -119,48 +159,29 @@ public class GameSaveFile
         root.AppendChild(view);
         root.AppendChild(plateList);
         header.SetAttribute(GameNamesFoundations.SaveFile.FormatTag, GameNamesFoundations.SaveFile.FormatValue);
-        var scroller = (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
-        int page = scroller != null ? scroller.CurrentPage() : 0;
         view.SetAttribute(GameNamesFoundations.SaveFile.Page, Decimal(page));
-        WriteCustomers(document, waiting, seated);
-        WritePlates(document, plateList);
-        document.AppendChild(root);
-        SaveDocument(document);
-    }
-
-    void WriteCustomers(XmlDocument document, XmlElement waiting, XmlElement seated)
-    {
-        List<GameObject> customers = floor.customers;
-        for (int i = 0; i < customers.Count; ++i)
+        foreach (SavedCustomer customer in customers)
         {
-            GameObject entry = customers[i];
-            GastrovellClientBehaviour customer = entry != null ? entry.GetComponent<GastrovellClientBehaviour>() : null;
-            if (customer == null)
-                continue;
-            XmlElement element = document.CreateElement(GameNames.SaveFile.Customer + Decimal(i));
-            element.SetAttribute(GameNames.SaveFile.Animal, customer.AnimalType.ToString());
+            XmlElement element = document.CreateElement(GameNames.SaveFile.Customer + Decimal(customer.listIndex));
+            element.SetAttribute(GameNames.SaveFile.Animal, customer.animal.ToString());
             element.SetAttribute(GameNames.SaveFile.GameType, customer.gameType.ToString());
-            element.SetAttribute(GameNames.SaveFile.CustomerId, Decimal(customer.CustomerId));
-            element.SetAttribute(GameNames.SaveFile.SpotId, Decimal(customer.SpotId));
-            element.SetAttribute(GameNames.SaveFile.ChairId, Decimal(customer.ChairId));
+            element.SetAttribute(GameNames.SaveFile.CustomerId, Decimal(customer.id));
+            element.SetAttribute(GameNames.SaveFile.SpotId, Decimal(customer.spot));
+            element.SetAttribute(GameNames.SaveFile.ChairId, Decimal(customer.chair));
             // Spot 0 is a spot like any other; only a customer still walking in (-1) is left out.
-            if (customer.ChairId >= 0)
+            if (customer.chair >= 0)
                 seated.AppendChild(element);
-            else if (customer.SpotId >= 0)
+            else if (customer.spot >= 0)
                 waiting.AppendChild(element);
         }
-    }
-
-    void WritePlates(XmlDocument document, XmlElement plateList)
-    {
-        if (plates == null)
-            return;
-        foreach (DirtyPlateBehaviour plate in plates.ShownPlates())
+        foreach (int id in plateIds)
         {
             XmlElement element = document.CreateElement(GameNamesFoundations.SaveFile.Plate);
-            element.SetAttribute(GameNamesFoundations.SaveFile.PlateId, Decimal(plate.chairId));
+            element.SetAttribute(GameNamesFoundations.SaveFile.PlateId, Decimal(id));
             plateList.AppendChild(element);
         }
+        document.AppendChild(root);
+        return document;
     }
 
     public void LoadFloorState()

@@ -31,7 +31,8 @@ public static class LocalizationManager
             Debug.LogError(GameNamesFoundations.Logs.TableMissing + language.ToString());
             return;
         }
-        table = ParseFields(asset.text, LoadAsset(CommonPath));
+        TextAsset common = LoadAsset(CommonPath);
+        table = ParseTable(asset.text, common != null ? common.text : null);
         currentLanguage = language;
         if (refreshCallbacks != null)
         {
@@ -44,11 +45,11 @@ public static class LocalizationManager
 
     // The language fields then the common ones, paired in one running sequence; a key given twice keeps
     // its later text, with a log line.
-    static Dictionary<string, string> ParseFields(string languageText, TextAsset common)
+    public static Dictionary<string, string> ParseTable(string languageText, string commonText)
     {
         List<string> fields = new List<string>(languageText.Split(','));
-        if (common != null)
-            fields.AddRange(common.text.Split(','));
+        if (commonText != null)
+            fields.AddRange(commonText.Split(','));
         char[] lineEnds = { '\r', '\n' };
         var built = new Dictionary<string, string>(fields.Count / 2);
         string key = null;
