@@ -47,30 +47,33 @@ public static class LocalizationManager
     // its later text, with a log line.
     public static Dictionary<string, string> ParseTable(string languageText, string commonText)
     {
-        List<string> fields = new List<string>(languageText.Split(','));
-        if (commonText != null)
-            fields.AddRange(commonText.Split(','));
-        char[] lineEnds = { '\r', '\n' };
-        var built = new Dictionary<string, string>(fields.Count / 2);
+        string[] language = languageText.Split(',');
+        string[] common = commonText != null ? commonText.Split(',') : new string[0];
+        var built = new Dictionary<string, string>((language.Length + common.Length) / 2);
         string key = null;
         bool onKey = true;
-        foreach (string field in fields)
+        // The two assets' fields in one running sequence, without joining them into a list first.
+        for (int i = 0; i < language.Length + common.Length; ++i)
         {
+            string field = i < language.Length ? language[i] : common[i - language.Length];
             if (onKey)
             {
-                key = field.Trim(lineEnds);
+                key = field.Trim(LineEnds);
             }
             else
             {
-                if (built.ContainsKey(key))
-                    Debug.Log(GameNamesFoundations.Logs.TableKeyTwice + key);
+                int before = built.Count;
                 built[key] = field;
-                Debug.Log(GameNamesFoundations.Logs.TableEntry + key + " = " + field);
+                if (built.Count == before)
+                    Debug.Log(GameNamesFoundations.Logs.TableKeyTwice + key);
+                Debug.Log(string.Concat(GameNamesFoundations.Logs.TableEntry, key, " = ", field));
             }
             onKey = !onKey;
         }
         return built;
     }
+
+    static readonly char[] LineEnds = { '\r', '\n' };
 
     public static string GetText(string key)
     {
