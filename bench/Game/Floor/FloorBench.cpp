@@ -17,6 +17,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
@@ -33,8 +34,10 @@ MonoMethod* Loop(const char* name, int parameters)
     return mono_class_get_method_from_name(gLoops, name, parameters);
 }
 
+// The thread is GC-safe between the bench's calls; managed code runs, and makes objects, only unsafe.
 int IntCall(const char* name, void** args, int parameters)
 {
+    ScriptingGCUnsafeScope managed;
     MonoObject* exception = nullptr;
     MonoObject* result = mono_runtime_invoke(Loop(name, parameters), nullptr, args, &exception);
     return exception == nullptr && result != nullptr ? *static_cast<int*>(mono_object_unbox(result)) : -1;
@@ -44,6 +47,7 @@ void RunRounds(benchmark::State& state, const char* name)
 {
     int rounds = 1;
     void* args[] = {&rounds};
+    ScriptingGCUnsafeScope managed;
     EngineScriptingBench::RunManagedLoop(state, Loop(name, 1), args, 1);
 }
 

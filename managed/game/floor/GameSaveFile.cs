@@ -29,6 +29,9 @@ public class GameSaveFile
     {
         floor = (FloorController)Object.FindObjectOfType(typeof(FloorController));
         plates = (DirtyPlateSet)Object.FindObjectOfType(typeof(DirtyPlateSet));
+        // A controller whose stored list was never filled in has no customers yet.
+        if (floor != null && floor.customers == null)
+            floor.customers = new List<GameObject>();
     }
 
     public static string FilePath
@@ -424,10 +427,18 @@ public class GameSaveFile
         static bool TryMember<TEnum>(string text, out TEnum value) where TEnum : struct
         {
             value = default(TEnum);
-            if (string.IsNullOrEmpty(text) || Array.IndexOf(Enum.GetNames(typeof(TEnum)), text) < 0)
+            int at = string.IsNullOrEmpty(text) ? -1 : Array.IndexOf(Members<TEnum>.names, text);
+            if (at < 0)
                 return false;
-            value = (TEnum)Enum.Parse(typeof(TEnum), text);
+            value = Members<TEnum>.values[at];
             return true;
         }
+    }
+
+    // An enumeration's member names and values, taken once.
+    static class Members<TEnum>
+    {
+        public static readonly string[] names = Enum.GetNames(typeof(TEnum));
+        public static readonly TEnum[] values = (TEnum[])Enum.GetValues(typeof(TEnum));
     }
 }
