@@ -144,6 +144,12 @@ namespace HalvoCases.Floor
             Check.That(frames > 50, "the title played for a while: " + frames);
             Stepper.Step(1);
             Check.That(Loads(FloorKit.TakeLog(), GameNames.Scenes.Floor) >= 1, "the floor once it has stopped");
+            // Without an animation there is nothing that ends the splash: it stays, and says nothing.
+            GameObject bare = FloorKit.Make("Bare splash");
+            bare.AddComponent<SplashLoader>();
+            Object.Destroy(holder);
+            Stepper.Step(5);
+            Check.Equal("", FloorKit.TakeLog(), "a splash without its animation stays quietly");
             FloorKit.Clear();
         }
 
