@@ -6,3 +6,4 @@ using System.Reflection;
 // The foundations' cases and benches start each run from a fresh process's statics.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorCases")]
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorBench")]
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("GameDataFuzzScripts")]

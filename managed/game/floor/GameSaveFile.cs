@@ -364,6 +364,28 @@ public class GameSaveFile
         plateList.AppendChild(plate);
     }
 
+    // How many customer elements of the waiting and seated lists read, and whether the page does: what a
+    // rebuild would take from the document, without a floor.
+    internal static int ReadableCustomers(XmlDocument document)
+    {
+        XmlElement root = document.DocumentElement;
+        if (root == null)
+            return -1;
+        int readable = 0;
+        for (int list = WaitingList; list <= SeatedList; ++list)
+        {
+            foreach (XmlElement element in Elements(SaveFileWriter.Child(root, list)))
+            {
+                CustomerRecord record;
+                if (CustomerRecord.TryRead(element, out record) && (list == WaitingList || record.hasChair))
+                    ++readable;
+            }
+        }
+        int page;
+        SaveFileWriter.TryReadInt(SaveFileWriter.Child(root, View), GameNamesFoundations.SaveFile.Page, out page);
+        return readable;
+    }
+
     // The element children, copied, so callers may remove while they walk.
     static List<XmlElement> Elements(XmlElement parent)
     {
