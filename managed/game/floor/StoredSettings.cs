@@ -54,9 +54,9 @@ public class StoredSettings
         return string.Join("&", pieces);
     }
 
-    // Every piece must be one name and one value, and a known name's value "True" or "False"; only then
-    // does any option change. A stored value that is no boolean text fails the whole string, as a piece
-    // without its "=" does.
+    // Every piece must be one name and one value, and a known name's value exactly "True" or "False";
+    // only then does any option change. A stored value that is no boolean text fails the whole string, as
+    // a piece without its "=" does; a name given twice takes its later value.
     public bool Parse(string stored)
     {
         var pairs = new List<KeyValuePair<int, bool>>();
@@ -68,8 +68,13 @@ public class StoredSettings
             int option = System.Array.IndexOf(OptionNames, parts[0]);
             if (option < 0)
                 continue;
+            // Only the platform's own texts: a hand-edited "true" or " True" is as unreadable as "maybe".
             bool value;
-            if (!bool.TryParse(parts[1], out value))
+            if (parts[1] == bool.TrueString)
+                value = true;
+            else if (parts[1] == bool.FalseString)
+                value = false;
+            else
                 return false;
             pairs.Add(new KeyValuePair<int, bool>(option, value));
         }

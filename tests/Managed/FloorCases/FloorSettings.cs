@@ -24,7 +24,10 @@ namespace HalvoCases.Floor
                 new { stored = "", options = "TTTT", kept = false },
                 // A value that is no boolean text fails the whole string.
                 new { stored = "first=False&second=maybe", options = "TTTT", kept = false },
-                new { stored = "first=false", options = "FTTT", kept = true },
+                new { stored = "first=false", options = "TTTT", kept = false },
+                new { stored = "first= False", options = "TTTT", kept = false },
+                // A name given twice: the later piece wins.
+                new { stored = "first=False&first=True&second=False", options = "TFTT", kept = true },
             };
             foreach (var row in rows)
             {
