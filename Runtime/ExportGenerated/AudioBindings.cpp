@@ -63,6 +63,12 @@ void AudioSource_set_pitch(ScriptingObjectWrapper* self, float pitch)
         source->SetPitch(pitch);
 }
 
+ScriptingBool AudioSource_get_loop(ScriptingObjectWrapper* self)
+{
+    AudioSource* source = WrapperToObjectOrThrow<AudioSource>(self);
+    return BoolToScriptingBool(source != nullptr && source->GetLoop());
+}
+
 void AudioSource_set_loop(ScriptingObjectWrapper* self, ScriptingBool loop)
 {
     if (AudioSource* source = WrapperToObjectOrThrow<AudioSource>(self))
@@ -226,6 +232,7 @@ const InternalCallEntry kAudioInternalCalls[] = {
     HALVO_CALL("HalvoEngine.AudioSource::set_volume", AudioSource_set_volume),
     HALVO_CALL("HalvoEngine.AudioSource::get_pitch", AudioSource_get_pitch),
     HALVO_CALL("HalvoEngine.AudioSource::set_pitch", AudioSource_set_pitch),
+    HALVO_CALL("HalvoEngine.AudioSource::get_loop", AudioSource_get_loop),
     HALVO_CALL("HalvoEngine.AudioSource::set_loop", AudioSource_set_loop),
     HALVO_CALL("HalvoEngine.AudioSource::set_playOnAwake", AudioSource_set_playOnAwake),
     HALVO_CALL("HalvoEngine.AudioSource::get_isPlaying", AudioSource_get_isPlaying),

@@ -178,6 +178,12 @@ void Collider_set_isTrigger(ScriptingObjectWrapper* self, ScriptingBool value)
         collider->SetIsTrigger(value != 0);
 }
 
+ScriptingBool Collider_get_enabled(ScriptingObjectWrapper* self)
+{
+    Collider* collider = SelfToObjectOrThrow<Collider>(self);
+    return collider != nullptr && collider->GetEnabled() ? 1 : 0;
+}
+
 void Collider_set_enabled(ScriptingObjectWrapper* self, ScriptingBool value)
 {
     if (Collider* collider = SelfToObjectOrThrow<Collider>(self))
@@ -237,6 +243,7 @@ const InternalCallEntry kPhysicsInternalCalls[] = {
     HALVO_ICALL("HalvoEngine.Collider::INTERNAL_CALL_Internal_Raycast", Collider_INTERNAL_CALL_Internal_Raycast),
     HALVO_ICALL("HalvoEngine.Collider::INTERNAL_get_bounds", Collider_INTERNAL_get_bounds),
     HALVO_ICALL("HalvoEngine.Collider::set_isTrigger", Collider_set_isTrigger),
+    HALVO_ICALL("HalvoEngine.Collider::get_enabled", Collider_get_enabled),
     HALVO_ICALL("HalvoEngine.Collider::set_enabled", Collider_set_enabled),
     HALVO_ICALL("HalvoEngine.BoxCollider::INTERNAL_get_size", BoxCollider_INTERNAL_get_size),
     HALVO_ICALL("HalvoEngine.BoxCollider::INTERNAL_set_size", BoxCollider_INTERNAL_set_size),

@@ -13,6 +13,8 @@ namespace
 {
 // Seeded before any script can run; the spreading of the seed over the four words is Rand's.
 Rand gScriptRandom(static_cast<uint32_t>(std::time(nullptr)));
+// The last seed a script gave, so a run can be told again which seed it ran with.
+int gScriptSeed = static_cast<int>(std::time(nullptr));
 
 float FloatFromBits(uint32_t bits)
 {
@@ -41,10 +43,24 @@ Vector3f Random_get_insideUnitSphere()
     return ScriptRandomInsideUnitSphere();
 }
 
+int Random_get_seed()
+{
+    return gScriptSeed;
+}
+
+// Restarts the generator, so the draws after it repeat for one seed.
+void Random_set_seed(int seed)
+{
+    gScriptSeed = seed;
+    gScriptRandom.SetSeed(static_cast<uint32_t>(seed));
+}
+
 const InternalCallEntry kRandomInternalCalls[] = {
     {"HalvoEngine.Random::Range", reinterpret_cast<const void*>(&Random_Range)},
     {"HalvoEngine.Random::RandomRangeInt", reinterpret_cast<const void*>(&Random_RandomRangeInt)},
     {"HalvoEngine.Random::get_insideUnitSphere", reinterpret_cast<const void*>(&Random_get_insideUnitSphere)},
+    {"HalvoEngine.Random::get_seed", reinterpret_cast<const void*>(&Random_get_seed)},
+    {"HalvoEngine.Random::set_seed", reinterpret_cast<const void*>(&Random_set_seed)},
 };
 } // namespace
 

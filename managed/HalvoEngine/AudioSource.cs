@@ -32,6 +32,8 @@ namespace HalvoEngine
         public extern bool loop
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 

@@ -2,7 +2,7 @@ using System.Runtime.CompilerServices;
 
 namespace HalvoEngine
 {
-    // Draws from the engine's one random generator; scripts cannot seed it.
+    // Draws from the engine's one random generator; setting the seed restarts it.
     public static class Random
     {
         // min x u + max x (1 - u) for a draw u in [0, 1]: either bound may come out.
@@ -17,6 +17,15 @@ namespace HalvoEngine
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern int RandomRangeInt(int min, int max);
+
+        // The seed the generator last started from; setting it restarts the draws.
+        public static extern int seed
+        {
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
+            set;
+        }
 
         // A point in the ball of radius 1.
         public static extern Vector3 insideUnitSphere

@@ -2,3 +2,8 @@ using System.Reflection;
 
 [assembly: AssemblyTitle("Assembly-CSharp")]
 [assembly: AssemblyVersion("0.0.0.0")]
+
+// The foundations' cases and benches start each run from a fresh process's statics.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorCases")]
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorBench")]
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("GameDataFuzzScripts")]

@@ -62,17 +62,17 @@ const void* Native(const char* name)
     return nullptr;
 }
 
-// The asset, resource, preference, device and audio classes make 37 calls; the coroutine handle's release and
+// The asset, resource, preference, device and audio classes make 38 calls; the coroutine handle's release and
 // the scriptable object's constructor belong to the script components' group. The gradient's release is
 // one call of its own.
 TEST(AssetAudioCallCountTest, GroupsHoldTheClassesCalls)
 {
     EXPECT_EQ(13u, GroupCount(&GetAssetInternalCalls));
-    EXPECT_EQ(22u, GroupCount(&GetAudioInternalCalls));
+    EXPECT_EQ(23u, GroupCount(&GetAudioInternalCalls));
     EXPECT_EQ(1u, GroupCount(&GetGradientInternalCalls));
     EXPECT_TRUE(HasNative("HalvoEngine.Coroutine::ReleaseCoroutine"));
     EXPECT_TRUE(HasNative("HalvoEngine.ScriptableObject::Internal_CreateScriptableObject"));
-    EXPECT_EQ(37u, GroupCount(&GetAssetInternalCalls) + GroupCount(&GetAudioInternalCalls) + 2u);
+    EXPECT_EQ(38u, GroupCount(&GetAssetInternalCalls) + GroupCount(&GetAudioInternalCalls) + 2u);
 }
 
 std::string AsText(MonoObject* object)

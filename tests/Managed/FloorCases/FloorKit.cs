@@ -1,0 +1,133 @@
+using System.Collections.Generic;
+using System.IO;
+using HalvoEngine;
+
+namespace HalvoCases.Floor
+{
+    // Objects and data the foundations' cases share: an orthographic main camera, clips, animated
+    // objects, a clean slate per case (objects, preferences, saved game, statics) and log taking.
+    public static class FloorKit
+    {
+        public static readonly List<GameObject> made = new List<GameObject>();
+
+        // 1024 pixels span 10 world units: a pixel is 10/1024 units, the screen centre is world (0, 0).
+        public const float UnitsPerPixel = 10F / 1024F;
+
+        public static GameObject Make(string name)
+        {
+            var holder = new GameObject(name);
+            made.Add(holder);
+            return holder;
+        }
+
+        public static Camera MakeCamera()
+        {
+            if (Screen.width != 768 || Screen.height != 1024)
+                ScreenHost.Open(768, 1024);
+            GameObject holder = Make("Main Camera");
+            holder.transform.position = new Vector3(0F, 0F, -10F);
+            var camera = holder.AddComponent("Camera") as Camera;
+            camera.orthographic = true;
+            camera.orthographicSize = 5F;
+            holder.tag = "MainCamera";
+            return camera;
+        }
+
+        // The pixel of a world point's x and y on the camera's screen.
+        public static Vector2 PixelOf(Vector3 at)
+        {
+            Vector3 screen = Camera.main.WorldToScreenPoint(at);
+            return new Vector2(screen.x, screen.y);
+        }
+
+        // One finger fed to the stepper, one frame each.
+        public static void Down(Vector2 at) { Stepper.Touch(0, TouchPhase.Began, at); Stepper.Step(1); }
+        public static void Move(Vector2 to) { Stepper.Touch(0, TouchPhase.Moved, to); Stepper.Step(1); }
+        public static void Hold(Vector2 at) { Stepper.Touch(0, TouchPhase.Stationary, at); Stepper.Step(1); }
+        public static void Up(Vector2 at) { Stepper.Touch(0, TouchPhase.Ended, at); Stepper.Step(1); }
+
+        public static AudioClip Clip(string name, float seconds = 1F)
+        {
+            return AudioClip.Create(name, (int)(seconds * 8000), 1, 8000, false, false);
+        }
+
+        static AnimationClip Still()
+        {
+            var clip = new AnimationClip();
+            clip.SetCurve("", typeof(Transform), "localPosition.z", AnimationCurve.Linear(0, 0, 1, 0));
+            return clip;
+        }
+
+        // An object with an Animation holding one-second clips of those names.
+        public static HalvoEngine.Animation Animated(GameObject holder, params string[] clips)
+        {
+            var animation = holder.AddComponent("Animation") as HalvoEngine.Animation;
+            animation.playAutomatically = false;
+            foreach (string clip in clips)
+                animation.AddClip(Still(), clip);
+            return animation;
+        }
+
+        // A scene sound player with its music child, clips named as given, started by one frame.
+        public static SoundBehavior MakeSoundPlayer(AudioClip defaultMusic, params string[] clipNames)
+        {
+            GameObject holder = Make("Sounds");
+            holder.SetActive(false);
+            holder.AddComponent<AudioSource>();
+            var music = new GameObject("Music");
+            music.AddComponent<AudioSource>();
+            music.transform.parent = holder.transform;
+            var player = holder.AddComponent<SoundBehavior>();
+            player.defaultMusic = defaultMusic;
+            var clips = new AudioClip[clipNames.Length];
+            for (int i = 0; i < clipNames.Length; ++i)
+                clips[i] = Clip(clipNames[i]);
+            player.clips = clips;
+            holder.SetActive(true);
+            Stepper.Step(1);
+            return player;
+        }
+
+        public static string SavePath
+        {
+            get { return Path.Combine(Application.persistentDataPath, GameNames.SaveFile.FileName); }
+        }
+
+        // Every object of the case gone, the preferences, the saved game and the statics fresh.
+        public static void Clear()
+        {
+            foreach (GameObject holder in made)
+                if (holder != null)
+                    Object.DestroyImmediate(holder);
+            made.Clear();
+            PlayerPrefs.DeleteKey(GameNamesFoundations.Settings.Key);
+            foreach (string path in new[] { SavePath, SaveFileWriter.BackupPath(SavePath), SaveFileWriter.TemporaryPath(SavePath),
+                                            SaveFileWriter.DamagedPath(SavePath) })
+                if (File.Exists(path))
+                    File.Delete(path);
+            StoredSettings.ResetForTests();
+            LocalizationManager.ResetForTests();
+            ItemDragger.blocked = false;
+            DirtyPlateBehaviour.anyHeld = false;
+            SceneLoader.Instance = null;
+            Stepper.Step(1);
+            Host.StartCapture();
+            Host.TakeLog();
+            Random.seed = 61;
+        }
+
+        // The log since the case began or last took it.
+        public static string TakeLog()
+        {
+            return Host.TakeLog();
+        }
+
+        public static int Count(string text, string part)
+        {
+            int count = 0;
+            for (int at = text.IndexOf(part); at >= 0; at = text.IndexOf(part, at + part.Length))
+                ++count;
+            return count;
+        }
+    }
+}

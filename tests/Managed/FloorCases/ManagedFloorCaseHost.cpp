@@ -1,0 +1,171 @@
+// The case host for the game's foundations: sound (the audio manager over the kit's silent output), legacy
+// animation, text assets and objects under resource paths, colliders, the mouse the touch table drives,
+// and a fresh user folder per run, so the saved game, the player preferences and the persistent data
+// start empty (removed again at the end).
+// HalvoCases.FloorHost::AddTextResource and ::AddObjectResource put assets under a resource path.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <mono/metadata/loader.h>
+#include <mono/metadata/object.h>
+
+#include "PlatformDependent/Linux/PlatformFolders.h"
+#include "Runtime/Animation/AnimationManager.h"
+#include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/AudioSource.h"
+#include "Runtime/BaseClasses/ManagerTable.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Dynamics/BoxCollider.h"
+#include "Runtime/Dynamics/Collider.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/PlayerPrefs.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/TextAsset.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoUtility.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "tests/ClassRegistration.h"
+#include "tests/Managed/ManagedCaseHost.h"
+
+namespace
+{
+ResourceManager* gFloorResources = nullptr;
+
+// The container's paths are lower case: scripts' paths are lowered before the look-up.
+std::string LoweredPath(MonoString* path)
+{
+    std::string lowered = ScriptingStringToUTF8(path);
+    for (char& c : lowered)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lowered;
+}
+
+MonoBoolean FloorHost_AddTextResource(MonoString* path, MonoString* text)
+{
+    if (gFloorResources == nullptr || path == nullptr)
+        return 0;
+    TextAsset* asset =
+        static_cast<TextAsset*>(Object::CreateByClassID(CLASS_TextAsset, 0, kMemBaseObject, CreateAndRegister));
+    if (asset == nullptr)
+        return 0;
+    TextAsset::ScriptString bytes{STLAllocator<char>(kMemTextAsset)};
+    if (text != nullptr)
+    {
+        const std::string utf8 = ScriptingStringToUTF8(text);
+        bytes.assign(utf8.data(), utf8.size());
+    }
+    asset->SetScriptText(bytes);
+    gFloorResources->AddResource(LoweredPath(path), asset);
+    return 1;
+}
+
+// An object the case made (a stored customer, say) under the path, as a prefab would be.
+MonoBoolean FloorHost_AddObjectResource(MonoString* path, ScriptingObjectWrapper* object)
+{
+    if (gFloorResources == nullptr || path == nullptr)
+        return 0;
+    Object* native = WrapperToObject(object);
+    if (native == nullptr)
+        return 0;
+    gFloorResources->AddResource(LoweredPath(path), native);
+    return 1;
+}
+
+MonoString* FloorHost_UserRoot()
+{
+    return ScriptingStringNewFromStdString(GetPlatformUserRoot());
+}
+
+class ManagedFloorCaseHost : public ManagedCaseHost
+{
+protected:
+    void SetUp() override
+    {
+        // A user folder of this run alone.
+        char folder[] = "/tmp/halvo-floor-cases-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_UserRoot = folder;
+        SetPlatformUserRoot(m_UserRoot);
+        PlayerPrefs::SetStoreFile(m_UserRoot + "/prefs.xml");
+        PlayerPrefs::DeleteAll();
+
+        RegisterTestClasses({{CLASS_AnimationManager, &RegisterClass_AnimationManager},
+                             {CLASS_AudioManager, &RegisterClass_AudioManager},
+                             {CLASS_AudioBehaviour, &RegisterClass_AudioBehaviour},
+                             {CLASS_AudioListener, &RegisterClass_AudioListener},
+                             {CLASS_AudioSource, &RegisterClass_AudioSource},
+                             {CLASS_AudioClip, &RegisterClass_AudioClip},
+                             {CLASS_TextAsset, &RegisterClass_TextAsset},
+                             {CLASS_ResourceManager, &RegisterClass_ResourceManager},
+                             {CLASS_Collider, &RegisterClass_Collider},
+                             {CLASS_BoxCollider, &RegisterClass_BoxCollider},
+                             {CLASS_Rigidbody, &RegisterClass_Rigidbody},
+                             {CLASS_PhysicsManager, &RegisterClass_PhysicsManager},
+                             {CLASS_RenderManager, &RegisterClass_RenderManager},
+                             {CLASS_InputManager, &RegisterClass_InputManager}},
+                            ClassStage::kInitialized);
+        ManagedCaseHost::SetUp();
+        if (HasFatalFailure())
+            return;
+        gFloorResources = MakeManager<ResourceManager>(CLASS_ResourceManager, ManagerTable::kResourceManager);
+        ASSERT_NE(gFloorResources, nullptr);
+        GetMessageHandler().BuildMessageTable();
+        MonoBehaviour::InitializeClass();
+        Collider::InitializeClass();
+        Rigidbody::InitializeClass();
+        BuildMessageHandlers();
+        AudioManager::SetOutputOptions(AudioManager::kOutputNoSound, "");
+        m_Audio = MakeManager<AudioManager>(CLASS_AudioManager, ManagerTable::kAudioManager);
+        ASSERT_NE(m_Audio, nullptr);
+        m_Audio->PostLoad(0);
+        // Legacy clips advance, so loaders and splashes see their animations end.
+        ASSERT_NE(MakeManager<AnimationManager>(CLASS_AnimationManager, ManagerTable::kAnimationManager), nullptr);
+        InitializePhysics();
+        MakeManager<PhysicsManager>(CLASS_PhysicsManager, ManagerTable::kPhysicsManager);
+        RegisterDefaultTagsAndLayers();
+        RenderManager* render = MakeManager<RenderManager>(CLASS_RenderManager, ManagerTable::kRenderManager);
+        ASSERT_NE(render, nullptr);
+        render->SetWindowRect(Rectf(0.0f, 0.0f, 768.0f, 1024.0f));
+        ASSERT_NE(MakeManager<InputManager>(CLASS_InputManager, ManagerTable::kInputManager), nullptr);
+        SetIsWorldPlaying(true);
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            mono_add_internal_call("HalvoCases.FloorHost::AddTextResource",
+                                   reinterpret_cast<void*>(&FloorHost_AddTextResource));
+            mono_add_internal_call("HalvoCases.FloorHost::AddObjectResource",
+                                   reinterpret_cast<void*>(&FloorHost_AddObjectResource));
+            mono_add_internal_call("HalvoCases.FloorHost::UserRoot", reinterpret_cast<void*>(&FloorHost_UserRoot));
+        }
+    }
+
+    void TearDown() override
+    {
+        gFloorResources = nullptr;
+        SetIsWorldPlaying(false);
+        ManagedCaseHost::TearDown();
+        CleanupPhysics();
+        SetPlatformUserRoot(std::string());
+        std::error_code ignored;
+        std::filesystem::remove_all(m_UserRoot, ignored);
+    }
+
+    AudioManager* m_Audio = nullptr;
+    std::string m_UserRoot;
+};
+} // namespace
+
+TEST_F(ManagedFloorCaseHost, RunFixtureClass)
+{
+    RunFixtureClassOfTheEnvironment();
+}
