@@ -1,5 +1,5 @@
-// The player over the game's Data folder at a fixed step: it ends 0 with no error line, and its last frame
-// shows the splash skeleton: the title sprite in its atlas cell's colour at the sprite's centre, and the
+// The player over the game's Data folder at a fixed step: two seconds of it end 0 with no error line, and a
+// frame inside the splash's intro shows the splash skeleton: the title sprite in its atlas cell's colour at the sprite's centre, and the
 // label's pixels only in the box its anchor and line height give.
 #include <gtest/gtest.h>
 
@@ -39,11 +39,11 @@ float ScreenY(float y)
     return kScreenHeight * 0.5f + y * kPixelsPerUnit;
 }
 
-std::string RunPlayer(const std::string& user, int* status)
+std::string RunPlayer(const std::string& user, int frames, int* status)
 {
     const std::string command = std::string("MONO_DEBUG=no-gdb-backtrace '") + HALVO_CONTENT_PLAYER + "' --data '" +
-                                HALVO_GAME_DATA + "' --frames 120 --fixed-delta 0.015625 --headless --user-root '" +
-                                user + "' --screenshot splash.png 2>&1";
+                                HALVO_GAME_DATA + "' --frames " + std::to_string(frames) +
+                                " --fixed-delta 0.015625 --headless --user-root '" + user + "' --screenshot splash.png 2>&1";
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -61,8 +61,14 @@ TEST(ContentSplash, ThePlayerShowsTheSplashSkeleton)
     RegisterTestClasses({&RegisterClass_Texture2D});
     const std::string user = std::string(HALVO_CONTENT_SCRATCH) + "/splash-user";
     DeleteFileOrDirectory(user);
+    // Two seconds of the game from its first scene, through the splash's end, end well and log no fault;
+    // the splash itself shows while its one-second intro plays.
     int status = -1;
-    const std::string output = RunPlayer(user, &status);
+    const std::string longRun = RunPlayer(user, 120, &status);
+    ASSERT_EQ(status, 0) << longRun;
+    EXPECT_EQ(longRun.find("(Filename: "), std::string::npos) << "no error or warning line:\n" << longRun;
+    DeleteFileOrDirectory(user);
+    const std::string output = RunPlayer(user, 30, &status);
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(output.find("(Filename: "), std::string::npos) << "no error or warning line:\n" << output;
 

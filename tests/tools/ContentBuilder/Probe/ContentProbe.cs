@@ -209,6 +209,11 @@ public class ContentProbe : MonoBehaviour
         if (m_Step < GameNames.Scenes.List.Length)
         {
             m_Logged.Clear();
+            // A scene's game scripts may keep objects across loads (the loader does): each scene is checked
+            // alone, so whatever is left of this one goes with it.
+            foreach (GameObject each in FindObjectsOfType(typeof(GameObject)))
+                if (each != gameObject && each.transform.parent == null)
+                    Destroy(each);
             Application.LoadLevel(GameNames.Scenes.List[m_Step]);
             return;
         }
