@@ -224,9 +224,21 @@ public partial class PropertyTween
         scaled.localScale = DampVector(current, goal, time);
     }
 
+    // The steps of the table form for a table of just these two entries, without building one: the short
+    // form runs every frame on many objects.
     public static void DampPosition(GameObject target, Vector3 position, float duration)
     {
-        DampPosition(target, MakeArgs("position", position, "duration", duration));
+        if (target == null)
+        {
+            Debug.LogError(TweenTexts.DampNoObjectError);
+            return;
+        }
+        float time = (float)((double)duration * TweenDefaults.dampFactor);
+        Transform moved = target.transform;
+        Vector3 before = moved.position;
+        bool local = TweenDefaults.isLocal;
+        Vector3 current = local ? moved.localPosition : before;
+        PlaceDamped(target, moved, before, DampVector(current, position, time), local);
     }
 
     public static void DampPosition(GameObject target, Hashtable args)
@@ -256,6 +268,12 @@ public partial class PropertyTween
             args["lookat"] = result;
         if (args.Contains("lookat"))
             DampLookAt(target, args);
+        PlaceDamped(target, moved, before, result, local);
+    }
+
+    // A body is moved by the physics world from where it was, the others are placed.
+    static void PlaceDamped(GameObject target, Transform moved, Vector3 before, Vector3 result, bool local)
+    {
         if (local)
             moved.localPosition = result;
         else
