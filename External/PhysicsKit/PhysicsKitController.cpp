@@ -100,11 +100,27 @@ struct Controller::Sweep
         Cast(const Controller& owner, const btVector3& from, const btVector3& to, uint32_t mask)
             : ClosestConvexResultCallback(from, to), self(owner), groups(mask), direction((to - from).normalized())
         {
+            // The capsule's rearmost extent along the sweep (its axis is vertical).
+            rear = from.dot(direction) -
+                   (btFabs(direction.y()) * 0.5f * owner.m_Height + owner.m_Radius + owner.m_SkinWidth);
         }
 
         bool needsCollision(btBroadphaseProxy* proxy) const override
         {
-            return Wanted(self, static_cast<const btCollisionObject*>(proxy->m_clientObject), groups);
+            const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return Wanted(self, object, groups) && !Behind(*object);
+        }
+
+        // Everything of the object lies behind the capsule's rear along the sweep: the sweep only leaves
+        // it, and its time of impact would be none (the ground left by a rise, a step walked past).
+        bool Behind(const btCollisionObject& object) const
+        {
+            btVector3 low, high;
+            object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+            btScalar front = 0;
+            for (int i = 0; i < 3; ++i)
+                front += direction[i] * (direction[i] > 0 ? high[i] : low[i]);
+            return front < rear;
         }
 
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
@@ -126,6 +142,7 @@ struct Controller::Sweep
         const Controller& self;
         uint32_t groups;
         btVector3 direction;
+        btScalar rear = 0;
         Shape* shape = nullptr;
     };
 
