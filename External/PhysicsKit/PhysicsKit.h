@@ -874,9 +874,10 @@ private:
     void RebuildSweepShape();
     void Recover(double* position, uint32_t groups);
     // One pass: moves position along motion, sliding up to four times when slide is set; answers the
-    // distance covered and the last hit normal's Y (2 when nothing was hit).
+    // distance covered and the last hit normal's Y (2 when nothing was hit). A downward hit on an edge or
+    // corner whose point lies in (edgeLow, edgeHigh] counts with the slope of the surface past it.
     float Pass(double* position, const Vector3f& motion, int pass, bool slide, uint32_t groups, float minDistance,
-               uint32_t& flags, float& lastNormalY);
+               uint32_t& flags, float& lastNormalY, double edgeLow = 0.0, double edgeHigh = -1.0);
     void Report(Shape* shape, const double* point, const Vector3f& normal, const Vector3f& dir, float length);
 
     ControllerManager* m_Manager = nullptr;

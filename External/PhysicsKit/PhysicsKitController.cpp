@@ -17,6 +17,9 @@ const float kBackOff = 1e-3f;
 const float kGraze = 1e-3f;
 // Without a slope limit, a surface this close to vertical (cosine) is still slid down.
 const float kSteepestStandable = 0.05f;
+// How far past an edge contact, and from how far above and below it, the surface there is probed.
+const float kEdgeProbe = 0.005f;
+const float kEdgeProbeDepth = 0.05f;
 // Passes: which flag a hit sets.
 enum
 {
@@ -38,6 +41,33 @@ btVector3 ToBtPosition(const double* p)
 bool ShapeBlocks(const Shape* shape, uint32_t groups)
 {
     return shape != nullptr && !shape->getFlag(kShapeTrigger) && (groups & (1u << shape->getGroup())) != 0;
+}
+
+// The slope (normal Y) of the surface an edge or corner contact leads onto: the contact normal of a
+// capsule on an edge is its own round side, not the ground's. A short ray down just past the contact, away
+// from the capsule's axis, against the object hit alone; 2 when it meets nothing there.
+float SurfaceBeyond(const btCollisionObject& object, const btVector3& point, const btVector3& normal)
+{
+    btVector3 away(-normal.x(), 0.0f, -normal.z());
+    if (away.length2() < 1e-12f)
+        return 2.0f;
+    away.normalize();
+    const btVector3 at = point + away * kEdgeProbe;
+    const btVector3 from = at + btVector3(0.0f, kEdgeProbeDepth, 0.0f);
+    const btVector3 to = at - btVector3(0.0f, kEdgeProbeDepth, 0.0f);
+    btCollisionWorld::ClosestRayResultCallback ray(from, to);
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                    btTransform(btQuaternion::getIdentity(), to),
+                                    const_cast<btCollisionObject*>(&object), object.getCollisionShape(),
+                                    object.getWorldTransform(), ray);
+    // A ray that starts inside the object (a face too steep for the probe) tells nothing.
+    if (!ray.hasHit() || !(ray.m_closestHitFraction > 0.0f))
+        return 2.0f;
+    btVector3 surface = ray.m_hitNormalWorld;
+    if (surface.length2() < 1e-12f)
+        return 2.0f;
+    surface.normalize();
+    return surface.y();
 }
 } // namespace
 
@@ -70,11 +100,27 @@ struct Controller::Sweep
         Cast(const Controller& owner, const btVector3& from, const btVector3& to, uint32_t mask)
             : ClosestConvexResultCallback(from, to), self(owner), groups(mask), direction((to - from).normalized())
         {
+            // The capsule's rearmost extent along the sweep (its axis is vertical).
+            rear = from.dot(direction) -
+                   (btFabs(direction.y()) * 0.5f * owner.m_Height + owner.m_Radius + owner.m_SkinWidth);
         }
 
         bool needsCollision(btBroadphaseProxy* proxy) const override
         {
-            return Wanted(self, static_cast<const btCollisionObject*>(proxy->m_clientObject), groups);
+            const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return Wanted(self, object, groups) && !Behind(*object);
+        }
+
+        // Everything of the object lies behind the capsule's rear along the sweep: the sweep only leaves
+        // it, and its time of impact would be none (the ground left by a rise, a step walked past).
+        bool Behind(const btCollisionObject& object) const
+        {
+            btVector3 low, high;
+            object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+            btScalar front = 0;
+            for (int i = 0; i < 3; ++i)
+                front += direction[i] * (direction[i] > 0 ? high[i] : low[i]);
+            return front < rear;
         }
 
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
@@ -96,6 +142,7 @@ struct Controller::Sweep
         const Controller& self;
         uint32_t groups;
         btVector3 direction;
+        btScalar rear = 0;
         Shape* shape = nullptr;
     };
 
@@ -255,7 +302,7 @@ void Controller::Recover(double* position, uint32_t groups)
 }
 
 float Controller::Pass(double* position, const Vector3f& motionIn, int pass, bool slide, uint32_t groups,
-                       float minDistance, uint32_t& flags, float& lastNormalY)
+                       float minDistance, uint32_t& flags, float& lastNormalY, double edgeLow, double edgeHigh)
 {
     btCollisionWorld& world = m_Scene->impl().world;
     const btConvexShape* shape = static_cast<btCapsuleShape*>(m_SweepShape);
@@ -293,7 +340,6 @@ float Controller::Pass(double* position, const Vector3f& motionIn, int pass, boo
         if (normal.length2() > 1e-12f)
             normal.normalize();
         const double point[3] = {cast.m_hitPointWorld.x(), cast.m_hitPointWorld.y(), cast.m_hitPointWorld.z()};
-        lastNormalY = normal.y();
         const bool walkable = m_SlopeLimit > 0.0f && normal.y() >= m_SlopeLimit;
         if (pass == kPassUp)
             flags |= kControllerCollisionUp;
@@ -302,9 +348,19 @@ float Controller::Pass(double* position, const Vector3f& motionIn, int pass, boo
         else if (!walkable)
             flags |= kControllerCollisionSides;
         Report(cast.shape, point, FromBt(normal), FromBt(dir), travel);
-        // Ground that can be stood on ends the fall; only slopes too steep for that are slid down.
+        // Ground that can be stood on ends the fall; only slopes too steep for that are slid down. The
+        // edge of a step climbed onto is ground when the step's top is.
         const float standable = m_SlopeLimit > 0.0f ? m_SlopeLimit : kSteepestStandable;
-        if (!slide || (pass == kPassDown && normal.y() >= standable))
+        float ground = normal.y();
+        if (pass == kPassDown && ground < standable && point[1] > edgeLow && point[1] <= edgeHigh &&
+            cast.m_hitCollisionObject != nullptr)
+        {
+            const float beyond = SurfaceBeyond(*cast.m_hitCollisionObject, cast.m_hitPointWorld, normal);
+            if (beyond >= standable && beyond <= 1.0f)
+                ground = beyond;
+        }
+        lastNormalY = ground;
+        if (!slide || (pass == kPassDown && ground >= standable))
             break;
         // What the surface does not take of the rest of the motion. A slope too steep to walk is slid
         // along as a wall, so the side pass never climbs it.
@@ -387,9 +443,11 @@ uint32_t Controller::move(const Vector3f& displacement, uint32_t activeGroups, f
             Pass(position, side, kPassSide, true, activeGroups, minDistance, flags, normalY);
         const float fall = std::max(-vertical, 0.0f) + climbed;
         normalY = 2.0f;
+        // Edges between where the capsule's bottom started and the top of the step may be stood on.
+        const double bottom = start[1] - (0.5 * m_Height + m_Radius + m_SkinWidth);
         if (fall > 0.0f)
             Pass(position, Vector3f(0, -fall, 0), kPassDown, true, activeGroups, attempt == 0 && climbed > 0.0f ? 0.0f : minDistance,
-                 flags, normalY);
+                 flags, normalY, bottom + kBackOff, bottom + climbed + kBackOff);
         const bool steepLanding = m_SlopeLimit > 0.0f && normalY < m_SlopeLimit && normalY <= 1.0f;
         if (!(step > 0.0f && steepLanding && position[1] > start[1] + kBackOff))
             break;

@@ -1,7 +1,11 @@
 #include "Runtime/Animation/AnimationBinder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "External/glazework/Library/PropertyNames.h"
 #include "Runtime/Animation/Animation.h"
@@ -22,6 +26,105 @@ bool StartsWith(const std::string& text, const char* prefix)
 {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
+
+// Resolves binding paths below one root for the length of one rebind. A clip names each bone by its path,
+// so a plain lookup compares every sibling's name again for every curve; here each transform's children
+// are indexed by name the first time a path passes through it. The answers are the plain lookup's: the
+// first child in order whose name matches and under which the rest of the path is found. Paths the plain
+// lookup treats specially (a parent step, from the roots, very deep) go to it unchanged.
+class PathResolver
+{
+public:
+    Transform* Find(Transform& root, const std::string& path)
+    {
+        if (path.empty())
+            return &root;
+        if (!Plain(path))
+            return root.FindRelativeTransformWithPath(path.c_str());
+        return FindBelow(root, std::string_view(path));
+    }
+
+private:
+    struct Child
+    {
+        size_t hash;
+        size_t order;
+        std::string_view name;
+        Transform* transform;
+        bool operator<(const Child& other) const
+        {
+            return hash != other.hash ? hash < other.hash : order < other.order;
+        }
+    };
+
+    // Only names separated by single slashes, no ".." among them, and not deeper than the plain lookup
+    // goes.
+    static bool Plain(const std::string& path)
+    {
+        if (path[0] == '/')
+            return false;
+        size_t segments = 0;
+        size_t start = 0;
+        while (true)
+        {
+            const size_t slash = path.find('/', start);
+            const size_t end = slash == std::string::npos ? path.size() : slash;
+            if (end - start == 2 && path[start] == '.' && path[start + 1] == '.')
+                return false;
+            if (++segments > kMostSegments)
+                return false;
+            if (slash == std::string::npos)
+                return true;
+            if (slash + 1 < path.size() && path[slash + 1] == '/')
+                return false;
+            start = slash + 1;
+        }
+    }
+
+    const std::vector<Child>& ChildrenOf(Transform& parent)
+    {
+        auto found = m_Children.find(&parent);
+        if (found != m_Children.end())
+            return found->second;
+        std::vector<Child>& children = m_Children[&parent];
+        const int count = parent.GetChildrenCount();
+        children.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            Transform* child = parent.GetChild(i);
+            Halvo::GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject == nullptr)
+                continue;
+            const std::string_view name(childObject->GetName());
+            children.push_back(Child{std::hash<std::string_view>()(name), static_cast<size_t>(i), name, child});
+        }
+        std::sort(children.begin(), children.end());
+        return children;
+    }
+
+    Transform* FindBelow(Transform& parent, std::string_view path)
+    {
+        const size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const std::vector<Child>& children = ChildrenOf(parent);
+        const Child probe{std::hash<std::string_view>()(name), 0, name, nullptr};
+        for (auto it = std::lower_bound(children.begin(), children.end(), probe);
+             it != children.end() && it->hash == probe.hash; ++it)
+        {
+            if (it->name != name)
+                continue;
+            if (slash == std::string_view::npos)
+                return it->transform;
+            if (Transform* found = FindBelow(*it->transform, path.substr(slash + 1)))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Well inside the plain lookup's own nesting limit.
+    static constexpr size_t kMostSegments = 1000;
+    std::unordered_map<Transform*, std::vector<Child>> m_Children;
+};
 
 void ClearMarks(Transform& transform)
 {
@@ -244,6 +347,11 @@ Halvo::Component* AnimationBinder::FindComponent(const BindingKey& key, Transfor
     Transform* transform = key.path.empty() ? &root : root.FindRelativeTransformWithPath(key.path.c_str());
     if (transformOut != nullptr)
         *transformOut = transform;
+    return ComponentOn(key, transform);
+}
+
+Halvo::Component* AnimationBinder::ComponentOn(const BindingKey& key, Transform* transform)
+{
     if (transform == nullptr)
         return nullptr;
     Halvo::GameObject* gameObject = transform->GetGameObjectPtr();
@@ -452,13 +560,14 @@ void AnimationBinder::BindCurves(BindingKeySet& keys, Transform& root, std::vect
     ClearMarks(root);
 
     std::vector<BindingKey*> failed;
+    PathResolver paths;
     keys.ForEach(
         [&](BindingKey& key)
         {
             BoundTarget& target = targets[static_cast<size_t>(key.targetIndex)];
             target = BoundTarget();
-            Transform* transform = nullptr;
-            Halvo::Component* component = FindComponent(key, root, &transform);
+            Transform* transform = paths.Find(root, key.path);
+            Halvo::Component* component = ComponentOn(key, transform);
             BoundTarget bound;
             if (component == nullptr || !BindCurve(*component, key.classID, key.attribute, bound))
             {

@@ -149,6 +149,8 @@ public:
     bool BindCurveKey(const BindingKey& key, Transform& root, BoundTarget& target);
     // The transform and the component of a key below the root; null when either is missing.
     Halvo::Component* FindComponent(const BindingKey& key, Transform& root, Transform** transform);
+    // The key's component on a transform already found (null for none).
+    Halvo::Component* ComponentOn(const BindingKey& key, Transform* transform);
 
     size_t GetCachedTypeTreeCount() const { return m_TypeTrees.size(); }
 

@@ -55,7 +55,7 @@ void CopyScalar(uint8_t* out, size_t stride, const uint8_t* in, size_t size, siz
 #if HALVO_STRIDED_COPY_AVX512
 // Eight vertices of s dwords (s even) are s / 2 64-byte words. Each word takes the channel dwords it covers
 // from the eight values by one two-register permute and keeps its other bytes: a rewrite of one channel
-// then stores each word once, instead of each value once or twice (the stores are what it is bound by).
+// then stores each word once (masked, so the other channels are not read), instead of each value once or twice (the stores are what it is bound by).
 // The layouts are the common ones, so the permutes and masks are constants.
 struct WordPlan
 {
@@ -87,6 +87,27 @@ __attribute__((target("avx512f"))) inline __m512i LoadLowHalf(const uint8_t* in)
 }
 
 template <int S, int D, int N>
+__attribute__((target("avx512f"))) inline void CopyEight(uint8_t* vertices, const uint8_t* in, const __m512i* index,
+                                                         const WordPlan& plan)
+{
+    // The eight values: N * 8 dwords in the first register and the one after.
+    __m512i low, high = _mm512_setzero_si512();
+    if (N == 1)
+        low = LoadLowHalf(in);
+    else
+    {
+        low = _mm512_loadu_si512(in);
+        if (N == 3)
+            high = LoadLowHalf(in + 64);
+        else if (N == 4)
+            high = _mm512_loadu_si512(in + 64);
+    }
+    // A masked store writes the channel's dwords alone: no read of the word it keeps.
+    for (int k = 0; k < S / 2; ++k)
+        _mm512_mask_storeu_epi32(vertices + 64 * k, plan.mask[k], _mm512_permutex2var_epi32(low, index[k], high));
+}
+
+template <int S, int D, int N>
 __attribute__((target("avx512f"))) size_t CopyWords(uint8_t* vertices, const uint8_t* in, size_t count)
 {
     static constexpr WordPlan kPlan = MakeWordPlan(S, D, N);
@@ -95,26 +116,16 @@ __attribute__((target("avx512f"))) size_t CopyWords(uint8_t* vertices, const uin
     for (int k = 0; k < kWords; ++k)
         index[k] = _mm512_loadu_si512(kPlan.index[k]);
     size_t i = 0;
-    for (; i + 8 <= count; i += 8, vertices += 8 * S * 4, in += 8 * N * 4)
+    // Sixteen a step: the loop's own bookkeeping is then shared by twice the stores.
+    for (; i + 16 <= count; i += 16, vertices += 16 * S * 4, in += 16 * N * 4)
     {
-        // The eight values: N * 8 dwords in the first register and the one after.
-        __m512i low, high = _mm512_setzero_si512();
-        if (N == 1)
-            low = LoadLowHalf(in);
-        else
-        {
-            low = _mm512_loadu_si512(in);
-            if (N == 3)
-                high = LoadLowHalf(in + 64);
-            else if (N == 4)
-                high = _mm512_loadu_si512(in + 64);
-        }
-        for (int k = 0; k < kWords; ++k)
-        {
-            const __m512i moved = _mm512_permutex2var_epi32(low, index[k], high);
-            const __m512i kept = _mm512_loadu_si512(vertices + 64 * k);
-            _mm512_storeu_si512(vertices + 64 * k, _mm512_mask_mov_epi32(kept, kPlan.mask[k], moved));
-        }
+        CopyEight<S, D, N>(vertices, in, index, kPlan);
+        CopyEight<S, D, N>(vertices + 8 * S * 4, in + 8 * N * 4, index, kPlan);
+    }
+    if (i + 8 <= count)
+    {
+        CopyEight<S, D, N>(vertices, in, index, kPlan);
+        i += 8;
     }
     return i;
 }

@@ -164,6 +164,43 @@ TEST_F(PhysicsKitControllerTest, StepsUpToTheOffsetAreClimbed)
     }
 }
 
+// Frame-sized moves reach a step's edge with the capsule's round bottom: the edge of a step no higher than
+// the offset is stood on and walked over, a higher one still stops the capsule, and walking off the far
+// side comes down again.
+TEST_F(PhysicsKitControllerTest, StepsAreClimbedInSmallMovesToo)
+{
+    struct Row
+    {
+        float stepHeight;
+        bool climbed;
+    };
+    const Row rows[] = {{0.1f, true}, {0.2f, true}, {0.28f, true}, {0.45f, false}};
+    for (const Row& row : rows)
+    {
+        physkit::Actor* step = Make(Box(Vector3f(1, row.stepHeight * 0.5f, 2)), Vector3f(2, row.stepHeight * 0.5f, 0), false);
+        physkit::Controller* c = MakeController(Vector3f(0, 1.2f, 0));
+        Land(*c);
+        for (int i = 0; i < 30; ++i)
+            c->move(Vector3f(0.05f, -0.05f, 0), 0xFFFFFFFFu, 0.0f);
+        if (row.climbed)
+        {
+            EXPECT_NEAR(c->getPosition().x, 1.5, 0.01) << row.stepHeight;
+            EXPECT_NEAR(c->getPosition().y, Standing(row.stepHeight), 0.01) << row.stepHeight;
+            for (int i = 0; i < 40; ++i)
+                c->move(Vector3f(0.05f, -0.05f, 0), 0xFFFFFFFFu, 0.0f);
+            EXPECT_NEAR(c->getPosition().x, 3.5, 0.01) << row.stepHeight;
+            EXPECT_NEAR(c->getPosition().y, Standing(0), 0.01) << row.stepHeight;
+        }
+        else
+        {
+            EXPECT_NEAR(c->getPosition().x, 1.0 - 0.38, 0.01) << row.stepHeight;
+            EXPECT_NEAR(c->getPosition().y, Standing(0), 0.01) << row.stepHeight;
+        }
+        manager->releaseController(*c);
+        scene->releaseActor(*step);
+    }
+}
+
 TEST_F(PhysicsKitControllerTest, SlopesPastTheLimitAreNotWalkedUp)
 {
     struct Row

@@ -168,6 +168,50 @@ TEST_F(AnimationBlendTest, BindingSharesTargetsAndSkipsOneKeyCurves)
     EXPECT_TRUE(log.Entries().empty());
 }
 
+// A rebind finds each curve's transform as the transform's own path lookup does: the first sibling of a
+// name under which the rest is found, parent steps, roots, empty names, slashes doubled or trailing.
+TEST_F(AnimationBlendTest, BindingFindsTheSameTransformsAsThePathLookup)
+{
+    const char* paths[] = {"arm",       "arm/elbow", "arm/hand",    "arm/hand/finger", "arm/", "arm//hand",
+                           "/rig/arm",  "../rig",    "arm/../arm/hand", "..",          "/tip", "tip",
+                           "arm/hand/", "nothing",   "arm/nothing", "arm/hand/finger/x"};
+    int index = 0;
+    for (const char* path : paths)
+    {
+        SCOPED_TRACE(path);
+        const std::string name = "clip" + std::to_string(index++);
+        Animation* animation = MakeAnimated({MakeClip(name.c_str(), 1.0f, kWrapModeLoop, path)}, "rig");
+        Transform& root = TransformOf(*animation);
+        auto child = [&](const char* childName, Transform& parent)
+        {
+            Halvo::GameObject* gameObject = MakeObject(childName, Vector3f(0, 0, 0));
+            gameObject->GetTransformPtr()->SetParent(&parent);
+            return gameObject->GetTransformPtr();
+        };
+        Transform* firstArm = child("arm", root);
+        child("elbow", *firstArm);
+        Transform* secondArm = child("arm", root);
+        Transform* hand = child("hand", *secondArm);
+        child("finger", *hand);
+        child("", *secondArm);
+        Transform* unnamed = child("", root);
+        child("tip", *unnamed);
+        child("..", root);
+        child("elbow", *secondArm);
+
+        Enable(*animation, name.c_str(), 1.0f);
+        animation->SampleNow();
+        Transform* expected = root.FindRelativeTransformWithPath(path);
+        if (expected == nullptr)
+        {
+            EXPECT_TRUE(animation->GetBoundTargets().empty());
+            continue;
+        }
+        ASSERT_EQ(animation->GetBoundTargets().size(), 1u);
+        EXPECT_EQ(animation->GetBoundTargets()[0].targetObject, expected);
+    }
+}
+
 TEST_F(AnimationBlendTest, MaterialAttributesBindByTheirGrammar)
 {
     struct Case
