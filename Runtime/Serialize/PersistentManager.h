@@ -22,6 +22,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/Threads/EventSignal.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
@@ -131,8 +132,14 @@ public:
     Object* FindThreadedObject(InstanceID instanceID);
     // Main thread, per frame; integrates at least one record while the loading thread waits.
     void IntegrateThreadedObjects(float timeLimit);
-    // Loading thread: returns once the main thread integrated every record.
+    // Loading thread: returns once the main thread integrated every record. It waits on an event that every
+    // record leaving the list moves, and tells the integration listeners that it waits.
     void WaitForIntegration();
+    // Signals moved whenever a loading thread starts to wait for integration or a read record completes,
+    // so a main thread can wait for work instead of polling. Any thread; the signal must outlive its
+    // registration.
+    static void AddIntegrationListener(EventSignal* listener);
+    static void RemoveIntegrationListener(EventSignal* listener);
     // True while a loading thread waits in WaitForIntegration.
     bool IsIntegrationRequested() const { return m_IntegrationFlag.load() != 0; }
     Object* ActivateThreadedObject(InstanceID instanceID);
@@ -202,6 +209,8 @@ private:
     std::set<std::string, std::less<std::string>, STLAllocator<std::string>> m_MemoryFileNames;
 
     std::atomic<uint8_t> m_IntegrationFlag;
+    // Moved whenever a record leaves the thread-loaded list.
+    EventSignal m_IntegratedEvent;
     MemoryPool m_ThreadedObjectPool;
     ThreadedObjectNode* m_ThreadedHead;
     ThreadedObjectNode* m_ThreadedTail;

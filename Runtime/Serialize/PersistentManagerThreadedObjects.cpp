@@ -2,6 +2,8 @@
 // and their integration on the main thread.
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 #include <new>
 
 #include "PlatformDependent/Linux/PlatformServices.h"
@@ -14,7 +16,17 @@
 namespace
 {
 const char* const kThreadedObjectsSource = "Runtime/Serialize/PersistentManager";
-const double kIntegrationPollSeconds = 0.1;
+
+// The main threads that wait for a loading thread's requests (the preload manager's waits).
+std::mutex gListenerMutex;
+std::vector<EventSignal*> gIntegrationListeners;
+
+void NotifyIntegrationListeners()
+{
+    std::lock_guard<std::mutex> lock(gListenerMutex);
+    for (EventSignal* listener : gIntegrationListeners)
+        listener->Notify();
+}
 
 void LogIntegrationError(const char* message, int line, int instanceID)
 {
@@ -44,9 +56,29 @@ void PersistentManager::CompleteThreadedObjectRecord(ThreadedObjectRecord* recor
 {
     if (record == nullptr)
         return;
-    Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    record->object = object;
-    record->completed = true;
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        record->object = object;
+        record->completed = true;
+    }
+    // A stalled integration can go on.
+    if (m_IntegrationFlag.load() != 0)
+        NotifyIntegrationListeners();
+}
+
+void PersistentManager::AddIntegrationListener(EventSignal* listener)
+{
+    if (listener == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(gListenerMutex);
+    gIntegrationListeners.push_back(listener);
+}
+
+void PersistentManager::RemoveIntegrationListener(EventSignal* listener)
+{
+    std::lock_guard<std::mutex> lock(gListenerMutex);
+    gIntegrationListeners.erase(std::remove(gIntegrationListeners.begin(), gIntegrationListeners.end(), listener),
+                                gIntegrationListeners.end());
 }
 
 PersistentManager::ThreadedObjectNode* PersistentManager::FindNode(InstanceID instanceID) const
@@ -68,6 +100,7 @@ void PersistentManager::Unlink(ThreadedObjectNode* node)
     else
         m_ThreadedTail = node->previous;
     --m_ThreadedCount;
+    m_IntegratedEvent.Notify();
 }
 
 void PersistentManager::FreeNode(ThreadedObjectNode* node)
@@ -190,8 +223,11 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
 void PersistentManager::WaitForIntegration()
 {
     m_IntegrationFlag.store(1);
+    NotifyIntegrationListeners();
     for (;;)
     {
+        // Read before the check: a record integrated in between moves it, and the wait returns at once.
+        const uint64_t seen = m_IntegratedEvent.GetGeneration();
         bool empty;
         {
             Mutex::AutoLock integrationLock(m_IntegrationMutex);
@@ -199,7 +235,7 @@ void PersistentManager::WaitForIntegration()
         }
         if (empty)
             break;
-        Thread::Sleep(kIntegrationPollSeconds);
+        m_IntegratedEvent.WaitForChange(seen);
     }
     m_IntegrationFlag.store(0);
 }
