@@ -3,6 +3,7 @@
 #include <cmath>
 #include <csignal>
 
+#include "Classes/FirstFrameReport.h"
 #include "Classes/PlayerEntryPoints.h"
 #include "Classes/TerminationWatchdog.h"
 #include "Classes/UI/SplashScreen.h"
@@ -195,6 +196,8 @@ void AppController::PrepareRunLoop()
     }
 
     Repaint();
+    // The start-up measurement reads this on a pipe: the first frame has been drawn and presented.
+    ReportFirstFrame();
     Repaint();
 }
 
