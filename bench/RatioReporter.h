@@ -137,6 +137,18 @@ public:
                minShare * 100.0, share >= minShare ? "met" : "MISSED");
     }
 
+    // A measured figure against a floor (a delivered frame rate, say); no figure (0 or less) is an error.
+    static void PrintAtLeast(const char* label, double value, double goal, const char* unit)
+    {
+        if (!(value > 0))
+        {
+            printf("%-48s ERROR: nothing was measured\n", label);
+            return;
+        }
+        printf("%-48s %8.2f %s (goal: at least %.2f %s) %s\n", label, value, unit, goal, unit,
+               value >= goal ? "met" : "MISSED");
+    }
+
 private:
     std::map<std::string, double> m_Times;
     std::map<std::string, double> m_WallTimes;
