@@ -2,12 +2,19 @@
 // that N draws with identical state send, counted. The draws go into a 1 x 1 viewport so rasterising does
 // not count. The device arm draws a GLES2VBO; the raw arm draws the same triangle from a vertex array
 // object of its own with the calls the VBO makes.
+//
+// Each pair runs with alternating state (two materials) and with identical state, on the real driver and
+// on a no-op GL table (every entry point returns at once), where the driver's own cost cannot hide the
+// device's: the no-op ratios are the device's overhead over the bare calls. Built with
+// HALVO_BENCH_SLOWED_ARM the device arms draw twice per counted draw and the goals must print "MISSED".
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "PlatformDependent/Linux/GlesSupport.h"
@@ -197,6 +204,137 @@ void RawDraw(int material)
     gGL.glBindVertexArrayOES(0);
 }
 
+// The raw calls of a draw that changes nothing but its matrix.
+void RawIdenticalDraw()
+{
+    gGL.glBindVertexArrayOES(gBench.rawVertexArray);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
+    gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, gBench.world[0].GetPtr());
+    gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    gGL.glBindVertexArrayOES(0);
+}
+
+inline void MeasuredDeviceDraw(int material)
+{
+    DeviceDraw(material);
+#ifdef HALVO_BENCH_SLOWED_ARM
+    DeviceDraw(material);
+#endif
+}
+
+// Every entry point of the table returns at once (zero for a value).
+template <typename F> struct NoOpEntry;
+template <typename R, typename... Args> struct NoOpEntry<R(GL_APIENTRY*)(Args...)>
+{
+    static R GL_APIENTRY Call(Args...)
+    {
+        if constexpr (!std::is_void<R>::value)
+            return R();
+    }
+};
+
+GLES2Functions MakeNoOpTable()
+{
+    GLES2Functions table = gGL;
+#define HALVO_NOOP_ENTRY(ret, name, params) table.name = &NoOpEntry<decltype(table.name)>::Call;
+    HALVO_GLES2_CORE_ENTRIES(HALVO_NOOP_ENTRY)
+    HALVO_GLES2_EXT_ENTRIES(HALVO_NOOP_ENTRY)
+#undef HALVO_NOOP_ENTRY
+    return table;
+}
+
+// Swaps the no-op table in for the timed loop only; the set-up and the finish talk to the driver.
+class NoOpGLScope
+{
+public:
+    NoOpGLScope() : m_Real(gGL) { gGL = MakeNoOpTable(); }
+    ~NoOpGLScope() { gGL = m_Real; }
+
+private:
+    GLES2Functions m_Real;
+};
+
+enum DrawArm
+{
+    kDeviceAlternating,
+    kRawAlternating,
+    kDeviceIdentical,
+    kRawIdentical,
+};
+
+void RunDraws(benchmark::State& state, DrawArm arm, bool noOpGL)
+{
+    PrepareDraws();
+    if (arm == kRawAlternating)
+        gGL.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+    // The device's caches hold the first material's state from here on.
+    DeviceDraw(1);
+    DeviceDraw(0);
+    {
+        std::unique_ptr<NoOpGLScope> scope(noOpGL ? new NoOpGLScope() : nullptr);
+        for (auto _ : state)
+        {
+            switch (arm)
+            {
+            case kDeviceAlternating:
+                MeasuredDeviceDraw(0);
+                MeasuredDeviceDraw(1);
+                break;
+            case kRawAlternating:
+                RawDraw(0);
+                RawDraw(1);
+                break;
+            case kDeviceIdentical:
+                MeasuredDeviceDraw(0);
+                MeasuredDeviceDraw(0);
+                break;
+            case kRawIdentical:
+                RawIdenticalDraw();
+                RawIdenticalDraw();
+                break;
+            }
+        }
+    }
+    FinishDraws();
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void BM_DeviceIdenticalDraws(benchmark::State& state)
+{
+    RunDraws(state, kDeviceIdentical, false);
+}
+BENCHMARK(BM_DeviceIdenticalDraws);
+
+void BM_RawIdenticalDraws(benchmark::State& state)
+{
+    RunDraws(state, kRawIdentical, false);
+}
+BENCHMARK(BM_RawIdenticalDraws);
+
+void BM_DeviceDrawSubmissionNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kDeviceAlternating, true);
+}
+BENCHMARK(BM_DeviceDrawSubmissionNoOpGL);
+
+void BM_RawDrawSubmissionNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kRawAlternating, true);
+}
+BENCHMARK(BM_RawDrawSubmissionNoOpGL);
+
+void BM_DeviceIdenticalDrawsNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kDeviceIdentical, true);
+}
+BENCHMARK(BM_DeviceIdenticalDrawsNoOpGL);
+
+void BM_RawIdenticalDrawsNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kRawIdentical, true);
+}
+BENCHMARK(BM_RawIdenticalDrawsNoOpGL);
+
 void BM_DeviceDrawSubmission(benchmark::State& state)
 {
     PrepareDraws();
@@ -204,8 +342,8 @@ void BM_DeviceDrawSubmission(benchmark::State& state)
     DeviceDraw(1);
     for (auto _ : state)
     {
-        DeviceDraw(0);
-        DeviceDraw(1);
+        MeasuredDeviceDraw(0);
+        MeasuredDeviceDraw(1);
     }
     FinishDraws();
     state.SetItemsProcessed(state.iterations() * 2);
@@ -330,6 +468,11 @@ int main(int argc, char** argv)
     printf("\n");
     reporter.PrintRatio("Draw submission through the device", "BM_DeviceDrawSubmission",
                         "BM_RawDrawSubmission", 1.3);
+    reporter.PrintRatio("  the same with identical state", "BM_DeviceIdenticalDraws", "BM_RawIdenticalDraws", 1.3);
+    reporter.PrintRatio("  alternating state, no-op GL table", "BM_DeviceDrawSubmissionNoOpGL",
+                        "BM_RawDrawSubmissionNoOpGL", 1.3);
+    reporter.PrintRatio("  identical state, no-op GL table", "BM_DeviceIdenticalDrawsNoOpGL",
+                        "BM_RawIdenticalDrawsNoOpGL", 1.3);
     printf("%-48s %s\n", "Same GL calls in both arms", sameCalls ? "yes" : "NO");
     if (gCountedRunsDone)
         printf("%-48s %6.2f redundant, %llu in all: buffer binds, matrix and draw (goal: 0 redundant) %s\n",
