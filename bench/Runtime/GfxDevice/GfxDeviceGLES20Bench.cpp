@@ -6,7 +6,7 @@
 // Each pair runs with alternating state (two materials) and with identical state, on the real driver and
 // on a no-op GL table (every entry point returns at once), where the driver's own cost cannot hide the
 // device's: the no-op ratios are the device's overhead over the bare calls. Built with
-// HALVO_BENCH_SLOWED_ARM the device arms draw twice per counted draw and the goals must print "MISSED".
+// HALVO_BENCH_SLOWED_ARM the device arms make each round of draws twice and the goals must print "MISSED".
 
 #include <benchmark/benchmark.h>
 
@@ -214,12 +214,20 @@ void RawIdenticalDraw()
     gGL.glBindVertexArrayOES(0);
 }
 
-inline void MeasuredDeviceDraw(int material)
-{
-    DeviceDraw(material);
+// The slowed build repeats a device arm's whole round, state changes included.
 #ifdef HALVO_BENCH_SLOWED_ARM
-    DeviceDraw(material);
+const int kDeviceRounds = 2;
+#else
+const int kDeviceRounds = 1;
 #endif
+
+inline void DeviceRound(int first, int second)
+{
+    for (int round = 0; round < kDeviceRounds; ++round)
+    {
+        DeviceDraw(first);
+        DeviceDraw(second);
+    }
 }
 
 // Every entry point of the table returns at once (zero for a value).
@@ -277,16 +285,14 @@ void RunDraws(benchmark::State& state, DrawArm arm, bool noOpGL)
             switch (arm)
             {
             case kDeviceAlternating:
-                MeasuredDeviceDraw(0);
-                MeasuredDeviceDraw(1);
+                DeviceRound(0, 1);
                 break;
             case kRawAlternating:
                 RawDraw(0);
                 RawDraw(1);
                 break;
             case kDeviceIdentical:
-                MeasuredDeviceDraw(0);
-                MeasuredDeviceDraw(0);
+                DeviceRound(0, 0);
                 break;
             case kRawIdentical:
                 RawIdenticalDraw();
@@ -341,10 +347,7 @@ void BM_DeviceDrawSubmission(benchmark::State& state)
     DeviceDraw(0);
     DeviceDraw(1);
     for (auto _ : state)
-    {
-        MeasuredDeviceDraw(0);
-        MeasuredDeviceDraw(1);
-    }
+        DeviceRound(0, 1);
     FinishDraws();
     state.SetItemsProcessed(state.iterations() * 2);
 }
