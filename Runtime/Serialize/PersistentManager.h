@@ -194,6 +194,8 @@ private:
     // mutex must be held on entry and is not held on return.
     // Answers the object, or null when there was none or its id was taken (the object is then deleted).
     Object* IntegrateOne(InstanceID instanceID, Object* object);
+    // A record is done with (integrated and woken, or extracted).
+    void EndIntegration();
 
     Mutex m_Mutex;
     Mutex m_IntegrationMutex;
@@ -209,8 +211,12 @@ private:
     std::set<std::string, std::less<std::string>, STLAllocator<std::string>> m_MemoryFileNames;
 
     std::atomic<uint8_t> m_IntegrationFlag;
-    // Moved whenever a record leaves the thread-loaded list.
+    // Moved when the last record to integrate is done with.
     EventSignal m_IntegratedEvent;
+    // Records added and not yet done with: still in the list, or taken off it and still being registered and
+    // woken (the list is empty before their integration is over). Read without the integration mutex, so a
+    // waiting loading thread never keeps the main thread's integration from taking it.
+    std::atomic<size_t> m_RecordsToIntegrate{0};
     MemoryPool m_ThreadedObjectPool;
     ThreadedObjectNode* m_ThreadedHead;
     ThreadedObjectNode* m_ThreadedTail;

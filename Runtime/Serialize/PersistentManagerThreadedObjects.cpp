@@ -49,6 +49,7 @@ ThreadedObjectRecord* PersistentManager::AddThreadedObjectRecord(InstanceID inst
         m_ThreadedHead = node;
     m_ThreadedTail = node;
     ++m_ThreadedCount;
+    m_RecordsToIntegrate.fetch_add(1);
     return &node->record;
 }
 
@@ -100,7 +101,6 @@ void PersistentManager::Unlink(ThreadedObjectNode* node)
     else
         m_ThreadedTail = node->previous;
     --m_ThreadedCount;
-    m_IntegratedEvent.Notify();
 }
 
 void PersistentManager::FreeNode(ThreadedObjectNode* node)
@@ -213,6 +213,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
             Unlink(node);
             FreeNode(node);
             IntegrateOne(instanceID, object);
+            EndIntegration();
             if (m_IntegrationFlag.load() == 0 || !m_IntegrationMutex.TryLock())
                 return;
         } while (m_ThreadedHead != nullptr && GetTimeSinceStartup() - start <= timeLimit);
@@ -228,12 +229,8 @@ void PersistentManager::WaitForIntegration()
     {
         // Read before the check: a record integrated in between moves it, and the wait returns at once.
         const uint64_t seen = m_IntegratedEvent.GetGeneration();
-        bool empty;
-        {
-            Mutex::AutoLock integrationLock(m_IntegrationMutex);
-            empty = m_ThreadedHead == nullptr;
-        }
-        if (empty)
+        // A record off the list may still be waking its object: that is not integrated yet.
+        if (m_RecordsToIntegrate.load() == 0)
             break;
         m_IntegratedEvent.WaitForChange(seen);
     }
@@ -260,7 +257,15 @@ Object* PersistentManager::ActivateThreadedObject(InstanceID instanceID)
     Object* object = node->record.object;
     Unlink(node);
     FreeNode(node);
-    return IntegrateOne(instanceID, object);
+    Object* integrated = IntegrateOne(instanceID, object);
+    EndIntegration();
+    return integrated;
+}
+
+void PersistentManager::EndIntegration()
+{
+    if (m_RecordsToIntegrate.fetch_sub(1) == 1)
+        m_IntegratedEvent.Notify();
 }
 
 void PersistentManager::ExtractThreadedObjects(AwakeQueue& queue)
@@ -278,6 +283,7 @@ void PersistentManager::ExtractThreadedObjects(AwakeQueue& queue)
                 queue.Add(*node->record.object);
             Unlink(node);
             FreeNode(node);
+            EndIntegration();
         }
         node = next;
     }
