@@ -7,6 +7,10 @@
 // on a no-op GL table (every entry point returns at once), where the driver's own cost cannot hide the
 // device's: the no-op ratios are the device's overhead over the bare calls. Built with
 // HALVO_BENCH_SLOWED_ARM the device arms make each round of draws twice and the goals must print "MISSED".
+//
+// The redundant calls of a program with many uniforms: a "!!GLES" program of twelve value uniforms and two
+// textures applied twice with the same sheet; the second apply changes nothing, so every GL call it makes
+// is redundant (the state it really needs is already set).
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +21,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "External/glazework/Library/PropertyNames.h"
+#include "External/glazework/Library/PropertySheet.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
@@ -404,6 +414,66 @@ void BM_IdenticalStateDrawsCounted(benchmark::State& state)
 }
 BENCHMARK(BM_IdenticalStateDrawsCounted)->Arg(10)->Arg(1000);
 
+struct ManyUniformCount
+{
+    bool measured = false;
+    uint64_t calls = 0;
+    uint64_t uniforms = 0;
+};
+ManyUniformCount gManyUniforms;
+
+// Twelve value uniforms (vectors and matrices) and two textures; the second apply of the same sheet.
+void CountManyUniformApply()
+{
+    std::string vertex = "attribute vec4 _glesVertex;\nvarying highp vec2 uv;\n";
+    std::string sum = "vec4 sum = vec4(0.0);\n";
+    for (int i = 0; i < 8; ++i)
+    {
+        vertex += "uniform vec4 _Vector" + std::to_string(i) + ";\n";
+        sum += "sum += _Vector" + std::to_string(i) + ";\n";
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        vertex += "uniform mat4 _Matrix" + std::to_string(i) + ";\n";
+        sum += "sum += _Matrix" + std::to_string(i) + " * _glesVertex;\n";
+    }
+    vertex += "void main() {\n" + sum + "uv = sum.xy;\ngl_Position = sum;\n}\n";
+    const std::string fragment = "uniform sampler2D _TexA;\nuniform sampler2D _TexB;\nvarying highp vec2 uv;\n"
+                                 "void main() { gl_FragColor = texture2D(_TexA, uv) * texture2D(_TexB, uv); }\n";
+    const std::string text = "!!GLES\n#ifdef VERTEX\n" + vertex + "#endif\n#ifdef FRAGMENT\n" + fragment + "#endif\n";
+    SubProgram sub;
+    ShaderErrors errors;
+    sub.Create(text, nullptr, &errors);
+    GpuProgram* program = sub.GetGpuProgram();
+    if (program == nullptr || !program->IsSupported())
+        return;
+    GLuint textures[2] = {0, 0};
+    gGL.glGenTextures(2, textures);
+    Glazework::PropertySheet* sheet = new Glazework::PropertySheet();
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i);
+    for (int i = 0; i < 8; ++i)
+        sheet->SetVector(Glazework::PropertyNameToID(("_Vector" + std::to_string(i)).c_str()), 1.0f, 0.5f, 0.25f,
+                         1.0f);
+    for (int i = 0; i < 4; ++i)
+        sheet->SetFloatArray(Glazework::PropertyNameToID(("_Matrix" + std::to_string(i)).c_str()), 16, matrix);
+    sheet->GetOrCreateTexEnvProperty(Glazework::PropertyNameToID("_TexA"))
+        .texEnv.SetTexture(static_cast<TextureID>(textures[0]), kTexDim2D, nullptr, nullptr);
+    sheet->GetOrCreateTexEnvProperty(Glazework::PropertyNameToID("_TexB"))
+        .texEnv.SetTexture(static_cast<TextureID>(textures[1]), kTexDim2D, nullptr, nullptr);
+    GlslGpuProgramGLES20* glsl = static_cast<GlslGpuProgramGLES20*>(program);
+    glsl->Apply(sheet);
+    GLCallLayer::Enable(false);
+    glsl->Apply(sheet);
+    gManyUniforms.calls = GLCallLayer::TotalCount();
+    gManyUniforms.uniforms = GLCallLayer::Count("glUniform4fv") + GLCallLayer::Count("glUniformMatrix4fv");
+    GLCallLayer::Disable();
+    gManyUniforms.measured = true;
+    sheet->Release();
+    gGL.glDeleteTextures(2, textures);
+}
+
 // The driver builds its code for each state combination on first use; both arms pay that before timing.
 void WarmUp()
 {
@@ -454,6 +524,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const bool sameCalls = CheckSameCalls();
+    BuildBuiltinParamTables();
+    CountManyUniformApply();
+    gBench.device->InvalidateState();
     WarmUp();
     // Both arms wait on the same driver; interleaving their repetitions lets a busy machine hit both alike.
     std::vector<char*> args(argv, argv + argc);
@@ -482,6 +555,12 @@ int main(int argc, char** argv)
                "GL calls per draw with identical state", gMostRedundantPerDraw,
                static_cast<unsigned long long>(gMostCallsPerDraw),
                gMostRedundantPerDraw == 0.0 ? "met" : "MISSED");
+    if (!gManyUniforms.measured)
+        printf("%-48s ERROR: the many-uniform program did not build\n", "GL calls of an unchanged apply");
+    else
+        printf("%-48s %llu redundant (%llu of them uniforms) of 0 needed (goal: 0 redundant) %s\n",
+               "GL calls of an unchanged apply, 12 uniforms", static_cast<unsigned long long>(gManyUniforms.calls),
+               static_cast<unsigned long long>(gManyUniforms.uniforms), gManyUniforms.calls == 0 ? "met" : "MISSED");
     benchmark::Shutdown();
     DeleteBuffers();
     SetGraphicsDevice(nullptr);
