@@ -3,6 +3,7 @@
 #include <cmath>
 #include <csignal>
 
+#include "Classes/FirstFrameReport.h"
 #include "Classes/PlayerEntryPoints.h"
 #include "Classes/TerminationWatchdog.h"
 #include "Classes/UI/SplashScreen.h"
@@ -12,6 +13,7 @@
 #include "PlatformDependent/Linux/Device/ViewRecord.h"
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
+#include "PlatformDependent/Linux/FramePacing.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
 #include "PlatformDependent/Linux/Orientation.h"
@@ -194,6 +196,8 @@ void AppController::PrepareRunLoop()
     }
 
     Repaint();
+    // The start-up measurement reads this on a pipe: the first frame has been drawn and presented.
+    ReportFirstFrame();
     Repaint();
 }
 
@@ -204,6 +208,7 @@ void AppController::DisplayLinkTarget(void* userData)
 
 void AppController::RepaintDisplayLink()
 {
+    const double start = m_Clock.Now();
     if (m_DisplayLink != nullptr)
         m_DisplayLink->SetPaused(true);
     // Events queued in the tracking mode are served before the frame, a millisecond at most per call.
@@ -214,6 +219,9 @@ void AppController::RepaintDisplayLink()
     if (m_DisplayLink != nullptr)
         m_DisplayLink->SetPaused(false);
     Repaint();
+    // The interval after the frame is the one its work is measured against (a script may have set it).
+    if (m_DisplayLink != nullptr && !gPlayerPaused)
+        GetPlayerFramePacing().AddFrame(start, m_Clock.Now(), m_DisplayLink->GetFrameInterval());
 }
 
 void AppController::Repaint()
@@ -379,16 +387,13 @@ bool AppController::RunLoopIteration()
         return false;
     }
     MainRunLoop& loop = GetMainRunLoop();
-    loop.RunOneTurn();
     if (m_DisplayLink != nullptr && m_DisplayLink->IsInRunLoop())
     {
-        const double due = m_DisplayLink->GetNextFireTime();
-        loop.WaitForTask(due, m_Clock);
-        if (m_Clock.Now() >= due || loop.GetPendingCount(kRunLoopDefaultMode) == 0)
-            m_DisplayLink->WaitAndFire();
+        RunDisplayLinkTurn(loop, *m_DisplayLink, m_Clock);
     }
     else
     {
+        loop.RunOneTurn();
         loop.WaitForTask(m_Clock.Now() + kIdleWaitSeconds, m_Clock);
     }
     return true;

@@ -17,6 +17,7 @@
 #include "PlatformDependent/Linux/BundlePath.h"
 #include "PlatformDependent/Linux/Device/DeviceProfileFile.h"
 #include "PlatformDependent/Linux/FrameClock.h"
+#include "PlatformDependent/Linux/FramePacing.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
 #include "PlatformDependent/Linux/X11Window.h"
 #include "PlatformDependent/Linux/iPhonePlayer/KeyboardDelegate.h"
@@ -177,6 +178,8 @@ void ReportAndExit(int status)
     const std::string screenshotPath = AppendPathName(GetDocumentsDirectory(), s_Options.screenshotName);
     const ScreenshotResults screenshots = GetScreenshotResults();
     const int frames = static_cast<int>(GetPlayerFrameCounter());
+    // The first two display-link frames follow the load and the preparation's frames: not paced.
+    std::printf("%s", FormatFramePacingSummary(GetPlayerFramePacing().Summarize(2)).c_str());
     if (IsFixedFrameDeltaInstalled())
         std::printf("Fixed delta %.9g s: game time %.6f s, real time %.6f s\n", GetFixedFrameDelta(),
                     s_GameTimeAfterFrames, s_RealTimeAfterFrames);

@@ -1,7 +1,11 @@
 #pragma once
 // Console reporter that remembers each benchmark's time so a run can print its ratios against the
-// baselines measured in the same run. Times are CPU time; with repetitions (five by default, see
-// InitializeBenchmarks) the median of the repetitions is what the ratios use.
+// baselines measured in the same run. Times are CPU time (wall time for the wall ratios, where other
+// threads or processes do the work); with repetitions (five by default, see InitializeBenchmarks) the
+// median of the repetitions is what the ratios use.
+//
+// A ratio is only a verdict when both arms did work: an arm that did not run next to one that did, a time
+// of zero or a negative ratio prints an "ERROR" line instead of "met".
 
 #include <benchmark/benchmark.h>
 
@@ -22,10 +26,16 @@ public:
             if (run.run_type == Run::RT_Aggregate)
             {
                 if (run.aggregate_name == "median")
+                {
                     m_Times[name] = run.GetAdjustedCPUTime();
+                    m_WallTimes[name] = run.GetAdjustedRealTime();
+                }
             }
             else if (run.repetitions <= 1)
+            {
                 m_Times[name] = run.GetAdjustedCPUTime();
+                m_WallTimes[name] = run.GetAdjustedRealTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -37,12 +47,48 @@ public:
         return it == m_Times.end() ? -1.0 : it->second;
     }
 
+    // The wall time of a benchmark, or a negative value when it did not run.
+    double WallTime(const char* name) const
+    {
+        auto it = m_WallTimes.find(name);
+        return it == m_WallTimes.end() ? -1.0 : it->second;
+    }
+
     // measured / baseline; goal > 0 also says whether the ratio stayed at or below it.
     void PrintRatio(const char* label, const char* measured, const char* baseline, double goal = 0) const
     {
-        const double a = Time(measured);
-        const double b = Time(baseline);
-        if (a < 0 || b <= 0)
+        PrintTimeRatio(label, measured, Time(measured), baseline, Time(baseline), goal);
+    }
+
+    // The same on wall time, for work that other threads or processes do (a driver's, a child's).
+    void PrintWallRatio(const char* label, const char* measured, const char* baseline, double goal = 0) const
+    {
+        PrintTimeRatio(label, measured, WallTime(measured), baseline, WallTime(baseline), goal);
+    }
+
+    // Whether both arms measured work; prints the error line when not, silent when neither ran (a filter
+    // left both out).
+    static bool CheckArms(const char* label, const char* measured, double a, const char* baseline, double b)
+    {
+        if (a < 0 && b < 0)
+            return false;
+        if (a < 0 || b < 0)
+        {
+            printf("%-48s ERROR: %s did not run\n", label, a < 0 ? measured : baseline);
+            return false;
+        }
+        if (a <= 0 || b <= 0)
+        {
+            printf("%-48s ERROR: %s did no work (time 0)\n", label, a <= 0 ? measured : baseline);
+            return false;
+        }
+        return true;
+    }
+
+    static void PrintTimeRatio(const char* label, const char* measured, double a, const char* baseline, double b,
+                               double goal)
+    {
+        if (!CheckArms(label, measured, a, baseline, b))
             return;
         const double ratio = a / b;
         if (goal > 0)
@@ -60,9 +106,20 @@ public:
         const double a = Time(measured);
         const double s = Time(share);
         const double b = Time(baseline);
-        if (a < 0 || s < 0 || b <= 0)
+        if (!CheckArms(label, measured, a, baseline, b))
             return;
+        if (s < 0)
+        {
+            printf("%-48s ERROR: %s did not run\n", label, share);
+            return;
+        }
         const double ratio = (a - s) / b;
+        if (ratio <= 0)
+        {
+            printf("%-48s ERROR: %.2fx of %s: the share %s is not less than the measured arm\n", label, ratio,
+                   baseline, share);
+            return;
+        }
         printf("%-48s %6.2fx of %s (goal: at most %.2fx) %s\n", label, ratio, baseline, goal,
                ratio <= goal ? "met" : "MISSED");
     }
@@ -73,15 +130,28 @@ public:
     {
         const double a = Time(measured);
         const double b = Time(baseline);
-        if (a <= 0 || b <= 0)
+        if (!CheckArms(label, measured, a, baseline, b))
             return;
         const double share = b / a;
         printf("%-48s %6.1f%% of %s's speed (goal: at least %.0f%%) %s\n", label, share * 100.0, baseline,
                minShare * 100.0, share >= minShare ? "met" : "MISSED");
     }
 
+    // A measured figure against a floor (a delivered frame rate, say); no figure (0 or less) is an error.
+    static void PrintAtLeast(const char* label, double value, double goal, const char* unit)
+    {
+        if (!(value > 0))
+        {
+            printf("%-48s ERROR: nothing was measured\n", label);
+            return;
+        }
+        printf("%-48s %8.2f %s (goal: at least %.2f %s) %s\n", label, value, unit, goal, unit,
+               value >= goal ? "met" : "MISSED");
+    }
+
 private:
     std::map<std::string, double> m_Times;
+    std::map<std::string, double> m_WallTimes;
 };
 
 // benchmark::Initialize with the house defaults: five repetitions reported as aggregates, unless the

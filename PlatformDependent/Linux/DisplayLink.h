@@ -1,8 +1,9 @@
 #pragma once
 // The display link of the Linux player: a 60 Hz refresh on CLOCK_MONOTONIC (through a FrameClock) that
 // calls its target on every frame-interval-th refresh. Headless there is no vertical sync: the link waits on
-// the clock for the refresh it fires on. A target that overran its slot loses the refreshes it covered; the
-// link stays in phase with the refreshes it fires on.
+// the clock for the refresh it fires on. Only a target that overran its slot loses the refreshes it covered;
+// a refresh whose time passed while the caller waited for it is fired at once. The link stays in phase
+// with the refreshes it fires on.
 //
 // The frame-interval rules of the frame driver live here too: the preparation clamps the target frame rate,
 // the script-visible setter does not. The setter reaches the current link (SetCurrentDisplayLink); without
@@ -27,6 +28,16 @@ int GetPreparedFrameInterval(int targetFrameRate);
 int GetFrameIntervalForTargetFrameRate(int targetFrameRate);
 
 class FrameClock;
+class MainRunLoop;
+
+// Refreshes the link let pass without firing, by cause.
+struct DisplayLinkPacing
+{
+    // Passed while the target was still running (the frame's work overran its interval).
+    uint64_t refreshesLostToOverrun = 0;
+    // Passed a whole interval or more before the caller came back to wait (the run loop's own tasks).
+    uint64_t refreshesLostToLateCaller = 0;
+};
 
 class DisplayLink
 {
@@ -59,9 +70,13 @@ public:
     uint64_t GetFireCount() const { return m_FireCount; }
     // The refresh index of the last firing (0 before the first).
     uint64_t GetLastFiredRefresh() const { return m_LastRefresh; }
+    // Since AddToRunLoop.
+    const DisplayLinkPacing& GetPacing() const { return m_Pacing; }
 
 private:
     double RefreshTime(uint64_t refresh) const;
+    // The refresh itself when its time is not before the given time, else the first firing refresh after.
+    uint64_t FirstFiringRefreshAfter(uint64_t refresh, double time) const;
 
     FrameClock& m_Clock;
     Target m_Target;
@@ -72,7 +87,14 @@ private:
     double m_Start = 0.0;
     uint64_t m_LastRefresh = 0;
     uint64_t m_FireCount = 0;
+    // When the last target returned (or the last paused refresh passed).
+    double m_LastTargetEnd = 0.0;
+    DisplayLinkPacing m_Pacing;
 };
+
+// One turn of a run loop paced by the link: the loop's default-mode tasks, then a wait for a new task or
+// the link's due time, and the firing when the wait reached it (or nothing else waits).
+void RunDisplayLinkTurn(MainRunLoop& loop, DisplayLink& link, FrameClock& clock);
 
 // The link the target-frame-rate setter reconfigures; null (the default) for none. Not owned.
 void SetCurrentDisplayLink(DisplayLink* link);

@@ -6,10 +6,6 @@
 
 namespace
 {
-const double kIdleSleepSeconds = 0.1;
-const double kWaitUntilIdleSleepSeconds = 0.02;
-const double kStopSleepSeconds = 0.01;
-
 PreloadThreadScriptingHooks gScriptingHooks = {nullptr, nullptr, nullptr};
 UploadThreadLoadedTexturesFunction gUploadTextures = nullptr;
 PreloadManager* gPreloadManager = nullptr;
@@ -41,8 +37,9 @@ UploadThreadLoadedTexturesFunction GetUploadThreadLoadedTexturesFunction()
 
 PreloadManager::PreloadManager()
     : m_Pending(kMemDynamicArray), m_Completed(kMemDynamicArray), m_Current(nullptr),
-      m_AwaitingMainThread(nullptr), m_Domain(nullptr)
+      m_AwaitingMainThread(nullptr), m_Domain(nullptr), m_ThreadActive(false)
 {
+    PersistentManager::AddIntegrationListener(&m_Events);
     SetName("HalvoPreload");
     // Stored before the first start, so a priority a script sets before the first load is kept.
     Thread::SetPriority(kBelowNormalPriority);
@@ -51,6 +48,7 @@ PreloadManager::PreloadManager()
 PreloadManager::~PreloadManager()
 {
     StopThread();
+    PersistentManager::RemoveIntegrationListener(&m_Events);
 }
 
 float PreloadManager::IntegrationBudgetForPriority(int priority)
@@ -78,9 +76,12 @@ void PreloadManager::Enqueue(PreloadManagerOperation* operation)
                    kLogModeError);
         return;
     }
-    Mutex::AutoLock lock(m_ListLock);
-    operation->Retain();
-    m_Pending.push_back(operation);
+    {
+        Mutex::AutoLock lock(m_ListLock);
+        operation->Retain();
+        m_Pending.push_back(operation);
+    }
+    m_Events.Notify();
 }
 
 bool PreloadManager::IsBusy()
@@ -125,8 +126,12 @@ void PreloadManager::ThreadMain()
         gScriptingHooks.attachThread(m_Domain);
     m_Domain = nullptr;
 
-    while (!IsQuitSignaled())
+    for (;;)
     {
+        // Read before looking at the quit flag and the queue: a stop or work queued in between moves it.
+        const uint64_t seen = m_Events.GetGeneration();
+        if (IsQuitSignaled())
+            break;
         PreloadManagerOperation* operation;
         {
             Mutex::AutoLock lock(m_ListLock);
@@ -142,7 +147,7 @@ void PreloadManager::ThreadMain()
         }
         if (operation == nullptr)
         {
-            Thread::Sleep(kIdleSleepSeconds);
+            m_Events.WaitForChange(seen);
             continue;
         }
 
@@ -152,6 +157,7 @@ void PreloadManager::ThreadMain()
         {
             // Published before the wait; the main thread runs the step and then signals.
             m_AwaitingMainThread.store(operation, std::memory_order_seq_cst);
+            m_Events.Notify();
             m_StepSemaphore.WaitForSignal();
         }
         {
@@ -160,10 +166,13 @@ void PreloadManager::ThreadMain()
             m_Current = nullptr;
         }
         m_WorkLock.Unlock();
+        m_Events.Notify();
     }
 
     if (gScriptingHooks.detachThread != nullptr)
         gScriptingHooks.detachThread();
+    m_ThreadActive.store(false);
+    m_Events.Notify();
 }
 
 void PreloadManager::MainThreadStep()
@@ -183,7 +192,11 @@ void PreloadManager::Step(StepMode mode)
         if (hasWork)
         {
             m_Domain = gScriptingHooks.currentDomain != nullptr ? gScriptingHooks.currentDomain() : nullptr;
+            m_ThreadActive.store(true);
             Run(&PreloadManager::ThreadEntry, this, kThreadStackSize, kThreadProcessor);
+            // A thread that could not be made never clears it itself.
+            if (!IsRunning())
+                m_ThreadActive.store(false);
         }
     }
 
@@ -237,10 +250,23 @@ void PreloadManager::FrameUpdate()
         MainThreadStep();
 }
 
+bool PreloadManager::HasMainThreadWork()
+{
+    if (m_AwaitingMainThread.load() != nullptr)
+        return true;
+    PersistentManager* persistentManager = GetPersistentManagerPtr();
+    return persistentManager != nullptr && persistentManager->IsIntegrationRequested() &&
+           persistentManager->HasThreadedObjectsToIntegrate();
+}
+
 void PreloadManager::WaitUntilIdle()
 {
-    while (IsBusy())
+    for (;;)
     {
+        // Read before the checks: whatever the loading thread does after them wakes the wait below.
+        const uint64_t seen = m_Events.GetGeneration();
+        if (!IsBusy())
+            break;
         Step(kStepDraining);
         // Only a thread that could not be created leaves work queued without a thread to do it.
         if (!IsRunning())
@@ -249,20 +275,24 @@ void PreloadManager::WaitUntilIdle()
                        __LINE__, kLogModeError);
             return;
         }
-        PersistentManager* persistentManager = GetPersistentManagerPtr();
-        if (persistentManager == nullptr || !persistentManager->HasThreadedObjectsToIntegrate())
-            Thread::Sleep(kWaitUntilIdleSleepSeconds);
+        if (!HasMainThreadWork())
+            m_Events.WaitForChange(seen);
     }
 }
 
 void PreloadManager::StopThread()
 {
     SignalQuit();
+    m_Events.Notify();
     // The thread may be inside an operation that waits for integration or for its main-thread step.
-    while (IsRunning())
+    for (;;)
     {
+        const uint64_t seen = m_Events.GetGeneration();
+        if (!m_ThreadActive.load())
+            break;
         Step(kStepStopping);
-        Thread::Sleep(kStopSleepSeconds);
+        if (!HasMainThreadWork())
+            m_Events.WaitForChange(seen);
     }
     WaitForExit(true);
     CompleteFinishedOperations();

@@ -7,6 +7,10 @@
 // operation that must complete now makes the frame block until the queue is idle, which is how synchronous
 // loads share this machinery.
 //
+// Nobody polls: the loading thread waits for work on an event that Enqueue and a stop move, and a main thread
+// that must wait (a load that must complete now, a stop) waits on the same event, which the loading thread
+// moves when it asks for integration or a main-thread step, completes an operation or ends.
+//
 // Threading: Enqueue and IsBusy may be called from any thread; everything else belongs to the main thread.
 // The manager holds one reference to each operation from Enqueue until the operation is completed or
 // cancelled. Operation callbacks (continuations, releases) run on the main thread outside every lock.
@@ -15,6 +19,7 @@
 
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Threads/EventSignal.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
@@ -132,6 +137,9 @@ private:
     size_t ChooseNextOperation();
     void Step(StepMode mode);
     void CompleteFinishedOperations();
+    // Something for the main thread to do at once: thread-loaded objects whose integration a loading thread
+    // waits for, or a main-thread step that is due.
+    bool HasMainThreadWork();
 
     Mutex m_ListLock;
     Mutex m_WorkLock;
@@ -141,6 +149,10 @@ private:
     PreloadManagerOperation* m_Current;
     std::atomic<PreloadManagerOperation*> m_AwaitingMainThread;
     void* m_Domain;
+    // Moved by every change a waiting thread may be waiting for (see above).
+    EventSignal m_Events;
+    // From the thread's start until its loop has ended; IsRunning stays true a little longer.
+    std::atomic<bool> m_ThreadActive;
 };
 
 // The instance, created on first use; main thread.

@@ -22,6 +22,7 @@
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentManagerInterface.h"
+#include "Runtime/Threads/EventSignal.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
@@ -131,8 +132,14 @@ public:
     Object* FindThreadedObject(InstanceID instanceID);
     // Main thread, per frame; integrates at least one record while the loading thread waits.
     void IntegrateThreadedObjects(float timeLimit);
-    // Loading thread: returns once the main thread integrated every record.
+    // Loading thread: returns once the main thread integrated every record. It waits on an event that every
+    // record leaving the list moves, and tells the integration listeners that it waits.
     void WaitForIntegration();
+    // Signals moved whenever a loading thread starts to wait for integration or a read record completes,
+    // so a main thread can wait for work instead of polling. Any thread; the signal must outlive its
+    // registration.
+    static void AddIntegrationListener(EventSignal* listener);
+    static void RemoveIntegrationListener(EventSignal* listener);
     // True while a loading thread waits in WaitForIntegration.
     bool IsIntegrationRequested() const { return m_IntegrationFlag.load() != 0; }
     Object* ActivateThreadedObject(InstanceID instanceID);
@@ -187,6 +194,8 @@ private:
     // mutex must be held on entry and is not held on return.
     // Answers the object, or null when there was none or its id was taken (the object is then deleted).
     Object* IntegrateOne(InstanceID instanceID, Object* object);
+    // A record is done with (integrated and woken, or extracted).
+    void EndIntegration();
 
     Mutex m_Mutex;
     Mutex m_IntegrationMutex;
@@ -202,6 +211,12 @@ private:
     std::set<std::string, std::less<std::string>, STLAllocator<std::string>> m_MemoryFileNames;
 
     std::atomic<uint8_t> m_IntegrationFlag;
+    // Moved when the last record to integrate is done with.
+    EventSignal m_IntegratedEvent;
+    // Records added and not yet done with: still in the list, or taken off it and still being registered and
+    // woken (the list is empty before their integration is over). Read without the integration mutex, so a
+    // waiting loading thread never keeps the main thread's integration from taking it.
+    std::atomic<size_t> m_RecordsToIntegrate{0};
     MemoryPool m_ThreadedObjectPool;
     ThreadedObjectNode* m_ThreadedHead;
     ThreadedObjectNode* m_ThreadedTail;

@@ -2,6 +2,8 @@
 // and their integration on the main thread.
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 #include <new>
 
 #include "PlatformDependent/Linux/PlatformServices.h"
@@ -14,7 +16,17 @@
 namespace
 {
 const char* const kThreadedObjectsSource = "Runtime/Serialize/PersistentManager";
-const double kIntegrationPollSeconds = 0.1;
+
+// The main threads that wait for a loading thread's requests (the preload manager's waits).
+std::mutex gListenerMutex;
+std::vector<EventSignal*> gIntegrationListeners;
+
+void NotifyIntegrationListeners()
+{
+    std::lock_guard<std::mutex> lock(gListenerMutex);
+    for (EventSignal* listener : gIntegrationListeners)
+        listener->Notify();
+}
 
 void LogIntegrationError(const char* message, int line, int instanceID)
 {
@@ -37,6 +49,7 @@ ThreadedObjectRecord* PersistentManager::AddThreadedObjectRecord(InstanceID inst
         m_ThreadedHead = node;
     m_ThreadedTail = node;
     ++m_ThreadedCount;
+    m_RecordsToIntegrate.fetch_add(1);
     return &node->record;
 }
 
@@ -44,9 +57,29 @@ void PersistentManager::CompleteThreadedObjectRecord(ThreadedObjectRecord* recor
 {
     if (record == nullptr)
         return;
-    Mutex::AutoLock integrationLock(m_IntegrationMutex);
-    record->object = object;
-    record->completed = true;
+    {
+        Mutex::AutoLock integrationLock(m_IntegrationMutex);
+        record->object = object;
+        record->completed = true;
+    }
+    // A stalled integration can go on.
+    if (m_IntegrationFlag.load() != 0)
+        NotifyIntegrationListeners();
+}
+
+void PersistentManager::AddIntegrationListener(EventSignal* listener)
+{
+    if (listener == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(gListenerMutex);
+    gIntegrationListeners.push_back(listener);
+}
+
+void PersistentManager::RemoveIntegrationListener(EventSignal* listener)
+{
+    std::lock_guard<std::mutex> lock(gListenerMutex);
+    gIntegrationListeners.erase(std::remove(gIntegrationListeners.begin(), gIntegrationListeners.end(), listener),
+                                gIntegrationListeners.end());
 }
 
 PersistentManager::ThreadedObjectNode* PersistentManager::FindNode(InstanceID instanceID) const
@@ -180,6 +213,7 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
             Unlink(node);
             FreeNode(node);
             IntegrateOne(instanceID, object);
+            EndIntegration();
             if (m_IntegrationFlag.load() == 0 || !m_IntegrationMutex.TryLock())
                 return;
         } while (m_ThreadedHead != nullptr && GetTimeSinceStartup() - start <= timeLimit);
@@ -190,16 +224,15 @@ void PersistentManager::IntegrateThreadedObjects(float timeLimit)
 void PersistentManager::WaitForIntegration()
 {
     m_IntegrationFlag.store(1);
+    NotifyIntegrationListeners();
     for (;;)
     {
-        bool empty;
-        {
-            Mutex::AutoLock integrationLock(m_IntegrationMutex);
-            empty = m_ThreadedHead == nullptr;
-        }
-        if (empty)
+        // Read before the check: a record integrated in between moves it, and the wait returns at once.
+        const uint64_t seen = m_IntegratedEvent.GetGeneration();
+        // A record off the list may still be waking its object: that is not integrated yet.
+        if (m_RecordsToIntegrate.load() == 0)
             break;
-        Thread::Sleep(kIntegrationPollSeconds);
+        m_IntegratedEvent.WaitForChange(seen);
     }
     m_IntegrationFlag.store(0);
 }
@@ -224,7 +257,15 @@ Object* PersistentManager::ActivateThreadedObject(InstanceID instanceID)
     Object* object = node->record.object;
     Unlink(node);
     FreeNode(node);
-    return IntegrateOne(instanceID, object);
+    Object* integrated = IntegrateOne(instanceID, object);
+    EndIntegration();
+    return integrated;
+}
+
+void PersistentManager::EndIntegration()
+{
+    if (m_RecordsToIntegrate.fetch_sub(1) == 1)
+        m_IntegratedEvent.Notify();
 }
 
 void PersistentManager::ExtractThreadedObjects(AwakeQueue& queue)
@@ -242,6 +283,7 @@ void PersistentManager::ExtractThreadedObjects(AwakeQueue& queue)
                 queue.Add(*node->record.object);
             Unlink(node);
             FreeNode(node);
+            EndIntegration();
         }
         node = next;
     }

@@ -2,6 +2,11 @@
 // the monotonic clock, each firing's lateness against its refresh time. The baseline sleeps the same
 // thread to the same absolute refresh times with clock_nanosleep directly. Prints the mean, the 99th
 // percentile and the largest lateness of both.
+//
+// The delivered rate: the frame driver's own turns (RunDisplayLinkTurn: a run loop that waits for the due
+// time itself, then fires) at target 30 with 10 ms of work per frame, 90 frames on the monotonic clock.
+// Goal: at least 95% of the target. Built with HALVO_BENCH_SLOWED_ARM a frame works 40 ms, every other
+// refresh is lost, and the goal must print "MISSED".
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +15,7 @@
 
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
+#include "PlatformDependent/Linux/MainRunLoop.h"
 #include "bench/RatioReporter.h"
 
 namespace
@@ -97,6 +103,49 @@ void BM_BaselineAbsoluteSleeps(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BaselineAbsoluteSleeps)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+#ifdef HALVO_BENCH_SLOWED_ARM
+const double kFrameWorkSeconds = 0.040;
+#else
+const double kFrameWorkSeconds = 0.010;
+#endif
+const int kRateFrames = 90;
+const int kTargetRate = 30;
+double gDeliveredRate = 0.0;
+
+struct WorkingFrames
+{
+    FrameClock* clock;
+    std::vector<double> starts;
+};
+
+// The frame's work keeps the thread busy, as a frame's CPU work does.
+void WorkFrame(void* userData)
+{
+    WorkingFrames* frames = static_cast<WorkingFrames*>(userData);
+    const double start = frames->clock->Now();
+    frames->starts.push_back(start);
+    while (frames->clock->Now() - start < kFrameWorkSeconds)
+    {
+    }
+}
+
+void BM_RunLoopDeliveredRate(benchmark::State& state)
+{
+    FrameClock& clock = GetSystemFrameClock();
+    for (auto _ : state)
+    {
+        MainRunLoop loop;
+        WorkingFrames frames{&clock, {}};
+        DisplayLink link(clock, &WorkFrame, &frames);
+        link.SetFrameInterval(GetPreparedFrameInterval(kTargetRate));
+        link.AddToRunLoop();
+        while (frames.starts.size() < static_cast<size_t>(kRateFrames))
+            RunDisplayLinkTurn(loop, link, clock);
+        const double seconds = frames.starts.back() - frames.starts.front();
+        gDeliveredRate = seconds > 0.0 ? (kRateFrames - 1) / seconds : 0.0;
+    }
+}
+BENCHMARK(BM_RunLoopDeliveredRate)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)
@@ -107,6 +156,8 @@ int main(int argc, char** argv)
     std::printf("\n");
     gLink.Print("display link lateness");
     gBaseline.Print("clock_nanosleep lateness");
+    RatioReporter::PrintAtLeast("run loop delivered rate, target 30, 10 ms frames", gDeliveredRate,
+                                0.95 * kTargetRate, "fps");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,8 @@
 // Presenting a 640 x 960 headless frame against the GL calls that present makes, issued directly: the
-// same clear, framebuffer bindings, discards and finish.
+// same clear, framebuffer bindings, discards and finish. Measured in wall time: the driver's threads
+// rasterise the clear while the calling thread waits in glFinish, so the caller's CPU time leaves the work
+// out. Built with HALVO_BENCH_SLOWED_ARM the present runs twice per iteration and the goal must print
+// "MISSED".
 
 #include <benchmark/benchmark.h>
 
@@ -26,9 +29,13 @@ void BM_SurfacePresent(benchmark::State& state)
     {
         ClearFrame();
         PlatformPresentFrame();
+#ifdef HALVO_BENCH_SLOWED_ARM
+        ClearFrame();
+        PlatformPresentFrame();
+#endif
     }
 }
-BENCHMARK(BM_SurfacePresent)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SurfacePresent)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_BaselineRawPresentCalls(benchmark::State& state)
 {
@@ -48,7 +55,7 @@ void BM_BaselineRawPresentCalls(benchmark::State& state)
         gGL.glBindFramebuffer(GL_FRAMEBUFFER, main);
     }
 }
-BENCHMARK(BM_BaselineRawPresentCalls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BaselineRawPresentCalls)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,8 +75,8 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
-    reporter.PrintRatio("present of a 640x960 headless frame", "BM_SurfacePresent", "BM_BaselineRawPresentCalls",
-                        1.2);
+    reporter.PrintWallRatio("present of a 640x960 headless frame (wall time)", "BM_SurfacePresent/real_time",
+                            "BM_BaselineRawPresentCalls/real_time", 1.2);
     benchmark::Shutdown();
     DestroyContextAndSurface();
     return 0;

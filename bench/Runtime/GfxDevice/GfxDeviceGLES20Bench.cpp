@@ -2,15 +2,32 @@
 // that N draws with identical state send, counted. The draws go into a 1 x 1 viewport so rasterising does
 // not count. The device arm draws a GLES2VBO; the raw arm draws the same triangle from a vertex array
 // object of its own with the calls the VBO makes.
+//
+// Each pair runs with alternating state (two materials) and with identical state, on the real driver and
+// on a no-op GL table (every entry point returns at once), where the driver's own cost cannot hide the
+// device's: the no-op ratios are the device's overhead over the bare calls. Built with
+// HALVO_BENCH_SLOWED_ARM the device arms make each round of draws twice and the goals must print "MISSED".
+//
+// The redundant calls of a program with many uniforms: a "!!GLES" program of twelve value uniforms and two
+// textures applied twice with the same sheet; the second apply changes nothing, so every GL call it makes
+// is redundant (the state it really needs is already set).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
+#include "External/glazework/Library/PropertyNames.h"
+#include "External/glazework/Library/PropertySheet.h"
 #include "PlatformDependent/Linux/GlesSupport.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderErrors.h"
+#include "Runtime/GfxDevice/SubProgram.h"
+#include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
@@ -197,16 +214,150 @@ void RawDraw(int material)
     gGL.glBindVertexArrayOES(0);
 }
 
+// The raw calls of a draw that changes nothing but its matrix.
+void RawIdenticalDraw()
+{
+    gGL.glBindVertexArrayOES(gBench.rawVertexArray);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
+    gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, gBench.world[0].GetPtr());
+    gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    gGL.glBindVertexArrayOES(0);
+}
+
+// The slowed build repeats a device arm's whole round, state changes included.
+#ifdef HALVO_BENCH_SLOWED_ARM
+const int kDeviceRounds = 2;
+#else
+const int kDeviceRounds = 1;
+#endif
+
+inline void DeviceRound(int first, int second)
+{
+    for (int round = 0; round < kDeviceRounds; ++round)
+    {
+        DeviceDraw(first);
+        DeviceDraw(second);
+    }
+}
+
+// Every entry point of the table returns at once (zero for a value).
+template <typename F> struct NoOpEntry;
+template <typename R, typename... Args> struct NoOpEntry<R(GL_APIENTRY*)(Args...)>
+{
+    static R GL_APIENTRY Call(Args...)
+    {
+        if constexpr (!std::is_void<R>::value)
+            return R();
+    }
+};
+
+GLES2Functions MakeNoOpTable()
+{
+    GLES2Functions table = gGL;
+#define HALVO_NOOP_ENTRY(ret, name, params) table.name = &NoOpEntry<decltype(table.name)>::Call;
+    HALVO_GLES2_CORE_ENTRIES(HALVO_NOOP_ENTRY)
+    HALVO_GLES2_EXT_ENTRIES(HALVO_NOOP_ENTRY)
+#undef HALVO_NOOP_ENTRY
+    return table;
+}
+
+// Swaps the no-op table in for the timed loop only; the set-up and the finish talk to the driver.
+class NoOpGLScope
+{
+public:
+    NoOpGLScope() : m_Real(gGL) { gGL = MakeNoOpTable(); }
+    ~NoOpGLScope() { gGL = m_Real; }
+
+private:
+    GLES2Functions m_Real;
+};
+
+enum DrawArm
+{
+    kDeviceAlternating,
+    kRawAlternating,
+    kDeviceIdentical,
+    kRawIdentical,
+};
+
+void RunDraws(benchmark::State& state, DrawArm arm, bool noOpGL)
+{
+    PrepareDraws();
+    if (arm == kRawAlternating)
+        gGL.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
+    // The device's caches hold the first material's state from here on.
+    DeviceDraw(1);
+    DeviceDraw(0);
+    {
+        std::unique_ptr<NoOpGLScope> scope(noOpGL ? new NoOpGLScope() : nullptr);
+        for (auto _ : state)
+        {
+            switch (arm)
+            {
+            case kDeviceAlternating:
+                DeviceRound(0, 1);
+                break;
+            case kRawAlternating:
+                RawDraw(0);
+                RawDraw(1);
+                break;
+            case kDeviceIdentical:
+                DeviceRound(0, 0);
+                break;
+            case kRawIdentical:
+                RawIdenticalDraw();
+                RawIdenticalDraw();
+                break;
+            }
+        }
+    }
+    FinishDraws();
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void BM_DeviceIdenticalDraws(benchmark::State& state)
+{
+    RunDraws(state, kDeviceIdentical, false);
+}
+BENCHMARK(BM_DeviceIdenticalDraws);
+
+void BM_RawIdenticalDraws(benchmark::State& state)
+{
+    RunDraws(state, kRawIdentical, false);
+}
+BENCHMARK(BM_RawIdenticalDraws);
+
+void BM_DeviceDrawSubmissionNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kDeviceAlternating, true);
+}
+BENCHMARK(BM_DeviceDrawSubmissionNoOpGL);
+
+void BM_RawDrawSubmissionNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kRawAlternating, true);
+}
+BENCHMARK(BM_RawDrawSubmissionNoOpGL);
+
+void BM_DeviceIdenticalDrawsNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kDeviceIdentical, true);
+}
+BENCHMARK(BM_DeviceIdenticalDrawsNoOpGL);
+
+void BM_RawIdenticalDrawsNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kRawIdentical, true);
+}
+BENCHMARK(BM_RawIdenticalDrawsNoOpGL);
+
 void BM_DeviceDrawSubmission(benchmark::State& state)
 {
     PrepareDraws();
     DeviceDraw(0);
     DeviceDraw(1);
     for (auto _ : state)
-    {
-        DeviceDraw(0);
-        DeviceDraw(1);
-    }
+        DeviceRound(0, 1);
     FinishDraws();
     state.SetItemsProcessed(state.iterations() * 2);
 }
@@ -263,6 +414,66 @@ void BM_IdenticalStateDrawsCounted(benchmark::State& state)
 }
 BENCHMARK(BM_IdenticalStateDrawsCounted)->Arg(10)->Arg(1000);
 
+struct ManyUniformCount
+{
+    bool measured = false;
+    uint64_t calls = 0;
+    uint64_t uniforms = 0;
+};
+ManyUniformCount gManyUniforms;
+
+// Twelve value uniforms (vectors and matrices) and two textures; the second apply of the same sheet.
+void CountManyUniformApply()
+{
+    std::string vertex = "attribute vec4 _glesVertex;\nvarying highp vec2 uv;\n";
+    std::string sum = "vec4 sum = vec4(0.0);\n";
+    for (int i = 0; i < 8; ++i)
+    {
+        vertex += "uniform vec4 _Vector" + std::to_string(i) + ";\n";
+        sum += "sum += _Vector" + std::to_string(i) + ";\n";
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        vertex += "uniform mat4 _Matrix" + std::to_string(i) + ";\n";
+        sum += "sum += _Matrix" + std::to_string(i) + " * _glesVertex;\n";
+    }
+    vertex += "void main() {\n" + sum + "uv = sum.xy;\ngl_Position = sum;\n}\n";
+    const std::string fragment = "uniform sampler2D _TexA;\nuniform sampler2D _TexB;\nvarying highp vec2 uv;\n"
+                                 "void main() { gl_FragColor = texture2D(_TexA, uv) * texture2D(_TexB, uv); }\n";
+    const std::string text = "!!GLES\n#ifdef VERTEX\n" + vertex + "#endif\n#ifdef FRAGMENT\n" + fragment + "#endif\n";
+    SubProgram sub;
+    ShaderErrors errors;
+    sub.Create(text, nullptr, &errors);
+    GpuProgram* program = sub.GetGpuProgram();
+    if (program == nullptr || !program->IsSupported())
+        return;
+    GLuint textures[2] = {0, 0};
+    gGL.glGenTextures(2, textures);
+    Glazework::PropertySheet* sheet = new Glazework::PropertySheet();
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i);
+    for (int i = 0; i < 8; ++i)
+        sheet->SetVector(Glazework::PropertyNameToID(("_Vector" + std::to_string(i)).c_str()), 1.0f, 0.5f, 0.25f,
+                         1.0f);
+    for (int i = 0; i < 4; ++i)
+        sheet->SetFloatArray(Glazework::PropertyNameToID(("_Matrix" + std::to_string(i)).c_str()), 16, matrix);
+    sheet->GetOrCreateTexEnvProperty(Glazework::PropertyNameToID("_TexA"))
+        .texEnv.SetTexture(static_cast<TextureID>(textures[0]), kTexDim2D, nullptr, nullptr);
+    sheet->GetOrCreateTexEnvProperty(Glazework::PropertyNameToID("_TexB"))
+        .texEnv.SetTexture(static_cast<TextureID>(textures[1]), kTexDim2D, nullptr, nullptr);
+    GlslGpuProgramGLES20* glsl = static_cast<GlslGpuProgramGLES20*>(program);
+    glsl->Apply(sheet);
+    GLCallLayer::Enable(false);
+    glsl->Apply(sheet);
+    gManyUniforms.calls = GLCallLayer::TotalCount();
+    gManyUniforms.uniforms = GLCallLayer::Count("glUniform4fv") + GLCallLayer::Count("glUniformMatrix4fv");
+    GLCallLayer::Disable();
+    gManyUniforms.measured = true;
+    sheet->Release();
+    gGL.glDeleteTextures(2, textures);
+}
+
 // The driver builds its code for each state combination on first use; both arms pay that before timing.
 void WarmUp()
 {
@@ -313,6 +524,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const bool sameCalls = CheckSameCalls();
+    BuildBuiltinParamTables();
+    CountManyUniformApply();
+    gBench.device->InvalidateState();
     WarmUp();
     // Both arms wait on the same driver; interleaving their repetitions lets a busy machine hit both alike.
     std::vector<char*> args(argv, argv + argc);
@@ -330,12 +544,23 @@ int main(int argc, char** argv)
     printf("\n");
     reporter.PrintRatio("Draw submission through the device", "BM_DeviceDrawSubmission",
                         "BM_RawDrawSubmission", 1.3);
+    reporter.PrintRatio("  the same with identical state", "BM_DeviceIdenticalDraws", "BM_RawIdenticalDraws", 1.3);
+    reporter.PrintRatio("  alternating state, no-op GL table", "BM_DeviceDrawSubmissionNoOpGL",
+                        "BM_RawDrawSubmissionNoOpGL", 1.3);
+    reporter.PrintRatio("  identical state, no-op GL table", "BM_DeviceIdenticalDrawsNoOpGL",
+                        "BM_RawIdenticalDrawsNoOpGL", 1.3);
     printf("%-48s %s\n", "Same GL calls in both arms", sameCalls ? "yes" : "NO");
     if (gCountedRunsDone)
         printf("%-48s %6.2f redundant, %llu in all: buffer binds, matrix and draw (goal: 0 redundant) %s\n",
                "GL calls per draw with identical state", gMostRedundantPerDraw,
                static_cast<unsigned long long>(gMostCallsPerDraw),
                gMostRedundantPerDraw == 0.0 ? "met" : "MISSED");
+    if (!gManyUniforms.measured)
+        printf("%-48s ERROR: the many-uniform program did not build\n", "GL calls of an unchanged apply");
+    else
+        printf("%-48s %llu redundant (%llu of them uniforms) of 0 needed (goal: 0 redundant) %s\n",
+               "GL calls of an unchanged apply, 12 uniforms", static_cast<unsigned long long>(gManyUniforms.calls),
+               static_cast<unsigned long long>(gManyUniforms.uniforms), gManyUniforms.calls == 0 ? "met" : "MISSED");
     benchmark::Shutdown();
     DeleteBuffers();
     SetGraphicsDevice(nullptr);

@@ -1,11 +1,14 @@
 // Transform.position read and written from a script, 1,000 calls a loop, against the same loop over
 // internal calls of the same shape whose natives do nothing: the difference per call is what the binding
 // adds (the wrapper conversion of a connected wrapper and the transform's own work; goal: under 20 ns).
+// The empty loops run twice: the gap between the two identical runs is the noise printed beside each
+// difference, and a difference that is not above it (or is negative) prints as an error, not as met.
 //
 //   bench_transform_bindings [benchmark options]
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -76,16 +79,43 @@ void BM_EmptySet(benchmark::State& state)
 }
 BENCHMARK(BM_EmptySet)->Unit(benchmark::kNanosecond);
 
-void PrintDifference(const RatioReporter& reporter, const char* label, const char* measured, const char* baseline)
+void BM_EmptyGetAgain(benchmark::State& state)
+{
+    RunLoop(state, gGetEmpty);
+}
+BENCHMARK(BM_EmptyGetAgain)->Unit(benchmark::kNanosecond);
+
+void BM_EmptySetAgain(benchmark::State& state)
+{
+    RunLoop(state, gSetEmpty);
+}
+BENCHMARK(BM_EmptySetAgain)->Unit(benchmark::kNanosecond);
+
+void PrintDifference(const RatioReporter& reporter, const char* label, const char* measured, const char* baseline,
+                     const char* baselineAgain)
 {
     const double a = reporter.Time(measured);
     const double b = reporter.Time(baseline);
-    if (a < 0 || b < 0)
+    const double again = reporter.Time(baselineAgain);
+    if (!RatioReporter::CheckArms(label, measured, a, baseline, b))
         return;
     const double perCall = a / kCallsPerLoop, emptyPerCall = b / kCallsPerLoop;
     const double added = perCall - emptyPerCall;
-    std::printf("%-32s %7.2f ns per call, empty call %7.2f ns, added %6.2f ns (goal: under 20 ns) %s\n", label,
-                perCall, emptyPerCall, added, added < 20.0 ? "met" : "MISSED");
+    const double noise = again > 0 ? std::fabs(again - b) / kCallsPerLoop : -1.0;
+    char noiseText[64];
+    if (noise < 0)
+        std::snprintf(noiseText, sizeof(noiseText), "noise not measured");
+    else
+        std::snprintf(noiseText, sizeof(noiseText), "noise %5.2f ns", noise);
+    if (added <= 0 || (noise >= 0 && added <= noise))
+    {
+        std::printf("%-32s %7.2f ns per call, empty call %7.2f ns, added %6.2f ns, %s: ERROR: not above the "
+                    "noise\n",
+                    label, perCall, emptyPerCall, added, noiseText);
+        return;
+    }
+    std::printf("%-32s %7.2f ns per call, empty call %7.2f ns, added %6.2f ns, %s (goal: under 20 ns) %s\n",
+                label, perCall, emptyPerCall, added, noiseText, added < 20.0 ? "met" : "MISSED");
 }
 } // namespace
 
@@ -127,8 +157,8 @@ int main(int argc, char** argv)
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintDifference(reporter, "Transform.position get", "BM_PositionGet", "BM_EmptyGet");
-    PrintDifference(reporter, "Transform.position set", "BM_PositionSet", "BM_EmptySet");
+    PrintDifference(reporter, "Transform.position get", "BM_PositionGet", "BM_EmptyGet", "BM_EmptyGetAgain");
+    PrintDifference(reporter, "Transform.position set", "BM_PositionSet", "BM_EmptySet", "BM_EmptySetAgain");
     benchmark::Shutdown();
     mono_gchandle_free(pin);
     DestroyObjectChecked(gameObject);

@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "PlatformDependent/Linux/DisplayLink.h"
 #include "PlatformDependent/Linux/FrameClock.h"
+#include "PlatformDependent/Linux/FramePacing.h"
 #include "PlatformDependent/Linux/MainRunLoop.h"
 #include "PlatformDependent/Linux/SystemVersion.h"
 
@@ -96,6 +99,160 @@ TEST(DisplayLinkTest, PausedRefreshesPassAndIntervalChangesApplyToTheNextFiring)
     EXPECT_NEAR(record.times[0], 10.0 + 2.0 / 60.0, 1e-9);
     EXPECT_NEAR(record.times[1], 10.0 + 7.0 / 60.0, 1e-9);
     EXPECT_EQ(link.GetLastFiredRefresh(), 7u);
+}
+
+// A clock whose waits end a little after their deadline, as the system's do: time moves only through
+// waits and the frames' work.
+class LateWakeClock : public FrameClock
+{
+public:
+    explicit LateWakeClock(double lateness) : m_Lateness(lateness) {}
+    double Now() override { return m_Now; }
+    void SleepUntil(double deadline) override { Wake(deadline); }
+    void WaitUntil(std::condition_variable&, std::unique_lock<std::mutex>&, double deadline) override
+    {
+        Wake(deadline);
+    }
+    void Advance(double seconds) { m_Now += seconds; }
+
+private:
+    void Wake(double deadline)
+    {
+        if (deadline > m_Now)
+            m_Now = deadline + m_Lateness;
+    }
+    double m_Lateness;
+    double m_Now = 0.0;
+};
+
+struct WorkingFrame
+{
+    LateWakeClock* clock;
+    double work;
+    std::vector<double> starts;
+};
+
+void RunWorkingFrame(void* userData)
+{
+    WorkingFrame* frame = static_cast<WorkingFrame*>(userData);
+    frame->starts.push_back(frame->clock->Now());
+    frame->clock->Advance(frame->work);
+}
+
+// The run loop's turn waits for the link's due time itself; the wake-up after it must fire that refresh.
+TEST(DisplayLinkTest, TheRunLoopsTurnsDeliverTheTargetRateAndOnlyOverrunningWorkSkips)
+{
+    struct Case
+    {
+        const char* name;
+        int targetFrameRate;
+        double work;
+        // Seconds 300 frames take from the link's start.
+        double seconds;
+        // Refreshes from one frame to the next.
+        int gap;
+    };
+    const Case cases[] = {
+        {"10 ms at 30", 30, 0.010, 10.0, 2},
+        {"10 ms at 60", 60, 0.010, 5.0, 1},
+        // Every other firing refresh passes while the frame still works.
+        {"40 ms at 30", 30, 0.040, 20.0, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LateWakeClock clock(0.0002);
+        MainRunLoop loop;
+        WorkingFrame frame{&clock, c.work, {}};
+        DisplayLink link(clock, &RunWorkingFrame, &frame);
+        link.SetFrameInterval(GetPreparedFrameInterval(c.targetFrameRate));
+        link.AddToRunLoop();
+        for (int turn = 0; turn < 1000 && frame.starts.size() < 300; ++turn)
+            RunDisplayLinkTurn(loop, link, clock);
+        ASSERT_EQ(frame.starts.size(), 300u);
+        const double interval = link.GetFrameInterval() / 60.0;
+        EXPECT_NEAR(frame.starts.back(), c.seconds, interval);
+        for (size_t i = 1; i < frame.starts.size(); ++i)
+        {
+            const double gap = (frame.starts[i] - frame.starts[i - 1]) * 60.0;
+            ASSERT_NEAR(gap, c.gap, 0.1) << "frame " << i;
+        }
+        EXPECT_EQ(link.GetPacing().refreshesLostToLateCaller, 0u);
+        EXPECT_EQ(link.GetPacing().refreshesLostToOverrun, c.gap == 4 ? 299u * 2u : 0u);
+    }
+}
+
+// A run loop whose own task held it past a whole interval gets the latest passed refresh at once, and the
+// missed ones are not made up in a burst.
+TEST(DisplayLinkTest, ACallerBackLateGetsTheLatestPassedRefreshOnce)
+{
+    LateWakeClock clock(0.0);
+    MainRunLoop loop;
+    WorkingFrame frame{&clock, 0.0, {}};
+    DisplayLink link(clock, &RunWorkingFrame, &frame);
+    link.SetFrameInterval(2);
+    link.AddToRunLoop();
+    RunDisplayLinkTurn(loop, link, clock);
+    loop.Perform([&] { clock.Advance(7.5 / 60.0); });
+    RunDisplayLinkTurn(loop, link, clock);
+    EXPECT_EQ(link.GetLastFiredRefresh(), 8u);
+    RunDisplayLinkTurn(loop, link, clock);
+    EXPECT_EQ(link.GetLastFiredRefresh(), 10u);
+    // Refresh 2 on time, 8 as the task ended (at 9.5), then 10 on time again.
+    ASSERT_EQ(frame.starts.size(), 3u);
+    EXPECT_NEAR(frame.starts[0] * 60.0, 2.0, 1e-9);
+    EXPECT_NEAR(frame.starts[1] * 60.0, 9.5, 1e-9);
+    EXPECT_NEAR(frame.starts[2] * 60.0, 10.0, 1e-9);
+    EXPECT_EQ(link.GetPacing().refreshesLostToLateCaller, 4u);
+    EXPECT_EQ(link.GetPacing().refreshesLostToOverrun, 0u);
+}
+
+// The player's own check of its frames: refreshes lost while a frame worked are its cost, those lost after
+// it are a pacing fault.
+TEST(FramePacingTest, TheSummaryTellsWorkFromRefreshesLostAfterIt)
+{
+    struct Case
+    {
+        const char* name;
+        int interval;
+        // Seconds of work, and refreshes from one start to the next.
+        double work;
+        int gap;
+        int lostToWork;
+        int lostAfterWork;
+        double delivered;
+        double allowed;
+    };
+    const Case cases[] = {
+        {"on time at 30", 2, 0.010, 2, 0, 0, 30.0, 30.0},
+        {"every firing one interval late", 2, 0.010, 4, 0, 2 * 9, 15.0, 30.0},
+        {"overrunning at 30", 2, 0.040, 4, 2 * 9, 0, 15.0, 15.0},
+        {"on time at 60", 1, 0.005, 1, 0, 0, 60.0, 60.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FramePacingRecord record;
+        // Two unpaced frames first, then ten paced ones.
+        record.AddFrame(0.0, 0.5, c.interval);
+        record.AddFrame(0.6, 0.7, c.interval);
+        for (int i = 0; i < 10; ++i)
+        {
+            const double start = 1.0 + i * c.gap / 60.0 + 0.0003;
+            record.AddFrame(start, start + c.work, c.interval);
+        }
+        const FramePacingSummary summary = record.Summarize(2);
+        EXPECT_EQ(summary.frames, 10);
+        EXPECT_EQ(summary.refreshesLostToWork, c.lostToWork);
+        EXPECT_EQ(summary.refreshesLostAfterWork, c.lostAfterWork);
+        EXPECT_NEAR(summary.deliveredRate, c.delivered, 0.01);
+        EXPECT_NEAR(summary.allowedRate, c.allowed, 0.01);
+        EXPECT_NE(FormatFramePacingSummary(summary).find("Frame pacing: 10 frames"), std::string::npos);
+    }
+    FramePacingRecord few;
+    few.AddFrame(0.0, 0.01, 2);
+    EXPECT_EQ(FormatFramePacingSummary(few.Summarize(2)), "");
+    EXPECT_EQ(few.Summarize(2).frames, 0);
 }
 
 TEST(MainRunLoopTest, ATurnRunsWhatWasQueuedBeforeItInItsModes)

@@ -76,6 +76,8 @@ public:
             dynamic_array<InstanceID> ids;
             manager.LoadFileCompletely(m_FileToLoad, pathIDs, ids, -1, false, nullptr);
             manager.WaitForIntegration();
+            if (m_AfterIntegration)
+                m_AfterIntegration();
         }
         if (!m_NeedsMainThreadStep)
             m_Done.store(true);
@@ -94,6 +96,8 @@ public:
     bool m_UseGate = false;
     bool m_NeedsMainThreadStep = false;
     std::string m_FileToLoad;
+    // On the loading thread once the integration of the file it loaded has been waited for.
+    std::function<void()> m_AfterIntegration;
     Semaphore m_Gate;
     std::atomic<bool> m_Started{false};
     std::atomic<bool> m_OnMainThreadDuringLoad{true};
@@ -467,6 +471,40 @@ TEST_F(PreloadManagerTest, EachFrameIntegratesWithinTheBudgetOfTheThreadPriority
         EXPECT_TRUE(operation->IsFinished());
         EXPECT_EQ(m_Preload->GetThreadPriority(), c.priority);
     }
+}
+
+// A record leaves the thread-loaded list before its object is registered and woken; the loading thread's
+// wait must last until the waking is over, or it goes on to objects that need the one still waking.
+TEST_F(PreloadManagerTest, WaitingForIntegrationEndsOnlyOnceTheLastObjectIsAwake)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool waitReturned = false;
+    bool awake = false;
+    bool awakeWhenTheWaitReturned = false;
+    // The waking holds on until the wait has returned; a correct wait cannot, so the hold gives up after a
+    // while and the object wakes.
+    GetAssetLog().onMainThreadPostLoad = [&](LoadedAsset&)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::milliseconds(300), [&] { return waitReturned; });
+        awake = true;
+    };
+    TestOperation* operation = Make("load");
+    operation->m_FileToLoad = WriteFile("one-object", Assets(1));
+    operation->m_AfterIntegration = [&]
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        awakeWhenTheWaitReturned = awake;
+        waitReturned = true;
+        changed.notify_all();
+    };
+    m_Preload->Enqueue(operation);
+    FramesUntilIdle();
+    GetAssetLog().onMainThreadPostLoad = nullptr;
+    EXPECT_TRUE(waitReturned);
+    EXPECT_TRUE(awakeWhenTheWaitReturned);
+    EXPECT_EQ(CountIntegrated(), 1);
 }
 
 TEST_F(PreloadManagerTest, TheThreadAttachesToTheRecordedDomainAndEachStepUploadsTextures)

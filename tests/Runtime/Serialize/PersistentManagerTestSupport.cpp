@@ -57,8 +57,15 @@ void LoadedAsset::TransferRead(BinaryReadTransfer& transfer)
 void LoadedAsset::PostLoad(int mode)
 {
     AssetLog& log = GetAssetLog();
-    std::lock_guard<std::mutex> guard(log.mutex);
-    log.events.push_back({GetInstanceID(), mode, IsCurrentThread(Thread::mainThreadId)});
+    std::function<void(LoadedAsset&)> hook;
+    {
+        std::lock_guard<std::mutex> guard(log.mutex);
+        log.events.push_back({GetInstanceID(), mode, IsCurrentThread(Thread::mainThreadId)});
+        if (IsCurrentThread(Thread::mainThreadId))
+            hook = log.onMainThreadPostLoad;
+    }
+    if (hook)
+        hook(*this);
 }
 
 void LoadedAsset::PostLoadOnLoadingThread()
@@ -157,6 +164,7 @@ void PersistentManagerTest::TearDown()
         live = log.live;
         log.events.clear();
         log.onLoadingThread = nullptr;
+        log.onMainThreadPostLoad = nullptr;
     }
     LockObjectMutex();
     for (LoadedAsset* asset : live)

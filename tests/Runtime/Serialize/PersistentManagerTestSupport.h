@@ -63,6 +63,8 @@ struct AssetLog
     std::set<LoadedAsset*> live;
     // Runs inside PostLoadOnLoadingThread when set.
     std::function<void(LoadedAsset&)> onLoadingThread;
+    // Runs at the end of a main-thread PostLoad when set.
+    std::function<void(LoadedAsset&)> onMainThreadPostLoad;
 };
 AssetLog& GetAssetLog();
 std::vector<AssetEvent> AssetEvents();
