@@ -840,6 +840,59 @@ TEST_F(ScriptFieldTest, ReadingAClassArrayOfTheSameLengthKeepsItsElements)
     EXPECT_NE(mono_array_get(replaced, MonoObject*, 0), first);
 }
 
+TEST_F(ScriptFieldTest, PlainArraysTakeTheValuesInPlaceUntilTheirLengthChanges)
+{
+    MonoBehaviour* behaviour = Bound("PlainArrayLengths");
+    const Bytes written = Write(*behaviour);
+    const char* const names[] = {"floats", "points", "frames"};
+    MonoArray* before[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        before[i] = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, names[i]));
+        ASSERT_NE(before[i], nullptr) << names[i];
+        // Spoil the values: the read must bring back every element, not only keep the array.
+        MonoClass* arrayClass = mono_object_get_class(reinterpret_cast<MonoObject*>(before[i]));
+        const size_t bytes = mono_array_length(before[i]) * static_cast<size_t>(mono_array_element_size(arrayClass));
+        memset(mono_array_addr_with_size(before[i], 1, 0), 0x5A, bytes);
+    }
+    MonoObject* list = ObjectField(*behaviour, "counts");
+    MonoClass* listClass = mono_object_get_class(list);
+    MonoClassField* itemsField = mono_class_get_field_from_name(listClass, "_items");
+    MonoArray* items = nullptr;
+    mono_field_get_value(list, itemsField, &items);
+    ASSERT_EQ(mono_array_length(items), 2u);
+
+    ASSERT_TRUE(Read(*behaviour, written));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(reinterpret_cast<MonoArray*>(ObjectField(*behaviour, names[i])), before[i]) << names[i];
+    MonoArray* itemsAfter = nullptr;
+    mono_field_get_value(ObjectField(*behaviour, "counts"), itemsField, &itemsAfter);
+    EXPECT_EQ(itemsAfter, items);
+    EXPECT_EQ(Write(*behaviour), written);
+
+    // Arrays of another length are replaced and left as they were; the values land in the new ones.
+    MonoDomain* domain = mono_domain_get();
+    MonoArray* longer = mono_array_new(domain, mono_get_single_class(), 5);
+    for (int e = 0; e < 5; ++e)
+        mono_array_set(longer, float, e, 9.0f);
+    mono_field_set_value(behaviour->GetInstance(), Field(*behaviour, "floats"), longer);
+    MonoClass* vector3 = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(before[1])));
+    MonoArray* empty = mono_array_new(domain, vector3, 0);
+    mono_field_set_value(behaviour->GetInstance(), Field(*behaviour, "points"), empty);
+    ASSERT_TRUE(Read(*behaviour, written));
+    MonoArray* floats = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, "floats"));
+    MonoArray* points = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, "points"));
+    EXPECT_NE(floats, longer);
+    EXPECT_NE(points, empty);
+    ASSERT_EQ(mono_array_length(floats), 3u);
+    ASSERT_EQ(mono_array_length(points), 2u);
+    EXPECT_EQ(mono_array_get(floats, float, 2), 3.0f);
+    EXPECT_EQ(mono_array_get(points, float, 5), 6.0f);
+    for (int e = 0; e < 5; ++e)
+        EXPECT_EQ(mono_array_get(longer, float, e), 9.0f);
+    EXPECT_EQ(Write(*behaviour), written);
+}
+
 TEST_F(ScriptFieldTest, ReferenceArraysKeepNullElementsAndRemap)
 {
     Halvo::GameObject& first = NewGameObject("first");

@@ -23,6 +23,22 @@ namespace HalvoTests
         }
     }
 
+    public class PlainArrayLengths : MonoBehaviour
+    {
+        public float[] floats = new float[] { 1, 2, 3 };
+        public Vector3[] points = new Vector3[] { new Vector3(1, 2, 3), new Vector3(4, 5, 6) };
+        public Matrix4x4[] frames = new Matrix4x4[1];
+        public List<int> counts = new List<int>(2);
+
+        public PlainArrayLengths()
+        {
+            for (int i = 0; i < 16; ++i)
+                frames[0][i] = i;
+            counts.Add(7);
+            counts.Add(8);
+        }
+    }
+
     public class ListNullStrings : MonoBehaviour
     {
         public List<string> names;
