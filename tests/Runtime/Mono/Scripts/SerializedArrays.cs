@@ -39,6 +39,31 @@ namespace HalvoTests
         }
     }
 
+    public class TreeReplayBase : MonoBehaviour
+    {
+        public int baseValue = 1;
+    }
+
+    // Every kind whose type tree is recorded once and appended again, under a base class.
+    public class TreeReplayFields : TreeReplayBase
+    {
+        public bool flag = true;
+        public string label = "replay";
+        public Vector3 point = new Vector3(1, 2, 3);
+        public float[] weights = new float[] { 1, 2 };
+        public byte[] raw = new byte[] { 3 };
+        public Matrix4x4 frame;
+        public GameObject owner;
+        public double precise = 0.5;
+    }
+
+    // The other assembly's class of this name holds other fields.
+    public class ReshapedFields : MonoBehaviour
+    {
+        public int count = 7;
+        public bool flag = true;
+    }
+
     public class ListNullStrings : MonoBehaviour
     {
         public List<string> names;
