@@ -1877,12 +1877,15 @@ void TransferTreeOfInstance(TypeTreeTransfer& transfer, ScriptTransferContext& c
         }
     TypeTreeTransfer::FragmentMark mark;
     const bool marked = transfer.BeginFragment(mark);
+    const size_t instanceSize = tree.instanceSize;
     TransferPlannedLevel(context, plan, transfer);
-    if (!marked || tree.fragments.size() >= kMaxFragmentsPerClass)
+    // Looked up again: the cache is not to be trusted across a pass.
+    ClassTree& after = ClassTreeOf(context.klass, *context.commonClasses);
+    if (!marked || after.fragments.size() >= kMaxFragmentsPerClass)
         return;
     std::unique_ptr<TypeTreeTransfer::Fragment> fragment(new TypeTreeTransfer::Fragment());
-    if (transfer.EndFragment(mark, *fragment, base, tree.instanceSize))
-        tree.fragments.push_back(std::move(fragment));
+    if (transfer.EndFragment(mark, *fragment, base, instanceSize))
+        after.fragments.push_back(std::move(fragment));
 }
 } // namespace
 } // namespace ScriptSerialization
