@@ -447,8 +447,8 @@ namespace
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Two matrices at a time, one in each half of the 256-bit registers: the transpose then costs half the
-// shuffles per matrix, which is what bounds the plain version. Each matrix's columns then go out as two
-// 256-bit stores, half the stores of one half at a time.
+// shuffles per matrix, which is what bounds the plain version. Each matrix's four columns then go out as
+// two 256-bit stores instead of four 128-bit ones.
 __attribute__((target("avx"))) void TransposeFromRowsAVX(const float* rows, float* columns, size_t count)
 {
     size_t i = 0;
