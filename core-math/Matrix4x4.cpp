@@ -447,7 +447,8 @@ namespace
 {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Two matrices at a time, one in each half of the 256-bit registers: the transpose then costs half the
-// shuffles per matrix, which is what bounds the plain version.
+// shuffles per matrix, which is what bounds the plain version. Each matrix's four columns then go out as
+// two 256-bit stores instead of four 128-bit ones.
 __attribute__((target("avx"))) void TransposeFromRowsAVX(const float* rows, float* columns, size_t count)
 {
     size_t i = 0;
@@ -468,14 +469,10 @@ __attribute__((target("avx"))) void TransposeFromRowsAVX(const float* rows, floa
         r1 = _mm256_shuffle_ps(t0, t1, _MM_SHUFFLE(3, 2, 3, 2));
         r2 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(1, 0, 1, 0));
         r3 = _mm256_shuffle_ps(t2, t3, _MM_SHUFFLE(3, 2, 3, 2));
-        _mm_storeu_ps(columns, _mm256_castps256_ps128(r0));
-        _mm_storeu_ps(columns + 4, _mm256_castps256_ps128(r1));
-        _mm_storeu_ps(columns + 8, _mm256_castps256_ps128(r2));
-        _mm_storeu_ps(columns + 12, _mm256_castps256_ps128(r3));
-        _mm_storeu_ps(columns + 16, _mm256_extractf128_ps(r0, 1));
-        _mm_storeu_ps(columns + 20, _mm256_extractf128_ps(r1, 1));
-        _mm_storeu_ps(columns + 24, _mm256_extractf128_ps(r2, 1));
-        _mm_storeu_ps(columns + 28, _mm256_extractf128_ps(r3, 1));
+        _mm256_storeu_ps(columns, _mm256_permute2f128_ps(r0, r1, 0x20));
+        _mm256_storeu_ps(columns + 8, _mm256_permute2f128_ps(r2, r3, 0x20));
+        _mm256_storeu_ps(columns + 16, _mm256_permute2f128_ps(r0, r1, 0x31));
+        _mm256_storeu_ps(columns + 24, _mm256_permute2f128_ps(r2, r3, 0x31));
     }
     if (i < count)
         TransposeMatrix4x4(rows, columns);

@@ -6,6 +6,7 @@
 #include <mono/metadata/metadata.h>
 #include <mono/metadata/reflection.h>
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -1777,6 +1778,118 @@ void LogUnsupportedEnum(const char* fieldName, const char* file, int line)
 }
 } // namespace ScriptSerialization
 
+namespace ScriptSerialization
+{
+namespace
+{
+// Whether the type-tree pass over an instance of the class (its base classes too) does nothing but
+// append nodes: no object it fills, no report it logs, no nested level. Only such a tree is replayed.
+bool TreeOnlyAppends(MonoClass* klass, const CommonScriptingClasses& common)
+{
+    for (MonoClass* level = klass; level != nullptr;)
+    {
+        const ClassPlan& plan = PlanOfClass(level, common);
+        ScriptTransferContext context{nullptr, level, plan.serializePrivate, &common, 0};
+        for (const FieldPlan& field : plan.fields)
+        {
+            switch (field.kind)
+            {
+            case kBoolField:
+            case kByteField:
+            case kIntField:
+            case kFloatField:
+            case kDoubleField:
+            case kStringField:
+            case kEngineValueField:
+            case kReferenceField:
+                break;
+            case kArrayField:
+                if (!ArrayFieldTreeOnlyAppends(context, field.field, field.type, field.code))
+                    return false;
+                break;
+            default:
+                return false;
+            }
+        }
+        level = plan.parent;
+    }
+    return true;
+}
+
+// The type trees of script classes, recorded at the first pass over an instance and appended again for
+// every later one. Kept per thread and dropped with the scripting class tables, like the class plans, so
+// a class of another loaded assembly never meets the tree of the one before.
+struct ClassTree
+{
+    bool onlyAppends = false;
+    size_t instanceSize = 0;
+    std::vector<std::unique_ptr<TypeTreeTransfer::Fragment>> fragments;
+};
+
+ClassTree& ClassTreeOf(MonoClass* klass, const CommonScriptingClasses& common)
+{
+    struct Cache
+    {
+        uint32_t generation = 0;
+        const CommonScriptingClasses* common = nullptr;
+        std::unordered_map<MonoClass*, ClassTree> trees;
+    };
+    static thread_local Cache cache;
+    const uint32_t generation = GetScriptingClassTablesGeneration();
+    if (cache.generation != generation || cache.common != &common)
+    {
+        cache.trees.clear();
+        cache.generation = generation;
+        cache.common = &common;
+    }
+    auto found = cache.trees.find(klass);
+    if (found != cache.trees.end())
+        return found->second;
+    ClassTree tree;
+    tree.onlyAppends = TreeOnlyAppends(klass, common);
+    const int size = mono_class_instance_size(klass);
+    tree.instanceSize = size > 0 ? static_cast<size_t>(size) : 0;
+    return cache.trees.emplace(klass, std::move(tree)).first->second;
+}
+
+// A class has a handful of fragments at most (one per parent-node flags it was described under).
+constexpr size_t kMaxFragmentsPerClass = 4;
+
+void TransferTreeOfInstance(TypeTreeTransfer& transfer, ScriptTransferContext& context, const ClassPlan& plan)
+{
+    if (context.instance == nullptr)
+    {
+        TransferPlannedLevel(context, plan, transfer);
+        return;
+    }
+    ClassTree& tree = ClassTreeOf(context.klass, *context.commonClasses);
+    if (!tree.onlyAppends)
+    {
+        TransferPlannedLevel(context, plan, transfer);
+        return;
+    }
+    const void* base = context.instance;
+    for (const auto& fragment : tree.fragments)
+        if (transfer.FragmentFits(*fragment, base, tree.instanceSize))
+        {
+            transfer.AppendFragment(*fragment, base);
+            return;
+        }
+    TypeTreeTransfer::FragmentMark mark;
+    const bool marked = transfer.BeginFragment(mark);
+    const size_t instanceSize = tree.instanceSize;
+    TransferPlannedLevel(context, plan, transfer);
+    // Looked up again: the cache is not to be trusted across a pass.
+    ClassTree& after = ClassTreeOf(context.klass, *context.commonClasses);
+    if (!marked || after.fragments.size() >= kMaxFragmentsPerClass)
+        return;
+    std::unique_ptr<TypeTreeTransfer::Fragment> fragment(new TypeTreeTransfer::Fragment());
+    if (transfer.EndFragment(mark, *fragment, base, instanceSize))
+        after.fragments.push_back(std::move(fragment));
+}
+} // namespace
+} // namespace ScriptSerialization
+
 namespace
 {
 template <class T> void TransferInstance(T& transfer, MonoObject* instance, MonoClass* klass)
@@ -1793,7 +1906,10 @@ template <class T> void TransferInstance(T& transfer, MonoObject* instance, Mono
     const ClassPlan& plan = PlanOfClass(klass, *context.commonClasses);
     context.serializePrivate = plan.serializePrivate;
     context.depth = 0;
-    TransferPlannedLevel(context, plan, transfer);
+    if constexpr (kIsTypeTree<T>)
+        TransferTreeOfInstance(transfer, context, plan);
+    else
+        TransferPlannedLevel(context, plan, transfer);
 }
 
 template <class T> void TransferBehaviourFields(MonoBehaviour& behaviour, T& transfer)

@@ -300,6 +300,11 @@ template <class T>
 void TransferArrayField(MonoObject* instance, MonoClassField* field, const char* name, ScriptTransferContext& context,
                         T& transfer, MonoType* type, int typeCode);
 
+// Whether the type-tree pass over the array or list field only appends nodes: a plain array whose
+// elements are no nested objects and no unsupported enum (a list may be made, a nested level may log).
+bool ArrayFieldTreeOnlyAppends(const ScriptTransferContext& context, MonoClassField* field, MonoType* type,
+                               int typeCode);
+
 inline bool ThreadSafeLookup(uint32_t flags)
 {
     return (flags & kLoadedOnLoadingThread) != 0;

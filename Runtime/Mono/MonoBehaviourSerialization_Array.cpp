@@ -309,14 +309,27 @@ template <class T> void WriteElements(BinaryWriteTransfer& transfer, MonoArray* 
     }
 }
 
-// Reads the elements into a new array (or, for nested objects, the existing one of that length).
+// Whether the field's array of that length takes the values in place: nested objects keep their
+// elements, plain values are overwritten whole; other kinds always get a new array.
+bool ReusesArray(MonoArray* existing, size_t count, const ElementInfo& info, MonoClass* elementClass)
+{
+    if (existing == nullptr || mono_array_length(existing) != count)
+        return false;
+    if (info.kind == kNestedElements)
+        return true;
+    // An int[] may stand where a uint[] is declared; only an array of the declared element class is kept.
+    return PlainElementSize(info) != 0 &&
+           mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(existing))) == elementClass;
+}
+
+// Reads the elements into the existing array when it can take them (see ReusesArray), else a new one.
 MonoArray* ReadElements(BinaryReadTransfer& transfer, MonoArray* existing, const ElementInfo& info,
                         MonoClass* elementClass, ScriptTransferContext& context, int32_t* countOut)
 {
     const size_t count = transfer.ReadCount(MinimumElementBytes(info));
     *countOut = static_cast<int32_t>(count);
     MonoArray* array = existing;
-    if (info.kind != kNestedElements || existing == nullptr || mono_array_length(existing) != count)
+    if (!ReusesArray(existing, count, info, elementClass))
         array = mono_array_new(mono_domain_get(), elementClass, count);
     if (array == nullptr)
         return nullptr;
@@ -445,6 +458,16 @@ const ArrayFieldPlan& ArrayPlanOfField(const ScriptTransferContext& context, Mon
     return cache.plans.emplace(field, MakeArrayFieldPlan(context, type, typeCode)).first->second;
 }
 } // namespace
+
+bool ArrayFieldTreeOnlyAppends(const ScriptTransferContext& context, MonoClassField* field, MonoType* type,
+                               int typeCode)
+{
+    const ArrayFieldPlan& plan = ArrayPlanOfField(context, field, type, typeCode);
+    if (plan.fieldClass == nullptr || plan.info.kind == kNoElements)
+        return true;
+    return plan.itemsField == nullptr && plan.info.kind != kNestedElements &&
+           plan.info.kind != kUnsupportedEnumElements;
+}
 
 template <class T>
 void TransferArrayField(MonoObject* instance, MonoClassField* field, const char* name, ScriptTransferContext& context,

@@ -129,6 +129,9 @@ public:
         typedef SerializePlainBytes<T> Plain;
         if constexpr (!Plain::kNeedsConversion)
             m_Cache.ReadRange(static_cast<void*>(elements), count * sizeof(T));
+        else if (const uint8_t* mapped = m_Cache.MapRange(count * sizeof(T)))
+            // Held in memory already: converted straight into place, one pass over the bytes.
+            Plain::FromSerializedBytes(mapped, elements, count);
         else
         {
             // A chunk at a time, converted in place while it is still in the first-level cache.

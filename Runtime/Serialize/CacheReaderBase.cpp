@@ -2,6 +2,11 @@
 
 #include "Runtime/Utilities/LogAssert.h"
 
+const uint8_t* CacheReaderBase::MappedBytes(size_t, size_t)
+{
+    return nullptr;
+}
+
 CacheReaderBase::~CacheReaderBase() {}
 
 uint8_t* CacheReaderBase::GetAddressOfMemory()

@@ -24,4 +24,7 @@ public:
     virtual size_t GetFileLength() const = 0;
     // The whole source as one piece of memory, or null (with an error) when the reader has none.
     virtual uint8_t* GetAddressOfMemory();
+    // The bytes [position, position + size) where the source holds them in memory already, so a bulk
+    // read may convert them straight into place; null (quietly) when it does not or they lie outside.
+    virtual const uint8_t* MappedBytes(size_t position, size_t size);
 };

@@ -271,6 +271,25 @@ size_t CacheWrapReader::GetReadableByteCount() const
     return position < m_RangeStart || position > limit ? 0 : limit - position;
 }
 
+const uint8_t* CacheWrapReader::MapRange(size_t count)
+{
+    if (count == 0 || m_Reader == nullptr)
+        return nullptr;
+    if (count <= static_cast<size_t>(m_BlockEnd - m_Cursor))
+    {
+        const uint8_t* bytes = m_Cursor;
+        m_Cursor += count;
+        return bytes;
+    }
+    if (m_EndOfData || count > GetReadableByteCount())
+        return nullptr;
+    const size_t position = GetPosition();
+    const uint8_t* bytes = m_Reader->MappedBytes(position, count);
+    if (bytes != nullptr)
+        Detach(position + count);
+    return bytes;
+}
+
 void CacheWrapReader::ReadRange(void* destination, size_t count)
 {
     uint8_t* out = static_cast<uint8_t*>(destination);

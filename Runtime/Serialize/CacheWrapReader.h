@@ -105,6 +105,10 @@ public:
     void ReadAcrossBlocks(void* destination, size_t count);
     // Bulk read of any length; whole blocks are read straight from the reader, past its cache.
     void ReadRange(void* destination, size_t count);
+    // For a bulk read converted on the way: the count bytes at the cursor in memory, the cursor moved
+    // past them (as ReadRange leaves it); null, nothing moved, when they are not in memory as one piece.
+    // The caller has checked that they lie in the readable bytes.
+    const uint8_t* MapRange(size_t count);
 
     // Answers whether [position, position + size) lies in the data and the range; the first failure is
     // logged and ends the read (see the header note).

@@ -51,3 +51,11 @@ uint8_t* MemoryCacheReader::GetAddressOfMemory()
 {
     return const_cast<uint8_t*>(m_Data.data());
 }
+
+const uint8_t* MemoryCacheReader::MappedBytes(size_t position, size_t size)
+{
+    const size_t length = m_Data.size();
+    if (position > length || size > length - position || size == 0)
+        return nullptr;
+    return m_Data.data() + position;
+}

@@ -24,6 +24,7 @@ public:
     std::string GetPathName() const override;
     size_t GetFileLength() const override { return m_Data.size(); }
     uint8_t* GetAddressOfMemory() override;
+    const uint8_t* MappedBytes(size_t position, size_t size) override;
 
     int GetLockCount() const { return m_LockCount; }
 

@@ -1,5 +1,7 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
+#include <iterator>
+
 TypeTreeTransfer::TypeTreeTransfer(TypeTree& tree, uint32_t flags, const void* objectAddress, int objectSize)
     : m_TypeTree(tree), m_ActiveFather(nullptr), m_Flags(flags),
       m_ObjectAddress(static_cast<const char*>(objectAddress)), m_ObjectSize(objectSize), m_Index(0),
@@ -146,6 +148,113 @@ void TypeTreeTransfer::TransferPPtrFields()
     int32_t pathID = 0;
     Transfer(fileID, "m_FileID", 1);
     Transfer(pathID, "m_PathID", 1);
+}
+
+namespace
+{
+constexpr uint32_t kInheritedFlagsMask = ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
+
+template <class Visit> void PreOrder(TypeTree& node, Visit& visit)
+{
+    visit(node);
+    for (TypeTree& child : node.m_Children)
+        PreOrder(child, visit);
+}
+} // namespace
+
+bool TypeTreeTransfer::BeginFragment(FragmentMark& mark) const
+{
+    if (m_ActiveFather == nullptr)
+        return false;
+    mark.father = m_ActiveFather;
+    mark.children = m_ActiveFather->m_Children.size();
+    mark.index = m_Index;
+    mark.lastChildFlags = m_ActiveFather->m_Children.empty() ? 0 : m_ActiveFather->m_Children.back().m_MetaFlag;
+    return true;
+}
+
+bool TypeTreeTransfer::EndFragment(const FragmentMark& mark, Fragment& fragment, const void* base, size_t size) const
+{
+    TypeTree* father = mark.father;
+    if (father == nullptr || father != m_ActiveFather || father->m_Children.size() < mark.children)
+        return false;
+    auto first = father->m_Children.begin();
+    std::advance(first, static_cast<std::ptrdiff_t>(mark.children));
+    // An Align that marked a node before the run would be lost on replay.
+    if (mark.children > 0 && std::prev(first)->m_MetaFlag != mark.lastChildFlags)
+        return false;
+    fragment.holder.Reset();
+    fragment.relative.clear();
+    fragment.indexCount = m_Index - mark.index;
+    fragment.byteSize = 0;
+    fragment.fatherFlags = 0;
+    fragment.recordedFatherFlags = father->m_MetaFlag & kInheritedFlagsMask;
+    fragment.recordedIndexRule = m_Flags & kIgnoreFlaggedIndices;
+    const char* low = static_cast<const char*>(base);
+    const char* high = low + size;
+    bool replayable = true;
+    for (auto it = first; it != father->m_Children.end(); ++it)
+    {
+        if (fragment.byteSize == -1 || it->m_ByteSize == -1)
+            fragment.byteSize = -1;
+        else
+            fragment.byteSize += it->m_ByteSize;
+        if ((it->m_MetaFlag & (TypeTree::kAlignBytesFlag | TypeTree::kAnyChildUsesAlignBytesFlag)) != 0)
+            fragment.fatherFlags |= TypeTree::kAnyChildUsesAlignBytesFlag;
+        TypeTree& copy = fragment.holder.m_Children.emplace_back(*it);
+        copy.m_Father = &fragment.holder;
+        auto record = [&](TypeTree& node) {
+            if (node.m_ByteOffset != -1)
+                replayable = false;
+            if (node.m_Index != -1)
+                node.m_Index -= mark.index;
+            const char* direct = static_cast<const char*>(node.m_DirectPtr);
+            const bool inside = direct != nullptr && direct >= low && direct < high;
+            fragment.relative.push_back(inside ? 1 : 0);
+            if (inside)
+                node.m_DirectPtr = reinterpret_cast<void*>(static_cast<uintptr_t>(direct - low));
+        };
+        PreOrder(copy, record);
+    }
+    return replayable;
+}
+
+bool TypeTreeTransfer::FragmentFits(const Fragment& fragment, const void* base, size_t size) const
+{
+    if (m_ActiveFather == nullptr || (m_ActiveFather->m_MetaFlag & kInheritedFlagsMask) != fragment.recordedFatherFlags ||
+        (m_Flags & kIgnoreFlaggedIndices) != fragment.recordedIndexRule)
+        return false;
+    // Offsets are recorded only for fields inside the transfer's object, which the recorded nodes never were.
+    const char* low = static_cast<const char*>(base);
+    return m_ObjectAddress == nullptr || m_ObjectSize <= 0 || low + size <= m_ObjectAddress ||
+           low >= m_ObjectAddress + m_ObjectSize;
+}
+
+void TypeTreeTransfer::AppendFragment(const Fragment& fragment, const void* base)
+{
+    TypeTree* father = m_ActiveFather;
+    const char* low = static_cast<const char*>(base);
+    size_t at = 0;
+    const int32_t start = m_Index;
+    auto place = [&](TypeTree& each) {
+        if (each.m_Index != -1)
+            each.m_Index += start;
+        if (fragment.relative[at++] != 0)
+            each.m_DirectPtr = const_cast<char*>(low + reinterpret_cast<uintptr_t>(each.m_DirectPtr));
+    };
+    // The copy (strings copied whole) then one walk that places indices and addresses.
+    for (const TypeTree& recorded : fragment.holder.m_Children)
+    {
+        TypeTree& node = father->m_Children.emplace_back(recorded);
+        node.m_Father = father;
+        PreOrder(node, place);
+    }
+    m_Index += fragment.indexCount;
+    if (father->m_ByteSize == -1 || fragment.byteSize == -1)
+        father->m_ByteSize = -1;
+    else
+        father->m_ByteSize += fragment.byteSize;
+    father->m_MetaFlag |= fragment.fatherFlags;
 }
 
 void GenerateTypeTree(Object& object, TypeTree& tree, uint32_t flags)

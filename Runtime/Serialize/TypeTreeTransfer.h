@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -86,6 +87,40 @@ public:
     bool IsTypelessPending() const { return m_TypelessPending; }
 
     template <class T> void TransferPPtr(PPtr<T>&) { TransferPPtrFields(); }
+
+    // The nodes one pass appends under the active node, kept to be appended again for another object of
+    // the same layout without running the pass. Addresses inside [base, base + size) of the recorded
+    // object move with the object; indices follow the transfer's count.
+    struct Fragment
+    {
+        // Children of the holder are the recorded nodes; their indices count from 0.
+        TypeTree holder;
+        // Per node in pre-order: whether its address is an offset from the object's base.
+        std::vector<uint8_t> relative;
+        int32_t indexCount = 0;
+        // What the appended nodes gave the active node.
+        int32_t byteSize = 0;
+        uint32_t fatherFlags = 0;
+        // The active node's inherited flags and the transfer's index rule it was recorded under.
+        uint32_t recordedFatherFlags = 0;
+        uint32_t recordedIndexRule = 0;
+    };
+    struct FragmentMark
+    {
+        TypeTree* father = nullptr;
+        size_t children = 0;
+        int32_t index = 0;
+        uint32_t lastChildFlags = 0;
+    };
+    // Marks where a pass starts appending; false when no node is active.
+    bool BeginFragment(FragmentMark& mark) const;
+    // Records what was appended since the mark; false when it cannot be replayed (a node outside the
+    // run changed, or a node lies inside the transfer's object).
+    bool EndFragment(const FragmentMark& mark, Fragment& fragment, const void* base, size_t size) const;
+    // Whether the fragment fits the active node and the transfer now.
+    bool FragmentFits(const Fragment& fragment, const void* base, size_t size) const;
+    // Appends the fragment's nodes for the object at base; the caller checks FragmentFits first.
+    void AppendFragment(const Fragment& fragment, const void* base);
 
 private:
     void TransferPPtrFields();

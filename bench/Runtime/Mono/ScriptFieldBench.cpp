@@ -2,9 +2,10 @@
 // fields and over one 10,000-element float array field, each against memcpy of the bytes the instance
 // writes (goals: the 50 fields within 20x, the array within 3x). Two rows show what the passes pay
 // outside the field code: the memory writer's own share of a write (growing and trimming its array
-// for the same bytes in one call), and the new managed array every read of the array field makes (alone,
-// with the collector's share excluded, and with it). The read and write ratios are printed with and
-// without those shares.
+// for the same bytes in one call), and the new managed array a read of the array field makes when the
+// stored length differs from the field's (alone, with the collector's share excluded, and with it; the
+// read of the same length measured here takes the values in place). The write ratios are printed with
+// and without the writer's share.
 //
 //   bench_script_fields [benchmark options]
 
@@ -158,7 +159,7 @@ void BM_WriterOnly(benchmark::State& state, const Subject* subject)
     }
 }
 
-// The array a read of the float array field makes: mono_array_new of the same length, which zeroes it.
+// The array a read of the float array field makes when the length changes: mono_array_new, which zeroes it.
 // With collect set, the collections the allocations cause run inside the timing; otherwise a full
 // collection runs outside it every few arrays, so the row is the allocation alone.
 void BM_NewArray(benchmark::State& state, bool collect)
@@ -250,10 +251,6 @@ int main(int argc, char** argv)
     reporter.PrintRatio("New 10000-float array alone", "BM_NewArray/Float10000", "BM_Memcpy/FloatArray10000");
     reporter.PrintRatio("New 10000-float array with collections", "BM_NewArray/Float10000WithCollections",
                         "BM_Memcpy/FloatArray10000");
-    reporter.PrintRatioLess("Read pass, 10000-float array, less new array", "BM_Read/FloatArray10000",
-                            "BM_NewArray/Float10000", "BM_Memcpy/FloatArray10000", 3.0);
-    reporter.PrintRatioLess("  ... less new array and collections", "BM_Read/FloatArray10000",
-                            "BM_NewArray/Float10000WithCollections", "BM_Memcpy/FloatArray10000", 3.0);
     reporter.PrintRatio("Memory writer alone, 50 mixed fields' bytes", "BM_WriterOnly/MixedFields50",
                         "BM_Memcpy/MixedFields50");
     reporter.PrintRatioLess("Write pass, 50 mixed fields, less the writer", "BM_Write/MixedFields50",

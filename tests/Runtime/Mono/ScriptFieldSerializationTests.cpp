@@ -15,6 +15,7 @@
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/MainThreadReleaseQueue.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -29,6 +30,7 @@
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
+#include "tests/Runtime/Mono/ScriptingTestRuntime.h"
 #include "tools/SerializedFileWriter/ScriptBehaviourWriter.h"
 
 namespace
@@ -840,6 +842,59 @@ TEST_F(ScriptFieldTest, ReadingAClassArrayOfTheSameLengthKeepsItsElements)
     EXPECT_NE(mono_array_get(replaced, MonoObject*, 0), first);
 }
 
+TEST_F(ScriptFieldTest, PlainArraysTakeTheValuesInPlaceUntilTheirLengthChanges)
+{
+    MonoBehaviour* behaviour = Bound("PlainArrayLengths");
+    const Bytes written = Write(*behaviour);
+    const char* const names[] = {"floats", "points", "frames"};
+    MonoArray* before[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        before[i] = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, names[i]));
+        ASSERT_NE(before[i], nullptr) << names[i];
+        // Spoil the values: the read must bring back every element, not only keep the array.
+        MonoClass* arrayClass = mono_object_get_class(reinterpret_cast<MonoObject*>(before[i]));
+        const size_t bytes = mono_array_length(before[i]) * static_cast<size_t>(mono_array_element_size(arrayClass));
+        memset(mono_array_addr_with_size(before[i], 1, 0), 0x5A, bytes);
+    }
+    MonoObject* list = ObjectField(*behaviour, "counts");
+    MonoClass* listClass = mono_object_get_class(list);
+    MonoClassField* itemsField = mono_class_get_field_from_name(listClass, "_items");
+    MonoArray* items = nullptr;
+    mono_field_get_value(list, itemsField, &items);
+    ASSERT_EQ(mono_array_length(items), 2u);
+
+    ASSERT_TRUE(Read(*behaviour, written));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(reinterpret_cast<MonoArray*>(ObjectField(*behaviour, names[i])), before[i]) << names[i];
+    MonoArray* itemsAfter = nullptr;
+    mono_field_get_value(ObjectField(*behaviour, "counts"), itemsField, &itemsAfter);
+    EXPECT_EQ(itemsAfter, items);
+    EXPECT_EQ(Write(*behaviour), written);
+
+    // Arrays of another length are replaced and left as they were; the values land in the new ones.
+    MonoDomain* domain = mono_domain_get();
+    MonoArray* longer = mono_array_new(domain, mono_get_single_class(), 5);
+    for (int e = 0; e < 5; ++e)
+        mono_array_set(longer, float, e, 9.0f);
+    mono_field_set_value(behaviour->GetInstance(), Field(*behaviour, "floats"), longer);
+    MonoClass* vector3 = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(before[1])));
+    MonoArray* empty = mono_array_new(domain, vector3, 0);
+    mono_field_set_value(behaviour->GetInstance(), Field(*behaviour, "points"), empty);
+    ASSERT_TRUE(Read(*behaviour, written));
+    MonoArray* floats = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, "floats"));
+    MonoArray* points = reinterpret_cast<MonoArray*>(ObjectField(*behaviour, "points"));
+    EXPECT_NE(floats, longer);
+    EXPECT_NE(points, empty);
+    ASSERT_EQ(mono_array_length(floats), 3u);
+    ASSERT_EQ(mono_array_length(points), 2u);
+    EXPECT_EQ(mono_array_get(floats, float, 2), 3.0f);
+    EXPECT_EQ(mono_array_get(points, float, 5), 6.0f);
+    for (int e = 0; e < 5; ++e)
+        EXPECT_EQ(mono_array_get(longer, float, e), 9.0f);
+    EXPECT_EQ(Write(*behaviour), written);
+}
+
 TEST_F(ScriptFieldTest, ReferenceArraysKeepNullElementsAndRemap)
 {
     Halvo::GameObject& first = NewGameObject("first");
@@ -1195,4 +1250,144 @@ TEST_F(ScriptFieldTest, TheFileWriterStoresAnUnboundBehaviourWithTheFieldsOfAnIn
         "Cannot write script behaviour: the behaviour has an instance of its own, whose fields it writes itself"));
     EXPECT_TRUE(log.HasMessage("Cannot write script behaviour: no script instance to take the fields from"));
     EXPECT_TRUE(refused.empty());
+}
+
+namespace
+{
+// Every recorded property of two trees' nodes, in pre-order; an address inside the first instance must
+// lie at the same offset inside the second.
+void ExpectSameNodes(const TypeTree& a, const TypeTree& b, const char* firstBase, const char* secondBase, size_t size,
+                     const std::string& path, size_t& inside)
+{
+    const std::string here = path + "/" + a.m_Name;
+    EXPECT_EQ(a.m_Name, b.m_Name) << here;
+    EXPECT_EQ(a.m_Type, b.m_Type) << here;
+    EXPECT_EQ(a.m_ByteSize, b.m_ByteSize) << here;
+    EXPECT_EQ(a.m_Index, b.m_Index) << here;
+    EXPECT_EQ(a.m_IsArray, b.m_IsArray) << here;
+    EXPECT_EQ(a.m_Version, b.m_Version) << here;
+    EXPECT_EQ(a.m_MetaFlag, b.m_MetaFlag) << here;
+    EXPECT_EQ(a.m_ByteOffset, b.m_ByteOffset) << here;
+    const char* direct = static_cast<const char*>(a.m_DirectPtr);
+    if (direct != nullptr && direct >= firstBase && direct < firstBase + size)
+    {
+        ++inside;
+        EXPECT_EQ(static_cast<const char*>(b.m_DirectPtr), secondBase + (direct - firstBase)) << here;
+    }
+    ASSERT_EQ(a.m_Children.size(), b.m_Children.size()) << here;
+    auto other = b.m_Children.begin();
+    for (const TypeTree& child : a.m_Children)
+        ExpectSameNodes(child, *other++, firstBase, secondBase, size, here, inside);
+}
+} // namespace
+
+TEST_F(ScriptFieldTest, ALaterInstanceGetsTheTypeTreeTheFirstOneBuilt)
+{
+    // The first tree runs the pass, the later ones append what it recorded.
+    MonoBehaviour* first = Bound("TreeReplayFields");
+    MonoBehaviour* second = Bound("TreeReplayFields");
+    TypeTree built;
+    GenerateTypeTree(*first, built);
+    TypeTree replayed;
+    GenerateTypeTree(*second, replayed);
+    const size_t size = static_cast<size_t>(mono_class_instance_size(first->GetClass()));
+    size_t inside = 0;
+    ExpectSameNodes(built, replayed, reinterpret_cast<const char*>(first->GetInstance()),
+                    reinterpret_cast<const char*>(second->GetInstance()), size, "", inside);
+    // The int, float and bool nodes carry the field's address.
+    EXPECT_GE(inside, 3u);
+    EXPECT_EQ(ChildNames(replayed).back(), "precise:double");
+    EXPECT_NE(Child(replayed, "baseValue"), nullptr);
+    size_t whole = 0;
+    const Bytes written = Write(*second);
+    EXPECT_EQ(ConsumeByTree(replayed, written, whole), static_cast<long>(written.size()));
+
+    // Under a parent node of other flags the pass runs again; its indices follow the nodes before it.
+    TypeTree outer;
+    TypeTreeTransfer transfer(outer, 0, nullptr, 0);
+    transfer.BeginTransfer("Base", "MonoBehaviour", nullptr, 0);
+    transfer.TransferBasicNode("before", "int", 4, 0);
+    transfer.BeginTransfer("flagged", "Generic Mono", nullptr, TypeTree::kCollectPointersFlag);
+    TransferScriptInstance(transfer, second->GetInstance(), second->GetClass());
+    transfer.EndTransfer();
+    transfer.BeginTransfer("again", "Generic Mono", nullptr, TypeTree::kCollectPointersFlag);
+    TransferScriptInstance(transfer, first->GetInstance(), first->GetClass());
+    transfer.EndTransfer();
+    transfer.EndTransfer();
+    ASSERT_EQ(outer.m_Children.size(), 3u);
+    const TypeTree& flagged = *std::next(outer.m_Children.begin());
+    const TypeTree& again = outer.m_Children.back();
+    ASSERT_EQ(flagged.m_Children.size(), again.m_Children.size());
+    auto same = again.m_Children.begin();
+    for (const TypeTree& child : flagged.m_Children)
+    {
+        EXPECT_TRUE(CompareTypeTrees(child, *same)) << child.m_Name;
+        EXPECT_EQ(child.m_MetaFlag, same->m_MetaFlag) << child.m_Name;
+        ++same;
+    }
+    EXPECT_EQ(flagged.m_ByteSize, again.m_ByteSize);
+    EXPECT_EQ(flagged.m_MetaFlag, again.m_MetaFlag);
+    ASSERT_FALSE(flagged.m_Children.empty());
+    EXPECT_EQ(flagged.m_Children.front().m_MetaFlag & TypeTree::kCollectPointersFlag,
+              static_cast<uint32_t>(TypeTree::kCollectPointersFlag));
+    const int32_t span = again.m_Index - flagged.m_Index;
+    EXPECT_GT(span, 1);
+    EXPECT_EQ(again.m_Children.back().m_Index, flagged.m_Children.back().m_Index + span);
+}
+
+class ScriptFieldTwoAssembliesTest : public ScriptFieldTest
+{
+protected:
+    void SetUp() override
+    {
+        m_ScriptAssemblies = {ScriptingTestRuntime::FixtureAssemblyPath("HalvoTestScripts.dll"),
+                              ScriptingTestRuntime::FixtureAssemblyPath("HalvoTestScriptsReshaped.dll")};
+        ScriptFieldTest::SetUp();
+    }
+
+    MonoBehaviour* BoundTo(MonoClass* klass)
+    {
+        MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(
+            Object::CreateByClassID(CLASS_MonoBehaviour, 0, kMemBaseObject, CreateAndRegister));
+        behaviour->SetScript(PPtr<MonoScriptReference>(MakeScriptOfClass(klass, mono_class_get_name(klass))->GetInstanceID()));
+        EXPECT_NE(behaviour->GetInstance(), nullptr);
+        m_Made.push_back(behaviour);
+        return behaviour;
+    }
+};
+
+TEST_F(ScriptFieldTwoAssembliesTest, AClassOfOneNameInTwoAssembliesKeepsItsOwnFieldsAndTree)
+{
+    MonoClass* fixture = mono_class_from_name(m_Mono->GetAssemblyImage(2), "HalvoTests", "ReshapedFields");
+    MonoClass* reshaped = mono_class_from_name(m_Mono->GetAssemblyImage(3), "HalvoTests", "ReshapedFields");
+    ASSERT_NE(fixture, nullptr);
+    ASSERT_NE(reshaped, nullptr);
+    ASSERT_NE(fixture, reshaped);
+    MonoBehaviour* one = BoundTo(fixture);
+    MonoBehaviour* other = BoundTo(reshaped);
+    const std::vector<std::string> fixtureFields{"count:int", "flag:UInt8"};
+    const std::vector<std::string> reshapedFields{"ratio:float", "label:string", "steps:vector"};
+    const Bytes fixtureBytes = Concat({Le32(7), {1, 0, 0, 0}});
+    const Bytes reshapedBytes = Concat({F32(2.5f), Le32(8), {'r', 'e', 's', 'h', 'a', 'p', 'e', 'd'}, Le32(3), Le32(4),
+                                        Le32(5), Le32(6)});
+    // Alternating, so each class's second pass meets the programs and trees the other left.
+    for (int round = 0; round < 2; ++round)
+    {
+        for (MonoBehaviour* behaviour : {one, other})
+        {
+            const bool isFixture = behaviour == one;
+            TypeTree tree;
+            GenerateTypeTree(*behaviour, tree);
+            std::vector<std::string> names = ChildNames(tree);
+            ASSERT_GE(names.size(), 2u);
+            names.erase(names.begin(), names.end() - (isFixture ? 2 : 3));
+            EXPECT_EQ(names, isFixture ? fixtureFields : reshapedFields) << round;
+            const Bytes written = Write(*behaviour);
+            EXPECT_EQ(FieldBytes(written), isFixture ? fixtureBytes : reshapedBytes) << round;
+            size_t at = 0;
+            EXPECT_EQ(ConsumeByTree(tree, written, at), static_cast<long>(written.size())) << round;
+            ASSERT_TRUE(Read(*behaviour, written));
+            EXPECT_EQ(Write(*behaviour), written) << round;
+        }
+    }
 }

@@ -23,6 +23,47 @@ namespace HalvoTests
         }
     }
 
+    public class PlainArrayLengths : MonoBehaviour
+    {
+        public float[] floats = new float[] { 1, 2, 3 };
+        public Vector3[] points = new Vector3[] { new Vector3(1, 2, 3), new Vector3(4, 5, 6) };
+        public Matrix4x4[] frames = new Matrix4x4[1];
+        public List<int> counts = new List<int>(2);
+
+        public PlainArrayLengths()
+        {
+            for (int i = 0; i < 16; ++i)
+                frames[0][i] = i;
+            counts.Add(7);
+            counts.Add(8);
+        }
+    }
+
+    public class TreeReplayBase : MonoBehaviour
+    {
+        public int baseValue = 1;
+    }
+
+    // Every kind whose type tree is recorded once and appended again, under a base class.
+    public class TreeReplayFields : TreeReplayBase
+    {
+        public bool flag = true;
+        public string label = "replay";
+        public Vector3 point = new Vector3(1, 2, 3);
+        public float[] weights = new float[] { 1, 2 };
+        public byte[] raw = new byte[] { 3 };
+        public Matrix4x4 frame;
+        public GameObject owner;
+        public double precise = 0.5;
+    }
+
+    // The other assembly's class of this name holds other fields.
+    public class ReshapedFields : MonoBehaviour
+    {
+        public int count = 7;
+        public bool flag = true;
+    }
+
     public class ListNullStrings : MonoBehaviour
     {
         public List<string> names;
