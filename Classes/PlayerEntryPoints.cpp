@@ -1,4 +1,5 @@
 #include "Classes/PlayerEntryPoints.h"
+#include "Classes/PlayerDataCheck.h"
 #include "Classes/PlayerSeams.h"
 
 #include <cstdlib>
@@ -153,6 +154,12 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     SetBundlePathOverride(bundlePath);
     SetAppBundlePath(bundlePath);
     SetAppDataFolder(dataPath);
+    // Nothing the runtime reads by itself may block it, crash it or be missing under it.
+    const std::vector<std::string> faults = CheckPlayerDataFolder(dataPath);
+    for (const std::string& fault : faults)
+        ErrorString(fault);
+    if (!faults.empty())
+        FailStartup("   game data check failed\n");
     const std::string managedPath = AppendPathName(dataPath, "Managed");
     const std::vector<std::string> paths{managedPath};
     if (!InitializeMono(paths, managedPath))

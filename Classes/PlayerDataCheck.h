@@ -1,0 +1,21 @@
+#pragma once
+// What the player checks in its data folder before the scripting runtime starts. The runtime opens its
+// class libraries, symbol files and configuration itself, blocking on a pipe and trusting the bytes it
+// reads, and it ends the process by itself when its core library is missing; the engine's own opens are
+// refused by type as they happen. So every file of the Managed folder must be a regular file, every
+// assembly there must pass the assembly check, the runtime configuration must be well-formed, and the
+// game's own files must be there, before anything reads them.
+
+#include <string>
+#include <vector>
+
+// The files a player cannot run without, relative to the data folder.
+const std::vector<std::string>& GetRequiredPlayerDataFiles();
+
+// Empty when the data folder can start; otherwise one line per fault, each naming its file.
+std::vector<std::string> CheckPlayerDataFolder(const std::string& dataFolder);
+
+// True when text is a well-formed XML document as far as the runtime's configuration reader needs it:
+// one root element, balanced and matching tags, quoted attributes, closed comments and declarations.
+// On false, *reason (when given) says what failed first.
+bool IsWellFormedConfigText(const std::string& text, std::string* reason = nullptr);
