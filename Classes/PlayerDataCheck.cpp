@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include "Runtime/Mono/AssemblyImageCheck.h"
+#include "Runtime/Serialize/DamagedFiles.h"
 #include "Runtime/Utilities/File.h"
+#include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
@@ -422,4 +424,22 @@ std::vector<std::string> CheckPlayerDataFolder(const std::string& dataFolder)
     for (const std::string& config : files.configs)
         CheckConfig(config, faults);
     return faults;
+}
+
+bool ReportDamagedPlayerDataFiles(const std::string& dataFolder)
+{
+    static std::vector<std::string> s_Reported;
+    const std::string prefix = dataFolder.empty() || dataFolder.back() == '/' ? dataFolder : dataFolder + "/";
+    bool damaged = false;
+    for (const std::string& path : GetDamagedFiles())
+    {
+        if (path.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        damaged = true;
+        if (std::find(s_Reported.begin(), s_Reported.end(), path) != s_Reported.end())
+            continue;
+        s_Reported.push_back(path);
+        ErrorString("The game file '" + path + "' is damaged: the player does not run on it.");
+    }
+    return damaged;
 }

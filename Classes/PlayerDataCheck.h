@@ -19,3 +19,7 @@ std::vector<std::string> CheckPlayerDataFolder(const std::string& dataFolder);
 // one root element, balanced and matching tags, quoted attributes, closed comments and declarations.
 // On false, *reason (when given) says what failed first.
 bool IsWellFormedConfigText(const std::string& text, std::string* reason = nullptr);
+
+// Logs an error naming each file of the data folder the readers found damaged so far (each once, however
+// often it is asked); true when there was one. Files outside the folder (downloads, caches) do not count.
+bool ReportDamagedPlayerDataFiles(const std::string& dataFolder);

@@ -171,7 +171,7 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     // The preferences are there before the engine's settings read them.
     PlayerPrefs::SetStoreFile(PlayerPrefs::GetDefaultStoreFile());
 
-    if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
+    if (!PlayerInitEngineNoGraphics(dataPath, bundlePath) || ReportDamagedPlayerDataFiles(dataPath))
         FailStartup("   engine intialization failed\n");
 
     ApplyOrientationSettings();
@@ -182,6 +182,8 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
 
     if (!PlayerInitEngineGraphics())
         FailStartup("   gfx intialization failed\n");
+    if (ReportDamagedPlayerDataFiles(dataPath))
+        FailStartup("   game data check failed\n");
     // A seam nobody filled would leave its feature silently dead: the start-up stops here instead.
     if (!CheckPlayerSeams(IsSeamListRequested()))
         FailStartup("   gfx intialization failed\n");
@@ -205,6 +207,9 @@ void PlatformQuit()
 void PlatformStartPlayer()
 {
     StartFirstLevel();
+    // The first level and its shared assets must have loaded whole: no frames without their objects.
+    if (ReportDamagedPlayerDataFiles(GetAppDataFolder()))
+        FailStartup("   game data check failed\n");
     // The device keeps its frame statistics per frame from now on.
     if (GfxDevice* device = GetGraphicsDevice())
         device->ResetFrameStats();

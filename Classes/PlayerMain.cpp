@@ -11,6 +11,7 @@
 
 #include "Classes/AppController.h"
 #include "Classes/FixedFrameDelta.h"
+#include "Classes/PlayerDataCheck.h"
 #include "Classes/TerminationWatchdog.h"
 #include "Classes/PlayerDeviceEvents.h"
 #include "Classes/PlayerEntryPoints.h"
@@ -173,6 +174,9 @@ void ReportAndExit(int status)
 {
     DisarmTerminationWatchdog();
     DestroyPlatformGraphicsDevice();
+    // A file found damaged while the frames ran (a level, its assets) fails the run that looked clean.
+    if (status == kExitClean && ReportDamagedPlayerDataFiles(s_Options.dataFolder))
+        status = kExitDamagedData;
     if (status != kExitClean)
         std::exit(status);
     const std::string screenshotPath = AppendPathName(GetDocumentsDirectory(), s_Options.screenshotName);
