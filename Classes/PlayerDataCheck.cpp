@@ -393,36 +393,41 @@ bool IsWellFormedConfigText(const std::string& text, std::string* reason)
     return false;
 }
 
-std::vector<std::string> CheckPlayerDataFolder(const std::string& dataFolder)
+PlayerDataFaults CheckPlayerDataFolder(const std::string& dataFolder)
 {
-    std::vector<std::string> faults;
+    PlayerDataFaults faults;
+    const std::string mainData = AppendPathName(dataFolder, "mainData");
+    struct stat mainStatus;
+    const bool haveMainData = stat(mainData.c_str(), &mainStatus) == 0;
+    // A pipe would block or mislead the main data's reader; its absence has its own line later.
+    if (haveMainData && !S_ISREG(mainStatus.st_mode))
+        faults.game.push_back("The game file '" + mainData + "' cannot be read (it is " +
+                              DescribeType(mainStatus.st_mode) + ", not a regular file).");
     for (const std::string& file : GetRequiredPlayerDataFiles())
     {
+        const bool runtimeFile = file.compare(0, std::strlen(kManagedFolder), kManagedFolder) == 0;
+        if (!runtimeFile && !haveMainData)
+            continue;
+        std::vector<std::string>& into = runtimeFile ? faults.runtime : faults.game;
         const std::string path = AppendPathName(dataFolder, file);
         struct stat status;
         if (stat(path.c_str(), &status) != 0)
-            faults.push_back("The game file '" + path + "' is missing (" + std::strerror(errno) + ").");
+            into.push_back("The game file '" + path + "' is missing (" + std::strerror(errno) + ").");
         else if (!S_ISREG(status.st_mode))
-            faults.push_back("The game file '" + path + "' cannot be read (it is " +
-                             DescribeType(status.st_mode) + ", not a regular file).");
+            into.push_back("The game file '" + path + "' cannot be read (it is " + DescribeType(status.st_mode) +
+                           ", not a regular file).");
     }
-    // The main data's absence has its own line later; here only what would block or mislead its reader.
-    const std::string mainData = AppendPathName(dataFolder, "mainData");
-    struct stat mainStatus;
-    if (stat(mainData.c_str(), &mainStatus) == 0 && !S_ISREG(mainStatus.st_mode))
-        faults.push_back("The game file '" + mainData + "' cannot be read (it is " +
-                         DescribeType(mainStatus.st_mode) + ", not a regular file).");
 
     const std::string managed = AppendPathName(dataFolder, kManagedFolder);
     struct stat managedStatus;
     if (stat(managed.c_str(), &managedStatus) != 0 || !S_ISDIR(managedStatus.st_mode))
         return faults;
     ManagedFiles files;
-    WalkManagedFolder(managed, std::string(), 0, files, faults);
+    WalkManagedFolder(managed, std::string(), 0, files, faults.runtime);
     for (const std::string& assembly : files.assemblies)
-        CheckAssembly(assembly, faults);
+        CheckAssembly(assembly, faults.runtime);
     for (const std::string& config : files.configs)
-        CheckConfig(config, faults);
+        CheckConfig(config, faults.runtime);
     return faults;
 }
 

@@ -12,8 +12,17 @@
 // The files a player cannot run without, relative to the data folder.
 const std::vector<std::string>& GetRequiredPlayerDataFiles();
 
-// Empty when the data folder can start; otherwise one line per fault, each naming its file.
-std::vector<std::string> CheckPlayerDataFolder(const std::string& dataFolder);
+struct PlayerDataFaults
+{
+    // What the runtime would read: its class libraries, symbols and configuration.
+    std::vector<std::string> runtime;
+    // The game's own files. Not checked without a main data file, whose absence start-up reports itself.
+    std::vector<std::string> game;
+    bool Empty() const { return runtime.empty() && game.empty(); }
+};
+
+// One line per fault, each naming its file; empty when the data folder can start.
+PlayerDataFaults CheckPlayerDataFolder(const std::string& dataFolder);
 
 // True when text is a well-formed XML document as far as the runtime's configuration reader needs it:
 // one root element, balanced and matching tags, quoted attributes, closed comments and declarations.

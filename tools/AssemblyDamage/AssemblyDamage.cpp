@@ -11,7 +11,7 @@ namespace
 // No instruction has this one-byte opcode.
 const uint8_t kUnusedOpcode = 0xA6;
 const uint8_t kCallOpcodes[] = {0x28, 0x6F, 0x73};
-const uint8_t kShortBranchOpcode = 0x2B;
+const uint8_t kBranchOpcode = 0x38;
 const uint8_t kSwitchOpcode = 0x45;
 
 bool Refuse(std::string* error, const std::string& text)
@@ -80,10 +80,13 @@ bool DamageAssembly(std::string& bytes, AssemblyDamageKind kind, std::string* er
             }
             break;
         case kDamageBranchPastEnd:
-            if (method.size >= 2 && method.size < 120)
+            if (method.size >= 5)
             {
-                code[0] = kShortBranchOpcode;
-                code[1] = 0x7F;
+                code[0] = kBranchOpcode;
+                code[1] = 0xF0;
+                code[2] = 0xFF;
+                code[3] = 0xFF;
+                code[4] = 0x7F;
                 return true;
             }
             break;

@@ -12,7 +12,7 @@ enum AssemblyDamageKind
     kDamageUnknownOpcode,
     // The first call's token names a row far past its table's end.
     kDamageCallToken,
-    // The first method of two bytes or more starts with a short branch past its end.
+    // The first method of five bytes or more starts with a branch far past its end.
     kDamageBranchPastEnd,
     // The first method of six bytes or more starts with a switch whose table runs past its end.
     kDamageSwitchTable,
