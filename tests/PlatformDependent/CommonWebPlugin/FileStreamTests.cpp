@@ -195,6 +195,20 @@ TEST(FileStream, DecodedSizeBeyondWhatTheStoredBytesCanHoldIsRefused)
         << container.size() << " bytes: " << decoded.error;
 }
 
+// The bound leaves room for the best ratio LZMA reaches: megabytes of zeros, a few thousand to one.
+TEST(FileStream, TheMostCompressibleStreamsStillDecode)
+{
+    const std::vector<WebStreamWriterEntry> entries{{"zeros", std::vector<uint8_t>(8u * 1024u * 1024u, 0)}};
+    WebStreamWriterOptions options;
+    options.lzmaPreset = 9;
+    WebStreamLayout layout;
+    const std::vector<uint8_t> container = WriteContainer(entries, options, &layout);
+    EXPECT_LT(container.size() * 1000u, layout.decoded.size());
+    const DecodedContainer decoded = DecodeContainer(container, 0, 0);
+    EXPECT_EQ("", decoded.error);
+    EXPECT_EQ(EntryBytes(entries), EntryBytes(*decoded.fileStream));
+}
+
 TEST(FileStream, EntriesAreRecordedOnlyOnceWhollyDecoded)
 {
     const std::vector<WebStreamWriterEntry> entries = MakeWebStreamTestEntries(3, 200, 9);
