@@ -62,6 +62,8 @@ const StartupCase kCases[] = {
      "HalvoPlayerPrefs.prefs"},
     {"damaged-engine-assembly", kSetupAssemblyDamage, "Managed/HalvoEngine.dll", kDamageSwitchTable, false,
      "Managed/HalvoEngine.dll' is damaged (switch table past the end of its method)"},
+    {"damaged-engine-assembly-branch", kSetupAssemblyDamage, "Managed/HalvoEngine.dll", kDamageBranchPastEnd, false,
+     "Managed/HalvoEngine.dll' is damaged (branch outside its method's instructions)"},
     {"damaged-script-assembly", kSetupAssemblyDamage, "Managed/Assembly-CSharp.dll", kDamageCallToken, false,
      "Managed/Assembly-CSharp.dll' is damaged (bad token in a method)"},
     // A data folder of another name keeps its own built-in resources; a sibling "Data" with a damaged
