@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -416,6 +417,26 @@ PlayerDataFaults CheckPlayerDataFolder(const std::string& dataFolder)
         else if (!S_ISREG(status.st_mode))
             into.push_back("The game file '" + path + "' cannot be read (it is " + DescribeType(status.st_mode) +
                            ", not a regular file).");
+    }
+
+    // The runtime also reads the configuration its environment names, and the user's own.
+    std::vector<std::string> outside;
+    if (const char* named = std::getenv("MONO_CONFIG"))
+        if (named[0] != '\0')
+            outside.push_back(named);
+    if (const char* home = std::getenv("HOME"))
+        if (home[0] != '\0')
+            outside.push_back(AppendPathName(AppendPathName(home, ".mono"), "config"));
+    for (const std::string& config : outside)
+    {
+        struct stat status;
+        if (stat(config.c_str(), &status) != 0)
+            continue;
+        if (!S_ISREG(status.st_mode))
+            faults.runtime.push_back("The file '" + config + "' cannot be read (it is " + DescribeType(status.st_mode) +
+                                     ", not a regular file).");
+        else
+            CheckConfig(config, faults.runtime);
     }
 
     const std::string managed = AppendPathName(dataFolder, kManagedFolder);

@@ -26,6 +26,7 @@ enum CaseSetup
     kSetupAssemblyDamage,
     kSetupNamedProfilePipe,
     kSetupPreferencesPipe,
+    kSetupUserConfigPipe,
     kSetupOtherFolderName,
 };
 
@@ -58,6 +59,8 @@ const StartupCase kCases[] = {
      "DeviceProfile.json' cannot be read (it is a named pipe, not a regular file)"},
     {"pipe-named-profile", kSetupNamedProfilePipe, "profile.json", 0, false,
      "profile.json' cannot be read (it is a named pipe, not a regular file)"},
+    {"pipe-user-runtime-config", kSetupUserConfigPipe, "home/.mono/config", 0, false,
+     "home/.mono/config' cannot be read (it is a named pipe, not a regular file)"},
     {"pipe-preferences", kSetupPreferencesPipe, "user/Library/Preferences/HalvoPlayerPrefs.prefs", 0, true,
      "HalvoPlayerPrefs.prefs"},
     {"damaged-engine-assembly", kSetupAssemblyDamage, "Managed/HalvoEngine.dll", kDamageSwitchTable, false,
@@ -143,6 +146,14 @@ int RunCase(const CampaignOptions& options, const StartupCase& c)
     {
         const std::string prefs = root + "/" + c.file;
         made = MakeFolders(prefs.substr(0, prefs.rfind('/'))) && mkfifo(prefs.c_str(), 0644) == 0;
+        break;
+    }
+    case kSetupUserConfigPipe:
+    {
+        // The runtime reads the user's configuration from the home folder the player runs with.
+        const std::string config = root + "/" + c.file;
+        made = MakeFolders(config.substr(0, config.rfind('/'))) && mkfifo(config.c_str(), 0644) == 0 &&
+               setenv("HOME", (root + "/home").c_str(), 1) == 0;
         break;
     }
     case kSetupOtherFolderName:
