@@ -1,4 +1,5 @@
 #include "Classes/PlayerEntryPoints.h"
+#include "Classes/PlayerDataCheck.h"
 #include "Classes/PlayerSeams.h"
 
 #include <cstdlib>
@@ -153,6 +154,18 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     SetBundlePathOverride(bundlePath);
     SetAppBundlePath(bundlePath);
     SetAppDataFolder(dataPath);
+    // Nothing the runtime reads by itself may block it, crash it or be missing under it, and the game's
+    // own files are all there: each fault is named, then start-up fails with the line of the step that
+    // would have read the file.
+    const PlayerDataFaults faults = CheckPlayerDataFolder(dataPath);
+    for (const std::string& fault : faults.runtime)
+        ErrorString(fault);
+    for (const std::string& fault : faults.game)
+        ErrorString(fault);
+    if (!faults.runtime.empty())
+        FailStartup("   mono intialization failed\n");
+    if (!faults.game.empty())
+        FailStartup("   engine intialization failed\n");
     const std::string managedPath = AppendPathName(dataPath, "Managed");
     const std::vector<std::string> paths{managedPath};
     if (!InitializeMono(paths, managedPath))
@@ -164,7 +177,7 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
     // The preferences are there before the engine's settings read them.
     PlayerPrefs::SetStoreFile(PlayerPrefs::GetDefaultStoreFile());
 
-    if (!PlayerInitEngineNoGraphics(dataPath, bundlePath))
+    if (!PlayerInitEngineNoGraphics(dataPath, bundlePath) || ReportDamagedPlayerDataFiles(dataPath))
         FailStartup("   engine intialization failed\n");
 
     ApplyOrientationSettings();
@@ -173,7 +186,7 @@ void PlatformInitApplicationWithDataFolder(const std::string& dataPath, const st
         FailStartup("   gfx device intialization failed\n");
     s_DeviceCreated = true;
 
-    if (!PlayerInitEngineGraphics())
+    if (!PlayerInitEngineGraphics() || ReportDamagedPlayerDataFiles(dataPath))
         FailStartup("   gfx intialization failed\n");
     // A seam nobody filled would leave its feature silently dead: the start-up stops here instead.
     if (!CheckPlayerSeams(IsSeamListRequested()))
@@ -198,6 +211,9 @@ void PlatformQuit()
 void PlatformStartPlayer()
 {
     StartFirstLevel();
+    // The first level and its shared assets must have loaded whole: no frames without their objects.
+    if (ReportDamagedPlayerDataFiles(GetAppDataFolder()))
+        FailStartup("   engine intialization failed\n");
     // The device keeps its frame statistics per frame from now on.
     if (GfxDevice* device = GetGraphicsDevice())
         device->ResetFrameStats();

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <mono/metadata/class.h>
 #include <mono/metadata/loader.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Classes/AppController.h"
 #include "Classes/FixedFrameDelta.h"
+#include "Classes/PlayerDataCheck.h"
 #include "Classes/TerminationWatchdog.h"
 #include "Classes/PlayerDeviceEvents.h"
 #include "Classes/PlayerEntryPoints.h"
@@ -173,6 +175,9 @@ void ReportAndExit(int status)
 {
     DisarmTerminationWatchdog();
     DestroyPlatformGraphicsDevice();
+    // A file found damaged while the frames ran (a level, its assets) fails the run that looked clean.
+    if (status == kExitClean && ReportDamagedPlayerDataFiles(s_Options.dataFolder))
+        status = kExitDamagedData;
     if (status != kExitClean)
         std::exit(status);
     const std::string screenshotPath = AppendPathName(GetDocumentsDirectory(), s_Options.screenshotName);
@@ -220,19 +225,24 @@ void InstallWindowEventPump(AppController& app)
 }
 } // namespace
 
-// The named profile, else the Data folder's; the defaults when neither is there or the file is damaged.
-static void LoadPlayerDeviceProfile(const PlayerOptions& options)
+// The named profile, else the Data folder's; the defaults when neither is there. A profile that is there
+// but cannot be read or is damaged ends start-up: the player would run as some other device. The reader
+// has logged why, naming the file.
+static bool LoadPlayerDeviceProfile(const PlayerOptions& options)
 {
     std::string path = options.profile;
     if (path.empty())
     {
         path = AppendPathName(options.dataFolder, "DeviceProfile.json");
-        if (access(path.c_str(), R_OK) != 0)
-            return;
+        struct stat status;
+        if (stat(path.c_str(), &status) != 0)
+            return true;
     }
     DeviceProfile profile;
-    LoadDeviceProfileFile(path, profile);
+    if (!LoadDeviceProfileFile(path, profile))
+        return false;
     SetDeviceProfile(profile);
+    return true;
 }
 
 bool IsGLCheckRequestedByEnvironment(const char* value)
@@ -354,7 +364,11 @@ int HalvoPlayerMain(int argc, char** argv)
     s_Options = options;
     if (!options.userRoot.empty())
         SetPlatformUserRoot(MakeAbsolute(options.userRoot));
-    LoadPlayerDeviceProfile(options);
+    if (!LoadPlayerDeviceProfile(options))
+    {
+        ConsolePrintf("   device profile could not be loaded\n");
+        return kExitStartupFailed;
+    }
     SetBundlePathOverride(options.bundle);
 
     // Before the device loads the GL tables: they are wrapped as they load.

@@ -37,7 +37,10 @@
 //
 // Exit status 0 after a clean shutdown, 1 when start-up fails, 2 on wrong usage, 3 when the requested
 // screenshot was not written, 4 when a requested built-in resource could not be loaded, 5 when the window's
-// display was lost (after the quit: the scripts' quit messages ran and the preferences were saved).
+// display was lost (after the quit: the scripts' quit messages ran and the preferences were saved), 6 when
+// a file of the data folder was found damaged while the frames ran (each named in an error). A data folder
+// that fails its start-up check (Classes/PlayerDataCheck.h) or a game file found damaged during start-up
+// ends start-up (status 1).
 
 #include <cstddef>
 #include <string>
@@ -52,6 +55,7 @@ enum PlayerExitStatus
     kExitBuiltinResourceMissing = 4,
     // The window's display went away; the player quit as a termination does.
     kExitDisplayLost = 5,
+    kExitDamagedData = 6,
 };
 
 struct PlayerOptions

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "External/AudioKit/AudioKitInternal.h"
 
@@ -216,9 +219,23 @@ Result Decoder::OpenMemory(const unsigned char* data, size_t size, std::unique_p
 Result Decoder::OpenFile(const char* path, uint64_t offset, uint64_t size, std::unique_ptr<Decoder>* out)
 {
     std::unique_ptr<Decoder> d(new Decoder());
-    d->m_File = fopen(path, "rb");
-    if (d->m_File == nullptr)
+    // Only a regular file, opened without blocking: a pipe at the path must not hold the mixer's caller.
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
         return kErrFileNotFound;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+    {
+        ::close(fd);
+        return kErrFileBad;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    d->m_File = fdopen(fd, "rb");
+    if (d->m_File == nullptr)
+    {
+        ::close(fd);
+        return kErrFileNotFound;
+    }
     if (fseeko(d->m_File, 0, SEEK_END) != 0)
         return kErrFileBad;
     const off_t end = ftello(d->m_File);

@@ -8,7 +8,11 @@ FileStream* CreateDiskCacheFileStream(const WebStreamHeader& header, const std::
                                       int cacheVersion)
 {
     if (header.compressed)
-        return new CompressedFileStreamDiskCache(cacheName, cacheVersion);
+    {
+        CompressedFileStreamDiskCache* compressed = new CompressedFileStreamDiskCache(cacheName, cacheVersion);
+        compressed->SetDeclaredDataPartSize(DeclaredDataPartSize(header));
+        return compressed;
+    }
     return new UncompressedFileStreamDiskCache(int64_t(header.totalSize) - int64_t(header.headerSize),
                                                cacheName, cacheVersion);
 }

@@ -127,7 +127,10 @@ size_t CompressedFileStream::InitDecoder(const uint8_t* data, size_t size)
         const uint32_t limit = m_TotalSize < 4096 ? 4096 : static_cast<uint32_t>(m_TotalSize);
         if (options->dict_size > limit)
             options->dict_size = limit;
-        if (options->dict_size > kMaxDictionarySize)
+        // A decoded size the stored bytes cannot produce is refused before its dictionary is allocated.
+        const bool beyondStored = m_DeclaredDataPartSize > 0 &&
+                                  m_TotalSize > m_DeclaredDataPartSize * int64_t(kMaxDecodedBytesPerStoredByte);
+        if (beyondStored || options->dict_size > kMaxDictionarySize)
             result = LZMA_MEMLIMIT_ERROR;
         else
         {

@@ -20,6 +20,10 @@ public:
         kWindowSize = 262144,
         // Larger dictionaries are refused: the decoder allocates its whole dictionary up front.
         kMaxDictionarySize = 64 * 1024 * 1024,
+        // LZMA1 at its best turns one stored byte into well under 8 KiB (a long repeated match costs a
+        // fraction of a bit per decision): a data part of N bytes never decodes to more than N times this,
+        // so a larger declared size is a damaged or hostile header.
+        kMaxDecodedBytesPerStoredByte = 16384,
     };
 
     CompressedFileStream();
@@ -32,6 +36,9 @@ public:
     virtual void ConsumeOutput(size_t count) = 0;
 
     bool IsDecoderReady() const { return m_DecoderReady; }
+    // The data part's size as the container declares it (LZMA header included); 0 when not declared.
+    // Bounds the decoded size and the dictionary the header may ask for. Set before the first Feed.
+    void SetDeclaredDataPartSize(int64_t bytes) { m_DeclaredDataPartSize = bytes > 0 ? bytes : 0; }
 
 protected:
     // Called from the end step: a data part that never completed its LZMA header fails here.
@@ -52,4 +59,5 @@ private:
     uint8_t* m_Window;
     uint8_t m_Header[kLzmaHeaderSize];
     size_t m_HeaderBytes;
+    int64_t m_DeclaredDataPartSize = 0;
 };

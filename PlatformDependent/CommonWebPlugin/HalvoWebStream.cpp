@@ -332,7 +332,11 @@ FileStream* HalvoWebStream::CreateMemoryFileStream(const WebStreamHeader& header
 {
     FileStream* fileStream;
     if (header.compressed)
-        fileStream = new CompressedFileStreamMemory();
+    {
+        CompressedFileStreamMemory* compressed = new CompressedFileStreamMemory();
+        compressed->SetDeclaredDataPartSize(DeclaredDataPartSize(header));
+        fileStream = compressed;
+    }
     else
         fileStream = new UncompressedFileStream(int64_t(header.totalSize) - int64_t(header.headerSize));
     fileStream->SetExpectedCRC(expectedCRC);

@@ -119,3 +119,10 @@ int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const ui
     header.complete = true;
     return kWebStreamHeaderComplete;
 }
+
+int64_t DeclaredDataPartSize(const WebStreamHeader& header)
+{
+    if (header.totalSize == 0 || header.totalSize <= header.headerSize)
+        return 0;
+    return int64_t(header.totalSize) - int64_t(header.headerSize);
+}

@@ -48,3 +48,6 @@ enum
 // any other signature, required steps above the step count, a header size that does not cover the
 // fields or exceeds kWebStreamMaxHeaderSize, or a total size (when given) below the header size.
 int ParseWebStreamHeader(WebStreamHeader& header, const uint8_t* begin, const uint8_t* end);
+
+// The data part's size the header declares (the total size less the header); 0 when no total is given.
+int64_t DeclaredDataPartSize(const WebStreamHeader& header);

@@ -198,6 +198,106 @@ const CodedIndexSchema kCodedIndexes[kCodedIndexCount] = {
     {1, 2, {kTypeDef, kMethodDef}},
 };
 
+// What follows an instruction's opcode.
+enum OperandKind : uint8_t
+{
+    kInvalid,
+    kNone,
+    kInt8,
+    kInt16,
+    kInt32,
+    kInt64,
+    kShortBranch,
+    kBranch,
+    kSwitch,
+    kMethodToken,
+    kFieldToken,
+    kTypeToken,
+    kAnyToken,
+    kSignatureToken,
+    kStringToken,
+};
+
+uint64_t OperandSize(OperandKind kind)
+{
+    switch (kind)
+    {
+    case kInt8:
+    case kShortBranch:
+        return 1;
+    case kInt16:
+        return 2;
+    case kInt64:
+        return 8;
+    case kNone:
+    case kInvalid:
+        return 0;
+    default:
+        return 4;
+    }
+}
+
+// The operand of each opcode (two-byte opcodes as 0x100 | second byte); kInvalid for unused ones, the
+// runtime's own internal opcodes among them.
+OperandKind OperandOf(uint32_t opcode)
+{
+    if (opcode >= 0x100)
+    {
+        switch (opcode & 0xFF)
+        {
+        case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x0F: case 0x11: case 0x13:
+        case 0x14: case 0x17: case 0x18: case 0x1A: case 0x1D: case 0x1E:
+            return kNone;
+        case 0x06: case 0x07:
+            return kMethodToken;
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E:
+            return kInt16;
+        case 0x12: case 0x19:
+            return kInt8;
+        case 0x15: case 0x16: case 0x1C:
+            return kTypeToken;
+        default:
+            return kInvalid;
+        }
+    }
+    if (opcode <= 0x0D || opcode == 0x14 || (opcode >= 0x15 && opcode <= 0x1E) || opcode == 0x25 ||
+        opcode == 0x26 || opcode == 0x2A || (opcode >= 0x46 && opcode <= 0x6E) || opcode == 0x76 ||
+        opcode == 0x7A || (opcode >= 0x82 && opcode <= 0x8B) || opcode == 0x8E || (opcode >= 0x90 && opcode <= 0xA2) ||
+        (opcode >= 0xB3 && opcode <= 0xBA) || opcode == 0xC3 || (opcode >= 0xD1 && opcode <= 0xDC) ||
+        opcode == 0xDF || opcode == 0xE0)
+        return kNone;
+    if ((opcode >= 0x0E && opcode <= 0x13) || opcode == 0x1F)
+        return kInt8;
+    if (opcode == 0x20 || opcode == 0x22)
+        return kInt32;
+    if (opcode == 0x21 || opcode == 0x23)
+        return kInt64;
+    if ((opcode >= 0x2B && opcode <= 0x37) || opcode == 0xDE)
+        return kShortBranch;
+    if ((opcode >= 0x38 && opcode <= 0x44) || opcode == 0xDD)
+        return kBranch;
+    switch (opcode)
+    {
+    case 0x45:
+        return kSwitch;
+    case 0x27: case 0x28: case 0x6F: case 0x73:
+        return kMethodToken;
+    case 0x29:
+        return kSignatureToken;
+    case 0x72:
+        return kStringToken;
+    case 0x7B: case 0x7C: case 0x7D: case 0x7E: case 0x7F: case 0x80:
+        return kFieldToken;
+    case 0x70: case 0x71: case 0x74: case 0x75: case 0x79: case 0x81: case 0x8C: case 0x8D: case 0x8F: case 0xA3:
+    case 0xA4: case 0xA5: case 0xC2: case 0xC6:
+        return kTypeToken;
+    case 0xD0:
+        return kAnyToken;
+    default:
+        return kInvalid;
+    }
+}
+
 struct Section
 {
     uint32_t virtualAddress;
@@ -212,6 +312,9 @@ public:
         : m_Data(data), m_Size(size), m_Reason(reason)
     {
     }
+
+    // Check then also lists each method's instructions.
+    void RecordMethodsInto(std::vector<AssemblyMethodCode>* methods) { m_Methods = methods; }
 
     bool Check()
     {
@@ -363,6 +466,11 @@ private:
             }
             else if (streamName == "#GUID")
                 m_GuidCount = size / 16;
+            else if (streamName == "#US")
+            {
+                m_UserStringsAt = start;
+                m_UserStringsSize = size;
+            }
         }
         if (!haveTables)
             return Fail("no metadata tables");
@@ -537,37 +645,272 @@ private:
         return true;
     }
 
-    // Each method body's header and code lie inside the file.
+    // A blob-style length prefix at the heap offset, with its bytes inside the heap.
+    bool CheckHeapEntry(uint64_t heapAt, uint64_t heapSize, uint32_t index) const
+    {
+        if (index == 0 || index >= heapSize)
+            return false;
+        const uint64_t at = heapAt + index;
+        const uint64_t left = heapSize - index;
+        const uint8_t first = m_Data[at];
+        uint64_t header = 0;
+        uint64_t length = 0;
+        if ((first & 0x80) == 0)
+        {
+            header = 1;
+            length = first;
+        }
+        else if ((first & 0xC0) == 0x80 && left >= 2)
+        {
+            header = 2;
+            length = (static_cast<uint64_t>(first & 0x3F) << 8) | m_Data[at + 1];
+        }
+        else if ((first & 0xE0) == 0xC0 && left >= 4)
+        {
+            header = 4;
+            length = (static_cast<uint64_t>(first & 0x1F) << 24) | (static_cast<uint64_t>(m_Data[at + 1]) << 16) |
+                     (static_cast<uint64_t>(m_Data[at + 2]) << 8) | m_Data[at + 3];
+        }
+        else
+            return false;
+        return header + length <= left;
+    }
+
+    // A token naming an existing row of one of the tables the instruction may name.
+    bool CheckToken(uint32_t token, OperandKind kind) const
+    {
+        const uint8_t table = static_cast<uint8_t>(token >> 24);
+        const uint32_t row = token & 0xFFFFFF;
+        if (kind == kStringToken)
+            return table == 0x70 && CheckHeapEntry(m_UserStringsAt, m_UserStringsSize, row);
+        bool allowed = false;
+        switch (kind)
+        {
+        case kMethodToken:
+            allowed = table == kMethodDef || table == kMemberRef || table == kMethodSpec;
+            break;
+        case kFieldToken:
+            allowed = table == kField || table == kMemberRef;
+            break;
+        case kTypeToken:
+            allowed = table == kTypeDef || table == kTypeRef || table == kTypeSpec;
+            break;
+        case kAnyToken:
+            allowed = table == kTypeDef || table == kTypeRef || table == kTypeSpec || table == kField ||
+                      table == kMethodDef || table == kMemberRef || table == kMethodSpec;
+            break;
+        case kSignatureToken:
+            allowed = table == kStandAloneSig;
+            break;
+        default:
+            break;
+        }
+        return allowed && row != 0 && row <= m_Rows[table];
+    }
+
+    bool IsInstructionStart(uint64_t offset, uint32_t codeSize) const
+    {
+        return offset < codeSize && m_InstructionStarts[offset] != 0;
+    }
+
+    // Every instruction of the code decodes, its operands lie inside the code, its tokens name existing rows
+    // of the tables it may name, and every branch lands on an instruction of the same body.
+    bool CheckInstructions(uint64_t code, uint32_t codeSize, std::string& what)
+    {
+        m_InstructionStarts.assign(codeSize, 0);
+        m_BranchTargets.clear();
+        uint64_t at = 0;
+        while (at < codeSize)
+        {
+            m_InstructionStarts[at] = 1;
+            uint32_t opcode = m_Data[code + at];
+            uint64_t length = 1;
+            if (opcode == 0xFE)
+            {
+                if (at + 1 >= codeSize)
+                    return Refuse(what, "instruction past the end of its method");
+                opcode = 0x100 | m_Data[code + at + 1];
+                length = 2;
+            }
+            const OperandKind kind = OperandOf(opcode);
+            if (kind == kInvalid)
+                return Refuse(what, "unknown instruction in a method");
+            const uint64_t operandAt = at + length;
+            uint64_t operandSize = OperandSize(kind);
+            if (kind == kSwitch)
+            {
+                if (operandAt + 4 > codeSize)
+                    return Refuse(what, "instruction past the end of its method");
+                const uint64_t cases = U32(code + operandAt);
+                if (cases > (codeSize - operandAt - 4) / 4)
+                    return Refuse(what, "switch table past the end of its method");
+                operandSize = 4 + cases * 4;
+            }
+            if (operandAt + operandSize > codeSize)
+                return Refuse(what, "instruction past the end of its method");
+            const uint64_t next = operandAt + operandSize;
+            if (kind == kShortBranch || kind == kBranch)
+            {
+                const int64_t delta = kind == kShortBranch ? static_cast<int8_t>(m_Data[code + operandAt])
+                                                           : static_cast<int32_t>(U32(code + operandAt));
+                m_BranchTargets.push_back(static_cast<int64_t>(next) + delta);
+            }
+            else if (kind == kSwitch)
+            {
+                const uint64_t cases = U32(code + operandAt);
+                for (uint64_t c = 0; c < cases; ++c)
+                    m_BranchTargets.push_back(static_cast<int64_t>(next) +
+                                              static_cast<int32_t>(U32(code + operandAt + 4 + c * 4)));
+            }
+            else if (kind >= kMethodToken && kind <= kStringToken)
+            {
+                if (!CheckToken(U32(code + operandAt), kind))
+                    return Refuse(what, "bad token in a method");
+            }
+            at = next;
+        }
+        for (int64_t target : m_BranchTargets)
+            if (target < 0 || !IsInstructionStart(static_cast<uint64_t>(target), codeSize))
+                return Refuse(what, "branch outside its method's instructions");
+        return true;
+    }
+
+    // The exception clauses after a fat body: inside the section, their ranges on the body's instructions.
+    bool CheckExtraSections(uint32_t rva, uint64_t codeEnd, uint32_t codeSize, std::string& what)
+    {
+        // Sections start on a 4-byte boundary after the code.
+        uint64_t sectionRva = (static_cast<uint64_t>(rva) + codeEnd + 3) & ~uint64_t(3);
+        for (int count = 0; count < 1024; ++count)
+        {
+            uint64_t at = 0;
+            if (sectionRva > UINT32_MAX || !MapRVA(static_cast<uint32_t>(sectionRva), 4, at))
+                return Refuse(what, "method data section outside the file");
+            const uint8_t kind = m_Data[at];
+            const bool fat = (kind & 0x40) != 0;
+            const uint64_t dataSize = fat ? (static_cast<uint64_t>(m_Data[at + 1]) |
+                                             (static_cast<uint64_t>(m_Data[at + 2]) << 8) |
+                                             (static_cast<uint64_t>(m_Data[at + 3]) << 16))
+                                          : m_Data[at + 1];
+            if ((kind & 0x3F) != 0x01 || dataSize < 4)
+                return Refuse(what, "unknown method data section");
+            if (!MapRVA(static_cast<uint32_t>(sectionRva), dataSize, at))
+                return Refuse(what, "method data section outside the file");
+            const uint64_t clauseSize = fat ? 24 : 12;
+            const uint64_t clauses = (dataSize - 4) / clauseSize;
+            for (uint64_t c = 0; c < clauses; ++c)
+            {
+                const uint64_t clause = at + 4 + c * clauseSize;
+                uint32_t flags, tryStart, tryLength, handlerStart, handlerLength, extra;
+                if (fat)
+                {
+                    flags = U32(clause);
+                    tryStart = U32(clause + 4);
+                    tryLength = U32(clause + 8);
+                    handlerStart = U32(clause + 12);
+                    handlerLength = U32(clause + 16);
+                    extra = U32(clause + 20);
+                }
+                else
+                {
+                    flags = U16(clause);
+                    tryStart = U16(clause + 2);
+                    tryLength = m_Data[clause + 4];
+                    handlerStart = U16(clause + 5);
+                    handlerLength = m_Data[clause + 7];
+                    extra = U32(clause + 8);
+                }
+                const uint64_t tryEnd = static_cast<uint64_t>(tryStart) + tryLength;
+                const uint64_t handlerEnd = static_cast<uint64_t>(handlerStart) + handlerLength;
+                const bool rangesOk = tryLength != 0 && handlerLength != 0 && IsInstructionStart(tryStart, codeSize) &&
+                                      IsInstructionStart(handlerStart, codeSize) &&
+                                      (tryEnd == codeSize || IsInstructionStart(tryEnd, codeSize)) &&
+                                      (handlerEnd == codeSize || IsInstructionStart(handlerEnd, codeSize));
+                if (!rangesOk)
+                    return Refuse(what, "exception clause outside its method's instructions");
+                if (flags == 0 && !CheckToken(extra, kTypeToken))
+                    return Refuse(what, "bad token in an exception clause");
+                if (flags == 1 && !IsInstructionStart(extra, codeSize))
+                    return Refuse(what, "exception filter outside its method's instructions");
+                if (flags != 0 && flags != 1 && flags != 2 && flags != 4)
+                    return Refuse(what, "unknown exception clause");
+            }
+            if ((kind & 0x80) == 0)
+                return true;
+            sectionRva = (sectionRva + dataSize + 3) & ~uint64_t(3);
+        }
+        return Refuse(what, "too many method data sections");
+    }
+
+    // Each method body's header, code and exception clauses lie inside the file, and its instructions are
+    // sound enough for the compiler: the runtime compiles them trusting every byte.
     bool CheckMethodBodies()
     {
+        std::string what;
         for (uint32_t row = 0; row < m_Rows[kMethodDef]; ++row)
         {
-            const uint32_t rva = U32(m_TableAt[kMethodDef] + row * m_RowSize[kMethodDef]);
+            const uint64_t record = m_TableAt[kMethodDef] + row * m_RowSize[kMethodDef];
+            const uint32_t rva = U32(record);
+            const uint16_t implFlags = U16(record + 4);
             if (rva == 0)
                 continue;
             uint64_t at = 0;
             if (!MapRVA(rva, 1, at))
                 return Fail("method body outside the file");
+            // Native and runtime-provided methods have no instructions to compile.
+            if ((implFlags & 3) != 0)
+                continue;
             const uint8_t first = m_Data[at];
+            uint64_t code = 0;
+            uint32_t codeSize = 0;
             if ((first & 3) == 2)
             {
-                if (!MapRVA(rva, 1 + (first >> 2), at))
+                codeSize = first >> 2;
+                if (!MapRVA(rva, 1 + static_cast<uint64_t>(codeSize), at))
                     return Fail("method body outside the file");
+                code = at + 1;
             }
             else if ((first & 3) == 3)
             {
                 if (!MapRVA(rva, 12, at))
                     return Fail("method header outside the file");
-                const uint32_t codeSize = U32(at + 4);
+                const uint16_t flagsAndSize = U16(at);
+                if ((flagsAndSize >> 12) != 3 || (flagsAndSize & 0x0FE4) != 0)
+                    return Fail("unknown method header");
+                codeSize = U32(at + 4);
+                const uint32_t localsToken = U32(at + 8);
+                if (localsToken != 0 && !CheckToken(localsToken, kSignatureToken))
+                    return Fail("bad token in a method header");
                 if (!MapRVA(rva, 12 + static_cast<uint64_t>(codeSize), at))
                     return Fail("method body outside the file");
+                code = at + 12;
             }
             else
                 return Fail("unknown method header");
+            if (codeSize == 0)
+                return Fail("method without instructions");
+            const bool fat = (first & 3) == 3;
+            const bool hasClauses = fat && (U16(at) & 0x08) != 0;
+            if (m_Methods != nullptr)
+                m_Methods->push_back(
+                    AssemblyMethodCode{static_cast<size_t>(code), codeSize, fat ? size_t(12) : size_t(1), hasClauses});
+            if (!CheckInstructions(code, codeSize, what))
+                return Fail(what);
+            if (hasClauses &&
+                !CheckExtraSections(rva, 12 + static_cast<uint64_t>(codeSize), codeSize, what))
+                return Fail(what);
         }
         return true;
     }
 
+    bool Fail(const std::string& what) { return Fail(what.c_str()); }
+
+    static bool Refuse(std::string& what, const char* reason)
+    {
+        what = reason;
+        return false;
+    }
+
+    std::vector<AssemblyMethodCode>* m_Methods = nullptr;
     const uint8_t* m_Data;
     size_t m_Size;
     std::string* m_Reason;
@@ -583,6 +926,11 @@ private:
     uint64_t m_BlobAt = 0;
     uint64_t m_BlobSize = 0;
     uint64_t m_GuidCount = 0;
+    uint64_t m_UserStringsAt = 0;
+    uint64_t m_UserStringsSize = 0;
+    // Per byte of the method being checked: 1 where an instruction starts.
+    std::vector<uint8_t> m_InstructionStarts;
+    std::vector<int64_t> m_BranchTargets;
     bool m_WideStrings = false;
     bool m_WideGuids = false;
     bool m_WideBlobs = false;
@@ -602,4 +950,22 @@ bool IsWellFormedAssemblyImage(const void* data, size_t size, std::string* reaso
     }
     ImageChecker checker(static_cast<const uint8_t*>(data), size, reason);
     return checker.Check();
+}
+
+bool ListAssemblyMethodCode(const void* data, size_t size, std::vector<AssemblyMethodCode>& methods,
+                            std::string* reason)
+{
+    methods.clear();
+    if (data == nullptr || size == 0)
+    {
+        if (reason != nullptr)
+            *reason = "no bytes";
+        return false;
+    }
+    ImageChecker checker(static_cast<const uint8_t*>(data), size, reason);
+    checker.RecordMethodsInto(&methods);
+    if (checker.Check())
+        return true;
+    methods.clear();
+    return false;
 }

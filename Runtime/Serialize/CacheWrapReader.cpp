@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/CacheWrapReader.h"
 
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/DamagedFiles.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
@@ -103,6 +104,7 @@ bool CacheWrapReader::CheckBounds(size_t position, size_t size)
                          "out of bounds! %zu > %zu]",
                          m_Reader->GetPathName().c_str(), end, fileLength),
             0, kCacheWrapSource, 260, kCorruptedMode);
+        ReportDamagedFile(m_Reader->GetPathName());
         SetEndOfData();
     }
     if (end > m_RangeEnd)
@@ -112,6 +114,7 @@ bool CacheWrapReader::CheckBounds(size_t position, size_t size)
                          "out of bounds! %zu > %zu]",
                          m_Reader->GetPathName().c_str(), end, m_RangeEnd),
             0, kCacheWrapSource, 269, kCorruptedMode);
+        ReportDamagedFile(m_Reader->GetPathName());
         SetEndOfData();
     }
     if (position < m_RangeStart)
@@ -121,6 +124,7 @@ bool CacheWrapReader::CheckBounds(size_t position, size_t size)
                          "out of bounds! %zu < %zu]",
                          m_Reader->GetPathName().c_str(), end, m_RangeStart),
             0, kCacheWrapSource, 278, kCorruptedMode);
+        ReportDamagedFile(m_Reader->GetPathName());
         SetEndOfData();
     }
     return !m_EndOfData;
@@ -145,6 +149,7 @@ void CacheWrapReader::SetPosition(size_t position)
                                       "%zu holds no data at position %zu]",
                                       m_Reader->GetPathName().c_str(), block, position),
                          0, kCacheWrapSource, __LINE__, kCorruptedMode);
+        ReportDamagedFile(m_Reader->GetPathName());
         Detach(position);
         SetEndOfData();
         return;
@@ -241,6 +246,7 @@ void CacheWrapReader::ReadAcrossBlocks(void* destination, size_t count)
                              "%zu holds no data at position %zu]",
                              m_Reader->GetPathName().c_str(), m_Block, position + done),
                 0, kCacheWrapSource, __LINE__, kCorruptedMode);
+            ReportDamagedFile(m_Reader->GetPathName());
             SetEndOfData();
         }
         if (m_EndOfData)

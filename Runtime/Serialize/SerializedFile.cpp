@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/CacheReaderBase.h"
+#include "Runtime/Serialize/DamagedFiles.h"
 #include "Runtime/Serialize/FileCacherRead.h"
 #include "Runtime/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
@@ -168,6 +169,7 @@ void SerializedFile::ReportCorrupted() const
 {
     LogError(FormatString("Failed to read file '%s' because it is corrupted.", GetPathName().c_str()),
              __LINE__);
+    ReportDamagedFile(GetPathName());
 }
 
 bool SerializedFile::ReadHeader()

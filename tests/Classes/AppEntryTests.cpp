@@ -193,14 +193,26 @@ std::string Literally(const std::string& text)
     return pattern;
 }
 
-// The console text literally, with the marker standing for the runtime's line of its search path.
-std::string ConsolePattern(const std::string& console, const std::string& marker)
+// The console text literally, with the marker standing for the runtime's line of its search path (or for
+// the given pattern).
+std::string ConsolePattern(const std::string& console, const std::string& marker,
+                           const std::string& markerPattern = "Mono path\\[0\\] = '[^']*/Data/Managed'\\|")
 {
     const size_t at = console.find(marker);
     if (at == std::string::npos)
         return Literally(Escaped(console));
-    return Literally(Escaped(console.substr(0, at))) + "Mono path\\[0\\] = '[^']*/Data/Managed'\\|" +
+    return Literally(Escaped(console.substr(0, at))) + markerPattern +
            Literally(Escaped(console.substr(at + marker.size())));
+}
+
+// The start-up check's error for each missing file of the data folder, in order, as the console shows it.
+std::string MissingFilesPattern(const std::vector<std::string>& files)
+{
+    std::string pattern;
+    for (const std::string& file : files)
+        pattern += "The game file '[^']*/Data/" + Literally(file) +
+                   "' is missing \\(No such file or directory\\)\\.\\| \\|\\(Filename: [^)]*\\)\\|\\|";
+    return pattern;
 }
 
 void SetQuitRequest(Object*, void*)
@@ -358,11 +370,12 @@ TEST_F(AppEntryTest, StartUpFailuresPrintTheirLineAndEndWithStatusOne)
         const char* console;
         const char* state;
     };
-    // The runtime prints its search path when it starts.
+    // The runtime prints its search path when it starts; the data folder's check names each file the
+    // runtime would miss before it starts.
     const char* const kMonoPath = "<mono path>";
     const Case cases[] = {
         {"no class library", false, true, true,
-         "-> applicationDidFinishLaunching()\n   mono intialization failed\n", "managers=0 persistent=0"},
+         "-> applicationDidFinishLaunching()\n<mono path>   mono intialization failed\n", "managers=0 persistent=0"},
         {"no mainData", true, false, true,
          "-> applicationDidFinishLaunching()\n<mono path>No mainData file was found, quitting player!\n"
          "   engine intialization failed\n",
@@ -385,7 +398,12 @@ TEST_F(AppEntryTest, StartUpFailuresPrintTheirLineAndEndWithStatusOne)
                 _exit(7);
             },
             testing::ExitedWithCode(1),
-            "console=<" + ConsolePattern(c.console, kMonoPath) + "> frames=0 quits=0 " + c.state);
+            "console=<" +
+                (c.managed ? ConsolePattern(c.console, kMonoPath)
+                           : ConsolePattern(c.console, kMonoPath,
+                                            MissingFilesPattern({"Managed/mscorlib.dll", "Managed/HalvoEngine.dll",
+                                                                 "Managed/Assembly-CSharp.dll"}))) +
+                "> frames=0 quits=0 " + c.state);
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 #include "External/AudioKit/AudioKitInternal.h"
 #include "tests/External/AudioKit/AudioKitTestSupport.h"
@@ -261,4 +263,18 @@ TEST(AudioKitDecodeTest, StreamsCompressedSamplesAndFilesRefuseLockAndPlayTheirF
         EXPECT_EQ(channel.isPlaying(&playing), kErrInvalidHandle);
     }
     remove(path.c_str());
+}
+
+// A pipe where a streamed sound's file should be is refused at once, never waited on for a writer.
+TEST(AudioKitDecodeTest, APipeInPlaceOfASoundFileIsRefusedWithoutBlocking)
+{
+    kittest::KitSystem kit;
+    ASSERT_EQ(kit.result, kOK);
+    const std::string path = "audio_kit_pipe.wav";
+    std::remove(path.c_str());
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0644));
+    Sound* sound = nullptr;
+    EXPECT_EQ(kErrFileBad, kit.system->createSound(path.c_str(), kModeCreateStream, nullptr, &sound));
+    EXPECT_EQ(nullptr, sound);
+    std::remove(path.c_str());
 }

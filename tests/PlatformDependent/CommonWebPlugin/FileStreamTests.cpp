@@ -178,6 +178,37 @@ TEST(FileStream, OversizedDictionaryIsRefusedBeforeAllocating)
         << decoded.error;
 }
 
+// A tiny container whose LZMA header declares a 64 MiB decoded size and dictionary: its few stored bytes
+// can never decode to that much, so it is refused before the dictionary is allocated.
+TEST(FileStream, DecodedSizeBeyondWhatTheStoredBytesCanHoldIsRefused)
+{
+    const uint32_t declared = 64u * 1024u * 1024u;
+    WebStreamWriterOptions options;
+    options.lzmaDecodedSizeOverride = declared;
+    WebStreamLayout layout;
+    std::vector<uint8_t> container = WriteContainer(MakeWebStreamTestEntries(1, 4, 12), options, &layout);
+    EXPECT_GE(100u, container.size());
+    for (int i = 0; i < 4; ++i)
+        container[layout.headerSize + 1 + i] = static_cast<uint8_t>(declared >> (8 * i));
+    const DecodedContainer decoded = DecodeContainer(container, 0, 0);
+    EXPECT_EQ(0u, decoded.error.find("Invalid Halvo Web File (Couldn't Decode LZMA Header, Error 2, props: "))
+        << container.size() << " bytes: " << decoded.error;
+}
+
+// The bound leaves room for the best ratio LZMA reaches: megabytes of zeros, a few thousand to one.
+TEST(FileStream, TheMostCompressibleStreamsStillDecode)
+{
+    const std::vector<WebStreamWriterEntry> entries{{"zeros", std::vector<uint8_t>(8u * 1024u * 1024u, 0)}};
+    WebStreamWriterOptions options;
+    options.lzmaPreset = 9;
+    WebStreamLayout layout;
+    const std::vector<uint8_t> container = WriteContainer(entries, options, &layout);
+    EXPECT_LT(container.size() * 1000u, layout.decoded.size());
+    const DecodedContainer decoded = DecodeContainer(container, 0, 0);
+    EXPECT_EQ("", decoded.error);
+    EXPECT_EQ(EntryBytes(entries), EntryBytes(*decoded.fileStream));
+}
+
 TEST(FileStream, EntriesAreRecordedOnlyOnceWhollyDecoded)
 {
     const std::vector<WebStreamWriterEntry> entries = MakeWebStreamTestEntries(3, 200, 9);
