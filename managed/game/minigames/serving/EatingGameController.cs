@@ -104,8 +104,10 @@ public class EatingGameController : MonoBehaviour
         string path = DishPath((int)state.GameType, state.MiniGameResult, out special);
         Debug.Log(GameNamesServing.Logs.DishPath + path);
         GameObject prefab = Resources.Load(path) as GameObject;
+        Color colour = CrumbColour((int)state.GameType, state.MiniGameResult);
         if (prefab == null)
         {
+            crumbs.SetColour(colour);
             SkipMissing(path);
             return;
         }
@@ -120,7 +122,7 @@ public class EatingGameController : MonoBehaviour
         {
             Debug.LogError(GameNamesServing.Logs.MissingHolder + path);
         }
-        crumbs.SetColour(CrumbColour((int)state.GameType, state.MiniGameResult));
+        crumbs.SetColour(colour);
     }
 
     public static string CharacterPath(MiniGameAnimalType animal)
