@@ -37,6 +37,7 @@ int s_FrameLimit = 0;
 int s_FramesRun = 0;
 bool s_SeamListRequested = false;
 BeforePlayerFrameFunction s_BeforeFrame = nullptr;
+BeforeFirstLevelFunction s_BeforeFirstLevel = nullptr;
 AfterPlayerFrameFunction s_AfterFrame = nullptr;
 
 [[noreturn]] void FailStartup(const char* line)
@@ -197,6 +198,8 @@ void PlatformQuit()
 
 void PlatformStartPlayer()
 {
+    if (s_BeforeFirstLevel != nullptr && !s_BeforeFirstLevel())
+        FailStartup("   first level start-up failed\n");
     StartFirstLevel();
     // The device keeps its frame statistics per frame from now on.
     if (GfxDevice* device = GetGraphicsDevice())
@@ -257,4 +260,9 @@ void SetBeforePlayerFrameFunction(BeforePlayerFrameFunction function)
 void SetAfterPlayerFrameFunction(AfterPlayerFrameFunction function)
 {
     s_AfterFrame = function;
+}
+
+void SetBeforeFirstLevelFunction(BeforeFirstLevelFunction function)
+{
+    s_BeforeFirstLevel = function;
 }
