@@ -14,6 +14,14 @@ public sealed class FloorScene : ContentBuilder
     public const string MusicChild = "Music";
     const int BackgroundCell = 63;
     const int PageMarkerCell = 48;
+    // The sound the loader plays through the floor's player when the floor is silent.
+    const int TransitionSound = 86;
+
+    static AudioClip Effect(int identifier)
+    {
+        return HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(identifier), ContentSounds.Kind(identifier),
+                                              ContentSounds.Frequency(identifier), ContentSounds.EffectSeconds);
+    }
 
     public override void Build(SceneBuild s)
     {
@@ -60,8 +68,9 @@ public sealed class FloorScene : ContentBuilder
             int musicId = GameNames.Sounds.Music[0];
             AudioClip loop = HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(musicId), "sine",
                                                             ContentSounds.Frequency(musicId), ContentSounds.MusicSeconds);
+            AudioClip transition = Effect(TransitionSound);
             s.Set(player, "defaultMusic", loop);
-            s.Set(player, "clips", new AudioClip[] { loop });
+            s.Set(player, "clips", new AudioClip[] { loop, transition });
         }
         // The scene's own script once the game has it; the build runs the game folder from then on.
         s.AddGameScript(root, "FloorController");
