@@ -48,6 +48,7 @@ std::string s_Name;
 bool s_Started = false;
 bool s_Finished = false;
 int s_Failed = 0;
+int s_Screenshots = 0;
 
 void DriveError(const std::string& message, int line)
 {
@@ -94,6 +95,7 @@ void Drive_Screenshot(MonoString* file)
     if (!documents.empty() && !IsDirectoryCreated(documents))
         CreateDirectoryRecursive(documents);
     QueueScreenshot(name, 0);
+    ++s_Screenshots;
 }
 
 void Drive_Finish(int passed, int failed)
@@ -228,6 +230,11 @@ bool HasPlayerDriveFinished()
 int GetPlayerDriveFailedCount()
 {
     return s_Failed;
+}
+
+int GetPlayerDriveScreenshotCount()
+{
+    return s_Screenshots;
 }
 
 const std::string& GetPlayerDriveName()

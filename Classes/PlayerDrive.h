@@ -10,7 +10,7 @@
 //   Internal_Finish (passed, failed): the drive's count; prints "Drive CLASS: N passed, N failed" and quits.
 //
 // The player's exit status is the drive's: 0 only when it finished with no failed check; a drive still
-// running at the frame budget's end failed.
+// running at the frame budget's end failed. A drive's screenshot that was not written ends the run with 3.
 //
 // Threading: main thread only.
 
@@ -33,4 +33,6 @@ void DeliverPlayerDriveEvents(double timestamp);
 bool IsPlayerDriveStarted();
 bool HasPlayerDriveFinished();
 int GetPlayerDriveFailedCount();
+// Screenshots the drive asked for.
+int GetPlayerDriveScreenshotCount();
 const std::string& GetPlayerDriveName();

@@ -194,6 +194,13 @@ void ReportAndExit(int status)
         std::fflush(stdout);
         std::exit(kExitDriveFailed);
     }
+    if (IsPlayerDriveStarted() && GetPlayerDriveScreenshotCount() > 0 &&
+        (screenshots.written < GetPlayerDriveScreenshotCount() || screenshots.failed != 0))
+    {
+        std::printf("Ran %d frames; the drive's screenshots were not all written\n", frames);
+        std::fflush(stdout);
+        std::exit(kExitScreenshotNotWritten);
+    }
     if (!s_ScreenshotRequested)
     {
         std::printf("Ran %d frames\n", frames);

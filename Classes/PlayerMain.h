@@ -38,7 +38,7 @@
 // --drive makes the behaviour CLASS of ASSEMBLY (a path, or a file of the data folder's Managed folder) on an
 // object kept across loads before the first level: a scene drive (Classes/PlayerDrive.h) that presses and
 // checks; the run ends when it finishes, with status 6 when a check failed or it had not finished by the
-// last frame.
+// last frame. A missing assembly or class, or a class that is no behaviour, fails the start-up (status 1).
 //
 // Exit status 0 after a clean shutdown, 1 when start-up fails, 2 on wrong usage, 3 when the requested
 // screenshot was not written, 4 when a requested built-in resource could not be loaded, 5 when the window's
