@@ -221,4 +221,46 @@ TEST_F(TextLayoutTest, DejaVuGlyphsAdvanceByTheirWidths)
     EXPECT_FLOAT_EQ(big.GetTextRect().y, offset);
     EXPECT_GT(big.GetTextRect().width, Generate("xy", font).GetTextRect().width);
 }
+
+// The generator states each submesh's vertex range and box from its quads; they are what the mesh finds
+// again from the indices, for moved, aligned, wrapped and interleaved materials alike.
+TEST_F(TextLayoutTest, SubmeshRangesAndBoxesAreThoseOfTheirIndices)
+{
+    Font* font = MakeFakeFont();
+    struct Case
+    {
+        const char* text;
+        int alignment;
+        float wrap;
+        bool pixelCorrect;
+    };
+    const Case cases[] = {
+        {"ab cd", 0, 0.0f, true},
+        {"cccccccc dddddddd\nab", 1, 100.0f, false},
+        {"<material=2>xy</material>ab<material=2>z</material>\tq", 2, 40.0f, true},
+        {"a<quad material=1 size=40 x=0.5 y=0 width=0.5 height=1>b<material=3>c d</material>", 1, 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = Generate(c.text, font, c.alignment, c.wrap, true, c.pixelCorrect).GetMesh();
+        ASSERT_NE(mesh, nullptr) << c.text;
+        for (int k = 0; k < mesh->GetSubMeshCount(); ++k)
+        {
+            const SubMesh stated = mesh->GetSubMesh(k);
+            mesh->UpdateSubMeshVertexRange(k);
+            mesh->RecalculateSubMeshBounds(k);
+            const SubMesh& found = mesh->GetSubMesh(k);
+            EXPECT_EQ(stated.firstVertex, found.firstVertex) << c.text << " submesh " << k;
+            EXPECT_EQ(stated.vertexCount, found.vertexCount) << c.text << " submesh " << k;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                EXPECT_EQ(stated.localAABB.GetCenter()[axis], found.localAABB.GetCenter()[axis])
+                    << c.text << " submesh " << k << " axis " << axis;
+                EXPECT_EQ(stated.localAABB.GetExtent()[axis], found.localAABB.GetExtent()[axis])
+                    << c.text << " submesh " << k << " axis " << axis;
+            }
+        }
+        TextMeshGenerator2::Flush();
+    }
+}
 } // namespace
