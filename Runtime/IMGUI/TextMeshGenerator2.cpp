@@ -7,7 +7,9 @@
 #include <limits>
 #include <vector>
 
-#if defined(__SSE__)
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
@@ -139,6 +141,25 @@ void QuadRangeAndBox(const ColorTexVertex* vertices, const std::vector<uint16_t>
     count = highest >= lowest ? highest - lowest + 1 : 0;
 }
 } // namespace
+
+Rectf RoundRectComponents(const Rectf& rect)
+{
+#if defined(__SSE2__)
+    // floor(v + 0.5) without the per-value branch of a scalar floor: below 2^23 the truncation, less one
+    // where it rounded up; at or above (and for NaN) the sum is already its own floor. The sum is never -0.
+    static_assert(sizeof(Rectf) == 4 * sizeof(float), "four packed components");
+    const __m128 v = _mm_add_ps(_mm_loadu_ps(&rect.x), _mm_set1_ps(0.5f));
+    const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    const __m128 floored = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, v), _mm_set1_ps(1.0f)));
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+    const __m128 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(8388608.0f));
+    Rectf out;
+    _mm_storeu_ps(&out.x, _mm_or_ps(_mm_and_ps(small, floored), _mm_andnot_ps(small, v)));
+    return out;
+#else
+    return Rectf(Roundf(rect.x), Roundf(rect.y), Roundf(rect.width), Roundf(rect.height));
+#endif
+}
 
 // The state of one generation.
 struct TextLayoutState
@@ -299,10 +320,7 @@ struct TextLayoutState
         if (pixelCorrect)
         {
             a = Roundf(a);
-            vr.y = Roundf(vr.y);
-            vr.x = Roundf(vr.x);
-            vr.width = Roundf(vr.width);
-            vr.height = Roundf(vr.height);
+            vr = RoundRectComponents(vr);
         }
         penX += Kerning(c);
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "Runtime/Shaders/VertexChannels.h"
+#include "core-math/FloatConversion.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/IMGUI/TextTestFixture.h"
 
@@ -261,6 +264,32 @@ TEST_F(TextLayoutTest, SubmeshRangesAndBoxesAreThoseOfTheirIndices)
             }
         }
         TextMeshGenerator2::Flush();
+    }
+}
+
+// The four-at-once pixel snap of a glyph rectangle gives each component bit for bit what Roundf gives.
+TEST(TextRounding, RectComponentsRoundAsRoundfDoes)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.4999998f, -2.5000002f, 0.49999997f,
+                            -0.49999997f, 7.25f, -7.75f, 1e-40f, -1e-40f, 8388607.5f, -8388607.5f, 8388608.0f,
+                            -8388609.0f, 16777215.0f, 1e10f, -1e10f, 3e9f, inf, -inf,
+                            std::numeric_limits<float>::quiet_NaN()};
+    const size_t count = sizeof(values) / sizeof(values[0]);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float in[4] = {values[i], values[(i + 7) % count], values[(i + 13) % count], values[(i + 19) % count]};
+        const Rectf rounded = RoundRectComponents(Rectf(in[0], in[1], in[2], in[3]));
+        const float out[4] = {rounded.x, rounded.y, rounded.width, rounded.height};
+        for (int k = 0; k < 4; ++k)
+        {
+            const float expected = Roundf(in[k]);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(out[k])) << in[k];
+            else
+                EXPECT_EQ(std::memcmp(&expected, &out[k], sizeof(float)), 0)
+                    << in[k] << " rounds to " << expected << ", not " << out[k];
+        }
     }
 }
 } // namespace
