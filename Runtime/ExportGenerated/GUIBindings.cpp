@@ -25,6 +25,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "core-math/Color.h"
@@ -37,16 +38,20 @@ namespace
 // The three content fields of the last class converted, as byte offsets into its objects; a subclass finds
 // them on its GUIContent base. The class is known by its objects' vtable, so a warm conversion makes no
 // runtime call: each runtime accessor pays a thread-state transition, which costs more than the control.
+// Vtables live as long as their domain; the generation changes with every load, so a vtable of a reloaded
+// domain at the same address is never taken for the old class.
 struct ContentFields
 {
     MonoVTable* vtable = nullptr;
+    uint32_t generation = 0;
     uint32_t offsets[3] = {0, 0, 0};
 };
 thread_local ContentFields tContentFields;
 
 bool FindContentFields(MonoObject* content)
 {
-    if (tContentFields.vtable == content->vtable)
+    const uint32_t generation = GetScriptingClassTablesGeneration();
+    if (tContentFields.vtable == content->vtable && tContentFields.generation == generation)
         return true;
     MonoClass* klass = mono_object_get_class(content);
     MonoClass* owner = klass;
@@ -69,6 +74,7 @@ bool FindContentFields(MonoObject* content)
     if (count < 3)
         return false;
     found.vtable = content->vtable;
+    found.generation = generation;
     tContentFields = found;
     return true;
 }
