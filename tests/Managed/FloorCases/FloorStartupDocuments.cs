@@ -81,6 +81,46 @@ namespace HalvoCases.Floor
             LauncherKit.Clear();
         }
 
+        // Seeded damage of a whole document (bytes changed, cut short, pieces repeated): never an exception.
+        [Case]
+        static void DamagedDocumentsNeverThrow()
+        {
+            LauncherKit.Clear();
+            StartupManager manager = MakeManager();
+            string whole = FloorStartup.Document("http://a/p.png", "http://a/", "English", "Hi");
+            var random = new System.Random(62);
+            const string Alphabet = "<>/&;=\"' \n\0ax!-?[]%";
+            int thrown = 0, taken = 0;
+            for (int round = 0; round < 400; ++round)
+            {
+                var damaged = new System.Text.StringBuilder(whole);
+                int edits = 1 + random.Next(6);
+                for (int e = 0; e < edits && damaged.Length > 0; ++e)
+                {
+                    int at = random.Next(damaged.Length);
+                    switch (random.Next(3))
+                    {
+                        case 0: damaged[at] = Alphabet[random.Next(Alphabet.Length)]; break;
+                        case 1: damaged.Length = at; break;
+                        default: damaged.Insert(at, damaged.ToString(at, System.Math.Min(12, damaged.Length - at))); break;
+                    }
+                }
+                try
+                {
+                    if (manager.ReadResponse(damaged.ToString()))
+                        ++taken;
+                }
+                catch (System.Exception)
+                {
+                    ++thrown;
+                }
+            }
+            FloorKit.TakeLog();
+            Check.Equal(0, thrown, "nothing escapes");
+            Check.That(taken > 0 && taken < 400, "some damage is still a document, some is not: " + taken);
+            LauncherKit.Clear();
+        }
+
         // Over the server: a broken document leaves the run going, logged, with no picture asked for.
         [Case]
         static void ABrokenDocumentEndsTheRequestQuietly()
