@@ -348,5 +348,70 @@ namespace HalvoCases.Floor
             Check.That(effect.IsHidden(), "the effect hidden");
             LauncherKit.Clear();
         }
+
+        [Case]
+        static void AnimationButtonsPlayWithoutRestarting()
+        {
+            LauncherKit.Clear();
+            GameObject shown = LauncherKit.Box("Shown", new Vector3(-2F, 0F, 0F), new Vector2(1F, 1F));
+            LauncherKit.Animated(shown, GameNamesLauncher.Clips.AnimationButton);
+            shown.AddComponent<AnimationPlayButton>();
+            GameObject remote = LauncherKit.Box("Remote", new Vector3(2F, 0F, 0F), new Vector2(1F, 1F));
+            remote.AddComponent<RemoteAnimationButton>().target = shown;
+            Stepper.Step(1);
+            LauncherKit.Tap(new Vector3(2F, 0F, 0F));
+            Check.That(shown.animation.isPlaying, "the remote button plays the other's animation");
+            Stepper.Step(20);
+            LauncherKit.Tap(new Vector3(-2F, 0F, 0F));
+            LauncherKit.Tap(new Vector3(2F, 0F, 0F));
+            // Its one second, counted from the first press: a restart would have it play on.
+            Stepper.Step(46);
+            Check.That(!shown.animation.isPlaying, "presses while it played did not restart it");
+            LauncherKit.Tap(new Vector3(-2F, 0F, 0F));
+            Check.That(shown.animation.isPlaying, "then a press plays it again");
+            LauncherKit.Clear();
+        }
+
+        [Case]
+        static void TheBannerAnimationFollowsTheFirstSetting()
+        {
+            foreach (bool on in new[] { true, false })
+            {
+                LauncherKit.Clear();
+                StoredSettings.Load().FirstOption = on;
+                PromoBanner banner = FloorStartup.MakeBanner();
+                LauncherKit.Animated(banner.gameObject, GameNamesLauncher.Clips.BannerShow);
+                Stepper.Step(1);
+                banner.PlayBannerAnimation();
+                Check.Equal(on, banner.animation.isPlaying, "setting " + on + ": from the start");
+                banner.animation.Stop();
+                banner.PlayBannerAnimationFromEnd();
+                Check.Equal(on, banner.animation.isPlaying, "setting " + on + ": from the end");
+            }
+            LauncherKit.Clear();
+        }
+
+        [Case]
+        static void TheVoicePlayerSaysTheAnimalsPhrase()
+        {
+            LauncherKit.Clear();
+            GameObject holder = FloorKit.Make("Voice");
+            holder.AddComponent<AudioSource>();
+            var voice = holder.AddComponent<AnimalVoicePlayer>();
+            AudioClip said = FloorKit.Clip("said");
+            FloorHost.AddObjectResource(GameNames.Resources.VoicePrefix + "Bear" + GameNames.Resources.VoiceSeparator + "Thanks", said);
+            Stepper.Step(1);
+            FloorKit.TakeLog();
+            string path = GameNames.Resources.VoicePrefix + "Bear" + GameNames.Resources.VoiceSeparator + "Thanks";
+            Check.That(Resources.Load(path) as AudioClip == said, "the phrase's clip is where the player looks");
+            voice.PlayVoice(MiniGameAnimalType.Bear, VoicePhrase.Thanks);
+            voice.PlayVoice(MiniGameAnimalType.Pig, VoicePhrase.Hello);
+            string log = FloorKit.TakeLog();
+            Check.Equal(1, FloorKit.Count(log, GameNamesLauncher.Logs.Voice + path), "the phrase said");
+            Check.Equal(1, FloorKit.Count(log, GameNamesLauncher.Logs.Voice + GameNames.Resources.VoicePrefix + "Pig_Hello"),
+                        "a missing phrase is only logged");
+            Check.That(!holder.audio.isPlaying, "the source stopped, nothing looping");
+            LauncherKit.Clear();
+        }
     }
 }
