@@ -78,6 +78,18 @@ namespace HalvoCases.Floor
             Check.That(first != null, "the first stays");
             Check.Equal(1, FloorKit.Count(log, GameNamesLauncher.Logs.SecondManager), "and says so");
             Check.Equal("", LauncherHost.Requests(), "no request in the whole run");
+
+            // Two in one scene: the first to wake stays, rather than both going.
+            LauncherKit.Clear();
+            GameObject both = FloorKit.Make("Two managers");
+            both.SetActive(false);
+            FloorKit.Make("First of two").transform.parent = both.transform;
+            FloorKit.Make("Second of two").transform.parent = both.transform;
+            foreach (Transform child in both.transform)
+                child.gameObject.AddComponent<StartupManager>();
+            both.SetActive(true);
+            Stepper.Step(1);
+            Check.Equal(1, Object.FindObjectsOfType(typeof(StartupManager)).Length, "one of two in one scene stays");
             LauncherKit.Clear();
         }
 
