@@ -227,8 +227,14 @@ public class StartupManager : MonoBehaviour
         StartupResponse response = StartupResponse.Read(text);
         if (!response.wellFormed)
             return false;
-        if (!response.hasRoot)
-            return true;
+        if (response.hasRoot)
+            Take(response);
+        Debug.Log(GameNamesLauncher.Logs.Addresses + bannerImageUrl + ", " + bannerLinkUrl + ", " + secondLinkUrl);
+        return true;
+    }
+
+    void Take(StartupResponse response)
+    {
         if (response.serverId != null)
         {
             serverIdentifier = response.serverId;
@@ -250,8 +256,6 @@ public class StartupManager : MonoBehaviour
             bannerLinkUrl = response.bannerLinkUrl;
         if (response.secondLinkUrl != null)
             secondLinkUrl = response.secondLinkUrl;
-        Debug.Log(GameNamesLauncher.Logs.Addresses + bannerImageUrl + ", " + bannerLinkUrl + ", " + secondLinkUrl);
-        return true;
     }
 
     static string StoreLink(string key, string address)

@@ -48,7 +48,6 @@ public static class FloorMenuParts
         Require(s, picture != null && picture.renderer != null && picture.renderer.sharedMaterial != null &&
                    picture.renderer.sharedMaterial != ContentAssets.AtlasMaterial,
                 "the banner's picture needs a material of its own, or the download would repaint the atlas");
-        RequireClips(s, banner, GameNamesLauncher.Clips.BannerShow);
     }
 
     static void CheckPanel(SceneBuild s, Transform panel)
@@ -68,7 +67,6 @@ public static class FloorMenuParts
         GameObject banner = s.AtlasSprite(root, GameNamesLauncher.Children.Banner, BannerCell, new Vector3(0.0f, 4.0f, -0.5f),
                                           new Vector2(4.0f, 1.2f), true);
         s.Add<InputDispatcher>(banner);
-        s.Clips(banner, s.EventClip(GameNamesLauncher.Clips.BannerShow, 1.0f));
         s.Label(banner, "Text", "", new Vector3(-1.8f, 0.5f, -0.1f));
         Sprite(s, banner, GameNamesLauncher.Children.Banner + GameNamesLauncher.Children.LoadingSuffix, new Vector3(1.5f, 0.0f, -0.2f),
                0.8f, new[] { new[] { LoadingCellA, LoadingCellB } });
