@@ -206,5 +206,21 @@ namespace HalvoCases.Floor
             Check.Equal("https://promo.example/eatery\n", LauncherKit.TakeOpened(), "the banner's link opened");
             LauncherKit.Clear();
         }
+
+        // Ready without a picture (the manager's fields cleared, say): the banner removes itself rather than
+        // show an empty frame.
+        [Case]
+        static void ABannerWithoutAPictureRemovesItself()
+        {
+            LauncherKit.Clear();
+            StartupManager manager = MakeManager("Startup");
+            PromoBanner banner = MakeBanner();
+            Stepper.Step(1);
+            Check.That(banner != null && banner.shownState == 0, "loading");
+            manager.imageReady = true;
+            Stepper.Step(2);
+            Check.That(banner == null, "gone without a picture");
+            LauncherKit.Clear();
+        }
     }
 }
