@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLESBase.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
+#include "Runtime/GfxDevice/opengles20/UniformCacheGLES20.h"
 
 enum
 {
@@ -203,8 +204,15 @@ public:
     // GPU programs.
     // glUseProgram only when the program differs from the one the device made current last.
     void UseProgram(unsigned program);
-    // A program about to be deleted: its name may come back for another, so the record is dropped.
+    // A program about to be deleted or linked again: its name may come back for another, and a link
+    // resets its uniforms, so what the device knows of it is dropped.
     void ForgetProgram(unsigned program);
+    // Float uniforms of the current program: each is sent only when it differs from the value last sent
+    // to that location of that program (UniformCacheGLES20.h). A vector has 1 to 4 components.
+    void SetUniformVector(int location, int dim, const float* values);
+    void SetUniformMatrix3(int location, const float values[9]);
+    void SetUniformMatrix4(int location, const float values[16]);
+    const UniformCacheGLES20& GetUniformCache() const { return m_UniformCache; }
     // The GLSL program SetShaders made active (null: fixed function) and the sheet stored with it.
     GlslGpuProgramGLES20* GetActiveGpuProgram() const { return m_ActiveGpuProgram; }
     const Glazework::PropertySheet* GetActiveGpuProgramProperties() const { return m_ActiveGpuProgramProps; }
@@ -269,13 +277,26 @@ private:
     dynamic_array<GpuParamRecordGLES20> m_GpuParamRecords;
     dynamic_array<float> m_GpuParamValues;
     unsigned m_ImmediateQuadBuffer;
+    // What each program's float uniforms were last sent; emptied with the rest of the state.
+    UniformCacheGLES20 m_UniformCache;
 };
 
 // Fills the capability record from the current context, then makes the device; called by the platform's
 // CreatePlatformGfxDevice for an OpenGL ES 2.0 context. Null only when allocation fails.
 GfxDevice* CreateGfxDeviceGLES20();
 
+// The current graphics device when it is an ES 2.0 device, else null.
+GfxDeviceGLES20* GetCurrentDeviceGLES20();
+
 // The current device's UseProgram / ForgetProgram when it is an ES 2.0 device; without one,
 // glUseProgram is called as asked.
 void UseProgramGLES20(unsigned program);
 void ForgetProgramGLES20(unsigned program);
+// Every link and delete of a program goes through these, so the device never trusts what it knew of a
+// program that was linked again or of a name GL hands out anew.
+void LinkProgramGLES20(unsigned program);
+void DeleteProgramGLES20(unsigned program);
+// Uniform sends through the current ES 2.0 device's cache; without one, sent as asked.
+void SetUniformVectorGLES20(int location, int dim, const float* values);
+void SetUniformMatrix3GLES20(int location, const float values[9]);
+void SetUniformMatrix4GLES20(int location, const float values[16]);

@@ -42,26 +42,6 @@ FragmentShaderCache& FragmentShaders()
     return *cache;
 }
 
-void SendVector(int location, int dim, const float* value)
-{
-    switch (dim)
-    {
-    case 1:
-        gGL.glUniform1fv(location, 1, value);
-        break;
-    case 2:
-        gGL.glUniform2fv(location, 1, value);
-        break;
-    case 3:
-        gGL.glUniform3fv(location, 1, value);
-        break;
-    case 4:
-        gGL.glUniform4fv(location, 1, value);
-        break;
-    default:
-        break;
-    }
-}
 } // namespace
 
 size_t GfxDeviceGLES20::GetCachedFixedFunctionProgramCount()
@@ -518,9 +498,9 @@ void GfxDeviceGLES20::ApplyGpuParameterBlock(GpuProgramParameters& params)
             continue;
         const float* value = m_GpuParamValues.data() + record.valueIndex;
         if (kind == 4)
-            gGL.glUniformMatrix4fv(param->m_Index, 1, GL_FALSE, value);
+            SetUniformMatrix4(param->m_Index, value);
         else
-            SendVector(param->m_Index, param->m_ColCount, value);
+            SetUniformVector(param->m_Index, param->m_ColCount, value);
     }
 }
 
@@ -542,7 +522,7 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
     {
         const int location = indices->mat[param].gpuIndex;
         if (location >= 0)
-            gGL.glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
+            SetUniformMatrix4(location, matrix.GetPtr());
     };
     if (indices->HasMatrix(kShaderInstanceMatMVP))
     {
@@ -576,29 +556,13 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
         normal = scaled3x3(normal);
         const float* m = normal.GetPtr();
         const float normal3x3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-        gGL.glUniformMatrix3fv(indices->mat[kShaderInstanceMatNormalMatrix].gpuIndex, 1, GL_FALSE, normal3x3);
+        SetUniformMatrix3(indices->mat[kShaderInstanceMatNormalMatrix].gpuIndex, normal3x3);
     }
     const BuiltinShaderParamIndices::VectorParamData& scaleParam = indices->vec[kShaderInstanceVecScale];
     if (scaleParam.gpuIndex >= 0)
     {
-        const float* value = &m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).x;
-        switch (scaleParam.dim)
-        {
-        case 1:
-            gGL.glUniform1fv(scaleParam.gpuIndex, 1, value);
-            break;
-        case 2:
-            gGL.glUniform2fv(scaleParam.gpuIndex, 1, value);
-            break;
-        case 3:
-            gGL.glUniform3fv(scaleParam.gpuIndex, 1, value);
-            break;
-        case 4:
-            gGL.glUniform4fv(scaleParam.gpuIndex, 1, value);
-            break;
-        default:
-            break;
-        }
+        SetUniformVector(scaleParam.gpuIndex, scaleParam.dim,
+                         &m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).x);
     }
     for (int unit = 0; unit < kMaxSupportedTextureUnitsGLES; ++unit)
     {

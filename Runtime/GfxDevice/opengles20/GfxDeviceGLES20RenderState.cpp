@@ -258,6 +258,8 @@ void GfxDeviceGLES20::InvalidateState()
     m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj).SetIdentity();
 
     m_State.Invalidate();
+    // Whoever made the state unknown may have written uniforms too.
+    m_UniformCache.ForgetAll();
     ApplyFrontFace();
 
     // No vertex array stays enabled from before, whoever enabled it.
