@@ -79,7 +79,8 @@ int GfxDeviceGLES20Api::ImmediateTexCoordUnits()
 GfxDeviceGLES20::GfxDeviceGLES20()
     : GfxDeviceGLESBase(kCmpFuncGLES2, kStencilOpGLES2), m_UtilityFramebuffer(0), m_DynamicVBO(nullptr),
       m_ActiveColorFormat(-1), m_ActiveGpuProgram(nullptr), m_ActiveGpuProgramProps(nullptr),
-      m_DeviceBuiltinIndices(nullptr), m_ImmediateQuadBuffer(0)
+      m_MVPWorldViewVersion(~0ull), m_MVPProjectionVersion(~0ull), m_DeviceBuiltinIndices(nullptr),
+      m_ImmediateQuadBuffer(0)
 {
     // The alpha blend factors are cached across invalidation; start them unknown.
     m_State.srcBlendAlpha = -1;
@@ -346,6 +347,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture,
 {
     EnsureUtilityFramebuffer();
     SelectTextureUnit(0);
+    // The surface or upload code may set sampler values of its own.
+    ForgetSamplerState(texture);
     return CreateRenderColorSurfaceGLES20(*this, texture, width, height, dim, createFlags, format);
 }
 
@@ -353,6 +356,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID texture,
 {
     EnsureUtilityFramebuffer();
     SelectTextureUnit(0);
+    // The surface or upload code may set sampler values of its own.
+    ForgetSamplerState(texture);
     return CreateRenderDepthSurfaceGLES20(*this, texture, width, height, depthFormat);
 }
 
@@ -404,6 +409,8 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dim, c
                                       int, int)
 {
     SelectTextureUnit(0);
+    // The surface or upload code may set sampler values of its own.
+    ForgetSamplerState(texture);
     UploadTexture2DGLES20(*this, texture, dim, data, dataSize, width, height, format, mipCount, skipMipLevels);
 }
 
@@ -418,6 +425,8 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, 
                                         int size, int format, int mipCount, uint32_t, int)
 {
     SelectTextureUnit(0);
+    // The surface or upload code may set sampler values of its own.
+    ForgetSamplerState(texture);
     UploadTextureCubeGLES20(*this, texture, data, dataSize, faceDataSize, size, format, mipCount);
 }
 

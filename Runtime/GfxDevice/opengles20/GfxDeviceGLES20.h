@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionStateGLES20.h"
@@ -268,6 +269,11 @@ private:
     // Sends the parameter block's records the program has, kind for kind.
     void ApplyGpuParameterBlock(class GpuProgramParameters& params);
     void UploadPerObjectBuiltins(const BuiltinShaderParamIndices& indices, const Matrix4x4f& worldView);
+    // Projection times world-view, made again only when either changed.
+    const Matrix4x4f& MVPMatrix(const Matrix4x4f& worldView);
+    Matrix4x4f m_MVPMatrix;
+    uint64_t m_MVPWorldViewVersion;
+    uint64_t m_MVPProjectionVersion;
     void ReleaseFixedFunctionPrograms();
     // The built-in table the device itself pointed slot 1 at; another table there means the caller bound
     // a program of its own (the camera's solid-colour program) and only wants its built-ins filled.
@@ -279,6 +285,23 @@ private:
     unsigned m_ImmediateQuadBuffer;
     // What each program's float uniforms were last sent; emptied with the rest of the state.
     UniformCacheGLES20 m_UniformCache;
+    // The sampler values SetTextureParams last gave each texture (they live in the texture object). A
+    // texture whose values were set another way (render surfaces, uploads) or that was deleted has none.
+    struct SamplerStateGLES20
+    {
+        unsigned target;
+        int anisoLevel; // 0: not sent
+        int wrap;
+        int magFilter;
+        int minFilter;
+        bool operator==(const SamplerStateGLES20& other) const
+        {
+            return target == other.target && anisoLevel == other.anisoLevel && wrap == other.wrap &&
+                   magFilter == other.magFilter && minFilter == other.minFilter;
+        }
+    };
+    std::unordered_map<TextureID, SamplerStateGLES20> m_SamplerStates;
+    void ForgetSamplerState(TextureID texture) { m_SamplerStates.erase(texture); }
 };
 
 // Fills the capability record from the current context, then makes the device; called by the platform's

@@ -410,7 +410,7 @@ FixedFunctionProgramGLES20* GfxDeviceGLES20::GetFixedFunctionProgram(const Fixed
 
 void GfxDeviceGLES20::SetTexGenAndFixedFunctionState(int)
 {
-    const Matrix4x4f worldView = GetWorldViewMatrix();
+    const Matrix4x4f& worldView = WorldViewMatrix();
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
     if (m_State.lighting)
     {
@@ -507,7 +507,6 @@ void GfxDeviceGLES20::ApplyGpuParameterBlock(GpuProgramParameters& params)
 void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& table, const Matrix4x4f& worldView)
 {
     const BuiltinShaderParamIndices* indices = &table;
-    const Matrix4x4f& projection = m_BuiltinParamValues.GetMatrixParam(kShaderMatProj);
     const float scale = m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).w;
     // Under rescaling, the 3x3 of a matrix that inverts is scaled by the inverse uniform scale first.
     auto scaled3x3 = [&](Matrix4x4f matrix)
@@ -525,11 +524,7 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
             SetUniformMatrix4(location, matrix.GetPtr());
     };
     if (indices->HasMatrix(kShaderInstanceMatMVP))
-    {
-        Matrix4x4f mvp;
-        MultiplyMatrices4x4(&projection, &worldView, &mvp);
-        send(kShaderInstanceMatMVP, mvp);
-    }
+        send(kShaderInstanceMatMVP, MVPMatrix(worldView));
     send(kShaderInstanceMatMV, worldView);
     if (indices->HasMatrix(kShaderInstanceMatTransMV))
     {
@@ -571,6 +566,17 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
             continue;
         send(param, TextureMatrixForDraw(unit, worldView));
     }
+}
+
+const Matrix4x4f& GfxDeviceGLES20::MVPMatrix(const Matrix4x4f& worldView)
+{
+    if (m_MVPWorldViewVersion != WorldViewVersion() || m_MVPProjectionVersion != ProjectionVersion())
+    {
+        MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), &worldView, &m_MVPMatrix);
+        m_MVPWorldViewVersion = WorldViewVersion();
+        m_MVPProjectionVersion = ProjectionVersion();
+    }
+    return m_MVPMatrix;
 }
 
 Matrix4x4f GfxDeviceGLES20::TextureMatrixForDraw(int unit, const Matrix4x4f& worldView) const
