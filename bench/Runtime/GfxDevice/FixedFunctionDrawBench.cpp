@@ -1,6 +1,7 @@
 // Draws whose fixed-function state hits the generated-program cache, prepared by the ES 2.0 device, against
 // a raw GL loop that keeps the same generated program bound and sets its uniforms by hand: the matrices
-// computed from the same transforms and every vector uniform sent from the same values. The state is lit
+// computed from the same transforms for every draw, the vector uniforms, which do not change from draw to
+// draw, sent from the same values once. The state is lit
 // by one directional light with specular and linear fog, so the program has a realistic uniform list. The
 // draws go into a 1 x 1 viewport so rasterising does not count.
 
@@ -137,8 +138,9 @@ void DeviceDraw(int object)
     gGL.glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-// The same program stays bound; every uniform it has is computed and sent by hand.
-void RawDraw(int object)
+// The same program stays bound; its matrices are computed and sent by hand, and with vectors every
+// other uniform it has.
+void RawDraw(int object, bool vectors)
 {
     const BuiltinShaderParamValues& values = gBench.device->GetBuiltinParamValues();
     const Matrix4x4f& view = values.GetMatrixParam(kShaderMatView);
@@ -157,6 +159,8 @@ void RawDraw(int object)
             gGL.glUniformMatrix4fv(uniform.location, 1, GL_FALSE, worldView.GetPtr());
         else if (uniform.matrix == 2)
             gGL.glUniformMatrix3fv(uniform.location, 1, GL_FALSE, normal);
+        else if (!vectors)
+            continue;
         else if (uniform.builtin >= 1000)
             gGL.glUniform1fv(uniform.location, 1, &values.GetVectorParam(uniform.builtin - 1000).x);
         else
@@ -184,10 +188,11 @@ void BM_RawProgramDraw(benchmark::State& state)
     SetUpState();
     gGL.glUseProgram(gBench.program);
     gBench.device->InvalidateState();
+    RawDraw(0, true);
     for (auto _ : state)
     {
-        RawDraw(0);
-        RawDraw(1);
+        RawDraw(0, false);
+        RawDraw(1, false);
     }
     gGL.glFinish();
     state.SetItemsProcessed(state.iterations() * 2);
@@ -201,7 +206,7 @@ void WarmUp()
         DeviceDraw(i & 1);
     gGL.glUseProgram(gBench.program);
     for (int i = 0; i < 2000; ++i)
-        RawDraw(i & 1);
+        RawDraw(i & 1, i == 0);
     gGL.glFinish();
 }
 } // namespace

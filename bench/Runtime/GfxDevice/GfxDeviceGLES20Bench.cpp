@@ -8,6 +8,11 @@
 // device's: the no-op ratios are the device's overhead over the bare calls. Built with
 // HALVO_BENCH_SLOWED_ARM the device arms make each round of draws twice and the goals must print "MISSED".
 //
+// The device's draw also does work of its own that no GL call stands for: it times each draw for the frame
+// statistics (two clock reads) and makes the MVP product from the projection, view and world matrices. The
+// "bookkept" raw arms add exactly that to the raw calls, so the ratio against them, printed for
+// reference, is what the device costs beyond that work.
+//
 // The redundant calls of a program with many uniforms: a "!!GLES" program of twelve value uniforms and two
 // textures applied twice with the same sheet; the second apply changes nothing, so every GL call it makes
 // is redundant (the state it really needs is already set).
@@ -35,6 +40,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 #include "Runtime/Shaders/VBO.h"
+#include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/RatioReporter.h"
 
@@ -214,6 +220,59 @@ void RawDraw(int material)
     gGL.glBindVertexArrayOES(0);
 }
 
+// What the device's draw does besides its GL calls: the MVP product and the timed draw for the
+// statistics.
+uint64_t gBookkeptTicks = 0;
+void BookkeptMatrix(int material, Matrix4x4f& mvp)
+{
+    const BuiltinShaderParamValues& values = gBench.device->GetBuiltinParamValues();
+    Matrix4x4f worldView;
+    MultiplyMatrices4x4(&values.GetMatrixParam(kShaderMatView), &gBench.world[material], &worldView);
+    MultiplyMatrices4x4(&values.GetMatrixParam(kShaderMatProj), &worldView, &mvp);
+}
+
+void BookkeptRawDraw(int material)
+{
+    if (material == 0)
+    {
+        gGL.glEnable(GL_BLEND);
+        gGL.glDepthFunc(GL_LEQUAL);
+        gGL.glEnable(GL_DEPTH_TEST);
+        gGL.glDepthMask(GL_TRUE);
+        gGL.glCullFace(GL_BACK);
+        gGL.glEnable(GL_CULL_FACE);
+    }
+    else
+    {
+        gGL.glDisable(GL_BLEND);
+        gGL.glDepthFunc(GL_ALWAYS);
+        gGL.glEnable(GL_DEPTH_TEST);
+        gGL.glDepthMask(GL_FALSE);
+        gGL.glDisable(GL_CULL_FACE);
+    }
+    Matrix4x4f mvp;
+    BookkeptMatrix(material, mvp);
+    gGL.glBindVertexArrayOES(gBench.rawVertexArray);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
+    gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, mvp.GetPtr());
+    const uint64_t start = mach_absolute_time();
+    gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    gBookkeptTicks += mach_absolute_time() - start;
+    gGL.glBindVertexArrayOES(0);
+}
+
+// An unchanged matrix keeps its product: only the timed draw is left.
+void BookkeptRawIdenticalDraw(const Matrix4x4f& mvp)
+{
+    gGL.glBindVertexArrayOES(gBench.rawVertexArray);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
+    gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, mvp.GetPtr());
+    const uint64_t start = mach_absolute_time();
+    gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    gBookkeptTicks += mach_absolute_time() - start;
+    gGL.glBindVertexArrayOES(0);
+}
+
 // The raw calls of a draw that changes nothing but its matrix.
 void RawIdenticalDraw()
 {
@@ -278,16 +337,20 @@ enum DrawArm
     kRawAlternating,
     kDeviceIdentical,
     kRawIdentical,
+    kBookkeptAlternating,
+    kBookkeptIdentical,
 };
 
 void RunDraws(benchmark::State& state, DrawArm arm, bool noOpGL)
 {
     PrepareDraws();
-    if (arm == kRawAlternating)
+    if (arm == kRawAlternating || arm == kBookkeptAlternating)
         gGL.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
     // The device's caches hold the first material's state from here on.
     DeviceDraw(1);
     DeviceDraw(0);
+    Matrix4x4f identicalMVP;
+    BookkeptMatrix(0, identicalMVP);
     {
         std::unique_ptr<NoOpGLScope> scope(noOpGL ? new NoOpGLScope() : nullptr);
         for (auto _ : state)
@@ -307,6 +370,14 @@ void RunDraws(benchmark::State& state, DrawArm arm, bool noOpGL)
             case kRawIdentical:
                 RawIdenticalDraw();
                 RawIdenticalDraw();
+                break;
+            case kBookkeptAlternating:
+                BookkeptRawDraw(0);
+                BookkeptRawDraw(1);
+                break;
+            case kBookkeptIdentical:
+                BookkeptRawIdenticalDraw(identicalMVP);
+                BookkeptRawIdenticalDraw(identicalMVP);
                 break;
             }
         }
@@ -350,6 +421,18 @@ void BM_RawIdenticalDrawsNoOpGL(benchmark::State& state)
     RunDraws(state, kRawIdentical, true);
 }
 BENCHMARK(BM_RawIdenticalDrawsNoOpGL);
+
+void BM_BookkeptDrawSubmissionNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kBookkeptAlternating, true);
+}
+BENCHMARK(BM_BookkeptDrawSubmissionNoOpGL);
+
+void BM_BookkeptIdenticalDrawsNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kBookkeptIdentical, true);
+}
+BENCHMARK(BM_BookkeptIdenticalDrawsNoOpGL);
 
 void BM_DeviceDrawSubmission(benchmark::State& state)
 {
@@ -549,6 +632,10 @@ int main(int argc, char** argv)
                         "BM_RawDrawSubmissionNoOpGL", 1.3);
     reporter.PrintRatio("  identical state, no-op GL table", "BM_DeviceIdenticalDrawsNoOpGL",
                         "BM_RawIdenticalDrawsNoOpGL", 1.3);
+    reporter.PrintRatio("  alternating, no-op GL, raw + timing and MVP", "BM_DeviceDrawSubmissionNoOpGL",
+                        "BM_BookkeptDrawSubmissionNoOpGL");
+    reporter.PrintRatio("  identical, no-op GL, raw + timing and MVP", "BM_DeviceIdenticalDrawsNoOpGL",
+                        "BM_BookkeptIdenticalDrawsNoOpGL");
     printf("%-48s %s\n", "Same GL calls in both arms", sameCalls ? "yes" : "NO");
     if (gCountedRunsDone)
         printf("%-48s %6.2f redundant, %llu in all: buffer binds, matrix and draw (goal: 0 redundant) %s\n",
