@@ -2,8 +2,11 @@
 // The OpenGL ES 2.0 device. It keeps a shadow copy of the GL state it has set and skips calls that
 // would change nothing: state objects are compared by pointer first, then each cached field; -1 (or
 // -1.0, -1000.0 for the polygon offset) in a cache field means "send on next use", which is what
-// InvalidateState puts everywhere. Made by CreateGfxDeviceGLES20 with the context current; every call
-// runs on the main thread with that context current. GL goes through gGL (GLFunctions.h).
+// InvalidateState puts everywhere. The same holds for what lives in GL objects rather than the
+// context: each program's float uniforms (UniformCacheGLES20) and each texture's sampler values are sent
+// only when they differ from what the device sent last. Made by CreateGfxDeviceGLES20 with the context
+// current; every call runs on the main thread with that context current. GL goes through gGL
+// (GLFunctions.h).
 
 #include <cstring>
 #include <map>

@@ -224,7 +224,8 @@ void GfxDeviceGLES20::SetTextureParams(TextureID texture, TextureDimension dim, 
     {
         if (gGraphicsCaps.hasAnisoFilter)
         {
-            const int level = anisoLevel < gGraphicsCaps.maxAnisoLevel ? anisoLevel : gGraphicsCaps.maxAnisoLevel;
+            const int level =
+                anisoLevel < gGraphicsCaps.maxAnisoLevel ? anisoLevel : gGraphicsCaps.maxAnisoLevel;
             wanted.anisoLevel = level < 1 ? 1 : level;
         }
         wanted.wrap = static_cast<int>(kWrapModeGLES2[wrap == kTexWrapClamp ? 1 : 0]);
@@ -235,7 +236,8 @@ void GfxDeviceGLES20::SetTextureParams(TextureID texture, TextureDimension dim, 
         wanted.magFilter = static_cast<int>(magFilter);
         wanted.minFilter = static_cast<int>(hasMipMap ? kMinFilterMipGLES2[mode] : magFilter);
         // The values live in the texture object: the same ones again change nothing.
-        std::unordered_map<TextureID, SamplerStateGLES20>::const_iterator known = m_SamplerStates.find(texture);
+        std::unordered_map<TextureID, SamplerStateGLES20>::const_iterator known =
+            m_SamplerStates.find(texture);
         if (known != m_SamplerStates.end() && known->second == wanted)
             return;
     }

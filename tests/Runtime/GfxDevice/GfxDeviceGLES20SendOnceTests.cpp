@@ -88,23 +88,26 @@ std::string ManyUniformProgram()
         vertex += "uniform vec4 _Vector" + std::to_string(i) + ";\n";
         sum += "sum += _Vector" + std::to_string(i) + ";\n";
     }
-    vertex += "void main() {\n" + sum + "uv = sum.xy;\ngl_Position = glstate_matrix_mvp * _glesVertex + sum;\n}\n";
-    const std::string fragment = "uniform sampler2D _TexA;\nuniform sampler2D _TexB;\nuniform lowp vec4 _Tint;\n"
-                                 "varying highp vec2 uv;\nvoid main() { gl_FragColor = _Tint * "
-                                 "texture2D(_TexA, uv) * texture2D(_TexB, uv); }\n";
+    vertex +=
+        "void main() {\n" + sum + "uv = sum.xy;\ngl_Position = glstate_matrix_mvp * _glesVertex + sum;\n}\n";
+    const std::string fragment =
+        "uniform sampler2D _TexA;\nuniform sampler2D _TexB;\nuniform lowp vec4 _Tint;\n"
+        "varying highp vec2 uv;\nvoid main() { gl_FragColor = _Tint * "
+        "texture2D(_TexA, uv) * texture2D(_TexB, uv); }\n";
     return "!!GLES\n#ifdef VERTEX\n" + vertex + "#endif\n#ifdef FRAGMENT\n" + fragment + "#endif\n";
 }
 
-const char* const kTintProgram = "!!GLES\n"
-                                 "#ifdef VERTEX\n"
-                                 "attribute vec4 _glesVertex;\nuniform vec4 _Offset;\n"
-                                 "varying highp vec2 uv;\n"
-                                 "void main() { uv = _glesVertex.xy; gl_Position = _glesVertex + _Offset; }\n"
-                                 "#endif\n"
-                                 "#ifdef FRAGMENT\n"
-                                 "uniform sampler2D _TexA;\nuniform lowp vec4 _Tint;\nvarying highp vec2 uv;\n"
-                                 "void main() { gl_FragColor = _Tint * texture2D(_TexA, uv); }\n"
-                                 "#endif\n";
+const char* const kTintProgram =
+    "!!GLES\n"
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\nuniform vec4 _Offset;\n"
+    "varying highp vec2 uv;\n"
+    "void main() { uv = _glesVertex.xy; gl_Position = _glesVertex + _Offset; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform sampler2D _TexA;\nuniform lowp vec4 _Tint;\nvarying highp vec2 uv;\n"
+    "void main() { gl_FragColor = _Tint * texture2D(_TexA, uv); }\n"
+    "#endif\n";
 
 class GLES20SendOnceTest : public GLES20DeviceTest
 {
@@ -263,10 +266,11 @@ TEST_F(GLES20SendOnceTest, InvalidationLinkingAndContextLossSendEverythingAgain)
         std::function<void(GfxDeviceGLES20&, GlslGpuProgramGLES20*)> run;
     };
     const Case cases[] = {
-        {"invalidated state", [](GfxDeviceGLES20& device, GlslGpuProgramGLES20*) { device.InvalidateState(); }},
+        {"invalidated state",
+         [](GfxDeviceGLES20& device, GlslGpuProgramGLES20*) { device.InvalidateState(); }},
         // Linking again resets every uniform of the program to zero.
-        {"program linked again",
-         [](GfxDeviceGLES20&, GlslGpuProgramGLES20* program) { LinkProgramGLES20(program->GetGLProgram(0)); }},
+        {"program linked again", [](GfxDeviceGLES20&, GlslGpuProgramGLES20* program)
+         { LinkProgramGLES20(program->GetGLProgram(0)); }},
         {"resources released after a context loss",
          [](GfxDeviceGLES20& device, GlslGpuProgramGLES20*) { device.ReleaseAllResources(); }},
     };
