@@ -207,13 +207,13 @@ void GfxDeviceGLES20::SetUniformVector(int location, int dim, const float* value
 
 void GfxDeviceGLES20::SetUniformMatrix3(int location, const float values[9])
 {
-    if (m_UniformCache.NeedsSend(location, values, 9))
+    if (m_UniformCache.NeedsSend<9>(location, values))
         gGL.glUniformMatrix3fv(location, 1, GL_FALSE, values);
 }
 
 void GfxDeviceGLES20::SetUniformMatrix4(int location, const float values[16])
 {
-    if (m_UniformCache.NeedsSend(location, values, 16))
+    if (m_UniformCache.NeedsSend<16>(location, values))
         gGL.glUniformMatrix4fv(location, 1, GL_FALSE, values);
 }
 

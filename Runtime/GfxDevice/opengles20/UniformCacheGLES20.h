@@ -36,23 +36,46 @@ public:
     // What is known of every program goes.
     void ForgetAll();
 
-    // True when count floats must be sent to location of the current program: nothing is known of it or
+    // True when Count floats must be sent to location of the current program: nothing is known of it or
     // the last value sent differs bit for bit. The value is then recorded as sent, so the caller must
-    // send it.
-    bool NeedsSend(int location, const float* values, int count)
+    // send it. The size is a constant so the comparison is made inline.
+    template <int Count> bool NeedsSend(int location, const float* values)
     {
+        static_assert(Count >= 1 && Count <= kMaxValueFloats, "uniform values are 1 to 16 floats");
         if (m_Current == nullptr || location < 0 || location >= kMaxCachedLocation)
             return true;
         std::vector<Slot>& slots = *m_Current;
         if (static_cast<size_t>(location) >= slots.size())
             slots.resize(static_cast<size_t>(location) + 1);
         Slot& slot = slots[static_cast<size_t>(location)];
-        const size_t bytes = sizeof(float) * static_cast<size_t>(count);
-        if (slot.count == count && std::memcmp(slot.values, values, bytes) == 0)
+        if (slot.count == Count && std::memcmp(slot.values, values, sizeof(float) * Count) == 0)
             return false;
-        slot.count = count;
-        std::memcpy(slot.values, values, bytes);
+        slot.count = Count;
+        std::memcpy(slot.values, values, sizeof(float) * Count);
         return true;
+    }
+
+    // The same for a vector of 1 to 4 floats, 9 (a 3x3 matrix) or 16 (a 4x4 matrix); any other count is
+    // passed on.
+    bool NeedsSend(int location, const float* values, int count)
+    {
+        switch (count)
+        {
+        case 1:
+            return NeedsSend<1>(location, values);
+        case 2:
+            return NeedsSend<2>(location, values);
+        case 3:
+            return NeedsSend<3>(location, values);
+        case 4:
+            return NeedsSend<4>(location, values);
+        case 9:
+            return NeedsSend<9>(location, values);
+        case 16:
+            return NeedsSend<16>(location, values);
+        default:
+            return true;
+        }
     }
 
     // For tests: the number of programs with a record.

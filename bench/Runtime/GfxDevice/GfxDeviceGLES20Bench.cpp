@@ -3,7 +3,8 @@
 // not count. The device arm draws a GLES2VBO; the raw arm draws the same triangle from a vertex array
 // object of its own with the calls the VBO makes.
 //
-// Each pair runs with alternating state (two materials) and with identical state, on the real driver and
+// Each pair runs with alternating state (two materials, two matrices) and with identical state (one
+// material, one matrix, which the program keeps once it has it), on the real driver and
 // on a no-op GL table (every entry point returns at once), where the driver's own cost cannot hide the
 // device's: the no-op ratios are the device's overhead over the bare calls. Built with
 // HALVO_BENCH_SLOWED_ARM the device arms make each round of draws twice and the goals must print "MISSED".
@@ -174,7 +175,9 @@ void PrepareDraws()
     device.InvalidateState();
     device.SetViewport(0, 0, 1, 1);
     device.SetBuiltinParamIndices(1, &gBench.indices);
-    gGL.glUseProgram(gBench.program);
+    // Through the device, as the engine's own programs are made current: it then knows which program
+    // holds the matrix it sent.
+    UseProgramGLES20(gBench.program);
 }
 
 void FinishDraws()
@@ -261,24 +264,22 @@ void BookkeptRawDraw(int material)
     gGL.glBindVertexArrayOES(0);
 }
 
-// An unchanged matrix keeps its product: only the timed draw is left.
-void BookkeptRawIdenticalDraw(const Matrix4x4f& mvp)
+// An unchanged matrix keeps its product and its uniform: only the timed draw is left.
+void BookkeptRawIdenticalDraw()
 {
     gGL.glBindVertexArrayOES(gBench.rawVertexArray);
     gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
-    gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, mvp.GetPtr());
     const uint64_t start = mach_absolute_time();
     gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
     gBookkeptTicks += mach_absolute_time() - start;
     gGL.glBindVertexArrayOES(0);
 }
 
-// The raw calls of a draw that changes nothing but its matrix.
+// The raw calls of a draw that changes nothing: the program keeps the matrix it was given.
 void RawIdenticalDraw()
 {
     gGL.glBindVertexArrayOES(gBench.rawVertexArray);
     gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
-    gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, gBench.world[0].GetPtr());
     gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
     gGL.glBindVertexArrayOES(0);
 }
@@ -349,8 +350,6 @@ void RunDraws(benchmark::State& state, DrawArm arm, bool noOpGL)
     // The device's caches hold the first material's state from here on.
     DeviceDraw(1);
     DeviceDraw(0);
-    Matrix4x4f identicalMVP;
-    BookkeptMatrix(0, identicalMVP);
     {
         std::unique_ptr<NoOpGLScope> scope(noOpGL ? new NoOpGLScope() : nullptr);
         for (auto _ : state)
@@ -376,8 +375,8 @@ void RunDraws(benchmark::State& state, DrawArm arm, bool noOpGL)
                 BookkeptRawDraw(1);
                 break;
             case kBookkeptIdentical:
-                BookkeptRawIdenticalDraw(identicalMVP);
-                BookkeptRawIdenticalDraw(identicalMVP);
+                BookkeptRawIdenticalDraw();
+                BookkeptRawIdenticalDraw();
                 break;
             }
         }
@@ -460,7 +459,8 @@ void BM_RawDrawSubmission(benchmark::State& state)
 }
 BENCHMARK(BM_RawDrawSubmission);
 
-// N draws with one state: after the first, each draw should send only its matrix and the draw itself.
+// N draws with one state and one matrix: after the first, each draw should send only its buffer binds and
+// the draw itself.
 void BM_IdenticalStateDrawsCounted(benchmark::State& state)
 {
     const int draws = static_cast<int>(state.range(0));
@@ -472,13 +472,14 @@ void BM_IdenticalStateDrawsCounted(benchmark::State& state)
     {
         gBench.device->InvalidateState();
         gBench.device->SetViewport(0, 0, 1, 1);
+        UseProgramGLES20(gBench.program);
         DeviceDraw(0);
         GLCallLayer::Reset();
         for (int i = 1; i < draws; ++i)
             DeviceDraw(0);
         const uint64_t total = GLCallLayer::TotalCount();
-        // The buffer's own binds (array object in and out, index buffer), the matrix and the draw.
-        const uint64_t needed = static_cast<uint64_t>(draws - 1) * 5;
+        // The buffer's own binds (array object in and out, index buffer) and the draw.
+        const uint64_t needed = static_cast<uint64_t>(draws - 1) * 4;
         redundant += total > needed ? total - needed : 0;
         perDraw = draws > 1 ? total / static_cast<uint64_t>(draws - 1) : 0;
     }
@@ -638,7 +639,7 @@ int main(int argc, char** argv)
                         "BM_BookkeptIdenticalDrawsNoOpGL");
     printf("%-48s %s\n", "Same GL calls in both arms", sameCalls ? "yes" : "NO");
     if (gCountedRunsDone)
-        printf("%-48s %6.2f redundant, %llu in all: buffer binds, matrix and draw (goal: 0 redundant) %s\n",
+        printf("%-48s %6.2f redundant, %llu in all: buffer binds and draw (goal: 0 redundant) %s\n",
                "GL calls per draw with identical state", gMostRedundantPerDraw,
                static_cast<unsigned long long>(gMostCallsPerDraw),
                gMostRedundantPerDraw == 0.0 ? "met" : "MISSED");
