@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GlslGpuProgramGLES20.h"
+#include "Runtime/GfxDevice/opengles20/SolidColorProgramGLES20.h"
 #include "Runtime/GfxDevice/opengles20/UniformCacheGLES20.h"
 #include "tests/Runtime/GfxDevice/GLTestSupport.h"
 
@@ -307,6 +308,36 @@ TEST_F(GLES20SendOnceTest, AProgramNameGLHandsOutAgainStartsWithNothingKnown)
     Prepare(program);
     EXPECT_EQ(UniformCalls(), 2u) << GLCallLayer::DescribeCounts();
     EXPECT_EQ(ReadVector(program, "_Tint").x, 1.0f);
+}
+
+// The cameras' flat-colour program sets its colour through the device too, and tells it when it goes.
+TEST_F(GLES20SendOnceTest, TheSolidColourProgramSendsItsColourOnceAndIsForgottenWhenDestroyed)
+{
+    const ColorRGBAf green(0.0f, 1.0f, 0.0f, 1.0f);
+    std::unique_ptr<SolidColorProgramGLES20> program(SolidColorProgramGLES20::Create());
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->Bind(green));
+    GLCallLayer::Reset();
+    ASSERT_TRUE(program->Bind(green));
+    EXPECT_EQ(GLCallLayer::TotalCount(), 0u) << GLCallLayer::DescribeCounts();
+    GLCallLayer::Reset();
+    ASSERT_TRUE(program->Bind(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    EXPECT_EQ(Calls("glUniform4fv"), 1u);
+
+    // Destroyed while another program is current, its name is free at once; a new program starts with
+    // nothing known whatever name GL gives it, so the same colour reaches it.
+    UseProgramGLES20(0);
+    program.reset();
+    program.reset(SolidColorProgramGLES20::Create());
+    ASSERT_NE(program, nullptr);
+    ASSERT_TRUE(program->Bind(ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f)));
+    GLint current = 0;
+    gGL.glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, static_cast<GLint>(program->GetProgramName()));
+    float color[4] = {0, 0, 0, 0};
+    gGL.glGetUniformfv(program->GetProgramName(),
+                       gGL.glGetUniformLocation(program->GetProgramName(), "u_Color"), color);
+    EXPECT_EQ(color[0], 1.0f);
 }
 
 GLint BoundTexture(int unit)
