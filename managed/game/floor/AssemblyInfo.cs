@@ -7,3 +7,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorCases")]
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorBench")]
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("GameDataFuzzScripts")]
+// The start-up, menu and collection cases point the manager at their own server.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorLauncherCases")]

@@ -2,6 +2,7 @@
 // events their flows need, at their ends and in order.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,8 +56,11 @@ TEST(ContentFolder, TheFloorsClipsCarryTheirFlowsEvents)
             {"GateArrive", 1.0f, {"OpenGate"}},
             {"GateLeave", 1.0f, {"SetReady"}},
             {"IntroClose", 1.5f, {"FinishIntro", "StartCustomers"}},
+            // The menu panel: its opening makes it pressable, its closing hides it.
+            {"PanelOpen", 0.5f, {"OnOpened"}},
+            {"PanelClose", 0.5f, {"OnClosed"}},
         };
-        EXPECT_EQ(clips.size(), 3u) << "only the flows that need events have clips";
+        EXPECT_EQ(clips.size(), std::size(expected)) << "only the flows that need events have clips";
         for (const Expected& want : expected)
         {
             AnimationClip* clip = clips[want.clip];
