@@ -110,6 +110,10 @@ namespace HalvoCases.Floor
             ItemDragger.blocked = false;
             DirtyPlateBehaviour.anyHeld = false;
             SceneLoader.Instance = null;
+            // The floor extras' statics.
+            FloorToy.anyHeld = false;
+            FloorIntro.introDone = false;
+            RandomDropZone.ResetForTests();
             Stepper.Step(1);
             Host.StartCapture();
             Host.TakeLog();

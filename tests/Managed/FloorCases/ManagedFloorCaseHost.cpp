@@ -85,6 +85,13 @@ MonoString* FloorCaseHost_UserRoot()
     return ScriptingStringNewFromStdString(GetPlatformUserRoot());
 }
 
+// The floor extras' cases count the one-shots a source has playing: a ring, a tap, a grab.
+int FloorExtrasHost_OneShots(ScriptingObjectWrapper* source)
+{
+    AudioSource* native = dynamic_cast<AudioSource*>(WrapperToObject(source));
+    return native != nullptr ? static_cast<int>(native->GetOneShotCount()) : -1;
+}
+
 class ManagedFloorCaseHost : public ManagedCaseHost
 {
 protected:
@@ -146,6 +153,13 @@ protected:
             mono_add_internal_call("HalvoCases.FloorCaseHost::AddObjectResource",
                                    reinterpret_cast<void*>(&FloorCaseHost_AddObjectResource));
             mono_add_internal_call("HalvoCases.FloorCaseHost::UserRoot", reinterpret_cast<void*>(&FloorCaseHost_UserRoot));
+        }
+        static bool extrasRegistered = false;
+        if (!extrasRegistered)
+        {
+            extrasRegistered = true;
+            mono_add_internal_call("HalvoCases.FloorExtrasHost::OneShots",
+                                   reinterpret_cast<void*>(&FloorExtrasHost_OneShots));
         }
     }
 
