@@ -9,6 +9,16 @@ namespace HalvoCases
         // The one-shots the source has playing (-1 for no source).
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int OneShots(AudioSource source);
+
+        public static Vector3 Velocity(Rigidbody body)
+        {
+            Vector3 velocity;
+            INTERNAL_Velocity(body, out velocity);
+            return velocity;
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        static extern void INTERNAL_Velocity(Rigidbody body, out Vector3 velocity);
     }
 }
 

@@ -92,6 +92,13 @@ int FloorExtrasHost_OneShots(ScriptingObjectWrapper* source)
     return native != nullptr ? static_cast<int>(native->GetOneShotCount()) : -1;
 }
 
+// And a body's velocity, which scripts can only set.
+void FloorExtrasHost_Velocity(ScriptingObjectWrapper* body, Vector3f* out)
+{
+    Rigidbody* native = dynamic_cast<Rigidbody*>(WrapperToObject(body));
+    *out = native != nullptr ? native->GetVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
+}
+
 class ManagedFloorCaseHost : public ManagedCaseHost
 {
 protected:
@@ -160,6 +167,8 @@ protected:
             extrasRegistered = true;
             mono_add_internal_call("HalvoCases.FloorExtrasHost::OneShots",
                                    reinterpret_cast<void*>(&FloorExtrasHost_OneShots));
+            mono_add_internal_call("HalvoCases.FloorExtrasHost::INTERNAL_Velocity",
+                                   reinterpret_cast<void*>(&FloorExtrasHost_Velocity));
         }
     }
 
