@@ -2,7 +2,7 @@
 // animation, text assets and objects under resource paths, colliders, the mouse the touch table drives,
 // and a fresh user folder per run, so the saved game, the player preferences and the persistent data
 // start empty (removed again at the end).
-// HalvoCases.FloorHost::AddTextResource and ::AddObjectResource put assets under a resource path.
+// HalvoCases.FloorCaseHost::AddTextResource and ::AddObjectResource put assets under a resource path.
 
 #include <cstdlib>
 #include <filesystem>
@@ -49,7 +49,7 @@ std::string LoweredPath(MonoString* path)
     return lowered;
 }
 
-MonoBoolean FloorHost_AddTextResource(MonoString* path, MonoString* text)
+MonoBoolean FloorCaseHost_AddTextResource(MonoString* path, MonoString* text)
 {
     if (gFloorResources == nullptr || path == nullptr)
         return 0;
@@ -69,7 +69,7 @@ MonoBoolean FloorHost_AddTextResource(MonoString* path, MonoString* text)
 }
 
 // An object the case made (a stored customer, say) under the path, as a prefab would be.
-MonoBoolean FloorHost_AddObjectResource(MonoString* path, ScriptingObjectWrapper* object)
+MonoBoolean FloorCaseHost_AddObjectResource(MonoString* path, ScriptingObjectWrapper* object)
 {
     if (gFloorResources == nullptr || path == nullptr)
         return 0;
@@ -80,7 +80,7 @@ MonoBoolean FloorHost_AddObjectResource(MonoString* path, ScriptingObjectWrapper
     return 1;
 }
 
-MonoString* FloorHost_UserRoot()
+MonoString* FloorCaseHost_UserRoot()
 {
     return ScriptingStringNewFromStdString(GetPlatformUserRoot());
 }
@@ -141,11 +141,11 @@ protected:
         if (!registered)
         {
             registered = true;
-            mono_add_internal_call("HalvoCases.FloorHost::AddTextResource",
-                                   reinterpret_cast<void*>(&FloorHost_AddTextResource));
-            mono_add_internal_call("HalvoCases.FloorHost::AddObjectResource",
-                                   reinterpret_cast<void*>(&FloorHost_AddObjectResource));
-            mono_add_internal_call("HalvoCases.FloorHost::UserRoot", reinterpret_cast<void*>(&FloorHost_UserRoot));
+            mono_add_internal_call("HalvoCases.FloorCaseHost::AddTextResource",
+                                   reinterpret_cast<void*>(&FloorCaseHost_AddTextResource));
+            mono_add_internal_call("HalvoCases.FloorCaseHost::AddObjectResource",
+                                   reinterpret_cast<void*>(&FloorCaseHost_AddObjectResource));
+            mono_add_internal_call("HalvoCases.FloorCaseHost::UserRoot", reinterpret_cast<void*>(&FloorCaseHost_UserRoot));
         }
     }
 

@@ -44,8 +44,8 @@ namespace HalvoCases.Floor
             prefabsMade = true;
             foreach (string animal in GameNames.Animals.Members)
             {
-                FloorHost.AddObjectResource(GameNames.Resources.StandingCustomer(animal), MakePrefab(animal + " standing"));
-                FloorHost.AddObjectResource(GameNames.Resources.SeatedCustomer(animal), MakePrefab(animal + " seated"));
+                FloorCaseHost.AddObjectResource(GameNames.Resources.StandingCustomer(animal), MakePrefab(animal + " standing"));
+                FloorCaseHost.AddObjectResource(GameNames.Resources.SeatedCustomer(animal), MakePrefab(animal + " seated"));
             }
         }
 
