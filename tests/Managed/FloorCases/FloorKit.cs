@@ -114,6 +114,10 @@ namespace HalvoCases.Floor
             FloorToy.anyHeld = false;
             FloorIntro.introDone = false;
             RandomDropZone.ResetForTests();
+            // The floor core's statics: no serving, fresh pools, no plate held.
+            SavedGameState.Instance.ChairId = -1;
+            FloorController.ResetForTests();
+            DirtyPlateBehaviour.dirtyHeld = false;
             Stepper.Step(1);
             Host.StartCapture();
             Host.TakeLog();
