@@ -91,6 +91,46 @@ namespace HalvoCases.Floor
             return frames;
         }
 
+        // A floor of two pages with a seated customer on each (page 1: chair 1, page 2: chair 2) and an
+        // empty chair on page 1; each customer's seated sound is a long clip, so its reactions count as
+        // one-shots of its source.
+        public static GastrovellClientBehaviour[] SeatedFloor()
+        {
+            GameObject root = FloorKit.Make("Floor");
+            root.SetActive(false);
+            root.AddComponent<AudioSource>();
+            var chairs = new[] { new { id = 1, page = 1 }, new { id = 2, page = 2 }, new { id = 3, page = 1 } };
+            foreach (var each in chairs)
+            {
+                ChairBehaviour chair = Child(root, "Chair" + each.id, new Vector3(each.id, -4F, 0F)).AddComponent<ChairBehaviour>();
+                chair.id = each.id;
+                chair.page = each.page;
+            }
+            var floor = root.AddComponent<FloorController>();
+            root.SetActive(true);
+            // Started first: the floor's start rebuilds its list from the (absent) save.
+            Stepper.Step(1);
+            var seated = new GastrovellClientBehaviour[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                GameObject holder = FloorKit.Make("Seated" + (i + 1));
+                holder.AddComponent<AudioSource>();
+                seated[i] = holder.AddComponent<GastrovellClientBehaviour>();
+                seated[i].ChairId = i + 1;
+                seated[i].SpotId = i;
+                seated[i].seatedSound = FloorKit.Clip("seated", 5F);
+                floor.customers.Add(holder);
+            }
+            Stepper.Step(1);
+            return seated;
+        }
+
+        // The reactions of the page-1 and the page-2 customer so far.
+        public static string Reactions(GastrovellClientBehaviour[] seated)
+        {
+            return OneShots(seated[0].gameObject) + "," + OneShots(seated[1].gameObject);
+        }
+
         public static int OneShots(GameObject holder)
         {
             return FloorExtrasHost.OneShots(holder.GetComponent<AudioSource>());
