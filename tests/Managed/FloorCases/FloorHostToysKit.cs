@@ -10,6 +10,10 @@ namespace HalvoCases
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int OneShots(AudioSource source);
 
+        // The clip names of its playing one-shots in the order they started, comma-separated.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string OneShotClips(AudioSource source);
+
         public static Vector3 Velocity(Rigidbody body)
         {
             Vector3 velocity;

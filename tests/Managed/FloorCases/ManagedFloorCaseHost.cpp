@@ -92,6 +92,21 @@ int FloorExtrasHost_OneShots(ScriptingObjectWrapper* source)
     return native != nullptr ? static_cast<int>(native->GetOneShotCount()) : -1;
 }
 
+// The clip names of a source's playing one-shots, in the order they started, comma-separated.
+MonoString* FloorExtrasHost_OneShotClips(ScriptingObjectWrapper* source)
+{
+    std::string names;
+    if (AudioSource* native = dynamic_cast<AudioSource*>(WrapperToObject(source)))
+    {
+        for (size_t i = 0; i < native->GetOneShotCount(); ++i)
+        {
+            const AudioClip* clip = native->GetOneShotClip(i);
+            names += (i > 0 ? "," : "") + std::string(clip != nullptr ? clip->GetName() : "");
+        }
+    }
+    return ScriptingStringNewFromStdString(names);
+}
+
 // And a body's velocity, which scripts can only set.
 void FloorExtrasHost_Velocity(ScriptingObjectWrapper* body, Vector3f* out)
 {
@@ -167,6 +182,8 @@ protected:
             extrasRegistered = true;
             mono_add_internal_call("HalvoCases.FloorExtrasHost::OneShots",
                                    reinterpret_cast<void*>(&FloorExtrasHost_OneShots));
+            mono_add_internal_call("HalvoCases.FloorExtrasHost::OneShotClips",
+                                   reinterpret_cast<void*>(&FloorExtrasHost_OneShotClips));
             mono_add_internal_call("HalvoCases.FloorExtrasHost::INTERNAL_Velocity",
                                    reinterpret_cast<void*>(&FloorExtrasHost_Velocity));
         }
