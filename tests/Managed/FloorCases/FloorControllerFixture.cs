@@ -161,7 +161,8 @@ namespace HalvoCases.Floor
             FloorKit.Animated(gate, GameNames.Clips.GateArrive, GameNames.Clips.GateLeave, GameNamesFloorCore.Clips.GateThird);
             Child(gate, GameNames.Children.GateInside, InsideAt);
             GameObject lights = Child(gate, GameNames.Children.GateLights, new Vector3(0F, 1.1F, -0.05F));
-            FloorKit.Animated(Child(lights, "Light1", Vector3.zero), GameNamesFloorCore.Clips.GateLight);
+            HalvoEngine.Animation light = FloorKit.Animated(Child(lights, "Light1", Vector3.zero), GameNamesFloorCore.Clips.GateLight);
+            light.clip = light.GetClip(GameNamesFloorCore.Clips.GateLight);
             fixture.gate = gate.AddComponent<ArrivalGate>();
             fixture.gate.showSound = FloorKit.Clip("Show");
             fixture.gate.openSound = FloorKit.Clip("Open");
