@@ -7,3 +7,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorCases")]
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorBench")]
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("GameDataFuzzScripts")]
+// The floor core's cases start from fresh statics too.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorCoreCases")]

@@ -36,7 +36,7 @@ public class PlateWashPlace : MonoBehaviour
         return Vector2.Distance(new Vector2(x, y), new Vector2(at.x, at.y)) < Reach;
     }
 
-    // One frame on; the frame past the end of a count that does not loop leaves it on its last frame.
+    // One frame on, up to the count's last frame.
     public void CountPlate()
     {
         if (sprite == null)
@@ -49,7 +49,9 @@ public class PlateWashPlace : MonoBehaviour
             return;
         int frame = count.CurrentFrame;
         int frames = count.FrameCount;
-        if (frame < frames)
+        // The frame past the end would end the count's animation and lose its frame: the count stops at
+        // its last frame instead.
+        if (frame + 1 < frames)
             sprite.PlayAnimationAt(0, frame + 1);
     }
 }

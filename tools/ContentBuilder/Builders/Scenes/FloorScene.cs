@@ -31,5 +31,6 @@ public sealed class FloorScene : ContentBuilder
                                    GameNames.Messages.StartCustomers));
         // The scene's own script once the game has it; the build runs the game folder from then on.
         s.AddGameScript(root, "FloorController");
+        FloorCoreParts.Build(s, root);
     }
 }
