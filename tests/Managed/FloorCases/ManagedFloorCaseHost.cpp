@@ -26,6 +26,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -141,6 +142,10 @@ protected:
                              {CLASS_PhysicsManager, &RegisterClass_PhysicsManager},
                              {CLASS_RenderManager, &RegisterClass_RenderManager},
                              {CLASS_InputManager, &RegisterClass_InputManager}},
+                            ClassStage::kInitialized);
+        // The game-type picker's items are engine text meshes.
+        RegisterTestClasses({{CLASS_TextMesh, &RegisterClass_TextMesh, &InitializeClass_TextMesh, nullptr,
+                              &CleanupClass_TextMesh}},
                             ClassStage::kInitialized);
         ManagedCaseHost::SetUp();
         if (HasFatalFailure())
