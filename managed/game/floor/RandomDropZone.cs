@@ -88,6 +88,8 @@ public class RandomDropZone : MonoBehaviour
         Vector3 min = bounds.min;
         var at = new Vector3(min.x + Random.Range(0.0f, size.x), min.y + Random.Range(0.0f, size.y), transform.position.z);
         var item = (GameObject)Object.Instantiate(itemPrefab, at, itemPrefab.transform.rotation);
+        // The item may come from a template kept switched off in the scene.
+        item.SetActive(true);
         RandomDropItem own = item.GetComponent<RandomDropItem>();
         if (own != null)
             own.zone = this;

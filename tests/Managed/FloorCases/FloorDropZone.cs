@@ -45,6 +45,8 @@ namespace HalvoCases.Floor
                 Object.DestroyImmediate(((RandomDropItem)item).gameObject);
             FloorKit.Clear();
             itemPrefab = null;
+            // The zones stay on pads, as the game's device is one.
+            FloorExtrasHost.UseDevice("iPad2,1");
         }
 
         // Frames until the game time reaches the moment, then two more (the refill, then the spawn).
@@ -176,6 +178,28 @@ namespace HalvoCases.Floor
             StepPast(secondEmptied + 20F);
             Check.Equal(4, second.items.Count, "the second page back on its own time");
             Clear();
+        }
+
+        // Off a pad the zone takes itself away before it scatters anything.
+        [Case]
+        static void OffAPadTheZoneGoes()
+        {
+            var rows = new[] { new { model = "iPad2,1", stays = true }, new { model = "iPhone4,1", stays = false },
+                               new { model = "", stays = false } };
+            foreach (var row in rows)
+            {
+                Clear();
+                FloorKit.MakeCamera();
+                FloorExtrasHost.UseDevice(row.model);
+                RandomDropZone zone = MakeZone("Zone", 2, 0, 0F);
+                Stepper.Step(2);
+                string name = row.model == "" ? "the default device" : row.model;
+                Check.Equal(row.stays, zone != null, name + ": the zone stays");
+                Check.Equal(row.stays ? 4 : 0, Object.FindObjectsOfType(typeof(RandomDropItem)).Length - 1, name + ": items scattered");
+            }
+            FloorExtrasHost.UseDevice("");
+            Clear();
+            FloorExtrasHost.UseDevice("");
         }
 
         // Two zones of one page share its count: each keeps that many items of its own.

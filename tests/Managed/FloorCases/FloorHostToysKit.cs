@@ -14,6 +14,10 @@ namespace HalvoCases
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern string OneShotClips(AudioSource source);
 
+        // The device the case stands on, by its hardware model ("iPad2,1"); the empty text: the default.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern void UseDevice(string model);
+
         public static Vector3 Velocity(Rigidbody body)
         {
             Vector3 velocity;

@@ -12,6 +12,7 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
+#include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -108,6 +109,20 @@ MonoString* FloorExtrasHost_OneShotClips(ScriptingObjectWrapper* source)
     return ScriptingStringNewFromStdString(names);
 }
 
+// The device the case stands on, by its hardware model; the empty text restores the default one.
+void FloorExtrasHost_UseDevice(MonoString* model)
+{
+    const std::string text = model != nullptr ? ScriptingStringToUTF8(model) : std::string();
+    if (text.empty())
+    {
+        ResetDeviceProfile();
+        return;
+    }
+    DeviceProfile profile = GetDeviceProfile();
+    profile.model = text;
+    SetDeviceProfile(profile);
+}
+
 // And a body's velocity, which scripts can only set.
 void FloorExtrasHost_Velocity(ScriptingObjectWrapper* body, Vector3f* out)
 {
@@ -189,6 +204,8 @@ protected:
                                    reinterpret_cast<void*>(&FloorExtrasHost_OneShots));
             mono_add_internal_call("HalvoCases.FloorExtrasHost::OneShotClips",
                                    reinterpret_cast<void*>(&FloorExtrasHost_OneShotClips));
+            mono_add_internal_call("HalvoCases.FloorExtrasHost::UseDevice",
+                                   reinterpret_cast<void*>(&FloorExtrasHost_UseDevice));
             mono_add_internal_call("HalvoCases.FloorExtrasHost::INTERNAL_Velocity",
                                    reinterpret_cast<void*>(&FloorExtrasHost_Velocity));
         }
