@@ -38,6 +38,7 @@ int s_FrameLimit = 0;
 int s_FramesRun = 0;
 bool s_SeamListRequested = false;
 BeforePlayerFrameFunction s_BeforeFrame = nullptr;
+BeforeFirstLevelFunction s_BeforeFirstLevel = nullptr;
 AfterPlayerFrameFunction s_AfterFrame = nullptr;
 
 [[noreturn]] void FailStartup(const char* line)
@@ -210,6 +211,8 @@ void PlatformQuit()
 
 void PlatformStartPlayer()
 {
+    if (s_BeforeFirstLevel != nullptr && !s_BeforeFirstLevel())
+        FailStartup("   first level start-up failed\n");
     StartFirstLevel();
     // The first level and its shared assets must have loaded whole: no frames without their objects.
     if (ReportDamagedPlayerDataFiles(GetAppDataFolder()))
@@ -273,4 +276,9 @@ void SetBeforePlayerFrameFunction(BeforePlayerFrameFunction function)
 void SetAfterPlayerFrameFunction(AfterPlayerFrameFunction function)
 {
     s_AfterFrame = function;
+}
+
+void SetBeforeFirstLevelFunction(BeforeFirstLevelFunction function)
+{
+    s_BeforeFirstLevel = function;
 }

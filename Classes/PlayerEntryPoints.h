@@ -73,3 +73,8 @@ void SetBeforePlayerFrameFunction(BeforePlayerFrameFunction function);
 // Called after each player-loop frame with the count of frames run, that one included. Null for none.
 typedef void (*AfterPlayerFrameFunction)(int framesRun);
 void SetAfterPlayerFrameFunction(AfterPlayerFrameFunction function);
+
+// Called once just before the first level loads, after every global manager and the scripts' assemblies;
+// false ends the start-up with status 1 (the function logged why). Null for none.
+typedef bool (*BeforeFirstLevelFunction)();
+void SetBeforeFirstLevelFunction(BeforeFirstLevelFunction function);

@@ -12,6 +12,7 @@
 #include "Classes/AppController.h"
 #include "Classes/FixedFrameDelta.h"
 #include "Classes/PlayerDataCheck.h"
+#include "Classes/PlayerDrive.h"
 #include "Classes/TerminationWatchdog.h"
 #include "Classes/PlayerDeviceEvents.h"
 #include "Classes/PlayerEntryPoints.h"
@@ -45,7 +46,7 @@ namespace
 const char* const kUsage = "usage: HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] "
                            "[--profile FILE] [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]... "
                            "[--device-events FILE] [--gl-check] [--check-seams] [--audio-wav FILE] "
-                           "[--fixed-delta S]\n";
+                           "[--fixed-delta S] [--drive ASSEMBLY:CLASS]\n";
 
 // What the frames and the final report need; the process has one player.
 PlayerOptions s_Options;
@@ -145,6 +146,8 @@ void BeforePlayerFrame(int framesRun)
 {
     // The frame's time comes first: everything before the frame sees the clock it runs at.
     AdvanceFixedFrameDelta();
+    if (IsPlayerDriveStarted())
+        DeliverPlayerDriveEvents(GetTimeManager() != nullptr ? GetTimeManager()->GetRealtimeSinceStartup() : 0.0);
     DeliverPlayerDeviceEvents(framesRun);
     if (framesRun == 0)
     {
@@ -188,6 +191,21 @@ void ReportAndExit(int status)
     if (IsFixedFrameDeltaInstalled())
         std::printf("Fixed delta %.9g s: game time %.6f s, real time %.6f s\n", GetFixedFrameDelta(),
                     s_GameTimeAfterFrames, s_RealTimeAfterFrames);
+    // A drive's verdict is the run's: the frame budget running out first is a failure of its own.
+    if (IsPlayerDriveStarted() && (!HasPlayerDriveFinished() || GetPlayerDriveFailedCount() != 0))
+    {
+        if (!HasPlayerDriveFinished())
+            std::printf("Drive %s did not finish within %d frames\n", GetPlayerDriveName().c_str(), frames);
+        std::fflush(stdout);
+        std::exit(kExitDriveFailed);
+    }
+    if (IsPlayerDriveStarted() && GetPlayerDriveScreenshotCount() > 0 &&
+        (screenshots.written < GetPlayerDriveScreenshotCount() || screenshots.failed != 0))
+    {
+        std::printf("Ran %d frames; the drive's screenshots were not all written\n", frames);
+        std::fflush(stdout);
+        std::exit(kExitScreenshotNotWritten);
+    }
     if (!s_ScreenshotRequested)
     {
         std::printf("Ran %d frames\n", frames);
@@ -293,6 +311,15 @@ bool ParsePlayerOptions(int argc, char** argv, PlayerOptions& options)
             options.deviceEvents = argv[++i];
         else if (option == "--audio-wav" && hasValue)
             options.audioWav = argv[++i];
+        else if (option == "--drive" && hasValue)
+        {
+            options.drive = argv[++i];
+            if (!IsPlayerDriveSpec(options.drive))
+            {
+                std::fprintf(stderr, "--drive needs ASSEMBLY:CLASS, got '%s'\n", options.drive.c_str());
+                return false;
+            }
+        }
         else if (option == "--load-builtin" && hasValue)
         {
             const std::string request = argv[++i];
@@ -384,6 +411,8 @@ int HalvoPlayerMain(int argc, char** argv)
     SetProcessExitFunction(&ReportAndExit);
     SetPlayerFrameLimit(options.frames);
     SetBeforePlayerFrameFunction(&BeforePlayerFrame);
+    if (!options.drive.empty())
+        SetBeforeFirstLevelFunction([] { return StartPlayerDrive(s_Options.drive, s_Options.dataFolder); });
     SetAfterPlayerFrameFunction(options.fixedDelta > 0.0 ? &AfterPlayerFrame : nullptr);
     InstallTerminationSignalHandlers();
 

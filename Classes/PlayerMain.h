@@ -5,7 +5,7 @@
 //
 //   HalvoPlayer [--data DIR] [--frames N] [--screenshot FILE] [--user-root DIR] [--profile FILE]
 //               [--bundle DIR] [--headless] [--load-builtin CLASS:NAME]... [--device-events FILE]
-//               [--gl-check] [--check-seams] [--fixed-delta S]
+//               [--gl-check] [--check-seams] [--fixed-delta S] [--drive ASSEMBLY:CLASS]
 //
 // Where DISPLAY names an X display the player draws into a window of the layer's size and runs until the
 // window is closed or a script quits; with --frames it stops after that many frames as headless, which is
@@ -35,6 +35,11 @@
 // --load-builtin loads a built-in resource by class and name through the resource manager once the first
 // level is loaded, and prints what it got.
 //
+// --drive makes the behaviour CLASS of ASSEMBLY (a path, or a file of the data folder's Managed folder) on an
+// object kept across loads before the first level: a scene drive (Classes/PlayerDrive.h) that presses and
+// checks; the run ends when it finishes, with status 7 when a check failed or it had not finished by the
+// last frame. A missing assembly or class, or a class that is no behaviour, fails the start-up (status 1).
+//
 // Exit status 0 after a clean shutdown, 1 when start-up fails, 2 on wrong usage, 3 when the requested
 // screenshot was not written, 4 when a requested built-in resource could not be loaded, 5 when the window's
 // display was lost (after the quit: the scripts' quit messages ran and the preferences were saved), 6 when
@@ -56,6 +61,8 @@ enum PlayerExitStatus
     // The window's display went away; the player quit as a termination does.
     kExitDisplayLost = 5,
     kExitDamagedData = 6,
+    // The scene drive failed a check or did not finish within the frames.
+    kExitDriveFailed = 7,
 };
 
 struct PlayerOptions
@@ -79,6 +86,8 @@ struct PlayerOptions
     bool checkSeams = false;
     // "CLASS:NAME" of each built-in resource to load.
     std::vector<std::string> builtinResources;
+    // --drive: "ASSEMBLY:CLASS" of the scene drive; empty for none.
+    std::string drive;
 };
 
 enum

@@ -661,6 +661,13 @@ Actor* Scene::createActor(const ActorDesc& desc)
         btRigidBody* body = new btRigidBody(info);
         body->setCenterOfMassTransform(t);
         scene.ApplyBodyParameters(*body);
+        // A body born kinematic joins the world as one: switching it later means leaving and joining
+        // again, which rebuilds its broadphase proxy and its pairs twice per body.
+        if (desc.body != nullptr && (desc.body->flags & kBodyKinematic) != 0)
+        {
+            body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+            body->forceActivationState(DISABLE_DEACTIVATION);
+        }
         object = body;
     }
     else

@@ -25,6 +25,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "core-math/Color.h"
@@ -34,18 +35,25 @@
 
 namespace
 {
-// The three content fields of the last class converted; a subclass finds them on its GUIContent base.
+// The three content fields of the last class converted, as byte offsets into its objects; a subclass finds
+// them on its GUIContent base. The class is known by its objects' vtable, so a warm conversion makes no
+// runtime call: each runtime accessor pays a thread-state transition, which costs more than the control.
+// Vtables live as long as their domain; the generation changes with every load, so a vtable of a reloaded
+// domain at the same address is never taken for the old class.
 struct ContentFields
 {
-    MonoClass* klass = nullptr;
-    MonoClassField* fields[3] = {nullptr, nullptr, nullptr};
+    MonoVTable* vtable = nullptr;
+    uint32_t generation = 0;
+    uint32_t offsets[3] = {0, 0, 0};
 };
 thread_local ContentFields tContentFields;
 
-bool FindContentFields(MonoClass* klass)
+bool FindContentFields(MonoObject* content)
 {
-    if (tContentFields.klass == klass)
+    const uint32_t generation = GetScriptingClassTablesGeneration();
+    if (tContentFields.vtable == content->vtable && tContentFields.generation == generation)
         return true;
+    MonoClass* klass = mono_object_get_class(content);
     MonoClass* owner = klass;
     while (owner != nullptr && std::strcmp(mono_class_get_name(owner), "GUIContent") != 0)
         owner = mono_class_get_parent(owner);
@@ -61,13 +69,22 @@ bool FindContentFields(MonoClass* klass)
             break;
         if ((mono_field_get_flags(field) & 0x0010) != 0) // static
             continue;
-        found.fields[count++] = field;
+        found.offsets[count++] = mono_field_get_offset(field);
     }
     if (count < 3)
         return false;
-    found.klass = klass;
+    found.vtable = content->vtable;
+    found.generation = generation;
     tContentFields = found;
     return true;
+}
+
+template <typename T>
+T* ReadReferenceField(MonoObject* object, uint32_t offset)
+{
+    T* value = nullptr;
+    std::memcpy(&value, reinterpret_cast<const char*>(object) + offset, sizeof(value));
+    return value;
 }
 
 void CopyManagedString(MonoString* string, std::u16string& out)
@@ -98,14 +115,12 @@ GUIContent& ManagedGUIContentToTemp(MonoObject* content)
     temp.m_Text.Clear();
     temp.m_Tooltip.Clear();
     temp.m_Image = 0;
-    if (content == nullptr || !FindContentFields(mono_object_get_class(content)))
+    if (content == nullptr || !FindContentFields(content))
         return temp;
-    MonoString* text = nullptr;
-    MonoObject* image = nullptr;
-    MonoString* tooltip = nullptr;
-    mono_field_get_value(content, tContentFields.fields[0], &text);
-    mono_field_get_value(content, tContentFields.fields[1], &image);
-    mono_field_get_value(content, tContentFields.fields[2], &tooltip);
+    // The object is held by the calling managed frame for the whole internal call, so plain reads are safe.
+    MonoString* text = ReadReferenceField<MonoString>(content, tContentFields.offsets[0]);
+    MonoObject* image = ReadReferenceField<MonoObject>(content, tContentFields.offsets[1]);
+    MonoString* tooltip = ReadReferenceField<MonoString>(content, tContentFields.offsets[2]);
     temp.m_Text.BorrowScriptingString(text);
     temp.m_Tooltip.BorrowScriptingString(tooltip);
     if (image != nullptr)

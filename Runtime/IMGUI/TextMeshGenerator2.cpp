@@ -4,6 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
@@ -76,7 +84,82 @@ int32_t LaidOutCount(int32_t length)
 {
     return 4 * static_cast<int64_t>(length) + 4 >= 65536 ? TextMeshGenerator2::kMaxCharacters : length;
 }
+// The vertex range and position box of a material's quads, walked a quad at a time (its six indices name
+// the four vertices from the third one on) rather than an index at a time. A value never widens past a
+// NaN's side, as the mesh's own recalculation.
+void QuadRangeAndBox(const ColorTexVertex* vertices, const std::vector<uint16_t>& indices, uint32_t& first,
+                     uint32_t& count, MinMaxBox& box)
+{
+    uint32_t lowest = 0xFFFF;
+    uint32_t highest = 0;
+#if defined(__SSE__)
+    const float inf = std::numeric_limits<float>::infinity();
+    __m128 lo[4], hi[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        lo[k] = _mm_set1_ps(inf);
+        hi[k] = _mm_set1_ps(-inf);
+    }
+#endif
+    for (size_t i = 0; i + 6 <= indices.size(); i += 6)
+    {
+        const uint32_t base = indices[i + 2];
+        lowest = std::min(lowest, base);
+        highest = std::max(highest, base + 3);
+        const ColorTexVertex* v = vertices + base;
+#if defined(__SSE__)
+        // The fourth lane reads the colour's bits and is never kept.
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128 q = _mm_loadu_ps(&v[k].x);
+            lo[k] = _mm_min_ps(q, lo[k]);
+            hi[k] = _mm_max_ps(q, hi[k]);
+        }
+#else
+        for (int k = 0; k < 4; ++k)
+        {
+            const float p[3] = {v[k].x, v[k].y, v[k].z};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                if (p[axis] < (&box.m_Min.x)[axis])
+                    (&box.m_Min.x)[axis] = p[axis];
+                if (p[axis] > (&box.m_Max.x)[axis])
+                    (&box.m_Max.x)[axis] = p[axis];
+            }
+        }
+#endif
+    }
+#if defined(__SSE__)
+    const __m128 l = _mm_min_ps(_mm_min_ps(lo[0], lo[1]), _mm_min_ps(lo[2], lo[3]));
+    const __m128 h = _mm_max_ps(_mm_max_ps(hi[0], hi[1]), _mm_max_ps(hi[2], hi[3]));
+    float ls[4], hs[4];
+    _mm_storeu_ps(ls, l);
+    _mm_storeu_ps(hs, h);
+    box = MinMaxBox(Vector3f(ls[0], ls[1], ls[2]), Vector3f(hs[0], hs[1], hs[2]));
+#endif
+    first = highest >= lowest ? lowest : 0;
+    count = highest >= lowest ? highest - lowest + 1 : 0;
+}
 } // namespace
+
+Rectf RoundRectComponents(const Rectf& rect)
+{
+#if defined(__SSE2__)
+    // floor(v + 0.5) without the per-value branch of a scalar floor: below 2^23 the truncation, less one
+    // where it rounded up; at or above (and for NaN) the sum is already its own floor. The sum is never -0.
+    static_assert(sizeof(Rectf) == 4 * sizeof(float), "four packed components");
+    const __m128 v = _mm_add_ps(_mm_loadu_ps(&rect.x), _mm_set1_ps(0.5f));
+    const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    const __m128 floored = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, v), _mm_set1_ps(1.0f)));
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+    const __m128 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(8388608.0f));
+    Rectf out;
+    _mm_storeu_ps(&out.x, _mm_or_ps(_mm_and_ps(small, floored), _mm_andnot_ps(small, v)));
+    return out;
+#else
+    return Rectf(Roundf(rect.x), Roundf(rect.y), Roundf(rect.width), Roundf(rect.height));
+#endif
+}
 
 // The state of one generation.
 struct TextLayoutState
@@ -237,10 +320,7 @@ struct TextLayoutState
         if (pixelCorrect)
         {
             a = Roundf(a);
-            vr.y = Roundf(vr.y);
-            vr.x = Roundf(vr.x);
-            vr.width = Roundf(vr.width);
-            vr.height = Roundf(vr.height);
+            vr = RoundRectComponents(vr);
         }
         penX += Kerning(c);
 
@@ -607,8 +687,14 @@ void TextMeshGenerator2::Generate(Font& font)
     m_Mesh->SetSubMeshCount(static_cast<uint32_t>(state.materialCount));
     for (int k = 0; k < state.materialCount; ++k)
         if (!state.indices[k].empty())
-            m_Mesh->SetIndices(state.indices[k].data(), state.indices[k].size(), static_cast<uint32_t>(k),
-                               kPrimitiveTriangles, kMeshIndices16Bit);
+        {
+            uint32_t first = 0;
+            uint32_t count = 0;
+            MinMaxBox box;
+            QuadRangeAndBox(state.vertices, state.indices[k], first, count, box);
+            m_Mesh->SetIndicesWithKnownRange(state.indices[k].data(), state.indices[k].size(),
+                                             static_cast<uint32_t>(k), kPrimitiveTriangles, first, count, box);
+        }
     const Rectf& r = m_TextRect;
     const Vector3f lo(std::min(0.0f, std::min(r.x, r.x + r.width)), std::min(0.0f, std::min(r.y, r.y + r.height)),
                       0.0f);

@@ -101,3 +101,6 @@ private:
 
     friend struct TextLayoutState;
 };
+
+// The pixel snap of a glyph's rectangle: each component as Roundf rounds it (halves up), all four at once.
+Rectf RoundRectComponents(const Rectf& rect);

@@ -53,6 +53,20 @@ int GUIHost_TempContentLength()
     return GetTempGUIContent().m_Text.length;
 }
 
+// The whole shared temporary content, as managed values: text, tooltip and image instance id.
+MonoString* GUIHost_TempContentText()
+{
+    return GetTempGUIContent().m_Text.ToScriptingString();
+}
+MonoString* GUIHost_TempContentTooltip()
+{
+    return GetTempGUIContent().m_Tooltip.ToScriptingString();
+}
+int GUIHost_TempContentImage()
+{
+    return GetTempGUIContent().m_Image;
+}
+
 // One OnGUI call of the behaviour, as the GUI manager makes it, for the current event.
 ScriptingBool GUIHost_RunOnGUI(ScriptingObjectWrapper* wrapper)
 {
@@ -129,6 +143,10 @@ void RegisterGUIHostServices()
     mono_add_internal_call("HalvoCases.GUIHost::TempContentLength",
                            reinterpret_cast<void*>(&GUIHost_TempContentLength));
     mono_add_internal_call("HalvoCases.GUIHost::RunOnGUI", reinterpret_cast<void*>(&GUIHost_RunOnGUI));
+    mono_add_internal_call("HalvoCases.GUIHost::TempContentText", reinterpret_cast<void*>(&GUIHost_TempContentText));
+    mono_add_internal_call("HalvoCases.GUIHost::TempContentTooltip",
+                           reinterpret_cast<void*>(&GUIHost_TempContentTooltip));
+    mono_add_internal_call("HalvoCases.GUIHost::TempContentImage", reinterpret_cast<void*>(&GUIHost_TempContentImage));
     mono_add_internal_call("HalvoCases.GUIHost::KeyboardText", reinterpret_cast<void*>(&GUIHost_KeyboardText));
     mono_add_internal_call("HalvoCases.GUIHost::KeyboardMultiline",
                            reinterpret_cast<void*>(&GUIHost_KeyboardMultiline));

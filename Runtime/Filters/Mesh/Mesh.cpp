@@ -578,15 +578,16 @@ void Mesh::Clear(bool keepVertexLayout)
 
 // --- indices and submeshes
 
-bool Mesh::SetIndices(const void* indices, size_t count, uint32_t submesh, int topology, int flags)
+namespace
 {
-    ReleaseDeviceMarker();
+bool CheckIndexArguments(const void* indices, size_t count, uint32_t submesh, size_t submeshCount, int topology)
+{
     if (indices == nullptr && count > 0)
     {
         MeshError("failed setting triangles. triangles is NULL");
         return false;
     }
-    if (submesh >= m_SubMeshes.size())
+    if (submesh >= submeshCount)
     {
         MeshError("Failed setting triangles. Submesh index is out of bounds.");
         return false;
@@ -605,6 +606,43 @@ bool Mesh::SetIndices(const void* indices, size_t count, uint32_t submesh, int t
             "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3.");
         return false;
     }
+    return true;
+}
+} // namespace
+
+bool Mesh::SetIndicesWithKnownRange(const uint16_t* indices, size_t count, uint32_t submesh, int topology,
+                                    uint32_t firstVertex, uint32_t vertexCount, const MinMaxBox& box)
+{
+    ReleaseDeviceMarker();
+    if (!CheckIndexArguments(indices, count, submesh, m_SubMeshes.size(), topology))
+        return false;
+    const uint64_t end = static_cast<uint64_t>(firstVertex) + vertexCount;
+    if (count > 0 && (vertexCount == 0 || end > m_VertexData.GetVertexCount()))
+    {
+        MeshError("Failed setting triangles. Some indices are referencing out of bounds vertices.");
+        return false;
+    }
+    ReplaceSubMeshIndices(submesh, count, indices, topology, kMeshIndices16Bit);
+    SubMesh& sub = m_SubMeshes[submesh];
+    // What the range and bounds recalculations find from the indices.
+    sub.firstVertex = count > 0 ? firstVertex : 0;
+    sub.vertexCount = count > 0 ? vertexCount : 0;
+    MinMaxBox named = box;
+    if (count > 0 && !m_VertexData.GetPositions().IsNull())
+        FitBox(named, sub.localAABB);
+    else
+        sub.localAABB = AABB(Vector3f(), Vector3f());
+    SendMessageToObjectUsers(kDidModifyMeshBounds);
+    NotifyDataUsers(1);
+    SetChannelsDirty(0, true);
+    return true;
+}
+
+bool Mesh::SetIndices(const void* indices, size_t count, uint32_t submesh, int topology, int flags)
+{
+    ReleaseDeviceMarker();
+    if (!CheckIndexArguments(indices, count, submesh, m_SubMeshes.size(), topology))
+        return false;
     const uint32_t vertexCount = m_VertexData.GetVertexCount();
     bool inside = true;
     if ((flags & kMeshIndices16Bit) != 0)

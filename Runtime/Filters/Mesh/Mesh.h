@@ -172,6 +172,11 @@ public:
     {
         return SetIndices(indices, count, submesh, topology, kMeshRebuildCollision);
     }
+    // 16-bit indices of vertices the caller laid out itself, which states the vertex range they span and the
+    // box of the positions they name, so neither is found again from the indices. The range is checked
+    // against the vertex count; the box must be that of the named positions.
+    bool SetIndicesWithKnownRange(const uint16_t* indices, size_t count, uint32_t submesh, int topology,
+                                  uint32_t firstVertex, uint32_t vertexCount, const MinMaxBox& box);
     void SetSubMeshCount(uint32_t count);
     // Submesh indices are compared unsigned, so negative ones are out of bounds.
     void GetIndices(TemporaryIndexContainer& out, uint32_t submesh) const;

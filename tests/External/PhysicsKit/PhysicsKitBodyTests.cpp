@@ -125,6 +125,85 @@ TEST_F(PhysicsKitBodyTest, AKinematicMovePushesWhatItMeets)
     EXPECT_GT(ball->getGlobalPosition().x, 1.5f);
 }
 
+TEST_F(PhysicsKitBodyTest, ABodyBornKinematicActsAsOneSwitchedAfterwards)
+{
+    // The same world twice: a pusher born kinematic in one, made kinematic after creation in the other.
+    physkit::Scene* other = sdk->createScene(1.0f / 60.0f, 8);
+    ASSERT_NE(other, nullptr);
+    physkit::ShapeDesc box = Box(Vector3f(0.5f, 0.5f, 0.5f));
+    physkit::ShapeDesc ball = Sphere(0.5f);
+    physkit::ShapeDesc floor = Box(Vector3f(10, 0.5f, 10));
+    Actor* pushers[2];
+    Actor* balls[2];
+    physkit::Scene* scenes[2] = {scene, other};
+    for (int i = 0; i < 2; ++i)
+    {
+        BodyDesc body;
+        body.mass = 1.0f;
+        if (i == 0)
+            body.flags |= physkit::kBodyKinematic;
+        physkit::ActorDesc desc;
+        desc.body = &body;
+        desc.shapes = &box;
+        desc.shapeCount = 1;
+        desc.globalPose.position = Vector3f(0, 0.5f, 0);
+        pushers[i] = scenes[i]->createActor(desc);
+        ASSERT_NE(pushers[i], nullptr);
+        if (i == 1)
+            pushers[i]->raiseBodyFlag(physkit::kBodyKinematic);
+        physkit::ActorDesc ground;
+        ground.shapes = &floor;
+        ground.shapeCount = 1;
+        ground.globalPose.position = Vector3f(0, -0.5f, 0);
+        ASSERT_NE(scenes[i]->createActor(ground), nullptr);
+        physkit::ActorDesc rolling;
+        rolling.dynamic = true;
+        rolling.shapes = &ball;
+        rolling.shapeCount = 1;
+        rolling.globalPose.position = Vector3f(1.2f, 0.5f, 0);
+        balls[i] = scenes[i]->createActor(rolling);
+        ASSERT_NE(balls[i], nullptr);
+    }
+    auto stepBoth = [&](int steps) {
+        for (int s = 0; s < steps; ++s)
+            for (physkit::Scene* each : scenes)
+            {
+                each->simulate(0.02f);
+                each->flushStream();
+                each->fetchResults();
+            }
+    };
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE(pushers[i]->readBodyFlag(physkit::kBodyKinematic));
+        EXPECT_FALSE(pushers[i]->isSleeping());
+        pushers[i]->addForce(Vector3f(100, 0, 0), physkit::kImpulse);
+    }
+    stepBoth(5);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(pushers[i]->getGlobalPosition(), Vector3f(0, 0.5f, 0)) << "scene " << i;
+    for (int step = 1; step <= 20; ++step)
+    {
+        for (Actor* pusher : pushers)
+            pusher->moveGlobalPosition(Vector3f(0.05f * step, 0.5f, 0));
+        stepBoth(1);
+    }
+    EXPECT_GT(balls[0]->getGlobalPosition().x, 1.5f);
+    EXPECT_EQ(balls[0]->getGlobalPosition(), balls[1]->getGlobalPosition());
+    EXPECT_EQ(balls[0]->getLinearVelocity(), balls[1]->getLinearVelocity());
+    // Let go, both fall back under gravity with their own mass, onto the floor.
+    for (Actor* pusher : pushers)
+    {
+        pusher->setGlobalPosition(Vector3f(-3, 3, 0));
+        pusher->clearBodyFlag(physkit::kBodyKinematic);
+        EXPECT_FLOAT_EQ(pusher->getMass(), 1.0f);
+    }
+    stepBoth(20);
+    EXPECT_LT(pushers[0]->getGlobalPosition().y, 2.5f);
+    EXPECT_EQ(pushers[0]->getGlobalPosition(), pushers[1]->getGlobalPosition());
+    EXPECT_EQ(balls[0]->getGlobalPosition(), balls[1]->getGlobalPosition());
+}
+
 TEST_F(PhysicsKitBodyTest, MassFollowsTheSolidShapesByVolume)
 {
     BodyDesc body;

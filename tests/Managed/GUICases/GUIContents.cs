@@ -115,5 +115,48 @@ namespace HalvoCases.GUICases
             Check.Throws<NullReferenceException>(() => FromImages(null), "a null image array");
             Texture2D.DestroyImmediate(image);
         }
+
+        // A content type of a script's own: its fields come after the base's.
+        class TaggedContent : GUIContent
+        {
+            public string label = "not the text";
+            public Texture other;
+            public TaggedContent(string text, Texture image, string tooltip) : base(text, image, tooltip) {}
+        }
+
+        [Case]
+        static void TheEngineReadsEachContentsOwnFieldsWhateverItsClass()
+        {
+            GUISkin before = GUIHost.CurrentSkin;
+            GUISkin skin = GUIHost.NewSkin();
+            skin.font = FontHost.MakeBitmapFont();
+            GUIHost.Activate(skin);
+            GUIStyle style = new GUIStyle();
+            Texture2D first = new Texture2D(2, 2);
+            Texture2D second = new Texture2D(4, 4);
+            TaggedContent tagged = new TaggedContent("AB", first, "tip B");
+            tagged.other = second;
+            // The classes alternate, so the engine's knowledge of the last class is both kept and replaced.
+            GUIContent[] contents =
+            {
+                new GUIContent("A", second, "tip A"), tagged, new GUIContent("ABA"), tagged,
+                new TaggedContent("", null, ""), new GUIContent("B", first, ""),
+            };
+            string[] texts = { "A", "AB", "ABA", "AB", null, "B" };
+            string[] tooltips = { "tip A", "tip B", null, "tip B", null, null };
+            int[] images = { second.GetInstanceID(), first.GetInstanceID(), 0, first.GetInstanceID(), 0,
+                             first.GetInstanceID() };
+            for (int i = 0; i < contents.Length; ++i)
+            {
+                style.CalcSize(contents[i]);
+                Check.Equal(texts[i], GUIHost.TempContentText(), "text of content " + i);
+                Check.Equal(tooltips[i], GUIHost.TempContentTooltip(), "tooltip of content " + i);
+                Check.Equal(images[i], GUIHost.TempContentImage(), "image of content " + i);
+            }
+            GUIHost.Activate(GUIHost.NewSkin());
+            GUIHost.CurrentSkin = before;
+            Texture2D.DestroyImmediate(first);
+            Texture2D.DestroyImmediate(second);
+        }
     }
 }

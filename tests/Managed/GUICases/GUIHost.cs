@@ -21,6 +21,14 @@ namespace HalvoCases
         [MethodImpl(MethodImplOptions.InternalCall)]
         public static extern int TempContentLength();
 
+        // The text (null when empty), tooltip (null when empty) and image id of that content.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TempContentText();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern string TempContentTooltip();
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public static extern int TempContentImage();
+
         // One OnGUI call of the behaviour for the current event, begun and ended as the GUI manager does;
         // true when the event ended used.
         [MethodImpl(MethodImplOptions.InternalCall)]

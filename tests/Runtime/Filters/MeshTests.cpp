@@ -285,6 +285,74 @@ TEST(MeshTest, IndexListsKeepTheSubmeshesContiguous)
     DestroySingleObject(mesh);
 }
 
+// A caller that states the range and box of its own indices ends with the submesh the plain write makes;
+// a stated range past the vertices is refused like an out-of-range index.
+TEST(MeshTest, IndicesWithAKnownRangeMatchThePlainWriteAndRefuseARangePastTheVertices)
+{
+    std::vector<Vector3f> positions;
+    for (int i = 0; i < 12; ++i)
+        positions.push_back(Vector3f(float(i % 5) - 2.0f, float(i) * 0.5f, float(i % 3)));
+    const std::vector<uint16_t> first = {5, 6, 4, 6, 7, 4};
+    const std::vector<uint16_t> second = {1, 2, 0, 2, 3, 0, 9, 10, 8, 10, 11, 8};
+    Mesh* plain = MakeTestMesh();
+    Mesh* known = MakeTestMesh();
+    for (Mesh* mesh : {plain, known})
+    {
+        mesh->SetVertices(positions.data(), positions.size());
+        mesh->SetSubMeshCount(2);
+    }
+    ASSERT_TRUE(plain->SetIndices(first.data(), first.size(), 0, kPrimitiveTriangles, kMeshIndices16Bit));
+    ASSERT_TRUE(plain->SetIndices(second.data(), second.size(), 1, kPrimitiveTriangles, kMeshIndices16Bit));
+    const auto boxOf = [&](const std::vector<uint16_t>& indices) {
+        MinMaxBox box;
+        for (uint16_t i : indices)
+            box.Encapsulate(positions[i]);
+        return box;
+    };
+    ASSERT_TRUE(known->SetIndicesWithKnownRange(first.data(), first.size(), 0, kPrimitiveTriangles, 4, 4,
+                                                boxOf(first)));
+    ASSERT_TRUE(known->SetIndicesWithKnownRange(second.data(), second.size(), 1, kPrimitiveTriangles, 0, 12,
+                                                boxOf(second)));
+    for (int k = 0; k < 2; ++k)
+    {
+        const SubMesh& a = plain->GetSubMesh(k);
+        const SubMesh& b = known->GetSubMesh(k);
+        EXPECT_EQ(a.firstByte, b.firstByte) << k;
+        EXPECT_EQ(a.indexCount, b.indexCount) << k;
+        EXPECT_EQ(a.firstVertex, b.firstVertex) << k;
+        EXPECT_EQ(a.vertexCount, b.vertexCount) << k;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_EQ(a.localAABB.GetCenter()[axis], b.localAABB.GetCenter()[axis]) << k << " axis " << axis;
+            EXPECT_EQ(a.localAABB.GetExtent()[axis], b.localAABB.GetExtent()[axis]) << k << " axis " << axis;
+        }
+    }
+    EXPECT_EQ(plain->GetIndexBuffer().size(), known->GetIndexBuffer().size());
+
+    LogCapture capture;
+    struct Refusal
+    {
+        uint32_t firstVertex, vertexCount;
+    };
+    for (const Refusal r : {Refusal{4, 9}, Refusal{0, 0}, Refusal{0xFFFFFFFFu, 2}})
+    {
+        capture.Clear();
+        EXPECT_FALSE(known->SetIndicesWithKnownRange(first.data(), first.size(), 0, kPrimitiveTriangles,
+                                                     r.firstVertex, r.vertexCount, boxOf(first)));
+        EXPECT_TRUE(capture.HasMessage("Failed setting triangles. Some indices are referencing out of bounds vertices."))
+            << r.firstVertex << " + " << r.vertexCount;
+        EXPECT_EQ(known->GetSubMesh(0).indexCount, 6u);
+    }
+    capture.Clear();
+    EXPECT_FALSE(known->SetIndicesWithKnownRange(first.data(), 5, 0, kPrimitiveTriangles, 4, 4, boxOf(first)));
+    EXPECT_TRUE(capture.HasMessage(
+        "Failed setting triangles. The number of supplied triangle indices must be a multiple of 3."));
+    EXPECT_FALSE(known->SetIndicesWithKnownRange(first.data(), 6, 2, kPrimitiveTriangles, 4, 4, boxOf(first)));
+    EXPECT_TRUE(capture.HasMessage("Failed setting triangles. Submesh index is out of bounds."));
+    DestroySingleObject(plain);
+    DestroySingleObject(known);
+}
+
 TEST(MeshTest, ClearKeepsOrDropsTheLayoutButNeverTheBindPosesOrBox)
 {
     for (bool keep : {true, false})

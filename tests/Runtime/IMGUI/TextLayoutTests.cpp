@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include "Runtime/Shaders/VertexChannels.h"
+#include "core-math/FloatConversion.h"
 #include "tests/LogCapture.h"
 #include "tests/Runtime/IMGUI/TextTestFixture.h"
 
@@ -220,5 +223,73 @@ TEST_F(TextLayoutTest, DejaVuGlyphsAdvanceByTheirWidths)
     const float offset = std::floor(font->GetAscent() * (32.0f / 16.0f - 1.0f) + 0.5f);
     EXPECT_FLOAT_EQ(big.GetTextRect().y, offset);
     EXPECT_GT(big.GetTextRect().width, Generate("xy", font).GetTextRect().width);
+}
+
+// The generator states each submesh's vertex range and box from its quads; they are what the mesh finds
+// again from the indices, for moved, aligned, wrapped and interleaved materials alike.
+TEST_F(TextLayoutTest, SubmeshRangesAndBoxesAreThoseOfTheirIndices)
+{
+    Font* font = MakeFakeFont();
+    struct Case
+    {
+        const char* text;
+        int alignment;
+        float wrap;
+        bool pixelCorrect;
+    };
+    const Case cases[] = {
+        {"ab cd", 0, 0.0f, true},
+        {"cccccccc dddddddd\nab", 1, 100.0f, false},
+        {"<material=2>xy</material>ab<material=2>z</material>\tq", 2, 40.0f, true},
+        {"a<quad material=1 size=40 x=0.5 y=0 width=0.5 height=1>b<material=3>c d</material>", 1, 0.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        Mesh* mesh = Generate(c.text, font, c.alignment, c.wrap, true, c.pixelCorrect).GetMesh();
+        ASSERT_NE(mesh, nullptr) << c.text;
+        for (int k = 0; k < mesh->GetSubMeshCount(); ++k)
+        {
+            const SubMesh stated = mesh->GetSubMesh(k);
+            mesh->UpdateSubMeshVertexRange(k);
+            mesh->RecalculateSubMeshBounds(k);
+            const SubMesh& found = mesh->GetSubMesh(k);
+            EXPECT_EQ(stated.firstVertex, found.firstVertex) << c.text << " submesh " << k;
+            EXPECT_EQ(stated.vertexCount, found.vertexCount) << c.text << " submesh " << k;
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                EXPECT_EQ(stated.localAABB.GetCenter()[axis], found.localAABB.GetCenter()[axis])
+                    << c.text << " submesh " << k << " axis " << axis;
+                EXPECT_EQ(stated.localAABB.GetExtent()[axis], found.localAABB.GetExtent()[axis])
+                    << c.text << " submesh " << k << " axis " << axis;
+            }
+        }
+        TextMeshGenerator2::Flush();
+    }
+}
+
+// The four-at-once pixel snap of a glyph rectangle gives each component bit for bit what Roundf gives.
+TEST(TextRounding, RectComponentsRoundAsRoundfDoes)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float values[] = {0.0f, -0.0f, 0.5f, -0.5f, 1.5f, -1.5f, 2.4999998f, -2.5000002f, 0.49999997f,
+                            -0.49999997f, 7.25f, -7.75f, 1e-40f, -1e-40f, 8388607.5f, -8388607.5f, 8388608.0f,
+                            -8388609.0f, 16777215.0f, 1e10f, -1e10f, 3e9f, inf, -inf,
+                            std::numeric_limits<float>::quiet_NaN()};
+    const size_t count = sizeof(values) / sizeof(values[0]);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float in[4] = {values[i], values[(i + 7) % count], values[(i + 13) % count], values[(i + 19) % count]};
+        const Rectf rounded = RoundRectComponents(Rectf(in[0], in[1], in[2], in[3]));
+        const float out[4] = {rounded.x, rounded.y, rounded.width, rounded.height};
+        for (int k = 0; k < 4; ++k)
+        {
+            const float expected = Roundf(in[k]);
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(out[k])) << in[k];
+            else
+                EXPECT_EQ(std::memcmp(&expected, &out[k], sizeof(float)), 0)
+                    << in[k] << " rounds to " << expected << ", not " << out[k];
+        }
+    }
 }
 } // namespace

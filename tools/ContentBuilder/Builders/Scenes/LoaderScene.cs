@@ -24,6 +24,12 @@ public sealed class LoaderScene : ContentBuilder
                 s.SlideClip(GameNames.Clips.LoaderOpen, Length, GameNames.Children.Curtain,
                             new Vector3(0.0f, 0.0f, raised.z), Up));
         s.Add<AudioSource>(root).playOnAwake = false;
-        s.AddGameScript(root, "SceneLoader");
+        Component loader = s.AddGameScript(root, "SceneLoader");
+        if (loader != null)
+        {
+            // Two short rising and falling chirps for the curtain.
+            s.Set(loader, "closeSound", HalvoContentAuthoring.MakeClip(GameNames.Clips.LoaderClose, "chirp", 330.0f, Length));
+            s.Set(loader, "openSound", HalvoContentAuthoring.MakeClip(GameNames.Clips.LoaderOpen, "chirp", 440.0f, Length));
+        }
     }
 }

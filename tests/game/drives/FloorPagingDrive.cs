@@ -1,0 +1,81 @@
+using HalvoEngine;
+
+namespace HalvoDrives
+{
+    // The floor's pages by dragging: a long drag down the screen scrolls up one page, a small one snaps back
+    // to the page it left, a long drag up returns to the first page. The finger moves one step a frame.
+    public sealed class FloorPagingDrive : SceneDrive
+    {
+        const int Seed = 20262;
+        // The splash's second, its load and the floor's first frame.
+        const int FloorFrames = 200;
+        // A page move is 1 s (64 frames), with room for the snap's start.
+        const int PageMoveFrames = 100;
+
+        ItemDragger m_Dragger;
+
+        float Pixels(float units)
+        {
+            return units * Screen.height / (2.0f * Camera.main.orthographicSize);
+        }
+
+        float CameraY()
+        {
+            return Camera.main.transform.position.y;
+        }
+
+        // The finger at the screen's centre, from that share of its height, the steps in world units (the
+        // screen is measured when the finger moves: the camera comes with the floor).
+        Vector3 Finger(float fromShare, float stepUnits, int steps)
+        {
+            return new Vector3(Screen.width * 0.5f, Screen.height * fromShare + Pixels(stepUnits) * steps, 0.0f);
+        }
+
+        // Press, move by the steps, release where the finger stopped.
+        void Drag(string name, float fromShare, float stepUnits, int moves)
+        {
+            After(name + ": press", 0, () => Press(Finger(fromShare, stepUnits, 0)));
+            for (int i = 1; i <= moves; ++i)
+            {
+                int steps = i;
+                After(name + ": move " + i, 0, () => Move(Finger(fromShare, stepUnits, steps)));
+            }
+            After(name + ": release", 0, () => Release(Finger(fromShare, stepUnits, moves)));
+        }
+
+        void Settles(string name, int page)
+        {
+            Step(name, PageMoveFrames, () => m_Dragger.state == ItemDragger.Idle, () =>
+            {
+                Equal(page, m_Dragger.CurrentPage(), name + ": the page");
+                Count(Mathf.Abs(CameraY() - page * FloorScene.PageHeight) < 0.001f,
+                      name + ": the camera at page " + page + "'s height, it is at " + CameraY());
+            });
+        }
+
+        protected override void Prepare()
+        {
+            Random.seed = Seed;
+            Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor &&
+                                                        Object.FindObjectOfType(typeof(ItemDragger)) != null, null);
+            // Its Start measured the page.
+            After("the scroller starts", 1, () =>
+            {
+                m_Dragger = (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
+                Count(Mathf.Abs(m_Dragger.pageHeight - FloorScene.PageHeight) < 0.001f,
+                      "the page height is the background's, it is " + m_Dragger.pageHeight);
+                Equal(ItemDragger.Idle, m_Dragger.state, "the scroller's state at the start");
+                Equal(0.0f, CameraY(), "the camera's height at the start");
+            });
+            // Down the screen by 4 units (the first step only starts the drag): well past a tenth of a page.
+            Drag("a long drag down", 0.8f, -0.8f, 5);
+            Settles("page 1 after the long drag down", 1);
+            After("page 1 shows", 0, () => Screenshot("FloorPage1.png"));
+            // A tenth of a unit a step: a drag, but a few hundredths of a page.
+            Drag("a small drag", 0.5f, -0.1f, 3);
+            Settles("page 1 after the small drag", 1);
+            Drag("a long drag up", 0.2f, 0.8f, 5);
+            Settles("page 0 after the long drag up", 0);
+        }
+    }
+}
