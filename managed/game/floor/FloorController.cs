@@ -40,6 +40,10 @@ public class FloorController : MonoBehaviour
         (GastrovellClientBehaviour.GameType[])Enum.GetValues(typeof(GastrovellClientBehaviour.GameType));
     static readonly MiniGameAnimalType[] AllAnimals = (MiniGameAnimalType[])Enum.GetValues(typeof(MiniGameAnimalType));
 
+    // The walks under way: a scroller drag stops every tween, the walks' too, and a stopped walk is seated
+    // here instead of leaving its customer between spot and chair for good.
+    readonly List<SeatPair> walking = new List<SeatPair>();
+
     // What the walk's completion carries.
     public sealed class SeatPair
     {
@@ -80,6 +84,16 @@ public class FloorController : MonoBehaviour
         LocalizationManager.LoadTable(Application.systemLanguage);
         if (FloorIntro.introDone)
             Invoke(GameNamesFloorCore.Messages.SpawnTick, SpawnSeconds);
+    }
+
+    public void Update()
+    {
+        for (int i = walking.Count - 1; i >= 0; --i)
+        {
+            SeatPair pair = walking[i];
+            if (pair.customer == null || pair.customer.GetComponent<PropertyTween>() == null)
+                OnCustomerReachedChair(pair);
+        }
     }
 
     void SubscribeTo(GameObject target)
@@ -350,6 +364,7 @@ public class FloorController : MonoBehaviour
         Vector3 seat = chair.SeatPoint();
         Vector3 target = new Vector3(seat.x, seat.y, customer.transform.position.z) - customer.GetAnchorOffset();
         var pair = new SeatPair { customer = customer, chair = chair };
+        walking.Add(pair);
         PropertyTween.StartPositionTween(customer.gameObject, PropertyTween.MakeArgs(
             "position", target, "duration", WalkSeconds, "onend", GameNamesFloorCore.Messages.OnCustomerReachedChair,
             "onendtarget", gameObject, "onendargs", pair));
@@ -359,7 +374,7 @@ public class FloorController : MonoBehaviour
 
     public void OnCustomerReachedChair(SeatPair pair)
     {
-        if (pair == null || pair.customer == null || pair.chair == null)
+        if (pair == null || !walking.Remove(pair) || pair.customer == null || pair.chair == null)
             return;
         GastrovellClientBehaviour standing = pair.customer;
         ChairBehaviour chair = pair.chair;

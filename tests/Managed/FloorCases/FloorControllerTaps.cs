@@ -51,6 +51,30 @@ namespace HalvoCases.Floor
             FloorControllerFixture.Clear();
         }
 
+        // A drag stops every tween, the walk's too: the customer still sits, rather than standing for good
+        // between its spot and a taken chair without a collider.
+        [Case]
+        static void AWalkStoppedByAScrollerDragStillSeats()
+        {
+            FloorControllerFixture.Clear();
+            FloorControllerFixture f = FloorControllerFixture.Make();
+            GastrovellClientBehaviour waiting = f.Arrive();
+            int id = waiting.CustomerId;
+            FloorControllerFixture.Tap(waiting.gameObject);
+            FloorControllerFixture.Run(0.3F);
+            var at = new Vector2(384F, 300F);
+            FloorKit.Down(at);
+            FloorKit.Move(new Vector2(384F, 340F));
+            FloorKit.Move(new Vector2(384F, 380F));
+            Check.That(f.scroller.IsDragging(), "a drag");
+            FloorKit.Up(new Vector2(384F, 380F));
+            FloorControllerFixture.Run(1.2F);
+            GastrovellClientBehaviour seated = f.Customers()[0];
+            Check.That(seated.CustomerId == id && seated.ChairId > 0, "seated all the same");
+            Check.That(seated.collider.enabled && seated.transform.parent.GetComponent<ChairBehaviour>() != null, "on its chair, pressable");
+            FloorControllerFixture.Clear();
+        }
+
         [Case]
         static void AWaitingCustomerWithoutAFreeChairStays()
         {

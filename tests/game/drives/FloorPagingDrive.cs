@@ -58,10 +58,13 @@ namespace HalvoDrives
             Random.seed = Seed;
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor &&
                                                         Object.FindObjectOfType(typeof(ItemDragger)) != null, null);
-            // Its Start measured the page.
-            After("the scroller starts", 1, () =>
+            // Its Start measured the page; the floor's first visit scrolls home over 2 s, blocked, first.
+            Step("the scroller starts", PageMoveFrames + 128, () =>
             {
                 m_Dragger = (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
+                return m_Dragger.state == ItemDragger.Idle && !ItemDragger.blocked;
+            }, () =>
+            {
                 Count(Mathf.Abs(m_Dragger.pageHeight - FloorScene.PageHeight) < 0.001f,
                       "the page height is the background's, it is " + m_Dragger.pageHeight);
                 Equal(ItemDragger.Idle, m_Dragger.state, "the scroller's state at the start");

@@ -60,7 +60,7 @@ TEST(ContentFolder, TheFloorsClipsCarryTheirFlowsEvents)
         const Expected expected[] = {
             {"GateArrive", 1.0f, {{"PlayLights", 0.0f}, {"OpenGate", 1.0f}}},
             {"GateLeave", 1.0f, {{"SetReady", 1.0f}}},
-            {"GateWave", 0.5f, {}},
+            {"GateWave", 1.0f, {}},
             {"GateLight", 0.5f, {}},
             {"IntroClose", 1.5f, {{"FinishIntro", 1.5f}, {"StartCustomers", 1.5f}}},
         };

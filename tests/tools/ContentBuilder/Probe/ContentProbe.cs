@@ -106,8 +106,10 @@ public class ContentProbe : MonoBehaviour
               "a loaded prefab's dispatcher never wakes");
         GameObject made = Instantiate(loaded) as GameObject;
         InputDispatcher own = made != null ? made.GetComponent<InputDispatcher>() : null;
-        Count(own != null && InputDispatcher.IsRegistered(own) && InputDispatcher.DispatcherCount == before + 1,
-              "the instance's dispatcher wakes once");
+        // The customer's own dispatcher and its order bubble's.
+        int dispatchers = made != null ? made.GetComponentsInChildren<InputDispatcher>().Length : 0;
+        Count(own != null && InputDispatcher.IsRegistered(own) && dispatchers >= 1 &&
+              InputDispatcher.DispatcherCount == before + dispatchers, "the instance's dispatchers wake once each");
         List<GameObject> subscribers = own != null ? InputDispatcher.GetSubscribers(own) : null;
         Count(subscribers != null && subscribers.Count >= 1 && subscribers[0] == made, "its own object subscribes first");
         Count(made != null && made.transform.Find(GameNames.Children.OrderBubble + "/" + GameNames.Children.Icon) != null,
@@ -230,7 +232,8 @@ public class ContentProbe : MonoBehaviour
             Count(false, name + " logged " + logged);
         if (name == GameNames.Scenes.Floor)
         {
-            CheckClips(GameNames.Children.Gate, 1.0f, GameNames.Clips.GateArrive, GameNames.Clips.GateLeave);
+            CheckClips(GameNames.Children.Gate, 1.0f, GameNames.Clips.GateArrive, GameNames.Clips.GateLeave,
+                       GameNamesFloorCore.Clips.GateThird);
             CheckClips(GameNames.Children.Intro, 1.5f, GameNames.Clips.IntroClose);
             CheckSpots();
         }

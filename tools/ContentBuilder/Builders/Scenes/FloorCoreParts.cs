@@ -179,7 +179,7 @@ public static class FloorCoreParts
             throw new ContentBuildException(s.Name + ": the gate has no \"" + GameNames.Children.GateLights + "\"");
         // The lights start with the arrival; opening and readiness stop them.
         HalvoContentAuthoring.AddClipEvent(arrive, GameNamesFloorCore.Messages.PlayLights, 0.0f);
-        AnimationClip third = s.EventClip(GameNamesFloorCore.Clips.GateThird, 0.5f);
+        AnimationClip third = s.EventClip(GameNamesFloorCore.Clips.GateThird, 1.0f);
         clips.AddClip(third, third.name);
         for (int i = 0; i < 2; ++i)
         {
