@@ -12,6 +12,7 @@ public static class FloorExtraParts
     const float Page = FloorCoreParts.PageHeight;
     // Where the title group waits when no intro shows: beside the pages, out of every view.
     const float TitleParkedX = 12.0f;
+    static readonly Vector3 Parked = new Vector3(-TitleParkedX, 0.0f, 0.0f);
     const float TitleCloseSeconds = 1.5f;
     const int HostCell = 33;
     const int PictureCell = 60;
@@ -160,12 +161,10 @@ public static class FloorExtraParts
         area.layer = 2;
         Sprite(s, zone, GameNamesFloorExtras.Children.ZoneCharacter, new Vector3(3.0f, 0.8f, 0.0f), new Vector2(1.0f, 1.2f),
                new[] { ZoneCell, ZoneCell + 1 }, new[] { ZoneCell + 2, ZoneCell + 3 });
-        CompositeSpriteControl item = Sprite(s, zone, "ZoneItem", new Vector3(0.0f, -4.0f, 0.0f), new Vector2(0.5f, 0.5f),
-                                             new[] { ItemCell });
+        // The zone's item and the toy's spark are templates beside the pages, out of every view and reach.
+        CompositeSpriteControl item = Sprite(s, root, "ZoneItem", Parked, new Vector2(0.5f, 0.5f), new[] { ItemCell });
         Pressable(s, item.gameObject, new Vector2(0.5f, 0.5f));
         s.Add<RandomDropItem>(item.gameObject);
-        // A template: the zone's copies are switched on as they come.
-        item.gameObject.SetActive(false);
         RandomDropZone script = s.Add<RandomDropZone>(zone);
         script.itemPrefab = item.gameObject;
         script.page = 1;
@@ -183,8 +182,7 @@ public static class FloorExtraParts
         Rigidbody body = s.Add<Rigidbody>(toy.gameObject);
         body.constraints = RigidbodyConstraints.FreezePositionZ | RigidbodyConstraints.FreezeRotation;
         s.Add<AudioSource>(toy.gameObject).playOnAwake = false;
-        GameObject spark = s.AtlasSprite(toy.gameObject, "ToySpark", LightCell, new Vector3(0.0f, 0.6f, -0.05f), new Vector2(0.3f, 0.3f), false);
-        spark.SetActive(false);
+        GameObject spark = s.AtlasSprite(root, "ToySpark", LightCell, Parked + Vector3.up, new Vector2(0.3f, 0.3f), false);
         FloorToy toyScript = s.Add<FloorToy>(toy.gameObject);
         toyScript.spawnPrefab = spark;
         s.Set(toyScript, "grabSound", Sound("ToyGrab", 620.0f));
