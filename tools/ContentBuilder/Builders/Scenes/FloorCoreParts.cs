@@ -187,6 +187,9 @@ public static class FloorCoreParts
                                              new Vector3(-0.4f + 0.8f * i, 0.0f, 0.0f), new Vector2(0.3f, 0.3f), false);
             s.Clips(light, s.EventClip(GameNamesFloorCore.Clips.GateLight, 0.5f));
         }
+        // Its taps come through the dispatcher, like every floor object's.
+        if (gate.GetComponent<InputDispatcher>() == null)
+            s.Add<InputDispatcher>(gate.gameObject);
         ArrivalGate script = s.Add<ArrivalGate>(gate.gameObject);
         s.Set(script, "showSound", Sound("GateShow", 520.0f));
         s.Set(script, "openSound", Sound("GateOpen", 440.0f));
