@@ -2,6 +2,7 @@
 // events their flows need, at their ends and in order.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,6 +70,9 @@ TEST(ContentFolder, TheFloorsClipsCarryTheirFlowsEvents)
             {"HostGreeting", 1.0f, {{"ShowBack", 1.0f}, {"PlayGroupSecond", 1.0f}, {"PlayPoseSecond", 1.0f}, {"HideBack", 1.0f}}},
             {"BellWake", 0.5f, {}},
             {"BellRest", 0.5f, {}},
+            // The menu panel: its opening makes it pressable, its closing hides it.
+            {"PanelOpen", 0.5f, {{"OnOpened", 0.5f}}},
+            {"PanelClose", 0.5f, {{"OnClosed", 0.5f}}},
         };
         EXPECT_GE(clips.size(), sizeof(expected) / sizeof(expected[0])) << "the flows' clips";
         for (const Expected& want : expected)

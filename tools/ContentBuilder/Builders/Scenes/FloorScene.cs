@@ -76,5 +76,6 @@ public sealed class FloorScene : ContentBuilder
         s.AddGameScript(root, "FloorController");
         FloorCoreParts.Build(s, root);
         FloorExtraParts.Build(s, root);
+        FloorMenuParts.Add(s, root);
     }
 }
