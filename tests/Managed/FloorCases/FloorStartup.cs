@@ -206,5 +206,49 @@ namespace HalvoCases.Floor
             Check.Equal("https://promo.example/eatery\n", LauncherKit.TakeOpened(), "the banner's link opened");
             LauncherKit.Clear();
         }
+
+        // Ready without a picture (the manager's fields cleared, say): the banner removes itself rather than
+        // show an empty frame.
+        [Case]
+        static void ABannerWithoutAPictureRemovesItself()
+        {
+            LauncherKit.Clear();
+            StartupManager manager = MakeManager("Startup");
+            PromoBanner banner = MakeBanner();
+            Stepper.Step(1);
+            Check.That(banner != null && banner.shownState == 0, "loading");
+            manager.imageReady = true;
+            Stepper.Step(2);
+            Check.That(banner == null, "gone without a picture");
+            LauncherKit.Clear();
+        }
+
+        // A build carrying the marker resource names itself by the marker's text and the device by its model;
+        // without it the device's store identifier and generation go.
+        [Case]
+        static void TheMarkerPicksTheIdentifierAndTheModel()
+        {
+            var rows = new[] { new { marker = false }, new { marker = true } };
+            foreach (var row in rows)
+            {
+                LauncherKit.Clear();
+                string markerPath = GameNamesLauncher.Server.MarkerResource + (row.marker ? "" : "Absent");
+                FloorHost.AddTextResource(markerPath, "marked-build");
+                FloorHost.AddTextResource(GameNamesLauncher.Server.DeviceAppResource, "store-build");
+                if (!row.marker)
+                    Check.That(Resources.Load(GameNamesLauncher.Server.MarkerResource) == null, "no marker");
+                StartupManager manager = MakeManager("Startup");
+                Stepper.Step(1);
+                manager.BeginStartupRequest();
+                string model = SystemInfo.deviceModel;
+                Check.Equal(row.marker, manager.markerPresent, "marker " + row.marker);
+                Check.Equal(row.marker ? "marked-build" : "store-build", manager.appIdentifier, "marker " + row.marker + ": identifier");
+                Check.Equal(row.marker ? GameNamesLauncher.Server.MarkedDevicePrefix + model
+                                       : GameNamesLauncher.Server.DevicePrefix + iPhoneSettings.generation.ToString(),
+                            StartupManager.deviceTag, "marker " + row.marker + ": device");
+                LauncherKit.Settle(2);
+            }
+            LauncherKit.Clear();
+        }
     }
 }

@@ -40,24 +40,27 @@ MonoBoolean LauncherHost_StartServer()
         gRoutes.clear();
     }
     gLauncherServer.reset();
-    gLauncherServer.reset(new HttpTestServer([](const HttpTestServer::Request& request, const HttpTestServer::Sender& send) {
-        std::string path = request.target;
-        const size_t query = path.find('?');
-        if (query != std::string::npos)
-            path.erase(query);
-        std::string body;
-        bool found = false;
+    gLauncherServer.reset(new HttpTestServer(
+        [](const HttpTestServer::Request& request, const HttpTestServer::Sender& send)
         {
-            std::lock_guard<std::mutex> lock(gRoutesMutex);
-            auto route = gRoutes.find(path);
-            if (route != gRoutes.end())
+            std::string path = request.target;
+            const size_t query = path.find('?');
+            if (query != std::string::npos)
+                path.erase(query);
+            std::string body;
+            bool found = false;
             {
-                body = route->second;
-                found = true;
+                std::lock_guard<std::mutex> lock(gRoutesMutex);
+                auto route = gRoutes.find(path);
+                if (route != gRoutes.end())
+                {
+                    body = route->second;
+                    found = true;
+                }
             }
-        }
-        return send(found ? HttpTestServer::Response(200, "OK", body) : HttpTestServer::Response(404, "Not Found", ""));
-    }));
+            return send(found ? HttpTestServer::Response(200, "OK", body)
+                              : HttpTestServer::Response(404, "Not Found", ""));
+        }));
     return gLauncherServer->IsListening() ? 1 : 0;
 }
 
@@ -100,7 +103,8 @@ int LauncherHost_ServePicture(MonoString* path, int width, int height)
 
 MonoString* LauncherHost_ServerUrl(MonoString* path)
 {
-    return ScriptingStringNewFromStdString(gLauncherServer ? gLauncherServer->Url(Utf8(path)) : std::string());
+    return ScriptingStringNewFromStdString(gLauncherServer ? gLauncherServer->Url(Utf8(path))
+                                                           : std::string());
 }
 
 // The request targets so far, one a line.
@@ -143,7 +147,8 @@ void RegisterLauncherHostServices()
         {"HalvoCases.LauncherHost::Requests", reinterpret_cast<const void*>(&LauncherHost_Requests)},
         {"HalvoCases.LauncherHost::ShowKeyboard", reinterpret_cast<const void*>(&LauncherHost_ShowKeyboard)},
         {"HalvoCases.LauncherHost::HideKeyboard", reinterpret_cast<const void*>(&LauncherHost_HideKeyboard)},
-        {"HalvoCases.LauncherHost::TypeKeyboardText", reinterpret_cast<const void*>(&LauncherHost_TypeKeyboardText)},
+        {"HalvoCases.LauncherHost::TypeKeyboardText",
+         reinterpret_cast<const void*>(&LauncherHost_TypeKeyboardText)},
     };
     for (const auto& call : calls)
         mono_add_internal_call(call.name, call.function);
