@@ -323,6 +323,7 @@ ManagedSteps gSteps;
 std::vector<CoroutineBatch*>* gBatches = nullptr;
 std::vector<int>* gFreeBatchIds = nullptr;
 int gQueuedBatches = 0;
+int64_t gManagedSteps = 0;
 // The batches coroutines may join, most recent first; a miss only costs a batch.
 const int kOpenBatchCount = 8;
 CoroutineBatch* gOpenBatches[kOpenBatchCount] = {};
@@ -843,6 +844,11 @@ int GetQueuedCoroutineBatchCount()
     return gQueuedBatches;
 }
 
+int64_t GetManagedCoroutineStepCount()
+{
+    return gManagedSteps;
+}
+
 bool InstallManagedCoroutineSteps(MonoImage* engineImage)
 {
     UninstallManagedCoroutineSteps();
@@ -908,19 +914,20 @@ int64_t ManagedCoroutineStep_Park(void* record, float delay, int mode)
     Coroutine* coroutine = static_cast<Coroutine*>(record);
     if (coroutine == nullptr)
         return -1;
+    ++gManagedSteps;
     // It leaves the batch that ran it; the new wait takes a reference, the one of the old wait goes, as
     // its call's cleanup would release it.
     Unseat(coroutine);
-    int64_t place = -1;
-    if (coroutine->behaviour != nullptr)
+    if (coroutine->behaviour != nullptr && ParkInBatch(coroutine, delay, mode, false))
     {
-        if (ParkInBatch(coroutine, delay, mode, false))
-            place = (static_cast<int64_t>(coroutine->batch->id) << 32) | coroutine->batchIndex;
-        else
-            Schedule(coroutine, delay, mode);
+        // The new wait holds a reference besides the old one: dropping that one cannot end the record.
+        --coroutine->refCount;
+        return (static_cast<int64_t>(coroutine->batch->id) << 32) | coroutine->batchIndex;
     }
+    if (coroutine->behaviour != nullptr)
+        Schedule(coroutine, delay, mode);
     ReleaseCoroutine(coroutine);
-    return place;
+    return -1;
 }
 
 void ManagedCoroutineStep_End(void* record, int outcome, MonoObject* value, int instanceID)
@@ -928,6 +935,7 @@ void ManagedCoroutineStep_End(void* record, int outcome, MonoObject* value, int 
     Coroutine* coroutine = static_cast<Coroutine*>(record);
     if (coroutine == nullptr)
         return;
+    ++gManagedSteps;
     Unseat(coroutine);
     switch (outcome)
     {

@@ -82,8 +82,9 @@ void CancelBatchedCoroutines(MonoBehaviour& behaviour);
 bool InstallManagedCoroutineSteps(MonoImage* engineImage);
 void UninstallManagedCoroutineSteps();
 bool AreManagedCoroutineStepsInstalled();
-// Queued calls that hold batches (for tests).
+// Queued calls that hold batches, and the steps the managed loop took so far (for tests and benchmarks).
 int GetQueuedCoroutineBatchCount();
+int64_t GetManagedCoroutineStepCount();
 
 // The managed loop's internal calls. Park: where the coroutine waits now (batch << 32 | place), or -1
 // when it queued a call of its own or ended. EndStep: a step that did not end in a batch wait.
