@@ -15,6 +15,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/CallDelayed.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -286,6 +287,64 @@ TEST_F(CoroutineStepTest, SwitchingPathsWhileCoroutinesWaitKeepsTheirOrder)
         EXPECT_EQ(frames, engine.frames) << managedFirst;
         DestroyFixtureBehaviours();
         EXPECT_EQ(GetQueuedCoroutineBatchCount(), 0);
+    }
+}
+
+class StepOperation : public AsyncOperation
+{
+public:
+    bool IsFinished() override { return finished; }
+    float ReadProgress() override { return finished ? 1.0f : 0.0f; }
+    bool finished = false;
+};
+
+// A managed step that yields an operation hands the wait to the engine: the coroutine resumes when the
+// operation completes (or in the next frame when it is done already), on both paths alike.
+TEST_F(CoroutineStepTest, AnOperationYieldedFromAManagedStepResumesWhenItCompletes)
+{
+    for (bool finishedFirst : {false, true})
+    {
+        std::vector<std::string> journals[2];
+        for (bool managed : {false, true})
+        {
+            UseManagedSteps(managed);
+            Halvo::GameObject* owner = nullptr;
+            MonoBehaviour* behaviour = AddBehaviour("OperationWaiter", &owner);
+            ASSERT_NE(behaviour, nullptr);
+            StepFrame();
+            StepOperation* operation = new StepOperation();
+            operation->finished = finishedFirst;
+            MonoObject* wrapper =
+                mono_object_new(mono_domain_get(), GetMonoManagerPtr()->GetCommonClasses().asyncOperation);
+            AsyncOperation* pointer = operation;
+            memcpy(reinterpret_cast<char*>(wrapper) + sizeof(MonoObject), &pointer, sizeof(pointer));
+            MonoObject* instance = behaviour->GetInstance();
+            mono_field_set_value(instance, mono_class_get_field_from_name(mono_object_get_class(instance), "operation"),
+                                 wrapper);
+            const int64_t steps = GetManagedCoroutineStepCount();
+            Journal();
+            StartCoroutineByName(*behaviour, "NullThenOperation", nullptr);
+            std::vector<std::string>& journal = journals[managed ? 1 : 0];
+            journal.push_back(Journal());
+            StepFrame();
+            journal.push_back(Journal());
+            EXPECT_EQ(operation->HasContinuation(), !finishedFirst);
+            StepFrame();
+            journal.push_back(Journal());
+            operation->finished = true;
+            operation->RunContinuation();
+            journal.push_back(Journal());
+            EXPECT_FALSE(operation->HasContinuation());
+            EXPECT_EQ(operation->GetRetainCount(), 1);
+            EXPECT_EQ(GetManagedCoroutineStepCount() > steps, managed);
+            pointer = nullptr;
+            memcpy(reinterpret_cast<char*>(wrapper) + sizeof(MonoObject), &pointer, sizeof(pointer));
+            operation->Release();
+            DestroyObjectChecked(owner);
+        }
+        EXPECT_EQ(journals[1], journals[0]) << finishedFirst;
+        EXPECT_EQ(journals[1], (std::vector<std::string>{"n1", "n2", finishedFirst ? "n3" : "", finishedFirst ? "" : "n3"}))
+            << finishedFirst;
     }
 }
 

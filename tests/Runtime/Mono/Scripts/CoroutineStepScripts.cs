@@ -194,6 +194,21 @@ namespace HalvoTests
         }
     }
 
+    // Waits a frame, then for the operation the test gives it.
+    public class OperationWaiter : MonoBehaviour
+    {
+        public object operation;
+
+        public IEnumerator NullThenOperation()
+        {
+            Journal.Add("n1");
+            yield return null;
+            Journal.Add("n2");
+            yield return operation;
+            Journal.Add("n3");
+        }
+    }
+
     public class StartRecorder : MonoBehaviour
     {
         void Start()
