@@ -290,6 +290,49 @@ TEST_F(CoroutineStepTest, SwitchingPathsWhileCoroutinesWaitKeepsTheirOrder)
     }
 }
 
+// More distinct waits in one pass than batches stay open to join, repeated and interleaved: every wait
+// comes due where its own call would.
+TEST_F(CoroutineStepTest, ManyDistinctWaitsKeepTheirOrder)
+{
+    const float delays[] = {0.3f, 0.0f, 0.15f, 0.3f, -1.0f, 0.05f, 0.45f, 0.2f, 0.15f, 0.1f, 0.35f, 0.0f, 0.25f, 0.4f};
+    Frames journals[2];
+    for (bool managed : {false, true})
+    {
+        UseManagedSteps(managed);
+        Halvo::GameObject* owner = nullptr;
+        MonoBehaviour* behaviour = AddBehaviour("SecondsWaiter", &owner);
+        ASSERT_NE(behaviour, nullptr);
+        StepFrame();
+        MonoClass* klass = mono_object_get_class(behaviour->GetInstance());
+        MonoMethod* wait = mono_class_get_method_from_name(klass, "Wait", 2);
+        Journal();
+        int index = 0;
+        for (float delay : delays)
+        {
+            std::string name(1, static_cast<char>('a' + index++));
+            void* arguments[] = {ScriptingStringNew(name.c_str()), &delay};
+            MonoObject* exception = nullptr;
+            MonoObject* enumerator = mono_runtime_invoke(wait, behaviour->GetInstance(), arguments, &exception);
+            ASSERT_EQ(exception, nullptr);
+            StartCoroutine(*behaviour, enumerator, nullptr);
+        }
+        for (int frame = 0; frame < 16; ++frame)
+        {
+            StepFrame(frame % 3 == 0 ? 0 : 1);
+            journals[managed ? 1 : 0].push_back(Journal());
+        }
+        EXPECT_EQ(GetQueuedCoroutineBatchCount(), 0);
+        DestroyObjectChecked(owner);
+    }
+    EXPECT_EQ(journals[1], journals[0]);
+    std::string all;
+    for (const std::string& frame : journals[1])
+        all += frame + " ";
+    // Each of the fourteen stepped three times.
+    for (char name = 'a'; name < 'a' + 14; ++name)
+        EXPECT_NE(all.find(std::string(1, name) + "3"), std::string::npos) << name << " in " << all;
+}
+
 class StepOperation : public AsyncOperation
 {
 public:

@@ -209,6 +209,19 @@ namespace HalvoTests
         }
     }
 
+    // Waits the same seconds three times, journalling each step.
+    public class SecondsWaiter : MonoBehaviour
+    {
+        public IEnumerator Wait(string name, float seconds)
+        {
+            for (int step = 1; step <= 3; ++step)
+            {
+                Journal.Add(name + step);
+                yield return new WaitForSeconds(seconds);
+            }
+        }
+    }
+
     public class StartRecorder : MonoBehaviour
     {
         void Start()
