@@ -286,6 +286,8 @@ struct CoroutineBatch
     int frame = -1;
     int mode = 0;
     int timeStamp = 0;
+    // The manager's queuing count when the batch was last seen last of its due time.
+    uint64_t lastSeen = 0;
     // In the queue, so coroutines may still join; false once it runs or is taken out.
     bool queued = false;
     // The installation of the managed loop whose copy holds the batch's coroutines; 0 for none.
@@ -411,11 +413,18 @@ void Unseat(Coroutine* coroutine)
 
 // Whether nothing of the batch's due time was queued after it: a coroutine that joins then runs exactly
 // where a call of its own would.
-bool IsLastOfItsTime(const CoroutineBatch& batch)
+bool IsLastOfItsTime(CoroutineBatch& batch)
 {
+    // Nothing queued since it was last: calls taken out cannot change that.
+    const uint64_t queuing = batch.manager->GetQueuingCount();
+    if (queuing == batch.lastSeen)
+        return true;
     DelayedCallManager::iterator next = batch.position;
     ++next;
-    return next == batch.manager->GetQueue().end() || DelayedCallLess::TimeBefore(batch.time, next->time);
+    if (next != batch.manager->GetQueue().end() && !DelayedCallLess::TimeBefore(batch.time, next->time))
+        return false;
+    batch.lastSeen = queuing;
+    return true;
 }
 
 CoroutineBatch* FindOpenBatch(DelayedCallManager* manager, float time, int frame, int mode, int timeStamp)
@@ -485,6 +494,7 @@ bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt)
         batch->frame = batch->position->frame;
         batch->mode = batch->position->mode;
         batch->timeStamp = batch->position->timeStamp;
+        batch->lastSeen = manager->GetQueuingCount();
         RememberOpenBatch(batch);
     }
     ++coroutine->refCount;

@@ -39,6 +39,8 @@ namespace HalvoEngine
         {
             public Routine[] items = new Routine[16];
             public int count;
+            // While the batch runs: the place of the coroutine stepping now; those before it stepped.
+            public int cursor = -1;
 
             public void Reset()
             {
@@ -112,7 +114,7 @@ namespace HalvoEngine
             if (batch >= s_CoroutineBatches.Length || s_CoroutineBatches[batch] == null)
                 return 0;
             CoroutineBatch found = s_CoroutineBatches[batch];
-            if (index >= found.count || found.items[index] == null)
+            if (index >= found.count || index <= found.cursor || found.items[index] == null)
                 return 0;
             found.items[index] = null;
             return 1;
@@ -137,15 +139,22 @@ namespace HalvoEngine
         {
             CoroutineBatch found = BatchAt(batch);
             Routine[] items = found.items;
-            for (int i = 0; i < found.count; ++i)
+            try
             {
-                Routine routine = items[i];
-                if (routine == null)
-                    continue;
-                items[i] = null;
-                StepCoroutine(routine);
+                for (int i = 0; i < found.count; ++i)
+                {
+                    Routine routine = items[i];
+                    if (routine == null)
+                        continue;
+                    found.cursor = i;
+                    StepCoroutine(routine);
+                }
             }
-            found.count = 0;
+            finally
+            {
+                found.cursor = -1;
+                found.Reset();
+            }
         }
 
         static void StepCoroutine(Routine routine)
