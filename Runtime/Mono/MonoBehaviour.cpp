@@ -399,6 +399,7 @@ void MonoBehaviour::ReleaseScriptInstance()
     DelayedCallManager* manager = GetDelayedCallManager();
     if (manager != nullptr)
         manager->CancelCallsOfObject(PPtr<Object>(this));
+    CancelBatchedCoroutines(*this);
     ReleaseMonoInstance();
 }
 
