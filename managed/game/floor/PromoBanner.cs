@@ -95,15 +95,16 @@ public class PromoBanner : MonoBehaviour
         LinkOpener.Open(link);
     }
 
+    // A banner without an animation of its own has nothing to play.
     public void PlayBannerAnimation()
     {
-        if (StoredSettings.Load().FirstOption)
+        if (StoredSettings.Load().FirstOption && animation != null)
             AnimationTools.PlayFromNormalizedTime(animation, 0.0f);
     }
 
     public void PlayBannerAnimationFromEnd()
     {
-        if (StoredSettings.Load().FirstOption)
+        if (StoredSettings.Load().FirstOption && animation != null)
             AnimationTools.PlayFromNormalizedTime(animation, 100.0f);
     }
 

@@ -2,7 +2,6 @@ using System;
 using System.Collections;
 using System.Collections.Generic;
 using System.Globalization;
-using System.Xml;
 using HalvoEngine;
 using Object = HalvoEngine.Object;
 
@@ -220,75 +219,43 @@ public class StartupManager : MonoBehaviour
             StartPictureDownload();
     }
 
-    // Takes what the server's document holds. The document comes from outside: one that is not
-    // well-formed is logged and nothing of it is taken; a banner text of an unknown or repeated language
-    // is skipped with a log line and the rest is read. False when nothing was taken.
+    // Takes what the server's document holds (StartupResponse reads it): the identifier and the links
+    // into the player preferences, the addresses and banner texts into the fields. False when the
+    // document was not well-formed and nothing was taken.
     internal bool ReadResponse(string text)
     {
-        var document = new XmlDocument();
-        // No document type may reach out for entities or other files.
-        document.XmlResolver = null;
-        try
-        {
-            var settings = new XmlReaderSettings();
-            settings.DtdProcessing = DtdProcessing.Prohibit;
-            settings.XmlResolver = null;
-            using (var reader = XmlReader.Create(new System.IO.StringReader((text ?? "").Trim()), settings))
-                document.Load(reader);
-        }
-        catch (XmlException error)
-        {
-            Debug.Log(GameNamesLauncher.Logs.NotWellFormed + error.Message);
+        StartupResponse response = StartupResponse.Read(text);
+        if (!response.wellFormed)
             return false;
-        }
-        XmlNode root = null;
-        foreach (XmlNode node in document.ChildNodes)
-            if (node.Name == GameNamesLauncher.Response.Root)
-                root = node;
-        if (root == null)
-            return true;
-        XmlNode imageBlock = null;
-        XmlNode linkBlock = null;
-        foreach (XmlNode child in root.ChildNodes)
-        {
-            switch (child.Name)
-            {
-                case GameNamesLauncher.Response.ImageBlock:
-                    imageBlock = child;
-                    break;
-                case GameNamesLauncher.Response.LinkBlock:
-                    linkBlock = child;
-                    break;
-                case GameNamesLauncher.Preferences.ServerId:
-                    serverIdentifier = child.InnerText;
-                    PlayerPrefs.SetString(GameNamesLauncher.Preferences.ServerId, serverIdentifier);
-                    break;
-                case GameNamesLauncher.Preferences.Link1:
-                    serverLink1 = StoreLink(GameNamesLauncher.Preferences.Link1, child.InnerText);
-                    break;
-                case GameNamesLauncher.Preferences.Link2:
-                    serverLink2 = StoreLink(GameNamesLauncher.Preferences.Link2, child.InnerText);
-                    break;
-                case GameNamesLauncher.Preferences.Link3:
-                    serverLink3 = StoreLink(GameNamesLauncher.Preferences.Link3, child.InnerText);
-                    break;
-                case GameNamesLauncher.Preferences.Link4:
-                    StoreLink(GameNamesLauncher.Preferences.Link4, child.InnerText);
-                    break;
-                case GameNamesLauncher.Response.BannerTexts:
-                    localizedTexts = ReadBannerTexts(child);
-                    break;
-            }
-        }
-        if (imageBlock != null)
-        {
-            bannerImageUrl = ChildText(imageBlock, GameNamesLauncher.Response.ImageAddress, bannerImageUrl);
-            bannerLinkUrl = ChildText(imageBlock, GameNamesLauncher.Response.LinkAddress, bannerLinkUrl);
-        }
-        if (linkBlock != null)
-            secondLinkUrl = ChildText(linkBlock, GameNamesLauncher.Response.LinkAddress, secondLinkUrl);
+        if (response.hasRoot)
+            Take(response);
         Debug.Log(GameNamesLauncher.Logs.Addresses + bannerImageUrl + ", " + bannerLinkUrl + ", " + secondLinkUrl);
         return true;
+    }
+
+    void Take(StartupResponse response)
+    {
+        if (response.serverId != null)
+        {
+            serverIdentifier = response.serverId;
+            PlayerPrefs.SetString(GameNamesLauncher.Preferences.ServerId, serverIdentifier);
+        }
+        if (response.link1 != null)
+            serverLink1 = StoreLink(GameNamesLauncher.Preferences.Link1, response.link1);
+        if (response.link2 != null)
+            serverLink2 = StoreLink(GameNamesLauncher.Preferences.Link2, response.link2);
+        if (response.link3 != null)
+            serverLink3 = StoreLink(GameNamesLauncher.Preferences.Link3, response.link3);
+        if (response.link4 != null)
+            StoreLink(GameNamesLauncher.Preferences.Link4, response.link4);
+        if (response.bannerTexts != null)
+            localizedTexts = response.bannerTexts;
+        if (response.imageUrl != null)
+            bannerImageUrl = response.imageUrl;
+        if (response.bannerLinkUrl != null)
+            bannerLinkUrl = response.bannerLinkUrl;
+        if (response.secondLinkUrl != null)
+            secondLinkUrl = response.secondLinkUrl;
     }
 
     static string StoreLink(string key, string address)
@@ -296,44 +263,6 @@ public class StartupManager : MonoBehaviour
         Debug.Log(GameNamesLauncher.Logs.Link + key + " " + address);
         PlayerPrefs.SetString(key, address);
         return address;
-    }
-
-    // The first child of that name's text; a block without it keeps what was known.
-    static string ChildText(XmlNode block, string name, string known)
-    {
-        XmlNode child = block[name];
-        return child != null ? child.InnerText : known;
-    }
-
-    static Dictionary<SystemLanguage, string> ReadBannerTexts(XmlNode element)
-    {
-        var texts = new Dictionary<SystemLanguage, string>();
-        foreach (XmlNode entry in element.ChildNodes)
-        {
-            if (entry.NodeType != XmlNodeType.Element)
-                continue;
-            XmlNodeList parts = entry.ChildNodes;
-            if (parts.Count < 3)
-            {
-                Debug.Log(GameNamesLauncher.Logs.ShortBannerText);
-                continue;
-            }
-            string name = parts[0].InnerText;
-            // Only a member's own name: Enum.Parse would also take numbers and comma lists.
-            if (!Enum.IsDefined(typeof(SystemLanguage), name))
-            {
-                Debug.Log(GameNamesLauncher.Logs.UnknownLanguage + name);
-                continue;
-            }
-            var language = (SystemLanguage)Enum.Parse(typeof(SystemLanguage), name);
-            if (texts.ContainsKey(language))
-            {
-                Debug.Log(GameNamesLauncher.Logs.RepeatedLanguage + name);
-                continue;
-            }
-            texts.Add(language, parts[2].InnerText);
-        }
-        return texts;
     }
 
     void StartPictureDownload()

@@ -35,6 +35,15 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "tests/ClassRegistration.h"
 #include "tests/Managed/ManagedCaseHost.h"
+// The start-up and menu cases' server and keyboard.
+#include "tests/Managed/FloorCases/LauncherHostServices.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
+// The banner's picture material over the shader parser.
+#include "External/glazework/Builder/ShaderBuilderHooks.h"
+#include "External/glazework/Library/ShaderLibrary.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "tests/External/glazework/Builder/FakeShaderDevice.h"
 
 namespace
 {
@@ -113,6 +122,15 @@ protected:
                              {CLASS_RenderManager, &RegisterClass_RenderManager},
                              {CLASS_InputManager, &RegisterClass_InputManager}},
                             ClassStage::kInitialized);
+        // The menus' text fields are the engine's text meshes; the banner's picture has a material.
+        RegisterTestClasses({{CLASS_TextMesh, &RegisterClass_TextMesh, &InitializeClass_TextMesh, nullptr,
+                              &CleanupClass_TextMesh}},
+                            ClassStage::kInitialized);
+        Glazework::CleanupShaderLibrary();
+        InstallShaderBuilder();
+        RegisterTestClasses({{CLASS_Shader, &RegisterClass_Shader, &Shader::InitializeClass},
+                             {CLASS_Material, &RegisterClass_Material}},
+                            ClassStage::kInitialized);
         ManagedCaseHost::SetUp();
         if (HasFatalFailure())
             return;
@@ -146,11 +164,15 @@ protected:
             mono_add_internal_call("HalvoCases.FloorCaseHost::AddObjectResource",
                                    reinterpret_cast<void*>(&FloorCaseHost_AddObjectResource));
             mono_add_internal_call("HalvoCases.FloorCaseHost::UserRoot", reinterpret_cast<void*>(&FloorCaseHost_UserRoot));
+            // The start-up and menu cases.
+            RegisterLauncherHostServices();
         }
     }
 
     void TearDown() override
     {
+        // The start-up and menu cases' downloads end before the engine goes.
+        StopLauncherHostServices();
         gFloorResources = nullptr;
         SetIsWorldPlaying(false);
         ManagedCaseHost::TearDown();
@@ -158,7 +180,14 @@ protected:
         SetPlatformUserRoot(std::string());
         std::error_code ignored;
         std::filesystem::remove_all(m_UserRoot, ignored);
+        Halvo::Material::CleanupClass();
+        Shader::CleanupClass();
+        UninstallShaderBuilder();
+        Glazework::CleanupShaderLibrary();
     }
+
+    // The shaders' device while materials are made.
+    FakeShaderDevice m_ShaderDevice;
 
     AudioManager* m_Audio = nullptr;
     std::string m_UserRoot;

@@ -2,6 +2,7 @@
 // events their flows need, at their ends and in order.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,8 +64,11 @@ TEST(ContentFolder, TheFloorsClipsCarryTheirFlowsEvents)
             {"GateWave", 1.0f, {}},
             {"GateLight", 0.5f, {}},
             {"IntroClose", 1.5f, {{"FinishIntro", 1.5f}, {"StartCustomers", 1.5f}}},
+            // The menu panel: its opening makes it pressable, its closing hides it.
+            {"PanelOpen", 0.5f, {{"OnOpened", 0.5f}}},
+            {"PanelClose", 0.5f, {{"OnClosed", 0.5f}}},
         };
-        EXPECT_GE(clips.size(), sizeof(expected) / sizeof(expected[0])) << "the flows' clips";
+        EXPECT_EQ(clips.size(), std::size(expected)) << "only the flows that need events have clips";
         for (const Expected& want : expected)
         {
             AnimationClip* clip = clips[want.clip];

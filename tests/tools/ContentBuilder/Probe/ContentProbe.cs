@@ -156,6 +156,7 @@ public class ContentProbe : MonoBehaviour
     {
         CheckText(GameNames.Texts.English, ContentTexts.EnglishTable());
         CheckText(GameNames.Texts.Common, ContentTexts.CommonTable());
+        CheckTableEntries();
         for (int i = 0; i < ContentTexts.PictureNames.Length; ++i)
         {
             string path = KitNames.LoaderResourcePrefix + ContentTexts.PictureNames[i];
@@ -192,6 +193,25 @@ public class ContentProbe : MonoBehaviour
         TextAsset table = Resources.Load(GameNames.Resources.TextTablePrefix + name, typeof(TextAsset)) as TextAsset;
         Count(table != null && Convert.ToBase64String(table.bytes) == Convert.ToBase64String(System.Text.Encoding.UTF8.GetBytes(expected)),
               "the text table " + name + " holds its bytes");
+    }
+
+    // The tables read as the game reads them: every entry the builder wrote, under its key.
+    void CheckTableEntries()
+    {
+        var parsed = LocalizationManager.ParseTable(ContentTexts.EnglishTable(), ContentTexts.CommonTable());
+        string[] english = ContentTexts.EnglishEntries();
+        string[] common = ContentTexts.CommonEntries;
+        int found = 0;
+        for (int i = 0; i + 1 < english.Length + common.Length; i += 2)
+        {
+            string key = i < english.Length ? english[i] : common[i - english.Length];
+            string text = i < english.Length ? english[i + 1] : common[i + 1 - english.Length];
+            string value;
+            if (parsed.TryGetValue(key, out value) && value == text)
+                ++found;
+        }
+        Count(found == (english.Length + common.Length) / 2 && parsed.Count == found,
+              "the text tables parse into their " + found + " entries");
     }
 
     void CheckClip(int identifier, float seconds)
