@@ -63,9 +63,9 @@ public static class GameNamesFloorExtras
         public const string PlayBannerFromEnd = "PlayBannerFromEnd";
     }
 
-    // The drop zones stay only on devices whose generation's name holds this: the desktop player's default
-    // device is of an unknown generation.
-    public const string ZoneGenerationFragment = "Unknown";
+    // The drop zones stay only on devices whose generation's name holds this (the game's device profile is a
+    // pad's).
+    public const string ZoneGenerationFragment = "iPad";
 
     // Log texts of the extras.
     public static class Logs

@@ -8,7 +8,7 @@ namespace HalvoDrives
     // The game loop's round trip from a saved floor: the seated customer tapped, its mini-game's scene
     // arrives through the loader; the mini-game's end patched into the save as a mini-game does it, back
     // through the loader to the floor, which shows the customer gone and a dirty plate on its chair.
-    public sealed class FloorServeDrive : SceneDrive
+    public sealed class FloorServeDrive : FloorDrive
     {
         const int Seed = 20267;
         const int FloorFrames = 200;
@@ -62,6 +62,7 @@ namespace HalvoDrives
                 DirtyPlateBehaviour plate = Plate(ServedChair);
                 Count(plate != null && !plate.IsDirty(), "the served chair's plate is clean before");
             });
+            PassTheTitle();
             Vector3 at = Vector3.zero;
             After("the seated customer is tapped", 1, () =>
             {

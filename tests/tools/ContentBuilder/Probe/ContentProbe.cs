@@ -254,7 +254,7 @@ public class ContentProbe : MonoBehaviour
         {
             CheckClips(GameNames.Children.Gate, 1.0f, GameNames.Clips.GateArrive, GameNames.Clips.GateLeave,
                        GameNamesFloorCore.Clips.GateThird);
-            CheckClips(GameNames.Children.Intro, 1.5f, GameNames.Clips.IntroClose);
+            CheckIntro();
             CheckSpots();
         }
         if (name == GameNames.Scenes.Overlay)
@@ -411,6 +411,24 @@ public class ContentProbe : MonoBehaviour
         int grid = box != null ? ((int)(box.size.x / spacing) + 1) * ((int)(box.size.y / spacing) + 1) : 0;
         Count(grid >= count, Application.loadedLevelName + "'s spread area holds " + count + " blobs " + spacing +
                              " apart (a grid of " + grid + ")");
+    }
+
+    // The intro holds its closing clip and the clip that holds the title over the floor, which the first
+    // visit of a run plays.
+    void CheckIntro()
+    {
+        GameObject root = GameObject.Find(Application.loadedLevelName);
+        Transform holder = root != null ? root.transform.Find(GameNames.Children.Intro) : null;
+        Animation animation = holder != null ? holder.GetComponent<Animation>() : null;
+        Count(animation != null && !animation.playAutomatically && animation.GetClipCount() == 2, "Intro holds 2 clips");
+        if (animation == null)
+            return;
+        AnimationState close = animation[GameNames.Clips.IntroClose];
+        AnimationState hold = animation[GameNamesFloorExtras.Clips.Intro];
+        Count(close != null && close.clip != null && Mathf.Abs(close.clip.length - 1.5f) < 1e-6f, "Intro holds its closing clip of 1.5 s");
+        Count(hold != null && animation.IsPlaying(GameNamesFloorExtras.Clips.Intro), "the first visit holds the title up");
+        Count(holder.Find(GameNamesFloorExtras.Children.TitleGroup + "/" + GameNamesFloorExtras.Children.StartButton) != null,
+              "the title's start button");
     }
 
     // The child of the scene's root holds the clips under their names, each of the length, none playing.
