@@ -9,6 +9,23 @@ public static class GameNamesPaintCut
         public const string Paint = "_MainTex";
         public const string Mask = "_MaskTex";
         public const string Brush = "_BrushTex";
+
+        // The painted object's shader: it shows the painted texture and carries the other two as properties,
+        // so the material holds all three by name.
+        public const string Shader = "Shader \"Game/Painted\" {\n" +
+            "Properties {\n" +
+            "    _MainTex (\"Paint\", 2D) = \"white\" {}\n" +
+            "    _MaskTex (\"Mask\", 2D) = \"white\" {}\n" +
+            "    _BrushTex (\"Brush\", 2D) = \"white\" {}\n" +
+            "}\n" +
+            "SubShader {\n" +
+            "    Tags { \"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"Transparent\" }\n" +
+            "    Lighting Off Cull Off ZWrite Off Fog { Mode Off }\n" +
+            "    Blend SrcAlpha OneMinusSrcAlpha\n" +
+            "    BindChannels { Bind \"vertex\", vertex Bind \"color\", color Bind \"TexCoord\", texcoord }\n" +
+            "    Pass { SetTexture [_MainTex] { combine texture, texture } }\n" +
+            "}\n" +
+            "}\n";
     }
 
     // The scene's objects. The controller's scene root holds the tool, the character (whose hand holds the
