@@ -19,6 +19,8 @@
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/Tags.h"
+#include "Runtime/Camera/MeshRenderer.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Dynamics/BoxCollider.h"
 #include "Runtime/Dynamics/Collider.h"
@@ -71,6 +73,9 @@ protected:
             return;
         MakeManager<ScriptMapper>(CLASS_ScriptMapper, ManagerTable::kScriptMapper);
         GetMessageHandler().BuildMessageTable();
+        // Renderers hear their transforms move: the guide's and the pieces' bounds follow them.
+        Renderer::InitializeClass();
+        MeshRenderer::InitializeClass();
         MonoBehaviour::InitializeClass();
         Collider::InitializeClass();
         Rigidbody::InitializeClass();

@@ -74,12 +74,28 @@ namespace HalvoCases.PaintCut
                 if (holder != null)
                     Object.DestroyImmediate(holder);
             made.Clear();
+            // The game's pieces are made at the scene's root by the game.
+            for (int i = 0; i < DragToTargetGame.Pieces; ++i)
+                for (GameObject piece = GameObject.Find(i.ToString()); piece != null; piece = GameObject.Find(i.ToString()))
+                    Object.DestroyImmediate(piece);
             InputDispatcher.RayCamera = null;
             SceneLoader.Instance = null;
             Stepper.Step(1);
             Host.StartCapture();
             Host.TakeLog();
             Random.seed = 63;
+        }
+
+        public static bool Emits(ParticleEmitter emitter)
+        {
+            return ParticleHost.Emits(emitter);
+        }
+
+        // Whether two angles in degrees are within the tolerance of each other, across 0 and 360.
+        public static bool AngleNear(float expected, float actual, float tolerance)
+        {
+            float difference = Mathf.Abs(expected - actual) % 360.0f;
+            return difference <= tolerance || 360.0f - difference <= tolerance;
         }
 
         public static string TakeLog()
