@@ -65,7 +65,8 @@ public class FoodItem : MonoBehaviour
     public void OnPressBegan()
     {
         dragging = true;
-        if (!eaten)
+        // A scene whose character did not load has no mouth; it is on its way back to the floor.
+        if (!eaten && character != null)
             character.OpenMouth();
     }
 
@@ -109,6 +110,8 @@ public class FoodItem : MonoBehaviour
 
     public void OnPressEnded()
     {
+        if (character == null)
+            return;
         if (character.CheckInMouth(pointerPoint) && !eaten)
         {
             transform.rotation = Quaternion.identity;
