@@ -101,18 +101,17 @@ namespace HalvoDrives
                 Transform spawn = m_Game.transform.root.Find(GameNamesPaintCut.Children.PieceSpawn);
                 Press(OnScreen(spawn.position));
             });
-            After(name + ": carried", 1, () =>
+            // The finger reaches the game a frame after the drive's call.
+            Step(name + ": held", 5, () => m_Game.heldPiece >= 0, () =>
             {
-                Count(m_Game.heldPiece >= 0, name + ": a piece is held");
                 Bounds plate = GameObject.Find(GameNamesPaintCut.Children.DropTarget).GetComponent<Collider>().bounds;
                 drop = OnScreen(plate.center + new Vector3(0.5f + 0.05f * (piece % 4), 0.4f - 0.08f * piece, 0.0f));
                 Move(drop);
             });
             After(name + ": on the plate", 1, () => Move(drop));
             After(name + ": let go", 1, () => Release(drop));
-            After(name + ": landed", 1, () =>
-                Count(m_Game.piecesLeft == DragToTargetGame.Pieces - 1 - piece || (piece == DragToTargetGame.Pieces - 1 && m_Game.piecesLeft == -1),
-                      name + ": landed, " + m_Game.piecesLeft + " left"));
+            Step(name + ": landed", 5, () => m_Game.piecesLeft == DragToTargetGame.Pieces - 1 - piece ||
+                                                (piece == DragToTargetGame.Pieces - 1 && m_Game.piecesLeft == -1), null);
         }
 
         static XmlNode Child(XmlDocument document, int index)
@@ -166,11 +165,8 @@ namespace HalvoDrives
             });
             Step("the tool is in the hand", 10, () => m_Game.state == (int)DragToTargetGame.State.WaitingForTool, () =>
                 Press(OnScreen(m_Game.tool.transform.position)));
-            After("the tool is taken", 1, () =>
-            {
-                Equal((int)DragToTargetGame.State.Painting, m_Game.state, "painting");
-                PlanStrokes(m_Game.paintTarget.GetComponent<Renderer>().bounds);
-            });
+            Step("the tool is taken", 5, () => m_Game.state == (int)DragToTargetGame.State.Painting, () =>
+                PlanStrokes(m_Game.paintTarget.GetComponent<Renderer>().bounds));
             Step("the target is painted", PaintFrames, Rubbed, () =>
             {
                 Count(m_Game.painter.done, "the painter is done");
