@@ -30,7 +30,6 @@ public class TexturePainter : MonoBehaviour
         sound = (SoundBehavior)Object.FindObjectOfType(typeof(SoundBehavior));
         done = false;
         brushObject = GameObject.Find(brushObjectName);
-        paintableCount = 0;
         Material material = renderer.material;
         paintTexture = material.GetTexture(GameNamesPaintCut.Textures.Paint) as Texture2D;
         maskTexture = material.GetTexture(GameNamesPaintCut.Textures.Mask) as Texture2D;
@@ -44,6 +43,32 @@ public class TexturePainter : MonoBehaviour
             enabled = false;
             return;
         }
+        MarkPaintableArea();
+        paintBounds = renderer.bounds;
+    }
+
+    public void Update()
+    {
+        if (!Input.GetMouseButton(0) || brushObject == null)
+            return;
+        paintBounds = renderer.bounds;
+        Vector3 b = brushObject.transform.position;
+        Vector3 c = paintBounds.center;
+        Vector3 s = paintBounds.size;
+        if (Mathf.Abs(c.x - b.x) < s.x / 2.0f && Mathf.Abs(c.y - b.y) < s.y / 2.0f)
+            PaintUnder(b, c, s);
+        if (unpaintedShare < DoneShare)
+        {
+            sound.PlayOneShot(DoneSound);
+            done = true;
+        }
+    }
+
+    // Turns the texels outside the mask's area to the paint colour and those inside to the unpainted colour,
+    // counts the area and applies the texture.
+    public void MarkPaintableArea()
+    {
+        paintableCount = 0;
         int width = paintTexture.width;
         int height = paintTexture.height;
         for (int x = 0; x < width; ++x)
@@ -65,24 +90,6 @@ public class TexturePainter : MonoBehaviour
         unpaintedCount = paintableCount;
         unpaintedShare = 1.0f;
         paintTexture.Apply();
-        paintBounds = renderer.bounds;
-    }
-
-    public void Update()
-    {
-        if (!Input.GetMouseButton(0) || brushObject == null)
-            return;
-        paintBounds = renderer.bounds;
-        Vector3 b = brushObject.transform.position;
-        Vector3 c = paintBounds.center;
-        Vector3 s = paintBounds.size;
-        if (Mathf.Abs(c.x - b.x) < s.x / 2.0f && Mathf.Abs(c.y - b.y) < s.y / 2.0f)
-            PaintUnder(b, c, s);
-        if (unpaintedShare < DoneShare)
-        {
-            sound.PlayOneShot(DoneSound);
-            done = true;
-        }
     }
 
     // Paints the block of the texture under the brush centred at b, over bounds of centre c and size s.
@@ -90,10 +97,18 @@ public class TexturePainter : MonoBehaviour
     {
         float u = Mathf.Abs((c.x - s.x / 2.0f) - b.x) / s.x;
         float v = 1.0f - Mathf.Abs((c.y + s.y / 2.0f) - b.y) / s.y;
+        int px = (int)(paintTexture.width * u);
+        int py = (int)(paintTexture.height * v);
+        if (PaintBlock(px, py) > 0 && !sound.IsPlaying())
+            sound.Play(PaintSound);
+    }
+
+    // Paints the unpainted texels under the brush's block centred at texel (px, py), clipped to the texture;
+    // answers how many it painted (the texture is only written and applied when some were).
+    public int PaintBlock(int px, int py)
+    {
         int width = paintTexture.width;
         int height = paintTexture.height;
-        int px = (int)(width * u);
-        int py = (int)(height * v);
         int brushWidth = brushTexture.width;
         int brushHeight = brushTexture.height;
         int x0 = px - brushWidth / 2;
@@ -111,27 +126,26 @@ public class TexturePainter : MonoBehaviour
         int w = x1 - x0;
         int h = y1 - y0;
         if (w <= 0 || h <= 0)
-            return;
+            return 0;
         areaPixels = paintTexture.GetPixels(x0, y0, w, h);
         // A clipped block takes the brush's upper right part of its size.
         brushPixels = brushTexture.GetPixels(brushWidth - w, brushHeight - h, w, h);
-        bool changed = false;
+        int painted = 0;
         for (int i = 0; i < areaPixels.Length; ++i)
         {
             if (brushPixels[i].b > 0.0f && areaPixels[i] == unpaintedColor)
             {
                 areaPixels[i] = paintColor;
-                --unpaintedCount;
-                changed = true;
+                ++painted;
             }
         }
-        if (!changed)
-            return;
-        if (!sound.IsPlaying())
-            sound.Play(PaintSound);
+        if (painted == 0)
+            return 0;
+        unpaintedCount -= painted;
         paintTexture.SetPixels(x0, y0, w, h, areaPixels);
         unpaintedShare = (float)unpaintedCount / (float)paintableCount;
         paintTexture.Apply();
+        return painted;
     }
 
     bool TexturesUsable()
