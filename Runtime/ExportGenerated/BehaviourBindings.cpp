@@ -49,7 +49,7 @@ void Behaviour_set_enabled(ScriptingObjectWrapper* self, ScriptingBool value)
 ScriptingBool Behaviour_get_enabled(ScriptingObjectWrapper* self)
 {
     Behaviour* behaviour = WrapperToObjectOrThrow<Behaviour>(self);
-    return behaviour != nullptr && behaviour->GetEnabled() ? 1 : 0;
+    return BoolToScriptingBool(behaviour != nullptr && behaviour->GetEnabled());
 }
 
 // The script component is made by the engine, which binds the managed object to it: the managed
@@ -164,8 +164,8 @@ void Coroutine_ReleaseCoroutine(MonoObject* self)
 }
 
 const InternalCallEntry kBehaviourInternalCalls[] = {
-    {"HalvoEngine.Behaviour::get_enabled", reinterpret_cast<const void*>(&Behaviour_get_enabled)},
     {"HalvoEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
+    {"HalvoEngine.Behaviour::get_enabled", reinterpret_cast<const void*>(&Behaviour_get_enabled)},
     {"HalvoEngine.MonoBehaviour::.ctor", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_ctor)},
     {"HalvoEngine.MonoBehaviour::StartCoroutine",
      reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine)},

@@ -79,7 +79,8 @@ int GfxDeviceGLES20Api::ImmediateTexCoordUnits()
 GfxDeviceGLES20::GfxDeviceGLES20()
     : GfxDeviceGLESBase(kCmpFuncGLES2, kStencilOpGLES2), m_UtilityFramebuffer(0), m_DynamicVBO(nullptr),
       m_ActiveColorFormat(-1), m_ActiveGpuProgram(nullptr), m_ActiveGpuProgramProps(nullptr),
-      m_DeviceBuiltinIndices(nullptr), m_ImmediateQuadBuffer(0)
+      m_MVPWorldViewVersion(~0ull), m_MVPProjectionVersion(~0ull), m_DeviceBuiltinIndices(nullptr),
+      m_ImmediateQuadBuffer(0)
 {
     // The alpha blend factors are cached across invalidation; start them unknown.
     m_State.srcBlendAlpha = -1;
@@ -168,28 +169,65 @@ void GfxDeviceGLES20::UseProgram(unsigned program)
         return;
     gGL.glUseProgram(program);
     m_State.activeGLProgram = static_cast<int>(program);
+    m_UniformCache.SetCurrentProgram(static_cast<int>(program));
 }
 
 void GfxDeviceGLES20::ForgetProgram(unsigned program)
 {
-    if (program != 0 && m_State.activeGLProgram == static_cast<int>(program))
+    if (program == 0)
+        return;
+    m_UniformCache.ForgetProgram(program);
+    if (m_State.activeGLProgram == static_cast<int>(program))
+    {
         m_State.activeGLProgram = -1;
+        m_UniformCache.SetCurrentProgram(-1);
+    }
 }
 
-namespace
+void GfxDeviceGLES20::SetUniformVector(int location, int dim, const float* values)
 {
-GfxDeviceGLES20* CurrentDeviceGLES20()
+    if (dim < 1 || dim > 4 || !m_UniformCache.NeedsSend(location, values, dim))
+        return;
+    switch (dim)
+    {
+    case 1:
+        gGL.glUniform1fv(location, 1, values);
+        break;
+    case 2:
+        gGL.glUniform2fv(location, 1, values);
+        break;
+    case 3:
+        gGL.glUniform3fv(location, 1, values);
+        break;
+    default:
+        gGL.glUniform4fv(location, 1, values);
+        break;
+    }
+}
+
+void GfxDeviceGLES20::SetUniformMatrix3(int location, const float values[9])
+{
+    if (m_UniformCache.NeedsSend<9>(location, values))
+        gGL.glUniformMatrix3fv(location, 1, GL_FALSE, values);
+}
+
+void GfxDeviceGLES20::SetUniformMatrix4(int location, const float values[16])
+{
+    if (m_UniformCache.NeedsSend<16>(location, values))
+        gGL.glUniformMatrix4fv(location, 1, GL_FALSE, values);
+}
+
+GfxDeviceGLES20* GetCurrentDeviceGLES20()
 {
     GfxDevice* device = GetRealGraphicsDevice();
     return device != nullptr && device->GetRenderer() == kGfxRendererOpenGLES20Mobile
                ? static_cast<GfxDeviceGLES20*>(device)
                : nullptr;
 }
-} // namespace
 
 void UseProgramGLES20(unsigned program)
 {
-    if (GfxDeviceGLES20* device = CurrentDeviceGLES20())
+    if (GfxDeviceGLES20* device = GetCurrentDeviceGLES20())
         device->UseProgram(program);
     else
         gGL.glUseProgram(program);
@@ -197,8 +235,67 @@ void UseProgramGLES20(unsigned program)
 
 void ForgetProgramGLES20(unsigned program)
 {
-    if (GfxDeviceGLES20* device = CurrentDeviceGLES20())
+    if (GfxDeviceGLES20* device = GetCurrentDeviceGLES20())
         device->ForgetProgram(program);
+}
+
+void LinkProgramGLES20(unsigned program)
+{
+    // Linking resets every uniform of the program.
+    ForgetProgramGLES20(program);
+    gGL.glLinkProgram(program);
+}
+
+void DeleteProgramGLES20(unsigned program)
+{
+    if (program == 0)
+        return;
+    // A deleted program that is current stays in use until another is made current, and its name may
+    // come back for a new one.
+    ForgetProgramGLES20(program);
+    gGL.glDeleteProgram(program);
+}
+
+void SetUniformVectorGLES20(int location, int dim, const float* values)
+{
+    if (GfxDeviceGLES20* device = GetCurrentDeviceGLES20())
+    {
+        device->SetUniformVector(location, dim, values);
+        return;
+    }
+    switch (dim)
+    {
+    case 1:
+        gGL.glUniform1fv(location, 1, values);
+        break;
+    case 2:
+        gGL.glUniform2fv(location, 1, values);
+        break;
+    case 3:
+        gGL.glUniform3fv(location, 1, values);
+        break;
+    case 4:
+        gGL.glUniform4fv(location, 1, values);
+        break;
+    default:
+        break;
+    }
+}
+
+void SetUniformMatrix3GLES20(int location, const float values[9])
+{
+    if (GfxDeviceGLES20* device = GetCurrentDeviceGLES20())
+        device->SetUniformMatrix3(location, values);
+    else
+        gGL.glUniformMatrix3fv(location, 1, GL_FALSE, values);
+}
+
+void SetUniformMatrix4GLES20(int location, const float values[16])
+{
+    if (GfxDeviceGLES20* device = GetCurrentDeviceGLES20())
+        device->SetUniformMatrix4(location, values);
+    else
+        gGL.glUniformMatrix4fv(location, 1, GL_FALSE, values);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -250,6 +347,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderColorSurface(TextureID texture,
 {
     EnsureUtilityFramebuffer();
     SelectTextureUnit(0);
+    // The surface or upload code may set sampler values of its own.
+    ForgetSamplerState(texture);
     return CreateRenderColorSurfaceGLES20(*this, texture, width, height, dim, createFlags, format);
 }
 
@@ -257,6 +356,8 @@ RenderSurfaceHandle GfxDeviceGLES20::CreateRenderDepthSurface(TextureID texture,
 {
     EnsureUtilityFramebuffer();
     SelectTextureUnit(0);
+    // The surface or upload code may set sampler values of its own.
+    ForgetSamplerState(texture);
     return CreateRenderDepthSurfaceGLES20(*this, texture, width, height, depthFormat);
 }
 
@@ -308,6 +409,8 @@ void GfxDeviceGLES20::UploadTexture2D(TextureID texture, TextureDimension dim, c
                                       int, int)
 {
     SelectTextureUnit(0);
+    // The surface or upload code may set sampler values of its own.
+    ForgetSamplerState(texture);
     UploadTexture2DGLES20(*this, texture, dim, data, dataSize, width, height, format, mipCount, skipMipLevels);
 }
 
@@ -322,6 +425,8 @@ void GfxDeviceGLES20::UploadTextureCube(TextureID texture, const uint8_t* data, 
                                         int size, int format, int mipCount, uint32_t, int)
 {
     SelectTextureUnit(0);
+    // The surface or upload code may set sampler values of its own.
+    ForgetSamplerState(texture);
     UploadTextureCubeGLES20(*this, texture, data, dataSize, faceDataSize, size, format, mipCount);
 }
 

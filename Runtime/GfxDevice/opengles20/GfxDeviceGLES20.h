@@ -2,17 +2,22 @@
 // The OpenGL ES 2.0 device. It keeps a shadow copy of the GL state it has set and skips calls that
 // would change nothing: state objects are compared by pointer first, then each cached field; -1 (or
 // -1.0, -1000.0 for the polygon offset) in a cache field means "send on next use", which is what
-// InvalidateState puts everywhere. Made by CreateGfxDeviceGLES20 with the context current; every call
-// runs on the main thread with that context current. GL goes through gGL (GLFunctions.h).
+// InvalidateState puts everywhere. The same holds for what lives in GL objects rather than the
+// context: each program's float uniforms (UniformCacheGLES20) and each texture's sampler values are sent
+// only when they differ from what the device sent last. Made by CreateGfxDeviceGLES20 with the context
+// current; every call runs on the main thread with that context current. GL goes through gGL
+// (GLFunctions.h).
 
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles20/FixedFunctionStateGLES20.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLESBase.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/GfxDevice/opengles20/RenderTextureGLES20.h"
+#include "Runtime/GfxDevice/opengles20/UniformCacheGLES20.h"
 
 enum
 {
@@ -203,8 +208,15 @@ public:
     // GPU programs.
     // glUseProgram only when the program differs from the one the device made current last.
     void UseProgram(unsigned program);
-    // A program about to be deleted: its name may come back for another, so the record is dropped.
+    // A program about to be deleted or linked again: its name may come back for another, and a link
+    // resets its uniforms, so what the device knows of it is dropped.
     void ForgetProgram(unsigned program);
+    // Float uniforms of the current program: each is sent only when it differs from the value last sent
+    // to that location of that program (UniformCacheGLES20.h). A vector has 1 to 4 components.
+    void SetUniformVector(int location, int dim, const float* values);
+    void SetUniformMatrix3(int location, const float values[9]);
+    void SetUniformMatrix4(int location, const float values[16]);
+    const UniformCacheGLES20& GetUniformCache() const { return m_UniformCache; }
     // The GLSL program SetShaders made active (null: fixed function) and the sheet stored with it.
     GlslGpuProgramGLES20* GetActiveGpuProgram() const { return m_ActiveGpuProgram; }
     const Glazework::PropertySheet* GetActiveGpuProgramProperties() const { return m_ActiveGpuProgramProps; }
@@ -260,6 +272,11 @@ private:
     // Sends the parameter block's records the program has, kind for kind.
     void ApplyGpuParameterBlock(class GpuProgramParameters& params);
     void UploadPerObjectBuiltins(const BuiltinShaderParamIndices& indices, const Matrix4x4f& worldView);
+    // Projection times world-view, made again only when either changed.
+    const Matrix4x4f& MVPMatrix(const Matrix4x4f& worldView);
+    Matrix4x4f m_MVPMatrix;
+    uint64_t m_MVPWorldViewVersion;
+    uint64_t m_MVPProjectionVersion;
     void ReleaseFixedFunctionPrograms();
     // The built-in table the device itself pointed slot 1 at; another table there means the caller bound
     // a program of its own (the camera's solid-colour program) and only wants its built-ins filled.
@@ -269,13 +286,43 @@ private:
     dynamic_array<GpuParamRecordGLES20> m_GpuParamRecords;
     dynamic_array<float> m_GpuParamValues;
     unsigned m_ImmediateQuadBuffer;
+    // What each program's float uniforms were last sent; emptied with the rest of the state.
+    UniformCacheGLES20 m_UniformCache;
+    // The sampler values SetTextureParams last gave each texture (they live in the texture object). A
+    // texture whose values were set another way (render surfaces, uploads) or that was deleted has none.
+    struct SamplerStateGLES20
+    {
+        unsigned target;
+        int anisoLevel; // 0: not sent
+        int wrap;
+        int magFilter;
+        int minFilter;
+        bool operator==(const SamplerStateGLES20& other) const
+        {
+            return target == other.target && anisoLevel == other.anisoLevel && wrap == other.wrap &&
+                   magFilter == other.magFilter && minFilter == other.minFilter;
+        }
+    };
+    std::unordered_map<TextureID, SamplerStateGLES20> m_SamplerStates;
+    void ForgetSamplerState(TextureID texture) { m_SamplerStates.erase(texture); }
 };
 
 // Fills the capability record from the current context, then makes the device; called by the platform's
 // CreatePlatformGfxDevice for an OpenGL ES 2.0 context. Null only when allocation fails.
 GfxDevice* CreateGfxDeviceGLES20();
 
+// The current graphics device when it is an ES 2.0 device, else null.
+GfxDeviceGLES20* GetCurrentDeviceGLES20();
+
 // The current device's UseProgram / ForgetProgram when it is an ES 2.0 device; without one,
 // glUseProgram is called as asked.
 void UseProgramGLES20(unsigned program);
 void ForgetProgramGLES20(unsigned program);
+// Every link and delete of a program goes through these, so the device never trusts what it knew of a
+// program that was linked again or of a name GL hands out anew.
+void LinkProgramGLES20(unsigned program);
+void DeleteProgramGLES20(unsigned program);
+// Uniform sends through the current ES 2.0 device's cache; without one, sent as asked.
+void SetUniformVectorGLES20(int location, int dim, const float* values);
+void SetUniformMatrix3GLES20(int location, const float values[9]);
+void SetUniformMatrix4GLES20(int location, const float values[16]);

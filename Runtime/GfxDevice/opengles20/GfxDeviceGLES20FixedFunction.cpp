@@ -42,26 +42,6 @@ FragmentShaderCache& FragmentShaders()
     return *cache;
 }
 
-void SendVector(int location, int dim, const float* value)
-{
-    switch (dim)
-    {
-    case 1:
-        gGL.glUniform1fv(location, 1, value);
-        break;
-    case 2:
-        gGL.glUniform2fv(location, 1, value);
-        break;
-    case 3:
-        gGL.glUniform3fv(location, 1, value);
-        break;
-    case 4:
-        gGL.glUniform4fv(location, 1, value);
-        break;
-    default:
-        break;
-    }
-}
 } // namespace
 
 size_t GfxDeviceGLES20::GetCachedFixedFunctionProgramCount()
@@ -430,7 +410,7 @@ FixedFunctionProgramGLES20* GfxDeviceGLES20::GetFixedFunctionProgram(const Fixed
 
 void GfxDeviceGLES20::SetTexGenAndFixedFunctionState(int)
 {
-    const Matrix4x4f worldView = GetWorldViewMatrix();
+    const Matrix4x4f& worldView = WorldViewMatrix();
     BuiltinShaderParamValues& values = m_BuiltinParamValues;
     if (m_State.lighting)
     {
@@ -518,16 +498,15 @@ void GfxDeviceGLES20::ApplyGpuParameterBlock(GpuProgramParameters& params)
             continue;
         const float* value = m_GpuParamValues.data() + record.valueIndex;
         if (kind == 4)
-            gGL.glUniformMatrix4fv(param->m_Index, 1, GL_FALSE, value);
+            SetUniformMatrix4(param->m_Index, value);
         else
-            SendVector(param->m_Index, param->m_ColCount, value);
+            SetUniformVector(param->m_Index, param->m_ColCount, value);
     }
 }
 
 void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& table, const Matrix4x4f& worldView)
 {
     const BuiltinShaderParamIndices* indices = &table;
-    const Matrix4x4f& projection = m_BuiltinParamValues.GetMatrixParam(kShaderMatProj);
     const float scale = m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).w;
     // Under rescaling, the 3x3 of a matrix that inverts is scaled by the inverse uniform scale first.
     auto scaled3x3 = [&](Matrix4x4f matrix)
@@ -542,14 +521,10 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
     {
         const int location = indices->mat[param].gpuIndex;
         if (location >= 0)
-            gGL.glUniformMatrix4fv(location, 1, GL_FALSE, matrix.GetPtr());
+            SetUniformMatrix4(location, matrix.GetPtr());
     };
     if (indices->HasMatrix(kShaderInstanceMatMVP))
-    {
-        Matrix4x4f mvp;
-        MultiplyMatrices4x4(&projection, &worldView, &mvp);
-        send(kShaderInstanceMatMVP, mvp);
-    }
+        send(kShaderInstanceMatMVP, MVPMatrix(worldView));
     send(kShaderInstanceMatMV, worldView);
     if (indices->HasMatrix(kShaderInstanceMatTransMV))
     {
@@ -576,29 +551,13 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
         normal = scaled3x3(normal);
         const float* m = normal.GetPtr();
         const float normal3x3[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-        gGL.glUniformMatrix3fv(indices->mat[kShaderInstanceMatNormalMatrix].gpuIndex, 1, GL_FALSE, normal3x3);
+        SetUniformMatrix3(indices->mat[kShaderInstanceMatNormalMatrix].gpuIndex, normal3x3);
     }
     const BuiltinShaderParamIndices::VectorParamData& scaleParam = indices->vec[kShaderInstanceVecScale];
     if (scaleParam.gpuIndex >= 0)
     {
-        const float* value = &m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).x;
-        switch (scaleParam.dim)
-        {
-        case 1:
-            gGL.glUniform1fv(scaleParam.gpuIndex, 1, value);
-            break;
-        case 2:
-            gGL.glUniform2fv(scaleParam.gpuIndex, 1, value);
-            break;
-        case 3:
-            gGL.glUniform3fv(scaleParam.gpuIndex, 1, value);
-            break;
-        case 4:
-            gGL.glUniform4fv(scaleParam.gpuIndex, 1, value);
-            break;
-        default:
-            break;
-        }
+        SetUniformVector(scaleParam.gpuIndex, scaleParam.dim,
+                         &m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).x);
     }
     for (int unit = 0; unit < kMaxSupportedTextureUnitsGLES; ++unit)
     {
@@ -607,6 +566,17 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
             continue;
         send(param, TextureMatrixForDraw(unit, worldView));
     }
+}
+
+const Matrix4x4f& GfxDeviceGLES20::MVPMatrix(const Matrix4x4f& worldView)
+{
+    if (m_MVPWorldViewVersion != WorldViewVersion() || m_MVPProjectionVersion != ProjectionVersion())
+    {
+        MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatProj), &worldView, &m_MVPMatrix);
+        m_MVPWorldViewVersion = WorldViewVersion();
+        m_MVPProjectionVersion = ProjectionVersion();
+    }
+    return m_MVPMatrix;
 }
 
 Matrix4x4f GfxDeviceGLES20::TextureMatrixForDraw(int unit, const Matrix4x4f& worldView) const

@@ -39,6 +39,9 @@ bool InRange(int value, int count)
 }
 
 
+// The id an invalidated unit holds.
+const TextureID kTextureUnknown = -1;
+
 GLenum TextureTarget(int dimension)
 {
     if (dimension == kTexDim2D)
@@ -189,10 +192,16 @@ void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, T
     TextureUnitStateGLES& state = m_State.textures[unit];
     if (unit < m_State.textureUnitCount && state.texID == texture)
         return;
-    SelectTextureUnit(unit);
+    // A unit past the ones in use keeps its binding in GL: when it already holds this texture only the
+    // record of use changes.
+    const bool bound = state.texID == texture && state.texDim == dim && texture != kTextureUnknown;
     const GLenum target = TextureTarget(dim);
-    if (target != 0)
-        gGL.glBindTexture(target, static_cast<GLuint>(texture));
+    if (!bound)
+    {
+        SelectTextureUnit(unit);
+        if (target != 0)
+            gGL.glBindTexture(target, static_cast<GLuint>(texture));
+    }
     if (m_State.textureUnitCount < unit + 1)
         m_State.textureUnitCount = unit + 1;
     state.texID = texture;
@@ -209,31 +218,49 @@ void GfxDeviceGLES20::SetTexture(ShaderType, int unit, int, TextureID texture, T
 void GfxDeviceGLES20::SetTextureParams(TextureID texture, TextureDimension dim, TextureFilterMode filter,
                                        TextureWrapMode wrap, int anisoLevel, bool hasMipMap, int)
 {
-    SetTexture(kShaderFragment, 0, 0, texture, dim, 0.0f);
     const GLenum target = TextureTarget(dim);
+    SamplerStateGLES20 wanted = {target, 0, 0, 0, 0};
+    if (target != 0)
+    {
+        if (gGraphicsCaps.hasAnisoFilter)
+        {
+            const int level =
+                anisoLevel < gGraphicsCaps.maxAnisoLevel ? anisoLevel : gGraphicsCaps.maxAnisoLevel;
+            wanted.anisoLevel = level < 1 ? 1 : level;
+        }
+        wanted.wrap = static_cast<int>(kWrapModeGLES2[wrap == kTexWrapClamp ? 1 : 0]);
+        int mode = InRange(filter, 3) ? static_cast<int>(filter) : kTexFilterBilinear;
+        if (!hasMipMap && mode == kTexFilterTrilinear)
+            mode = kTexFilterBilinear;
+        const GLenum magFilter = mode == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
+        wanted.magFilter = static_cast<int>(magFilter);
+        wanted.minFilter = static_cast<int>(hasMipMap ? kMinFilterMipGLES2[mode] : magFilter);
+        // The values live in the texture object: the same ones again change nothing.
+        std::unordered_map<TextureID, SamplerStateGLES20>::const_iterator known =
+            m_SamplerStates.find(texture);
+        if (known != m_SamplerStates.end() && known->second == wanted)
+            return;
+    }
+    // The parameters go to the texture bound on the active unit, so that must be unit 0 even when unit 0
+    // holds the texture already.
+    SelectTextureUnit(0);
+    SetTexture(kShaderFragment, 0, 0, texture, dim, 0.0f);
     if (target == 0)
         return;
-    if (gGraphicsCaps.hasAnisoFilter)
-    {
-        const int level = anisoLevel < gGraphicsCaps.maxAnisoLevel ? anisoLevel : gGraphicsCaps.maxAnisoLevel;
-        gGL.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, level < 1 ? 1 : level);
-    }
-    const GLenum wrapMode = kWrapModeGLES2[wrap == kTexWrapClamp ? 1 : 0];
-    gGL.glTexParameteri(target, GL_TEXTURE_WRAP_S, static_cast<GLint>(wrapMode));
-    gGL.glTexParameteri(target, GL_TEXTURE_WRAP_T, static_cast<GLint>(wrapMode));
-    int mode = InRange(filter, 3) ? static_cast<int>(filter) : kTexFilterBilinear;
-    if (!hasMipMap && mode == kTexFilterTrilinear)
-        mode = kTexFilterBilinear;
-    const GLenum magFilter = mode == kTexFilterNearest ? GL_NEAREST : GL_LINEAR;
-    const GLenum minFilter = hasMipMap ? kMinFilterMipGLES2[mode] : magFilter;
-    gGL.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(magFilter));
-    gGL.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(minFilter));
+    if (wanted.anisoLevel != 0)
+        gGL.glTexParameteri(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, wanted.anisoLevel);
+    gGL.glTexParameteri(target, GL_TEXTURE_WRAP_S, wanted.wrap);
+    gGL.glTexParameteri(target, GL_TEXTURE_WRAP_T, wanted.wrap);
+    gGL.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, wanted.magFilter);
+    gGL.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, wanted.minFilter);
+    m_SamplerStates[texture] = wanted;
 }
 
 void GfxDeviceGLES20::DeleteTexture(TextureID texture)
 {
     const GLuint name = static_cast<GLuint>(texture);
     gGL.glDeleteTextures(1, &name);
+    ForgetSamplerState(texture);
     ForgetTextureLevelsGLES20(texture);
     const int units = gGraphicsCaps.maxTexImageUnits < kMaxSupportedTextureUnitsGLES
                           ? gGraphicsCaps.maxTexImageUnits
@@ -258,6 +285,9 @@ void GfxDeviceGLES20::InvalidateState()
     m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatViewProj).SetIdentity();
 
     m_State.Invalidate();
+    // Whoever made the state unknown may have written uniforms too.
+    m_UniformCache.ForgetAll();
+    m_SamplerStates.clear();
     ApplyFrontFace();
 
     // No vertex array stays enabled from before, whoever enabled it.

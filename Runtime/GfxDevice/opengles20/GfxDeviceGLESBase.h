@@ -136,6 +136,10 @@ protected:
     void StoreProjectionMatrix(const Matrix4x4f& matrix);
     const Matrix4x4f& WorldViewMatrix();
     void ResetMatrices();
+    // Change counts of the world-view product (each time it is made again) and of the projection, so a
+    // product of the two can be kept until either changes.
+    uint64_t WorldViewVersion() const { return m_WorldViewVersion; }
+    uint64_t ProjectionVersion() const { return m_ProjectionVersion; }
 
     State m_State;
     Matrix4x4f m_WorldMatrix;
@@ -161,4 +165,6 @@ private:
     std::unique_ptr<DeviceStateCache> m_StateObjects;
     Matrix4x4f m_WorldViewMatrix;
     bool m_WorldViewDirty;
+    uint64_t m_WorldViewVersion;
+    uint64_t m_ProjectionVersion;
 };

@@ -32,7 +32,8 @@ template <class Api>
 GfxDeviceGLESBase<Api>::GfxDeviceGLESBase(const uint32_t* compareFunctions, const uint32_t* stencilOperations)
     : m_CurrBlendState(nullptr), m_CurrDepthState(nullptr), m_CurrStencilState(nullptr), m_CurrRasterState(nullptr),
       m_DefaultFramebuffer(-1), m_ImmediateMode(kPrimitiveTriangles), m_CompareFunctions(compareFunctions),
-      m_StencilOperations(stencilOperations), m_WorldViewDirty(true)
+      m_StencilOperations(stencilOperations), m_WorldViewDirty(true), m_WorldViewVersion(0),
+      m_ProjectionVersion(0)
 {
     std::memset(&m_ImmediateCurrent, 0, sizeof(m_ImmediateCurrent));
     m_WorldMatrix.SetIdentity();
@@ -208,6 +209,9 @@ template <class Api> void GfxDeviceGLESBase<Api>::SelectTextureUnit(int unit)
 
 template <class Api> void GfxDeviceGLESBase<Api>::StoreWorldMatrix(const Matrix4x4f& matrix)
 {
+    // Objects drawn in a row often share a matrix: the products made from it still hold.
+    if (std::memcmp(m_WorldMatrix.GetPtr(), matrix.GetPtr(), sizeof(float) * 16) == 0)
+        return;
     m_WorldMatrix = matrix;
     m_WorldViewDirty = true;
 }
@@ -223,6 +227,7 @@ template <class Api> void GfxDeviceGLESBase<Api>::StoreProjectionMatrix(const Ma
 {
     m_ProjectionMatrix = matrix;
     m_BuiltinParamValues.SetMatrixParam(kShaderMatProj, matrix);
+    ++m_ProjectionVersion;
 }
 
 template <class Api> const Matrix4x4f& GfxDeviceGLESBase<Api>::WorldViewMatrix()
@@ -232,6 +237,7 @@ template <class Api> const Matrix4x4f& GfxDeviceGLESBase<Api>::WorldViewMatrix()
         MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrixParam(kShaderMatView), &m_WorldMatrix,
                             &m_WorldViewMatrix);
         m_WorldViewDirty = false;
+        ++m_WorldViewVersion;
     }
     return m_WorldViewMatrix;
 }
@@ -242,6 +248,8 @@ template <class Api> void GfxDeviceGLESBase<Api>::ResetMatrices()
     m_ProjectionMatrix.SetIdentity();
     m_WorldViewMatrix.SetIdentity();
     m_WorldViewDirty = false;
+    ++m_WorldViewVersion;
+    ++m_ProjectionVersion;
     m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatView).SetIdentity();
     m_BuiltinParamValues.GetWritableMatrixParam(kShaderMatProj).SetIdentity();
 }

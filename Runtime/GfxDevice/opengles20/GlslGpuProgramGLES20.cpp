@@ -133,7 +133,7 @@ std::string ReadShaderSource(GLuint shader)
 
 bool LinkProgram(GLuint program)
 {
-    gGL.glLinkProgram(program);
+    LinkProgramGLES20(program);
     GLint linked = GL_FALSE;
     gGL.glGetProgramiv(program, GL_LINK_STATUS, &linked);
     return linked == GL_TRUE;
@@ -396,12 +396,7 @@ void GlslGpuProgramGLES20::DeleteVariant(int mode)
         gGL.glDeleteShader(m_VertexShaders[mode]);
     if (m_FragmentShaders[mode] != 0)
         gGL.glDeleteShader(m_FragmentShaders[mode]);
-    if (m_Programs[mode] != 0)
-    {
-        // A deleted program that is current stays in use until another is made current.
-        ForgetProgramGLES20(m_Programs[mode]);
-        gGL.glDeleteProgram(m_Programs[mode]);
-    }
+    DeleteProgramGLES20(m_Programs[mode]);
     m_VertexShaders[mode] = 0;
     m_FragmentShaders[mode] = 0;
     m_Programs[mode] = 0;
@@ -507,7 +502,7 @@ int GlslGpuProgramGLES20::Apply(const Glazework::PropertySheet* props)
     if (mode != 0)
     {
         if (m_FogColorLocations[mode] >= 0)
-            gGL.glUniform4fv(m_FogColorLocations[mode], 1, fog.color.GetPtr());
+            SetUniformVectorGLES20(m_FogColorLocations[mode], 4, fog.color.GetPtr());
         if (m_FogParamsLocations[mode] >= 0)
         {
             float values[4] = {fog.density * 1.2011224f, fog.density * 1.442695f, 0.0f, 0.0f};
@@ -517,7 +512,7 @@ int GlslGpuProgramGLES20::Apply(const Glazework::PropertySheet* props)
                 values[2] = -1.0f / range;
                 values[3] = fog.end / range;
             }
-            gGL.glUniform4fv(m_FogParamsLocations[mode], 1, values);
+            SetUniformVectorGLES20(m_FogParamsLocations[mode], 4, values);
         }
     }
     return mode;
@@ -526,28 +521,17 @@ int GlslGpuProgramGLES20::Apply(const Glazework::PropertySheet* props)
 void ApplyGpuProgramParametersGLES20(const GpuProgramParameters& params,
                                      const Glazework::PropertySheet* props, bool withTextures)
 {
+    // Looked up once: the sends of one apply all go to the current program.
+    GfxDeviceGLES20* device = GetCurrentDeviceGLES20();
     for (const GpuProgramParameters::ValueParameter& param : params.GetValueParams())
     {
         if (param.m_RowCount == 1)
         {
             const Vector4f value = Glazework::LookupVector(param.m_Name, props);
-            switch (param.m_ColCount)
-            {
-            case 1:
-                gGL.glUniform1fv(param.m_Index, 1, value.GetPtr());
-                break;
-            case 2:
-                gGL.glUniform2fv(param.m_Index, 1, value.GetPtr());
-                break;
-            case 3:
-                gGL.glUniform3fv(param.m_Index, 1, value.GetPtr());
-                break;
-            case 4:
-                gGL.glUniform4fv(param.m_Index, 1, value.GetPtr());
-                break;
-            default:
-                break;
-            }
+            if (device != nullptr)
+                device->SetUniformVector(param.m_Index, param.m_ColCount, value.GetPtr());
+            else
+                SetUniformVectorGLES20(param.m_Index, param.m_ColCount, value.GetPtr());
             continue;
         }
         // A shorter float array fills the front of an identity matrix.
@@ -562,10 +546,15 @@ void ApplyGpuProgramParametersGLES20(const GpuProgramParameters& params,
             const float upperLeft[9] = {matrix.m_Data[0], matrix.m_Data[1], matrix.m_Data[2],
                                         matrix.m_Data[4], matrix.m_Data[5], matrix.m_Data[6],
                                         matrix.m_Data[8], matrix.m_Data[9], matrix.m_Data[10]};
-            gGL.glUniformMatrix3fv(param.m_Index, 1, GL_FALSE, upperLeft);
+            if (device != nullptr)
+                device->SetUniformMatrix3(param.m_Index, upperLeft);
+            else
+                SetUniformMatrix3GLES20(param.m_Index, upperLeft);
         }
+        else if (device != nullptr)
+            device->SetUniformMatrix4(param.m_Index, matrix.m_Data);
         else
-            gGL.glUniformMatrix4fv(param.m_Index, 1, GL_FALSE, matrix.m_Data);
+            SetUniformMatrix4GLES20(param.m_Index, matrix.m_Data);
     }
     if (!withTextures)
         return;
@@ -600,7 +589,7 @@ FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(unsigned vertexShader, un
     if (!LinkProgram(m_Program))
     {
         ReportGLSLLog(m_Program, true, nullptr);
-        gGL.glDeleteProgram(m_Program);
+        DeleteProgramGLES20(m_Program);
         m_Program = 0;
         return;
     }
@@ -617,11 +606,7 @@ FixedFunctionProgramGLES20::FixedFunctionProgramGLES20(unsigned vertexShader, un
 
 FixedFunctionProgramGLES20::~FixedFunctionProgramGLES20()
 {
-    if (m_Program != 0)
-    {
-        ForgetProgramGLES20(m_Program);
-        gGL.glDeleteProgram(m_Program);
-    }
+    DeleteProgramGLES20(m_Program);
 }
 
 void FixedFunctionProgramGLES20::Apply(const Glazework::PropertySheet* props)

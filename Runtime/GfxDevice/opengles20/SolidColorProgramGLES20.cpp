@@ -66,7 +66,7 @@ SolidColorProgramGLES20* SolidColorProgramGLES20::Create()
     gGL.glAttachShader(program, vertex);
     gGL.glAttachShader(program, fragment);
     gGL.glBindAttribLocation(program, 0, "_glesVertex");
-    gGL.glLinkProgram(program);
+    LinkProgramGLES20(program);
     // The program keeps what it needs of the shaders.
     gGL.glDeleteShader(vertex);
     gGL.glDeleteShader(fragment);
@@ -77,7 +77,7 @@ SolidColorProgramGLES20* SolidColorProgramGLES20::Create()
     if (mvp < 0 || color < 0)
     {
         LogFailure("the program did not link");
-        gGL.glDeleteProgram(program);
+        DeleteProgramGLES20(program);
         return nullptr;
     }
     SolidColorProgramGLES20* result = new SolidColorProgramGLES20();
@@ -90,8 +90,7 @@ SolidColorProgramGLES20* SolidColorProgramGLES20::Create()
 
 SolidColorProgramGLES20::~SolidColorProgramGLES20()
 {
-    if (m_Program != 0)
-        gGL.glDeleteProgram(m_Program);
+    DeleteProgramGLES20(m_Program);
 }
 
 bool SolidColorProgramGLES20::Bind(const ColorRGBAf& color)
@@ -100,7 +99,8 @@ bool SolidColorProgramGLES20::Bind(const ColorRGBAf& color)
         return false;
     // Through the device, so it knows which program is current when it prepares the draws.
     UseProgramGLES20(m_Program);
-    gGL.glUniform4f(m_ColorLocation, color.r, color.g, color.b, color.a);
+    const float value[4] = {color.r, color.g, color.b, color.a};
+    SetUniformVectorGLES20(m_ColorLocation, 4, value);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // Draws whose fixed-function state hits the generated-program cache, prepared by the ES 2.0 device, against
 // a raw GL loop that keeps the same generated program bound and sets its uniforms by hand: the matrices
-// computed from the same transforms and every vector uniform sent from the same values. The state is lit
+// computed from the same transforms for every draw, the uniforms that do not change from draw to draw (the
+// vectors, and the normal matrix of objects that differ only in translation) sent from the same values
+// once. The state is lit
 // by one directional light with specular and linear fog, so the program has a realistic uniform list. The
 // draws go into a 1 x 1 viewport so rasterising does not count.
 
@@ -15,6 +17,7 @@
 #include "PlatformDependent/Linux/GlesSupport.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles20/GLCallLayer.h"
 #include "Runtime/GfxDevice/opengles20/GLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
@@ -137,8 +140,9 @@ void DeviceDraw(int object)
     gGL.glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-// The same program stays bound; every uniform it has is computed and sent by hand.
-void RawDraw(int object)
+// The same program stays bound; its MVP and model-view are computed and sent by hand, and with vectors
+// every other uniform it has. The normal matrix is among those: both objects differ in translation only.
+void RawDraw(int object, bool vectors)
 {
     const BuiltinShaderParamValues& values = gBench.device->GetBuiltinParamValues();
     const Matrix4x4f& view = values.GetMatrixParam(kShaderMatView);
@@ -155,6 +159,8 @@ void RawDraw(int object)
             gGL.glUniformMatrix4fv(uniform.location, 1, GL_FALSE, mvp.GetPtr());
         else if (uniform.matrix == 1)
             gGL.glUniformMatrix4fv(uniform.location, 1, GL_FALSE, worldView.GetPtr());
+        else if (!vectors)
+            continue;
         else if (uniform.matrix == 2)
             gGL.glUniformMatrix3fv(uniform.location, 1, GL_FALSE, normal);
         else if (uniform.builtin >= 1000)
@@ -184,15 +190,42 @@ void BM_RawProgramDraw(benchmark::State& state)
     SetUpState();
     gGL.glUseProgram(gBench.program);
     gBench.device->InvalidateState();
+    RawDraw(0, true);
     for (auto _ : state)
     {
-        RawDraw(0);
-        RawDraw(1);
+        RawDraw(0, false);
+        RawDraw(1, false);
     }
     gGL.glFinish();
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_RawProgramDraw);
+
+// Two draws of each arm through the call layer once the device's caches are warm: the raw arm must make
+// the calls the device makes.
+bool CheckSameCalls()
+{
+    SetUpState();
+    DeviceDraw(0);
+    DeviceDraw(1);
+    GLCallLayer::Enable(false);
+    DeviceDraw(0);
+    DeviceDraw(1);
+    const uint64_t device = GLCallLayer::TotalCount();
+    const std::string deviceCalls = GLCallLayer::DescribeCounts();
+    gGL.glUseProgram(gBench.program);
+    gBench.device->InvalidateState();
+    RawDraw(0, true);
+    GLCallLayer::Reset();
+    RawDraw(0, false);
+    RawDraw(1, false);
+    const uint64_t raw = GLCallLayer::TotalCount();
+    const std::string rawCalls = GLCallLayer::DescribeCounts();
+    GLCallLayer::Disable();
+    printf("GL calls per two draws: device %llu (%s), raw %llu (%s)\n", static_cast<unsigned long long>(device),
+           deviceCalls.c_str(), static_cast<unsigned long long>(raw), rawCalls.c_str());
+    return device == raw;
+}
 
 void WarmUp()
 {
@@ -201,7 +234,7 @@ void WarmUp()
         DeviceDraw(i & 1);
     gGL.glUseProgram(gBench.program);
     for (int i = 0; i < 2000; ++i)
-        RawDraw(i & 1);
+        RawDraw(i & 1, i == 0);
     gGL.glFinish();
 }
 } // namespace
@@ -220,6 +253,7 @@ int main(int argc, char** argv)
         return 1;
     }
     printf("Uniforms of the generated program set by hand: %zu\n", gBench.uniforms.size());
+    const bool sameCalls = CheckSameCalls();
     WarmUp();
     std::vector<char*> args(argv, argv + argc);
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
@@ -236,6 +270,7 @@ int main(int argc, char** argv)
     printf("\n");
     reporter.PrintRatio("Fixed-function draw on a program-cache hit", "BM_FixedFunctionCacheHitDraw",
                         "BM_RawProgramDraw", 1.3);
+    printf("%-48s %s\n", "Same GL calls in both arms", sameCalls ? "yes" : "NO");
     benchmark::Shutdown();
     gBench.device->ReleaseAllResources();
     gGL.glDeleteBuffers(1, &gBench.vertexBuffer);
@@ -243,5 +278,5 @@ int main(int argc, char** argv)
     delete gBench.device;
     DestroyContextAndSurface();
     GetMemoryManager().ThreadCleanup();
-    return 0;
+    return sameCalls ? 0 : 1;
 }

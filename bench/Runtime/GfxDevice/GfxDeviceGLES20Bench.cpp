@@ -3,10 +3,16 @@
 // not count. The device arm draws a GLES2VBO; the raw arm draws the same triangle from a vertex array
 // object of its own with the calls the VBO makes.
 //
-// Each pair runs with alternating state (two materials) and with identical state, on the real driver and
+// Each pair runs with alternating state (two materials, two matrices) and with identical state (one
+// material, one matrix, which the program keeps once it has it), on the real driver and
 // on a no-op GL table (every entry point returns at once), where the driver's own cost cannot hide the
 // device's: the no-op ratios are the device's overhead over the bare calls. Built with
 // HALVO_BENCH_SLOWED_ARM the device arms make each round of draws twice and the goals must print "MISSED".
+//
+// The device's draw also does work of its own that no GL call stands for: it times each draw for the frame
+// statistics (two clock reads) and makes the MVP product from the projection, view and world matrices. The
+// "bookkept" raw arms add exactly that to the raw calls, so the ratio against them, printed for
+// reference, is what the device costs beyond that work.
 //
 // The redundant calls of a program with many uniforms: a "!!GLES" program of twelve value uniforms and two
 // textures applied twice with the same sheet; the second apply changes nothing, so every GL call it makes
@@ -35,6 +41,7 @@
 #include "Runtime/GfxDevice/opengles20/GfxDeviceGLES20.h"
 #include "Runtime/Shaders/ChannelAssignments.h"
 #include "Runtime/Shaders/VBO.h"
+#include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/RatioReporter.h"
 
@@ -168,7 +175,9 @@ void PrepareDraws()
     device.InvalidateState();
     device.SetViewport(0, 0, 1, 1);
     device.SetBuiltinParamIndices(1, &gBench.indices);
-    gGL.glUseProgram(gBench.program);
+    // Through the device, as the engine's own programs are made current: it then knows which program
+    // holds the matrix it sent.
+    UseProgramGLES20(gBench.program);
 }
 
 void FinishDraws()
@@ -214,12 +223,63 @@ void RawDraw(int material)
     gGL.glBindVertexArrayOES(0);
 }
 
-// The raw calls of a draw that changes nothing but its matrix.
+// What the device's draw does besides its GL calls: the MVP product and the timed draw for the
+// statistics.
+uint64_t gBookkeptTicks = 0;
+void BookkeptMatrix(int material, Matrix4x4f& mvp)
+{
+    const BuiltinShaderParamValues& values = gBench.device->GetBuiltinParamValues();
+    Matrix4x4f worldView;
+    MultiplyMatrices4x4(&values.GetMatrixParam(kShaderMatView), &gBench.world[material], &worldView);
+    MultiplyMatrices4x4(&values.GetMatrixParam(kShaderMatProj), &worldView, &mvp);
+}
+
+void BookkeptRawDraw(int material)
+{
+    if (material == 0)
+    {
+        gGL.glEnable(GL_BLEND);
+        gGL.glDepthFunc(GL_LEQUAL);
+        gGL.glEnable(GL_DEPTH_TEST);
+        gGL.glDepthMask(GL_TRUE);
+        gGL.glCullFace(GL_BACK);
+        gGL.glEnable(GL_CULL_FACE);
+    }
+    else
+    {
+        gGL.glDisable(GL_BLEND);
+        gGL.glDepthFunc(GL_ALWAYS);
+        gGL.glEnable(GL_DEPTH_TEST);
+        gGL.glDepthMask(GL_FALSE);
+        gGL.glDisable(GL_CULL_FACE);
+    }
+    Matrix4x4f mvp;
+    BookkeptMatrix(material, mvp);
+    gGL.glBindVertexArrayOES(gBench.rawVertexArray);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
+    gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, mvp.GetPtr());
+    const uint64_t start = mach_absolute_time();
+    gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    gBookkeptTicks += mach_absolute_time() - start;
+    gGL.glBindVertexArrayOES(0);
+}
+
+// An unchanged matrix keeps its product and its uniform: only the timed draw is left.
+void BookkeptRawIdenticalDraw()
+{
+    gGL.glBindVertexArrayOES(gBench.rawVertexArray);
+    gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
+    const uint64_t start = mach_absolute_time();
+    gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    gBookkeptTicks += mach_absolute_time() - start;
+    gGL.glBindVertexArrayOES(0);
+}
+
+// The raw calls of a draw that changes nothing: the program keeps the matrix it was given.
 void RawIdenticalDraw()
 {
     gGL.glBindVertexArrayOES(gBench.rawVertexArray);
     gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
-    gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, gBench.world[0].GetPtr());
     gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
     gGL.glBindVertexArrayOES(0);
 }
@@ -278,12 +338,14 @@ enum DrawArm
     kRawAlternating,
     kDeviceIdentical,
     kRawIdentical,
+    kBookkeptAlternating,
+    kBookkeptIdentical,
 };
 
 void RunDraws(benchmark::State& state, DrawArm arm, bool noOpGL)
 {
     PrepareDraws();
-    if (arm == kRawAlternating)
+    if (arm == kRawAlternating || arm == kBookkeptAlternating)
         gGL.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO);
     // The device's caches hold the first material's state from here on.
     DeviceDraw(1);
@@ -307,6 +369,14 @@ void RunDraws(benchmark::State& state, DrawArm arm, bool noOpGL)
             case kRawIdentical:
                 RawIdenticalDraw();
                 RawIdenticalDraw();
+                break;
+            case kBookkeptAlternating:
+                BookkeptRawDraw(0);
+                BookkeptRawDraw(1);
+                break;
+            case kBookkeptIdentical:
+                BookkeptRawIdenticalDraw();
+                BookkeptRawIdenticalDraw();
                 break;
             }
         }
@@ -351,6 +421,18 @@ void BM_RawIdenticalDrawsNoOpGL(benchmark::State& state)
 }
 BENCHMARK(BM_RawIdenticalDrawsNoOpGL);
 
+void BM_BookkeptDrawSubmissionNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kBookkeptAlternating, true);
+}
+BENCHMARK(BM_BookkeptDrawSubmissionNoOpGL);
+
+void BM_BookkeptIdenticalDrawsNoOpGL(benchmark::State& state)
+{
+    RunDraws(state, kBookkeptIdentical, true);
+}
+BENCHMARK(BM_BookkeptIdenticalDrawsNoOpGL);
+
 void BM_DeviceDrawSubmission(benchmark::State& state)
 {
     PrepareDraws();
@@ -377,7 +459,8 @@ void BM_RawDrawSubmission(benchmark::State& state)
 }
 BENCHMARK(BM_RawDrawSubmission);
 
-// N draws with one state: after the first, each draw should send only its matrix and the draw itself.
+// N draws with one state and one matrix: after the first, each draw should send only its buffer binds and
+// the draw itself.
 void BM_IdenticalStateDrawsCounted(benchmark::State& state)
 {
     const int draws = static_cast<int>(state.range(0));
@@ -389,13 +472,14 @@ void BM_IdenticalStateDrawsCounted(benchmark::State& state)
     {
         gBench.device->InvalidateState();
         gBench.device->SetViewport(0, 0, 1, 1);
+        UseProgramGLES20(gBench.program);
         DeviceDraw(0);
         GLCallLayer::Reset();
         for (int i = 1; i < draws; ++i)
             DeviceDraw(0);
         const uint64_t total = GLCallLayer::TotalCount();
-        // The buffer's own binds (array object in and out, index buffer), the matrix and the draw.
-        const uint64_t needed = static_cast<uint64_t>(draws - 1) * 5;
+        // The buffer's own binds (array object in and out, index buffer) and the draw.
+        const uint64_t needed = static_cast<uint64_t>(draws - 1) * 4;
         redundant += total > needed ? total - needed : 0;
         perDraw = draws > 1 ? total / static_cast<uint64_t>(draws - 1) : 0;
     }
@@ -549,9 +633,13 @@ int main(int argc, char** argv)
                         "BM_RawDrawSubmissionNoOpGL", 1.3);
     reporter.PrintRatio("  identical state, no-op GL table", "BM_DeviceIdenticalDrawsNoOpGL",
                         "BM_RawIdenticalDrawsNoOpGL", 1.3);
+    reporter.PrintRatio("  alternating, no-op GL, raw + timing and MVP", "BM_DeviceDrawSubmissionNoOpGL",
+                        "BM_BookkeptDrawSubmissionNoOpGL");
+    reporter.PrintRatio("  identical, no-op GL, raw + timing and MVP", "BM_DeviceIdenticalDrawsNoOpGL",
+                        "BM_BookkeptIdenticalDrawsNoOpGL");
     printf("%-48s %s\n", "Same GL calls in both arms", sameCalls ? "yes" : "NO");
     if (gCountedRunsDone)
-        printf("%-48s %6.2f redundant, %llu in all: buffer binds, matrix and draw (goal: 0 redundant) %s\n",
+        printf("%-48s %6.2f redundant, %llu in all: buffer binds and draw (goal: 0 redundant) %s\n",
                "GL calls per draw with identical state", gMostRedundantPerDraw,
                static_cast<unsigned long long>(gMostCallsPerDraw),
                gMostRedundantPerDraw == 0.0 ? "met" : "MISSED");

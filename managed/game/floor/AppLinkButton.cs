@@ -31,6 +31,11 @@ public class AppLinkButton : MonoBehaviour
             appLink = stored;
     }
 
+    public void OnPressBegan()
+    {
+        OnPress();
+    }
+
     public void OnPress()
     {
         switch ((int)Application.platform)
@@ -42,7 +47,7 @@ public class AppLinkButton : MonoBehaviour
             case 0:
             case 7:
             case 11:
-                Application.OpenURL(webLink);
+                LinkOpener.Open(webLink);
                 break;
         }
     }
@@ -57,12 +62,12 @@ public class AppLinkButton : MonoBehaviour
     {
         busy = true;
         if (!string.IsNullOrEmpty(appLink))
-            Application.OpenURL(appLink);
+            LinkOpener.Open(appLink);
         yield return new WaitForSeconds(FallbackDelay);
         if (leftApplication)
             leftApplication = false;
         else
-            Application.OpenURL(webLink);
+            LinkOpener.Open(webLink);
         busy = false;
     }
 }

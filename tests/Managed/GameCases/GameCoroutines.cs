@@ -68,6 +68,8 @@ namespace HalvoCases.Game
             Check.That(manager.responseTime > 0F, "arrival time");
             Check.That(Host.TakeLog().Contains("Start-up configuration: pppppppppppp"), "the response is logged");
 
+            // One start-up manager lives at a time: a second one beside it would remove itself.
+            Object.DestroyImmediate(manager.gameObject);
             StartupManager failing = MakeManager("Startup unreachable");
             // Port 1 on the loopback refuses connections.
             failing.BeginRequest("http://127.0.0.1:1/config");
@@ -76,7 +78,6 @@ namespace HalvoCases.Game
             Check.That(failing.requestStatus.Length > 0 && failing.requestStatus != "OK",
                        "the error is the status: " + failing.requestStatus);
             Check.Equal("", failing.responseText, "no text");
-            Object.DestroyImmediate(manager.gameObject);
             Object.DestroyImmediate(failing.gameObject);
         }
 

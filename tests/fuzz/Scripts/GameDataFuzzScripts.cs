@@ -6,8 +6,8 @@ using System.Xml;
 namespace HalvoFuzz
 {
     // The game's data readers over any bytes: the first byte picks the saved-game reader (with a mini-game's
-    // patch of what it read), the text table's parse (language and common text split at the first NUL) or
-    // the stored-settings parse; the rest is the data.
+    // patch of what it read), the text table's parse (language and common text split at the first NUL),
+    // the stored-settings parse or the start-up server's configuration document; the rest is the data.
     public static class GameDataFuzz
     {
         static string folder;
@@ -23,7 +23,7 @@ namespace HalvoFuzz
             if (data == null || data.Length == 0)
                 return;
             string text = Encoding.UTF8.GetString(data, 1, data.Length - 1);
-            switch (data[0] % 3)
+            switch (data[0] % 4)
             {
                 case 0:
                 {
@@ -49,9 +49,19 @@ namespace HalvoFuzz
                         LocalizationManager.ParseTable(text.Substring(0, split), text.Substring(split + 1));
                     break;
                 }
-                default:
+                case 2:
                     new StoredSettings().Parse(text);
                     break;
+                default:
+                {
+                    // What the start-up manager reads of its server's answer.
+                    StartupResponse response = StartupResponse.Read(text);
+                    if (response.bannerTexts != null)
+                        foreach (KeyValuePair<HalvoEngine.SystemLanguage, string> entry in response.bannerTexts)
+                            if (entry.Value == null)
+                                throw new System.InvalidOperationException("a banner text without its text");
+                    break;
+                }
             }
         }
 
@@ -83,6 +93,12 @@ namespace HalvoFuzz
             seeds.Add(Tagged(1, "dup,first,\ndup,second,\n"));
             seeds.Add(Tagged(2, "first=False&second=True&third=True&fourth=False"));
             seeds.Add(Tagged(2, "first=False&colour=blue&second"));
+            seeds.Add(Tagged(3, "<?xml version=\"1.0\"?><config><image><imageUrl>http://a/p.png</imageUrl><linkUrl>http://a/</linkUrl></image>" +
+                                "<link><linkUrl>http://b/</linkUrl></link><serverId>7</serverId><serverLink1>http://1/</serverLink1>" +
+                                "<serverLink2>http://2/</serverLink2><serverLink3>http://3/</serverLink3><serverLink4>itms-apps://4/</serverLink4>" +
+                                "<texts><text><l>English</l><x/><t>Hi</t></text><text><l>English</l><x/><t>Again</t></text>" +
+                                "<text><l>10</l><x/><t>Ten</t></text><text><l>German</l></text></texts></config>"));
+            seeds.Add(Tagged(3, "<!DOCTYPE config [<!ENTITY e \"x\">]><config><serverId>&e;</serverId></config>"));
             return seeds.ToArray();
         }
     }

@@ -1,7 +1,8 @@
 using System.Text;
 
-// The text tables (the English one and the common one, "key=value" lines in UTF-8) and the pictures the
-// texture loader reads (PNG bytes in text assets under the loader's prefix).
+// The text tables (the English one and the common one, in UTF-8) and the pictures the texture loader reads
+// (PNG bytes in text assets under the loader's prefix). A table is the game's form: key and text fields
+// split at every comma, an entry a line "key,text,"; a comma inside a text is written '|'.
 [ContentResources]
 public sealed class ContentTexts : ContentBuilder
 {
@@ -11,18 +12,44 @@ public sealed class ContentTexts : ContentBuilder
     public static readonly int[] PictureCells = { 60, 61 };
     public const int PictureSquare = 8;
 
+    // The entries of the English table, key then text; every scene's name and the labels' keys.
+    public static string[] EnglishEntries()
+    {
+        var entries = new System.Collections.Generic.List<string>();
+        foreach (string scene in GameNames.Scenes.List)
+        {
+            entries.Add("scene." + scene);
+            entries.Add(scene);
+        }
+        entries.AddRange(new string[] { "greeting", "Welcome to the eatery!", GameNamesLauncher.Texts.ToggleOn, "On",
+                                        GameNamesLauncher.Texts.ToggleOff, "Off" });
+        return entries.ToArray();
+    }
+
+    public static readonly string[] CommonEntries = { "title", "Halvo Eatery", "greeting.de", "Grüße 1/2" };
+
     public static string EnglishTable()
     {
-        StringBuilder text = new StringBuilder();
-        foreach (string scene in GameNames.Scenes.List)
-            text.Append("scene.").Append(scene).Append('=').Append(scene).Append('\n');
-        text.Append("greeting=Welcome to the eatery!\n");
-        return text.ToString();
+        return TableText(EnglishEntries());
     }
 
     public static string CommonTable()
     {
-        return "title=Halvo Eatery\ngreeting.de=Grüße 1/2\n";
+        return TableText(CommonEntries);
+    }
+
+    static string TableText(string[] entries)
+    {
+        // No comma after the last text: the game reads both tables as one run of fields, so a trailing empty
+        // field would shift the common table's keys onto texts.
+        StringBuilder text = new StringBuilder();
+        for (int i = 0; i + 1 < entries.Length; i += 2)
+        {
+            if (i > 0)
+                text.Append(",\n");
+            text.Append(entries[i]).Append(',').Append(entries[i + 1].Replace(',', '|'));
+        }
+        return text.ToString();
     }
 
     public override void Build(SceneBuild s)
