@@ -390,6 +390,10 @@ void MonoBehaviour::SetScript(PPtr<MonoScriptReference> script, MonoObject* exis
     RebuildMonoInstance(existingInstance);
     if (wasAdded)
         AddToManager();
+    // The messages the object answers changed with the script: a body there reports its contacts only
+    // once its game object knows a script takes them.
+    if (Halvo::GameObject* gameObject = GetGameObjectPtr())
+        gameObject->RecomputeMessageMask();
 }
 
 void MonoBehaviour::ReleaseScriptInstance()
