@@ -50,6 +50,8 @@ namespace HalvoCases.Pizza
                 Check.Equal(151, f.tool.blobs.Count, label + "the 151st blob");
                 Check.That(f.tool.IsFull() && f.tool.full, label + "full");
                 Check.Equal(151, Blobs(f), label + "every blob on the pizza");
+                // The main camera goes off with the game: the finger is lifted where it stands.
+                Vector2 lastPixel = PizzaKit.PixelOf(rows[next - 1] - PizzaFixture.TipOffset);
 
                 // The frame of the fill may already have taken the controller's step: states from it on.
                 var states = new List<int>();
@@ -94,6 +96,7 @@ namespace HalvoCases.Pizza
                 Check.That(f.countdown.enabled, label + "the countdown enabled");
                 Check.Equal(1, f.countdown.resultVariant, label + "variant 1");
                 Check.That(f.overlay == f.controller.overlay, label + "the overlay found");
+                PizzaKit.Up(lastPixel);
             }
             PizzaKit.Clear(63);
         }
@@ -108,6 +111,7 @@ namespace HalvoCases.Pizza
             f.PressTool();
             f.DragTipOver(new[] { new Vector3(-1F, -1F, 0F), new Vector3(0F, 0F, 0F) });
             int n = f.tool.blobs.Count;
+            Check.That(f.tool.dragging && f.tool.pickedUp, "the tool is dragged");
             Check.That(n >= 1, "a blob at the centre");
             Vector3 centre = f.tool.blobs[n - 1].transform.position;
             Check.Near(PizzaFixture.BlobZ, centre.z, 1e-5, "at the prefab's z");
@@ -160,6 +164,7 @@ namespace HalvoCases.Pizza
             PizzaKit.TakeLog();
             f.PressTool();
             Check.Equal(0, PizzaKit.Requests(PizzaKit.TakeLog(), "Sound0"), "a later press is silent");
+            PizzaKit.Up(PizzaKit.PixelOf(f.tool.transform.position));
             PizzaKit.Clear(65);
         }
     }
