@@ -391,9 +391,11 @@ void MonoBehaviour::SetScript(PPtr<MonoScriptReference> script, MonoObject* exis
     if (wasAdded)
         AddToManager();
     // The messages the object answers changed with the script: a body there reports its contacts only
-    // once its game object knows a script takes them.
-    if (Halvo::GameObject* gameObject = GetGameObjectPtr())
-        gameObject->RecomputeMessageMask();
+    // once its game object knows a script takes them. Only for a live behaviour: while a scene loads, its
+    // object is not all there to be asked (its activation recomputes the messages).
+    if (IsAddedToManager())
+        if (Halvo::GameObject* gameObject = GetGameObjectPtr())
+            gameObject->RecomputeMessageMask();
 }
 
 void MonoBehaviour::ReleaseScriptInstance()
