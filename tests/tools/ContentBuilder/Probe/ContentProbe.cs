@@ -258,6 +258,10 @@ public class ContentProbe : MonoBehaviour
             // The probe's own object stays from the first scene on.
             if (each == gameObject && index > 0)
                 continue;
+            // A game that adds the overlay itself (the pizza does, as it wakes) shows it beside its own scene;
+            // the overlay is all on its layer and is counted as a scene of its own.
+            if (name != GameNames.Scenes.Overlay && each.layer == GameNames.Layers.Overlay)
+                continue;
             Add(counts, "GameObject");
             foreach (Component component in each.GetComponents(typeof(Component)))
                 Add(counts, component.GetType().Name);
