@@ -18,8 +18,12 @@ public sealed class MiniPizzaScene : ContentBuilder
     public const string MusicChild = "Music";
     public const float PizzaSize = 4.0f;
     public const float AreaSize = 3.6f;
+    public const int Ingredients = 4;
     public static readonly int[] IngredientKinds = { 1, 1, 2, 2 };
-    public static readonly Vector3[] BowlPositions = { new Vector3(-2.6f, -3.0f, 0.3f), new Vector3(-1.0f, -3.4f, 0.3f) };
+    // The bowls and their ingredients lie nearer the camera than the overlay's start button (z -1), whose
+    // collider is hit by presses in the game's view too.
+    public static readonly Vector3[] BowlPositions = { new Vector3(-2.6f, -3.0f, -1.2f), new Vector3(-1.0f, -3.4f, -1.2f) };
+    const float IngredientZ = -1.5f;
     static readonly int[] Sounds = { 0, 1, 2, 3, 4, 5, 15 };
 
     // A sprite control showing the atlas cells as the frames of its one animation, the first its still.
@@ -152,11 +156,13 @@ public sealed class MiniPizzaScene : ContentBuilder
                                             new Vector2(1.2f, 1.2f), true);
             s.Add<IngredientBowl>(bowl).kind = b + 1;
         }
+        if (IngredientKinds.Length != Ingredients)
+            throw new ContentBuildException(s.Name + ": " + IngredientKinds.Length + " ingredient kinds for " + Ingredients + " ingredients");
         for (int i = 0; i < IngredientKinds.Length; ++i)
         {
             // The game puts each in its bowl at start.
             GameObject item = s.AtlasSprite(root, GameNamesPizza.Children.IngredientPrefix + (i + 1),
-                                            FirstIngredientCell + IngredientKinds[i] - 1, new Vector3(-3.0f + 0.6f * i, 4.5f, -0.5f),
+                                            FirstIngredientCell + IngredientKinds[i] - 1, new Vector3(-3.0f + 0.6f * i, 4.5f, IngredientZ),
                                             new Vector2(0.5f, 0.5f), true);
             s.Add<InputDispatcher>(item);
             s.Add<PizzaIngredientBehaviour>(item).kind = IngredientKinds[i];
