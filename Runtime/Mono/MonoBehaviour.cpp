@@ -390,12 +390,6 @@ void MonoBehaviour::SetScript(PPtr<MonoScriptReference> script, MonoObject* exis
     RebuildMonoInstance(existingInstance);
     if (wasAdded)
         AddToManager();
-    // The messages the object answers changed with the script: a body there reports its contacts only
-    // once its game object knows a script takes them. Only for a live behaviour: while a scene loads, its
-    // object is not all there to be asked (its activation recomputes the messages).
-    if (IsAddedToManager())
-        if (Halvo::GameObject* gameObject = GetGameObjectPtr())
-            gameObject->RecomputeMessageMask();
 }
 
 void MonoBehaviour::ReleaseScriptInstance()
@@ -990,8 +984,14 @@ public:
     void SetScript(Halvo::Component& scriptComponent, Object* script) override
     {
         MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(&scriptComponent);
-        if (behaviour != nullptr)
-            behaviour->SetScript(PPtr<MonoScriptReference>(script != nullptr ? script->GetInstanceID() : 0));
+        if (behaviour == nullptr)
+            return;
+        behaviour->SetScript(PPtr<MonoScriptReference>(script != nullptr ? script->GetInstanceID() : 0));
+        // A script added or copied at run time joins a live object after its messages were counted: a body
+        // there reports its contacts only once its game object knows a script takes them. (Loading counts
+        // them again itself, after the whole object is in.)
+        if (Halvo::GameObject* gameObject = behaviour->GetGameObjectPtr())
+            gameObject->RecomputeMessageMask();
     }
     ScriptDescription DescribeScript(Object& script) override
     {

@@ -4,7 +4,6 @@
 // write and read passes over one of its instances.
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,53 +11,22 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
-#include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/Misc/RegisterAllClasses.h"
 #include "Runtime/Mono/MonoBehaviourSerialization.h"
 #include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Mono/MonoRuntime.h"
 #include "Runtime/Scripting/Backend/ScriptingBackendApi.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Utilities/FileUtilities.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "tests/fuzz/FuzzRuntime.h"
 
 namespace scriptfieldfuzz
 {
-inline bool CopyFile(const std::string& source, const std::string& target)
-{
-    std::string bytes;
-    return ReadStringFromFile(&bytes, source) && WriteBytesToFile(bytes.data(), bytes.size(), target);
-}
-
 // The fuzz class, or null when the runtime or the assemblies did not load. project is a fresh folder.
 inline MonoClass* StartRuntime(const std::string& project)
 {
-    setenv("MONO_DEBUG", "no-gdb-backtrace", 0);
-    const std::string managed = AppendPathName(project, "Managed");
-    CreateDirectory(managed);
-    if (!CopyFile(AppendPathName(HALVO_FUZZ_MANAGED_FOLDER, "HalvoEngine.dll"),
-                  AppendPathName(managed, "HalvoEngine.dll")) ||
-        !CopyFile(HALVO_FUZZ_FIELD_SCRIPTS, AppendPathName(managed, "ScriptFieldFuzzScripts.dll")))
-        return nullptr;
-    if (!InitializeMono({HALVO_FUZZ_MANAGED_FOLDER}, HALVO_FUZZ_MANAGED_FOLDER))
-        return nullptr;
-    RegisterAllEngineClasses();
-    Object::InitializeAllClasses();
-    Object::CallClassInitializers();
-    InitializeManagerTable();
-    SetProjectFolder(project);
-    MonoManager* mono =
-        static_cast<MonoManager*>(Object::CreateByClassID(CLASS_MonoManager, 0, kMemBaseObject, CreateAndRegister));
-    if (mono == nullptr)
-        return nullptr;
-    mono->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", "ScriptFieldFuzzScripts.dll"});
-    if (mono->ReloadAssembly(mono->BuildAssemblyLoadMask()) != MonoManager::kReloadSucceeded)
-        return nullptr;
-    MonoImage* scripts = mono->GetAssemblyImage(2);
-    return scripts != nullptr ? mono_class_from_name(scripts, "HalvoFuzz", "FuzzFields") : nullptr;
+    return fuzzruntime::StartRuntime(project, HALVO_FUZZ_MANAGED_FOLDER, {"HalvoEngine.dll"}, HALVO_FUZZ_FIELD_SCRIPTS,
+                                     "ScriptFieldFuzzScripts.dll", "FuzzFields");
 }
 
 inline MonoObject* NewInstance(MonoClass* klass)

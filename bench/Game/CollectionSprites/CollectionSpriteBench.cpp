@@ -16,91 +16,15 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "bench/Game/FirstPassBench.h"
 #include "bench/RatioReporter.h"
-#include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
 {
-// A script asset for one class of the first pass; the switches send no engine messages, so it lists none.
-class CollectionBenchScript : public EditorExtension
-{
-public:
-    explicit CollectionBenchScript(MemoryLabel label) : EditorExtension(label) {}
-    ~CollectionBenchScript() override { ReleaseBehavioursOfScript(GetInstanceID()); }
-    int GetClassID() const override { return CLASS_MonoScript; }
-
-    MonoClass* scriptClass = nullptr;
-    int scriptType = 0;
-    std::vector<ScriptingMethod*> methods = std::vector<ScriptingMethod*>(kEngineMessageBase, nullptr);
-};
-
-class CollectionBenchScriptReader : public MonoBehaviourScriptReader
-{
-public:
-    bool Read(Object& object, MonoBehaviourScriptView& view) override
-    {
-        CollectionBenchScript* script = dynamic_cast<CollectionBenchScript*>(&object);
-        if (script == nullptr)
-            return false;
-        view.scriptClass = script->scriptClass;
-        view.scriptType = script->scriptType;
-        view.methods = script->methods.data();
-        view.methodCount = static_cast<int>(script->methods.size());
-        view.scriptName = mono_class_get_name(script->scriptClass);
-        view.className = mono_class_get_name(script->scriptClass);
-        view.nameSpace = mono_class_get_namespace(script->scriptClass);
-        return true;
-    }
-    ScriptingMethod* FindMethodByName(Object&, const char*) override { return nullptr; }
-};
-CollectionBenchScriptReader gReader;
-
-void RegisterClass_CollectionBenchScript()
-{
-    Object::RegisterClass(CLASS_MonoScript, CLASS_EditorExtension, "MonoScript",
-                          sizeof(CollectionBenchScript), &ProduceObject<CollectionBenchScript>, false);
-}
-
-MonoClass* gLoops = nullptr;
-
-MonoObject* Call(const char* name, void* argument = nullptr)
-{
-    MonoMethod* method = mono_class_get_method_from_name(gLoops, name, argument == nullptr ? 0 : 1);
-    if (method == nullptr)
-        return nullptr;
-    void* arguments[1] = {argument};
-    MonoObject* exception = nullptr;
-    MonoObject* result =
-        mono_runtime_invoke(method, nullptr, argument == nullptr ? nullptr : arguments, &exception);
-    return exception == nullptr ? result : nullptr;
-}
-
-int CallInt(const char* name, int argument)
-{
-    MonoObject* result = Call(name, &argument);
-    return result != nullptr ? *static_cast<int*>(mono_object_unbox(result)) : -1;
-}
-
-CollectionBenchScript* MakeScript(MonoImage* image, const char* name, int scriptType)
-{
-    MonoClass* klass = mono_class_from_name(image, "", name);
-    if (klass == nullptr)
-        return nullptr;
-    CollectionBenchScript* script = static_cast<CollectionBenchScript*>(
-        Object::CreateByClassID(CLASS_MonoScript, 0, kMemBaseObject, CreateAndRegister));
-    script->scriptClass = klass;
-    script->scriptType = scriptType;
-    return script;
-}
+using namespace FirstPassBench;
 
 constexpr int kSwitches = 1000;
 
@@ -150,44 +74,14 @@ BENCHMARK(BM_PlainWithBounds)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    InitializeBenchmarks(&argc, argv);
-    const std::string managed = HALVO_BENCH_MANAGED_FOLDER;
-    if (!EngineScriptingBench::StartRuntime(managed))
+    if (!Start(&argc, argv, "collection-bench", "CollectionSpriteBenchScripts.dll", "CollectionSpriteLoops"))
         return 1;
-    const std::string project = EngineScriptingBench::MakeScriptsProject(
-        "collection-bench", managed, HALVO_BENCH_SCRIPTS, "CollectionSpriteBenchScripts.dll");
-    std::string bytes;
-    if (!ReadStringFromFile(&bytes, HALVO_BENCH_FIRSTPASS) ||
-        !WriteBytesToFile(bytes.data(), bytes.size(),
-                          AppendPathName(project, "Managed/Assembly-CSharp-firstpass.dll")))
-        std::fprintf(stderr, "could not copy %s\n", HALVO_BENCH_FIRSTPASS);
-    EngineScriptingBench::InitializeEngineObjects(
-        project,
-        []
-        {
-            Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_CollectionBenchScript, nullptr,
-                                           nullptr, nullptr);
-        });
-    MonoManager* mono = nullptr;
-    if (EngineScriptingBench::LoadAssemblies(
-            mono, {"HalvoEngine.dll", "Unused.dll", "Assembly-CSharp-firstpass.dll",
-                   "CollectionSpriteBenchScripts.dll"}) != MonoManager::kReloadSucceeded)
-        return 1;
-    MonoImage* firstpass = mono->GetAssemblyImage(2);
-    MonoImage* scripts = mono->GetAssemblyImage(3);
-    gLoops =
-        scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "CollectionSpriteLoops") : nullptr;
-    if (gLoops == nullptr || firstpass == nullptr || MakeScript(firstpass, "SpriteSheet2D", 0) == nullptr ||
-        MakeScript(firstpass, "MeshSprite2D", 0) == nullptr)
+    if (MakeScript("SpriteSheet2D") == nullptr || MakeScript("MeshSprite2D") == nullptr)
     {
         std::fprintf(stderr, "the collection sprite bench scripts did not load\n");
         return 1;
     }
-    SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
-    CreateBehaviourManagers();
-    SetMonoBehaviourScriptReader(&gReader);
-    InstallMonoBehaviourHost();
+    InstallHost();
     MonoObject* built = Call("SetUp");
     if (built == nullptr || *static_cast<int*>(mono_object_unbox(built)) != 16)
     {
@@ -206,9 +100,6 @@ int main(int argc, char** argv)
     reporter.PrintRatio("cheap-path switch, frames of two sizes", "BM_ResizedSwitch", "BM_PlainAssignments",
                         0.0);
     benchmark::Shutdown();
-    UninstallMonoBehaviourHost();
-    SetMonoBehaviourScriptReader(nullptr);
-    CleanupMono();
-    GetMemoryManager().ThreadCleanup();
+    Stop();
     return 0;
 }

@@ -19,88 +19,15 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/EditorExtension.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
-#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
-#include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
-#include "Runtime/Utilities/PathNameUtility.h"
+#include "bench/Game/FirstPassBench.h"
 #include "bench/RatioReporter.h"
-#include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
 {
-// A script asset for one class of the first pass; the builds send no engine messages, so it lists none.
-class TileBenchScript : public EditorExtension
-{
-public:
-    explicit TileBenchScript(MemoryLabel label) : EditorExtension(label) {}
-    ~TileBenchScript() override { ReleaseBehavioursOfScript(GetInstanceID()); }
-    int GetClassID() const override { return CLASS_MonoScript; }
-
-    MonoClass* scriptClass = nullptr;
-    int scriptType = 0;
-    std::vector<ScriptingMethod*> methods = std::vector<ScriptingMethod*>(kEngineMessageBase, nullptr);
-};
-
-class TileBenchScriptReader : public MonoBehaviourScriptReader
-{
-public:
-    bool Read(Object& object, MonoBehaviourScriptView& view) override
-    {
-        TileBenchScript* script = dynamic_cast<TileBenchScript*>(&object);
-        if (script == nullptr)
-            return false;
-        view.scriptClass = script->scriptClass;
-        view.scriptType = script->scriptType;
-        view.methods = script->methods.data();
-        view.methodCount = static_cast<int>(script->methods.size());
-        view.scriptName = mono_class_get_name(script->scriptClass);
-        view.className = mono_class_get_name(script->scriptClass);
-        view.nameSpace = mono_class_get_namespace(script->scriptClass);
-        return true;
-    }
-    ScriptingMethod* FindMethodByName(Object&, const char*) override { return nullptr; }
-};
-TileBenchScriptReader gReader;
-
-void RegisterClass_TileBenchScript()
-{
-    Object::RegisterClass(CLASS_MonoScript, CLASS_EditorExtension, "MonoScript", sizeof(TileBenchScript),
-                          &ProduceObject<TileBenchScript>, false);
-}
-
-MonoClass* gLoops = nullptr;
-
-MonoObject* Call(const char* name, void* argument = nullptr)
-{
-    MonoMethod* method = mono_class_get_method_from_name(gLoops, name, argument == nullptr ? 0 : 1);
-    void* arguments[1] = {argument};
-    MonoObject* exception = nullptr;
-    MonoObject* result = mono_runtime_invoke(method, nullptr, argument == nullptr ? nullptr : arguments, &exception);
-    return exception == nullptr ? result : nullptr;
-}
-
-int CallInt(const char* name, int argument)
-{
-    MonoObject* result = Call(name, &argument);
-    return result != nullptr ? *static_cast<int*>(mono_object_unbox(result)) : -1;
-}
-
-TileBenchScript* MakeScript(MonoImage* image, const char* name, int scriptType)
-{
-    MonoClass* klass = mono_class_from_name(image, "", name);
-    if (klass == nullptr)
-        return nullptr;
-    TileBenchScript* script = static_cast<TileBenchScript*>(
-        Object::CreateByClassID(CLASS_MonoScript, 0, kMemBaseObject, CreateAndRegister));
-    script->scriptClass = klass;
-    script->scriptType = scriptType;
-    return script;
-}
+using namespace FirstPassBench;
 
 void BM_WeldPartition(benchmark::State& state)
 {
@@ -203,40 +130,16 @@ BENCHMARK(BM_BatchRawLoop)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    InitializeBenchmarks(&argc, argv);
-    const std::string managed = HALVO_BENCH_MANAGED_FOLDER;
-    if (!EngineScriptingBench::StartRuntime(managed))
+    if (!Start(&argc, argv, "tile-bench", "TileBenchScripts.dll", "TileLoops"))
         return 1;
-    const std::string project = EngineScriptingBench::MakeScriptsProject("tile-bench", managed, HALVO_BENCH_SCRIPTS,
-                                                                          "TileBenchScripts.dll");
-    std::string bytes;
-    if (!ReadStringFromFile(&bytes, HALVO_BENCH_FIRSTPASS) ||
-        !WriteBytesToFile(bytes.data(), bytes.size(),
-                          AppendPathName(project, "Managed/Assembly-CSharp-firstpass.dll")))
-        std::fprintf(stderr, "could not copy %s\n", HALVO_BENCH_FIRSTPASS);
-    EngineScriptingBench::InitializeEngineObjects(project, [] {
-        Object::RegisterClassCallbacks(CLASS_MonoScript, &RegisterClass_TileBenchScript, nullptr, nullptr, nullptr);
-    });
-    MonoManager* mono = nullptr;
-    if (EngineScriptingBench::LoadAssemblies(mono, {"HalvoEngine.dll", "Unused.dll", "Assembly-CSharp-firstpass.dll",
-                                                    "TileBenchScripts.dll"}) != MonoManager::kReloadSucceeded)
-        return 1;
-    MonoImage* firstpass = mono->GetAssemblyImage(2);
-    MonoImage* scripts = mono->GetAssemblyImage(3);
-    gLoops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "TileLoops") : nullptr;
-    TileBenchScript* dataScript = firstpass != nullptr ? MakeScript(firstpass, "TileMapData", 1) : nullptr;
-    if (gLoops == nullptr || dataScript == nullptr || MakeScript(firstpass, "SpriteSheet2D", 0) == nullptr ||
-        MakeScript(firstpass, "ProceduralColliderMesh", 0) == nullptr ||
-        MakeScript(firstpass, "ProceduralMeshBase", 0) == nullptr)
+    EngineScriptingBench::BenchScript* dataScript = MakeScript("TileMapData", 1);
+    if (dataScript == nullptr || MakeScript("SpriteSheet2D") == nullptr ||
+        MakeScript("ProceduralColliderMesh") == nullptr || MakeScript("ProceduralMeshBase") == nullptr)
     {
         std::fprintf(stderr, "the tile bench scripts did not load\n");
         return 1;
     }
-    SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
-    CreateBehaviourManagers();
-    SetMonoBehaviourScriptReader(&gReader);
-    InstallMonoBehaviourHost();
+    InstallHost();
 
     // The map's data asset: a behaviour without a game object bound to the data class, as a stored one is.
     MonoBehaviour* data =
@@ -262,9 +165,6 @@ int main(int argc, char** argv)
     reporter.PrintRatio("batch of 10,000 records", "BM_BatchBuild", "BM_BatchRawLoop", 3.0);
     benchmark::Shutdown();
     mono_gchandle_free(dataHandle);
-    UninstallMonoBehaviourHost();
-    SetMonoBehaviourScriptReader(nullptr);
-    CleanupMono();
-    GetMemoryManager().ThreadCleanup();
+    Stop();
     return 0;
 }

@@ -16,8 +16,10 @@ class BenchScript : public EditorExtension
 {
 public:
     explicit BenchScript(MemoryLabel label) : EditorExtension(label) {}
+    ~BenchScript() override { ReleaseBehavioursOfScript(GetInstanceID()); }
     int GetClassID() const override { return CLASS_MonoScript; }
     MonoClass* scriptClass = nullptr;
+    int scriptType = 0;
     std::vector<ScriptingMethod*> methods;
 };
 
@@ -30,10 +32,12 @@ public:
         if (script == nullptr)
             return false;
         view.scriptClass = script->scriptClass;
-        view.scriptType = 0;
+        view.scriptType = script->scriptType;
         view.methods = script->methods.data();
         view.methodCount = static_cast<int>(script->methods.size());
+        view.scriptName = mono_class_get_name(script->scriptClass);
         view.className = mono_class_get_name(script->scriptClass);
+        view.nameSpace = mono_class_get_namespace(script->scriptClass);
         return true;
     }
     ScriptingMethod* FindMethodByName(Object&, const char*) override { return nullptr; }
