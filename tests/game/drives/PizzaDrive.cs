@@ -12,6 +12,7 @@ namespace HalvoDrives
     {
         const int Seed = 20631;
         const int FloorFrames = 200;
+        const int TransitionFrames = 160;
         const int Customer = 4;
         const int Chair = 2;
         const int PizzaGameType = 0;
@@ -60,10 +61,18 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
+            // From the floor by the scene loader, as a tapped customer leads there.
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
             {
                 MiniGameDriveSave.Write(PizzaGameType, Customer, Chair);
-                Application.LoadLevel(GameNames.GameTypes.MiniPizza);
+                SceneLoader.NextScene = GameNames.GameTypes.MiniPizza;
+                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+            });
+            Step("the loader brings the pizza", TransitionFrames, () => !SceneLoader.IsIdle, null);
+            Step("the loader is done", TransitionFrames, () => SceneLoader.IsIdle, () =>
+            {
+                Equal(GameNames.GameTypes.MiniPizza, Application.loadedLevelName, "the pizza loaded");
+                Equal(1, Object.FindObjectsOfType(typeof(ResultOverlay)).Length, "one overlay over the game");
             });
             Step("the pizza is up", 60, () =>
             {

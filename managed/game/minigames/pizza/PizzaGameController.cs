@@ -35,9 +35,13 @@ public class PizzaGameController : MonoBehaviour
         stackOffset = StackStep;
     }
 
+    // The overlay comes with the game: added here when the game is loaded on its own, left to the scene
+    // loader when a transition brought it (the loader adds the overlay to every mini-game), so the game never
+    // runs under two overlays with two cameras and two countdowns.
     public void Awake()
     {
-        Application.LoadLevelAdditive(GameNames.Scenes.Overlay);
+        if (SceneLoader.IsIdle || !SceneLoader.NeedsOverlay(SceneLoader.NextScene))
+            Application.LoadLevelAdditive(GameNames.Scenes.Overlay);
     }
 
     public void Start()
