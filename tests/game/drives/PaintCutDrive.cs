@@ -161,7 +161,7 @@ namespace HalvoDrives
                                                           Object.FindObjectOfType(typeof(DragToTargetGame)) != null, () =>
             {
                 m_Game = (DragToTargetGame)Object.FindObjectOfType(typeof(DragToTargetGame));
-                Count(Object.FindObjectOfType(typeof(ResultOverlay)) != null, "the overlay is there");
+                Equal(1, Object.FindObjectsOfType(typeof(ResultOverlay)).Length, "one overlay over the game");
             });
             Step("the tool is in the hand", 10, () => m_Game.state == (int)DragToTargetGame.State.WaitingForTool, () =>
                 Press(OnScreen(m_Game.tool.transform.position)));
@@ -184,6 +184,7 @@ namespace HalvoDrives
             Step("the overlay shows", PhaseFrames, () => InputDispatcher.RayCamera != null && InputDispatcher.RayCamera != Camera.main &&
                                                          InputDispatcher.RayCamera.enabled, () =>
             {
+                Equal(1, Object.FindObjectsOfType(typeof(ResultOverlay)).Length, "one overlay when it shows");
                 GameObject button = GameObject.Find(GameNames.Children.StartButton);
                 start = InputDispatcher.RayCamera.WorldToScreenPoint(button.transform.position);
                 Press(start);

@@ -70,9 +70,12 @@ public class DragToTargetGame : MonoBehaviour
         return names;
     }
 
+    // Added here only when no transition brings the overlay (the loader adds it to every mini-game), so the
+    // game never runs under two overlays with two cameras and two countdowns.
     public void Awake()
     {
-        Application.LoadLevelAdditive(GameNames.Scenes.Overlay);
+        if (SceneLoader.IsIdle || !SceneLoader.NeedsOverlay(SceneLoader.NextScene))
+            Application.LoadLevelAdditive(GameNames.Scenes.Overlay);
     }
 
     public void Start()
