@@ -29,6 +29,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "bench/Game/FirstPassBench.h"
 #include "bench/RatioReporter.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
 
@@ -108,35 +109,10 @@ void PrintBudget(const char* label, double ms, double frames)
                 frames, ms <= frames * kFrameBudgetMs ? "met" : "MISSED");
 }
 
-bool CopyInto(const std::string& from, const std::string& to)
-{
-    std::string bytes;
-    return ReadStringFromFile(&bytes, from) && WriteBytesToFile(bytes.data(), bytes.size(), to);
-}
-
 void SilentConsole(const char*, void*) {}
-} // namespace
-
-int main(int argc, char** argv)
+// The paint texture's uploads need a device: llvmpipe's OpenGL ES 2.0.
+bool StartGraphics()
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    setenv("LP_NUM_THREADS", "0", 0);
-    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-    InitializeBenchmarks(&argc, argv);
-    const std::string managed = HALVO_BENCH_MANAGED_FOLDER;
-    if (!EngineScriptingBench::StartRuntime(managed))
-        return 1;
-    const std::string project = EngineScriptingBench::MakeScriptsProject("paint-cut-bench", managed,
-                                                                         HALVO_BENCH_SCRIPTS, "PaintCutBenchScripts.dll");
-    for (const char* game : {"Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll"})
-    {
-        if (!CopyInto(AppendPathName(managed, game), AppendPathName(AppendPathName(project, "Managed"), game)))
-        {
-            std::fprintf(stderr, "could not copy %s\n", game);
-            return 1;
-        }
-    }
-    EngineScriptingBench::InitializeEngineObjects(project);
     SetConsoleSink(&SilentConsole, nullptr);
     GfxDevice* device = nullptr;
     const bool ready =
@@ -145,22 +121,25 @@ int main(int argc, char** argv)
     if (!ready)
     {
         std::fprintf(stderr, "no OpenGL ES 2.0 context for the benchmark\n");
-        return 1;
+        return false;
     }
     SetGraphicsDevice(device);
-    MonoManager* mono = nullptr;
-    // The second slot is the editor's, unused by a player.
-    if (EngineScriptingBench::LoadAssemblies(mono, {"HalvoEngine.dll", "Unused.dll", "Assembly-CSharp-firstpass.dll",
-                                                    "Assembly-CSharp.dll", "PaintCutBenchScripts.dll"}) !=
-        MonoManager::kReloadSucceeded)
+    return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    FirstPassBench::StartOptions options;
+    options.gameScripts = true;
+    options.benchScriptAssets = false;
+    options.beforeLoad = &StartGraphics;
+    if (!FirstPassBench::Start(&argc, argv, "paint-cut-bench", "PaintCutBenchScripts.dll", "PaintCutLoops",
+                               options))
         return 1;
-    MonoImage* scripts = mono->GetAssemblyImage(4);
-    gLoops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "PaintCutLoops") : nullptr;
-    if (gLoops == nullptr)
-    {
-        std::fprintf(stderr, "the bench scripts did not load\n");
-        return 1;
-    }
+    gLoops = FirstPassBench::gLoops;
     // The area is a disc of radius 240 (about 181,000 texels); each block paints the brush's disc of about
     // 450 texels, and a sweep over every block twice leaves the colours as they started.
     const int area = IntCall("Prepare", nullptr);
