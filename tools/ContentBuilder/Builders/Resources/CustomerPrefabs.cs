@@ -26,15 +26,39 @@ public sealed class CustomerPrefabs : ContentBuilder
         }
     }
 
+    // A customer's feet are below its middle and a little behind the floor's plane, so customers stand in
+    // front of the floor's titles; the seat anchor is where its seat is in the seated form.
+    static readonly Vector3 Anchor = new Vector3(0.0f, -0.9f, 0.5f);
+    static readonly Vector3 SeatAnchor = new Vector3(0.0f, -0.6f, 0.0f);
+    static readonly Vector3 BubbleMarker = new Vector3(0.7f, 1.0f, -0.1f);
+    static readonly Vector2 Size = new Vector2(1.2f, 1.8f);
+
     static void Customer(SceneBuild s, string path, string animal, int cell, float seatDrop)
     {
         GameObject root = s.Prefab(path, animal);
-        s.Add<BoxCollider>(root).size = new Vector3(2.0f, 3.0f, 0.2f);
+        s.Add<BoxCollider>(root).size = new Vector3(Size.x, Size.y, 0.2f);
         s.Add<InputDispatcher>(root);
-        s.AtlasSprite(root, GameNames.Children.Body, cell, new Vector3(0.0f, seatDrop, 0.0f), new Vector2(2.0f, 3.0f), false);
-        GameObject bubble = s.AtlasSprite(root, GameNames.Children.OrderBubble, BubbleCell, new Vector3(1.2f, 1.8f, -0.1f),
-                                          new Vector2(1.2f, 1.2f), false);
-        s.AtlasSprite(bubble, GameNames.Children.Icon, BubbleCell + 2, new Vector3(0.0f, 0.0f, -0.1f), new Vector2(0.8f, 0.8f),
-                      false);
+        s.Add<AudioSource>(root).playOnAwake = false;
+        GastrovellClientBehaviour customer = s.Add<GastrovellClientBehaviour>(root);
+        s.Set(customer, "seatedSound", HalvoContentAuthoring.MakeClip("Seated", "chirp", 500.0f, 0.15f));
+        s.Set(customer, "arrivalSound", HalvoContentAuthoring.MakeClip("Arrived", "sine", 560.0f, 0.15f));
+        s.AtlasSprite(root, GameNames.Children.Body, cell, new Vector3(0.0f, seatDrop, 0.0f), Size, false);
+        s.Child(root, GameNamesFoundations.Children.Anchor, Anchor);
+        s.Child(root, GameNamesFoundations.Children.SeatAnchor, SeatAnchor + new Vector3(0.0f, seatDrop, 0.0f));
+        s.Child(root, GameNamesFloorCore.Children.BubbleMarker, BubbleMarker);
+        // The pose: a face that turns to the bubble's eyes cell and back when the customer reacts.
+        GameObject pose = s.Child(root, GameNamesFloorCore.Children.PoseHolder, new Vector3(0.0f, seatDrop + 0.5f, -0.05f));
+        FloorCoreParts.StillSprite(s, pose, "Face", Vector3.zero, new Vector2(0.6f, 0.3f), GameNamesFloorCore.Animations.Pose,
+                                   BubbleCell + 1);
+        GameObject bubble = s.AtlasSprite(root, GameNames.Children.OrderBubble, BubbleCell, BubbleMarker, new Vector2(0.8f, 0.8f), true);
+        s.Add<InputDispatcher>(bubble);
+        s.Add<OrderBubble>(bubble);
+        // The icon: one still per game type, on its mini-game's title cell.
+        string[] games = GameNames.GameTypes.Members;
+        var cells = new int[games.Length][];
+        for (int i = 0; i < games.Length; ++i)
+            cells[i] = new[] { ContentAssets.SceneCell(GameNames.Scenes.IndexOf(games[i])) };
+        FloorCoreParts.StillSprite(s, bubble, GameNames.Children.Icon, new Vector3(0.0f, 0.0f, -0.05f), new Vector2(0.6f, 0.6f),
+                                   games, cells);
     }
 }
