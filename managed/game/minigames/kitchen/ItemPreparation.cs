@@ -82,7 +82,8 @@ public class ItemPreparation : MonoBehaviour
             if (step != null)
                 Object.Destroy(step.gameObject);
         sliceable.gameObject.GetComponent<SliceableItem>().enabled = true;
-        sliceable.gameObject.GetComponent<SlicePile>().enabled = true;
+        // The pile sits on a child of the sliceable part, below the stretcher it reads.
+        sliceable.gameObject.GetComponentInChildren<SlicePile>().enabled = true;
         done = true;
     }
 
