@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Halvo's one entry point: installs what is missing, configures, builds, then runs.
-#   ./build.sh run     Release build, then the player on the sample data
+#   ./build.sh run     Release build, then the player on the game (headless: its floor demo drive), else the
+#                      sample data
 #   ./build.sh test    sanitizer build of everything, the clang fuzz build and the ThreadSanitizer build
 #                      of the threaded suites, then the whole suite (with a bounded fuzz run) through ctest
 #   ./build.sh fuzz [SECONDS]  the clang fuzz build, then every fuzzer for SECONDS (default 600) each
@@ -121,6 +122,15 @@ run)
     data=build/release/Data
     if game_folder_playable build/release/game/Data; then
         data=build/release/game/Data
+        # Without a display (or asked for --headless) the game plays its floor demo drive: 1,400 frames at
+        # 1/64 s, ending with its screenshot in the user's Documents folder and the drive's count.
+        headless=0
+        if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
+        for arg in "$@"; do [ "$arg" = "--headless" ] && headless=1; done
+        if [ "$headless" = 1 ]; then
+            set -- --headless --fixed-delta 0.015625 --frames 1400 \
+                --drive "build/release/game/Drives/FloorDemoDrive.dll:HalvoDrives.FloorDemoDrive" "$@"
+        fi
     fi
     exec build/release/bin/HalvoPlayer --data "$data" "$@"
     ;;

@@ -89,6 +89,7 @@ public:
     AudioKit::Channel GetChannel() const { return m_Channel; }
     size_t GetOneShotCount() const { return m_OneShots.size(); }
     AudioKit::Channel GetOneShotChannel(size_t index) const { return m_OneShots[index]->channel; }
+    const AudioClip* GetOneShotClip(size_t index) const { return m_OneShots[index]->clip; }
     bool IsPausedByRequest() const { return m_PausedByRequest; }
     AudioKit::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
     AudioKit::ChannelGroup* GetWetGroup() const { return m_WetGroup; }

@@ -46,6 +46,12 @@ void Behaviour_set_enabled(ScriptingObjectWrapper* self, ScriptingBool value)
     behaviour->SetEnabled(ScriptingBoolToBool(value));
 }
 
+ScriptingBool Behaviour_get_enabled(ScriptingObjectWrapper* self)
+{
+    Behaviour* behaviour = WrapperToObjectOrThrow<Behaviour>(self);
+    return BoolToScriptingBool(behaviour != nullptr && behaviour->GetEnabled());
+}
+
 // The script component is made by the engine, which binds the managed object to it: the managed
 // constructor has nothing to do.
 void MonoBehaviour_CUSTOM_ctor(ScriptingObjectWrapper*) {}
@@ -159,6 +165,7 @@ void Coroutine_ReleaseCoroutine(MonoObject* self)
 
 const InternalCallEntry kBehaviourInternalCalls[] = {
     {"HalvoEngine.Behaviour::set_enabled", reinterpret_cast<const void*>(&Behaviour_set_enabled)},
+    {"HalvoEngine.Behaviour::get_enabled", reinterpret_cast<const void*>(&Behaviour_get_enabled)},
     {"HalvoEngine.MonoBehaviour::.ctor", reinterpret_cast<const void*>(&MonoBehaviour_CUSTOM_ctor)},
     {"HalvoEngine.MonoBehaviour::StartCoroutine",
      reinterpret_cast<const void*>(&MonoBehaviour_StartCoroutine)},

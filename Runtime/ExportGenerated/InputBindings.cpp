@@ -45,6 +45,11 @@ void Input_set_multiTouchEnabled(ScriptingBool enabled)
     SetMultiTouchEnabled(ScriptingBoolToBool(enabled));
 }
 
+ScriptingBool Input_get_multiTouchEnabled()
+{
+    return BoolToScriptingBool(IsMultiTouchEnabled());
+}
+
 Vector3f Input_get_acceleration()
 {
     return GetAcceleration();
@@ -186,6 +191,7 @@ const InternalCallEntry kInputInternalCalls[] = {
     {"HalvoEngine.Input::get_touchCount", reinterpret_cast<const void*>(&Input_get_touchCount)},
     {"HalvoEngine.Input::GetTouch", reinterpret_cast<const void*>(&Input_GetTouch)},
     {"HalvoEngine.Input::set_multiTouchEnabled", reinterpret_cast<const void*>(&Input_set_multiTouchEnabled)},
+    {"HalvoEngine.Input::get_multiTouchEnabled", reinterpret_cast<const void*>(&Input_get_multiTouchEnabled)},
     {"HalvoEngine.Input::get_acceleration", reinterpret_cast<const void*>(&Input_get_acceleration)},
     {"HalvoEngine.Input::get_mousePosition", reinterpret_cast<const void*>(&Input_get_mousePosition)},
     {"HalvoEngine.Input::GetMouseButton", reinterpret_cast<const void*>(&Input_GetMouseButton)},

@@ -984,8 +984,14 @@ public:
     void SetScript(Halvo::Component& scriptComponent, Object* script) override
     {
         MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(&scriptComponent);
-        if (behaviour != nullptr)
-            behaviour->SetScript(PPtr<MonoScriptReference>(script != nullptr ? script->GetInstanceID() : 0));
+        if (behaviour == nullptr)
+            return;
+        behaviour->SetScript(PPtr<MonoScriptReference>(script != nullptr ? script->GetInstanceID() : 0));
+        // A script added or copied at run time joins a live object after its messages were counted: a body
+        // there reports its contacts only once its game object knows a script takes them. (Loading counts
+        // them again itself, after the whole object is in.)
+        if (Halvo::GameObject* gameObject = behaviour->GetGameObjectPtr())
+            gameObject->RecomputeMessageMask();
     }
     ScriptDescription DescribeScript(Object& script) override
     {

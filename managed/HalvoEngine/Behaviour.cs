@@ -8,6 +8,8 @@ namespace HalvoEngine
         public extern bool enabled
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
     }

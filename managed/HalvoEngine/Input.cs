@@ -53,6 +53,8 @@ namespace HalvoEngine
         public static extern bool multiTouchEnabled
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 

@@ -7,5 +7,7 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorCases")]
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorBench")]
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("GameDataFuzzScripts")]
+// The floor core's cases start from fresh statics too.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorCoreCases")]
 // The start-up, menu and collection cases point the manager at their own server.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorLauncherCases")]

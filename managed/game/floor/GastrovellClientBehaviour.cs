@@ -40,6 +40,69 @@ public class GastrovellClientBehaviour : MonoBehaviour
         SpotId = -1;
     }
 
+    public void Start()
+    {
+        if (decorationPrefab == null)
+            return;
+        var decoration = (GameObject)Instantiate(decorationPrefab);
+        decoration.transform.parent = transform;
+    }
+
+    public void SetColliderEnabled(bool value)
+    {
+        if (collider != null)
+            collider.enabled = value;
+    }
+
+    // What the gate hides and shows: the customer's own renderer, else its body's.
+    public Renderer ShownRenderer()
+    {
+        if (renderer != null)
+            return renderer;
+        Transform body = transform.FindChild(GameNames.Children.Body);
+        return body != null ? body.renderer : null;
+    }
+
+    public void SetShown(bool value)
+    {
+        Renderer shown = ShownRenderer();
+        if (shown != null)
+            shown.enabled = value;
+    }
+
+    public bool IsShown()
+    {
+        Renderer shown = ShownRenderer();
+        return shown != null && shown.enabled;
+    }
+
+    public void OnSeatedReaction()
+    {
+        PlayOneShot(seatedSound);
+        PlayPose();
+    }
+
+    public void OnArrivedAtSpot()
+    {
+        PlayOneShot(arrivalSound);
+    }
+
+    // Every sprite under the pose holder plays its first animation.
+    public void PlayPose()
+    {
+        Transform holder = transform.FindChild(GameNamesFloorCore.Children.PoseHolder);
+        if (holder == null)
+            return;
+        foreach (SpriteControl sprite in holder.GetComponentsInChildren<SpriteControl>())
+            sprite.PlayAnimation(0);
+    }
+
+    void PlayOneShot(AudioClip clip)
+    {
+        if (clip != null && audio != null)
+            audio.PlayOneShot(clip);
+    }
+
     // From the customer's origin to its feet: placing its feet on P puts it at P minus this.
     public Vector3 GetAnchorOffset()
     {

@@ -26,6 +26,8 @@ public class SavedGameState
     SavedGameState()
     {
         reserved = 0;
+        // Nobody has been served yet: no chair's plate is the served one.
+        chairId = -1;
     }
 
     public int Reserved { get { return reserved; } set { reserved = value; } }

@@ -6,3 +6,4 @@ using System.Runtime.CompilerServices;
 [assembly: InternalsVisibleTo("SpriteKitBenchScripts")]
 // The sprite control benchmark ticks the timer's list directly.
 [assembly: InternalsVisibleTo("SpriteControlBenchScripts")]
+[assembly: InternalsVisibleTo("HalvoFloorCases")]

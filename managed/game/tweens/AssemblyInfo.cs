@@ -6,3 +6,5 @@ using System.Runtime.CompilerServices;
 // The game-code cases check the tweens' and sprites' inner state.
 [assembly: InternalsVisibleTo("HalvoTweenCases")]
 [assembly: InternalsVisibleTo("HalvoGameCases")]
+// The floor cases press as the device does: touches alone.
+[assembly: InternalsVisibleTo("HalvoFloorCoreCases")]

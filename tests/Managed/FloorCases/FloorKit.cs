@@ -110,6 +110,14 @@ namespace HalvoCases.Floor
             ItemDragger.blocked = false;
             DirtyPlateBehaviour.anyHeld = false;
             SceneLoader.Instance = null;
+            // The floor extras' statics.
+            FloorToy.anyHeld = false;
+            FloorIntro.introDone = false;
+            RandomDropZone.ResetForTests();
+            // The floor core's statics: no serving, fresh pools, no plate held.
+            SavedGameState.Instance.ChairId = -1;
+            FloorController.ResetForTests();
+            DirtyPlateBehaviour.dirtyHeld = false;
             Stepper.Step(1);
             Host.StartCapture();
             Host.TakeLog();

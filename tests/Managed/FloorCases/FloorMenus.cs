@@ -23,7 +23,7 @@ namespace HalvoCases.Floor
 
         static void LoadTexts()
         {
-            FloorHost.AddTextResource(LocalizationManager.LanguagePath(SystemLanguage.English),
+            FloorCaseHost.AddTextResource(LocalizationManager.LanguagePath(SystemLanguage.English),
                                       GameNamesLauncher.Texts.ToggleOn + "," + OnText + "," + GameNamesLauncher.Texts.ToggleOff + "," + OffText);
             LocalizationManager.LoadTable(SystemLanguage.English);
         }
@@ -399,7 +399,7 @@ namespace HalvoCases.Floor
             holder.AddComponent<AudioSource>();
             var voice = holder.AddComponent<AnimalVoicePlayer>();
             AudioClip said = FloorKit.Clip("said");
-            FloorHost.AddObjectResource(GameNames.Resources.VoicePrefix + "Bear" + GameNames.Resources.VoiceSeparator + "Thanks", said);
+            FloorCaseHost.AddObjectResource(GameNames.Resources.VoicePrefix + "Bear" + GameNames.Resources.VoiceSeparator + "Thanks", said);
             Stepper.Step(1);
             FloorKit.TakeLog();
             string path = GameNames.Resources.VoicePrefix + "Bear" + GameNames.Resources.VoiceSeparator + "Thanks";

@@ -50,7 +50,7 @@ namespace HalvoCases.Floor
             string child = Environment.GetEnvironmentVariable("HALVO_FLOOR_WRITER_CHILD");
             if (!Check.That(!string.IsNullOrEmpty(mono) && File.Exists(child), "the child's runtime and program"))
                 return;
-            string folder = Path.Combine(FloorHost.UserRoot(), "killed-writer");
+            string folder = Path.Combine(FloorCaseHost.UserRoot(), "killed-writer");
             Directory.CreateDirectory(folder);
             string path = Path.Combine(folder, GameNames.SaveFile.FileName);
             SaveFileWriter.Write(SaveWriterChild.Round(-1, 3000), path);

@@ -233,8 +233,8 @@ namespace HalvoCases.Floor
             {
                 LauncherKit.Clear();
                 string markerPath = GameNamesLauncher.Server.MarkerResource + (row.marker ? "" : "Absent");
-                FloorHost.AddTextResource(markerPath, "marked-build");
-                FloorHost.AddTextResource(GameNamesLauncher.Server.DeviceAppResource, "store-build");
+                FloorCaseHost.AddTextResource(markerPath, "marked-build");
+                FloorCaseHost.AddTextResource(GameNamesLauncher.Server.DeviceAppResource, "store-build");
                 if (!row.marker)
                     Check.That(Resources.Load(GameNamesLauncher.Server.MarkerResource) == null, "no marker");
                 StartupManager manager = MakeManager("Startup");

@@ -16,9 +16,9 @@ namespace HalvoCases.Floor
 
         static void AddTables()
         {
-            FloorHost.AddTextResource(LocalizationManager.LanguagePath(SystemLanguage.English), English);
-            FloorHost.AddTextResource(LocalizationManager.LanguagePath(SystemLanguage.German), German);
-            FloorHost.AddTextResource(LocalizationManager.CommonPath, Common);
+            FloorCaseHost.AddTextResource(LocalizationManager.LanguagePath(SystemLanguage.English), English);
+            FloorCaseHost.AddTextResource(LocalizationManager.LanguagePath(SystemLanguage.German), German);
+            FloorCaseHost.AddTextResource(LocalizationManager.CommonPath, Common);
         }
 
         [Case]

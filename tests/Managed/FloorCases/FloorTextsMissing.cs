@@ -15,7 +15,7 @@ namespace HalvoCases.Floor
             Check.Equal((SystemLanguage)(-1), LocalizationManager.CurrentLanguage, "no language recorded");
             Check.Equal("", LocalizationManager.GetText("hello"), "no table");
             // Once English is there, the next call loads it.
-            FloorHost.AddTextResource(LocalizationManager.LanguagePath(SystemLanguage.English), "hello,Hi,\n");
+            FloorCaseHost.AddTextResource(LocalizationManager.LanguagePath(SystemLanguage.English), "hello,Hi,\n");
             LocalizationManager.LoadTable(SystemLanguage.Dutch);
             Check.Equal("Hi", LocalizationManager.GetText("hello"), "English for Dutch");
             FloorKit.Clear();

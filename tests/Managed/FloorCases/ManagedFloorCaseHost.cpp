@@ -2,7 +2,7 @@
 // animation, text assets and objects under resource paths, colliders, the mouse the touch table drives,
 // and a fresh user folder per run, so the saved game, the player preferences and the persistent data
 // start empty (removed again at the end).
-// HalvoCases.FloorHost::AddTextResource and ::AddObjectResource put assets under a resource path.
+// HalvoCases.FloorCaseHost::AddTextResource and ::AddObjectResource put assets under a resource path.
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <mono/metadata/loader.h>
 #include <mono/metadata/object.h>
 
+#include "PlatformDependent/Linux/Device/DeviceProfile.h"
 #include "PlatformDependent/Linux/PlatformFolders.h"
 #include "Runtime/Animation/AnimationManager.h"
 #include "Runtime/Audio/AudioClip.h"
@@ -26,6 +27,7 @@
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
+#include "Runtime/Filters/Misc/TextMesh.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/PlayerPrefs.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -58,7 +60,7 @@ std::string LoweredPath(MonoString* path)
     return lowered;
 }
 
-MonoBoolean FloorHost_AddTextResource(MonoString* path, MonoString* text)
+MonoBoolean FloorCaseHost_AddTextResource(MonoString* path, MonoString* text)
 {
     if (gFloorResources == nullptr || path == nullptr)
         return 0;
@@ -78,7 +80,7 @@ MonoBoolean FloorHost_AddTextResource(MonoString* path, MonoString* text)
 }
 
 // An object the case made (a stored customer, say) under the path, as a prefab would be.
-MonoBoolean FloorHost_AddObjectResource(MonoString* path, ScriptingObjectWrapper* object)
+MonoBoolean FloorCaseHost_AddObjectResource(MonoString* path, ScriptingObjectWrapper* object)
 {
     if (gFloorResources == nullptr || path == nullptr)
         return 0;
@@ -89,9 +91,52 @@ MonoBoolean FloorHost_AddObjectResource(MonoString* path, ScriptingObjectWrapper
     return 1;
 }
 
-MonoString* FloorHost_UserRoot()
+MonoString* FloorCaseHost_UserRoot()
 {
     return ScriptingStringNewFromStdString(GetPlatformUserRoot());
+}
+
+// The floor extras' cases count the one-shots a source has playing: a ring, a tap, a grab.
+int FloorExtrasHost_OneShots(ScriptingObjectWrapper* source)
+{
+    AudioSource* native = dynamic_cast<AudioSource*>(WrapperToObject(source));
+    return native != nullptr ? static_cast<int>(native->GetOneShotCount()) : -1;
+}
+
+// The clip names of a source's playing one-shots, in the order they started, comma-separated.
+MonoString* FloorExtrasHost_OneShotClips(ScriptingObjectWrapper* source)
+{
+    std::string names;
+    if (AudioSource* native = dynamic_cast<AudioSource*>(WrapperToObject(source)))
+    {
+        for (size_t i = 0; i < native->GetOneShotCount(); ++i)
+        {
+            const AudioClip* clip = native->GetOneShotClip(i);
+            names += (i > 0 ? "," : "") + std::string(clip != nullptr ? clip->GetName() : "");
+        }
+    }
+    return ScriptingStringNewFromStdString(names);
+}
+
+// The device the case stands on, by its hardware model; the empty text restores the default one.
+void FloorExtrasHost_UseDevice(MonoString* model)
+{
+    const std::string text = model != nullptr ? ScriptingStringToUTF8(model) : std::string();
+    if (text.empty())
+    {
+        ResetDeviceProfile();
+        return;
+    }
+    DeviceProfile profile = GetDeviceProfile();
+    profile.model = text;
+    SetDeviceProfile(profile);
+}
+
+// And a body's velocity, which scripts can only set.
+void FloorExtrasHost_Velocity(ScriptingObjectWrapper* body, Vector3f* out)
+{
+    Rigidbody* native = dynamic_cast<Rigidbody*>(WrapperToObject(body));
+    *out = native != nullptr ? native->GetVelocity() : Vector3f(0.0f, 0.0f, 0.0f);
 }
 
 class ManagedFloorCaseHost : public ManagedCaseHost
@@ -122,7 +167,8 @@ protected:
                              {CLASS_RenderManager, &RegisterClass_RenderManager},
                              {CLASS_InputManager, &RegisterClass_InputManager}},
                             ClassStage::kInitialized);
-        // The menus' text fields are the engine's text meshes; the banner's picture has a material.
+        // The menus' text fields and the game-type picker's items are the engine's text meshes; the banner's
+        // picture has a material.
         RegisterTestClasses({{CLASS_TextMesh, &RegisterClass_TextMesh, &InitializeClass_TextMesh, nullptr,
                               &CleanupClass_TextMesh}},
                             ClassStage::kInitialized);
@@ -159,13 +205,26 @@ protected:
         if (!registered)
         {
             registered = true;
-            mono_add_internal_call("HalvoCases.FloorHost::AddTextResource",
-                                   reinterpret_cast<void*>(&FloorHost_AddTextResource));
-            mono_add_internal_call("HalvoCases.FloorHost::AddObjectResource",
-                                   reinterpret_cast<void*>(&FloorHost_AddObjectResource));
-            mono_add_internal_call("HalvoCases.FloorHost::UserRoot", reinterpret_cast<void*>(&FloorHost_UserRoot));
+            mono_add_internal_call("HalvoCases.FloorCaseHost::AddTextResource",
+                                   reinterpret_cast<void*>(&FloorCaseHost_AddTextResource));
+            mono_add_internal_call("HalvoCases.FloorCaseHost::AddObjectResource",
+                                   reinterpret_cast<void*>(&FloorCaseHost_AddObjectResource));
+            mono_add_internal_call("HalvoCases.FloorCaseHost::UserRoot", reinterpret_cast<void*>(&FloorCaseHost_UserRoot));
             // The start-up and menu cases.
             RegisterLauncherHostServices();
+        }
+        static bool extrasRegistered = false;
+        if (!extrasRegistered)
+        {
+            extrasRegistered = true;
+            mono_add_internal_call("HalvoCases.FloorExtrasHost::OneShots",
+                                   reinterpret_cast<void*>(&FloorExtrasHost_OneShots));
+            mono_add_internal_call("HalvoCases.FloorExtrasHost::OneShotClips",
+                                   reinterpret_cast<void*>(&FloorExtrasHost_OneShotClips));
+            mono_add_internal_call("HalvoCases.FloorExtrasHost::UseDevice",
+                                   reinterpret_cast<void*>(&FloorExtrasHost_UseDevice));
+            mono_add_internal_call("HalvoCases.FloorExtrasHost::INTERNAL_Velocity",
+                                   reinterpret_cast<void*>(&FloorExtrasHost_Velocity));
         }
     }
 

@@ -44,8 +44,8 @@ namespace HalvoCases.Floor
             prefabsMade = true;
             foreach (string animal in GameNames.Animals.Members)
             {
-                FloorHost.AddObjectResource(GameNames.Resources.StandingCustomer(animal), MakePrefab(animal + " standing"));
-                FloorHost.AddObjectResource(GameNames.Resources.SeatedCustomer(animal), MakePrefab(animal + " seated"));
+                FloorCaseHost.AddObjectResource(GameNames.Resources.StandingCustomer(animal), MakePrefab(animal + " standing"));
+                FloorCaseHost.AddObjectResource(GameNames.Resources.SeatedCustomer(animal), MakePrefab(animal + " seated"));
             }
         }
 
@@ -56,6 +56,8 @@ namespace HalvoCases.Floor
             var fixture = new SaveFixture();
             GameObject root = FloorKit.Make("Floor");
             fixture.floor = root.AddComponent<FloorController>();
+            // The list holder alone: the controller's own start would rebuild the floor before the case does.
+            fixture.floor.enabled = false;
             fixture.scroller = root.AddComponent<ItemDragger>();
             for (int i = 0; i < 3; ++i)
             {

@@ -169,7 +169,7 @@ protected:
 
 TEST_F(InputApplicationBindingsTest, GroupsHoldTheirNumberOfCalls)
 {
-    EXPECT_EQ(17u, GetInputInternalCalls().count);
+    EXPECT_EQ(18u, GetInputInternalCalls().count);
     EXPECT_EQ(45u, GetApplicationInternalCalls().count);
 }
 
@@ -293,6 +293,7 @@ TEST_F(InputApplicationBindingsTest, MouseAccelerationCompositionAndMultiTouch)
         uint8_t word = enabled ? 1 : 0;
         Call("InputCalls", "SetMultiTouch", {&word});
         EXPECT_EQ(enabled, IsMultiTouchEnabled());
+        EXPECT_EQ(enabled, UnboxBool(Call("InputCalls", "MultiTouch")));
     }
 }
 

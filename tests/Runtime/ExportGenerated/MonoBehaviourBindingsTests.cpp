@@ -193,11 +193,19 @@ TEST_F(MonoBehaviourBindingsTest, EnabledAndAMissingThis)
     void* args[] = {&off};
     EXPECT_EQ("", Call("SetEnabled", args, 1).exception);
     EXPECT_FALSE(m_Behaviour->GetEnabled());
+    for (bool enabled : {true, false})
+    {
+        m_Behaviour->SetEnabled(enabled);
+        Outcome read = Call("IsEnabled", nullptr, 0);
+        ASSERT_NE(nullptr, read.value);
+        EXPECT_EQ(enabled, *static_cast<MonoBoolean*>(mono_object_unbox(read.value)) != 0);
+    }
 
     // Once the component is gone, every member that converts this raises with an empty message.
     DestroyObjectChecked(m_Behaviour);
     m_Behaviour = nullptr;
-    for (const Outcome& outcome : {Call("SetEnabled", args, 1), CallWithName("Stop", "Counted"),
+    for (const Outcome& outcome : {Call("SetEnabled", args, 1), Call("IsEnabled", nullptr, 0),
+                                   CallWithName("Stop", "Counted"),
                                    CallWithName("CallCancelInvoke", "Ping"), Invoke("Ping", 0.0f, 0.0f)})
     {
         EXPECT_EQ("System.NullReferenceException", outcome.exception);

@@ -4,7 +4,7 @@ namespace HalvoDrives
 {
     // The floor's pages by dragging: a long drag down the screen scrolls up one page, a small one snaps back
     // to the page it left, a long drag up returns to the first page. The finger moves one step a frame.
-    public sealed class FloorPagingDrive : SceneDrive
+    public sealed class FloorPagingDrive : FloorDrive
     {
         const int Seed = 20262;
         // The splash's second, its load and the floor's first frame.
@@ -58,10 +58,14 @@ namespace HalvoDrives
             Random.seed = Seed;
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor &&
                                                         Object.FindObjectOfType(typeof(ItemDragger)) != null, null);
-            // Its Start measured the page.
-            After("the scroller starts", 1, () =>
+            PassTheTitle();
+            // Its Start measured the page; the floor's first visit scrolls home over 2 s, blocked, first.
+            Step("the scroller starts", PageMoveFrames + 128, () =>
             {
                 m_Dragger = (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
+                return m_Dragger.state == ItemDragger.Idle && !ItemDragger.blocked;
+            }, () =>
+            {
                 Count(Mathf.Abs(m_Dragger.pageHeight - FloorScene.PageHeight) < 0.001f,
                       "the page height is the background's, it is " + m_Dragger.pageHeight);
                 Equal(ItemDragger.Idle, m_Dragger.state, "the scroller's state at the start");

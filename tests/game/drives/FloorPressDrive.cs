@@ -15,7 +15,7 @@ namespace HalvoDrives
 
     // A named object pressed at its screen point: the finger reaches the floor's dispatcher box through the
     // ray camera and its press message arrives; a press beside it does not.
-    public sealed class FloorPressDrive : SceneDrive
+    public sealed class FloorPressDrive : FloorDrive
     {
         const int Seed = 20264;
         const int FloorFrames = 200;
@@ -26,6 +26,8 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
+            Step("the floor's title is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, null);
+            PassTheTitle();
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor &&
                                                         GameObject.Find(GameNames.Children.Dispatcher) != null, () =>
             {

@@ -77,6 +77,20 @@ std::string RunPlayer(const std::string& user, int frames, int* status)
     return output;
 }
 
+// The output without the text table's own log line, which the floor writes when it starts (every line of
+// the log, plain ones too, names its source file).
+std::string WithoutTableLog(std::string output)
+{
+    const std::string table = "LocalizationManager: text ";
+    for (size_t at = output.find(table); at != std::string::npos; at = output.find(table, at))
+    {
+        const size_t source = output.find("(Filename: ", at);
+        const size_t end = source == std::string::npos ? std::string::npos : output.find('\n', source);
+        output.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    return output;
+}
+
 TEST(ContentSplash, ThePlayerShowsTheSplashSkeleton)
 {
     RegisterTestClasses({&RegisterClass_Texture2D});
@@ -87,7 +101,7 @@ TEST(ContentSplash, ThePlayerShowsTheSplashSkeleton)
     int status = -1;
     const std::string longRun = RunPlayer(user, 120, &status);
     ASSERT_EQ(status, 0) << longRun;
-    EXPECT_EQ(FaultLines(longRun), "") << "no error or warning line:\n" << longRun;
+    EXPECT_EQ(FaultLines(WithoutTableLog(longRun)), "") << "no error or warning line:\n" << longRun;
     DeleteFileOrDirectory(user);
     const std::string output = RunPlayer(user, 30, &status);
     ASSERT_EQ(status, 0) << output;

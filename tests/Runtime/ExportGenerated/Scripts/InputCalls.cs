@@ -57,6 +57,11 @@ namespace HalvoBindingTests
             Input.multiTouchEnabled = enabled;
         }
 
+        public static bool MultiTouch()
+        {
+            return Input.multiTouchEnabled;
+        }
+
         public static string Composition(float x, float y)
         {
             Input.compositionCursorPos = new Vector2(x, y);

@@ -43,6 +43,11 @@ namespace HalvoTests
             try { enabled = value; return null; } catch (Exception e) { return e; }
         }
 
+        public object IsEnabled()
+        {
+            try { return enabled; } catch (Exception e) { return e; }
+        }
+
         IEnumerator Counted(object value)
         {
             Journal.Add("c1:" + value);

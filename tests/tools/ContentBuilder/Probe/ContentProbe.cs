@@ -106,8 +106,10 @@ public class ContentProbe : MonoBehaviour
               "a loaded prefab's dispatcher never wakes");
         GameObject made = Instantiate(loaded) as GameObject;
         InputDispatcher own = made != null ? made.GetComponent<InputDispatcher>() : null;
-        Count(own != null && InputDispatcher.IsRegistered(own) && InputDispatcher.DispatcherCount == before + 1,
-              "the instance's dispatcher wakes once");
+        // The customer's own dispatcher and its order bubble's.
+        int dispatchers = made != null ? made.GetComponentsInChildren<InputDispatcher>().Length : 0;
+        Count(own != null && InputDispatcher.IsRegistered(own) && dispatchers >= 1 &&
+              InputDispatcher.DispatcherCount == before + dispatchers, "the instance's dispatchers wake once each");
         List<GameObject> subscribers = own != null ? InputDispatcher.GetSubscribers(own) : null;
         Count(subscribers != null && subscribers.Count >= 1 && subscribers[0] == made, "its own object subscribes first");
         Count(made != null && made.transform.Find(GameNames.Children.OrderBubble + "/" + GameNames.Children.Icon) != null,
@@ -117,7 +119,7 @@ public class ContentProbe : MonoBehaviour
     }
 
     // Every game type's dish (the cooking game's by result) and both holders load by path; a dish's food is
-    // its child named after it, with a collider and a kinematic rigid body.
+    // its child named after it, with a collider, a rigid body and the food script.
     void CheckDishes()
     {
         for (int gameType = 0; gameType < GameNames.GameTypes.Members.Length; ++gameType)
@@ -145,7 +147,8 @@ public class ContentProbe : MonoBehaviour
         Transform food = loaded != null ? loaded.transform.Find(dish + GameNames.Children.FoodSuffix) : null;
         Rigidbody body = food != null ? food.GetComponent<Rigidbody>() : null;
         Count(loaded != null && loaded.name == dish && food != null && food.GetComponent<BoxCollider>() != null &&
-              body != null && body.isKinematic, "the dish " + prefix + dish + " loads with its food");
+              body != null && !body.isKinematic && food.GetComponent<FoodItem>() != null,
+              "the dish " + prefix + dish + " loads with its food, which falls and is dragged by its body");
     }
 
     // Assets by name: the tables' bytes, the pictures' sizes and colours, the clips' lengths and rates, the
@@ -250,8 +253,9 @@ public class ContentProbe : MonoBehaviour
             Count(false, name + " logged " + logged);
         if (name == GameNames.Scenes.Floor)
         {
-            CheckClips(GameNames.Children.Gate, 1.0f, GameNames.Clips.GateArrive, GameNames.Clips.GateLeave);
-            CheckClips(GameNames.Children.Intro, 1.5f, GameNames.Clips.IntroClose);
+            CheckClips(GameNames.Children.Gate, 1.0f, GameNames.Clips.GateArrive, GameNames.Clips.GateLeave,
+                       GameNamesFloorCore.Clips.GateThird);
+            CheckIntro();
             CheckSpots();
         }
         if (name == GameNames.Scenes.Overlay)
@@ -277,6 +281,10 @@ public class ContentProbe : MonoBehaviour
         {
             // The probe's own object stays from the first scene on.
             if (each == gameObject && index > 0)
+                continue;
+            // What the scene's scripts made from prefabs at start (the serving scene's animal and dish) is
+            // not in the build.
+            if (each.transform.root.name.EndsWith("(Clone)"))
                 continue;
             Add(counts, "GameObject");
             foreach (Component component in each.GetComponents(typeof(Component)))
@@ -408,6 +416,24 @@ public class ContentProbe : MonoBehaviour
         int grid = box != null ? ((int)(box.size.x / spacing) + 1) * ((int)(box.size.y / spacing) + 1) : 0;
         Count(grid >= count, Application.loadedLevelName + "'s spread area holds " + count + " blobs " + spacing +
                              " apart (a grid of " + grid + ")");
+    }
+
+    // The intro holds its closing clip and the clip that holds the title over the floor, which the first
+    // visit of a run plays.
+    void CheckIntro()
+    {
+        GameObject root = GameObject.Find(Application.loadedLevelName);
+        Transform holder = root != null ? root.transform.Find(GameNames.Children.Intro) : null;
+        Animation animation = holder != null ? holder.GetComponent<Animation>() : null;
+        Count(animation != null && !animation.playAutomatically && animation.GetClipCount() == 2, "Intro holds 2 clips");
+        if (animation == null)
+            return;
+        AnimationState close = animation[GameNames.Clips.IntroClose];
+        AnimationState hold = animation[GameNamesFloorExtras.Clips.Intro];
+        Count(close != null && close.clip != null && Mathf.Abs(close.clip.length - 1.5f) < 1e-6f, "Intro holds its closing clip of 1.5 s");
+        Count(hold != null && animation.IsPlaying(GameNamesFloorExtras.Clips.Intro), "the first visit holds the title up");
+        Count(holder.Find(GameNamesFloorExtras.Children.TitleGroup + "/" + GameNamesFloorExtras.Children.StartButton) != null,
+              "the title's start button");
     }
 
     // The child of the scene's root holds the clips under their names, each of the length, none playing.

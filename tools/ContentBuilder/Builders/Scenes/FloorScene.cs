@@ -74,6 +74,8 @@ public sealed class FloorScene : ContentBuilder
         }
         // The scene's own script once the game has it; the build runs the game folder from then on.
         s.AddGameScript(root, "FloorController");
+        FloorCoreParts.Build(s, root);
+        FloorExtraParts.Build(s, root);
         FloorMenuParts.Add(s, root);
     }
 }

@@ -4,7 +4,7 @@ using HalvoEngine;
 namespace HalvoCases
 {
     // What the foundations' cases need of their host (tests/Managed/FloorCases/ManagedFloorCaseHost.cpp).
-    public static class FloorHost
+    public static class FloorCaseHost
     {
         // A text asset with that text under the resource path.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -1,0 +1,122 @@
+// A seated customer's tap on a floor of six customers (three waiting, three seated) and six plates, from
+// scripts: the snapshot saved (the temporary file flushed, the backup kept, the rename), the served
+// customer recorded and the transition started; against XmlDocument.Save of the same snapshot (goal: within
+// 2x).
+//
+//   bench_floor_tap [benchmark options]
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include <mono/metadata/class.h>
+#include <mono/metadata/object.h>
+
+#include "PlatformDependent/Linux/PlatformFolders.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoRuntime.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/LogAssert.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "bench/RatioReporter.h"
+#include "bench/Runtime/Mono/EngineScriptingBench.h"
+
+namespace
+{
+MonoClass* gLoops = nullptr;
+
+MonoMethod* Loop(const char* name, int parameters)
+{
+    return mono_class_get_method_from_name(gLoops, name, parameters);
+}
+
+void RunRounds(benchmark::State& state, const char* name)
+{
+    int rounds = 1;
+    void* args[] = {&rounds};
+    ScriptingGCUnsafeScope managed;
+    EngineScriptingBench::RunManagedLoop(state, Loop(name, 1), args, 1);
+}
+
+void BM_SeatedCustomerTap(benchmark::State& state)
+{
+    RunRounds(state, "Tap");
+}
+BENCHMARK(BM_SeatedCustomerTap)->Unit(benchmark::kMicrosecond);
+
+void BM_XmlDocumentSaveOfTheSnapshot(benchmark::State& state)
+{
+    RunRounds(state, "XmlSave");
+}
+BENCHMARK(BM_XmlDocumentSaveOfTheSnapshot)->Unit(benchmark::kMicrosecond);
+
+bool CopyInto(const std::string& from, const std::string& to)
+{
+    std::string bytes;
+    return ReadStringFromFile(&bytes, from) && WriteBytesToFile(bytes.data(), bytes.size(), to);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
+    InitializeBenchmarks(&argc, argv);
+    const std::string managed = HALVO_BENCH_MANAGED_FOLDER;
+    if (!EngineScriptingBench::StartRuntime(managed))
+        return 1;
+    const std::string project = EngineScriptingBench::MakeScriptsProject("floor-tap-bench", managed, HALVO_BENCH_SCRIPTS,
+                                                                         "FloorTapBenchScripts.dll");
+    for (const char* game : {"Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll"})
+    {
+        if (!CopyInto(AppendPathName(managed, game), AppendPathName(AppendPathName(project, "Managed"), game)))
+        {
+            std::fprintf(stderr, "could not copy %s\n", game);
+            return 1;
+        }
+    }
+    // The saved game goes to the run's own persistent data folder.
+    SetPlatformUserRoot(AppendPathName(project, "user"));
+    EngineScriptingBench::InitializeEngineObjects(project);
+    MonoManager* mono = nullptr;
+    if (EngineScriptingBench::LoadAssemblies(mono, {"HalvoEngine.dll", "Unused.dll", "Assembly-CSharp-firstpass.dll",
+                                                    "Assembly-CSharp.dll", "FloorTapBenchScripts.dll"}) !=
+        MonoManager::kReloadSucceeded)
+        return 1;
+    MonoImage* scripts = mono->GetAssemblyImage(4);
+    gLoops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "FloorTapLoops") : nullptr;
+    if (gLoops == nullptr)
+    {
+        std::fprintf(stderr, "the bench scripts did not load\n");
+        return 1;
+    }
+    // The tap's log lines (the transition has no level to load here) go nowhere.
+    SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
+    MonoString* folder = ScriptingStringNewFromStdString(AppendPathName(project, "plain"));
+    void* folderArgs[] = {folder};
+    int written = -1;
+    {
+        ScriptingGCUnsafeScope inManaged;
+        MonoObject* exception = nullptr;
+        MonoObject* result = mono_runtime_invoke(Loop("Prepare", 1), nullptr, folderArgs, &exception);
+        written = exception == nullptr && result != nullptr ? *static_cast<int*>(mono_object_unbox(result)) : -100;
+    }
+    if (written != 6)
+    {
+        SetConsoleSink(nullptr, nullptr);
+        std::fprintf(stderr, "the checked tap wrote %d customers (6 wanted, negative when no game was chosen)\n", written);
+        return 1;
+    }
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    SetConsoleSink(nullptr, nullptr);
+    reporter.PrintRatio("A seated customer's tap, 6 customers and 6 plates", "BM_SeatedCustomerTap",
+                        "BM_XmlDocumentSaveOfTheSnapshot", 2.0);
+    benchmark::Shutdown();
+    CleanupMono();
+    GetMemoryManager().ThreadCleanup();
+    return 0;
+}

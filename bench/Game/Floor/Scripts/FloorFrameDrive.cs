@@ -1,0 +1,67 @@
+using System.Collections.Generic;
+using System.Diagnostics;
+using System.Text;
+using HalvoEngine;
+using Animal = MiniGameAnimalType;
+using Game = GastrovellClientBehaviour.GameType;
+
+namespace HalvoBench
+{
+    // Times whole player frames of the floor with six customers (three waiting, three seated) and three
+    // dirty plates, from one drive update to the next: the frame's scripts, animation, drawing and present.
+    // With HALVO_FLOOR_FRAME_SCRIPTS=off every behaviour but the drive is switched off first, the baseline.
+    // Prints "FloorFrameMicros: N N N ..." and the drive's count at the end.
+    public sealed class FloorFrameDrive : HalvoDrives.SceneDrive
+    {
+        public const int WarmFrames = 60;
+        public const int TimedFrames = 300;
+
+        readonly Stopwatch m_Clock = new Stopwatch();
+        readonly long[] m_Ticks = new long[TimedFrames + 1];
+        int m_Timed = -1;
+
+        protected override void Prepare()
+        {
+            Random.seed = 20268;
+            var saved = new List<GameSaveFile.SavedCustomer>();
+            for (int i = 0; i < 6; ++i)
+                saved.Add(new GameSaveFile.SavedCustomer {
+                    listIndex = i, animal = (Animal)i, gameType = (Game)(i < 5 ? i : 6), id = i,
+                    spot = i < 3 ? i + 1 : 4, chair = i < 3 ? -1 : i - 2 });
+            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int> { 4, 5, 6 }), GameSaveFile.FilePath);
+            bool scriptsOff = System.Environment.GetEnvironmentVariable("HALVO_FLOOR_FRAME_SCRIPTS") == "off";
+            Step("the floor is up", 300, () => Application.loadedLevelName == GameNames.Scenes.Floor &&
+                                                Object.FindObjectOfType(typeof(FloorController)) != null, null);
+            Step("the view is home", 300, () =>
+            {
+                var scroller = (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
+                return scroller != null && scroller.state == ItemDragger.Idle && !ItemDragger.blocked;
+            }, () =>
+            {
+                var floor = (FloorController)Object.FindObjectOfType(typeof(FloorController));
+                Equal(6, floor.customers.Count, "the six customers from the save");
+                if (!scriptsOff)
+                    return;
+                foreach (Object each in Object.FindObjectsOfType(typeof(MonoBehaviour)))
+                    if (each != this)
+                        ((MonoBehaviour)each).enabled = false;
+            });
+            After("warmed", WarmFrames, () => m_Clock.Start());
+            Step("timed", TimedFrames + 10, () => m_Timed >= TimedFrames, () =>
+            {
+                var line = new StringBuilder("FloorFrameMicros:");
+                for (int i = 1; i <= TimedFrames; ++i)
+                    line.Append(' ').Append((m_Ticks[i] - m_Ticks[i - 1]) * 1000000L / Stopwatch.Frequency);
+                System.Console.WriteLine(line.ToString());
+            });
+        }
+
+        // Every frame's mark, once the clock runs; the drive's own step work is a few tests.
+        void LateUpdate()
+        {
+            if (!m_Clock.IsRunning || m_Timed >= TimedFrames)
+                return;
+            m_Ticks[++m_Timed] = m_Clock.ElapsedTicks;
+        }
+    }
+}
