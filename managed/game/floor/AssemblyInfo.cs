@@ -11,3 +11,6 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorCoreCases")]
 // The start-up, menu and collection cases point the manager at their own server.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorLauncherCases")]
+// The chocolate game's cases and benches.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoChocolateCases")]
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoChocolateBench")]

@@ -80,10 +80,18 @@ public class ChocolateSkewer : MonoBehaviour
         GetComponentInChildren<SkewerCatchZone>().Activate();
     }
 
+    // The dispatcher reports a release only over the skewer; a release anywhere else ends the drag too,
+    // or the skewer would follow the pointer with no finger down.
     public void FixedUpdate()
     {
-        if (dragging)
-            DragStep();
+        if (!dragging)
+            return;
+        if (!Input.GetMouseButton(0))
+        {
+            OnPressEnded(null);
+            return;
+        }
+        DragStep();
     }
 
     public void DragStep()
