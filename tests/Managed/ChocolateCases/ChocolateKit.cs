@@ -231,7 +231,14 @@ namespace HalvoCases.Chocolate
             pot.SetActive(false);
             pot.transform.position = at;
             Box(pot, new Vector3(4F, 2F, 1F), false);
-            Clips(pot, "PotDip");
+            // The pot's own clip stirs its ripple, leaving the pot where it stands.
+            var dip = new AnimationClip();
+            dip.name = "PotDip";
+            dip.SetCurve(GameNamesChocolate.Children.Ripple, typeof(Transform), "localScale.x", AnimationCurve.Linear(0F, 1F, 1F, 1F));
+            var potClips = pot.AddComponent("Animation") as HalvoEngine.Animation;
+            potClips.playAutomatically = false;
+            potClips.AddClip(dip, "PotDip");
+            potClips.clip = dip;
             GameObject ripple = Child(pot, GameNamesChocolate.Children.Ripple, new Vector3(0F, 1F, -0.1F));
             ripple.AddComponent<MeshFilter>();
             ripple.AddComponent<MeshRenderer>();

@@ -182,6 +182,14 @@ namespace HalvoCases.Chocolate
         static void TheStagesFollowEachOtherOnTime()
         {
             Game g = MakeGame();
+            // The floor as the served customer left it, seated on chair 2.
+            var customers = new List<GameSaveFile.SavedCustomer> {
+                new GameSaveFile.SavedCustomer { listIndex = 0, animal = MiniGameAnimalType.Cat, id = 7, spot = -1, chair = 2 } };
+            GameSaveFile.Create().SaveDocument(GameSaveFile.BuildDocument(customers, 0, new List<int>()));
+            SavedGameState.Instance.GameType = GastrovellClientBehaviour.GameType.MiniChocolate;
+            SavedGameState.Instance.AnimalType = MiniGameAnimalType.Cat;
+            SavedGameState.Instance.CustomerId = 7;
+            SavedGameState.Instance.ChairId = 2;
             SkewerStageDirector first = g.directors.skewers;
             // Frame 1 ran Start: the first character reacts on the frame past 1.0 s.
             Stepper.Step(Frames(1F) - 2);
@@ -254,8 +262,22 @@ namespace HalvoCases.Chocolate
                 Check.Equal(i + 1, dipping.dippedSkewers.Count, "dipped skewer " + i + " counted");
                 Check.That(g.skewers[i].transform.parent == dipping.transform, "under the dipping director");
                 Check.Equal(i == 1 ? 1 : 0, ChocolateKit.Requests(FloorKit.TakeLog(), "Sound15"), "the celebration on the third call only");
-                Stepper.Step(Frames(1.01F) + 1);
+                if (i == 0)
+                    Stepper.Step(Frames(1.01F) + 1);
             }
+            // A second after the celebration: saved, and the change to the serving scene has begun.
+            SceneLoader.NextScene = null;
+            Stepper.Step(Frames(1F) - 2);
+            Check.Null(SceneLoader.NextScene, "not before 1 s");
+            Stepper.Step(2);
+            Check.Equal(GameNames.Scenes.Serving, SceneLoader.NextScene, "the serving scene next, 1 s after the celebration");
+            var saved = new System.Xml.XmlDocument();
+            saved.Load(GameSaveFile.FilePath);
+            System.Xml.XmlNode seated = saved.DocumentElement.SelectSingleNode(GameNamesFoundations.SaveFile.SeatedList);
+            Check.Equal(0, seated.ChildNodes.Count, "the served customer left the saved floor");
+            System.Xml.XmlNode plates = saved.DocumentElement.SelectSingleNode(GameNamesFoundations.SaveFile.PlateList);
+            Check.That(plates.ChildNodes.Count == 1 && ((System.Xml.XmlElement)plates.FirstChild).GetAttribute(GameNamesFoundations.SaveFile.PlateId) == "2",
+                       "a plate on its chair");
             ChocolateKit.Clear();
         }
     }
