@@ -370,7 +370,7 @@ namespace HalvoCases.Chocolate
             for (int i = 0; i < 30; ++i)
                 FloorKit.Move(ChocolateKit.PixelOf(start));
             Check.That(skewer.handOpened, "out upwards: the hand opened for this skewer");
-            Check.That(trigger.collider.enabled, "out upwards: the dipping hand's trigger is on; skewer under " + skewer.transform.parent + " pot hand " + d.pot.hand + " ready " + d.dipHand.animation.IsPlaying(GameNamesChocolate.Clips.HandReady));
+            Check.That(trigger.collider.enabled, "out upwards: the dipping hand's trigger is on");
             Check.Near(-0.5, skewer.transform.position.z, 1e-3, "at the lifting depth");
             trigger.SetColliderEnabled(false);
             for (int i = 0; i < 30; ++i)

@@ -80,6 +80,28 @@ namespace HalvoCases.Chocolate
             ChocolateKit.Clear();
         }
 
+        // A hand readied far from a skewer that stands at the world's origin leaves it alone: the trigger
+        // switched on is where its hand is from its first step.
+        [Case]
+        static void AReadiedHandTakesNothingFarAway()
+        {
+            Game g = MakeGame();
+            ChocolateSkewer skewer = g.skewers[0];
+            skewer.transform.parent = null;
+            skewer.transform.position = Vector3.zero;
+            g.hand.transform.position = new Vector3(6F, 8F, 0F);
+            Stepper.Step(2);
+            for (int i = 0; i < 3; ++i)
+            {
+                g.hand.PlayReady();
+                Stepper.Step(3);
+                Check.That(skewer.transform.parent == null, "readied " + (i + 1) + " times, the skewer stays");
+                g.hand.GetComponentInChildren<TakingHandTrigger>().SetColliderEnabled(false);
+                Stepper.Step(1);
+            }
+            ChocolateKit.Clear();
+        }
+
         [Case]
         static void AnAcceptWithoutASkewerCountsNothingAndTheIdleComesEveryThreeSeconds()
         {
