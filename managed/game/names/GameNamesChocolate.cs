@@ -30,6 +30,28 @@ public static class GameNamesChocolate
         public const string SplashTarget = "SplashTarget";
         // A taking hand's trigger child.
         public const string HandTrigger = "Trigger";
+        // The scene's objects by role.
+        public const string Stage = "Stage";
+        public const string MeltingStation = "MeltingStation";
+        public const string ServingStation = "ServingStation";
+        public const string CharacterPrefix = "Character";
+        public const string SkewerPrefix = "Skewer";
+        public const string PiecePrefix = "Piece";
+        public const string HandPrefix = "Hand";
+        public const string SidePrefix = "Side";
+        public const string SoundZone = "SoundZone";
+        public const string MeltingPot = "MeltingPot";
+        public const string DippingPot = "DippingPot";
+        public const string MeltingChunkPrefix = "Melting";
+        public const string MeltingArea = "MeltingArea";
+        public const string Spoon = "Spoon";
+        public const string ChunkPrefix = "Chunk";
+        public const string ChunkLook = "Look";
+        public const string HolderPrefix = "Holder";
+        public const string SplashPrefix = "Splash";
+        public const string Directors = "Directors";
+        public const string MeltingDirector = "MeltingStage";
+        public const string DippingDirector = "DippingStage";
     }
 
     // Scene objects found by name; only their z counts (the surface's y is the chocolate's level).
@@ -48,6 +70,8 @@ public static class GameNamesChocolate
         public const string HandReady = "HandReady";
         public const string HandAccept = "HandAccept";
         public const string HandIdle = "HandIdle";
+        // The pots' own default clip.
+        public const string PotDip = "PotDip";
     }
 
     // Methods reached by name: delayed calls and tween completions.
