@@ -219,8 +219,10 @@ public sealed class MiniChocolateScene : ContentBuilder
         m_S.Add<InputDispatcher>(skewer);
         float bottom = -1.5f;
         m_S.Child(skewer, GameNamesChocolate.Children.BottomMarker, new Vector3(0.0f, bottom, 0.0f));
+        // The snap point's and the catch zone's triggers lie behind the skewer's own box, so presses reach the
+        // skewer and not them.
         GameObject snap = m_S.Child(skewer, GameNamesChocolate.Children.SnapPoint, new Vector3(0.0f, 1.8f, 0.0f));
-        Box(snap, new Vector3(0.4f, 0.4f, 0.4f), true);
+        Box(snap, new Vector3(0.4f, 0.4f, 0.2f), true).center = new Vector3(0.0f, 0.0f, 0.5f);
         CompositeSpriteControl cover = ServingParts.Sprite(m_S, skewer, GameNamesChocolate.Children.Coating, SkewerCell,
                                                            new Vector3(0.0f, bottom + CoatHeight * 0.5f, -0.02f), new Vector2(0.2f, CoatHeight), false);
         m_S.Add<MeshStretcher>(cover.gameObject).stretchVertically = true;
@@ -228,7 +230,9 @@ public sealed class MiniChocolateScene : ContentBuilder
                                             new Vector3(0.0f, bottom + CoatHeight * 0.5f, -0.01f), new Vector2(0.2f, CoatHeight), false);
         coated.GetComponent<MeshRenderer>().enabled = false;
         GameObject zone = m_S.Child(skewer, GameNamesChocolate.Children.CatchZone, new Vector3(0.0f, 0.5f, 0.0f));
-        Box(zone, new Vector3(2.0f, 3.0f, 0.4f), true).enabled = false;
+        BoxCollider catchBox = Box(zone, new Vector3(2.0f, 3.0f, 0.2f), true);
+        catchBox.center = new Vector3(0.0f, 0.0f, 0.5f);
+        catchBox.enabled = false;
         m_S.Add<SkewerCatchZone>(zone);
         GameObject stopper = m_S.Child(skewer, GameNamesChocolate.Children.Stopper, new Vector3(0.0f, -1.7f, 0.0f));
         Box(stopper, new Vector3(0.8f, 0.2f, 0.6f), false);
