@@ -8,7 +8,7 @@ namespace HalvoDrives
     // pieces dragged onto it and dragged into the open hand; a chunk dropped into the melting pot and the
     // spoon stirred around the mixture until it melts; both skewers dipped into the chocolate and brought to
     // the dipping hand. The saved floor has lost its customer and shows a plate on its chair.
-    public sealed class ChocolateDrive : SceneDrive
+    public class ChocolateDrive : SceneDrive
     {
         const int Seed = 20264;
         const int FloorFrames = 200;
@@ -17,6 +17,8 @@ namespace HalvoDrives
         const int ServedChair = 2;
         // Pieces nearest the filling point first, four per skewer.
         static readonly int[] PieceOrder = { 4, 5, 3, 6, 2, 7, 1, 8 };
+        // Frames each skewer spends moving about in the chocolate.
+        protected const int DipFrames = 120;
 
         SkewerStageDirector m_First;
         DippingStageDirector m_Dipping;
@@ -27,6 +29,20 @@ namespace HalvoDrives
         static GameObject Find(string name)
         {
             return GameObject.Find(name);
+        }
+
+        // Hooks for a timing drive: every stirring frame, every frame of a skewer dragged through the
+        // chocolate, and the end.
+        protected virtual void StirFrame()
+        {
+        }
+
+        protected virtual void DipFrame()
+        {
+        }
+
+        protected virtual void Done()
+        {
         }
 
         static Vector3 ScreenOf(Vector3 world)
@@ -105,13 +121,24 @@ namespace HalvoDrives
             Step("holder " + skewer + " offers its skewer", 300, () => m_Dipping.nextHolder >= skewer, null);
             Vector3 deep = new Vector3(MiniChocolateScene.ServingX, MiniChocolateScene.SurfaceY - 2.0f, 0.0f);
             Drag("skewer " + skewer + " into the chocolate", () => Find(skewerName).collider.bounds.center, () => deep, 30);
-            After("skewer " + skewer + " deep in", 10, () =>
-                Count(Find(skewerName).GetComponent<ChocolateSkewer>().dipRatio > 0.0f, "skewer " + skewer + " coated"));
+            // Stirred about in the chocolate for a while, a little each frame.
+            int inside = 0;
+            Step("skewer " + skewer + " deep in", DipFrames + 2, () =>
+            {
+                if (inside >= DipFrames)
+                    return true;
+                DipFrame();
+                float wiggle = 0.3f * Mathf.Sin(++inside * 0.4f);
+                Move(ScreenOf(deep + new Vector3(wiggle, 0.5f * wiggle, 0.0f)));
+                return false;
+            }, () => Count(Find(skewerName).GetComponent<ChocolateSkewer>().dipRatio > 0.0f, "skewer " + skewer + " coated"));
             for (int i = 1; i <= 40; ++i)
             {
                 int step = i;
                 After("skewer " + skewer + " to the dipping hand " + i, 0, () =>
-                    Move(Vector3.Lerp(ScreenOf(deep), ScreenOf(Find(hand).transform.position), step / 40.0f)));
+                {
+                    Move(Vector3.Lerp(ScreenOf(deep), ScreenOf(Find(hand).transform.position), step / 40.0f));
+                });
             }
             Step("the dipping hand takes skewer " + skewer, 60, () => Find(skewerName).transform.parent != null &&
                                                                       Find(skewerName).transform.parent.GetComponent<TakingHandTrigger>() != null, () =>
@@ -167,6 +194,7 @@ namespace HalvoDrives
             {
                 if (m_Spoon.melted)
                     return true;
+                StirFrame();
                 m_Angle += 4.0f;
                 Vector3 c = m_Spoon.mixture.transform.position;
                 float r = m_Angle * 0.017453292f;
@@ -187,6 +215,7 @@ namespace HalvoDrives
                 Count(plates != null && plates.ChildNodes.Count == 1 &&
                       ((XmlElement)plates.FirstChild).GetAttribute(GameNamesFoundations.SaveFile.PlateId) == ServedChair.ToString(),
                       "a plate on the served customer's chair");
+                Done();
             });
         }
     }
