@@ -11,6 +11,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorCoreCases")]
 // The start-up, menu and collection cases point the manager at their own server.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorLauncherCases")]
-// The chocolate game's cases and benches.
+// The chocolate game's cases.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoChocolateCases")]
-[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoChocolateBench")]
