@@ -13,3 +13,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorLauncherCases")]
 // The kitchen's cases start from the same fresh statics.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoKitchenCases")]
+// The chocolate game's cases.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoChocolateCases")]
