@@ -407,21 +407,16 @@ void Actor::addForce(const Vector3f& force, int mode, bool wakeup)
         return;
     btRigidBody& body = *static_cast<btRigidBody*>(m_Object);
     const btVector3 f = ToBt(force);
-    switch (mode)
-    {
-    case kImpulse:
-        body.applyCentralImpulse(f);
-        break;
-    case kVelocityChange:
-        body.setLinearVelocity(body.getLinearVelocity() + f * body.getLinearFactor());
-        break;
-    case kAcceleration:
-        body.applyCentralForce(f * m_Mass);
-        break;
-    default:
+    // A plain force (0 and every unknown mode) in one test: the mode scripts use.
+    if (static_cast<unsigned>(mode) - static_cast<unsigned>(kImpulse) >
+        static_cast<unsigned>(kAcceleration - kImpulse))
         body.applyCentralForce(f);
-        break;
-    }
+    else if (mode == kImpulse)
+        body.applyCentralImpulse(f);
+    else if (mode == kVelocityChange)
+        body.setLinearVelocity(body.getLinearVelocity() + f * body.getLinearFactor());
+    else
+        body.applyCentralForce(f * m_Mass);
     if (wakeup)
         WakeForForce(body);
 }
