@@ -66,7 +66,9 @@ namespace HalvoDrives
             Random.seed = Seed;
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
             {
-                MiniGameDriveSave.Write(CookieBoxGameType, Customer, Chair);
+                var game = (GastrovellClientBehaviour.GameType)CookieBoxGameType;
+                MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, MiniGameAnimalType.Cat, game, Customer, Chair));
+                MiniGameDriveSave.Record(game, MiniGameAnimalType.Bear, Customer, Chair);
                 Application.LoadLevel(GameNames.GameTypes.MiniCookieBox);
             });
             Step("the cookie box is up", 60, () => (m_Game = (CookieBoxGameController)Object.FindObjectOfType(typeof(CookieBoxGameController))) != null,
@@ -103,10 +105,8 @@ namespace HalvoDrives
             {
                 Equal(3, SavedGameState.Instance.BoxContents != null ? SavedGameState.Instance.BoxContents.Count : 0,
                       "cookies stored from the box");
-                bool seated, plate;
-                MiniGameDriveSave.Read(Customer, Chair, out seated, out plate);
-                Count(!seated, "the served customer left the save");
-                Count(plate, "a plate on its chair");
+                Count(!MiniGameDriveSave.SeatedIds().Contains(Customer), "the served customer left the save");
+                Count(MiniGameDriveSave.PlateChairs().Contains(Chair), "a plate on its chair");
             });
         }
     }

@@ -64,7 +64,9 @@ namespace HalvoDrives
             // From the floor by the scene loader, as a tapped customer leads there.
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
             {
-                MiniGameDriveSave.Write(PizzaGameType, Customer, Chair);
+                var game = (GastrovellClientBehaviour.GameType)PizzaGameType;
+                MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, MiniGameAnimalType.Cat, game, Customer, Chair));
+                MiniGameDriveSave.Record(game, MiniGameAnimalType.Bear, Customer, Chair);
                 SceneLoader.NextScene = GameNames.GameTypes.MiniPizza;
                 Application.LoadLevelAdditive(GameNames.Scenes.Loader);
             });
@@ -145,10 +147,8 @@ namespace HalvoDrives
             After("the start button is let go", HoldFrames, () => Release(Vector3.zero));
             Step("the countdown's end", 900, () => SceneLoader.NextScene == GameNames.Scenes.Serving && !SceneLoader.IsIdle, () =>
             {
-                bool seated, plate;
-                MiniGameDriveSave.Read(Customer, Chair, out seated, out plate);
-                Count(!seated, "the served customer left the save");
-                Count(plate, "a plate on its chair");
+                Count(!MiniGameDriveSave.SeatedIds().Contains(Customer), "the served customer left the save");
+                Count(MiniGameDriveSave.PlateChairs().Contains(Chair), "a plate on its chair");
             });
         }
     }

@@ -96,6 +96,12 @@ namespace HalvoDrives
             Internal_Screenshot(file);
         }
 
+        // Where the main camera shows a world point.
+        protected static Vector3 OnScreen(Vector3 world)
+        {
+            return Camera.main.WorldToScreenPoint(world);
+        }
+
         // Where the main camera shows a named object; null when the object or the camera is missing.
         protected static Vector3? ScreenPointOf(string path)
         {
