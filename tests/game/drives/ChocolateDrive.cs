@@ -8,7 +8,7 @@ namespace HalvoDrives
     // pieces dragged onto it and dragged into the open hand; a chunk dropped into the melting pot and the
     // spoon stirred around the mixture until it melts; both skewers dipped into the chocolate and brought to
     // the dipping hand. The saved floor has lost its customer and shows a plate on its chair.
-    public class ChocolateDrive : SceneDrive
+    public class ChocolateDrive : GameDrive, IGameDrive
     {
         const int Seed = 20264;
         const int FloorFrames = 200;
@@ -152,6 +152,18 @@ namespace HalvoDrives
                 MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, MiniGameAnimalType.Bear, ServedGame, ServedId, ServedChair));
                 MiniGameDriveSave.Serve(ServedGame, MiniGameAnimalType.Bear, ServedId, ServedChair);
             });
+            PlayGame();
+            Step("the save is patched", 1, () => true, () =>
+            {
+                Equal(0, MiniGameDriveSave.SeatedIds().Count, "the served customer left the saved floor");
+                List<int> plates = MiniGameDriveSave.PlateChairs();
+                Count(plates.Count == 1 && plates[0] == ServedChair, "a plate on the served customer's chair");
+                Done();
+            });
+        }
+
+        public void PlayGame()
+        {
             Step("the chocolate scene is up", TransitionFrames, () =>
                 SceneLoader.IsIdle && Application.loadedLevelName == GameNames.GameTypes.MiniChocolate, () =>
             {
@@ -191,13 +203,7 @@ namespace HalvoDrives
                 (Camera.main.transform.position - new Vector3(MiniChocolateScene.ServingX, 0.0f, -10.0f)).magnitude < 0.01f, null);
             DipSkewer(1);
             DipSkewer(2);
-            Step("the serving scene is up", 400, () => SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Serving, () =>
-            {
-                Equal(0, MiniGameDriveSave.SeatedIds().Count, "the served customer left the saved floor");
-                List<int> plates = MiniGameDriveSave.PlateChairs();
-                Count(plates.Count == 1 && plates[0] == ServedChair, "a plate on the served customer's chair");
-                Done();
-            });
+            Step("the serving scene is up", 400, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }

@@ -13,7 +13,7 @@ namespace HalvoDrives
     // the loader; the button pressed through three items (the third's cover and steps tapped first); then
     // the first ingredient poured, both bowls tipped over the pot, the spoon stirred, the last ingredient
     // poured; then the serving scene, with the save patched: the customer gone, a dirty plate on its chair.
-    public sealed class KitchenDrive : GameDrive
+    public sealed class KitchenDrive : GameDrive, IGameDrive
     {
         const int Seed = 20464;
         const int FloorFrames = 200;
@@ -124,6 +124,12 @@ namespace HalvoDrives
             // What the floor's tap on the seated customer records, then its scene change.
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
                 MiniGameDriveSave.Serve(ServedGame, Animal.Cat, ServedId, ServedChair));
+            PlayGame();
+            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+        }
+
+        public void PlayGame()
+        {
             Step("the kitchen arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
                                                              Object.FindObjectOfType(typeof(TwoStageController)) != null, () =>
             {
@@ -196,15 +202,7 @@ namespace HalvoDrives
             Carry("the last ingredient", () => m_Controller.potStage.dropIngredientCopy.gameObject,
                   () => SpoutOverPot(m_Controller.potStage.dropIngredientCopy.gameObject));
             Step("the pot stage is done", PourFrames, () => m_Controller.potStage.IsDone(), null);
-            Step("the serving scene", StageChangeFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), () =>
-            {
-                Count(GameSaveFile.Create().Exists(), "the save file is there");
-                List<int> seated = MiniGameDriveSave.SeatedIds(), plates = MiniGameDriveSave.PlateChairs();
-                Count(!seated.Contains(ServedId), "the served customer has gone from its chair");
-                Count(seated.Contains(OtherId), "the other customer still sits");
-                Count(plates.Contains(ServedChair), "a dirty plate on its chair");
-                Count(!plates.Contains(OtherChair), "none on the other's");
-            });
+            Step("the serving scene", StageChangeFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }

@@ -10,7 +10,7 @@ namespace HalvoDrives
     // through the loader; the tool is taken from the hand and rubbed over the target in rows until the painter
     // is done; five swipes along the guides; the ten pieces dragged onto the plate; the overlay's countdown
     // started; then the serving scene, with the save patched: the customer gone, a dirty plate on its chair.
-    public sealed class PaintCutDrive : GameDrive
+    public sealed class PaintCutDrive : GameDrive, IGameDrive
     {
         const int Seed = 20363;
         const int FloorFrames = 200;
@@ -114,6 +114,12 @@ namespace HalvoDrives
             // What the floor's tap on the seated customer records, then its scene change.
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
                 MiniGameDriveSave.Serve(ServedGame, Animal.Fox, ServedId, ServedChair));
+            PlayGame();
+            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+        }
+
+        public void PlayGame()
+        {
             Step("the game arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
                                                           Object.FindObjectOfType(typeof(DragToTargetGame)) != null, () =>
             {
@@ -147,15 +153,7 @@ namespace HalvoDrives
                 Press(start);
             });
             After("the countdown is started", 1, () => Release(start));
-            Step("the serving scene", CountdownFrames, () => Arrived(GameNames.Scenes.Serving), () =>
-            {
-                Count(GameSaveFile.Create().Exists(), "the save file is there");
-                List<int> seated = MiniGameDriveSave.SeatedIds(), plates = MiniGameDriveSave.PlateChairs();
-                Count(!seated.Contains(ServedId), "the served customer has gone from its chair");
-                Count(seated.Contains(OtherId), "the other customer still sits");
-                Count(plates.Contains(ServedChair), "a dirty plate on its chair");
-                Count(!plates.Contains(OtherChair), "none on the other's");
-            });
+            Step("the serving scene", CountdownFrames, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }
