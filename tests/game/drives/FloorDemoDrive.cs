@@ -7,7 +7,7 @@ namespace HalvoDrives
     // The floor played for a while as a child would: start, the gate tapped for each arrival, the first two
     // arrivals tapped to their chairs, the view brought home to the first page, a screenshot; then each
     // customer standing or sitting in view shows its animal's atlas cell at its body's centre on it.
-    public sealed class FloorDemoDrive : SceneDrive
+    public sealed class FloorDemoDrive : FloorDrive
     {
         public const string ScreenshotFile = "FloorDemo.png";
         const int Seed = 20266;
@@ -33,29 +33,6 @@ namespace HalvoDrives
         static Vector3 On(Component target)
         {
             return Camera.main.WorldToScreenPoint(target.transform.position);
-        }
-
-        // A press and, a frame later, its release at the same point.
-        void Tap(string name, System.Func<Vector3> where)
-        {
-            Vector3 at = Vector3.zero;
-            After(name + ": press", 0, () =>
-            {
-                at = where();
-                Press(at);
-            });
-            After(name + ": release", 1, () => Release(at));
-        }
-
-        GastrovellClientBehaviour Customer(int id)
-        {
-            foreach (GameObject entry in m_Floor.customers)
-            {
-                GastrovellClientBehaviour customer = entry != null ? entry.GetComponent<GastrovellClientBehaviour>() : null;
-                if (customer != null && customer.CustomerId == id)
-                    return customer;
-            }
-            return null;
         }
 
         bool Idle()
@@ -124,12 +101,6 @@ namespace HalvoDrives
                        seated.transform.parent.GetComponent<ChairBehaviour>() != null;
             }, () => m_SeatedIds.Add(m_ArrivingId));
             BackHome("customer " + k + " seated, home");
-        }
-
-        static Transform Body(GastrovellClientBehaviour customer)
-        {
-            Transform body = customer.transform.FindChild(GameNames.Children.Body);
-            return body != null ? body : customer.transform;
         }
 
         protected override void Prepare()

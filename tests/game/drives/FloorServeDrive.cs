@@ -19,25 +19,6 @@ namespace HalvoDrives
 
         FloorController m_Floor;
 
-        GastrovellClientBehaviour Customer(int id)
-        {
-            foreach (GameObject entry in m_Floor.customers)
-            {
-                GastrovellClientBehaviour customer = entry != null ? entry.GetComponent<GastrovellClientBehaviour>() : null;
-                if (customer != null && customer.CustomerId == id)
-                    return customer;
-            }
-            return null;
-        }
-
-        DirtyPlateBehaviour Plate(int chair)
-        {
-            foreach (Object each in Object.FindObjectsOfType(typeof(DirtyPlateBehaviour)))
-                if (((DirtyPlateBehaviour)each).chairId == chair)
-                    return (DirtyPlateBehaviour)each;
-            return null;
-        }
-
         protected override void Prepare()
         {
             Random.seed = Seed;

@@ -202,9 +202,14 @@ public sealed class SceneBuild
     // The overlay's skeleton: the root with its camera child, off until the overlay shows and drawing only
     // the overlay's layer over the scene below, and the title, label and dispatcher box; everything on the
     // overlay's layer, so the scene's own camera never draws it. Answers the root.
+    // The overlay stands far to the side of the game it covers: the presses' rays go through every layer, so
+    // its hidden buttons must not lie in the way of the game's own camera, nor the game's objects in its.
+    public static readonly Vector3 OverlayPlace = new Vector3(1000.0f, 0.0f, 0.0f);
+
     public GameObject OverlaySkeleton()
     {
         GameObject root = Root(Name);
+        root.transform.position = OverlayPlace;
         GameObject holder = Child(root, GameNames.Children.OverlayCamera, new Vector3(0.0f, 0.0f, -10.0f));
         Camera camera = Add<Camera>(holder);
         camera.orthographic = true;

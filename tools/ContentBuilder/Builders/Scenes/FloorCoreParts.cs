@@ -9,7 +9,9 @@ public static class FloorCoreParts
 {
     public const int FirstPageChairs = 4;
     public const int SecondPageChairs = 2;
+    // Washing places on each page with chairs.
     public const int WashPlaces = 2;
+    public const int ChairPages = 2;
     public const float PageHeight = 10.0f;
     const int ChairCell = 46;
     const int CleanPlateCell = 44;
@@ -120,10 +122,13 @@ public static class FloorCoreParts
         var count = new int[CountFrames];
         for (int i = 0; i < CountFrames; ++i)
             count[i] = FirstCountCell + i;
-        for (int i = 0; i < WashPlaces; ++i)
+        // A held plate stops the scroller, so each page with chairs has its own washing places.
+        for (int i = 0; i < WashPlaces * ChairPages; ++i)
         {
+            int page = i / WashPlaces;
             CompositeSpriteControl sprite = StillSprite(s, plateGroup, GameNamesFloorCore.Children.WashPlacePrefix + (i + 1),
-                                                        new Vector3(-2.6f + 5.2f * i, -4.3f, -0.3f), new Vector2(1.0f, 0.8f),
+                                                        new Vector3(-2.6f + 5.2f * (i % WashPlaces), -4.3f + PageHeight * page, -0.3f),
+                                                        new Vector2(1.0f, 0.8f),
                                                         GameNamesFloorCore.Animations.WashCount, count);
             Pressable(s, sprite.gameObject, new Vector2(1.0f, 0.8f));
             s.Add<PlateWashPlace>(sprite.gameObject);
@@ -221,8 +226,15 @@ public static class FloorCoreParts
             if (plates != 1)
                 throw new ContentBuildException(s.Name + ": chair " + id + " has " + plates + " plates, not one");
         }
-        if (plateGroup.GetComponentsInChildren<PlateWashPlace>(true).Length < 1)
-            throw new ContentBuildException(s.Name + ": no washing place takes the plates");
+        // A dirty plate can only be carried within its page: the scroller stands still while one is held.
+        foreach (ChairBehaviour chair in chairs)
+        {
+            bool reachable = false;
+            foreach (PlateWashPlace place in plateGroup.GetComponentsInChildren<PlateWashPlace>(true))
+                reachable |= Mathf.RoundToInt(place.transform.localPosition.y / PageHeight) == chair.page;
+            if (!reachable)
+                throw new ContentBuildException(s.Name + ": no washing place takes the plates of page " + chair.page);
+        }
         // Every customer a spawn can make must be able to stand, sit and be placed.
         foreach (string animal in GameNames.Animals.Members)
         {

@@ -129,9 +129,10 @@ public static class FloorExtraParts
         flip.clip = Sound("PictureFlip", 740.0f);
         s.Add<PictureCycler>(picture.gameObject);
 
-        GameObject parents = Button(s, root, "ParentsButton", ButtonCell, new Vector3(-1.2f, 4.6f, -0.4f), new Vector2(0.6f, 0.6f));
+        GameObject parents = Button(s, root, "ParentsButton", ButtonCell, new Vector3(-2.4f, 4.7f, -0.4f), new Vector2(0.6f, 0.6f));
         s.Add<ParentsButton>(parents);
-        GameObject away = Button(s, root, "AwayButton", ButtonCell, new Vector3(1.2f, 4.6f, -0.4f), new Vector2(0.6f, 0.6f));
+        // Beside the banner, which lies in front of whatever it covers.
+        GameObject away = Button(s, root, "AwayButton", ButtonCell, new Vector3(2.8f, 4.6f, -0.4f), new Vector2(0.6f, 0.6f));
         s.Add<AwayPageButton>(away);
         s.Child(root, GameNamesFloorExtras.Children.HomeMarker, Vector3.zero);
         s.Child(root, GameNamesFloorExtras.Children.AwayMarker, new Vector3(0.0f, 2.0f * Page, 0.0f));
