@@ -145,6 +145,29 @@ namespace HalvoCases.LeverSpread
             KitchenKit.Clear();
         }
 
+        // The lowest height is outside the band too: a pointer exactly there leaves the lever, one pixel above
+        // takes it (the lowest height moved on screen to a pixel row's exact world height, as -6.8 is below it).
+        [Case]
+        static void APointerAtTheLowestHeightLeavesTheLever()
+        {
+            var f = new LeverSpreadFixture();
+            f.DropItem();
+            Stepper.Step(2);
+            Camera view = Camera.main;
+            float x = view.WorldToScreenPoint(f.lever.transform.position).x;
+            f.lever.bottomY = view.ScreenToWorldPoint(new Vector3(x, 60F, 10F)).y;
+            float rest = f.lever.topY;
+            FloorKit.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
+            FloorKit.Move(new Vector2(x, 60F));
+            Check.Equal(rest, f.lever.transform.position.y, "at the lowest height: left where it is");
+            Check.Equal(SoundEffectItem.Pulling, f.lever.state, "no snap");
+            FloorKit.Move(new Vector2(x, 61F));
+            Check.Equal(view.ScreenToWorldPoint(new Vector3(x, 61F, 10F)).y, f.lever.transform.position.y, "a pixel above: taken there");
+            Check.Equal(SoundEffectItem.Pumping, f.lever.state, "and within 2.0 of the bottom: the snap");
+            FloorKit.Up(new Vector2(x, 61F));
+            KitchenKit.Clear();
+        }
+
         // A release while pulling springs the lever back over 0.2 s; it can be pulled again, down to the snap.
         [Case]
         static void AReleaseWhilePullingSpringsTheLeverBack()
