@@ -81,7 +81,7 @@ public sealed class MiniLeverSpreadScene : ContentBuilder
 
         // The spread phase first: its character is the first one the tool finds.
         GameObject stage = s.Child(root, GameNamesLeverSpread.Objects.SpreadStage, Vector3.zero);
-        ParentingDragItem tool = BuildSpread(s, stage);
+        ParentingDragItem tool = BuildSpread(s, root, stage);
         GameObject itemHolder = BuildLever(s, root);
 
         GameObject director = s.Child(root, GameNamesLeverSpread.Objects.Director, Vector3.zero);
@@ -95,9 +95,10 @@ public sealed class MiniLeverSpreadScene : ContentBuilder
         CheckLever(s, root, itemHolder);
     }
 
-    static ParentingDragItem BuildSpread(SceneBuild s, GameObject stage)
+    // The area hangs from the root itself, where the content probe looks for it.
+    static ParentingDragItem BuildSpread(SceneBuild s, GameObject root, GameObject stage)
     {
-        GameObject area = s.AtlasSprite(stage, GameNames.Children.SpreadArea, SpreadAreaCell, AreaAt, AreaSize, true);
+        GameObject area = s.AtlasSprite(root, GameNames.Children.SpreadArea, SpreadAreaCell, AreaAt, AreaSize, true);
         s.Add<SpreadArea>(area);
         LeverSpreadChecks.CheckSpreadArea(s, area);
 
