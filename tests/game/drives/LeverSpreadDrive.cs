@@ -11,7 +11,7 @@ namespace HalvoDrives
     // the loader; the item taken from its character and let go high over the target; the lever pulled down to
     // its snap and left to pump; then, under the second camera, the spreading tool rubbed over the area in rows
     // until it is full; then the serving scene, with the save patched: the customer gone, a plate on its chair.
-    public sealed class LeverSpreadDrive : SceneDrive
+    public class LeverSpreadDrive : SceneDrive
     {
         const int Seed = 20467;
         const int FloorFrames = 200;
@@ -36,7 +36,28 @@ namespace HalvoDrives
             return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
         }
 
-        static Vector3 OnScreen(Vector3 world)
+        // Where a drive that measures the game's steady frames adds its steps: the floor before the game (the frames
+        // of the scenes around it), the item in its character's hand,
+        // the lever pumping, the tool held over spread already down (38 to 40 blobs); and its end.
+        protected const string Floor = "floor";
+        protected const string Waiting = "waiting";
+        protected const string Pumping = "pumping";
+        protected const string Dragging = "dragging";
+
+        protected virtual void Steady(string phase)
+        {
+        }
+
+        protected virtual void Done()
+        {
+        }
+
+        protected LeverAndSpreadDirector Director
+        {
+            get { return m_Director; }
+        }
+
+        protected static Vector3 OnScreen(Vector3 world)
         {
             return Camera.main.WorldToScreenPoint(world);
         }
@@ -77,7 +98,9 @@ namespace HalvoDrives
             Random.seed = Seed;
             MiniGameDriveSave.Write((int)ServedGame, ServedId, ServedChair);
 
-            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
+            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), null);
+            Steady(Floor);
+            Step("the customer is tapped", 1, () => true, () =>
             {
                 // What the floor's tap on the seated customer records, then its scene change.
                 MiniGameDriveSave.Write((int)ServedGame, ServedId, ServedChair);
@@ -91,6 +114,7 @@ namespace HalvoDrives
                 Count(m_Director.lever != null && m_Director.freeFallItem != null && m_Director.spreader != null, "the parts are found");
                 Equal(-150.0f, Physics.gravity.y, "the scene's gravity");
             });
+            Steady(Waiting);
             Carry("the item", () => m_Director.freeFallItem.gameObject, () =>
             {
                 Transform target = GameObject.Find(GameNamesLeverSpread.Objects.Target).transform;
@@ -125,6 +149,7 @@ namespace HalvoDrives
                 Move(OnScreen(new Vector3(leverAt.x, leverAt.y - 0.8f * ++pulls, leverAt.z)));
                 return false;
             }, () => Release(OnScreen(new Vector3(leverAt.x, -4.9f, leverAt.z))));
+            Steady(Pumping);
             Step("the lever pumps and is done", PumpFrames, () => m_Director.lever.Done, () =>
                 Count(!m_Director.freeFallItem.collider.enabled, "the item frozen"));
             Step("the spread phase", PumpFrames, () => m_Director.state == LeverAndSpreadDirector.Spreading, () =>
@@ -143,6 +168,19 @@ namespace HalvoDrives
                 Press(OnScreen(tool.transform.position));
             });
             After("the tool is held", 1, null);
+            // Short of full: a move reaches the game a frame after the call and the drive sees its blob a frame
+            // later still, so two more may land.
+            Step("38 blobs are down", SpreadFrames, () =>
+            {
+                if (tool.blobs.Count >= ParentingDragItem.FullAbove - 2)
+                    return true;
+                if (m_NextTip >= m_Tips.Count)
+                    m_NextTip = 0;
+                Move(OnScreen(m_Tips[m_NextTip++] - tipOffset));
+                return false;
+            }, null);
+            After("the last moves land", 3, () => Count(!tool.full, "not yet full"));
+            Steady(Dragging);
             Step("the area is spread", SpreadFrames, () =>
             {
                 if (tool == null || tool.full)
@@ -168,6 +206,7 @@ namespace HalvoDrives
                 MiniGameDriveSave.Read(ServedId, ServedChair, out seated, out plate);
                 Count(!seated, "the served customer has gone from its chair");
                 Count(plate, "a dirty plate on its chair");
+                Done();
             });
         }
     }
