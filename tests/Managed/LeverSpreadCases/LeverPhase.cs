@@ -97,19 +97,19 @@ namespace HalvoCases.LeverSpread
 
             // Before the drop: the press takes, nothing moves.
             float x = LeverSpreadFixture.LeverAt.x;
-            FloorKit.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
-            FloorKit.Move(LeverSpreadFixture.Pixel(new Vector3(x, -3F, 0F)));
+            SceneFinger.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
+            SceneFinger.Move(LeverSpreadFixture.Pixel(new Vector3(x, -3F, 0F)));
             Check.That(f.lever.dragging, "the press is taken");
             Check.Equal(SoundEffectItem.Waiting, f.lever.state, "waiting for the item");
             Check.Equal(topY, f.lever.transform.position.y, "the lever has not moved");
-            FloorKit.Up(LeverSpreadFixture.Pixel(new Vector3(x, -3F, 0F)));
+            SceneFinger.Up(LeverSpreadFixture.Pixel(new Vector3(x, -3F, 0F)));
             // Only a pulling frame sees the button go up: the press stays armed until then.
             Check.That(f.lever.dragging, "still armed");
 
             f.DropItem();
             Stepper.Step(2);
             Check.Equal(SoundEffectItem.Pulling, f.lever.state, "pulling once the item has dropped");
-            FloorKit.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
+            SceneFinger.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
             FloorKit.TakeLog();
 
             // The pointer's world height as the lever reads it, from the pixel that carries it.
@@ -127,7 +127,7 @@ namespace HalvoCases.LeverSpread
             {
                 Vector3 pixel = float.IsNaN(move.pixelY) ? view.WorldToScreenPoint(new Vector3(x, move.worldY, 0F))
                                                         : new Vector3(restPixel.x, move.pixelY, 0F);
-                FloorKit.Move(new Vector2(pixel.x, pixel.y));
+                SceneFinger.Move(new Vector2(pixel.x, pixel.y));
                 Check.Near(move.lever, f.lever.transform.position.y, 0.011, move.what);
                 Check.Equal(SoundEffectItem.Pulling, f.lever.state, move.what + ": no snap");
             }
@@ -135,13 +135,13 @@ namespace HalvoCases.LeverSpread
 
             // Exactly at -4.8 by its own height, the pointer out of the band: the snap.
             f.lever.transform.position = new Vector3(x, f.lever.bottomY + SoundEffectItem.SnapAbove, LeverSpreadFixture.LeverAt.z);
-            FloorKit.Move(new Vector2(restPixel.x, restPixel.y + 30F));
+            SceneFinger.Move(new Vector2(restPixel.x, restPixel.y + 30F));
             Check.Equal(SoundEffectItem.Pumping, f.lever.state, "snapped at -4.8");
             Check.Equal(1, KitchenKit.Sounds(FloorKit.TakeLog(), 50), "the snap's sound");
             Check.Equal(1, f.PressFrame(), "the press sprite from frame 1");
             Stepper.Step(14);
             Check.Near(-6.8F, f.lever.transform.position.y, 1e-4, "down at -6.8 after 0.2 s");
-            FloorKit.Up(new Vector2(restPixel.x, restPixel.y + 30F));
+            SceneFinger.Up(new Vector2(restPixel.x, restPixel.y + 30F));
             KitchenKit.Clear();
         }
 
@@ -157,14 +157,14 @@ namespace HalvoCases.LeverSpread
             float x = view.WorldToScreenPoint(f.lever.transform.position).x;
             f.lever.bottomY = view.ScreenToWorldPoint(new Vector3(x, 60F, 10F)).y;
             float rest = f.lever.topY;
-            FloorKit.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
-            FloorKit.Move(new Vector2(x, 60F));
+            SceneFinger.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
+            SceneFinger.Move(new Vector2(x, 60F));
             Check.Equal(rest, f.lever.transform.position.y, "at the lowest height: left where it is");
             Check.Equal(SoundEffectItem.Pulling, f.lever.state, "no snap");
-            FloorKit.Move(new Vector2(x, 61F));
+            SceneFinger.Move(new Vector2(x, 61F));
             Check.Equal(view.ScreenToWorldPoint(new Vector3(x, 61F, 10F)).y, f.lever.transform.position.y, "a pixel above: taken there");
             Check.Equal(SoundEffectItem.Pumping, f.lever.state, "and within 2.0 of the bottom: the snap");
-            FloorKit.Up(new Vector2(x, 61F));
+            SceneFinger.Up(new Vector2(x, 61F));
             KitchenKit.Clear();
         }
 
@@ -177,11 +177,11 @@ namespace HalvoCases.LeverSpread
             Stepper.Step(2);
             float x = LeverSpreadFixture.LeverAt.x;
             Vector2 down = LeverSpreadFixture.Pixel(new Vector3(x, -3.5F, 0F));
-            FloorKit.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
-            FloorKit.Move(down);
+            SceneFinger.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
+            SceneFinger.Move(down);
             Check.Near(-3.5F, f.lever.transform.position.y, 0.011, "pulled to -3.5");
             FloorKit.TakeLog();
-            FloorKit.Up(down);
+            SceneFinger.Up(down);
             Check.Equal(1, KitchenKit.Sounds(FloorKit.TakeLog(), 48), "the spring's sound");
             Check.That(!f.lever.dragging, "no longer dragged");
             Stepper.Step(5);
@@ -191,12 +191,12 @@ namespace HalvoCases.LeverSpread
             Check.Near(f.lever.topY, f.lever.transform.position.y, 1e-4, "back at rest after 0.2 s");
             Check.Equal(SoundEffectItem.Pulling, f.lever.state, "still to be pulled");
 
-            FloorKit.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
-            FloorKit.Move(LeverSpreadFixture.Pixel(new Vector3(x, -3F, 0F)));
-            FloorKit.Move(LeverSpreadFixture.Pixel(new Vector3(x, -4.9F, 0F)));
+            SceneFinger.Down(LeverSpreadFixture.Pixel(f.lever.transform.position));
+            SceneFinger.Move(LeverSpreadFixture.Pixel(new Vector3(x, -3F, 0F)));
+            SceneFinger.Move(LeverSpreadFixture.Pixel(new Vector3(x, -4.9F, 0F)));
             Check.Equal(SoundEffectItem.Pumping, f.lever.state, "pulled again to the snap");
             FloorKit.TakeLog();
-            FloorKit.Up(LeverSpreadFixture.Pixel(new Vector3(x, -4.9F, 0F)));
+            SceneFinger.Up(LeverSpreadFixture.Pixel(new Vector3(x, -4.9F, 0F)));
             Check.Equal(0, KitchenKit.Sounds(FloorKit.TakeLog(), 48), "no spring once pumping");
             KitchenKit.Clear();
         }
@@ -214,7 +214,7 @@ namespace HalvoCases.LeverSpread
             Check.Equal(SoundEffectItem.Pumping, f.lever.state, "snapped");
             Check.Equal(1, f.PressFrame(), "frame 1 at the snap");
             f.MarkPress();
-            FloorKit.Up(LeverSpreadFixture.Pixel(f.lever.transform.position));
+            SceneFinger.Up(LeverSpreadFixture.Pixel(f.lever.transform.position));
             // The release's frame counts as the first after the snap.
             var calls = new List<string>();
             int particlesOn = -1;

@@ -33,7 +33,7 @@ namespace HalvoCases.LeverSpread
 
             f.DropItem();
             f.PullToSnap();
-            FloorKit.Up(LeverSpreadFixture.Pixel(f.lever.transform.position));
+            SceneFinger.Up(LeverSpreadFixture.Pixel(f.lever.transform.position));
             Check.Equal(SoundEffectItem.Pumping, f.lever.state, "pumping");
             // The pumping stages are 60 frames apart: the counted frames stay inside the first, after the snap's
             // 0.2 s move.
@@ -49,11 +49,11 @@ namespace HalvoCases.LeverSpread
 
             f.director.SwitchToSpreading();
             Stepper.Step(1);
-            FloorKit.Down(LeverSpreadFixture.Pixel(f.tool.transform.position));
+            SceneFinger.Down(LeverSpreadFixture.Pixel(f.tool.transform.position));
             Vector3 corner = LeverSpreadFixture.AreaAt - new Vector3(2.9F, 2.1F, 0F);
             for (int row = 0; row < 5 && f.tool.blobs.Count < ParentingDragItem.FullAbove; ++row)
                 for (int column = 0; column < 8 && f.tool.blobs.Count < ParentingDragItem.FullAbove; ++column)
-                    FloorKit.Move(LeverSpreadFixture.Pixel(corner + new Vector3(0.82F * column, 0.82F * row, 0F) - LeverSpreadFixture.TipOffset));
+                    SceneFinger.Move(LeverSpreadFixture.Pixel(corner + new Vector3(0.82F * column, 0.82F * row, 0F) - LeverSpreadFixture.TipOffset));
             Check.Equal(40, f.tool.blobs.Count, "40 blobs down");
             // Back and forth over covered spread: every step long enough, none finds room.
             Vector2 a = LeverSpreadFixture.Pixel(corner + new Vector3(0.4F, 0.4F, 0F) - LeverSpreadFixture.TipOffset);
@@ -68,7 +68,7 @@ namespace HalvoCases.LeverSpread
             Check.Equal(40, f.tool.blobs.Count, "no blob added");
             Check.That(f.tool.dragging, "dragged all along");
             Check.Equal(0L, dragging, "dragging");
-            FloorKit.Up(a);
+            SceneFinger.Up(a);
             KitchenKit.Clear();
             Physics.gravity = LeverAndSpreadDirector.StandardGravity;
         }

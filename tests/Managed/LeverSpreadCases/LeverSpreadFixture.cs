@@ -92,7 +92,7 @@ namespace HalvoCases.LeverSpread
             GameObject leverObject = KitchenKit.Pressable(GameNamesLeverSpread.Objects.Lever, rest, new Vector2(0.8F, 1.2F));
             leverObject.AddComponent<AudioSource>();
             lever = leverObject.AddComponent<SoundEffectItem>();
-            pumpClip = FloorKit.Clip("Pump", 0.25F);
+            pumpClip = SceneClips.Clip("Pump", 0.25F);
             lever.pumpClip = pumpClip;
             GameObject pressObject = KitchenKit.Make(GameNamesLeverSpread.Objects.Press, new Vector3(1.5F, 1F, 0.5F));
             press = Sprite(pressObject, PressFrames, 0.001F);
@@ -144,18 +144,18 @@ namespace HalvoCases.LeverSpread
 
         public static Vector2 Pixel(Vector3 world)
         {
-            return FloorKit.PixelOf(world);
+            return SceneFinger.PixelOf(world);
         }
 
         // Presses the object where it stands and drags it through the points, a frame each; released at the
         // last one when asked.
         public static void Drag(GameObject held, Vector3[] through, bool release)
         {
-            FloorKit.Down(Pixel(held.transform.position));
+            SceneFinger.Down(Pixel(held.transform.position));
             foreach (Vector3 at in through)
-                FloorKit.Move(Pixel(at));
+                SceneFinger.Move(Pixel(at));
             if (release)
-                FloorKit.Up(Pixel(through.Length > 0 ? through[through.Length - 1] : held.transform.position));
+                SceneFinger.Up(Pixel(through.Length > 0 ? through[through.Length - 1] : held.transform.position));
         }
 
         // The item dragged over the target's middle at the height and let go: it drops.
@@ -169,9 +169,9 @@ namespace HalvoCases.LeverSpread
         public void PullToSnap()
         {
             Stepper.Step(30);
-            FloorKit.Down(Pixel(lever.transform.position));
-            FloorKit.Move(Pixel(new Vector3(LeverAt.x, -3F, 0F)));
-            FloorKit.Move(Pixel(new Vector3(LeverAt.x, -4.9F, 0F)));
+            SceneFinger.Down(Pixel(lever.transform.position));
+            SceneFinger.Move(Pixel(new Vector3(LeverAt.x, -3F, 0F)));
+            SceneFinger.Move(Pixel(new Vector3(LeverAt.x, -4.9F, 0F)));
         }
 
         // Shown frame of the press sprite's animation; a frame the game never asks for is put back, so each

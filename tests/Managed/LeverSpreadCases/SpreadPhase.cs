@@ -33,10 +33,10 @@ namespace HalvoCases.LeverSpread
         // The tip led over the points, a frame each, then let go at the last.
         static void SpreadOver(LeverSpreadFixture f, List<Vector3> tips)
         {
-            FloorKit.Down(LeverSpreadFixture.Pixel(f.tool.transform.position));
+            SceneFinger.Down(LeverSpreadFixture.Pixel(f.tool.transform.position));
             foreach (Vector3 tip in tips)
-                FloorKit.Move(TipPixel(f, tip));
-            FloorKit.Up(TipPixel(f, tips[tips.Count - 1]));
+                SceneFinger.Move(TipPixel(f, tip));
+            SceneFinger.Up(TipPixel(f, tips[tips.Count - 1]));
         }
 
         // Tip points over the area's middle in rows `spacing` apart, each row back the way the last came.
@@ -61,8 +61,8 @@ namespace HalvoCases.LeverSpread
             Vector3 start = f.tool.tip.position;
             Check.That(f.area.Contains(new Vector3(start.x, start.y, f.area.transform.position.z)), "the tip starts over the area");
             Vector2 pressed = LeverSpreadFixture.Pixel(f.tool.transform.position);
-            FloorKit.Down(pressed);
-            FloorKit.Hold(pressed);
+            SceneFinger.Down(pressed);
+            SceneFinger.Hold(pressed);
             string log = FloorKit.TakeLog();
             Check.That(f.tool.detached && f.tool.transform.parent == null, "out of the character's hand");
             Check.That(f.toolHolder.idleHeld && !f.itemHolder.idleHeld, "its own character holds its idle");
@@ -83,12 +83,12 @@ namespace HalvoCases.LeverSpread
             };
             foreach (var step in steps)
             {
-                FloorKit.Move(pressed + step.pixels);
+                SceneFinger.Move(pressed + step.pixels);
                 Check.Equal(step.blobs, f.tool.blobs.Count, step.what);
             }
             if (f.tool.blobs.Count < 2)
             {
-                FloorKit.Up(pressed);
+                SceneFinger.Up(pressed);
                 return;
             }
             GameObject first = f.tool.blobs[0];
@@ -99,7 +99,7 @@ namespace HalvoCases.LeverSpread
             Check.That(f.tool.blobs[1].transform.localScale.x < 1F, "growing in");
             Stepper.Step(40);
             Check.Near(1F, f.tool.blobs[1].transform.localScale.x, 1e-4, "grown after 0.5 s");
-            FloorKit.Up(pressed + new Vector2(600F, 0F));
+            SceneFinger.Up(pressed + new Vector2(600F, 0F));
             Check.That(!f.tool.dragging && f.tool.lastTipPoint == Vector3.zero, "the release forgets the tip");
 
             // The spacing test in world space, z included, against the first blob.
@@ -139,17 +139,17 @@ namespace HalvoCases.LeverSpread
             SavedGameState.Instance.ChairId = ServedChair;
 
             List<Vector3> rows = Rows(LeverSpreadFixture.AreaSize, 0.82F);
-            FloorKit.Down(LeverSpreadFixture.Pixel(f.tool.transform.position));
+            SceneFinger.Down(LeverSpreadFixture.Pixel(f.tool.transform.position));
             int next = 0;
             while (f.tool.blobs.Count < ParentingDragItem.FullAbove && next < rows.Count)
-                FloorKit.Move(TipPixel(f, rows[next++]));
+                SceneFinger.Move(TipPixel(f, rows[next++]));
             Check.Equal(40, f.tool.blobs.Count, "40 blobs");
             Check.That(!f.tool.IsFull() && !f.tool.full, "40 do not fill it");
             Stepper.Step(3);
             Check.Equal(LeverAndSpreadDirector.Spreading, f.director.state, "spreading on");
             ParentingDragItem tool = f.tool;
             FloorKit.TakeLog();
-            FloorKit.Move(TipPixel(f, rows[next++]));
+            SceneFinger.Move(TipPixel(f, rows[next++]));
             Check.Equal(41, tool.blobs.Count, "the 41st blob");
             Check.That(tool.IsFull() && tool.full, "full in the same update");
             Check.Equal(41, f.area.transform.childCount, "every blob on the area");
@@ -160,7 +160,7 @@ namespace HalvoCases.LeverSpread
             Check.Equal(LeverAndSpreadDirector.Leaving, f.director.state, "waiting to leave");
             Check.That(ParticleHost.Emits(f.celebration), "the celebration");
             Check.Equal(1, KitchenKit.Sounds(FloorKit.TakeLog(), 15), "its sound");
-            FloorKit.Up(TipPixel(f, rows[next - 1]));
+            SceneFinger.Up(TipPixel(f, rows[next - 1]));
 
             Check.Null(SceneLoader.NextScene, "not yet leaving");
             Check.Equal(LeverAndSpreadDirector.SceneGravity, Physics.gravity, "the scene's gravity until it leaves");

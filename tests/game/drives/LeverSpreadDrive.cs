@@ -3,6 +3,7 @@ using Object = HalvoEngine.Object;
 using Random = HalvoEngine.Random;
 using System.Collections.Generic;
 using HalvoEngine;
+using Animal = MiniGameAnimalType;
 using Game = GastrovellClientBehaviour.GameType;
 
 namespace HalvoDrives
@@ -10,8 +11,9 @@ namespace HalvoDrives
     // The lever-and-spread game played to its end from a saved floor: the seated customer's game comes through
     // the loader; the item taken from its character and let go high over the target; the lever pulled down to
     // its snap and left to pump; then, under the second camera, the spreading tool rubbed over the area in rows
-    // until it is full; then the serving scene, with the save patched: the customer gone, a plate on its chair.
-    public class LeverSpreadDrive : SceneDrive
+    // until it is full; then the serving scene, with the save patched: the customer gone, a plate on its chair,
+    // the other customer seated on.
+    public class LeverSpreadDrive : GameDrive, IGameDrive
     {
         const int Seed = 20467;
         const int FloorFrames = 200;
@@ -23,6 +25,8 @@ namespace HalvoDrives
         const int EndFrames = 260;
         const int ServedId = 8;
         const int ServedChair = 2;
+        const int OtherId = 9;
+        const int OtherChair = 5;
         const Game ServedGame = Game.MiniLeverSpread;
         // Rows of tip points over the area, clear of the tool's spacing whatever the pixel rounding.
         const float RowSpacing = 0.85f;
@@ -31,14 +35,9 @@ namespace HalvoDrives
         readonly List<Vector3> m_Tips = new List<Vector3>();
         int m_NextTip;
 
-        static bool Arrived(string scene)
-        {
-            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
-        }
-
-        // Where a drive that measures the game's steady frames adds its steps: the floor before the game (the frames
-        // of the scenes around it), the item in its character's hand,
-        // the lever pumping, the tool held over spread already down (38 to 40 blobs); and its end.
+        // Where a drive that measures the game's steady frames adds its steps: the floor before the game (what
+        // every scene's frames hold), the item in its character's hand, the lever pumping, the tool held over
+        // spread already down (38 to 40 blobs); and its end.
         protected const string Floor = "floor";
         protected const string Waiting = "waiting";
         protected const string Pumping = "pumping";
@@ -55,11 +54,6 @@ namespace HalvoDrives
         protected LeverAndSpreadDirector Director
         {
             get { return m_Director; }
-        }
-
-        protected static Vector3 OnScreen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
         }
 
         // Pressed where it is, carried in a few moves to the point, let go there.
@@ -96,17 +90,22 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            MiniGameDriveSave.Write((int)ServedGame, ServedId, ServedChair);
-
+            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Fox, ServedGame, ServedId, ServedChair),
+                                    MiniGameDriveSave.Seated(1, Animal.Pig, Game.MiniPizza, OtherId, OtherChair));
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), null);
             Steady(Floor);
-            Step("the customer is tapped", 1, () => true, () =>
+            // What the floor's tap on the seated customer records, then its scene change.
+            Step("the customer is tapped", 1, () => true, () => MiniGameDriveSave.Serve(ServedGame, Animal.Fox, ServedId, ServedChair));
+            PlayGame();
+            Step("the save is patched", 1, () => true, () =>
             {
-                // What the floor's tap on the seated customer records, then its scene change.
-                MiniGameDriveSave.Write((int)ServedGame, ServedId, ServedChair);
-                SceneLoader.NextScene = ServedGame.ToString();
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+                CheckServed(ServedId, ServedChair, OtherId, OtherChair);
+                Done();
             });
+        }
+
+        public void PlayGame()
+        {
             Step("the lever game arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
                                                                 Object.FindObjectOfType(typeof(LeverAndSpreadDirector)) != null, () =>
             {
@@ -199,15 +198,7 @@ namespace HalvoDrives
                                                                      m_Director.state == LeverAndSpreadDirector.Leaving, null);
             Step("the game leaves", EndFrames, () => SceneLoader.NextScene == GameNames.Scenes.Serving, () =>
                 Equal(-9.81f, Physics.gravity.y, "the standard gravity again"));
-            Step("the serving scene", TransitionFrames, () => Arrived(GameNames.Scenes.Serving), () =>
-            {
-                bool seated;
-                bool plate;
-                MiniGameDriveSave.Read(ServedId, ServedChair, out seated, out plate);
-                Count(!seated, "the served customer has gone from its chair");
-                Count(plate, "a dirty plate on its chair");
-                Done();
-            });
+            Step("the serving scene", TransitionFrames, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }
