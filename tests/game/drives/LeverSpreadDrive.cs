@@ -31,7 +31,12 @@ namespace HalvoDrives
         // Rows of tip points over the area, clear of the tool's spacing whatever the pixel rounding.
         const float RowSpacing = 0.85f;
 
+        public const string LeverShot = "LeverSpreadLever.png";
+        public const string SpreadShot = "LeverSpreadSpread.png";
+
         LeverAndSpreadDirector m_Director;
+        // Played standalone, the drive writes a picture of each phase; lent to a longer drive, none.
+        bool m_Shots;
         readonly List<Vector3> m_Tips = new List<Vector3>();
         int m_NextTip;
 
@@ -54,6 +59,12 @@ namespace HalvoDrives
         protected LeverAndSpreadDirector Director
         {
             get { return m_Director; }
+        }
+
+        void Shot(string file)
+        {
+            if (m_Shots)
+                Screenshot(file);
         }
 
         // Pressed where it is, carried in a few moves to the point, let go there.
@@ -90,6 +101,7 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
+            m_Shots = true;
             MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Fox, ServedGame, ServedId, ServedChair),
                                     MiniGameDriveSave.Seated(1, Animal.Pig, Game.MiniPizza, OtherId, OtherChair));
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), null);
@@ -114,6 +126,7 @@ namespace HalvoDrives
                 Equal(-150.0f, Physics.gravity.y, "the scene's gravity");
             });
             Steady(Waiting);
+            After("the lever phase shows", 0, () => Shot(LeverShot));
             Carry("the item", () => m_Director.freeFallItem.gameObject, () =>
             {
                 Transform target = GameObject.Find(GameNamesLeverSpread.Objects.Target).transform;
@@ -158,6 +171,7 @@ namespace HalvoDrives
                 PlanRows();
             });
 
+            After("the spread phase shows", 0, () => Shot(SpreadShot));
             ParentingDragItem tool = null;
             Vector3 tipOffset = Vector3.zero;
             Step("the tool is taken", 20, () => true, () =>
