@@ -164,8 +164,8 @@ namespace HalvoCases.LeverSpread
             Drag(item.gameObject, new[] { new Vector3(TargetAt.x, 2F, ItemAt.z), new Vector3(TargetAt.x, height, ItemAt.z) }, true);
         }
 
-        // Lets the dropped item land, then pulls the lever down to the snap; answers the frame count when
-        // the snap came (the lever pumping), after the press on the lever and the pull.
+        // Lets the dropped item land, then presses the lever and pulls it down to the snap; the finger stays
+        // down.
         public void PullToSnap()
         {
             Stepper.Step(30);

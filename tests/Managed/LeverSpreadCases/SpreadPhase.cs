@@ -25,7 +25,7 @@ namespace HalvoCases.LeverSpread
             return f;
         }
 
-        static Vector2 TipPixel(LeverSpreadFixture f, Vector3 tip)
+        static Vector2 TipPixel(Vector3 tip)
         {
             return LeverSpreadFixture.Pixel(tip - LeverSpreadFixture.TipOffset);
         }
@@ -35,8 +35,8 @@ namespace HalvoCases.LeverSpread
         {
             SceneFinger.Down(LeverSpreadFixture.Pixel(f.tool.transform.position));
             foreach (Vector3 tip in tips)
-                SceneFinger.Move(TipPixel(f, tip));
-            SceneFinger.Up(TipPixel(f, tips[tips.Count - 1]));
+                SceneFinger.Move(TipPixel(tip));
+            SceneFinger.Up(TipPixel(tips[tips.Count - 1]));
         }
 
         // Tip points over the area's middle in rows `spacing` apart, each row back the way the last came.
@@ -142,14 +142,14 @@ namespace HalvoCases.LeverSpread
             SceneFinger.Down(LeverSpreadFixture.Pixel(f.tool.transform.position));
             int next = 0;
             while (f.tool.blobs.Count < ParentingDragItem.FullAbove && next < rows.Count)
-                SceneFinger.Move(TipPixel(f, rows[next++]));
+                SceneFinger.Move(TipPixel(rows[next++]));
             Check.Equal(40, f.tool.blobs.Count, "40 blobs");
             Check.That(!f.tool.IsFull() && !f.tool.full, "40 do not fill it");
             Stepper.Step(3);
             Check.Equal(LeverAndSpreadDirector.Spreading, f.director.state, "spreading on");
             ParentingDragItem tool = f.tool;
             FloorKit.TakeLog();
-            SceneFinger.Move(TipPixel(f, rows[next++]));
+            SceneFinger.Move(TipPixel(rows[next++]));
             Check.Equal(41, tool.blobs.Count, "the 41st blob");
             Check.That(tool.IsFull() && tool.full, "full in the same update");
             Check.Equal(41, f.area.transform.childCount, "every blob on the area");
@@ -160,7 +160,7 @@ namespace HalvoCases.LeverSpread
             Check.Equal(LeverAndSpreadDirector.Leaving, f.director.state, "waiting to leave");
             Check.That(ParticleHost.Emits(f.celebration), "the celebration");
             Check.Equal(1, KitchenKit.Sounds(FloorKit.TakeLog(), 15), "its sound");
-            SceneFinger.Up(TipPixel(f, rows[next - 1]));
+            SceneFinger.Up(TipPixel(rows[next - 1]));
 
             Check.Null(SceneLoader.NextScene, "not yet leaving");
             Check.Equal(LeverAndSpreadDirector.SceneGravity, Physics.gravity, "the scene's gravity until it leaves");
