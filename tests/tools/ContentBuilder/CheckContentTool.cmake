@@ -31,7 +31,10 @@ set(refusals
     GameContentHolderLink "Game content not built: the field PivotZoomRig.origin on \"Pointer\" points at Transform \"Content Holder resources\", which nothing writes"
     GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case"
     GameContentCrossScene "Game content not built: the field PivotZoomRig.origin on \"Rig\" points at Transform \"Splash\", which another scene holds (mainData)"
-    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)")
+    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)"
+    GameContentNarrowSpread "the spread area \"Narrow\" holds 16 blobs 0.8 apart, the tool needs 41"
+    GameContentTiplessSpreader "the spreading tool \"Tipless\" has no Tip child"
+    GameContentSwappedLeverSpread "MiniLeverSpread: the spreading tool is not in the first character's hand")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)
