@@ -1,0 +1,230 @@
+using System;
+using Object = HalvoEngine.Object;
+using Random = HalvoEngine.Random;
+using System.Collections.Generic;
+using System.Xml;
+using HalvoEngine;
+using Animal = MiniGameAnimalType;
+using Game = GastrovellClientBehaviour.GameType;
+
+namespace HalvoDrives
+{
+    // The two-phase preparation game played to its end from a saved floor: the seated customer's game comes
+    // through the loader; the jug carried onto the container, both ingredients dropped in, the revealed
+    // button pressed; under the second camera the scatter tool swept over the plate until full and the six
+    // items carried onto it; then the serving scene, with the save patched: the customer gone, a dirty plate
+    // on its chair.
+    public sealed class TwoPhaseDrive : SceneDrive
+    {
+        const int Seed = 20467;
+        const int FloorFrames = 200;
+        const int TransitionFrames = 400;
+        const int RevealFrames = 200;
+        // The processing's two animations and the celebration's three seconds.
+        const int PhaseSwitchFrames = 400;
+        const int SweepFrames = 800;
+        const int EndFrames = 260;
+        const int ServedId = 8;
+        const int ServedChair = 2;
+        const int OtherId = 9;
+        const int OtherChair = 5;
+        const Game ServedGame = Game.MiniTwoPhase;
+
+        TwoPhaseGameController m_Controller;
+        int m_Phase;
+        Vector3 m_Pressed;
+
+        static bool Arrived(string scene)
+        {
+            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
+        }
+
+        static Vector3 OnScreen(Vector3 world)
+        {
+            return Camera.main.WorldToScreenPoint(world);
+        }
+
+        static Vector3 Named(string name)
+        {
+            return GameObject.Find(name).transform.position;
+        }
+
+        // Pressed where it is, carried in a few moves to the point, let go there.
+        void Carry(string name, Func<GameObject> item, Func<Vector3> to)
+        {
+            Vector3 from = Vector3.zero;
+            Vector3 target = Vector3.zero;
+            Step(name + ": pressed", 20, () => item() != null && item().collider.enabled, () =>
+            {
+                from = item().transform.position;
+                target = to();
+                Press(OnScreen(from));
+            });
+            for (int i = 1; i <= 4; ++i)
+            {
+                float t = i / 4.0f;
+                After(name + ": carried " + i, 1, () => Move(OnScreen(from + (target - from) * t)));
+            }
+            After(name + ": let go", 1, () => Release(OnScreen(target)));
+        }
+
+        // A press, held a frame, then released; true at the release.
+        bool Tapped(Collider target)
+        {
+            if (m_Phase == 0)
+            {
+                if (target == null || !target.enabled)
+                    return false;
+                m_Pressed = OnScreen(target.transform.position);
+                Press(m_Pressed);
+                m_Phase = 1;
+                return false;
+            }
+            if (m_Phase == 1)
+            {
+                m_Phase = 2;
+                return false;
+            }
+            Release(m_Pressed);
+            m_Phase = 0;
+            return true;
+        }
+
+        static IngredientDropItem Ingredient(int id)
+        {
+            foreach (IngredientDropItem each in (IngredientDropItem[])Object.FindObjectsOfType(typeof(IngredientDropItem)))
+                if (each.id == id)
+                    return each;
+            return null;
+        }
+
+        static XmlNode Child(XmlDocument document, int index)
+        {
+            return document.DocumentElement.ChildNodes[index];
+        }
+
+        static bool HasCustomer(XmlNode seated, int id)
+        {
+            foreach (XmlNode each in seated.ChildNodes)
+                if (each.Attributes[GameNames.SaveFile.CustomerId].Value == id.ToString())
+                    return true;
+            return false;
+        }
+
+        static bool HasPlate(XmlNode plates, int chair)
+        {
+            foreach (XmlNode each in plates.ChildNodes)
+                if (each.Attributes[GameNamesFoundations.SaveFile.PlateId].Value == chair.ToString())
+                    return true;
+            return false;
+        }
+
+        protected override void Prepare()
+        {
+            Random.seed = Seed;
+            var saved = new List<GameSaveFile.SavedCustomer> {
+                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Panda, gameType = ServedGame, id = ServedId, spot = -1,
+                                                 chair = ServedChair },
+                new GameSaveFile.SavedCustomer { listIndex = 1, animal = Animal.Bear, gameType = Game.MiniPizza, id = OtherId, spot = -1,
+                                                 chair = OtherChair },
+            };
+            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int>()), GameSaveFile.FilePath);
+
+            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
+            {
+                SavedGameState served = SavedGameState.Instance;
+                served.GameType = ServedGame;
+                served.AnimalType = Animal.Panda;
+                served.CustomerId = ServedId;
+                served.ChairId = ServedChair;
+                SceneLoader.NextScene = ServedGame.ToString();
+                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+            });
+            Step("the two-phase game arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
+                                                                     Object.FindObjectOfType(typeof(TwoPhaseGameController)) != null, () =>
+            {
+                m_Controller = (TwoPhaseGameController)Object.FindObjectOfType(typeof(TwoPhaseGameController));
+                Count(InputDispatcher.RayCamera == m_Controller.phaseOneCamera, "presses through phase one's camera");
+                Count(m_Controller.items.Length == 6, "six carried items");
+            });
+
+            PourDragItem jug = null;
+            Step("the jug is found", 5, () => (jug = (PourDragItem)Object.FindObjectOfType(typeof(PourDragItem))) != null, null);
+            Carry("the jug", () => jug.gameObject, () => Named(GameNamesTwoPhase.Objects.ContainerTarget));
+            Step("the jug pours", 5, () => !jug.active, () =>
+                Count(jug.transform.parent != null && jug.transform.parent.GetComponent<CharacterAnimator>() == null, "the jug left the cook's hand"));
+            for (int i = 1; i <= 2; ++i)
+            {
+                int id = i;
+                Carry("ingredient " + id, () => Ingredient(id) != null ? Ingredient(id).gameObject : null,
+                      () => Named(GameNamesTwoPhase.Objects.ContainerTarget));
+                Step("ingredient " + id + " is in", 5, () => Ingredient(id) == null, null);
+            }
+            StartButton button = null;
+            Step("the button is revealed", RevealFrames, () =>
+            {
+                button = (StartButton)Object.FindObjectOfType(typeof(StartButton));
+                return button.armed;
+            }, null);
+            Step("the button is pressed", 10, () => Tapped(button.collider), null);
+            After("the press is in", 2, () =>
+            {
+                Count(button.running, "processing runs");
+                Equal(0, Object.FindObjectsOfType(typeof(ReleasedPiece)).Length, "the pieces are gone");
+            });
+            Step("phase two", PhaseSwitchFrames, () => InputDispatcher.RayCamera == m_Controller.phaseTwoCamera, () =>
+                Count(!button.armed && !button.running, "the button is idle again"));
+
+            // The scatter tool swept in rows over the plate until it is full.
+            ScatterTool tool = null;
+            var path = new List<Vector3>();
+            int at = 0;
+            Step("the scatter tool is taken", 5, () => (tool = (ScatterTool)Object.FindObjectOfType(typeof(ScatterTool))) != null, () =>
+            {
+                Vector3 c = Named(GameNamesTwoPhase.Objects.PhaseTwoTarget);
+                bool right = true;
+                for (float y = -3.0f; y <= 3.0f; y += 0.3f)
+                {
+                    for (float x = -3.0f; x <= 3.0f; x += 0.3f)
+                        path.Add(c + new Vector3(right ? x : -x, y, 0.0f));
+                    right = !right;
+                }
+                Press(OnScreen(tool.transform.position));
+            });
+            After("the scatter tool is held", 1, null);
+            Step("the plate is scattered", SweepFrames, () =>
+            {
+                if (tool.done || at >= path.Count)
+                    return true;
+                Move(OnScreen(path[at++]));
+                return false;
+            }, () =>
+            {
+                Release(OnScreen(path[Math.Min(at, path.Count - 1)]));
+                Count(tool.done && tool.copies.Count == 51, "51 copies");
+            });
+            After("the scatter tool is let go", 2, () => Count(SceneLoader.NextScene != ServedGame.ToString() || m_Controller.delivered == 0,
+                                                                 "a full tool ends nothing"));
+            for (int i = 0; i < 6; ++i)
+            {
+                int index = i;
+                Carry("item " + (i + 1), () => m_Controller.items[index].gameObject,
+                      () => Named(GameNamesTwoPhase.Objects.PhaseTwoTarget) + new Vector3(-1.25f + 0.5f * index, 0.6f * (index % 2), 0.0f));
+                Step("item " + (i + 1) + " is delivered", 5, () => m_Controller.delivered == index + 1, null);
+            }
+            Step("the finishing dish is in place", 5, () =>
+                Vector3.Distance(Named(GameNamesTwoPhase.Objects.FinishingObject), Named(GameNamesTwoPhase.Objects.FinishingDestination)) < 0.001f, null);
+            Step("the serving scene", EndFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), () =>
+            {
+                GameSaveFile file = GameSaveFile.Create();
+                if (!Count(file.Exists(), "the save file is there"))
+                    return;
+                XmlDocument document = file.LoadDocument();
+                Count(!HasCustomer(Child(document, 2), ServedId), "the served customer has gone from its chair");
+                Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
+                Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
+                Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
+            });
+        }
+    }
+}
