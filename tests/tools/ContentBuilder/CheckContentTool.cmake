@@ -31,7 +31,11 @@ set(refusals
     GameContentHolderLink "Game content not built: the field PivotZoomRig.origin on \"Pointer\" points at Transform \"Content Holder resources\", which nothing writes"
     GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case"
     GameContentCrossScene "Game content not built: the field PivotZoomRig.origin on \"Rig\" points at Transform \"Splash\", which another scene holds (mainData)"
-    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)")
+    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)"
+    # The two-phase scene's refusals.
+    GameContentFiveItemsTwoPhase "MiniTwoPhase: the game ends only at delivery 6, the scene has 5 carried items"
+    GameContentOneIngredientTwoPhase "MiniTwoPhase: the button is revealed only once 2 ingredients are in, the scene has 1"
+    GameContentShortProcessingTwoPhase "MiniTwoPhase: the processing sprite needs 3 animations, it has 2")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)

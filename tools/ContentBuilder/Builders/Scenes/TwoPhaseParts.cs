@@ -336,7 +336,7 @@ public static class TwoPhaseParts
 
         List<CarriedItem> items = All<CarriedItem>(root);
         Require(s, items.Count == TwoPhaseGameController.ItemsToDeliver,
-                items.Count + " carried items: the game ends only at delivery " + TwoPhaseGameController.ItemsToDeliver);
+                "the game ends only at delivery " + TwoPhaseGameController.ItemsToDeliver + ", the scene has " + items.Count + " carried items");
         List<CarriedItemHolder> holders = All<CarriedItemHolder>(root);
         Require(s, holders.Count == 1, "the scene needs one carried-item holder");
         Transform area = holders[0].transform.FindChild(GameNamesTwoPhase.Children.HolderArea);
@@ -346,7 +346,7 @@ public static class TwoPhaseParts
 
         List<IngredientDropItem> ingredients = All<IngredientDropItem>(root);
         Require(s, ingredients.Count == IngredientDropItem.IngredientsNeeded,
-                ingredients.Count + " ingredients: the button is revealed only after " + IngredientDropItem.IngredientsNeeded);
+                "the button is revealed only once " + IngredientDropItem.IngredientsNeeded + " ingredients are in, the scene has " + ingredients.Count);
         List<ReleasedPiece> pieces = All<ReleasedPiece>(root);
         foreach (IngredientDropItem ingredient in ingredients)
         {
