@@ -14,8 +14,16 @@ namespace HalvoDrives
     // button pressed; under the second camera the scatter tool swept over the plate until full and the six
     // items carried onto it; then the serving scene, with the save patched: the customer gone, a dirty plate
     // on its chair.
-    public sealed class TwoPhaseDrive : SceneDrive
+    public class TwoPhaseDrive : SceneDrive
     {
+        // The steady states a frame hook hears of: phase one before anything is pressed, the processing
+        // running with its looping sound, and the full scatter tool dragged on over the plate.
+        protected const int IdleFrames = 0;
+        protected const int ProcessingFrames = 1;
+        protected const int FullToolFrames = 2;
+        const int IdleCount = 120;
+        const int FullToolCount = 60;
+
         const int Seed = 20467;
         const int FloorFrames = 200;
         const int TransitionFrames = 400;
@@ -33,6 +41,16 @@ namespace HalvoDrives
         TwoPhaseGameController m_Controller;
         int m_Phase;
         Vector3 m_Pressed;
+
+        // Called on every frame of a steady state, for a timing or counting subclass.
+        protected virtual void SteadyFrame(int state)
+        {
+        }
+
+        // Called once the game has reached the serving scene.
+        protected virtual void Done()
+        {
+        }
 
         static bool Arrived(string scene)
         {
@@ -148,6 +166,12 @@ namespace HalvoDrives
                 Count(m_Controller.items.Length == 6, "six carried items");
             });
 
+            int idle = 0;
+            Step("phase one stands idle", IdleCount + 10, () =>
+            {
+                SteadyFrame(IdleFrames);
+                return ++idle >= IdleCount;
+            }, null);
             PourDragItem jug = null;
             Step("the jug is found", 5, () => (jug = (PourDragItem)Object.FindObjectOfType(typeof(PourDragItem))) != null, null);
             Carry("the jug", () => jug.gameObject, () => Named(GameNamesTwoPhase.Objects.ContainerTarget));
@@ -172,7 +196,12 @@ namespace HalvoDrives
                 Count(button.running, "processing runs");
                 Equal(0, Object.FindObjectsOfType(typeof(ReleasedPiece)).Length, "the pieces are gone");
             });
-            Step("phase two", PhaseSwitchFrames, () => InputDispatcher.RayCamera == m_Controller.phaseTwoCamera, () =>
+            Step("phase two", PhaseSwitchFrames, () =>
+            {
+                if (button.running)
+                    SteadyFrame(ProcessingFrames);
+                return InputDispatcher.RayCamera == m_Controller.phaseTwoCamera;
+            }, () =>
                 Count(!button.armed && !button.running, "the button is idle again"));
 
             // The scatter tool swept in rows over the plate until it is full.
@@ -192,11 +221,14 @@ namespace HalvoDrives
                 Press(OnScreen(tool.transform.position));
             });
             After("the scatter tool is held", 1, null);
+            int afterFull = 0;
             Step("the plate is scattered", SweepFrames, () =>
             {
-                if (tool.done || at >= path.Count)
+                if (tool.done)
+                    SteadyFrame(FullToolFrames);
+                if ((tool.done && ++afterFull > FullToolCount) || at >= path.Count)
                     return true;
-                Move(OnScreen(path[at++]));
+                Move(OnScreen(path[at++ % path.Count]));
                 return false;
             }, () =>
             {
@@ -224,6 +256,7 @@ namespace HalvoDrives
                 Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
                 Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
                 Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
+                Done();
             });
         }
     }
