@@ -78,6 +78,40 @@ namespace HalvoCases.TwoPhase
             TwoPhaseFixture.CleanUp();
         }
 
+        // The pieces move up two levels and a delivered item three: near the top of the hierarchy they stop
+        // at the root instead of failing on a missing ancestor.
+        [Case]
+        static void ItemsNearTheTopOfTheHierarchyStopAtTheRoot()
+        {
+            TwoPhaseKit.Clear();
+            TwoPhaseFixture fixture = TwoPhaseFixture.Started();
+            IngredientDropItem first = fixture.ingredients[0];
+            first.transform.parent = null;
+            FloorKit.made.Add(first.gameObject);
+            first.transform.position = TwoPhaseFixture.ContainerAt;
+            TwoPhaseKit.TapNothing();
+            Check.That(first == null, "dropped in");
+            foreach (ReleasedPiece piece in fixture.pieces)
+                if (piece.id == 1)
+                {
+                    Check.That(piece.transform.parent == null && piece.collider.enabled, "its piece falls from the root");
+                    FloorKit.made.Add(piece.gameObject);
+                }
+            string log = FloorKit.TakeLog();
+            Check.That(!log.Contains("Exception"), "no failure logged: " + log);
+
+            fixture.ShowPhaseTwo();
+            CarriedItem item = fixture.items[0];
+            item.transform.parent = fixture.holder.transform.parent;
+            TwoPhaseKit.Drag(item.gameObject, TwoPhaseFixture.TargetAt);
+            Check.Equal(1, fixture.controller.delivered, "delivered");
+            Check.That(item.transform.parent == null, "three levels up from two below the root is the root");
+            log = FloorKit.TakeLog();
+            Check.That(!log.Contains("Exception"), "no failure logged: " + log);
+            FloorKit.made.Add(item.gameObject);
+            TwoPhaseFixture.CleanUp();
+        }
+
         [Case]
         static void OnlyADraggedIngredientFollowsThePointer()
         {
