@@ -19,8 +19,9 @@
 namespace
 {
 const double kBudgetMicros = 1000000.0 / 60.0;
-const char* const kLines[] = {"TwoPhaseIdle:", "TwoPhaseProcessing:", "TwoPhaseFullTool:"};
-const int kStates = 3;
+const char* const kLines[] = {"TwoPhaseIdle:", "TwoPhaseProcessing:", "TwoPhaseFullTool:", "EmptySceneBaseline:"};
+const int kStates = 4;
+const int kBaseline = 3;
 
 struct Frames
 {
@@ -138,15 +139,25 @@ void BM_TwoPhaseFullToolFrame(benchmark::State& state)
 }
 BENCHMARK(BM_TwoPhaseFullToolFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
+void BM_EmptySceneFrame(benchmark::State& state)
+{
+    StateFrames(state, kBaseline);
+}
+BENCHMARK(BM_EmptySceneFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// The game's share is what its frame allocates beyond the empty scene's frame of the same run.
 void PrintState(const char* title, int which)
 {
     const Frames& frames = gRun.states[which];
     if (frames.micros.empty())
         return;
     const double bytes = Mean(frames.bytes);
+    const double baseline = Mean(gRun.states[kBaseline].bytes);
+    const double game = bytes - baseline;
     const double share = Mean(frames.micros) / kBudgetMicros;
-    std::printf("%-44s %8.1f bytes a frame (goal: 0) %s; %5.2fx of the 60 Hz frame (goal: at most 0.50x) %s\n", title,
-                bytes, bytes == 0 ? "met" : "MISSED", share, share <= 0.5 ? "met" : "MISSED");
+    std::printf("%-48s %7.1f bytes a frame, %7.1f beyond the empty scene's %5.1f (goal: 0) %s; %5.2fx of the 60 Hz frame "
+                "(goal: at most 0.50x) %s\n",
+                title, bytes, game, baseline, game <= 0 ? "met" : "MISSED", share, share <= 0.5 ? "met" : "MISSED");
 }
 } // namespace
 

@@ -10,9 +10,11 @@ namespace HalvoBench
     // state. Prints "TwoPhase<State>: bytes/micros ..." before the drive's count.
     public sealed class TwoPhaseFrameDrive : HalvoDrives.TwoPhaseDrive
     {
-        const int States = 3;
+        const int States = 4;
+        const int BaselineState = 3;
+        const int BaselineFrames = 120;
         const int Most = 1000;
-        static readonly string[] Titles = { "TwoPhaseIdle:", "TwoPhaseProcessing:", "TwoPhaseFullTool:" };
+        static readonly string[] Titles = { "TwoPhaseIdle:", "TwoPhaseProcessing:", "TwoPhaseFullTool:", "EmptySceneBaseline:" };
 
         readonly Stopwatch m_Clock = Stopwatch.StartNew();
         readonly long[,] m_Bytes = new long[States, Most];
@@ -41,10 +43,24 @@ namespace HalvoBench
             return line.ToString();
         }
 
-        protected override void Done()
+        // After the game, the same player in the empty scene: what a frame allocates with none of the game's
+        // scripts (the player, the drive, the objects kept across loads), the same-run baseline.
+        protected override void Prepare()
         {
-            for (int state = 0; state < States; ++state)
-                Console.WriteLine(Line(state));
+            base.Prepare();
+            After("the empty scene is loaded", 1, () => HalvoEngine.Application.LoadLevel(GameNames.Scenes.Empty));
+            int frames = 0;
+            Step("the empty scene's frames are counted", BaselineFrames + 200, () =>
+            {
+                if (HalvoEngine.Application.loadedLevelName != GameNames.Scenes.Empty || HalvoEngine.Application.isLoadingLevel)
+                    return false;
+                SteadyFrame(BaselineState);
+                return ++frames >= BaselineFrames;
+            }, () =>
+            {
+                for (int state = 0; state < States; ++state)
+                    Console.WriteLine(Line(state));
+            });
         }
     }
 }
