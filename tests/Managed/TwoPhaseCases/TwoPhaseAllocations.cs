@@ -37,7 +37,7 @@ namespace HalvoCases.TwoPhase
             player = holder.AddComponent<SoundBehavior>();
             var clips = new AudioClip[GameNames.Sounds.Effects.Length];
             for (int i = 0; i < clips.Length; ++i)
-                clips[i] = FloorKit.Clip(GameNames.Sounds.Name(GameNames.Sounds.Effects[i]), 0.2F);
+                clips[i] = SceneClips.Clip(GameNames.Sounds.Name(GameNames.Sounds.Effects[i]), 0.2F);
             player.clips = clips;
             holder.SetActive(true);
         }

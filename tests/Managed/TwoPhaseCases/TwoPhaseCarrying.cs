@@ -82,7 +82,7 @@ namespace HalvoCases.TwoPhase
             fixture.ShowPhaseTwo();
             ScatterTool tool = fixture.tool;
             Vector3 start = tool.transform.position;
-            FloorKit.Down(TwoPhaseKit.Pixel(start));
+            SceneFinger.Down(TwoPhaseKit.Pixel(start));
             Check.That(tool.dragging && tool.detached, "taken");
             Check.That(tool.transform.parent == fixture.root.transform, "from the cook's hand to the cook's parent");
             Check.Equal(1, TwoPhaseKit.Sounds(FloorKit.TakeLog(), 1), "the cook holds its idle");
@@ -95,7 +95,7 @@ namespace HalvoCases.TwoPhase
             {
                 if (fullAt > 0 && frame >= fullAt + 40)
                     break;
-                FloorKit.Move(TwoPhaseKit.Pixel(point));
+                SceneFinger.Move(TwoPhaseKit.Pixel(point));
                 ++frame;
                 int count = tool.copies.Count;
                 Check.That(count - previous <= 1, "one copy a frame at most");
@@ -122,7 +122,7 @@ namespace HalvoCases.TwoPhase
                     Check.That(TwoPhaseKit.Planar(a, tool.copies[j].transform.position) >= 0.5F - 1e-4F, "copies " + j + " and " + i + " 0.5 apart");
             }
             Check.Near(120.0, tool.transform.eulerAngles.z, 0.01, "turned as it was taken");
-            FloorKit.Up(TwoPhaseKit.Pixel(TwoPhaseFixture.TargetAt));
+            SceneFinger.Up(TwoPhaseKit.Pixel(TwoPhaseFixture.TargetAt));
             Check.That(!tool.dragging, "let go");
             TwoPhaseKit.Steps(2 * 64);
             Check.That(Vector3.Distance(tool.transform.position, TwoPhaseFixture.ToolEnd) < 0.001F, "gone to its end point");
@@ -140,8 +140,8 @@ namespace HalvoCases.TwoPhase
             ScatterTool tool = fixture.tool;
             tool.transform.parent = fixture.root.transform;
             Vector2 at = TwoPhaseKit.Pixel(tool.transform.position);
-            FloorKit.Down(at);
-            FloorKit.Up(at);
+            SceneFinger.Down(at);
+            SceneFinger.Up(at);
             Check.That(!tool.detached, "no character let go");
             Check.Equal(0, TwoPhaseKit.Sounds(FloorKit.TakeLog(), 1), "none reacts");
             TwoPhaseKit.Steps(3 * 64);

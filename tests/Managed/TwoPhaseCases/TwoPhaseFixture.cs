@@ -112,7 +112,7 @@ namespace HalvoCases.TwoPhase
 
             // At the origin: the test clip holds its object there.
             GameObject revealObject = TwoPhaseKit.Make("ButtonReveal", Vector3.zero, root);
-            HalvoEngine.Animation clips = FloorKit.Animated(revealObject, GameNamesTwoPhase.Clips.ButtonReveal);
+            HalvoEngine.Animation clips = SceneClips.Animated(revealObject, GameNamesTwoPhase.Clips.ButtonReveal);
             clips.clip = clips.GetClip(GameNamesTwoPhase.Clips.ButtonReveal);
             reveal = revealObject.AddComponent<ButtonRevealAnimator>();
             GameObject buttonObject = TwoPhaseKit.Pressable(Names.StartButton, new Vector3(3F, -4F, -1F), new Vector2(1F, 1F), revealObject);
@@ -176,7 +176,7 @@ namespace HalvoCases.TwoPhase
             toolObject.AddComponent<AudioSource>();
             tool = toolObject.AddComponent<ScatterTool>();
             tool.copyPrefab = copyPrefab;
-            tool.scatterClip = FloorKit.Clip("Scatter", 10F);
+            tool.scatterClip = SceneClips.Clip("Scatter", 10F);
         }
 
         // Everything started, the log taken.

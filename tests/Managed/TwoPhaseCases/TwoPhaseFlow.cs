@@ -47,8 +47,8 @@ namespace HalvoCases.TwoPhase
             TwoPhaseKit.Clear();
             TwoPhaseFixture fixture = TwoPhaseFixture.Started();
             Vector2 buttonPixel = TwoPhaseKit.Pixel(fixture.button.transform.position);
-            FloorKit.Down(buttonPixel);
-            FloorKit.Up(buttonPixel);
+            SceneFinger.Down(buttonPixel);
+            SceneFinger.Up(buttonPixel);
             Check.That(!fixture.button.running && !fixture.processing.sprite.Animating, "an unarmed button does nothing");
             Check.Equal(4, TwoPhaseKit.Named("Piece1_0").Count + TwoPhaseKit.Named("Piece1_1").Count + TwoPhaseKit.Named("Piece2_0").Count
                                + TwoPhaseKit.Named("Piece2_1").Count, "no piece destroyed");
@@ -61,16 +61,16 @@ namespace HalvoCases.TwoPhase
             Check.That(fixture.reveal.animation.isPlaying, "the reveal clip plays");
             Check.That(fixture.button.sprite.Animating && fixture.button.sprite.CurrentAnimIndex == 0, "the button's idle animation");
 
-            FloorKit.Down(buttonPixel);
+            SceneFinger.Down(buttonPixel);
             Check.That(fixture.button.running && fixture.button.armed, "running, still armed");
             Check.That(!fixture.button.sprite.Animating, "the button's animation stopped");
             Check.Equal(1, fixture.processing.sprite.CurrentAnimIndex, "processing animation 1");
             foreach (ReleasedPiece piece in fixture.pieces)
                 Check.That(piece == null, "every piece destroyed");
-            FloorKit.Up(buttonPixel);
+            SceneFinger.Up(buttonPixel);
             // A second press while it runs changes nothing.
-            FloorKit.Down(buttonPixel);
-            FloorKit.Up(buttonPixel);
+            SceneFinger.Down(buttonPixel);
+            SceneFinger.Up(buttonPixel);
             Check.Equal(1, fixture.processing.sprite.CurrentAnimIndex, "a press while running is ignored");
             FloorKit.TakeLog();
 

@@ -77,7 +77,7 @@ namespace HalvoCases.TwoPhase
         public static CharacterAnimator Character(string name, Vector3 at)
         {
             GameObject holder = Make(name, at);
-            FloorKit.Animated(holder, GameNamesFoundations.Clips.CharacterIdle, GameNamesFoundations.Clips.CharacterFirstReaction,
+            SceneClips.Animated(holder, GameNamesFoundations.Clips.CharacterIdle, GameNamesFoundations.Clips.CharacterFirstReaction,
                               GameNamesFoundations.Clips.CharacterSecondReaction);
             return holder.AddComponent<CharacterAnimator>();
         }
@@ -85,32 +85,32 @@ namespace HalvoCases.TwoPhase
         public static HalvoEngine.Animation TwoClips(string name, Vector3 at)
         {
             GameObject holder = Make(name, at);
-            HalvoEngine.Animation clips = FloorKit.Animated(holder, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
+            HalvoEngine.Animation clips = SceneClips.Animated(holder, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
             holder.AddComponent<TwoClipAnimator>();
             return clips;
         }
 
         public static Vector2 Pixel(Vector3 world)
         {
-            return FloorKit.PixelOf(world);
+            return SceneFinger.PixelOf(world);
         }
 
         // A press on the object at its place, moved to the world point in a few frames and released there.
         public static void Drag(GameObject item, Vector3 to)
         {
             Vector3 from = item.transform.position;
-            FloorKit.Down(Pixel(from));
+            SceneFinger.Down(Pixel(from));
             for (int i = 1; i <= 4; ++i)
-                FloorKit.Move(Pixel(Vector3.Lerp(from, to, i / 4F)));
-            FloorKit.Up(Pixel(to));
+                SceneFinger.Move(Pixel(Vector3.Lerp(from, to, i / 4F)));
+            SceneFinger.Up(Pixel(to));
         }
 
         // A press and release on empty space: a release of the mouse button that touches nothing.
         public static void TapNothing()
         {
             Vector2 corner = new Vector2(4F, 4F);
-            FloorKit.Down(corner);
-            FloorKit.Up(corner);
+            SceneFinger.Down(corner);
+            SceneFinger.Up(corner);
         }
 
         public static void Steps(int frames)

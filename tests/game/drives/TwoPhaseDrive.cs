@@ -2,7 +2,6 @@ using System;
 using Object = HalvoEngine.Object;
 using Random = HalvoEngine.Random;
 using System.Collections.Generic;
-using System.Xml;
 using HalvoEngine;
 using Animal = MiniGameAnimalType;
 using Game = GastrovellClientBehaviour.GameType;
@@ -14,7 +13,7 @@ namespace HalvoDrives
     // button pressed; under the second camera the scatter tool swept over the plate until full and the six
     // items carried onto it; then the serving scene, with the save patched: the customer gone, a dirty plate
     // on its chair.
-    public class TwoPhaseDrive : SceneDrive
+    public class TwoPhaseDrive : GameDrive, IGameDrive
     {
         // The steady states a frame hook hears of: phase one before anything is pressed, the processing
         // running with its looping sound, and the full scatter tool dragged on over the plate.
@@ -47,19 +46,9 @@ namespace HalvoDrives
         {
         }
 
-        // Called once the game has reached the serving scene.
+        // Called once the drive has checked the save.
         protected virtual void Done()
         {
-        }
-
-        static bool Arrived(string scene)
-        {
-            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
-        }
-
-        static Vector3 OnScreen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
         }
 
         static Vector3 Named(string name)
@@ -116,48 +105,24 @@ namespace HalvoDrives
             return null;
         }
 
-        static XmlNode Child(XmlDocument document, int index)
-        {
-            return document.DocumentElement.ChildNodes[index];
-        }
-
-        static bool HasCustomer(XmlNode seated, int id)
-        {
-            foreach (XmlNode each in seated.ChildNodes)
-                if (each.Attributes[GameNames.SaveFile.CustomerId].Value == id.ToString())
-                    return true;
-            return false;
-        }
-
-        static bool HasPlate(XmlNode plates, int chair)
-        {
-            foreach (XmlNode each in plates.ChildNodes)
-                if (each.Attributes[GameNamesFoundations.SaveFile.PlateId].Value == chair.ToString())
-                    return true;
-            return false;
-        }
-
         protected override void Prepare()
         {
             Random.seed = Seed;
-            var saved = new List<GameSaveFile.SavedCustomer> {
-                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Panda, gameType = ServedGame, id = ServedId, spot = -1,
-                                                 chair = ServedChair },
-                new GameSaveFile.SavedCustomer { listIndex = 1, animal = Animal.Bear, gameType = Game.MiniPizza, id = OtherId, spot = -1,
-                                                 chair = OtherChair },
-            };
-            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int>()), GameSaveFile.FilePath);
-
+            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Panda, ServedGame, ServedId, ServedChair),
+                                    MiniGameDriveSave.Seated(1, Animal.Bear, Game.MiniPizza, OtherId, OtherChair));
+            // What the floor's tap on the seated customer records, then its scene change.
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
+                MiniGameDriveSave.Serve(ServedGame, Animal.Panda, ServedId, ServedChair));
+            PlayGame();
+            Step("the save is patched", 1, () => true, () =>
             {
-                SavedGameState served = SavedGameState.Instance;
-                served.GameType = ServedGame;
-                served.AnimalType = Animal.Panda;
-                served.CustomerId = ServedId;
-                served.ChairId = ServedChair;
-                SceneLoader.NextScene = ServedGame.ToString();
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+                CheckServed(ServedId, ServedChair, OtherId, OtherChair);
+                Done();
             });
+        }
+
+        public void PlayGame()
+        {
             Step("the two-phase game arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
                                                                      Object.FindObjectOfType(typeof(TwoPhaseGameController)) != null, () =>
             {
@@ -246,18 +211,7 @@ namespace HalvoDrives
             }
             Step("the finishing dish is in place", 5, () =>
                 Vector3.Distance(Named(GameNamesTwoPhase.Objects.FinishingObject), Named(GameNamesTwoPhase.Objects.FinishingDestination)) < 0.001f, null);
-            Step("the serving scene", EndFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), () =>
-            {
-                GameSaveFile file = GameSaveFile.Create();
-                if (!Count(file.Exists(), "the save file is there"))
-                    return;
-                XmlDocument document = file.LoadDocument();
-                Count(!HasCustomer(Child(document, 2), ServedId), "the served customer has gone from its chair");
-                Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
-                Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
-                Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
-                Done();
-            });
+            Step("the serving scene", EndFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }
