@@ -23,30 +23,11 @@ namespace HalvoCases.TwoPhase
                 HalvoEngine.Object.DestroyImmediate(dispatcher);
         }
 
-        // The scene's sound player with clips, sound 34 short so it ends and restarts while counted.
-        static void RealClips()
-        {
-            var player = (SoundBehavior)HalvoEngine.Object.FindObjectOfType(typeof(SoundBehavior));
-            HalvoEngine.Object.DestroyImmediate(player.gameObject);
-            GameObject holder = FloorKit.Make("Sounds");
-            holder.SetActive(false);
-            holder.AddComponent<AudioSource>();
-            var music = new GameObject("Music");
-            music.AddComponent<AudioSource>();
-            music.transform.parent = holder.transform;
-            player = holder.AddComponent<SoundBehavior>();
-            var clips = new AudioClip[GameNames.Sounds.Effects.Length];
-            for (int i = 0; i < clips.Length; ++i)
-                clips[i] = SceneClips.Clip(GameNames.Sounds.Name(GameNames.Sounds.Effects[i]), 0.2F);
-            player.clips = clips;
-            holder.SetActive(true);
-        }
-
         [Case]
         static void SteadyFramesAllocateNothing()
         {
             TwoPhaseKit.Clear();
-            RealClips();
+            TwoPhaseKit.RealClips();
             TwoPhaseFixture fixture = TwoPhaseFixture.Started();
             DropDispatchers();
             TwoPhaseKit.Steps(2);

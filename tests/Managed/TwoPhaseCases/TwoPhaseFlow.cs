@@ -106,6 +106,55 @@ namespace HalvoCases.TwoPhase
             TwoPhaseFixture.CleanUp();
         }
 
+        // With a real clip of 0.2 s: silent after a frame while processing runs, it plays again after the next;
+        // once phase one is done, it stays silent.
+        [Case]
+        static void SoundThirtyFourRestartsWithinAFrameUntilPhaseOneEnds()
+        {
+            TwoPhaseKit.Clear();
+            TwoPhaseKit.RealClips();
+            TwoPhaseFixture fixture = TwoPhaseFixture.Started();
+            var sound = (SoundBehavior)Object.FindObjectOfType(typeof(SoundBehavior));
+            IngredientDropItem.droppedCount = 2;
+            fixture.button.armed = true;
+            fixture.button.OnPressBegan();
+            int silentRunning = 0;
+            int longestSilence = 0;
+            int silence = 0;
+            bool ended = false;
+            int silentAfterEnd = 0;
+            int playingAfterEnd = 0;
+            for (int i = 0; i < 200; ++i)
+            {
+                TwoPhaseKit.Steps(1);
+                bool playing = sound.IsPlaying();
+                if (fixture.button.running)
+                {
+                    silence = playing ? 0 : silence + 1;
+                    longestSilence = Mathf.Max(longestSilence, silence);
+                    silentRunning += playing ? 0 : 1;
+                    continue;
+                }
+                if (!ended)
+                {
+                    ended = true;
+                    // The end's own sound 15 plays from the same source; wait for it to end.
+                    TwoPhaseKit.Steps(20);
+                    continue;
+                }
+                if (playing)
+                    ++playingAfterEnd;
+                else
+                    ++silentAfterEnd;
+            }
+            Check.That(ended, "phase one ends within the frames");
+            Check.That(silentRunning > 0, "the clip ran out while processing: " + silentRunning);
+            Check.Equal(1, longestSilence, "never silent two frames running");
+            Check.Equal(0, playingAfterEnd, "no restart once done");
+            Check.That(silentAfterEnd > 0, "frames counted after the end");
+            TwoPhaseFixture.CleanUp();
+        }
+
         [Case]
         static void PhaseOneDoneCelebratesAtOnce()
         {

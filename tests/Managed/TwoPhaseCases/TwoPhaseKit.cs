@@ -29,6 +29,25 @@ namespace HalvoCases.TwoPhase
             return FloorKit.Count(log, GameNamesFoundations.Logs.NoClip + GameNames.Sounds.Name(identifier) + "\n");
         }
 
+        // The scene's sound player with clips, sound 34 short so it ends and restarts while counted.
+        public static void RealClips()
+        {
+            var player = (SoundBehavior)Object.FindObjectOfType(typeof(SoundBehavior));
+            Object.DestroyImmediate(player.gameObject);
+            GameObject holder = FloorKit.Make("Sounds");
+            holder.SetActive(false);
+            holder.AddComponent<AudioSource>();
+            var music = new GameObject("Music");
+            music.AddComponent<AudioSource>();
+            music.transform.parent = holder.transform;
+            player = holder.AddComponent<SoundBehavior>();
+            var clips = new AudioClip[GameNames.Sounds.Effects.Length];
+            for (int i = 0; i < clips.Length; ++i)
+                clips[i] = SceneClips.Clip(GameNames.Sounds.Name(GameNames.Sounds.Effects[i]), 0.2F);
+            player.clips = clips;
+            holder.SetActive(true);
+        }
+
         public static GameObject Make(string name, Vector3 at, GameObject parent = null)
         {
             GameObject made = parent == null ? FloorKit.Make(name) : new GameObject(name);
