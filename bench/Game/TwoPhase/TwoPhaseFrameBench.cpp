@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -97,6 +98,14 @@ double Mean(const std::vector<double>& values)
     return values.empty() ? 0 : total / static_cast<double>(values.size());
 }
 
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 double Worst(const std::vector<double>& values)
 {
     double worst = 0;
@@ -118,6 +127,7 @@ void StateFrames(benchmark::State& state, int which)
         state.SetIterationTime(Mean(frames.micros) * 1e-6);
     state.counters["frames"] = static_cast<double>(frames.micros.size());
     state.counters["bytes_per_frame"] = Mean(frames.bytes);
+    state.counters["median_bytes"] = Median(frames.bytes);
     state.counters["worst_bytes"] = Worst(frames.bytes);
 }
 
@@ -155,9 +165,10 @@ void PrintState(const char* title, int which)
     const double baseline = Mean(gRun.states[kBaseline].bytes);
     const double game = bytes - baseline;
     const double share = Mean(frames.micros) / kBudgetMicros;
-    std::printf("%-48s %7.1f bytes a frame, %7.1f beyond the empty scene's %5.1f (goal: 0) %s; %5.2fx of the 60 Hz frame "
-                "(goal: at most 0.50x) %s\n",
-                title, bytes, game, baseline, game <= 0 ? "met" : "MISSED", share, share <= 0.5 ? "met" : "MISSED");
+    std::printf("%-48s %7.1f bytes a frame (median %.0f, worst %.0f), %7.1f beyond the empty scene's %5.1f (goal: 0) %s; "
+                "%5.2fx of the 60 Hz frame (goal: at most 0.50x) %s\n",
+                title, bytes, Median(frames.bytes), Worst(frames.bytes), game, baseline, game <= 0 ? "met" : "MISSED", share,
+                share <= 0.5 ? "met" : "MISSED");
 }
 } // namespace
 
