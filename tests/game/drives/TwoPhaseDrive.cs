@@ -36,6 +36,8 @@ namespace HalvoDrives
         const int OtherId = 9;
         const int OtherChair = 5;
         const Game ServedGame = Game.MiniTwoPhase;
+        public const string PhaseOneScreenshot = "TwoPhaseOne.png";
+        public const string PhaseTwoScreenshot = "TwoPhaseTwo.png";
 
         TwoPhaseGameController m_Controller;
         int m_Phase;
@@ -136,7 +138,7 @@ namespace HalvoDrives
             {
                 SteadyFrame(IdleFrames);
                 return ++idle >= IdleCount;
-            }, null);
+            }, () => Screenshot(PhaseOneScreenshot));
             PourDragItem jug = null;
             Step("the jug is found", 5, () => (jug = (PourDragItem)Object.FindObjectOfType(typeof(PourDragItem))) != null, null);
             Carry("the jug", () => jug.gameObject, () => Named(GameNamesTwoPhase.Objects.ContainerTarget));
@@ -210,7 +212,8 @@ namespace HalvoDrives
                 Step("item " + (i + 1) + " is delivered", 5, () => m_Controller.delivered == index + 1, null);
             }
             Step("the finishing dish is in place", 5, () =>
-                Vector3.Distance(Named(GameNamesTwoPhase.Objects.FinishingObject), Named(GameNamesTwoPhase.Objects.FinishingDestination)) < 0.001f, null);
+                Vector3.Distance(Named(GameNamesTwoPhase.Objects.FinishingObject), Named(GameNamesTwoPhase.Objects.FinishingDestination)) < 0.001f,
+                () => Screenshot(PhaseTwoScreenshot));
             Step("the serving scene", EndFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }

@@ -46,8 +46,9 @@ public static class TwoPhaseParts
         public int processingAnimations = 3;
     }
 
-    // A frame-sequence sprite on the object: animation a shows frames[a] cells of the atlas row from its left,
-    // at 8 frames a second, keeping its last frame; the row's first cell is its still. Hidden when asked.
+    // A frame-sequence sprite on the object: animation a shows frames[a] cells of the atlas row (counted from
+    // the bottom) from its left, at 8 frames a second, keeping its last frame; the row's first cell is its
+    // still. Hidden when asked.
     public static FrameSequenceSprite FrameSprite(SceneBuild s, GameObject holder, Vector2 size, int row, int[] frames, bool hidden)
     {
         s.Add<MeshFilter>(holder);
@@ -57,14 +58,19 @@ public static class TwoPhaseParts
         FrameSequenceSprite sprite = s.Add<FrameSequenceSprite>(holder);
         sprite.width = size.x;
         sprite.height = size.y;
-        float cell = ContentAssets.AtlasSize / 8.0f;
+        // The sprite maps a pixel point p to (p.x / (size - 1), 1 - p.y / (size - 1)) and a pixel size to
+        // size / texture size; both the grid's start and the still's corner are the lower left of the row's
+        // first cell.
+        Rect first = ContentAssets.CellUV(row * ContentAssets.AtlasColumns);
+        float span = ContentAssets.AtlasSize - 1.0f;
+        Vector2 lowerLeft = new Vector2(first.x * span, (1.0f - first.y) * span);
+        Vector2 cell = new Vector2(first.width * ContentAssets.AtlasSize, first.height * ContentAssets.AtlasSize);
         var animations = new FrameAnimationSequence[frames.Length];
         for (int a = 0; a < frames.Length; ++a)
         {
             var clip = new GridFrameAnimation();
-            // Grid frames start at the row's bottom left, in pixels counted from the top.
-            clip.pixelStart = new Vector2(0.0f, (8 - row) * cell);
-            clip.pixelCellSize = new Vector2(cell, cell);
+            clip.pixelStart = lowerLeft;
+            clip.pixelCellSize = cell;
             clip.columns = frames[a];
             clip.rows = 1;
             clip.totalCells = frames[a];
@@ -75,8 +81,8 @@ public static class TwoPhaseParts
             animations[a] = animation;
         }
         sprite.animations = animations;
-        sprite.staticPixelCorner = new Vector2(0.0f, (7 - row) * cell);
-        sprite.staticPixelSize = new Vector2(cell, cell);
+        sprite.staticPixelCorner = lowerLeft;
+        sprite.staticPixelSize = cell;
         return sprite;
     }
 
