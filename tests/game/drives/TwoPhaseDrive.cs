@@ -202,8 +202,8 @@ namespace HalvoDrives
                 Release(OnScreen(path[Math.Min(at, path.Count - 1)]));
                 Count(tool.done && tool.copies.Count == 51, "51 copies");
             });
-            After("the scatter tool is let go", 2, () => Count(SceneLoader.NextScene != ServedGame.ToString() || m_Controller.delivered == 0,
-                                                                 "a full tool ends nothing"));
+            After("the scatter tool is let go", 2, () =>
+                Count(m_Controller.delivered == 0 && SceneLoader.NextScene != GameNames.Scenes.Serving, "a full tool ends nothing"));
             for (int i = 0; i < 6; ++i)
             {
                 int index = i;
