@@ -170,6 +170,25 @@ namespace HalvoCases.TwoPhase
             TwoPhaseFixture.CleanUp();
         }
 
+        // The listener goes with its camera where there is one; a camera without it still switches.
+        [Case]
+        static void ACameraWithoutItsListenerStillSwitches()
+        {
+            TwoPhaseKit.Clear();
+            var fixture = new TwoPhaseFixture();
+            Object.DestroyImmediate(fixture.secondCamera.GetComponent<AudioListener>());
+            TwoPhaseKit.Steps(1);
+            FloorKit.TakeLog();
+            fixture.controller.SwitchToPhaseTwo();
+            TwoPhaseKit.Steps(1);
+            string log = FloorKit.TakeLog();
+            Check.That(!fixture.firstCamera.enabled && !fixture.firstCamera.GetComponent<AudioListener>().enabled, "the first off with its listener");
+            Check.That(fixture.secondCamera.enabled && InputDispatcher.RayCamera == fixture.secondCamera, "the second on, taking the presses");
+            Check.Equal(2, TwoPhaseKit.Sounds(log, 0), "the characters react");
+            Check.That(!log.Contains("Exception"), "no failure logged: " + log);
+            TwoPhaseFixture.CleanUp();
+        }
+
         static XmlNode Child(XmlDocument document, int index)
         {
             return document.DocumentElement.ChildNodes[index];
