@@ -17,3 +17,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoChocolateCases")]
 // The lever-and-spread game's cases.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoLeverSpreadCases")]
+// The two-phase game's cases.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoTwoPhaseCases")]

@@ -35,6 +35,10 @@ set(refusals
     GameContentNarrowSpread "the spread area \"Narrow\" holds 16 blobs 0.8 apart, the tool needs 41"
     GameContentTiplessSpreader "the spreading tool \"Tipless\" has no Tip child"
     GameContentSwappedLeverSpread "MiniLeverSpread: the spreading tool is not in the first character's hand")
+    # The two-phase scene's refusals.
+    GameContentFiveItemsTwoPhase "MiniTwoPhase: the game ends only at delivery 6, the scene has 5 carried items"
+    GameContentOneIngredientTwoPhase "MiniTwoPhase: the button is revealed only once 2 ingredients are in, the scene has 1"
+    GameContentShortProcessingTwoPhase "MiniTwoPhase: the processing sprite needs 3 animations, it has 2")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)

@@ -1,10 +1,11 @@
 using HalvoEngine;
 
+// The two-phase preparation game as the game plays it (TwoPhaseParts builds and checks it).
 [ContentScene(GameNames.GameTypes.MiniTwoPhase)]
 public sealed class MiniTwoPhaseScene : ContentBuilder
 {
     public override void Build(SceneBuild s)
     {
-        s.Skeleton(new Color(0.4f, 0.77f, 0.6f, 1.0f));
+        TwoPhaseParts.Check(s, TwoPhaseParts.Build(s, new TwoPhaseParts.Layout()));
     }
 }
