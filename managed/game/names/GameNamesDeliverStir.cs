@@ -36,6 +36,12 @@ public static class GameNamesDeliverStir
         public const string SpecialDecoration = "Decoration0";
     }
 
+    // Resource paths of the game's prefabs.
+    public static class Resources
+    {
+        public const string Delivered = "DeliverStir/Delivered";
+    }
+
     // The reacting character's default legacy clip.
     public static class Clips
     {
