@@ -32,6 +32,11 @@ set(refusals
     GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case"
     GameContentCrossScene "Game content not built: the field PivotZoomRig.origin on \"Rig\" points at Transform \"Splash\", which another scene holds (mainData)"
     GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)")
+# The deliver-and-stir scene's refusals.
+list(APPEND refusals
+    GameContentDeliverStirNoDrifting "MiniDeliverStir: the pot needs at least one floating and one drifting piece, it holds 3 and 0"
+    GameContentDeliverStirLooseTool "MiniDeliverStir: the tool SecondTool is not held by a character, it could never be presented"
+    GameContentDeliverStirLoneReactor "MiniDeliverStir: the reacting character Reactor has no mover beside it, it would never react")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)
