@@ -282,6 +282,30 @@ namespace HalvoCases.DeliverStir
             FloorKit.Clear();
         }
 
+        // Pressed before its turn, the waiting tool stays in its character's hand, so it can be presented later.
+        [Case]
+        static void AToolWaitingForItsTurnStaysInItsHand()
+        {
+            DeliverStirKit.Clear();
+            new DeliverStirKit.Pot();
+            SpinningStirTool waiting = DeliverStirKit.Tool(GameNamesDeliverStir.Objects.SecondCharacter, GameNamesDeliverStir.Objects.SecondTool,
+                                                           new Vector3(-2.5F, 2.5F, 0F), 0, 0);
+            waiting.enabled = false;
+            CharacterAnimator character = waiting.transform.parent.GetComponent<CharacterAnimator>();
+            character.enabled = true;
+            Stepper.Step(1);
+            Vector3 at = waiting.transform.position;
+            DeliverStirKit.PressAndDrag(at, DeliverStirKit.PotAt);
+            FloorKit.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
+            Check.That(!waiting.detached && !waiting.dragging, "not taken");
+            Check.That(waiting.transform.parent == character.transform, "still in the hand");
+            Check.Equal(at, waiting.transform.position, "where it was");
+            Check.That(!character.idleHeld, "the character did not react");
+            waiting.enabled = true;
+            Check.NoThrow(waiting.Present, "presented later");
+            FloorKit.Clear();
+        }
+
         [Case]
         static void TheSequencerPresentsBothToolsInTurnThenIsDone()
         {

@@ -57,8 +57,12 @@ public class SpinningStirTool : MonoBehaviour
         }
     }
 
+    // The dispatcher's messages reach a tool that waits for its turn too; taken from the hand then, it could
+    // never be presented, so it keeps out of reach until the sequencer wakes it.
     public void OnPressBegan()
     {
+        if (!enabled)
+            return;
         dragging = true;
         DetachFromCharacter();
     }
@@ -95,6 +99,8 @@ public class SpinningStirTool : MonoBehaviour
 
     public void OnPressEnded()
     {
+        if (!enabled)
+            return;
         TryPlace();
     }
 

@@ -58,6 +58,8 @@ public static class DeliverStirParts
     public static GameObject Build(SceneBuild s)
     {
         GameObject root = s.Skeleton(new Color(0.4f, 0.74f, 0.6f, 1.0f));
+        // The sound player first: its clips made after the rest of this scene, a collection inside the clip
+        // call ended the content tool (a runtime thread-state abort).
         GameObject sounds = s.Child(root, GameNames.Children.Sounds, Vector3.zero);
         s.Add<AudioSource>(sounds).playOnAwake = false;
         GameObject music = s.Child(sounds, MiniKitchenScene.MusicChild, Vector3.zero);
