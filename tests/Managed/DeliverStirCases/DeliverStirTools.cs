@@ -192,6 +192,34 @@ namespace HalvoCases.DeliverStir
             FloorKit.Clear();
         }
 
+        // With a threshold of 2 the third counted turn grows the contents and starts the count again.
+        [Case]
+        static void AGrowthComesWhenTheTurnsExceedTheThreshold()
+        {
+            DeliverStirKit.Clear();
+            var pot = new DeliverStirKit.Pot();
+            SpinningStirTool tool = Placed(1, 2);
+            var widths = new List<float>();
+            var turns = new List<int>();
+            for (int i = 0; i < 80; ++i)
+            {
+                FloorKit.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
+                widths.Add(pot.contents.width);
+                turns.Add(tool.turnCount);
+            }
+            int first = turns.FindIndex(t => t > 0);
+            Check.That(first >= 0 && first + 6 < turns.Count, "the steps began: " + first);
+            if (first < 0 || first + 6 >= turns.Count)
+                return;
+            Check.Equal("1,2,0,1,2,0", string.Join(",", turns.GetRange(first, 6).ConvertAll(t => t.ToString()).ToArray()),
+                        "the count after each step");
+            Check.Near(1F, widths[first + 1], 1e-5, "no growth after two turns");
+            Check.Near(1.4F, widths[first + 2], 1e-5, "grown by 0.4 on the third");
+            Check.Near(1.8F, widths[first + 5], 1e-5, "and again three turns on");
+            FloorKit.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
+            FloorKit.Clear();
+        }
+
         // In other modes growths start pieces until 0.4 a growth reaches 13; a kind with no piece is skipped.
         [Case]
         static void InOtherModesGrowthsStartPiecesAndAKindWithoutPiecesIsSkipped()
