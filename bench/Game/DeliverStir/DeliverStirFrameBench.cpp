@@ -19,6 +19,7 @@ namespace
 {
 const char* const kManyLine = "DeliverStirManyMicros:";
 const char* const kOneLine = "DeliverStirOneMicros:";
+const char* const kBytesLine = "DeliverStirBytesPerFrame:";
 
 struct Run
 {
@@ -26,6 +27,7 @@ struct Run
     bool passed = false;
     std::vector<double> many;
     std::vector<double> one;
+    std::vector<std::string> bytes;
 };
 Run gRun;
 
@@ -61,6 +63,8 @@ const Run& PlayOnce()
             Numbers(line.substr(std::string(kManyLine).size()), gRun.many);
         else if (line.compare(0, std::string(kOneLine).size(), kOneLine) == 0)
             Numbers(line.substr(std::string(kOneLine).size()), gRun.one);
+        else if (line.compare(0, std::string(kBytesLine).size(), kBytesLine) == 0)
+            gRun.bytes.push_back(line.substr(std::string(kBytesLine).size()));
         if (line.find("Drive HalvoBench.DeliverStirFrameDrive:") != std::string::npos)
             gRun.passed = line.find(" 0 failed") != std::string::npos;
         line.clear();
@@ -119,6 +123,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintWallRatio("a stirring frame, ~60 pending steps vs one", "BM_StirFrameManyPending/iterations:1/manual_time",
                             "BM_StirFrameOnePending/iterations:1/manual_time", 1.2);
+    // Managed bytes a stirring frame allocates on the player's thread (each step logs its angle).
+    for (const std::string& bytes : gRun.bytes)
+        std::printf("managed bytes a stirring frame allocates,%s", bytes.c_str());
     benchmark::Shutdown();
     return gRun.passed && !gRun.many.empty() && !gRun.one.empty() ? 0 : 1;
 }

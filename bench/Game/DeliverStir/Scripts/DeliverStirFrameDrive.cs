@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using System.Diagnostics;
 using System.Text;
 using HalvoEngine;
@@ -30,16 +31,24 @@ namespace HalvoBench
     }
 
     // The deliver-and-stir game in the player, timing its stirring frames: the first tool held still in the
-    // pot, first as a tool that keeps a single step pending, then as the game's own with a second of steps
+    // pot, in turns a tool that keeps a single step pending and the game's own with a second of steps
     // pending. Growth is held off while the frames are timed, so both arms spin alike. Prints
     // "DeliverStirManyMicros: N ..." and "DeliverStirOneMicros: N ..." before the drive's count.
     public sealed class DeliverStirFrameDrive : HalvoDrives.SceneDrive
     {
-        const int Settle = 80;
-        const int Timed = 300;
+        const int Rounds = 3;
+        const int Timed = 100;
+        // A second and a bit for the game's own tool to build up its pending steps; a few frames for one.
+        const int ManySettle = 80;
+        const int OneSettle = 4;
         const int Never = int.MaxValue - 1;
+        const string BytesLine = "DeliverStirBytesPerFrame:";
 
         readonly Stopwatch m_Clock = Stopwatch.StartNew();
+        readonly List<long> m_One = new List<long>();
+        readonly List<long> m_Many = new List<long>();
+        long m_OneBytes;
+        long m_ManyBytes;
         DeliverAndStirDirector m_Director;
 
         static bool Arrived(string scene)
@@ -57,12 +66,11 @@ namespace HalvoBench
             return GameObject.Find(GameNamesDeliverStir.Objects.Pot).transform.position;
         }
 
-        // Marks at consecutive frames give the frames' lengths.
-        static string Line(string title, long[] marks)
+        static string Line(string title, List<long> frames)
         {
             var line = new StringBuilder(title);
-            for (int i = 1; i < marks.Length; ++i)
-                line.Append(' ').Append((marks[i] - marks[i - 1]) * 1000000L / Stopwatch.Frequency);
+            foreach (long micros in frames)
+                line.Append(' ').Append(micros);
             return line.ToString();
         }
 
@@ -91,30 +99,62 @@ namespace HalvoBench
             Step(name + " sits in the pot", 10, () => tool.inPlace, null);
             if (timed)
             {
-                Time(name + ", one step pending", "DeliverStirOneMicros:");
-                Step(name + " is the game's own again", 2, () => true, () =>
+                // The arms take turns, so that a change of the machine's load falls on both.
+                for (int round = 0; round < Rounds; ++round)
                 {
-                    var own = tool as OnePendingStirTool;
-                    Count(own != null && own.updates > Timed, "the one-pending tool ran its own update");
-                    tool = Swap<SpinningStirTool>(tool);
-                    tool.turnThreshold = Never;
+                    Step(name + " keeps one step pending, round " + round, 2, () => true, () =>
+                    {
+                        var own = tool as OnePendingStirTool;
+                        tool = own != null ? tool : Swap<OnePendingStirTool>(tool);
+                        tool.turnThreshold = Never;
+                    });
+                    Time(name + ", one step pending, round " + round, OneSettle, m_One);
+                    Step(name + " is the game's own again, round " + round, 2, () => true, () =>
+                    {
+                        var own = tool as OnePendingStirTool;
+                        Count(own != null && own.updates > Timed, "the one-pending tool ran its own update");
+                        tool = Swap<SpinningStirTool>(tool);
+                        tool.turnThreshold = Never;
+                    });
+                    Time(name + ", a second of steps pending, round " + round, ManySettle, m_Many);
+                }
+                Step(name + " grows again", 2, () => true, () =>
+                {
+                    System.Console.WriteLine(Line("DeliverStirOneMicros:", m_One));
+                    System.Console.WriteLine(Line("DeliverStirManyMicros:", m_Many));
+                    // The steps log the angle every frame: those lines are most of what a frame allocates.
+                    System.Console.WriteLine(BytesLine + " one step pending: " + m_OneBytes / (Rounds * Timed));
+                    System.Console.WriteLine(BytesLine + " a second of steps pending: " + m_ManyBytes / (Rounds * Timed));
+                    tool.turnThreshold = threshold;
                 });
-                Time(name + ", a second of steps pending", "DeliverStirManyMicros:");
-                Step(name + " grows again", 2, () => true, () => tool.turnThreshold = threshold);
             }
             Step(name + " spins until it is gone", 600, () => tool == null, () => Release(OnScreen(PotAt())));
         }
 
-        void Time(string name, string title)
+        // The frames' lengths after the settling frames, added to the arm's list with the bytes they allocated.
+        void Time(string name, int settle, List<long> into)
         {
-            After(name + ": settling", Settle, null);
-            var marks = new long[Timed + 1];
+            After(name + ": settling", settle, null);
+            long last = 0;
+            long bytes = 0;
             int frame = 0;
             Step(name + ": timed", Timed + 2, () =>
             {
-                marks[frame++] = m_Clock.ElapsedTicks;
-                return frame > Timed;
-            }, () => System.Console.WriteLine(Line(title, marks)));
+                long now = m_Clock.ElapsedTicks;
+                if (frame == 0)
+                    bytes = System.GC.GetAllocatedBytesForCurrentThread();
+                else
+                    into.Add((now - last) * 1000000L / Stopwatch.Frequency);
+                last = now;
+                return ++frame > Timed;
+            }, () =>
+            {
+                bytes = System.GC.GetAllocatedBytesForCurrentThread() - bytes;
+                if (into == m_One)
+                    m_OneBytes += bytes;
+                else
+                    m_ManyBytes += bytes;
+            });
         }
 
         // The first tool's behaviour replaced by one of the kind, its state carried over.
