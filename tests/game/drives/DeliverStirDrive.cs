@@ -29,6 +29,8 @@ namespace HalvoDrives
         const int OtherId = 9;
         const int OtherChair = 5;
         const Game ServedGame = Game.MiniDeliverStir;
+        public const string DeliveryShot = "DeliverStirDelivery.png";
+        public const string StirringShot = "DeliverStirStirring.png";
 
         DeliverAndStirDirector m_Director;
 
@@ -92,6 +94,8 @@ namespace HalvoDrives
                       name + " left its character's hand");
                 Count(Mathf.Abs(tool.transform.position.x - PotAt().x) < 1e-4f, name + " snapped to the pot");
             });
+            if (turn == 1)
+                After(name + " has spun a while", 90, () => Screenshot(StirringShot));
             Step(name + " spins until it is gone", StirFrames, () => tool == null, () => Release(OnScreen(PotAt())));
         }
 
@@ -125,7 +129,10 @@ namespace HalvoDrives
                 Count(!m_Director.tools.enabled, "the tools wait");
             });
             Step("the mover arrives and the character reacts", DeliveryFrames, () => m_Director.delivery.reactor.reacted, () =>
-                Count(m_Director.delivery.mover.arrived, "the reaction follows the arrival"));
+            {
+                Count(m_Director.delivery.mover.arrived, "the reaction follows the arrival");
+                Screenshot(DeliveryShot);
+            });
             Step("the delivery is done and the stirring shows", DeliveryFrames, () => m_Director.step == DeliverAndStirDirector.DeliverAndStirStep.Stirring, () =>
             {
                 Count(GameObject.Find(GameNamesDeliverStir.Objects.Delivered + "(Clone)") != null, "the delivered object is there");
