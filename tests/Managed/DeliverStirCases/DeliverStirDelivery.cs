@@ -59,7 +59,7 @@ namespace HalvoCases.DeliverStir
             Check.Near(96, arrived, 1, "the mover arrives after 1.5 s");
             Check.Near(DeliverStirKit.Delivery.MoverStop.x, frames[arrived].mover.x, 1e-4, "at its stop point");
             int reacted = First(frames, f => f.reacted);
-            Check.That(reacted == arrived || reacted == arrived + 1, "the reaction on the first frame after the arrival: " + arrived + ", " + reacted);
+            Check.Equal(arrived + 1, reacted, "the reaction on the first frame after the arrival");
             Check.Equal(1, DeliverStirKit.Sounds(log, 54), "one reaction sound");
             Check.That(reacted >= 0 && frames[reacted].clip && !frames[reacted - 1].clip, "its clip plays from the reaction on");
 
