@@ -135,6 +135,33 @@ namespace HalvoCases.DeliverStir
             FloorKit.Clear();
         }
 
+        // 15 pixels are 0.146 units, 16 are 0.156: the first move spins the tool on, the second points it.
+        [Case]
+        static void OnlyAMoveAboveAFifteenthPointsTheTool()
+        {
+            DeliverStirKit.Clear();
+            new DeliverStirKit.Pot();
+            SpinningStirTool tool = Placed(1, 1000);
+            Vector2 right = KitchenKit.Pixel(Pot(1.5F, 0F));
+            FloorKit.Move(right);
+            for (int i = 0; i < 100 && tool.angle == 0F; ++i)
+                FloorKit.Hold(right);
+            FloorKit.Hold(right);
+            Check.Near(280F, tool.angle, 1e-3, "pointed, then spun once");
+            var table = new[] {
+                new { pixels = 15F, angle = 290F, what = "a move of 15 pixels spins it" },
+                new { pixels = 31F, angle = 270F, what = "a further 16 pixels point it" },
+                new { pixels = 31F, angle = 280F, what = "held there it spins again" },
+            };
+            foreach (var row in table)
+            {
+                FloorKit.Move(right + new Vector2(row.pixels, 0F));
+                Check.Near(row.angle, tool.angle, 1e-3, row.what);
+            }
+            FloorKit.Up(right);
+            FloorKit.Clear();
+        }
+
         // Released right after the placement, pressed again half a second on: the first step still comes 1 s
         // after the placement; released steps only stop the sound.
         [Case]
