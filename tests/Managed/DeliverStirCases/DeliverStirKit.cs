@@ -125,15 +125,15 @@ namespace HalvoCases.DeliverStir
         // One press and drag: down at the point, moves through the others, then held there (no release).
         public static void PressAndDrag(Vector3 from, params Vector3[] through)
         {
-            FloorKit.Down(KitchenKit.Pixel(from));
+            SceneFinger.Down(KitchenKit.Pixel(from));
             foreach (Vector3 to in through)
-                FloorKit.Move(KitchenKit.Pixel(to));
+                SceneFinger.Move(KitchenKit.Pixel(to));
         }
 
         public static void Hold(Vector3 at, int frames)
         {
             for (int i = 0; i < frames; ++i)
-                FloorKit.Hold(KitchenKit.Pixel(at));
+                SceneFinger.Hold(KitchenKit.Pixel(at));
         }
 
         public static List<float> RecordFloat(System.Func<float> read, int frames)

@@ -144,15 +144,15 @@ namespace HalvoCases.DeliverStir
                 Stepper.Step(1);
                 Check.Equal(target, decoration.popTarget, "the pop target's place, " + row.name);
                 CompositeSpriteControl sprite = decoration.GetComponent<CompositeSpriteControl>();
-                FloorKit.Down(KitchenKit.Pixel(home));
+                SceneFinger.Down(KitchenKit.Pixel(home));
                 Check.That(decoration.busy, "busy, " + row.name);
                 Check.That(!sprite.IsHidden(), "shown, " + row.name);
                 Vector3 first = decoration.transform.position;
                 Check.That(Vector3.Distance(first, target) < 0.2F, "out at the pop target, " + row.name);
-                FloorKit.Up(KitchenKit.Pixel(home));
+                SceneFinger.Up(KitchenKit.Pixel(home));
                 // A press on its way back does not start it again: its home stays where it was.
-                FloorKit.Down(KitchenKit.Pixel(decoration.transform.position));
-                FloorKit.Up(KitchenKit.Pixel(decoration.transform.position));
+                SceneFinger.Down(KitchenKit.Pixel(decoration.transform.position));
+                SceneFinger.Up(KitchenKit.Pixel(decoration.transform.position));
                 Stepper.Step(9);
                 // 0.4 s linear: 13 frames in, about half way.
                 Vector3 half = decoration.transform.position;
@@ -164,9 +164,9 @@ namespace HalvoCases.DeliverStir
                 Check.Equal(row.look, sprite.CurrentAnimIndex, "its look, " + row.name);
                 Check.That(sprite.Animating, "playing, " + row.name);
                 // Pressed again once back, it pops out again.
-                FloorKit.Down(KitchenKit.Pixel(home));
+                SceneFinger.Down(KitchenKit.Pixel(home));
                 Check.That(decoration.busy && Vector3.Distance(decoration.transform.position, target) < 0.2F, "out again, " + row.name);
-                FloorKit.Up(KitchenKit.Pixel(home));
+                SceneFinger.Up(KitchenKit.Pixel(home));
                 Stepper.Step(30);
                 Check.Near(0F, Vector3.Distance(home, decoration.transform.position), 1e-4, "home again, " + row.name);
                 FloorKit.Clear();

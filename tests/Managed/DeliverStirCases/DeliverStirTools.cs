@@ -36,13 +36,13 @@ namespace HalvoCases.DeliverStir
             Check.Equal(1, DeliverStirKit.Sounds(FloorKit.TakeLog(), 1), "the character's reaction");
 
             // Over the pot's edge inside, though the tool's z is not the pot's: it snaps to the pot's x and y.
-            FloorKit.Move(KitchenKit.Pixel(Pot(0.95F, -0.9F)));
+            SceneFinger.Move(KitchenKit.Pixel(Pot(0.95F, -0.9F)));
             Check.That(tool.inPlace, "in the pot");
             Check.Equal(DeliverStirKit.PotAt.x, tool.transform.position.x, "the pot's x");
             Check.Equal(DeliverStirKit.PotAt.y, tool.transform.position.y, "the pot's y");
             Check.Equal(DeliverStirKit.ToolZ, tool.transform.position.z, "its own z");
-            FloorKit.Move(KitchenKit.Pixel(beside));
-            FloorKit.Up(KitchenKit.Pixel(beside));
+            SceneFinger.Move(KitchenKit.Pixel(beside));
+            SceneFinger.Up(KitchenKit.Pixel(beside));
             Check.Equal(DeliverStirKit.PotAt.x, tool.transform.position.x, "stays in the pot");
             Check.Equal(1, DeliverStirKit.Sounds(FloorKit.TakeLog(), 55), "the placing sound once");
             FloorKit.Clear();
@@ -66,7 +66,7 @@ namespace HalvoCases.DeliverStir
                                                             new Vector3(2.5F, 2.5F, 0F), 1, 1000);
                 Stepper.Step(1);
                 DeliverStirKit.PressAndDrag(tool.transform.position, row.to);
-                FloorKit.Up(KitchenKit.Pixel(row.to));
+                SceneFinger.Up(KitchenKit.Pixel(row.to));
                 string at = " at " + row.to;
                 Check.Equal(row.placed, tool.inPlace, "placed" + at);
                 // A placed tool stays dragging: it follows the pointer no more.
@@ -97,12 +97,12 @@ namespace HalvoCases.DeliverStir
             FloorKit.TakeLog();
             // Held still to the right of the pot: the first step points the tool at it, then it spins.
             Vector3 right = Pot(1.5F, 0F);
-            FloorKit.Move(KitchenKit.Pixel(right));
+            SceneFinger.Move(KitchenKit.Pixel(right));
             var angles = new List<float>();
             var turns = new List<int>();
             for (int i = 0; i < 72; ++i)
             {
-                FloorKit.Hold(KitchenKit.Pixel(right));
+                SceneFinger.Hold(KitchenKit.Pixel(right));
                 angles.Add(tool.angle);
                 turns.Add(tool.turnCount);
             }
@@ -124,14 +124,14 @@ namespace HalvoCases.DeliverStir
             Check.That(DeliverStirKit.Sounds(log, 56) > 0, "the stirring sound while held");
 
             // Moved above the pot: pointed straight up, counted; further along the same line: the same angle, not counted.
-            FloorKit.Move(KitchenKit.Pixel(Pot(0F, 1F)));
+            SceneFinger.Move(KitchenKit.Pixel(Pot(0F, 1F)));
             Check.Equal(0F, tool.angle, "points up");
             int counted = tool.turnCount;
-            FloorKit.Move(KitchenKit.Pixel(Pot(0F, 2F)));
+            SceneFinger.Move(KitchenKit.Pixel(Pot(0F, 2F)));
             Check.Equal(0F, tool.angle, "still up");
             Check.Equal(counted, tool.turnCount, "an unchanged angle does not count");
             Check.Near(0F, Quaternion.Angle(tool.transform.localRotation, Quaternion.Euler(0F, 0F, 0F)), 1e-3, "the local rotation points it");
-            FloorKit.Up(KitchenKit.Pixel(Pot(0F, 2F)));
+            SceneFinger.Up(KitchenKit.Pixel(Pot(0F, 2F)));
             FloorKit.Clear();
         }
 
@@ -143,10 +143,10 @@ namespace HalvoCases.DeliverStir
             new DeliverStirKit.Pot();
             SpinningStirTool tool = Placed(1, 1000);
             Vector2 right = KitchenKit.Pixel(Pot(1.5F, 0F));
-            FloorKit.Move(right);
+            SceneFinger.Move(right);
             for (int i = 0; i < 100 && tool.angle == 0F; ++i)
-                FloorKit.Hold(right);
-            FloorKit.Hold(right);
+                SceneFinger.Hold(right);
+            SceneFinger.Hold(right);
             Check.Near(280F, tool.angle, 1e-3, "pointed, then spun once");
             var table = new[] {
                 new { pixels = 15F, angle = 290F, what = "a move of 15 pixels spins it" },
@@ -155,10 +155,10 @@ namespace HalvoCases.DeliverStir
             };
             foreach (var row in table)
             {
-                FloorKit.Move(right + new Vector2(row.pixels, 0F));
+                SceneFinger.Move(right + new Vector2(row.pixels, 0F));
                 Check.Near(row.angle, tool.angle, 1e-3, row.what);
             }
-            FloorKit.Up(right);
+            SceneFinger.Up(right);
             FloorKit.Clear();
         }
 
@@ -171,20 +171,20 @@ namespace HalvoCases.DeliverStir
             new DeliverStirKit.Pot();
             SpinningStirTool tool = Placed(1, 1000);
             Vector3 right = Pot(1.5F, 0F);
-            FloorKit.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
+            SceneFinger.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
             Stepper.Step(31);
             FloorKit.TakeLog();
-            FloorKit.Down(KitchenKit.Pixel(right));
+            SceneFinger.Down(KitchenKit.Pixel(right));
             var angles = new List<float>();
             for (int i = 0; i < 40 && angles.FindIndex(a => a != 0F) < 0; ++i)
             {
-                FloorKit.Hold(KitchenKit.Pixel(right));
+                SceneFinger.Hold(KitchenKit.Pixel(right));
                 angles.Add(tool.angle);
             }
             // Placed, released (1), 31 frames, pressed (1): 33 frames on; the step 64 frames after the placement.
             Check.Near(64 - 33 - 1, angles.FindIndex(a => a != 0F), 1, "the first step 1 s after the placement");
             Check.Equal(0, FloorKit.Count(FloorKit.TakeLog(), GameNamesDeliverStir.Logs.SpunAngle), "no spin before it");
-            FloorKit.Up(KitchenKit.Pixel(right));
+            SceneFinger.Up(KitchenKit.Pixel(right));
             FloorKit.Clear();
         }
 
@@ -200,7 +200,7 @@ namespace HalvoCases.DeliverStir
             string log = "";
             for (; frames < 200 && tool != null; ++frames)
             {
-                FloorKit.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
+                SceneFinger.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
                 string got = FloorKit.TakeLog();
                 log += got;
             }
@@ -215,7 +215,7 @@ namespace HalvoCases.DeliverStir
             int more = FloorKit.Count(log, GameNamesDeliverStir.Logs.SpunAngle);
             Stepper.Step(70);
             Check.Equal(0, FloorKit.Count(FloorKit.TakeLog(), GameNamesDeliverStir.Logs.SpunAngle), "no step after it is gone (" + more + " before)");
-            FloorKit.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
+            SceneFinger.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
             FloorKit.Clear();
         }
 
@@ -230,7 +230,7 @@ namespace HalvoCases.DeliverStir
             var turns = new List<int>();
             for (int i = 0; i < 80; ++i)
             {
-                FloorKit.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
+                SceneFinger.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
                 widths.Add(pot.contents.width);
                 turns.Add(tool.turnCount);
             }
@@ -243,7 +243,7 @@ namespace HalvoCases.DeliverStir
             Check.Near(1F, widths[first + 1], 1e-5, "no growth after two turns");
             Check.Near(1.4F, widths[first + 2], 1e-5, "grown by 0.4 on the third");
             Check.Near(1.8F, widths[first + 5], 1e-5, "and again three turns on");
-            FloorKit.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
+            SceneFinger.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
             FloorKit.Clear();
         }
 
@@ -274,7 +274,7 @@ namespace HalvoCases.DeliverStir
                 string log = "";
                 for (int frames = 0; frames < 200 && tool != null; ++frames)
                 {
-                    FloorKit.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
+                    SceneFinger.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
                     log += FloorKit.TakeLog();
                     if (!started && FloorKit.Count(log, GameNamesDeliverStir.Logs.Growth + "\n") > 0)
                     {
@@ -287,7 +287,7 @@ namespace HalvoCases.DeliverStir
                 }
                 Check.That(started, "grew" + kinds);
                 Check.That(tool == null, "finished" + kinds);
-                FloorKit.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
+                SceneFinger.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
                 Check.Equal("", DeliverStirKit.Thrown(log + FloorKit.TakeLog()), "nothing thrown" + kinds);
                 FloorKit.Clear();
             }
@@ -305,7 +305,7 @@ namespace HalvoCases.DeliverStir
             var widths = new List<float>();
             for (int frames = 0; frames < 200 && tool != null; ++frames)
             {
-                FloorKit.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
+                SceneFinger.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
                 if (tool != null)
                     widths.Add(tool.growWidth);
             }
@@ -313,7 +313,7 @@ namespace HalvoCases.DeliverStir
             // 0.4 a growth from 0: 32 growths stay below 13, the 33rd ends it.
             Check.Equal(33, FloorKit.Count(FloorKit.TakeLog(), GameNamesDeliverStir.Logs.Growth + "\n"), "33 growths");
             Check.Near(12.8F, widths[widths.Count - 1], 1e-3, "the last width below the limit");
-            FloorKit.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
+            SceneFinger.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
             FloorKit.Clear();
         }
 
@@ -351,7 +351,7 @@ namespace HalvoCases.DeliverStir
             Stepper.Step(1);
             Vector3 at = waiting.transform.position;
             DeliverStirKit.PressAndDrag(at, DeliverStirKit.PotAt);
-            FloorKit.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
+            SceneFinger.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
             Check.That(!waiting.detached && !waiting.dragging, "not taken");
             Check.That(waiting.transform.parent == character.transform, "still in the hand");
             Check.Equal(at, waiting.transform.position, "where it was");
@@ -388,11 +388,11 @@ namespace HalvoCases.DeliverStir
             steps.AddRange(KitchenKit.Record(() => (int)sequencer.step, 1));
             for (int frames = 0; frames < 200 && first != null; ++frames)
             {
-                FloorKit.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
+                SceneFinger.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
                 steps.Add((int)sequencer.step);
             }
             Check.That(first == null, "the first tool finished");
-            FloorKit.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
+            SceneFinger.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
             steps.Add((int)sequencer.step);
             steps.AddRange(KitchenKit.Record(() => (int)sequencer.step, 2));
             Check.Equal((byte)2, sequencer.current, "the second tool in play");
@@ -403,11 +403,11 @@ namespace HalvoCases.DeliverStir
             DeliverStirKit.PressAndDrag(second.transform.position, DeliverStirKit.PotAt);
             for (int frames = 0; frames < 200 && second != null; ++frames)
             {
-                FloorKit.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
+                SceneFinger.Hold(KitchenKit.Pixel(DeliverStirKit.PotAt));
                 steps.Add((int)sequencer.step);
             }
             Check.That(second == null, "the second tool finished");
-            FloorKit.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
+            SceneFinger.Up(KitchenKit.Pixel(DeliverStirKit.PotAt));
             steps.Add((int)sequencer.step);
             steps.AddRange(KitchenKit.Record(() => (int)sequencer.step, 2));
             Check.That(sequencer.done, "done");

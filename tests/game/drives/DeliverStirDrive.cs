@@ -1,8 +1,6 @@
 using System;
 using Object = HalvoEngine.Object;
 using Random = HalvoEngine.Random;
-using System.Collections.Generic;
-using System.Xml;
 using HalvoEngine;
 using Animal = MiniGameAnimalType;
 using Game = GastrovellClientBehaviour.GameType;
@@ -13,7 +11,7 @@ namespace HalvoDrives
     // through the loader; the delivery plays by itself; then each tool is taken from its character's hand,
     // carried into the pot and held there while it spins, a decoration is popped out between them; then the
     // serving scene, with the save patched: the customer gone, a dirty plate on its chair.
-    public sealed class DeliverStirDrive : SceneDrive
+    public sealed class DeliverStirDrive : GameDrive, IGameDrive
     {
         const int Seed = 20467;
         const int FloorFrames = 200;
@@ -34,40 +32,9 @@ namespace HalvoDrives
 
         DeliverAndStirDirector m_Director;
 
-        static bool Arrived(string scene)
-        {
-            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
-        }
-
-        static Vector3 OnScreen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
-
         static Vector3 PotAt()
         {
             return GameObject.Find(GameNamesDeliverStir.Objects.Pot).transform.position;
-        }
-
-        static XmlNode Child(XmlDocument document, int index)
-        {
-            return document.DocumentElement.ChildNodes[index];
-        }
-
-        static bool HasCustomer(XmlNode seated, int id)
-        {
-            foreach (XmlNode each in seated.ChildNodes)
-                if (each.Attributes[GameNames.SaveFile.CustomerId].Value == id.ToString())
-                    return true;
-            return false;
-        }
-
-        static bool HasPlate(XmlNode plates, int chair)
-        {
-            foreach (XmlNode each in plates.ChildNodes)
-                if (each.Attributes[GameNamesFoundations.SaveFile.PlateId].Value == chair.ToString())
-                    return true;
-            return false;
         }
 
         // The tool in play pressed in its character's hand, carried in a few moves to the pot and held there
@@ -102,25 +69,18 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            var saved = new List<GameSaveFile.SavedCustomer> {
-                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Fox, gameType = ServedGame, id = ServedId, spot = -1,
-                                                 chair = ServedChair },
-                new GameSaveFile.SavedCustomer { listIndex = 1, animal = Animal.Pig, gameType = Game.MiniKitchen, id = OtherId, spot = -1,
-                                                 chair = OtherChair },
-            };
-            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int>()), GameSaveFile.FilePath);
+            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Fox, ServedGame, ServedId, ServedChair),
+                                    MiniGameDriveSave.Seated(1, Animal.Pig, Game.MiniKitchen, OtherId, OtherChair));
 
+            // What the floor's tap on the seated customer records, then its scene change.
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
-            {
-                // What the floor's tap on the seated customer records, then its scene change.
-                SavedGameState served = SavedGameState.Instance;
-                served.GameType = ServedGame;
-                served.AnimalType = Animal.Fox;
-                served.CustomerId = ServedId;
-                served.ChairId = ServedChair;
-                SceneLoader.NextScene = ServedGame.ToString();
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
-            });
+                MiniGameDriveSave.Serve(ServedGame, Animal.Fox, ServedId, ServedChair));
+            PlayGame();
+            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+        }
+
+        public void PlayGame()
+        {
             Step("the deliver-and-stir game arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
                                                                        Object.FindObjectOfType(typeof(DeliverAndStirDirector)) != null, () =>
             {
@@ -153,17 +113,7 @@ namespace HalvoDrives
 
             Stir("the second tool", 2);
             Step("both tools are done", 20, () => m_Director.tools.done, null);
-            Step("the serving scene", LeaveFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), () =>
-            {
-                GameSaveFile file = GameSaveFile.Create();
-                if (!Count(file.Exists(), "the save file is there"))
-                    return;
-                XmlDocument document = file.LoadDocument();
-                Count(!HasCustomer(Child(document, 2), ServedId), "the served customer has gone from its chair");
-                Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
-                Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
-                Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
-            });
+            Step("the serving scene", LeaveFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }

@@ -34,7 +34,7 @@ namespace HalvoBench
     // pot, in turns a tool that keeps a single step pending and the game's own with a second of steps
     // pending. Growth is held off while the frames are timed, so both arms spin alike. Prints
     // "DeliverStirManyMicros: N ..." and "DeliverStirOneMicros: N ..." before the drive's count.
-    public sealed class DeliverStirFrameDrive : HalvoDrives.SceneDrive
+    public sealed class DeliverStirFrameDrive : HalvoDrives.GameDrive
     {
         const int Rounds = 3;
         const int Timed = 100;
@@ -50,16 +50,6 @@ namespace HalvoBench
         long m_OneBytes;
         long m_ManyBytes;
         DeliverAndStirDirector m_Director;
-
-        static bool Arrived(string scene)
-        {
-            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
-        }
-
-        static Vector3 OnScreen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
 
         static Vector3 PotAt()
         {
@@ -180,12 +170,10 @@ namespace HalvoBench
         protected override void Prepare()
         {
             Random.seed = 20467;
-            HalvoDrives.MiniGameDriveSave.Write((int)GastrovellClientBehaviour.GameType.MiniDeliverStir, 8, 2);
+            const GastrovellClientBehaviour.GameType game = GastrovellClientBehaviour.GameType.MiniDeliverStir;
+            HalvoDrives.MiniGameDriveSave.Write(HalvoDrives.MiniGameDriveSave.Seated(0, MiniGameAnimalType.Fox, game, 8, 2));
             Step("the floor is up", 200, () => Arrived(GameNames.Scenes.Floor), () =>
-            {
-                SceneLoader.NextScene = GameNames.GameTypes.MiniDeliverStir;
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
-            });
+                HalvoDrives.MiniGameDriveSave.Serve(game, MiniGameAnimalType.Fox, 8, 2));
             Step("the game arrives", 400, () => Arrived(GameNames.GameTypes.MiniDeliverStir) &&
                                                 Object.FindObjectOfType(typeof(DeliverAndStirDirector)) != null, () =>
             {
