@@ -19,3 +19,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoLeverSpreadCases")]
 // The two-phase game's cases.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoTwoPhaseCases")]
+// The deliver-and-stir game's cases.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoDeliverStirCases")]

@@ -39,6 +39,12 @@ set(refusals
     GameContentFiveItemsTwoPhase "MiniTwoPhase: the game ends only at delivery 6, the scene has 5 carried items"
     GameContentOneIngredientTwoPhase "MiniTwoPhase: the button is revealed only once 2 ingredients are in, the scene has 1"
     GameContentShortProcessingTwoPhase "MiniTwoPhase: the processing sprite needs 3 animations, it has 2")
+    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)")
+# The deliver-and-stir scene's refusals.
+list(APPEND refusals
+    GameContentDeliverStirNoDrifting "MiniDeliverStir: the pot needs at least one floating and one drifting piece, it holds 3 and 0"
+    GameContentDeliverStirLooseTool "MiniDeliverStir: the tool SecondTool is not held by a character, it could never be presented"
+    GameContentDeliverStirLoneReactor "MiniDeliverStir: the reacting character Reactor has no mover beside it, it would never react")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)
