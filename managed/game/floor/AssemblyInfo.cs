@@ -15,3 +15,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoKitchenCases")]
 // The chocolate game's cases.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoChocolateCases")]
+// The stir-and-serve game's cases.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoStirServeCases")]
