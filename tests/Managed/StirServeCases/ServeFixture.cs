@@ -88,8 +88,16 @@ namespace HalvoCases.StirServe
                 spots.Add(Spot(i));
 
             GameObject rub = Item(GameNamesStirServe.Objects.RubbingTool, third);
+            // Close enough in z to overlap the capsule where it is dragged over it.
+            rub.transform.localPosition = new Vector3(0F, -1F, -0.5F);
+            // Deep in z, so it reaches through the capsule and still takes the presses in front of it.
+            ((BoxCollider)rub.collider).size = new Vector3(1F, 1F, 3F);
             rub.collider.isTrigger = true;
-            rub.AddComponent<Rigidbody>().isKinematic = true;
+            // The physics kit never pairs a kinematic body with a static collider: a free body that nothing
+            // moves but the pointer (no gravity, everything frozen) meets the capsule instead.
+            var body = rub.AddComponent<Rigidbody>();
+            body.useGravity = false;
+            body.constraints = (RigidbodyConstraints)126;
             rubbing = rub.AddComponent<RubbingTool>();
             rubbing.mode = mode;
 
