@@ -31,7 +31,11 @@ set(refusals
     GameContentHolderLink "Game content not built: the field PivotZoomRig.origin on \"Pointer\" points at Transform \"Content Holder resources\", which nothing writes"
     GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case"
     GameContentCrossScene "Game content not built: the field PivotZoomRig.origin on \"Rig\" points at Transform \"Splash\", which another scene holds (mainData)"
-    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)")
+    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)"
+    GameContentStirServeBrokenChain "MiniStirServe: the dropped item's animation 0 does not lead to an animation 1 that ends after the drop's fall"
+    GameContentStirServeLoopingPour "MiniStirServe: the pour target's animation never ends"
+    GameContentStirServeFewSpots "MiniStirServe: the scrub cycles reveal 36 spots until clean, the scene has 20"
+    GameContentStirServeEndlessRub "MiniStirServe: the rubbing tool's mode 2 never ends")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)
