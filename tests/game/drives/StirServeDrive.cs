@@ -14,12 +14,13 @@ namespace HalvoDrives
     // contents are done; then under the serving camera the dropped item and the pouring item let go over the
     // drop zone, the scrub target rubbed clean; then the serving scene, with the save patched: the customer
     // gone, a dirty plate on its chair.
-    public sealed class StirServeDrive : SceneDrive
+    public class StirServeDrive : SceneDrive
     {
         const int Seed = 20466;
         const int FloorFrames = 200;
         const int TransitionFrames = 400;
-        const int StirFrames = 400;
+        // Room for a timing drive that stirs longer.
+        const int StirFrames = 1500;
         const int PhaseFrames = 300;
         const int ItemFrames = 300;
         const int RubFrames = 600;
@@ -32,6 +33,24 @@ namespace HalvoDrives
         StirAndServeDirector m_Director;
         CirclingStirTool m_Tool;
         int m_Frame;
+
+        protected CirclingStirTool Tool
+        {
+            get { return m_Tool; }
+        }
+
+        // Hooks of a timing drive: each stirring and each rubbing frame, and the end.
+        protected virtual void StirFrame()
+        {
+        }
+
+        protected virtual void RubFrame()
+        {
+        }
+
+        protected virtual void Done()
+        {
+        }
 
         static bool Arrived(string scene)
         {
@@ -147,6 +166,7 @@ namespace HalvoDrives
             {
                 if (m_Tool.state == 2)
                     return true;
+                StirFrame();
                 Vector3 pot = m_Tool.pot.transform.position;
                 float r = (m_Frame++ * 9.0f) * 0.017453292f;
                 Move(OnScreen(pot + new Vector3(1.5f * Mathf.Cos(r), 1.5f * Mathf.Sin(r) + 1.0f, 0.0f)));
@@ -178,6 +198,7 @@ namespace HalvoDrives
             {
                 if (m_Director.sequencer.IsThirdItemGone())
                     return true;
+                RubFrame();
                 Move(OnScreen(centre + new Vector3(rubs++ % 2 == 0 ? 0.3f : -0.3f, 0.0f, 0.0f)));
                 return false;
             }, () =>
@@ -198,6 +219,7 @@ namespace HalvoDrives
                 Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
                 Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
                 Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
+                Done();
             });
         }
     }
