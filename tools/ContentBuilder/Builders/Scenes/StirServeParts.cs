@@ -216,8 +216,10 @@ public static class StirServeParts
         {
             int column = i % 9;
             int row = i / 9;
-            GameObject spot = s.Child(target, GameNamesStirServe.Objects.SpotPrefix + (i + 1),
-                                      new Vector3(-1.0f + 0.25f * column, -0.45f + 0.3f * row, -0.1f));
+            // Beside the target, not under it: a sprite made under the small, growing target would keep
+            // its size against that scale and show ten times too large once the target has grown.
+            GameObject spot = s.Child(root, GameNamesStirServe.Objects.SpotPrefix + (i + 1),
+                                      TargetAt + new Vector3(-1.0f + 0.25f * column, -0.45f + 0.3f * row, -0.1f));
             Sprite(s, spot, new Vector2(0.3f, 0.3f), Still, new[] { new[] { SpotCell } });
             BoxCollider spotBox = s.Add<BoxCollider>(spot);
             spotBox.size = new Vector3(0.3f, 0.3f, 0.1f);
