@@ -33,7 +33,7 @@ namespace HalvoCases.StirServe
             for (int i = 0; i < 10; ++i)
             {
                 degrees += 5F;
-                FloorKit.Move(KitchenKit.Pixel(StirFixture.Round(degrees)));
+                SceneFinger.Move(KitchenKit.Pixel(StirFixture.Round(degrees)));
             }
             long stirring = AllocatedOver(1000, () =>
             {
@@ -46,7 +46,7 @@ namespace HalvoCases.StirServe
             Check.Equal(1, f.stirring.state, "still stirring");
             Check.That(lines > 0, "the line allocates its text");
             Check.That(stirring <= lines, "1,000 stirring frames: " + stirring + " bytes, their lines alone " + lines);
-            FloorKit.Up(KitchenKit.Pixel(StirFixture.Round(degrees)));
+            SceneFinger.Up(KitchenKit.Pixel(StirFixture.Round(degrees)));
             FloorKit.Clear();
         }
     }

@@ -36,7 +36,7 @@ namespace HalvoCases.StirServe
             var player = holder.AddComponent<SoundBehavior>();
             var clips = new AudioClip[LoopSounds.Length];
             for (int i = 0; i < clips.Length; ++i)
-                clips[i] = FloorKit.Clip(GameNames.Sounds.Name(LoopSounds[i]), 30F);
+                clips[i] = SceneClips.Clip(GameNames.Sounds.Name(LoopSounds[i]), 30F);
             player.clips = clips;
             holder.SetActive(true);
             Stepper.Step(1);
@@ -50,10 +50,10 @@ namespace HalvoCases.StirServe
 
         public static void Drag(Vector3 from, params Vector3[] through)
         {
-            FloorKit.Down(KitchenKit.Pixel(from));
+            SceneFinger.Down(KitchenKit.Pixel(from));
             foreach (Vector3 to in through)
-                FloorKit.Move(KitchenKit.Pixel(to));
-            FloorKit.Up(KitchenKit.Pixel(through.Length > 0 ? through[through.Length - 1] : from));
+                SceneFinger.Move(KitchenKit.Pixel(to));
+            SceneFinger.Up(KitchenKit.Pixel(through.Length > 0 ? through[through.Length - 1] : from));
         }
 
         public static GameObject Emitter(string name, Vector3 at)
@@ -111,10 +111,10 @@ namespace HalvoCases.StirServe
         // Pressed, handed over and dragged until the tip is in the zone; the button stays held there.
         public Vector3 IntoZone()
         {
-            FloorKit.Down(KitchenKit.Pixel(tool.transform.position));
+            SceneFinger.Down(KitchenKit.Pixel(tool.transform.position));
             Vector3 at = PointerForTip(ZoneAt);
-            FloorKit.Move(KitchenKit.Pixel(at));
-            FloorKit.Hold(KitchenKit.Pixel(at));
+            SceneFinger.Move(KitchenKit.Pixel(at));
+            SceneFinger.Hold(KitchenKit.Pixel(at));
             return at;
         }
 

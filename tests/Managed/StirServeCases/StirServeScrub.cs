@@ -137,34 +137,34 @@ namespace HalvoCases.StirServe
             var f = new ServeFixture();
             Ready(f);
             GameObject tool = f.rubbing.gameObject;
-            FloorKit.Down(KitchenKit.Pixel(tool.transform.position));
+            SceneFinger.Down(KitchenKit.Pixel(tool.transform.position));
             Check.That(f.rubbing.dragging, "the press reaches the tool's trigger");
-            FloorKit.Move(KitchenKit.Pixel(ServeFixture.TargetAt + new Vector3(0.2F, 0.1F, 0F)));
-            FloorKit.Hold(KitchenKit.Pixel(ServeFixture.TargetAt + new Vector3(0.2F, 0.1F, 0F)));
+            SceneFinger.Move(KitchenKit.Pixel(ServeFixture.TargetAt + new Vector3(0.2F, 0.1F, 0F)));
+            SceneFinger.Hold(KitchenKit.Pixel(ServeFixture.TargetAt + new Vector3(0.2F, 0.1F, 0F)));
             // The first overlapping step begins the contact; the ones after it rub.
             int before = f.target.contactCount;
             var counts = new List<int>();
             for (int i = 0; i < 12; ++i)
             {
-                FloorKit.Move(KitchenKit.Pixel(ServeFixture.TargetAt + new Vector3(0.4F * (i % 2), 0.1F, 0F)));
+                SceneFinger.Move(KitchenKit.Pixel(ServeFixture.TargetAt + new Vector3(0.4F * (i % 2), 0.1F, 0F)));
                 counts.Add(f.target.contactCount);
             }
             for (int i = 0; i < counts.Count; ++i)
                 Check.Equal(before + 1 + i, counts[i], "one contact a frame, " + i);
-            FloorKit.Up(KitchenKit.Pixel(ServeFixture.TargetAt));
+            SceneFinger.Up(KitchenKit.Pixel(ServeFixture.TargetAt));
             int released = f.target.contactCount;
             Stepper.Step(10);
             Check.That(f.target.contactCount <= released + 1, "let go over the target, it no longer rubs");
             // Two physics steps a frame: two contacts a frame.
-            FloorKit.Down(KitchenKit.Pixel(tool.transform.position));
+            SceneFinger.Down(KitchenKit.Pixel(tool.transform.position));
             Check.That(f.rubbing.dragging, "pressed again over the target");
             Stepper.fixedTimestep = Stepper.step / 2F;
             int start = f.target.contactCount;
-            FloorKit.Hold(KitchenKit.Pixel(tool.transform.position));
-            FloorKit.Hold(KitchenKit.Pixel(tool.transform.position));
+            SceneFinger.Hold(KitchenKit.Pixel(tool.transform.position));
+            SceneFinger.Hold(KitchenKit.Pixel(tool.transform.position));
             Check.Equal(start + 4, f.target.contactCount, "a contact per physics step");
             Stepper.fixedTimestep = 0F;
-            FloorKit.Up(KitchenKit.Pixel(tool.transform.position));
+            SceneFinger.Up(KitchenKit.Pixel(tool.transform.position));
             FloorKit.Clear();
         }
 
@@ -176,25 +176,25 @@ namespace HalvoCases.StirServe
             Ready(f);
             GameObject tool = f.rubbing.gameObject;
             Vector3 aside = new Vector3(-2.5F, 0F, 0F);
-            FloorKit.Down(KitchenKit.Pixel(tool.transform.position));
+            SceneFinger.Down(KitchenKit.Pixel(tool.transform.position));
             for (int i = 0; i < 20; ++i)
-                FloorKit.Move(KitchenKit.Pixel(aside + new Vector3(0.3F * (i % 2), 0F, 0F)));
+                SceneFinger.Move(KitchenKit.Pixel(aside + new Vector3(0.3F * (i % 2), 0F, 0F)));
             Check.That(f.rubbing.dragging && StirServeKit.sound.IsPlaying(), "dragged with its sound");
             Check.Near(aside.x + 0.3F, tool.transform.position.x, 0.02, "following the pointer");
             Check.Equal(0F, f.rubbing.rubTime, "mode 0 measures nothing");
-            FloorKit.Up(KitchenKit.Pixel(aside));
+            SceneFinger.Up(KitchenKit.Pixel(aside));
             Check.That(!f.rubbing.dragging && !StirServeKit.sound.IsPlaying(), "let go: no drag, no sound");
             f.target.BecomeClean();
-            FloorKit.Down(KitchenKit.Pixel(new Vector3(2.5F, -1F, 0F)));
+            SceneFinger.Down(KitchenKit.Pixel(new Vector3(2.5F, -1F, 0F)));
             for (int i = 0; i < 20; ++i)
-                FloorKit.Hold(KitchenKit.Pixel(new Vector3(2.5F, -1F, 0F)));
-            FloorKit.Up(KitchenKit.Pixel(new Vector3(2.5F, -1F, 0F)));
+                SceneFinger.Hold(KitchenKit.Pixel(new Vector3(2.5F, -1F, 0F)));
+            SceneFinger.Up(KitchenKit.Pixel(new Vector3(2.5F, -1F, 0F)));
             Check.That(tool != null, "clean, but not held: it waits");
-            FloorKit.Down(KitchenKit.Pixel(tool.transform.position));
+            SceneFinger.Down(KitchenKit.Pixel(tool.transform.position));
             if (tool != null)
-                FloorKit.Hold(KitchenKit.Pixel(aside));
+                SceneFinger.Hold(KitchenKit.Pixel(aside));
             Check.That(tool == null, "pressed again and held while clean: gone");
-            FloorKit.Up(KitchenKit.Pixel(aside));
+            SceneFinger.Up(KitchenKit.Pixel(aside));
             FloorKit.Clear();
         }
 
@@ -206,15 +206,15 @@ namespace HalvoCases.StirServe
             Ready(f);
             GameObject tool = f.rubbing.gameObject;
             Vector3 at = new Vector3(-2F, 0F, 0F);
-            FloorKit.Down(KitchenKit.Pixel(tool.transform.position));
-            FloorKit.Move(KitchenKit.Pixel(at));
+            SceneFinger.Down(KitchenKit.Pixel(tool.transform.position));
+            SceneFinger.Move(KitchenKit.Pixel(at));
             float moved = f.rubbing.rubTime;
             for (int i = 0; i < 30; ++i)
-                FloorKit.Hold(KitchenKit.Pixel(at));
+                SceneFinger.Hold(KitchenKit.Pixel(at));
             Check.Equal(moved, f.rubbing.rubTime, "a still pointer gathers nothing");
             // Slow: 0.15 a frame counts every second frame.
             for (int i = 1; i <= 20; ++i)
-                FloorKit.Move(KitchenKit.Pixel(at + new Vector3(0.15F * i, 0F, 0F)));
+                SceneFinger.Move(KitchenKit.Pixel(at + new Vector3(0.15F * i, 0F, 0F)));
             Check.Near(moved + 10F / 64F, f.rubbing.rubTime, 1e-5, "ten of twenty slow frames counted");
             float slow = f.rubbing.rubTime;
             int frames = 0;
@@ -222,7 +222,7 @@ namespace HalvoCases.StirServe
             while (tool != null && frames < 100)
             {
                 ++frames;
-                FloorKit.Move(KitchenKit.Pixel(back + new Vector3(0.3F * (frames % 2), 0F, 0F)));
+                SceneFinger.Move(KitchenKit.Pixel(back + new Vector3(0.3F * (frames % 2), 0F, 0F)));
             }
             Check.That(tool == null, "done and gone");
             Check.Equal((int)System.Math.Ceiling((1F - slow) * 64F - 1e-4F), frames, "after the frames that make up a second");

@@ -29,35 +29,35 @@ namespace HalvoCases.StirServe
             Check.That(f.tool.transform.parent == f.character.transform && !f.stirring.grabbed, "not taken");
 
             // The press hands the tool over, turned; any held frame after it makes the tool jump to the pointer.
-            FloorKit.Down(KitchenKit.Pixel(home));
+            SceneFinger.Down(KitchenKit.Pixel(home));
             Check.That(f.stirring.grabbed && f.stirring.detached, "taken");
             Check.That(f.tool.transform.parent == null, "now the character's parent's");
             Check.That(f.character.idleHeld, "the character reacted and holds its idle");
             Check.Near(90.0, f.tool.transform.eulerAngles.z, 1e-3, "turned by -270");
             Check.Equal(1, StirServeKit.Sounds(FloorKit.TakeLog(), 1), "the character's reaction sound");
             float z = f.tool.transform.position.z;
-            FloorKit.Up(KitchenKit.Pixel(home));
+            SceneFinger.Up(KitchenKit.Pixel(home));
             Vector3 elsewhere = new Vector3(-2.5F, 2F, 0F);
-            FloorKit.Down(KitchenKit.Pixel(elsewhere));
+            SceneFinger.Down(KitchenKit.Pixel(elsewhere));
             Near(elsewhere, f.tool.transform.position, "a press anywhere drags it");
             Check.Equal(z, f.tool.transform.position.z, "its own z");
-            FloorKit.Up(KitchenKit.Pixel(elsewhere));
-            FloorKit.Down(KitchenKit.Pixel(f.tool.transform.position));
+            SceneFinger.Up(KitchenKit.Pixel(elsewhere));
+            SceneFinger.Down(KitchenKit.Pixel(f.tool.transform.position));
             Check.Equal(0, StirServeKit.Sounds(FloorKit.TakeLog(), 1), "a second press does not hand it over again");
             Check.Near(90.0, f.tool.transform.eulerAngles.z, 1e-3, "nor turn it again");
 
             // The frame that puts the tip in the zone still drags; the next tests that tip and binds, moving once more.
             Vector3 first = f.PointerForTip(StirFixture.ZoneAt);
-            FloorKit.Move(KitchenKit.Pixel(first));
+            SceneFinger.Move(KitchenKit.Pixel(first));
             Near(first, f.tool.transform.position, "dragged so the tip is in");
             Check.Equal(0, f.stirring.state, "still dragging: the test saw the tip before the move");
             Vector3 second = first + new Vector3(0.4F, 0.3F, 0F);
-            FloorKit.Move(KitchenKit.Pixel(second));
+            SceneFinger.Move(KitchenKit.Pixel(second));
             Near(second, f.tool.transform.position, "the binding frame still moves it");
             Check.Equal(1, f.stirring.state, "stirring");
             Check.Equal(1, f.stirring.frame, "the tool's sprite shows frame 1");
             Check.Equal(1, f.tool.GetComponent<CompositeSpriteControl>().animations[0].CurrentFrame, "on its sprite");
-            FloorKit.Up(KitchenKit.Pixel(second));
+            SceneFinger.Up(KitchenKit.Pixel(second));
             FloorKit.Clear();
         }
 
@@ -75,7 +75,7 @@ namespace HalvoCases.StirServe
             Vector3 c = StirFixture.PotAt;
             for (int held = 1; held <= 153; ++held)
             {
-                FloorKit.Move(KitchenKit.Pixel(StirFixture.Round(held * 7F)));
+                SceneFinger.Move(KitchenKit.Pixel(StirFixture.Round(held * 7F)));
                 stages.Add(f.contents.stage);
                 frames.Add(f.stirring.frame);
                 if (held == 1)
@@ -104,7 +104,7 @@ namespace HalvoCases.StirServe
             Check.Equal(153, FloorKit.Count(log, GameNamesStirServe.Logs.StirAngle), "a stirring line every frame");
             Check.Equal(1, FloorKit.Count(log, GameNamesStirServe.Logs.ContentsDone), "the contents' line once");
             Check.That(!f.contents.IsToolGone(), "the tool waits");
-            FloorKit.Up(KitchenKit.Pixel(StirFixture.Round(0F)));
+            SceneFinger.Up(KitchenKit.Pixel(StirFixture.Round(0F)));
             Stepper.Step(124);
             Check.That(f.tool != null, "still there before 2 s");
             Stepper.Step(4);
@@ -125,13 +125,13 @@ namespace HalvoCases.StirServe
             f.IntoZone();
             Vector3 last = StirFixture.Round(200F);
             for (int held = 0; held < 10; ++held)
-                FloorKit.Move(KitchenKit.Pixel(StirFixture.Round(160F + held * 4F)));
-            FloorKit.Move(KitchenKit.Pixel(last));
+                SceneFinger.Move(KitchenKit.Pixel(StirFixture.Round(160F + held * 4F)));
+            SceneFinger.Move(KitchenKit.Pixel(last));
             Vector3 placed = f.tool.transform.position;
             float angle = f.stirring.angle;
             Check.That(angle > 90F && angle < 450F, "an angle from a held pointer lies in 90 to 450");
             int turns = f.stirring.turnFrames;
-            FloorKit.Up(KitchenKit.Pixel(last));
+            SceneFinger.Up(KitchenKit.Pixel(last));
             Check.That(!StirServeKit.sound.IsPlaying(), "let go, the stirring sound stops");
             Check.Near(angle + 0.2F, f.stirring.angle, 1e-3, "turning on by 0.2");
             Stepper.Step(10);

@@ -2,7 +2,6 @@ using System;
 using Object = HalvoEngine.Object;
 using Random = HalvoEngine.Random;
 using System.Collections.Generic;
-using System.Xml;
 using HalvoEngine;
 using Animal = MiniGameAnimalType;
 using Game = GastrovellClientBehaviour.GameType;
@@ -14,7 +13,7 @@ namespace HalvoDrives
     // contents are done; then under the serving camera the dropped item and the pouring item let go over the
     // drop zone, the scrub target rubbed clean; then the serving scene, with the save patched: the customer
     // gone, a dirty plate on its chair.
-    public class StirServeDrive : SceneDrive
+    public class StirServeDrive : GameDrive, IGameDrive
     {
         const int Seed = 20466;
         const int FloorFrames = 200;
@@ -50,16 +49,6 @@ namespace HalvoDrives
 
         protected virtual void Done()
         {
-        }
-
-        static bool Arrived(string scene)
-        {
-            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
-        }
-
-        static Vector3 OnScreen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
         }
 
         // Where the item goes so that its tip is on the point.
@@ -98,49 +87,25 @@ namespace HalvoDrives
             After(name + ": let go", 1, () => Release(OnScreen(target)));
         }
 
-        static XmlNode Child(XmlDocument document, int index)
-        {
-            return document.DocumentElement.ChildNodes[index];
-        }
-
-        static bool HasCustomer(XmlNode seated, int id)
-        {
-            foreach (XmlNode each in seated.ChildNodes)
-                if (each.Attributes[GameNames.SaveFile.CustomerId].Value == id.ToString())
-                    return true;
-            return false;
-        }
-
-        static bool HasPlate(XmlNode plates, int chair)
-        {
-            foreach (XmlNode each in plates.ChildNodes)
-                if (each.Attributes[GameNamesFoundations.SaveFile.PlateId].Value == chair.ToString())
-                    return true;
-            return false;
-        }
-
         protected override void Prepare()
         {
             Random.seed = Seed;
-            var saved = new List<GameSaveFile.SavedCustomer> {
-                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Bunny, gameType = ServedGame, id = ServedId, spot = -1,
-                                                 chair = ServedChair },
-                new GameSaveFile.SavedCustomer { listIndex = 1, animal = Animal.Dog, gameType = Game.MiniPizza, id = OtherId, spot = -1,
-                                                 chair = OtherChair },
-            };
-            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int>()), GameSaveFile.FilePath);
+            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Bunny, ServedGame, ServedId, ServedChair),
+                                    MiniGameDriveSave.Seated(1, Animal.Dog, Game.MiniPizza, OtherId, OtherChair));
 
+            // What the floor's tap on the seated customer records, then its scene change.
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
+                MiniGameDriveSave.Serve(ServedGame, Animal.Bunny, ServedId, ServedChair));
+            PlayGame();
+            Step("the save is patched", 1, () => true, () =>
             {
-                // What the floor's tap on the seated customer records, then its scene change.
-                SavedGameState served = SavedGameState.Instance;
-                served.GameType = ServedGame;
-                served.AnimalType = Animal.Bunny;
-                served.CustomerId = ServedId;
-                served.ChairId = ServedChair;
-                SceneLoader.NextScene = ServedGame.ToString();
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+                CheckServed(ServedId, ServedChair, OtherId, OtherChair);
+                Done();
             });
+        }
+
+        public void PlayGame()
+        {
             Step("the stir-and-serve game arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
                                                                          Object.FindObjectOfType(typeof(StirAndServeDirector)) != null, () =>
             {
@@ -209,18 +174,7 @@ namespace HalvoDrives
                 Release(OnScreen(centre));
             });
             Step("the serving is celebrated", 20, () => m_Director.step == StirAndServeStep.Leaving, null);
-            Step("the serving scene", TransitionFrames + 200, () => Arrived(GameNames.Scenes.Serving), () =>
-            {
-                GameSaveFile file = GameSaveFile.Create();
-                if (!Count(file.Exists(), "the save file is there"))
-                    return;
-                XmlDocument document = file.LoadDocument();
-                Count(!HasCustomer(Child(document, 2), ServedId), "the served customer has gone from its chair");
-                Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
-                Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
-                Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
-                Done();
-            });
+            Step("the serving scene", TransitionFrames + 200, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }
