@@ -21,3 +21,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoTwoPhaseCases")]
 // The deliver-and-stir game's cases.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoDeliverStirCases")]
+// The stir-and-serve game's cases.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoStirServeCases")]

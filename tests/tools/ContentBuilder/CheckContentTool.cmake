@@ -45,6 +45,10 @@ list(APPEND refusals
     GameContentDeliverStirNoDrifting "MiniDeliverStir: the pot needs at least one floating and one drifting piece, it holds 3 and 0"
     GameContentDeliverStirLooseTool "MiniDeliverStir: the tool SecondTool is not held by a character, it could never be presented"
     GameContentDeliverStirLoneReactor "MiniDeliverStir: the reacting character Reactor has no mover beside it, it would never react")
+    GameContentStirServeBrokenChain "MiniStirServe: the dropped item's animation 0 does not lead to an animation 1 that ends after the drop's fall"
+    GameContentStirServeLoopingPour "MiniStirServe: the pour target's animation never ends"
+    GameContentStirServeFewSpots "MiniStirServe: the scrub cycles reveal 36 spots until clean, the scene has 20"
+    GameContentStirServeEndlessRub "MiniStirServe: the rubbing tool's mode 2 never ends")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)

@@ -1,10 +1,12 @@
 using HalvoEngine;
 
+// The stir-and-serve game: the stirring under the skeleton's camera, the serving 20 units to the right under
+// its own; built and checked by StirServeParts.
 [ContentScene(GameNames.GameTypes.MiniStirServe)]
 public sealed class MiniStirServeScene : ContentBuilder
 {
     public override void Build(SceneBuild s)
     {
-        s.Skeleton(new Color(0.4f, 0.59f, 0.6f, 1.0f));
+        StirServeParts.Build(s, new StirServeParts.Variant());
     }
 }
