@@ -177,6 +177,9 @@ protected:
         RegisterTestClasses({{CLASS_Shader, &RegisterClass_Shader, &Shader::InitializeClass},
                              {CLASS_Material, &RegisterClass_Material}},
                             ClassStage::kInitialized);
+        // The falling game's cases: the messages are numbered before the base binds the game's scripts, so
+        // their tables hold the contact messages a body reports only to an object that takes them.
+        GetMessageHandler().BuildMessageTable();
         ManagedCaseHost::SetUp();
         if (HasFatalFailure())
             return;
