@@ -194,10 +194,11 @@ namespace HalvoCases.Falling
                 Random.seed = seed;
                 GameObject holder = ExtrasKit.Target("Decoration", null, Vector3.zero);
                 holder.SetActive(false);
-                ExtrasKit.Sprite(holder, ExtrasKit.Frames("Look", 4), ExtrasKit.Frames("Other", 4));
+                ExtrasKit.Sprite(holder, ExtrasKit.Frames("Look", 4, 0F), ExtrasKit.Frames("Other", 4));
                 holder.AddComponent<RandomFrameSprite>();
                 holder.SetActive(true);
-                Stepper.Step(1);
+                // A still: it keeps the frame it starts on.
+                Stepper.Step(20);
                 SpriteControl sprite = holder.GetComponent<SpriteControl>();
                 FrameAnimation current = sprite.CurrentAnimation;
                 Check.That(current != null && current == sprite.FindAnimation("Look") && current.CurrentFrame == expected,

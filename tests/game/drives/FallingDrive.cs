@@ -1,0 +1,173 @@
+using System.IO;
+using HalvoEngine;
+
+namespace HalvoDrives
+{
+    // The falling items game played through: from the floor to the scene by the loader, every item waited
+    // for until it has fallen, then carried by the finger from where it lies to its own basket and let go
+    // there; the finish, and three seconds later back on the floor, with the saved game as it was.
+    public sealed class FallingDrive : SceneDrive
+    {
+        public const string ScreenshotFile = "Falling.png";
+        const int Seed = 20267;
+        // The scene's items, each carried in a round of its own.
+        const int Items = 6;
+        const int FloorFrames = 200;
+        const int TransitionFrames = 200;
+        // The longest delay is 2 s (128 frames), then the fall and the bounces off the walls.
+        const int SettleFrames = 320;
+        const int CarryFrames = 12;
+        const int HoldFrames = 3;
+        // Three seconds to the loader (192 frames), then the transition.
+        const int LeaveFrames = 192 + TransitionFrames;
+
+        byte[] m_Save;
+        string[] m_Files;
+        FallingItemGroup m_Group;
+        FallingItem m_Held;
+        Vector3 m_From;
+        Vector3 m_To;
+        int m_Delivered;
+        int m_Items;
+
+        static string SavePath
+        {
+            get { return Path.Combine(Application.persistentDataPath, GameNames.SaveFile.FileName); }
+        }
+
+        static byte[] SaveBytes()
+        {
+            return File.Exists(SavePath) ? File.ReadAllBytes(SavePath) : null;
+        }
+
+        // The data folder's files but the drive's own screenshot, which is written there too.
+        static string[] DataFiles()
+        {
+            string folder = Application.persistentDataPath;
+            string[] all = Directory.Exists(folder) ? Directory.GetFiles(folder, "*", SearchOption.AllDirectories) : new string[0];
+            var files = new System.Collections.Generic.List<string>();
+            foreach (string file in all)
+                if (Path.GetFileName(file) != ScreenshotFile)
+                    files.Add(file);
+            files.Sort(System.StringComparer.Ordinal);
+            return files.ToArray();
+        }
+
+        static bool Same(byte[] a, byte[] b)
+        {
+            if (a == null || b == null)
+                return a == b;
+            if (a.Length != b.Length)
+                return false;
+            for (int i = 0; i < a.Length; ++i)
+                if (a[i] != b[i])
+                    return false;
+            return true;
+        }
+
+        static FallingItem HeldItem()
+        {
+            foreach (Object each in Object.FindObjectsOfType(typeof(FallingItem)))
+            {
+                FallingItem item = (FallingItem)each;
+                if (item.dragging)
+                    return item;
+            }
+            return null;
+        }
+
+        static FallingItem AnyItem()
+        {
+            return (FallingItem)Object.FindObjectOfType(typeof(FallingItem));
+        }
+
+        void Carry(int round)
+        {
+            string name = "item " + round;
+            FallingItem next = null;
+            Vector3 last = Vector3.zero;
+            // Pressed where it lies once it has stopped moving (a carried item may knock others).
+            Step(name + ": lies still", 200, () =>
+            {
+                FallingItem now = AnyItem();
+                Vector3 at = now.transform.position;
+                bool still = now == next && Vector3.Distance(at, last) < 0.001f;
+                next = now;
+                last = at;
+                return still;
+            }, () =>
+            {
+                m_From = Camera.main.WorldToScreenPoint(next.transform.position);
+                Count(m_From.x >= 0.0f && m_From.x < Screen.width && m_From.y >= 0.0f && m_From.y < Screen.height,
+                      name + ": " + next.name + " lies on the screen");
+                Press(m_From);
+            });
+            Step(name + ": held", 4, () => HeldItem() != null, () =>
+            {
+                m_Held = HeldItem();
+                m_To = Camera.main.WorldToScreenPoint(m_Held.basket.spawnPoint);
+                Count(m_Held.basket.id == m_Held.id, name + ": " + m_Held.name + " knows its basket");
+                Count(!m_Held.basket.transform.Find(GameNames.Children.IdleLook).renderer.enabled, name + ": its basket looks active");
+            });
+            for (int i = 1; i <= CarryFrames; ++i)
+            {
+                float share = i / (float)CarryFrames;
+                After(name + ": carried " + i, 0, () => Move(Vector3.Lerp(m_From, m_To, share)));
+            }
+            for (int i = 0; i < HoldFrames; ++i)
+                After(name + ": over its basket " + i, 0, () => Move(m_To));
+            After(name + ": let go", 0, () => Release(m_To));
+            Step(name + ": in its basket", 4, () => m_Held == null, () =>
+            {
+                ++m_Delivered;
+                Equal(m_Items - m_Delivered, m_Group.transform.childCount, name + ": the items left");
+            });
+        }
+
+        protected override void Prepare()
+        {
+            Random.seed = Seed;
+            Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
+            {
+                SceneLoader.NextScene = GameNames.GameTypes.MiniFalling;
+                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+            });
+            Step("the falling scene is up", TransitionFrames, () =>
+                SceneLoader.IsIdle && Application.loadedLevelName == GameNames.GameTypes.MiniFalling &&
+                Object.FindObjectOfType(typeof(FallingItemGroup)) != null, () =>
+            {
+                m_Group = (FallingItemGroup)Object.FindObjectOfType(typeof(FallingItemGroup));
+                m_Save = SaveBytes();
+                m_Files = DataFiles();
+                m_Items = m_Group.transform.childCount;
+                Equal(Items, m_Items, "the items hang from their group");
+                Equal(4, m_Group.baskets.Length, "the group knows the baskets");
+            });
+            Step("every item has fallen", SettleFrames, () =>
+            {
+                foreach (Object each in Object.FindObjectsOfType(typeof(FallingItem)))
+                    if (((FallingItem)each).canFall)
+                        return false;
+                return true;
+            }, null);
+            After("the items settle", 90, () => Screenshot(ScreenshotFile));
+            for (int round = 1; round <= Items; ++round)
+                Carry(round);
+            Step("the scene finishes", 4, () => m_Group.finished, () =>
+            {
+                int received = 0;
+                foreach (ItemBasket basket in m_Group.baskets)
+                    received += basket.received;
+                Equal(Items, received, "every item is in a basket");
+            });
+            Step("the loader is asked for the floor", LeaveFrames, () => !SceneLoader.IsIdle, () =>
+            {
+                Equal(GameNames.Scenes.Floor, SceneLoader.NextScene, "the floor is next");
+                Count(Same(m_Save, SaveBytes()), "the saved game is as the floor left it");
+                Equal(string.Join(",", m_Files), string.Join(",", DataFiles()), "no file written");
+            });
+            Step("back on the floor", TransitionFrames, () => SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Floor,
+                 () => Exists(GameNames.Scenes.Floor, "the floor's root"));
+        }
+    }
+}
