@@ -90,6 +90,74 @@ namespace HalvoCases.Falling
             FallingKit.Clear();
         }
 
+        static void Dispatchers(bool on)
+        {
+            foreach (Object each in Object.FindObjectsOfType(typeof(InputDispatcher)))
+                ((InputDispatcher)each).enabled = on;
+        }
+
+        // An item whose id no basket has is logged at its start; let go anywhere it is never delivered, and
+        // the other items are thrown as ever.
+        [Case]
+        static void AnItemWithoutABasketIsLoggedAndNeverDelivered()
+        {
+            FallingKit.Clear();
+            FallingScene scene = FallingKit.Make(new Vector3(-2F, 2F, 0F), new Vector3(2F, 2F, 0F));
+            FallingItem lost = scene.items[0];
+            lost.id = 9;
+            FloorKit.TakeLog();
+            lost.Start();
+            Check.Equal(1, FloorKit.Count(FloorKit.TakeLog(), GameNamesFalling.Logs.NoBasket + 9), "logged");
+            Check.Null(lost.basket, "no basket");
+            FallingKit.Hold(lost, new Vector3(-2F, 2F, 0F));
+            FallingKit.Hold(scene.items[1], new Vector3(2F, 2F, 0F));
+            FallingKit.BasketsAway(scene);
+            FallingKit.Throw(lost, FallingKit.Centre, FallingKit.Centre);
+            Stepper.Step(1);
+            Check.That(lost != null && !lost.dragging, "let go and still there");
+            Check.Equal(FallingKit.WorldOf(FallingKit.Centre).x, lost.restPosition.x, "resting where it was let go");
+            scene.baskets[scene.items[1].id - 1].spawnPoint = FallingKit.WorldOf(FallingKit.Centre);
+            FallingKit.Throw(scene.items[1], FallingKit.Centre + new Vector2(0F, 100F), FallingKit.Centre, FallingKit.Centre);
+            Stepper.Step(1);
+            Check.That(scene.items[1] == null, "the other item goes into its basket");
+            FallingKit.Clear();
+        }
+
+        // Resting, and while an item is carried, the scene's scripts allocate nothing per frame (the
+        // dispatchers' touch look-up is the kit's own and is switched off while measuring; the press goes
+        // through them first).
+        [Case]
+        static void RestingAndCarryingFramesAllocateNothing()
+        {
+            FallingKit.Clear();
+            FallingScene scene = FallingKit.Make(new Vector3(-2F, 2F, 0F), new Vector3(2F, 2F, 0F), new Vector3(0F, 2F, 1F));
+            FallingKit.BasketsAway(scene);
+            Stepper.Step(300);
+            Dispatchers(false);
+            long before = System.GC.GetAllocatedBytesForCurrentThread();
+            Stepper.Step(1000);
+            Check.Equal(0L, System.GC.GetAllocatedBytesForCurrentThread() - before, "bytes over 1,000 resting frames");
+
+            FallingItem item = scene.items[0];
+            Dispatchers(true);
+            FloorKit.Down(FloorKit.PixelOf(item.transform.position));
+            Check.That(item.dragging, "carried");
+            Dispatchers(false);
+            FloorKit.Move(FallingKit.Centre);
+            int step = 0;
+            before = System.GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < 1000; ++i)
+            {
+                step = 1 - step;
+                Stepper.Touch(0, TouchPhase.Moved, FallingKit.Centre + new Vector2(4F * step, 0F));
+                Stepper.Step(1);
+            }
+            Check.Equal(0L, System.GC.GetAllocatedBytesForCurrentThread() - before, "bytes over 1,000 carrying frames");
+            Check.That(item.dragging, "still carried");
+            FloorKit.Up(FallingKit.Centre);
+            FallingKit.Clear();
+        }
+
         // The second item a basket receives plays one of its two reaction clips (B for a draw of 1, A for 2);
         // the first, third and later play none. Each copy stands at the spawn point, turned as the basket.
         [Case]
