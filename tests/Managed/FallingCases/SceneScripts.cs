@@ -114,6 +114,21 @@ namespace HalvoCases.Falling
             FallingKit.Clear();
         }
 
+        // A scene without the area object: the start says so, and the drifter, hit and far off, stays.
+        [Case]
+        static void ADrifterWithoutAnAreaIsLoggedAndStays()
+        {
+            FallingKit.Clear();
+            DriftingObject drifter = MakeDrifter(Vector3.zero, false);
+            Check.Equal(1, FloorKit.Count(FloorKit.TakeLog(), GameNamesFalling.Logs.NoDriftArea + GameNamesFalling.SceneScripts.DriftArea),
+                        "the missing area logged");
+            drifter.hit = true;
+            drifter.transform.position = new Vector3(100F, 100F, 0F);
+            Stepper.Step(5);
+            Check.That(drifter != null, "still there");
+            FallingKit.Clear();
+        }
+
         // A drifter sliding into two walls in turn: each contact logs its normal, sets it spinning and adds a
         // push of 1000 times the normal's x and y in the body's own axes, felt over the next fixed step. Its
         // start angle is taken back first, so the first push points along the wall's normal.
