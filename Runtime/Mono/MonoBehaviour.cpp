@@ -1136,8 +1136,9 @@ bool BindExistingInstance(Object& object, MonoScript& script, MonoObject* instan
 MonoScript* ScriptAssetOfBehaviour(Object& object)
 {
     MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(&object);
+    // By the object's real type: a stand-in script asset may answer the script class id without being one.
     return behaviour != nullptr
-               ? DynamicObjectCast<MonoScript>(Object::FindObjectByID(behaviour->GetScript().GetInstanceID()))
+               ? dynamic_cast<MonoScript*>(Object::FindObjectByID(behaviour->GetScript().GetInstanceID()))
                : nullptr;
 }
 

@@ -286,6 +286,9 @@ public class ContentProbe : MonoBehaviour
             // not in the build.
             if (each.transform.root.name.EndsWith("(Clone)"))
                 continue;
+            // The overlay a game loads beside itself at start is checked as a scene of its own.
+            if (name != GameNames.Scenes.Overlay && each.layer == GameNames.Layers.Overlay)
+                continue;
             Add(counts, "GameObject");
             foreach (Component component in each.GetComponents(typeof(Component)))
                 Add(counts, component.GetType().Name);
