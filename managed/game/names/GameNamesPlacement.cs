@@ -15,7 +15,6 @@ public static class GameNamesPlacement
         public const string Slots = "Slots";
         public const string Helper = "Helper";
         public const string Celebration = "Celebration";
-        public const string CopyPrefab = "Placement/Copy";
     }
 
     // A slot's name is this prefix and the name of the item it takes.
@@ -25,6 +24,12 @@ public static class GameNamesPlacement
     // The two items that sound their own way.
     public const string FirstSpecialItem = "Cherry";
     public const string SecondSpecialItem = "Candle";
+    // The scene's items; the two marked ones are those floor page 2 leaves out.
+    public static readonly string[] Items = { FirstSpecialItem, SecondSpecialItem, "Berry", "Leaf", "ExtraPear", "ExtraPlum" };
+    // The hidden copies the items leave in their slots, named this and the item's name.
+    public const string CopyPrefix = "Copy";
+    public const string Templates = "Templates";
+    public const string CookPrefix = "Cook";
 
     public static class Messages
     {
