@@ -31,7 +31,10 @@ set(refusals
     GameContentHolderLink "Game content not built: the field PivotZoomRig.origin on \"Pointer\" points at Transform \"Content Holder resources\", which nothing writes"
     GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case"
     GameContentCrossScene "Game content not built: the field PivotZoomRig.origin on \"Rig\" points at Transform \"Splash\", which another scene holds (mainData)"
-    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)")
+    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)"
+    GameContentPlacementCrumbAway "lies out of the cloth's reach in depth"
+    GameContentPlacementSlotlessItem "Berry has 0 slots named for it, it needs one"
+    GameContentPlacementLooseCloth "the cloth is not held by the character named \"ToolCharacter\"")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)

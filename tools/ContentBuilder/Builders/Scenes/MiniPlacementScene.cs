@@ -206,7 +206,7 @@ public sealed class MiniPlacementScene : ContentBuilder
         // Nothing but the cloth and the crumbs stands in the crumbs' plane: a crumb knocked into it would stop.
         float near = holder.position.z - CrumbDepth / 2.0f;
         float far = holder.position.z + CrumbDepth / 2.0f;
-        foreach (BoxCollider box in s.Holder.GetComponentsInChildren<BoxCollider>(true))
+        foreach (BoxCollider box in root.GetComponentsInChildren<BoxCollider>(true))
         {
             Transform owner = box.transform;
             if (owner == cloth || crumbBoxes.Contains(owner))
