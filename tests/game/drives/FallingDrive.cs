@@ -6,7 +6,7 @@ namespace HalvoDrives
     // The falling items game played through: from the floor to the scene by the loader, every item waited
     // for until it has fallen, then carried by the finger from where it lies to its own basket and let go
     // there; the finish, and three seconds later back on the floor, with the saved game as it was.
-    public sealed class FallingDrive : SceneDrive
+    public class FallingDrive : SceneDrive
     {
         public const string ScreenshotFile = "Falling.png";
         const int Seed = 20267;
@@ -18,6 +18,8 @@ namespace HalvoDrives
         const int SettleFrames = 320;
         const int CarryFrames = 12;
         const int HoldFrames = 3;
+        // The items lying still before the first is carried.
+        const int SettledFrames = 90;
         // Three seconds to the loader (192 frames), then the transition.
         const int LeaveFrames = 192 + TransitionFrames;
 
@@ -109,13 +111,15 @@ namespace HalvoDrives
                 Count(m_Held.basket.id == m_Held.id, name + ": " + m_Held.name + " knows its basket");
                 Count(!m_Held.basket.transform.Find(GameNames.Children.IdleLook).renderer.enabled, name + ": its basket looks active");
             });
-            for (int i = 1; i <= CarryFrames; ++i)
+            // One step for the whole carry, so its frames are the scene's alone (a finished step logs).
+            int carried = 0;
+            Step(name + ": carried", CarryFrames + HoldFrames + 1, () =>
             {
-                float share = i / (float)CarryFrames;
-                After(name + ": carried " + i, 0, () => Move(Vector3.Lerp(m_From, m_To, share)));
-            }
-            for (int i = 0; i < HoldFrames; ++i)
-                After(name + ": over its basket " + i, 0, () => Move(m_To));
+                CarriedFrame();
+                ++carried;
+                Move(carried <= CarryFrames ? Vector3.Lerp(m_From, m_To, carried / (float)CarryFrames) : m_To);
+                return carried >= CarryFrames + HoldFrames;
+            }, null);
             After(name + ": let go", 0, () => Release(m_To));
             Step(name + ": in its basket", 4, () => m_Held == null, () =>
             {
@@ -150,7 +154,12 @@ namespace HalvoDrives
                         return false;
                 return true;
             }, null);
-            After("the items settle", 90, () => Screenshot(ScreenshotFile));
+            int settling = SettledFrames;
+            Step("the items settle", SettledFrames + 1, () =>
+            {
+                RestingFrame();
+                return settling-- <= 0;
+            }, () => Screenshot(ScreenshotFile));
             for (int round = 1; round <= Items; ++round)
                 Carry(round);
             Step("the scene finishes", 4, () => m_Group.finished, () =>
@@ -166,8 +175,25 @@ namespace HalvoDrives
                 Count(Same(m_Save, SaveBytes()), "the saved game is as the floor left it");
                 Equal(string.Join(",", m_Files), string.Join(",", DataFiles()), "no file written");
             });
-            Step("back on the floor", TransitionFrames, () => SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Floor,
-                 () => Exists(GameNames.Scenes.Floor, "the floor's root"));
+            Step("back on the floor", TransitionFrames, () => SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Floor, () =>
+            {
+                Exists(GameNames.Scenes.Floor, "the floor's root");
+                Done();
+            });
+        }
+
+        // Hooks for a measuring drive: each frame of the items lying still, each frame of an item carried,
+        // and the end of the drive.
+        protected virtual void RestingFrame()
+        {
+        }
+
+        protected virtual void CarriedFrame()
+        {
+        }
+
+        protected virtual void Done()
+        {
         }
     }
 }

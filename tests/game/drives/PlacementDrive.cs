@@ -8,7 +8,7 @@ namespace HalvoDrives
     // loader, with two items fewer offered and the marked slots hidden; the cloth taken and rubbed through the crumbs until its body has knocked
     // them all away; the cake carried onto the plate; each offered item carried into its own slot; the
     // celebration, and three seconds later back on the floor, with the saved game as the door left it.
-    public sealed class PlacementDrive : FloorDrive
+    public class PlacementDrive : FloorDrive
     {
         public const string ScreenshotFile = "Placement.png";
         const int Seed = 20367;
@@ -21,6 +21,8 @@ namespace HalvoDrives
         const int StrokePoints = 24;
         const int CarryFrames = 12;
         const int HoldFrames = 3;
+        // The scene waiting for the cloth before it is taken.
+        const int SettledFrames = 30;
         // Three seconds to the loader (192 frames), then the transition.
         const int LeaveFrames = 192 + TransitionFrames;
         // A page move is 1 s (64 frames), with room for the snap's start.
@@ -88,13 +90,15 @@ namespace HalvoDrives
         // The finger from m_From to m_To over the carry frames, held there and let go.
         void Carry(string name)
         {
-            for (int i = 1; i <= CarryFrames; ++i)
+            // One step for the whole carry, so its frames are the scene's alone (a finished step logs).
+            int carried = 0;
+            Step(name + ": carried", CarryFrames + HoldFrames + 1, () =>
             {
-                float share = i / (float)CarryFrames;
-                After(name + ": carried " + i, 0, () => Move(Vector3.Lerp(m_From, m_To, share)));
-            }
-            for (int i = 0; i < HoldFrames; ++i)
-                After(name + ": held over " + i, 0, () => Move(m_To));
+                CarriedFrame();
+                ++carried;
+                Move(carried <= CarryFrames ? Vector3.Lerp(m_From, m_To, carried / (float)CarryFrames) : m_To);
+                return carried >= CarryFrames + HoldFrames;
+            }, null);
             After(name + ": let go", 0, () => Release(m_To));
         }
 
@@ -195,7 +199,12 @@ namespace HalvoDrives
                 foreach (ItemSlot slot in m_Controller.slotGroup.slots)
                     Count(!slot.renderer.enabled, slot.name + " hidden at first");
             });
-            After("the scene settles", 30, () =>
+            int settling = SettledFrames;
+            Step("the scene settles", SettledFrames + 1, () =>
+            {
+                WaitingFrame();
+                return settling-- <= 0;
+            }, () =>
             {
                 Screenshot(ScreenshotFile);
                 Equal((int)PlacementGameStep.WaitingForTool, (int)m_Controller.step, "waiting for the cloth");
@@ -247,8 +256,25 @@ namespace HalvoDrives
                 Count(Same(m_Save, SaveBytes()), "the saved game is as the door left it");
                 Equal(string.Join(",", m_Files), string.Join(",", DataFiles()), "no file written");
             });
-            Step("back on the floor", TransitionFrames, () => SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Floor,
-                 () => Exists(GameNames.Scenes.Floor, "the floor's root"));
+            Step("back on the floor", TransitionFrames, () => SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Floor, () =>
+            {
+                Exists(GameNames.Scenes.Floor, "the floor's root");
+                Done();
+            });
+        }
+
+        // Hooks for a measuring drive: each frame of the scene waiting for the cloth, each frame of the
+        // cake or an item carried, and the end of the drive.
+        protected virtual void WaitingFrame()
+        {
+        }
+
+        protected virtual void CarriedFrame()
+        {
+        }
+
+        protected virtual void Done()
+        {
         }
     }
 }
