@@ -158,17 +158,27 @@ namespace HalvoCases.Placement
                     Check.Equal(two && marked, slot.GetComponent<FixtureControl>().IsHidden(), page + ": " + slot.name + " hidden");
                     Check.Equal(two && !marked ? 0 : -1, PlacementKit.FrameOf(slot), page + ": " + slot.name + "'s frame");
                 }
-                int offered = 0;
-                while (controller.step == PlacementGameStep.WaitingForItem && offered < 10)
+                // The second special item placed out of turn (it may be one page 2 leaves out): its own sound.
+                SlotItem candle = scene.items[System.Array.IndexOf(PlacementKit.ItemNames, GameNamesPlacement.SecondSpecialItem)];
+                Place(scene, candle);
+                Check.That(candle.placed, page + ": the second special item placed");
+                Check.Equal(two ? "Sound62" : "Sound61", scene.sound.audio.clip.name, page + ": the second special item's sound");
+                int placed = 1;
+                while (controller.step != PlacementGameStep.Finished && placed < 10)
                 {
-                    SlotItem item = controller.items[controller.itemIndex];
-                    Place(scene, item);
-                    if (item.name == GameNamesPlacement.SecondSpecialItem)
-                        Check.Equal(two ? "Sound62" : "Sound61", scene.sound.audio.clip.name, page + ": the second special item's sound");
-                    Stepper.Step(3);
-                    ++offered;
+                    if (controller.step == PlacementGameStep.WaitingForItem && !controller.items[controller.itemIndex].placed)
+                    {
+                        Place(scene, controller.items[controller.itemIndex]);
+                        ++placed;
+                    }
+                    Stepper.Step(1);
                 }
-                Check.Equal(two ? 4 : 6, offered, page + ": offered");
+                Check.Equal(two ? 4 : 6, controller.itemIndex, page + ": counted");
+                int offered = two ? 4 : 6;
+                bool candleOffered = System.Array.IndexOf(controller.items, candle) < offered;
+                Check.Equal(offered + (candleOffered ? 0 : 1), placed, page + ": placed, the offered ones and the early one");
+                for (int i = offered; i < controller.items.Length; ++i)
+                    Check.That(controller.items[i] == candle || !controller.items[i].placed, page + ": " + controller.items[i].name + " never offered");
                 Check.Equal((int)PlacementGameStep.Finished, (int)controller.step, page + ": finished");
             }
             PlacementKit.Clear();
