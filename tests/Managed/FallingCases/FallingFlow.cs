@@ -140,10 +140,10 @@ namespace HalvoCases.Falling
 
             FallingItem item = scene.items[0];
             Dispatchers(true);
-            FloorKit.Down(FloorKit.PixelOf(item.transform.position));
+            SceneFinger.Down(SceneFinger.PixelOf(item.transform.position));
             Check.That(item.dragging, "carried");
             Dispatchers(false);
-            FloorKit.Move(FallingKit.Centre);
+            SceneFinger.Move(FallingKit.Centre);
             int step = 0;
             before = System.GC.GetAllocatedBytesForCurrentThread();
             for (int i = 0; i < 1000; ++i)
@@ -154,7 +154,7 @@ namespace HalvoCases.Falling
             }
             Check.Equal(0L, System.GC.GetAllocatedBytesForCurrentThread() - before, "bytes over 1,000 carrying frames");
             Check.That(item.dragging, "still carried");
-            FloorKit.Up(FallingKit.Centre);
+            SceneFinger.Up(FallingKit.Centre);
             FallingKit.Clear();
         }
 

@@ -83,8 +83,8 @@ namespace HalvoCases.Falling
             scene.finishEmitter = finish.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
             finish.AddComponent<ParticleSoundEmitter>();
             scene.controller = root.AddComponent<FallingItemController>();
-            scene.controller.finishClip = FloorKit.Clip("finish", 5F);
-            scene.controller.dropClip = FloorKit.Clip("drop", 5F);
+            scene.controller.finishClip = SceneClips.Clip("finish", 5F);
+            scene.controller.dropClip = SceneClips.Clip("drop", 5F);
             scene.controller.viewCamera = Camera.main;
 
             var activeLooks = new GameObject[4];
@@ -100,8 +100,8 @@ namespace HalvoCases.Falling
                 ItemBasket made = basket.AddComponent<ItemBasket>();
                 made.id = id;
                 made.itemPrefab = scene.copyPrefab;
-                made.reactionClipA = FloorKit.Clip("reactionA", 5F);
-                made.reactionClipB = FloorKit.Clip("reactionB", 5F);
+                made.reactionClipA = SceneClips.Clip("reactionA", 5F);
+                made.reactionClipB = SceneClips.Clip("reactionB", 5F);
                 scene.baskets[id - 1] = made;
             }
 
@@ -114,7 +114,7 @@ namespace HalvoCases.Falling
             GameObject group = Part(root, GameNames.Children.FallingItems, new Vector3(0F, 4F, 0F));
             group.AddComponent<AudioSource>();
             scene.group = group.AddComponent<FallingItemGroup>();
-            scene.group.startClip = FloorKit.Clip("start", 5F);
+            scene.group.startClip = SceneClips.Clip("start", 5F);
             for (int i = 0; i < itemsAt.Length; ++i)
             {
                 GameObject item = Box(group, GameNames.Children.FallingItemPrefix + (i + 1), itemsAt[i],
@@ -125,8 +125,8 @@ namespace HalvoCases.Falling
                 item.AddComponent<AudioSource>();
                 FallingItem falling = item.AddComponent<FallingItem>();
                 falling.id = i % 4 + 1;
-                falling.pressClip = FloorKit.Clip("press", 5F);
-                falling.releaseClip = FloorKit.Clip("release", 5F);
+                falling.pressClip = SceneClips.Clip("press", 5F);
+                falling.releaseClip = SceneClips.Clip("release", 5F);
                 scene.items.Add(falling);
             }
             root.SetActive(true);
@@ -162,10 +162,10 @@ namespace HalvoCases.Falling
         // A press on the item, moves to each pixel in turn, a frame each, and the release at the last.
         public static void Throw(FallingItem item, params Vector2[] path)
         {
-            FloorKit.Down(FloorKit.PixelOf(item.transform.position));
+            SceneFinger.Down(SceneFinger.PixelOf(item.transform.position));
             for (int i = 0; i < path.Length - 1; ++i)
-                FloorKit.Move(path[i]);
-            FloorKit.Up(path[path.Length - 1]);
+                SceneFinger.Move(path[i]);
+            SceneFinger.Up(path[path.Length - 1]);
         }
 
         // Frames until the condition holds, at most the limit; answers whether it held.

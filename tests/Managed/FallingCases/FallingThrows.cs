@@ -113,7 +113,7 @@ namespace HalvoCases.Falling
             scene.baskets[1].spawnPoint = new Vector3(1F, 0F, 0F);
             item.rigidbody.velocity = Vector3.zero;
             item.rigidbody.useGravity = true;
-            FallingKit.Throw(item, FloorKit.PixelOf(new Vector3(1F, 3F, 0F)), FloorKit.PixelOf(new Vector3(1F, 3.5F, 0F)));
+            FallingKit.Throw(item, SceneFinger.PixelOf(new Vector3(1F, 3F, 0F)), SceneFinger.PixelOf(new Vector3(1F, 3.5F, 0F)));
             Check.Equal(rest, item.transform.position, "back from the air");
             FallingKit.Clear();
         }
@@ -129,7 +129,7 @@ namespace HalvoCases.Falling
             FallingKit.Hold(item, new Vector3(2F, 2F, 0F));
             FallingKit.Hold(scene.items[0], new Vector3(-2F, 2F, 0F));
             FallingKit.BasketsAway(scene);
-            FloorKit.Down(FloorKit.PixelOf(item.transform.position));
+            SceneFinger.Down(SceneFinger.PixelOf(item.transform.position));
             Check.That(item.dragging && !scene.items[0].dragging, "the pressed item is held");
             Check.Equal(1, FloorExtrasHost.OneShots(item.audio), "its press sound");
             for (int id = 1; id <= 4; ++id)
@@ -139,11 +139,11 @@ namespace HalvoCases.Falling
                 Check.Equal(active, basket.Find(GameNames.Children.ActiveLook).renderer.enabled, "basket " + id + ": active look");
                 Check.Equal(!active, basket.Find(GameNames.Children.IdleLook).renderer.enabled, "basket " + id + ": idle look");
             }
-            FloorKit.Move(FloorKit.PixelOf(new Vector3(1F, 1F, 0F)));
+            SceneFinger.Move(SceneFinger.PixelOf(new Vector3(1F, 1F, 0F)));
             Check.Near(1.0, item.transform.position.x, 1e-3, "follows the pointer in x");
             Check.Near(1.0, item.transform.position.y, 1e-3, "and in y");
             Check.Equal(0F, item.transform.position.z, "in its own plane");
-            FloorKit.Up(FloorKit.PixelOf(new Vector3(1F, 1F, 0F)));
+            SceneFinger.Up(SceneFinger.PixelOf(new Vector3(1F, 1F, 0F)));
             Transform own = scene.baskets[item.id - 1].transform;
             Check.That(!own.Find(GameNames.Children.ActiveLook).renderer.enabled && own.Find(GameNames.Children.IdleLook).renderer.enabled,
                        "idle again after the release");

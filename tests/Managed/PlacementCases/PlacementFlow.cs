@@ -17,18 +17,18 @@ namespace HalvoCases.Placement
         // The cloth drawn to and fro through the crumbs until none is left, at most the limit of strokes.
         static void RubAway(PlacementScene scene, int strokes)
         {
-            Vector2 at = FloorKit.PixelOf(scene.tool.transform.position);
-            FloorKit.Down(at);
+            Vector2 at = SceneFinger.PixelOf(scene.tool.transform.position);
+            SceneFinger.Down(at);
             // The cloth goes once the last crumb is gone; the finger then moves on over nothing.
             for (int s = 0; s < strokes && GameObject.Find(GameNamesPlacement.Objects.Cleared) != null; ++s)
             {
                 for (int i = 0; i <= 20; ++i)
                 {
-                    at = FloorKit.PixelOf(new Vector3(-2.5F + 0.25F * (s % 2 == 0 ? i : 20 - i), 0.6F - 0.3F * (s % 5), 0F));
-                    FloorKit.Move(at);
+                    at = SceneFinger.PixelOf(new Vector3(-2.5F + 0.25F * (s % 2 == 0 ? i : 20 - i), 0.6F - 0.3F * (s % 5), 0F));
+                    SceneFinger.Move(at);
                 }
             }
-            FloorKit.Up(at);
+            SceneFinger.Up(at);
         }
 
         static void Place(PlacementScene scene, SlotItem item)
@@ -147,8 +147,8 @@ namespace HalvoCases.Placement
                     Check.Equal(two ? 0 : -1, PlacementKit.FrameOf(item), page + ": " + item.name + "'s look");
                 // Straight to the plate: the crumbs none, the cloth taken.
                 Object.Destroy(scene.crumbs);
-                FloorKit.Down(FloorKit.PixelOf(scene.tool.transform.position));
-                FloorKit.Up(FloorKit.PixelOf(scene.tool.transform.position));
+                SceneFinger.Down(SceneFinger.PixelOf(scene.tool.transform.position));
+                SceneFinger.Up(SceneFinger.PixelOf(scene.tool.transform.position));
                 Stepper.Step(2);
                 scene.target.filled = true;
                 Stepper.Step(2);
@@ -192,8 +192,8 @@ namespace HalvoCases.Placement
             PlacementKit.Clear();
             PlacementScene scene = PlacementKit.Make();
             Object.Destroy(scene.crumbs);
-            FloorKit.Down(FloorKit.PixelOf(scene.tool.transform.position));
-            FloorKit.Up(FloorKit.PixelOf(scene.tool.transform.position));
+            SceneFinger.Down(SceneFinger.PixelOf(scene.tool.transform.position));
+            SceneFinger.Up(SceneFinger.PixelOf(scene.tool.transform.position));
             Stepper.Step(2);
             scene.target.filled = true;
             FloorKit.TakeLog();

@@ -55,7 +55,7 @@ namespace HalvoCases.Placement
         static CharacterAnimator Character(GameObject parent, string name)
         {
             GameObject holder = Part(parent, name, Vector3.zero);
-            FloorKit.Animated(holder, GameNamesFoundations.Clips.CharacterIdle, GameNamesFoundations.Clips.CharacterFirstReaction,
+            SceneClips.Animated(holder, GameNamesFoundations.Clips.CharacterIdle, GameNamesFoundations.Clips.CharacterFirstReaction,
                               GameNamesFoundations.Clips.CharacterSecondReaction);
             return holder.AddComponent<CharacterAnimator>();
         }
@@ -85,7 +85,7 @@ namespace HalvoCases.Placement
             scene.controller = root.AddComponent<PlacementStepController>();
 
             GameObject helper = Part(root, GameNamesPlacement.Objects.Helper, new Vector3(3F, 4F, 0F));
-            FloorKit.Animated(helper, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
+            SceneClips.Animated(helper, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
             scene.helper = helper.AddComponent<TwoClipAnimator>();
             GameObject celebration = Part(root, GameNamesPlacement.Objects.Celebration, new Vector3(0F, 3F, 0F));
             scene.celebrationEmitter = celebration.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
@@ -166,10 +166,10 @@ namespace HalvoCases.Placement
         // A press on the object, moves to each world point in turn, a frame each, and the release at the last.
         public static void Drag(GameObject held, params Vector3[] path)
         {
-            FloorKit.Down(FloorKit.PixelOf(held.transform.position));
+            SceneFinger.Down(SceneFinger.PixelOf(held.transform.position));
             for (int i = 0; i < path.Length; ++i)
-                FloorKit.Move(FloorKit.PixelOf(path[i]));
-            FloorKit.Up(FloorKit.PixelOf(path[path.Length - 1]));
+                SceneFinger.Move(SceneFinger.PixelOf(path[i]));
+            SceneFinger.Up(SceneFinger.PixelOf(path[path.Length - 1]));
         }
 
         public static int Steps(string log, PlacementGameStep step)

@@ -19,25 +19,25 @@ namespace HalvoCases.Placement
             ClearingTool tool = scene.tool;
             Check.Equal(20, tool.movesPerStage, "20 moves a stage");
             Vector3 start = tool.transform.position;
-            FloorKit.Down(FloorKit.PixelOf(start));
+            SceneFinger.Down(SceneFinger.PixelOf(start));
             Check.That(tool.dragging && tool.detached, "taken");
             Check.That(tool.transform.parent == scene.toolCharacter.transform.parent, "now beside its character");
             Check.That(scene.toolCharacter.idleHeld, "the character holds its idle");
             // The press frame's pointer counts as the first move away from (0, 0, 0).
             Check.Equal(1, tool.moveCount, "the press frame counted");
-            FloorKit.Move(FloorKit.PixelOf(start));
+            SceneFinger.Move(SceneFinger.PixelOf(start));
             // Counted from here on.
             tool.moveCount = 0;
             Check.That(scene.sound.IsPlaying() && scene.sound.audio.clip.name == "Sound59", "sound 59 rubbing");
             scene.sound.Stop();
-            FloorKit.Hold(FloorKit.PixelOf(start));
+            SceneFinger.Hold(SceneFinger.PixelOf(start));
             Check.Equal(0, tool.moveCount, "a still frame does not count");
             Check.That(!scene.sound.IsPlaying(), "nor sound");
             for (int i = 1; i <= 20; ++i)
-                FloorKit.Move(FloorKit.PixelOf(start + new Vector3(0.05F * i, 0F, 0F)));
+                SceneFinger.Move(SceneFinger.PixelOf(start + new Vector3(0.05F * i, 0F, 0F)));
             Check.Equal(0, tool.stage, "20 frames: the first look still");
             Check.Equal(20, tool.moveCount, "20 counted");
-            FloorKit.Move(FloorKit.PixelOf(start + new Vector3(0F, 1F, 0F)));
+            SceneFinger.Move(SceneFinger.PixelOf(start + new Vector3(0F, 1F, 0F)));
             Check.Equal(1, tool.stage, "the 21st: the next look");
             Check.Equal(0, PlacementKit.FrameOf(tool), "frame 0 of its animation");
             Check.Equal(0, tool.moveCount, "counting again");
@@ -45,15 +45,15 @@ namespace HalvoCases.Placement
             Check.Near(start.y + 1F, tool.transform.position.y, 0.02, "and y");
             Check.Near(start.z, tool.transform.position.z, 0.0001, "in its own plane");
             for (int i = 1; i <= 21; ++i)
-                FloorKit.Move(FloorKit.PixelOf(start + new Vector3(0.05F * i, 1F, 0F)));
+                SceneFinger.Move(SceneFinger.PixelOf(start + new Vector3(0.05F * i, 1F, 0F)));
             Check.Equal(2, tool.stage, "21 more: the last look");
             Check.Equal(1, PlacementKit.FrameOf(tool), "frame 1");
             for (int i = 1; i <= 42; ++i)
-                FloorKit.Move(FloorKit.PixelOf(start + new Vector3(0.05F * i, 0F, 0F)));
+                SceneFinger.Move(SceneFinger.PixelOf(start + new Vector3(0.05F * i, 0F, 0F)));
             Check.Equal(2, tool.stage, "no look after the last");
             Check.Equal(1, PlacementKit.FrameOf(tool), "still frame 1");
             Check.That(scene.sound.IsPlaying(), "rubbing sounds");
-            FloorKit.Up(FloorKit.PixelOf(start));
+            SceneFinger.Up(SceneFinger.PixelOf(start));
             Stepper.Step(1);
             Check.That(!tool.dragging && !scene.sound.IsPlaying(), "the release stops the rubbing and its sound");
             PlacementKit.Clear();
@@ -82,13 +82,13 @@ namespace HalvoCases.Placement
                 TargetPiece piece = scene.piece;
                 Vector3 start = piece.transform.localPosition;
                 Check.That(piece.target == scene.target, c.what + ": the target found");
-                FloorKit.Down(FloorKit.PixelOf(piece.transform.position));
+                SceneFinger.Down(SceneFinger.PixelOf(piece.transform.position));
                 Check.That(piece.dragging, c.what + ": pressed");
-                FloorKit.Move(FloorKit.PixelOf(new Vector3(1F, 0F, 0F)));
-                FloorKit.Move(FloorKit.PixelOf(new Vector3(1F, 1F, 0F)));
+                SceneFinger.Move(SceneFinger.PixelOf(new Vector3(1F, 0F, 0F)));
+                SceneFinger.Move(SceneFinger.PixelOf(new Vector3(1F, 1F, 0F)));
                 // The cake put exactly at the point after the last held frame; the release judges it there.
                 piece.transform.position = new Vector3(c.at.x, c.at.y, piece.transform.position.z);
-                FloorKit.Up(FloorKit.PixelOf(new Vector3(1F, 1F, 0F)));
+                SceneFinger.Up(SceneFinger.PixelOf(new Vector3(1F, 1F, 0F)));
                 Check.That(!piece.dragging, c.what + ": let go");
                 Check.Equal(c.taken, scene.target.filled, c.what + ": the plate filled");
                 if (c.taken)

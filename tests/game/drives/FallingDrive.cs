@@ -6,7 +6,7 @@ namespace HalvoDrives
     // The falling items game played through: from the floor to the scene by the loader, every item waited
     // for until it has fallen, then carried by the finger from where it lies to its own basket and let go
     // there; the finish, and three seconds later back on the floor, with the saved game as it was.
-    public class FallingDrive : SceneDrive
+    public class FallingDrive : GameDrive, IGameDrive
     {
         public const string ScreenshotFile = "Falling.png";
         const int Seed = 20267;
@@ -133,16 +133,31 @@ namespace HalvoDrives
             Random.seed = Seed;
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
             {
+                m_Save = SaveBytes();
+                m_Files = DataFiles();
                 SceneLoader.NextScene = GameNames.GameTypes.MiniFalling;
                 Application.LoadLevelAdditive(GameNames.Scenes.Loader);
             });
+            PlayGame();
+            Step("nothing is saved", 1, () => true, () =>
+            {
+                Count(Same(m_Save, SaveBytes()), "the saved game is as the floor left it");
+                Equal(string.Join(",", m_Files), string.Join(",", DataFiles()), "no file written");
+            });
+            Step("back on the floor", TransitionFrames, () => Arrived(GameNames.Scenes.Floor), () =>
+            {
+                Exists(GameNames.Scenes.Floor, "the floor's root");
+                Done();
+            });
+        }
+
+        // From the scene change to the loader on its way back to the floor.
+        public void PlayGame()
+        {
             Step("the falling scene is up", TransitionFrames, () =>
-                SceneLoader.IsIdle && Application.loadedLevelName == GameNames.GameTypes.MiniFalling &&
-                Object.FindObjectOfType(typeof(FallingItemGroup)) != null, () =>
+                Arrived(GameNames.GameTypes.MiniFalling) && Object.FindObjectOfType(typeof(FallingItemGroup)) != null, () =>
             {
                 m_Group = (FallingItemGroup)Object.FindObjectOfType(typeof(FallingItemGroup));
-                m_Save = SaveBytes();
-                m_Files = DataFiles();
                 m_Items = m_Group.transform.childCount;
                 Equal(Items, m_Items, "the items hang from their group");
                 Equal(4, m_Group.baskets.Length, "the group knows the baskets");
@@ -170,16 +185,7 @@ namespace HalvoDrives
                 Equal(Items, received, "every item is in a basket");
             });
             Step("the loader is asked for the floor", LeaveFrames, () => !SceneLoader.IsIdle, () =>
-            {
-                Equal(GameNames.Scenes.Floor, SceneLoader.NextScene, "the floor is next");
-                Count(Same(m_Save, SaveBytes()), "the saved game is as the floor left it");
-                Equal(string.Join(",", m_Files), string.Join(",", DataFiles()), "no file written");
-            });
-            Step("back on the floor", TransitionFrames, () => SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Floor, () =>
-            {
-                Exists(GameNames.Scenes.Floor, "the floor's root");
-                Done();
-            });
+                Equal(GameNames.Scenes.Floor, SceneLoader.NextScene, "the floor is next"));
         }
 
         // Hooks for a measuring drive: each frame of the items lying still, each frame of an item carried,

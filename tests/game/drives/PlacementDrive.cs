@@ -8,7 +8,7 @@ namespace HalvoDrives
     // loader, with two items fewer offered and the marked slots hidden; the cloth taken and rubbed through the crumbs until its body has knocked
     // them all away; the cake carried onto the plate; each offered item carried into its own slot; the
     // celebration, and three seconds later back on the floor, with the saved game as the door left it.
-    public class PlacementDrive : FloorDrive
+    public class PlacementDrive : FloorDrive, IGameDrive
     {
         public const string ScreenshotFile = "Placement.png";
         const int Seed = 20367;
@@ -77,12 +77,7 @@ namespace HalvoDrives
             return true;
         }
 
-        static Vector3 ScreenOf(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
-
-        bool OnScreen(Vector3 screen)
+        static bool Visible(Vector3 screen)
         {
             return screen.x >= 0.0f && screen.x < HalvoEngine.Screen.width && screen.y >= 0.0f && screen.y < HalvoEngine.Screen.height;
         }
@@ -117,7 +112,7 @@ namespace HalvoDrives
             float x = Mathf.Lerp(area.min.x - 0.3f, area.max.x + 0.3f, share);
             float y = Mathf.Lerp(area.max.y, area.min.y, row / (float)(rows - 1));
             ++m_Rubbed;
-            return ScreenOf(new Vector3(x, y, 0.0f));
+            return OnScreen(new Vector3(x, y, 0.0f));
         }
 
         static Vector3 Finger(float fromShare, float stepUnits, int steps)
@@ -153,9 +148,9 @@ namespace HalvoDrives
                         own = slot;
                 Count(own != null && !own.occupied, name + ": " + m_Item.name + " has a free slot");
                 Count(own != null && own.renderer.enabled, name + ": its slot shows");
-                m_From = ScreenOf(m_Item.transform.position);
-                m_To = ScreenOf(own != null ? own.transform.position : Vector3.zero);
-                Count(OnScreen(m_From) && OnScreen(m_To), name + ": the item and its slot are on the screen");
+                m_From = OnScreen(m_Item.transform.position);
+                m_To = OnScreen(own != null ? own.transform.position : Vector3.zero);
+                Count(Visible(m_From) && Visible(m_To), name + ": the item and its slot are on the screen");
                 Press(m_From);
             });
             Step(name + ": taken", 4, () => m_Item.dragging, () => Count(m_Item.detached, name + ": off its cook"));
@@ -178,18 +173,34 @@ namespace HalvoDrives
                 PageUp(page);
             After("the door is pressed", 0, () =>
             {
-                Vector3 door = ScreenOf(GameObject.Find(GameNamesFloorCore.Children.PlacementDoor).transform.position);
-                Count(OnScreen(door), "the placement door is on the screen: " + door);
+                Vector3 door = OnScreen(GameObject.Find(GameNamesFloorCore.Children.PlacementDoor).transform.position);
+                Count(Visible(door), "the placement door is on the screen: " + door);
                 Press(door);
                 m_From = door;
             });
             After("the door let go", 1, () => Release(m_From));
+            PlayGame();
+            Step("nothing is saved", 1, () => true, () =>
+            {
+                Count(Same(m_Save, SaveBytes()), "the saved game is as the door left it");
+                Equal(string.Join(",", m_Files), string.Join(",", DataFiles()), "no file written");
+            });
+            Step("back on the floor", TransitionFrames, () => Arrived(GameNames.Scenes.Floor), () =>
+            {
+                Exists(GameNames.Scenes.Floor, "the floor's root");
+                Done();
+            });
+        }
+
+        // From the scene change the door starts to the loader on its way back to the floor; from floor page 2.
+        public void PlayGame()
+        {
             Step("the placement scene is up", TransitionFrames, () =>
-                SceneLoader.IsIdle && Application.loadedLevelName == GameNames.GameTypes.MiniPlacement &&
-                Object.FindObjectOfType(typeof(PlacementStepController)) != null, () =>
+                Arrived(GameNames.GameTypes.MiniPlacement) && Object.FindObjectOfType(typeof(PlacementStepController)) != null, () =>
             {
                 m_Controller = (PlacementStepController)Object.FindObjectOfType(typeof(PlacementStepController));
                 m_Notifier = (EmptyParentNotifier)Object.FindObjectOfType(typeof(EmptyParentNotifier));
+                // What the floor left when the scene changed; the game itself writes nothing.
                 m_Save = SaveBytes();
                 m_Files = DataFiles();
                 Count(m_Save != null, "the door saved the floor");
@@ -209,7 +220,7 @@ namespace HalvoDrives
                 Screenshot(ScreenshotFile);
                 Equal((int)PlacementGameStep.WaitingForTool, (int)m_Controller.step, "waiting for the cloth");
                 Equal(Crumbs, m_Notifier.transform.childCount, "no crumb drifts off unhit");
-                m_From = ScreenOf(m_Controller.clearingTool.transform.position);
+                m_From = OnScreen(m_Controller.clearingTool.transform.position);
                 Press(m_From);
             });
             Step("the cloth is taken", 4, () => m_Controller.step == PlacementGameStep.Clearing, () =>
@@ -230,8 +241,8 @@ namespace HalvoDrives
             After("the piece is pressed", 10, () =>
             {
                 TargetPiece piece = (TargetPiece)Object.FindObjectOfType(typeof(TargetPiece));
-                m_From = ScreenOf(piece.transform.position);
-                m_To = ScreenOf(m_Controller.target.transform.position);
+                m_From = OnScreen(piece.transform.position);
+                m_To = OnScreen(m_Controller.target.transform.position);
                 Press(m_From);
             });
             Step("the cake is taken", 4, () => ((TargetPiece)Object.FindObjectOfType(typeof(TargetPiece))).dragging, null);
@@ -251,16 +262,7 @@ namespace HalvoDrives
                     Count(item.placed != item.name.Contains(GameNamesPlacement.PageTwoMarker), item.name + ": placed only when offered");
             });
             Step("the loader is asked for the floor", LeaveFrames, () => !SceneLoader.IsIdle, () =>
-            {
-                Equal(GameNames.Scenes.Floor, SceneLoader.NextScene, "the floor is next");
-                Count(Same(m_Save, SaveBytes()), "the saved game is as the door left it");
-                Equal(string.Join(",", m_Files), string.Join(",", DataFiles()), "no file written");
-            });
-            Step("back on the floor", TransitionFrames, () => SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Floor, () =>
-            {
-                Exists(GameNames.Scenes.Floor, "the floor's root");
-                Done();
-            });
+                Equal(GameNames.Scenes.Floor, SceneLoader.NextScene, "the floor is next"));
         }
 
         // Hooks for a measuring drive: each frame of the scene waiting for the cloth, each frame of the
