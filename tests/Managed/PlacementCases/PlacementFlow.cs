@@ -204,5 +204,23 @@ namespace HalvoCases.Placement
             Check.Equal(1, PlacementKit.Steps(log, PlacementGameStep.Celebrating), "celebrated once");
             PlacementKit.Clear();
         }
+
+        // A controller alone says which parts its scene lacks and waits at its first step, without failing
+        // in any frame.
+        [Case]
+        static void AControllerWithoutItsSceneNamesWhatIsMissing()
+        {
+            PlacementKit.Clear();
+            FloorKit.MakeCamera();
+            PlacementStepController controller = FloorKit.Make("Bare").AddComponent<PlacementStepController>();
+            Stepper.Step(30);
+            string log = FloorKit.TakeLog();
+            foreach (string part in new[] { "ClearingTool", "TwoClipAnimator", "PieceTarget", "SlotGroup", "ParticleSoundEmitter" })
+                Check.Equal(1, FloorKit.Count(log, GameNamesPlacement.Logs.NoPart + part), part + " missing, said once");
+            Check.Equal(0, FloorKit.Count(log, "Exception"), "no exception");
+            Check.Equal((int)PlacementGameStep.WaitingForTool, (int)controller.step, "waiting at the first step");
+            Check.Equal(0, controller.items.Length, "no items");
+            PlacementKit.Clear();
+        }
     }
 }
