@@ -34,7 +34,10 @@ set(refusals
     GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)"
     GameContentPlacementCrumbAway "lies out of the cloth's reach in depth"
     GameContentPlacementSlotlessItem "Berry has 0 slots named for it, it needs one"
-    GameContentPlacementLooseCloth "the cloth is not held by the character named \"ToolCharacter\"")
+    GameContentPlacementLooseCloth "the cloth is not held by the character named \"ToolCharacter\""
+    GameContentFallingBasketId "Basket4: its id is not one of 1 to 4 once"
+    GameContentFallingStuckItem "Item1 cannot fall: its body is missing or kinematic"
+    GameContentFallingShelf "\"Shelf\" stands in the items' plane")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)

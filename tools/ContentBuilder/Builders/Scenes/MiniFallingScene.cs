@@ -35,16 +35,23 @@ public sealed class MiniFallingScene : ContentBuilder
     public override void Build(SceneBuild s)
     {
         GameObject root = s.Skeleton(new Color(0.4f, 0.5f, 0.6f, 1.0f));
+        Transform camera = s.Holder.transform.Find(GameNames.Children.Camera);
+        Parts(s, root, camera != null ? camera.GetComponent<Camera>() : null);
+        Check(s, root);
+    }
+
+    // Everything under the root but the skeleton; the refusal fixtures break one part of it.
+    public static void Parts(SceneBuild s, GameObject root, Camera view)
+    {
         s.Add<AudioSource>(root).playOnAwake = false;
         FallingItemController controller = s.Add<FallingItemController>(root);
         controller.finishClip = Clip("FallingFinish", 660.0f);
         controller.dropClip = Clip("FallingDrop", 440.0f);
-        Transform camera = s.Holder.transform.Find(GameNames.Children.Camera);
-        controller.viewCamera = camera != null ? camera.GetComponent<Camera>() : null;
+        controller.viewCamera = view;
         ParticleEmitter finish = s.Emitter(root, GameNames.Children.FinishEffect, new Vector3(0.0f, 2.0f, -0.5f));
         s.Add<ParticleSoundEmitter>(finish.gameObject);
         GameObject sounds = s.Child(root, GameNames.Children.Sounds, Vector3.zero);
-        SoundBehavior player = ServingParts.SoundPlayer(s, sounds, Sounds);
+        ServingParts.SoundPlayer(s, sounds, Sounds);
 
         GameObject templates = s.Child(root, GameNamesFalling.Children.Templates, new Vector3(0.0f, 50.0f, 0.0f));
         for (int id = 1; id <= Baskets; ++id)
@@ -66,7 +73,6 @@ public sealed class MiniFallingScene : ContentBuilder
         GameObject ground = s.AtlasSprite(root, GameNames.Children.Ground, GroundCell, new Vector3(0.0f, GroundY, 0.1f),
                                           new Vector2(2.0f * WallX, 1.0f), true);
         ground.GetComponent<BoxCollider>().size = new Vector3(2.0f * WallX, 1.0f, ColliderDepth);
-        Check(s, root, group, walls, ground, player);
     }
 
     static AudioClip Clip(string name, float frequency)
@@ -117,8 +123,19 @@ public sealed class MiniFallingScene : ContentBuilder
 
     // The items must be able to land between the walls and be carried into their own baskets, each basket
     // must show its looks and copies, and the finish must have its effect and sound.
-    static void Check(SceneBuild s, GameObject root, GameObject group, GameObject walls, GameObject ground, SoundBehavior player)
+    public static void Check(SceneBuild s, GameObject root)
     {
+        Transform sounds = root.transform.Find(GameNames.Children.Sounds);
+        SoundBehavior player = sounds != null ? sounds.GetComponent<SoundBehavior>() : null;
+        ServingParts.Require(s, player != null, "the scene has no sound player");
+        Transform groupAt = root.transform.Find(GameNames.Children.FallingItems);
+        Transform wallsAt = root.transform.Find(GameNamesFalling.Children.ColliderGroup);
+        Transform groundAt = root.transform.Find(GameNames.Children.Ground);
+        ServingParts.Require(s, groupAt != null && wallsAt != null && groundAt != null && groundAt.GetComponent<BoxCollider>() != null,
+                             "the scene needs the items' group, the walls and the ground");
+        GameObject group = groupAt.gameObject;
+        GameObject walls = wallsAt.gameObject;
+        GameObject ground = groundAt.gameObject;
         ServingParts.Require(s, root.GetComponent<FallingItemController>().viewCamera != null, "the controller has no camera");
         Transform finish = root.transform.Find(GameNames.Children.FinishEffect);
         ServingParts.Require(s, finish != null && finish.GetComponent<ParticleSoundEmitter>() != null &&
@@ -174,7 +191,7 @@ public sealed class MiniFallingScene : ContentBuilder
         // anything else would never have landed.
         float near = ItemZ - ItemDepth / 2.0f;
         float far = ItemZ + ItemDepth / 2.0f;
-        foreach (BoxCollider box in s.Holder.GetComponentsInChildren<BoxCollider>(true))
+        foreach (BoxCollider box in root.GetComponentsInChildren<BoxCollider>(true))
         {
             Transform owner = box.transform;
             if (owner == ground.transform || owner.parent == walls.transform || owner.parent == group.transform)
