@@ -49,6 +49,12 @@ list(APPEND refusals
     GameContentStirServeLoopingPour "MiniStirServe: the pour target's animation never ends"
     GameContentStirServeFewSpots "MiniStirServe: the scrub cycles reveal 36 spots until clean, the scene has 20"
     GameContentStirServeEndlessRub "MiniStirServe: the rubbing tool's mode 2 never ends")
+    GameContentPlacementCrumbAway "lies out of the cloth's reach in depth"
+    GameContentPlacementSlotlessItem "Berry has 0 slots named for it, it needs one"
+    GameContentPlacementLooseCloth "the cloth is not held by the character named \"ToolCharacter\""
+    GameContentFallingBasketId "Basket4: its id is not one of 1 to 4 once"
+    GameContentFallingStuckItem "Item1 cannot fall: its body is missing or kinematic"
+    GameContentFallingShelf "\"Shelf\" stands in the items' plane")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)
