@@ -1,0 +1,161 @@
+using System.Collections.Generic;
+using System.Xml;
+using HalvoEngine;
+using Animal = MiniGameAnimalType;
+using Game = GastrovellClientBehaviour.GameType;
+
+namespace HalvoDrives
+{
+    // The cooking station played to its end through the pointer: the utensil dragged from its holder onto
+    // the station, the vessel from its giver over it once the intro is over, the start button held through
+    // the stages with one release that pauses; at the end the poured kind is the result, the customer has
+    // left the save with a plate on its chair and the loader is on its way to the serving scene.
+    public sealed class CookingDrive : SceneDrive
+    {
+        const int Seed = 20661;
+        const int FloorFrames = 200;
+        const int Customer = 3;
+        const int Chair = 1;
+        const int DragFrames = 4;
+        // The press reaches the game a frame after it is queued.
+        const int HoldFrames = 2;
+
+        TimedItemController m_Station;
+        StationSceneDirector m_Director;
+        PlaceableUtensil m_Utensil;
+        PourVessel m_Vessel;
+        StationStartButton m_Button;
+        Vector3 m_From;
+        Vector3 m_Last;
+        int m_Moved;
+        bool m_Paused;
+        bool m_Resumed;
+        int m_Quiet;
+
+        static Vector3 Screen(Vector3 world)
+        {
+            return Camera.main.WorldToScreenPoint(world);
+        }
+
+        static void WriteSave()
+        {
+            var seated = new List<GameSaveFile.SavedCustomer> {
+                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Cat, gameType = Game.MiniCooking, id = Customer,
+                                                 spot = -1, chair = Chair },
+            };
+            SaveFileWriter.Write(GameSaveFile.BuildDocument(seated, 0, new List<int>()), GameSaveFile.FilePath);
+            SavedGameState state = SavedGameState.Instance;
+            state.GameType = Game.MiniCooking;
+            state.AnimalType = Animal.Cat;
+            state.CustomerId = Customer;
+            state.ChairId = Chair;
+            state.MiniGameResult = -1;
+        }
+
+        static void ReadSave(out bool seated, out bool plate)
+        {
+            var document = new XmlDocument();
+            document.Load(GameSaveFile.FilePath);
+            seated = false;
+            plate = false;
+            foreach (XmlElement element in document.GetElementsByTagName(GameNames.SaveFile.Customer))
+                if (element.GetAttribute(GameNames.SaveFile.CustomerId) == Customer.ToString())
+                    seated = true;
+            foreach (XmlElement element in document.GetElementsByTagName(GameNamesFoundations.SaveFile.Plate))
+                if (element.GetAttribute(GameNamesFoundations.SaveFile.PlateId) == Chair.ToString())
+                    plate = true;
+        }
+
+        // Pressed at the object, moved over a few frames to the point, released there.
+        void DragTo(string name, System.Func<Component> item, System.Func<Vector3> to)
+        {
+            After(name + ": pressed", 1, () =>
+            {
+                Component found = item();
+                if (Count(found != null, name + ": there to press"))
+                    Press(Screen(found.transform.position));
+                m_From = found != null ? Screen(found.transform.position) : Vector3.zero;
+                m_Moved = 0;
+            });
+            After(name + ": held", HoldFrames, null);
+            Step(name + ": dragged", DragFrames + HoldFrames + 2, () =>
+            {
+                ++m_Moved;
+                m_Last = Vector3.Lerp(m_From, Screen(to()), Mathf.Min(1.0f, (float)m_Moved / DragFrames));
+                Move(m_Last);
+                return m_Moved >= DragFrames + HoldFrames;
+            }, () => Release(m_Last));
+        }
+
+        protected override void Prepare()
+        {
+            Random.seed = Seed;
+            Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
+            {
+                WriteSave();
+                Application.LoadLevel(GameNames.GameTypes.MiniCooking);
+            });
+            Step("the station is up", 60, () =>
+            {
+                m_Station = (TimedItemController)Object.FindObjectOfType(typeof(TimedItemController));
+                m_Director = (StationSceneDirector)Object.FindObjectOfType(typeof(StationSceneDirector));
+                m_Utensil = (PlaceableUtensil)Object.FindObjectOfType(typeof(PlaceableUtensil));
+                m_Vessel = (PourVessel)Object.FindObjectOfType(typeof(PourVessel));
+                m_Button = (StationStartButton)Object.FindObjectOfType(typeof(StationStartButton));
+                return m_Station != null && m_Director != null && m_Utensil != null && m_Vessel != null && m_Button != null &&
+                       m_Director.step == 1;
+            }, null);
+            DragTo("the utensil", () => m_Utensil, () => m_Station.transform.position);
+            After("the utensil lands", 2, () => Count(m_Utensil != null && m_Utensil.IsPlaced(), "the utensil on the station"));
+            Step("the intro ends", 240, () => m_Director.step >= 4, () => Count(m_Utensil == null, "the utensil gone after the intro"));
+            DragTo("the vessel", () => m_Vessel, () => m_Station.transform.position);
+            After("the vessel pours", 2, () =>
+            {
+                Count(m_Vessel == null && m_Station.contentsIn, "the vessel emptied into the station");
+                Equal(MiniCookingScene.PouredKind, m_Director.resultKind, "the poured kind recorded");
+            });
+            Step("the lid closes", 200, () => m_Director.step == 6, () => Press(Screen(m_Button.transform.position)));
+            After("the start button is down", HoldFrames, () => Count(m_Station.started, "the press starts the station"));
+            // Held through the stages; released once in stage 4, which pauses, then pressed and held again.
+            Step("the stages cook", 1200, () =>
+            {
+                if (m_Station.finished)
+                    return true;
+                if (!m_Paused && m_Station.stage == TimedItemController.ThirdWait)
+                {
+                    Release(Screen(m_Button.transform.position));
+                    m_Paused = true;
+                }
+                else if (m_Paused && !m_Resumed && m_Station.stage == TimedItemController.Paused)
+                {
+                    Press(Screen(m_Button.transform.position));
+                    m_Resumed = true;
+                    m_Quiet = HoldFrames;
+                }
+                else if (m_Quiet > 0)
+                {
+                    // Nothing more queued until the press has reached the game.
+                    --m_Quiet;
+                }
+                else
+                {
+                    Move(Screen(m_Button.transform.position));
+                }
+                return false;
+            }, () =>
+            {
+                Count(m_Paused && m_Resumed, "paused once and resumed");
+                Release(Screen(m_Button.transform.position));
+            });
+            Step("the game ends", 400, () => SceneLoader.NextScene == GameNames.Scenes.Serving && !SceneLoader.IsIdle, () =>
+            {
+                Equal(MiniCookingScene.PouredKind, SavedGameState.Instance.MiniGameResult, "the poured kind is the result");
+                bool seated, plate;
+                ReadSave(out seated, out plate);
+                Count(!seated, "the served customer left the save");
+                Count(plate, "a plate on its chair");
+            });
+            Step("the serving scene", 400, () => Application.loadedLevelName == GameNames.Scenes.Serving, null);
+        }
+    }
+}
