@@ -95,8 +95,10 @@ namespace HalvoCases.Cooking
 
         static AnimationClip Still()
         {
+            // Holds the scale at 1: a clip of the position would put the object at its parent's origin.
             var clip = new AnimationClip();
-            clip.SetCurve("", typeof(Transform), "localPosition.z", AnimationCurve.Linear(0, 0, 1, 0));
+            foreach (string axis in new[] { "x", "y", "z" })
+                clip.SetCurve("", typeof(Transform), "localScale." + axis, AnimationCurve.Linear(0, 1, 1, 1));
             return clip;
         }
 
@@ -134,12 +136,17 @@ namespace HalvoCases.Cooking
 
         public static CompositeSpriteControl Sprite(GameObject target, params AnimationDefinition[] animations)
         {
+            return Sprite(target, 1F, 1F, animations);
+        }
+
+        public static CompositeSpriteControl Sprite(GameObject target, float width, float height, params AnimationDefinition[] animations)
+        {
             target.AddComponent<MeshFilter>();
             target.AddComponent<MeshRenderer>();
             var sprite = target.AddComponent<CompositeSpriteControl>();
             sprite.definitions = animations;
-            sprite.width = 1F;
-            sprite.height = 1F;
+            sprite.width = width;
+            sprite.height = height;
             return sprite;
         }
 

@@ -93,7 +93,8 @@ namespace HalvoCases.Cooking
                 Check.That(!utensil.dragging, label + "the release ends the drag");
                 Check.That(utensil.freedFromHolder && utensil.transform.parent == f.root.transform, label + "out of the holder's hand");
                 Check.That(f.holder.idleHeld, label + "the holder holds its idle");
-                Check.Near(z, utensil.transform.position.z, 1e-5, label + "z kept");
+                if (!drop.placed)
+                    Check.Near(z, utensil.transform.position.z, 1e-5, label + "z kept");
                 if (drop.placed)
                 {
                     Vector3 slot = f.station.GetUtensilSlotPosition();
