@@ -20,6 +20,11 @@ public static class GameNamesDecorate
         public const string ReceiverIdle = "Idle";
     }
 
+    public static class Resources
+    {
+        public const string Dab = "Decorate/Dab";
+    }
+
     public static class Messages
     {
         public const string EatFirstChild = "EatFirstChild";

@@ -1,0 +1,97 @@
+using System.Collections.Generic;
+using System.IO;
+using HalvoEngine;
+
+namespace HalvoDrives
+{
+    // Decorate and bake played to its end through the pointer: each item, once landed, rubbed over in rows
+    // until decorated, cooked where it lies, then dragged to the receiver; after the last the loader is on
+    // its way to the floor and the save file is as it was.
+    public sealed class DecorateDrive : SceneDrive
+    {
+        const int Seed = 20662;
+        const int FloorFrames = 200;
+        const int HoldFrames = 2;
+        const float RowSpacing = 0.92f;
+
+        PlacementSceneDirector m_Director;
+        BoundsPlacementGame m_Item;
+        readonly List<Vector3> m_Points = new List<Vector3>();
+        int m_Next;
+        int m_Moved;
+        Vector3 m_Last;
+        string m_Saved;
+
+        static Vector3 Screen(Vector3 world)
+        {
+            return Camera.main.WorldToScreenPoint(world);
+        }
+
+        void Plan()
+        {
+            m_Points.Clear();
+            m_Next = 0;
+            Vector3 centre = m_Item.transform.position;
+            for (int row = 0; row < 5; ++row)
+                for (int column = 0; column < 5; ++column)
+                    m_Points.Add(centre + new Vector3(-1.84f + RowSpacing * (row % 2 == 0 ? column : 4 - column), -1.84f + RowSpacing * row, 0.0f));
+        }
+
+        protected override void Prepare()
+        {
+            Random.seed = Seed;
+            Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
+            {
+                m_Saved = File.Exists(GameSaveFile.FilePath) ? File.ReadAllText(GameSaveFile.FilePath) : null;
+                Application.LoadLevel(GameNames.GameTypes.MiniDecorate);
+            });
+            Step("the game is up", 60, () =>
+            {
+                m_Director = (PlacementSceneDirector)Object.FindObjectOfType(typeof(PlacementSceneDirector));
+                return m_Director != null && m_Director.items != null;
+            }, () => Equal(MiniDecorateScene.Items, m_Director.itemCount, "every item found"));
+            for (int i = 0; i < MiniDecorateScene.Items; ++i)
+            {
+                string name = "item " + (i + 1);
+                Step(name + ": lands", 400, () => m_Director.step == PlacementStep.WaitDecorated, () =>
+                {
+                    m_Item = m_Director.items[m_Director.currentIndex];
+                    Plan();
+                    Press(Screen(m_Item.transform.position));
+                });
+                After(name + ": pressed", HoldFrames, null);
+                Step(name + ": rubbed", 200, () =>
+                {
+                    if (m_Director.step != PlacementStep.WaitDecorated || m_Next >= m_Points.Count)
+                        return true;
+                    m_Last = Screen(m_Points[m_Next++]);
+                    Move(m_Last);
+                    return false;
+                }, () => Release(m_Last));
+                Step(name + ": cooked", 400, () => m_Director.step == PlacementStep.Delivering, () =>
+                {
+                    Count(m_Item.cooked, name + ": every decoration cooked");
+                    Press(Screen(m_Item.transform.position));
+                    m_Moved = 0;
+                });
+                After(name + ": taken up", HoldFrames, null);
+                Step(name + ": dragged to the receiver", 30, () =>
+                {
+                    if (m_Item == null || m_Item.state == BoundsPlacementGame.Delivered)
+                        return true;
+                    ++m_Moved;
+                    Vector3 at = m_Item.transform.position;
+                    m_Last = Screen(new Vector3(at.x - 0.4f, at.y, at.z));
+                    Move(m_Last);
+                    return false;
+                }, () => Release(m_Last));
+            }
+            Step("the game ends", 400, () => SceneLoader.NextScene == GameNames.Scenes.Floor && !SceneLoader.IsIdle, () =>
+            {
+                string now = File.Exists(GameSaveFile.FilePath) ? File.ReadAllText(GameSaveFile.FilePath) : null;
+                Count(now == m_Saved, "nothing saved");
+            });
+            Step("the floor again", 400, () => Application.loadedLevelName == GameNames.Scenes.Floor, null);
+        }
+    }
+}
