@@ -79,16 +79,6 @@ bool ChildPairAllowed(const btCollisionShape* a, const btCollisionShape* b)
 }
 } // namespace
 
-btVector3 ToBt(const Vector3f& v)
-{
-    return btVector3(v.x, v.y, v.z);
-}
-
-Vector3f FromBt(const btVector3& v)
-{
-    return Vector3f(v.x(), v.y(), v.z());
-}
-
 btTransform ToBt(const Pose& pose)
 {
     return btTransform(btQuaternion(pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.rotation.w),

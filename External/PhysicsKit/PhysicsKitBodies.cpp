@@ -18,6 +18,16 @@ btRigidBody* BodyOf(const Actor& actor, void* object)
     return actor.isDynamic() ? static_cast<btRigidBody*>(object) : nullptr;
 }
 
+// activate(true) with the usual case kept here: for a body that is already awake it only restarts the
+// sleep timer, and Bullet's call (two hops into the shared library) costs more than the force itself.
+inline void WakeForForce(btRigidBody& body)
+{
+    if (body.getActivationState() == ACTIVE_TAG)
+        body.setDeactivationTime(0.0f);
+    else
+        body.activate(true);
+}
+
 // The hull's faces fanned into tetrahedra from the origin; signed volumes add up to the enclosed one.
 float ConvexHullVolume(const std::vector<Vector3f>& points)
 {
@@ -393,27 +403,22 @@ void Actor::SyncBodyFlags()
 
 void Actor::addForce(const Vector3f& force, int mode, bool wakeup)
 {
-    btRigidBody* body = BodyOf(*this, m_Object);
-    if (body == nullptr || (m_BodyFlags & kBodyKinematic) != 0 || !IsFinite(force))
+    if (!movesFreely() || !IsFinite(force))
         return;
+    btRigidBody& body = *static_cast<btRigidBody*>(m_Object);
     const btVector3 f = ToBt(force);
-    switch (mode)
-    {
-    case kImpulse:
-        body->applyCentralImpulse(f);
-        break;
-    case kVelocityChange:
-        body->setLinearVelocity(body->getLinearVelocity() + f * body->getLinearFactor());
-        break;
-    case kAcceleration:
-        body->applyCentralForce(f * m_Mass);
-        break;
-    default:
-        body->applyCentralForce(f);
-        break;
-    }
+    // A plain force (0 and every unknown mode) in one test: the mode scripts use.
+    if (static_cast<unsigned>(mode) - static_cast<unsigned>(kImpulse) >
+        static_cast<unsigned>(kAcceleration - kImpulse))
+        body.applyCentralForce(f);
+    else if (mode == kImpulse)
+        body.applyCentralImpulse(f);
+    else if (mode == kVelocityChange)
+        body.setLinearVelocity(body.getLinearVelocity() + f * body.getLinearFactor());
+    else
+        body.applyCentralForce(f * m_Mass);
     if (wakeup)
-        body->activate(true);
+        WakeForForce(body);
 }
 
 void Actor::addLocalForce(const Vector3f& force, int mode, bool wakeup)
@@ -446,7 +451,7 @@ void Actor::addForceAtPos(const Vector3f& force, const Vector3f& position, int m
         break;
     }
     if (wakeup)
-        body->activate(true);
+        WakeForForce(*body);
 }
 
 // ---- Poses ----

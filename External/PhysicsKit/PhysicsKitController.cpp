@@ -103,12 +103,29 @@ struct Controller::Sweep
             // The capsule's rearmost extent along the sweep (its axis is vertical).
             rear = from.dot(direction) -
                    (btFabs(direction.y()) * 0.5f * owner.m_Height + owner.m_Radius + owner.m_SkinWidth);
+            vertical = direction.x() == 0.0f && direction.z() == 0.0f;
+            axisX = from.x();
+            axisZ = from.z();
+            reach = owner.m_Radius + owner.m_SkinWidth;
         }
 
         bool needsCollision(btBroadphaseProxy* proxy) const override
         {
             const btCollisionObject* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             return Wanted(self, object, groups) && !Behind(*object);
+        }
+
+        // A vertical sweep moves the capsule along its own axis: what lies farther from that axis than the
+        // radius is never met (a wall pressed against, during the rise and the fall). Bullet would still
+        // count a pass within its 1 mm tolerance as a hit, a wall's as a graze, an edge's as a touch of
+        // something the capsule never reaches.
+        bool Beside(const btVector3& low, const btVector3& high) const
+        {
+            if (!vertical)
+                return false;
+            const btScalar dx = std::max(std::max(low.x() - axisX, axisX - high.x()), btScalar(0));
+            const btScalar dz = std::max(std::max(low.z() - axisZ, axisZ - high.z()), btScalar(0));
+            return dx * dx + dz * dz > reach * reach;
         }
 
         // Everything of the object lies behind the capsule's rear along the sweep: the sweep only leaves
@@ -120,7 +137,7 @@ struct Controller::Sweep
             btScalar front = 0;
             for (int i = 0; i < 3; ++i)
                 front += direction[i] * (direction[i] > 0 ? high[i] : low[i]);
-            return front < rear;
+            return front < rear || Beside(low, high);
         }
 
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override
@@ -143,6 +160,8 @@ struct Controller::Sweep
         uint32_t groups;
         btVector3 direction;
         btScalar rear = 0;
+        bool vertical = false;
+        btScalar axisX = 0, axisZ = 0, reach = 0;
         Shape* shape = nullptr;
     };
 

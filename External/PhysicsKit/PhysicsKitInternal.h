@@ -12,8 +12,15 @@
 
 namespace physkit
 {
-btVector3 ToBt(const Vector3f& v);
-Vector3f FromBt(const btVector3& v);
+// Inline: the force and velocity paths run per call and should cost no more than Bullet's own.
+inline btVector3 ToBt(const Vector3f& v)
+{
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3f FromBt(const btVector3& v)
+{
+    return Vector3f(v.x(), v.y(), v.z());
+}
 btTransform ToBt(const Pose& pose);
 Pose FromBt(const btTransform& t);
 bool IsFinitePose(const Pose& pose);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -45,6 +46,15 @@ dynamic_array<uint32_t>* gRegisteredClassBits = nullptr;
 dynamic_array<uint32_t>* gIsDerivedFromBits = nullptr;
 
 InstanceIDMap* gInstanceIDMap = nullptr;
+
+// The live objects of each class id, in no order: an object leaves by moving the last one into its slot.
+typedef std::vector<Object*, STLAllocator<Object*>> ObjectList;
+typedef std::vector<ObjectList, STLAllocator<ObjectList>> ClassObjectLists;
+ClassObjectLists* gClassObjectLists = nullptr;
+// For each class id c, gDerivedClasses[gDerivedClassStart[c] .. gDerivedClassStart[c + 1]) are the
+// registered classes that are c or derive from it.
+dynamic_array<int>* gDerivedClassStart = nullptr;
+dynamic_array<int>* gDerivedClasses = nullptr;
 // Runtime ids fall from here in steps of 2; the first runtime object gets -12.
 InstanceID gLowestInstanceID = -10;
 bool gDestroyImmediateForbidden = false;
@@ -111,7 +121,7 @@ const uint32_t* Object::ms_IsDerivedFromBits = nullptr;
 
 Object::Object(MemoryLabel label)
     : m_InstanceID(0), m_ObjectFlags(0), m_MemLabel(label), m_HideFlags(0), m_GCHandle(0),
-      m_CachedScriptingObject(nullptr)
+      m_CachedScriptingObject(nullptr), m_ListedClassID(-1), m_ListSlot(0)
 {
 }
 
@@ -125,6 +135,7 @@ Object::~Object()
         if (it != gInstanceIDMap->end() && it->second == this)
             gInstanceIDMap->erase(it);
     }
+    RemoveFromClassList(this);
     if (m_CachedScriptingObject != nullptr)
         SetCachedScriptingObject(nullptr);
     if (m_GCHandle != 0)
@@ -334,6 +345,12 @@ int Object::InitializeAllClasses()
         gInstanceIDMap->set_empty_key(kInstanceIDMapEmptyKey);
         gInstanceIDMap->set_deleted_key(kInstanceIDMapDeletedKey);
     }
+    if (gClassObjectLists == nullptr)
+    {
+        gClassObjectLists = HALVO_NEW(ClassObjectLists, kMemSTL)(STLAllocator<ObjectList>(kMemSTL));
+        gDerivedClassStart = HALVO_NEW(dynamic_array<int>, kMemSTL)(kMemSTL);
+        gDerivedClasses = HALVO_NEW(dynamic_array<int>, kMemSTL)(kMemSTL);
+    }
     EnsureRegistry();
 
     CallClassCallbacks(&ClassCallbacks::registerClass);
@@ -369,6 +386,22 @@ int Object::InitializeAllClasses()
     }
     ms_IsDerivedFromBits = gIsDerivedFromBits->data();
     ms_MaxClassID = n;
+
+    // A find visits only the classes that can hold what it asks for.
+    gDerivedClassStart->clear();
+    gDerivedClasses->clear();
+    for (int base = 0; base < n; ++base)
+    {
+        gDerivedClassStart->push_back(static_cast<int>(gDerivedClasses->size()));
+        for (ClassRecordMap::const_iterator it = gClassRecords->begin(); it != gClassRecords->end(); ++it)
+        {
+            if (it->first < n && IsDerivedFrom(it->first, base))
+                gDerivedClasses->push_back(it->first);
+        }
+    }
+    gDerivedClassStart->push_back(static_cast<int>(gDerivedClasses->size()));
+    if (gClassObjectLists->size() < count)
+        gClassObjectLists->resize(count, ObjectList(STLAllocator<Object*>(kMemSTL)));
     return 1;
 }
 
@@ -389,6 +422,14 @@ void Object::CleanupAllClasses()
     gClassCallbacks = nullptr;
     HALVO_DELETE(gInstanceIDMap, kMemSTL);
     gInstanceIDMap = nullptr;
+    // Objects still alive keep a stale slot; removal checks the slot holds them, so they never touch
+    // the lists of a later start.
+    HALVO_DELETE(gClassObjectLists, kMemSTL);
+    gClassObjectLists = nullptr;
+    HALVO_DELETE(gDerivedClassStart, kMemSTL);
+    gDerivedClassStart = nullptr;
+    HALVO_DELETE(gDerivedClasses, kMemSTL);
+    gDerivedClasses = nullptr;
 }
 
 const ClassRecord* Object::ClassIDToRecord(int classID)
@@ -492,7 +533,43 @@ bool Object::RegisterInstanceID(Object* object)
         LogObjectError(FormatString("Instance id %d is already taken by another object.", id), __LINE__);
         return false;
     }
+    if (result.second)
+        AddToClassList(object);
     return true;
+}
+
+void Object::AddToClassList(Object* object)
+{
+    if (gClassObjectLists == nullptr)
+        return;
+    // The lists hold each object once, under the class it had when its id entered the map.
+    RemoveFromClassList(object);
+    const int classID = object->GetClassID();
+    if (classID < 0)
+        return;
+    const size_t slot = static_cast<size_t>(classID);
+    if (slot >= gClassObjectLists->size())
+        gClassObjectLists->resize(slot + 1, ObjectList(STLAllocator<Object*>(kMemSTL)));
+    ObjectList& list = (*gClassObjectLists)[slot];
+    object->m_ListedClassID = classID;
+    object->m_ListSlot = static_cast<uint32_t>(list.size());
+    list.push_back(object);
+}
+
+void Object::RemoveFromClassList(Object* object)
+{
+    const int classID = object->m_ListedClassID;
+    object->m_ListedClassID = -1;
+    if (classID < 0 || gClassObjectLists == nullptr || static_cast<size_t>(classID) >= gClassObjectLists->size())
+        return;
+    ObjectList& list = (*gClassObjectLists)[static_cast<size_t>(classID)];
+    const size_t slot = object->m_ListSlot;
+    if (slot >= list.size() || list[slot] != object)
+        return;
+    Object* last = list.back();
+    list[slot] = last;
+    last->m_ListSlot = static_cast<uint32_t>(slot);
+    list.pop_back();
 }
 
 bool Object::RegisterInstanceIDLocked(Object* object)
@@ -583,43 +660,62 @@ bool IsQueryableClassID(int classID)
 
 namespace
 {
-// Appends pick(entry) for every live object derived from classID, optionally sorted by instance id.
+// Appends pick(object) for every live object derived from classID, optionally sorted by instance id.
 template <class T, class Pick, class Less>
-int CollectDerivedObjects(const InstanceIDMap* map, int classID, dynamic_array<T>* output, bool sorted,
+int CollectDerivedObjects(const ClassObjectLists* lists, int classID, dynamic_array<T>* output, bool sorted,
                           Pick pick, Less less)
 {
-    if (map == nullptr || !IsQueryableClassID(classID))
+    if (lists == nullptr || !IsQueryableClassID(classID) ||
+        static_cast<size_t>(classID) + 1 >= gDerivedClassStart->size())
         return 0;
-    int count = 0;
-    const size_t first = output != nullptr ? output->size() : 0;
-    for (InstanceIDMap::const_iterator it = map->begin(); it != map->end(); ++it)
+    const int* derived = gDerivedClasses->data() + (*gDerivedClassStart)[static_cast<size_t>(classID)];
+    const int* derivedEnd = gDerivedClasses->data() + (*gDerivedClassStart)[static_cast<size_t>(classID) + 1];
+    size_t count = 0;
+    for (const int* c = derived; c != derivedEnd; ++c)
     {
-        Object* object = it->second;
-        if (object == nullptr || !Object::IsDerivedFrom(object->GetClassID(), classID))
-            continue;
-        ++count;
-        if (output != nullptr)
-            output->push_back(pick(*it));
+        if (static_cast<size_t>(*c) < lists->size())
+            count += (*lists)[static_cast<size_t>(*c)].size();
     }
-    if (output != nullptr && sorted && count != 0)
-        std::sort(output->begin() + first, output->end(), less);
-    return count;
+    if (output == nullptr || count == 0)
+        return static_cast<int>(count);
+
+    const size_t first = output->size();
+    output->resize_uninitialized(first + count);
+    T* out = output->data() + first;
+    for (const int* c = derived; c != derivedEnd; ++c)
+    {
+        if (static_cast<size_t>(*c) >= lists->size())
+            continue;
+        const ObjectList& list = (*lists)[static_cast<size_t>(*c)];
+        for (Object* object : list)
+            *out++ = pick(object);
+    }
+    if (sorted)
+    {
+        // A class's list is in creation order and run-time ids fall as they are handed out: a single
+        // class of run-time objects comes out in one falling run, which a reversal sorts.
+        T* begin = output->begin() + first;
+        T* end = output->end();
+        if (std::is_sorted(begin, end, [&less](const T& a, const T& b) { return less(b, a); }))
+            std::reverse(begin, end);
+        else
+            std::sort(begin, end, less);
+    }
+    return static_cast<int>(count);
 }
 } // namespace
 
 int Object::FindObjectsOfType(int classID, dynamic_array<Object*>* output, bool sorted)
 {
     return CollectDerivedObjects(
-        gInstanceIDMap, classID, output, sorted,
-        [](const InstanceIDMap::value_type& entry) { return entry.second; },
+        gClassObjectLists, classID, output, sorted, [](Object* object) { return object; },
         [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
 
 int Object::FindAllDerivedObjectIDs(int classID, dynamic_array<InstanceID>* output, bool sorted)
 {
     return CollectDerivedObjects(
-        gInstanceIDMap, classID, output, sorted,
-        [](const InstanceIDMap::value_type& entry) { return entry.first; },
+        gClassObjectLists, classID, output, sorted, [](Object* object) { return object->GetInstanceID(); },
         [](InstanceID a, InstanceID b) { return a < b; });
 }
 

@@ -148,6 +148,8 @@ public:
     static Object* FindLoadedObjectByIDLocked(InstanceID id);
     static Object* FindObjectByID(InstanceID id);
     static void ClearLoadedInstanceIDs(InstanceID* ids, int count);
+    // Walks the live lists of the class and its derived classes (every registered object, assets
+    // included); sorted: ascending instance id. Like the id lookups, it takes no lock.
     static int FindObjectsOfType(int classID, dynamic_array<Object*>* output, bool sorted);
     static int FindAllDerivedObjectIDs(int classID, dynamic_array<InstanceID>* output, bool sorted);
     // Number of live objects in the map (0 when no map exists).
@@ -162,12 +164,20 @@ public:
     static void SetInstanceIDCounter(InstanceID counter);
 
 private:
+    // Kept with the id map: called where an id enters or leaves it, under the same lock rules.
+    static void AddToClassList(Object* object);
+    static void RemoveFromClassList(Object* object);
+
     InstanceID m_InstanceID;
     uint32_t m_ObjectFlags;
     MemoryLabel m_MemLabel;
     uint32_t m_HideFlags;
     uint32_t m_GCHandle;
     ScriptingObjectWrapper* m_CachedScriptingObject;
+    // Where the object sits in the live list of its class: the class id it was listed under (-1: not
+    // listed) and its slot there.
+    int m_ListedClassID;
+    uint32_t m_ListSlot;
 
     static int ms_MaxClassID;
     static const uint32_t* ms_IsDerivedFromBits;

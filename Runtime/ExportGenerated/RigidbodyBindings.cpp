@@ -50,6 +50,12 @@ void Rigidbody_set_constraints(ScriptingObjectWrapper* self, int value)
         body->SetConstraints(value);
 }
 
+int Rigidbody_get_constraints(ScriptingObjectWrapper* self)
+{
+    Rigidbody* body = SelfToObjectOrThrow<Rigidbody>(self);
+    return body != nullptr ? body->GetConstraints() : 0;
+}
+
 void Rigidbody_INTERNAL_CALL_AddForce(ScriptingObjectWrapper* self, const Vector3f* force, int mode)
 {
     if (Rigidbody* body = SelfToObjectOrThrow<Rigidbody>(self))
@@ -102,6 +108,7 @@ const InternalCallEntry kRigidbodyInternalCalls[] = {
     HALVO_ICALL("HalvoEngine.Rigidbody::get_isKinematic", Rigidbody_get_isKinematic),
     HALVO_ICALL("HalvoEngine.Rigidbody::set_isKinematic", Rigidbody_set_isKinematic),
     HALVO_ICALL("HalvoEngine.Rigidbody::set_constraints", Rigidbody_set_constraints),
+    HALVO_ICALL("HalvoEngine.Rigidbody::get_constraints", Rigidbody_get_constraints),
     HALVO_ICALL("HalvoEngine.Rigidbody::INTERNAL_CALL_AddForce", Rigidbody_INTERNAL_CALL_AddForce),
     HALVO_ICALL("HalvoEngine.Rigidbody::INTERNAL_CALL_AddRelativeForce", Rigidbody_INTERNAL_CALL_AddRelativeForce),
     HALVO_ICALL("HalvoEngine.Rigidbody::INTERNAL_CALL_AddExplosionForce", Rigidbody_INTERNAL_CALL_AddExplosionForce),

@@ -126,6 +126,8 @@ public:
     // The queue in due-time order, for inspection; valid until the queue changes.
     const Container& GetQueue() const { return m_CallObjects; }
     int GetUpdateCounter() const { return m_TimeUpdate; }
+    // Grows with every queued call: unchanged, nothing was queued in between.
+    uint64_t GetQueuingCount() const { return m_NextSequence; }
 
     static int GetClassIDStatic() { return CLASS_DelayedCallManager; }
     static const char* GetClassStringStatic() { return "DelayedCallManager"; }

@@ -315,10 +315,13 @@ public:
 
     // Check then also lists each method's instructions.
     void RecordMethodsInto(std::vector<AssemblyMethodCode>* methods) { m_Methods = methods; }
+    // Check then also lists where each field's signature starts.
+    void RecordFieldSignaturesInto(std::vector<size_t>* offsets) { m_FieldSignatures = offsets; }
 
     bool Check()
     {
-        return CheckPE() && CheckCLIHeader() && CheckMetadataRoot() && CheckTables() && CheckMethodBodies();
+        return CheckPE() && CheckCLIHeader() && CheckMetadataRoot() && CheckTables() && CheckSignatures() &&
+               CheckMethodBodies();
     }
 
 private:
@@ -841,6 +844,282 @@ private:
         return Refuse(what, "too many method data sections");
     }
 
+    // The value of a cell of a table row.
+    uint32_t Cell(uint8_t table, uint32_t row, int column) const
+    {
+        const TableSchema& schema = kSchemas[table];
+        uint64_t at = m_TableAt[table] + static_cast<uint64_t>(row) * m_RowSize[table];
+        for (int c = 0; c < column; ++c)
+            at += static_cast<uint64_t>(ColumnWidth(schema.columns[c]));
+        return ReadIndex(at, ColumnWidth(schema.columns[column]));
+    }
+
+    // A cursor over one signature blob; every read stays inside it.
+    struct Signature
+    {
+        uint64_t at;
+        uint64_t end;
+    };
+
+    bool Byte(Signature& sig, uint8_t& value) const
+    {
+        if (sig.at >= sig.end)
+            return false;
+        value = m_Data[sig.at++];
+        return true;
+    }
+
+    bool Peek(const Signature& sig, uint8_t& value) const
+    {
+        if (sig.at >= sig.end)
+            return false;
+        value = m_Data[sig.at];
+        return true;
+    }
+
+    bool Compressed(Signature& sig, uint32_t& value) const
+    {
+        uint8_t first = 0;
+        if (!Byte(sig, first))
+            return false;
+        if ((first & 0x80) == 0)
+        {
+            value = first;
+            return true;
+        }
+        int more = (first & 0xC0) == 0x80 ? 1 : (first & 0xE0) == 0xC0 ? 3 : -1;
+        if (more < 0 || sig.end - sig.at < static_cast<uint64_t>(more))
+            return false;
+        value = first & (more == 1 ? 0x3Fu : 0x1Fu);
+        for (int i = 0; i < more; ++i)
+            value = (value << 8) | m_Data[sig.at++];
+        return true;
+    }
+
+    // A type named by a signature: a TypeDef, TypeRef or TypeSpec row that exists.
+    bool TypeName(Signature& sig) const
+    {
+        uint32_t coded = 0;
+        if (!Compressed(sig, coded))
+            return false;
+        static const uint8_t kTables[3] = {kTypeDef, kTypeRef, kTypeSpec};
+        const uint32_t tag = coded & 3;
+        const uint32_t row = coded >> 2;
+        return tag < 3 && row != 0 && row <= m_Rows[kTables[tag]];
+    }
+
+    bool CustomModifiers(Signature& sig) const
+    {
+        uint8_t next = 0;
+        while (Peek(sig, next) && (next == 0x1F || next == 0x20))
+        {
+            ++sig.at;
+            if (!TypeName(sig))
+                return false;
+        }
+        return true;
+    }
+
+    bool Type(Signature& sig, int depth) const
+    {
+        if (depth > 64)
+            return false;
+        uint8_t element = 0;
+        if (!Byte(sig, element))
+            return false;
+        uint32_t count = 0;
+        switch (element)
+        {
+        case 0x01: // void, of a return, pointer or local
+        case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07: case 0x08:
+        case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x0E: // primitives and string
+        case 0x16: // typed reference
+        case 0x18: case 0x19: case 0x1C: // native ints, object
+            return true;
+        case 0x0F: // pointer
+        case 0x1D: // single-dimension array
+            return CustomModifiers(sig) && Type(sig, depth + 1);
+        case 0x10: // by reference
+        case 0x45: // pinned local
+            return Type(sig, depth + 1);
+        case 0x1F: // required and optional modifiers before a type
+        case 0x20:
+            return TypeName(sig) && Type(sig, depth + 1);
+        case 0x11: // value type
+        case 0x12: // class
+            return TypeName(sig);
+        case 0x13: // generic parameter of the type or of the method
+        case 0x1E:
+            return Compressed(sig, count);
+        case 0x14: // array with rank, sizes and lower bounds
+        {
+            uint32_t rank = 0;
+            if (!Type(sig, depth + 1) || !Compressed(sig, rank) || rank == 0)
+                return false;
+            for (int list = 0; list < 2; ++list)
+            {
+                if (!Compressed(sig, count) || count > rank)
+                    return false;
+                for (uint32_t i = 0; i < count; ++i)
+                {
+                    uint32_t bound = 0;
+                    if (!Compressed(sig, bound))
+                        return false;
+                }
+            }
+            return true;
+        }
+        case 0x15: // generic instance
+        {
+            uint8_t kind = 0;
+            if (!Byte(sig, kind) || (kind != 0x11 && kind != 0x12) || !TypeName(sig) || !Compressed(sig, count) ||
+                count == 0)
+                return false;
+            for (uint32_t i = 0; i < count; ++i)
+                if (!Type(sig, depth + 1))
+                    return false;
+            return true;
+        }
+        case 0x1B: // function pointer
+            return MethodSignature(sig, depth + 1);
+        default:
+            return false;
+        }
+    }
+
+    // A method's or a property's calling convention, parameter count, return type and parameters.
+    bool MethodSignature(Signature& sig, int depth) const
+    {
+        uint8_t convention = 0;
+        if (!Byte(sig, convention) || (convention & 0x80) != 0)
+            return false;
+        const uint8_t kind = convention & 0x0F;
+        if (kind > 0x05 && kind != 0x08)
+            return false;
+        uint32_t count = 0;
+        if ((convention & 0x10) != 0 && (!Compressed(sig, count) || count == 0))
+            return false;
+        uint32_t parameters = 0;
+        if (!Compressed(sig, parameters) || parameters > sig.end - sig.at)
+            return false;
+        if (!CustomModifiers(sig) || !Type(sig, depth + 1))
+            return false;
+        for (uint32_t i = 0; i < parameters; ++i)
+        {
+            uint8_t next = 0;
+            // The sentinel before the optional arguments of a call site.
+            if (Peek(sig, next) && next == 0x41)
+                ++sig.at;
+            if (!CustomModifiers(sig) || !Type(sig, depth + 1))
+                return false;
+        }
+        return true;
+    }
+
+    bool FieldSignature(Signature& sig) const
+    {
+        uint8_t first = 0;
+        return Byte(sig, first) && first == 0x06 && CustomModifiers(sig) && Type(sig, 0);
+    }
+
+    bool LocalsSignature(Signature& sig) const
+    {
+        uint8_t first = 0;
+        uint32_t count = 0;
+        if (!Byte(sig, first) || first != 0x07 || !Compressed(sig, count) || count > sig.end - sig.at)
+            return false;
+        for (uint32_t i = 0; i < count; ++i)
+            if (!CustomModifiers(sig) || !Type(sig, 0))
+                return false;
+        return true;
+    }
+
+    // The blob a cell names, as a cursor; an empty blob gives an empty cursor.
+    Signature Blob(uint32_t index) const
+    {
+        Signature sig{m_BlobAt + index, m_BlobAt + index};
+        if (index == 0)
+            return sig;
+        uint32_t length = 0;
+        Signature header{m_BlobAt + index, m_BlobAt + m_BlobSize};
+        if (Compressed(header, length))
+            sig = Signature{header.at, header.at + length};
+        return sig;
+    }
+
+    // The signatures the runtime decodes while it loads classes and compiles methods, trusting each byte:
+    // fields, methods, member references, stand-alone signatures, type specs, properties and method specs.
+    bool CheckSignatures()
+    {
+        enum Form
+        {
+            kFieldForm,
+            kMethodForm,
+            kMemberForm,
+            kStandAloneForm,
+            kTypeForm,
+            kMethodSpecForm,
+        };
+        struct Source
+        {
+            uint8_t table;
+            int column;
+            Form form;
+            const char* what;
+        };
+        static const Source kSources[] = {
+            {kField, 2, kFieldForm, "bad field signature"},
+            {kMethodDef, 4, kMethodForm, "bad method signature"},
+            {kMemberRef, 2, kMemberForm, "bad member reference signature"},
+            {kStandAloneSig, 0, kStandAloneForm, "bad stand-alone signature"},
+            {kTypeSpec, 0, kTypeForm, "bad type signature"},
+            {kProperty, 2, kMethodForm, "bad property signature"},
+            {kMethodSpec, 1, kMethodSpecForm, "bad method instance signature"},
+        };
+        for (const Source& source : kSources)
+        {
+            for (uint32_t row = 0; row < m_Rows[source.table]; ++row)
+            {
+                Signature sig = Blob(Cell(source.table, row, source.column));
+                if (source.form == kFieldForm && m_FieldSignatures != nullptr)
+                    m_FieldSignatures->push_back(static_cast<size_t>(sig.at));
+                uint8_t first = 0;
+                bool sound = false;
+                switch (source.form)
+                {
+                case kFieldForm:
+                    sound = FieldSignature(sig);
+                    break;
+                case kMethodForm:
+                    sound = MethodSignature(sig, 0);
+                    break;
+                case kMemberForm:
+                    sound = Peek(sig, first) && (first == 0x06 ? FieldSignature(sig) : MethodSignature(sig, 0));
+                    break;
+                case kStandAloneForm:
+                    sound = Peek(sig, first) && (first == 0x07   ? LocalsSignature(sig)
+                                                 : first == 0x06 ? FieldSignature(sig)
+                                                                 : MethodSignature(sig, 0));
+                    break;
+                case kTypeForm:
+                    sound = Type(sig, 0);
+                    break;
+                case kMethodSpecForm:
+                {
+                    uint32_t count = 0;
+                    sound = Byte(sig, first) && first == 0x0A && Compressed(sig, count) && count != 0;
+                    for (uint32_t i = 0; sound && i < count; ++i)
+                        sound = Type(sig, 0);
+                    break;
+                }
+                }
+                if (!sound)
+                    return Fail(source.what);
+            }
+        }
+        return true;
+    }
+
     // Each method body's header, code and exception clauses lie inside the file, and its instructions are
     // sound enough for the compiler: the runtime compiles them trusting every byte.
     bool CheckMethodBodies()
@@ -911,6 +1190,7 @@ private:
     }
 
     std::vector<AssemblyMethodCode>* m_Methods = nullptr;
+    std::vector<size_t>* m_FieldSignatures = nullptr;
     const uint8_t* m_Data;
     size_t m_Size;
     std::string* m_Reason;
@@ -967,5 +1247,22 @@ bool ListAssemblyMethodCode(const void* data, size_t size, std::vector<AssemblyM
     if (checker.Check())
         return true;
     methods.clear();
+    return false;
+}
+
+bool ListAssemblyFieldSignatures(const void* data, size_t size, std::vector<size_t>& offsets, std::string* reason)
+{
+    offsets.clear();
+    if (data == nullptr || size == 0)
+    {
+        if (reason != nullptr)
+            *reason = "no bytes";
+        return false;
+    }
+    ImageChecker checker(static_cast<const uint8_t*>(data), size, reason);
+    checker.RecordFieldSignaturesInto(&offsets);
+    if (checker.Check())
+        return true;
+    offsets.clear();
     return false;
 }

@@ -4,7 +4,9 @@
 // checks make sure every header, stream, table row, heap index and method body it will decode lies
 // inside the bytes. The runtime's compiler trusts method bodies as much: every instruction must decode,
 // lie inside its body, name existing rows of the tables its opcode allows, and branch only to the start
-// of an instruction of the same body, as every exception clause must cover whole instructions.
+// of an instruction of the same body, as every exception clause must cover whole instructions. The class
+// loader trusts signatures likewise: every field, method, member reference, local, type, property and
+// method-instance signature must decode to types that name existing rows.
 // Assembly files are outside input: a file that fails is refused, never loaded.
 //
 // Pure byte checks, no runtime calls; any thread.
@@ -32,3 +34,8 @@ struct AssemblyMethodCode
 // image is not well-formed.
 bool ListAssemblyMethodCode(const void* data, size_t size, std::vector<AssemblyMethodCode>& methods,
                             std::string* reason = nullptr);
+
+// Where each field's signature starts in the file (the byte after its length), in field-table order; false
+// (with *reason) when the image is not well-formed.
+bool ListAssemblyFieldSignatures(const void* data, size_t size, std::vector<size_t>& offsets,
+                                 std::string* reason = nullptr);

@@ -399,6 +399,7 @@ void MonoBehaviour::ReleaseScriptInstance()
     DelayedCallManager* manager = GetDelayedCallManager();
     if (manager != nullptr)
         manager->CancelCallsOfObject(PPtr<Object>(this));
+    CancelBatchedCoroutines(*this);
     ReleaseMonoInstance();
 }
 
@@ -984,8 +985,14 @@ public:
     void SetScript(Halvo::Component& scriptComponent, Object* script) override
     {
         MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(&scriptComponent);
-        if (behaviour != nullptr)
-            behaviour->SetScript(PPtr<MonoScriptReference>(script != nullptr ? script->GetInstanceID() : 0));
+        if (behaviour == nullptr)
+            return;
+        behaviour->SetScript(PPtr<MonoScriptReference>(script != nullptr ? script->GetInstanceID() : 0));
+        // A script added or copied at run time joins a live object after its messages were counted: a body
+        // there reports its contacts only once its game object knows a script takes them. (Loading counts
+        // them again itself, after the whole object is in.)
+        if (Halvo::GameObject* gameObject = behaviour->GetGameObjectPtr())
+            gameObject->RecomputeMessageMask();
     }
     ScriptDescription DescribeScript(Object& script) override
     {
@@ -1129,8 +1136,9 @@ bool BindExistingInstance(Object& object, MonoScript& script, MonoObject* instan
 MonoScript* ScriptAssetOfBehaviour(Object& object)
 {
     MonoBehaviour* behaviour = DynamicObjectCast<MonoBehaviour>(&object);
+    // By the object's real type: a stand-in script asset may answer the script class id without being one.
     return behaviour != nullptr
-               ? DynamicObjectCast<MonoScript>(Object::FindObjectByID(behaviour->GetScript().GetInstanceID()))
+               ? dynamic_cast<MonoScript*>(Object::FindObjectByID(behaviour->GetScript().GetInstanceID()))
                : nullptr;
 }
 

@@ -121,6 +121,22 @@ bool IsFoundByType(Object& object, int classID)
 // linear passes (fewer when the ids share their upper bytes), far cheaper than comparison sorting.
 void SortByInstanceID(std::vector<std::pair<InstanceID, Object*>>& entries)
 {
+    // The registry lists a class's objects in creation order, and run-time ids fall as they are handed
+    // out: most finds come in one monotone run, which one pass settles.
+    bool ascending = true;
+    bool descending = true;
+    for (size_t i = 1; i < entries.size() && (ascending || descending); ++i)
+    {
+        ascending = ascending && entries[i - 1].first < entries[i].first;
+        descending = descending && entries[i - 1].first > entries[i].first;
+    }
+    if (ascending)
+        return;
+    if (descending)
+    {
+        std::reverse(entries.begin(), entries.end());
+        return;
+    }
     if (entries.size() < 64)
     {
         std::sort(entries.begin(), entries.end(),
@@ -452,18 +468,42 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
         return nullptr;
     }
 
-    // Every live object is in the id map, so collecting the objects themselves (with their ids) gives
-    // what a lookup of each collected id would, without the lookups.
+    MonoManager* manager = GetMonoManagerPtr();
+    const bool testEveryWrapper = manager == nullptr || manager->ClassToClassID(klass) != classID;
+    // A scene holds many objects of few managed classes: the answer for the last class met is kept.
+    MonoClass* lastClass = nullptr;
+    bool lastClassMatches = false;
+    auto isOfType = [&](MonoClass* objectClass)
+    {
+        if (objectClass != lastClass)
+        {
+            lastClass = objectClass;
+            lastClassMatches = ScriptingClassIsSubclassOf(objectClass, klass);
+        }
+        return lastClassMatches;
+    };
+
     dynamic_array<Object*> live(kMemScriptManagerTemp);
     Object::FindObjectsOfType(classID, &live, false);
     std::vector<std::pair<InstanceID, Object*>> byID;
     byID.reserve(live.size());
     for (Object* object : live)
+    {
+        const int objectClassID = object->GetClassID();
+        if (!IsFoundByType(*object, objectClassID))
+            continue;
+        // A behaviour's wrapper is its script instance, already there: its class is told apart before
+        // anything is sorted or wrapped.
+        if (objectClassID == CLASS_MonoBehaviour)
+        {
+            ScriptingObjectWrapper* instance = object->GetCachedScriptingObject();
+            if (instance != nullptr && !isOfType(mono_object_get_class(AsManaged(instance))))
+                continue;
+        }
         byID.emplace_back(object->GetInstanceID(), object);
+    }
     SortByInstanceID(byID);
 
-    MonoManager* manager = GetMonoManagerPtr();
-    const bool testEveryWrapper = manager == nullptr || manager->ClassToClassID(klass) != classID;
     // Every wrapper kept here is pinned by its object's strong handle, so the array's allocation below
     // cannot move it.
     dynamic_array<ScriptingObjectWrapper*> kept(kMemScriptManagerTemp);
@@ -472,8 +512,6 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
     {
         Object* object = entry.second;
         const int objectClassID = object->GetClassID();
-        if (!IsFoundByType(*object, objectClassID))
-            continue;
         ScriptingObjectWrapper* wrapper = WrapObjectForScripts(object);
         if (wrapper == nullptr)
             continue;
@@ -482,7 +520,7 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
         // such objects must not land in an array of the type.
         if ((testEveryWrapper || Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
              Object::IsDerivedFrom(objectClassID, kCubemapClassID)) &&
-            !ScriptingClassIsSubclassOf(mono_object_get_class(AsManaged(wrapper)), klass))
+            !isOfType(mono_object_get_class(AsManaged(wrapper))))
             continue;
         kept.push_back(wrapper);
     }

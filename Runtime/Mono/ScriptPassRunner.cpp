@@ -6,6 +6,7 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
@@ -260,6 +261,10 @@ const InternalCallEntry kBehaviourPassInternalCalls[] = {
      reinterpret_cast<const void*>(&BehaviourPassRunner_CallFromEngine)},
     {"HalvoEngine.BehaviourPassRunner::Internal_ReportException",
      reinterpret_cast<const void*>(&BehaviourPassRunner_ReportException)},
+    {"HalvoEngine.BehaviourPassRunner::Internal_ParkCoroutine",
+     reinterpret_cast<const void*>(&ManagedCoroutineStep_Park)},
+    {"HalvoEngine.BehaviourPassRunner::Internal_EndCoroutineStep",
+     reinterpret_cast<const void*>(&ManagedCoroutineStep_End)},
 };
 } // namespace
 
@@ -273,6 +278,7 @@ void InstallScriptPassRunner(MonoImage* engineImage)
     UninstallScriptPassRunner();
     if (gRunner.Install(engineImage))
         SetBehaviourPassRunner(&gRunner);
+    InstallManagedCoroutineSteps(engineImage);
 }
 
 void UninstallScriptPassRunner()
@@ -280,6 +286,7 @@ void UninstallScriptPassRunner()
     if (GetBehaviourPassRunner() == &gRunner)
         SetBehaviourPassRunner(nullptr);
     gRunner.Uninstall();
+    UninstallManagedCoroutineSteps();
 }
 
 bool IsScriptPassRunnerInstalled()

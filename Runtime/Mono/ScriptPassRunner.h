@@ -10,7 +10,8 @@ typedef struct _MonoImage MonoImage;
 class MonoBehaviour;
 
 // Finds the loop in the engine image and installs it as the managers' pass runner; the behaviours already
-// in the lists join its copy in their order. Without the loop the managers walk their lists.
+// in the lists join its copy in their order. Without the loop the managers walk their lists. The managed
+// coroutine steps (Coroutine.h) come and go with it.
 void InstallScriptPassRunner(MonoImage* engineImage);
 // Drops the managed copy and the runner; the managers walk their lists again.
 void UninstallScriptPassRunner();

@@ -1,8 +1,9 @@
 #pragma once
-// The start the kit benchmarks share: the runtime over a scripts project holding the kits' first pass and
-// the bench's own scripts (HALVO_BENCH_MANAGED_FOLDER, HALVO_BENCH_SCRIPTS and HALVO_BENCH_FIRSTPASS are
-// the bench target's), script assets standing in for the kit classes the bench makes behaviours of, and the
-// static loops class HalvoBench.<name> of the bench's scripts that the benchmarks call.
+// The start the kit and game benchmarks share: the runtime over a scripts project holding the kits' first
+// pass (and the game's scripts when asked) and the bench's own scripts (HALVO_BENCH_MANAGED_FOLDER and
+// HALVO_BENCH_SCRIPTS are the bench target's), script assets standing in for the kit classes the bench makes
+// behaviours of, and the static loops class HalvoBench.<name> of the bench's scripts that the benchmarks
+// call.
 
 #include <cstdio>
 #include <string>
@@ -11,6 +12,7 @@
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
+#include "PlatformDependent/Linux/PlatformFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -28,12 +30,27 @@ namespace FirstPassBench
 inline MonoImage* gFirstPass = nullptr;
 inline MonoImage* gScripts = nullptr;
 inline MonoClass* gLoops = nullptr;
+inline std::string gProject;
 inline EngineScriptingBench::BenchScriptReader gReader;
 
-// The benchmark options, the runtime, HalvoEngine, the first pass and the scripts file; answers false (said
-// on stderr) when one did not load or the scripts have no class HalvoBench.<loopsClass>.
+struct StartOptions
+{
+    // Also the game's own scripts (Assembly-CSharp), loaded after the first pass.
+    bool gameScripts = false;
+    // The bench's script assets stand in for MonoScript (the kit benches make behaviours of first-pass
+    // classes); off, the engine's own MonoScript.
+    bool benchScriptAssets = true;
+    // The player's user folder inside the project, so saves of the run stay in it.
+    bool userRootInProject = false;
+    // Run after the engine's objects start and before the assemblies load (a graphics device, say).
+    bool (*beforeLoad)() = nullptr;
+};
+
+// The benchmark options, the runtime, HalvoEngine, the first pass (and the game's scripts when asked) and
+// the scripts file, copied from the build's managed folder into a project of the bench's own; answers false
+// (said on stderr) when one did not load or the scripts have no class HalvoBench.<loopsClass>.
 inline bool Start(int* argc, char** argv, const char* projectName, const char* scriptsFileName,
-                  const char* loopsClass)
+                  const char* loopsClass, const StartOptions& options = StartOptions())
 {
     GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
     InitializeBenchmarks(argc, argv);
@@ -42,26 +59,43 @@ inline bool Start(int* argc, char** argv, const char* projectName, const char* s
         return false;
     const std::string project =
         EngineScriptingBench::MakeScriptsProject(projectName, managed, HALVO_BENCH_SCRIPTS, scriptsFileName);
-    std::string bytes;
-    if (!ReadStringFromFile(&bytes, HALVO_BENCH_FIRSTPASS) ||
-        !WriteBytesToFile(bytes.data(), bytes.size(),
-                          AppendPathName(project, "Managed/Assembly-CSharp-firstpass.dll")))
-        std::fprintf(stderr, "could not copy %s\n", HALVO_BENCH_FIRSTPASS);
-    EngineScriptingBench::InitializeEngineObjects(
-        project,
-        []
+    std::vector<std::string> assemblies = {"HalvoEngine.dll", "Unused.dll", "Assembly-CSharp-firstpass.dll"};
+    if (options.gameScripts)
+        assemblies.push_back("Assembly-CSharp.dll");
+    for (size_t i = 2; i < assemblies.size(); ++i)
+    {
+        std::string bytes;
+        if (!ReadStringFromFile(&bytes, AppendPathName(managed, assemblies[i])) ||
+            !WriteBytesToFile(bytes.data(), bytes.size(),
+                              AppendPathName(AppendPathName(project, "Managed"), assemblies[i])))
         {
-            Object::RegisterClassCallbacks(CLASS_MonoScript, &EngineScriptingBench::RegisterBenchScriptClass,
-                                           nullptr, nullptr, nullptr);
-        });
+            std::fprintf(stderr, "%s: could not copy %s\n", projectName, assemblies[i].c_str());
+            return false;
+        }
+    }
+    gProject = project;
+    if (options.userRootInProject)
+        SetPlatformUserRoot(AppendPathName(project, "user"));
+    if (options.benchScriptAssets)
+        EngineScriptingBench::InitializeEngineObjects(project,
+                                                      []
+                                                      {
+                                                          Object::RegisterClassCallbacks(
+                                                              CLASS_MonoScript,
+                                                              &EngineScriptingBench::RegisterBenchScriptClass,
+                                                              nullptr, nullptr, nullptr);
+                                                      });
+    else
+        EngineScriptingBench::InitializeEngineObjects(project);
+    if (options.beforeLoad != nullptr && !options.beforeLoad())
+        return false;
+    assemblies.push_back(scriptsFileName);
     MonoManager* mono = nullptr;
     // The second slot is the editor's, unused by a player.
-    if (EngineScriptingBench::LoadAssemblies(
-            mono, {"HalvoEngine.dll", "Unused.dll", "Assembly-CSharp-firstpass.dll", scriptsFileName}) !=
-        MonoManager::kReloadSucceeded)
+    if (EngineScriptingBench::LoadAssemblies(mono, assemblies) != MonoManager::kReloadSucceeded)
         return false;
     gFirstPass = mono->GetAssemblyImage(2);
-    gScripts = mono->GetAssemblyImage(3);
+    gScripts = mono->GetAssemblyImage(static_cast<int>(assemblies.size()) - 1);
     gLoops = gScripts != nullptr ? mono_class_from_name(gScripts, "HalvoBench", loopsClass) : nullptr;
     if (gFirstPass == nullptr || gLoops == nullptr)
     {

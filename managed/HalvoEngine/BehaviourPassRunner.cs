@@ -8,7 +8,9 @@ namespace HalvoEngine
     // once per pass by the engine. The engine's update lists stay the truth: it tells this copy of every
     // behaviour that joins or leaves a list, by a key that grows with every join, so each execution order
     // keeps its behaviours sorted by key, which is the order they joined and are called in.
-    internal static class BehaviourPassRunner
+    // The coroutine steps live in CoroutineScheduler.cs, so their frames are cut from reports as the
+    // passes' are.
+    internal static partial class BehaviourPassRunner
     {
         // The behaviour has not started yet: the engine runs its Start before the first call.
         const int kNeedsStart = 1;

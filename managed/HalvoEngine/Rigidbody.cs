@@ -40,6 +40,8 @@ namespace HalvoEngine
         public extern RigidbodyConstraints constraints
         {
             [MethodImpl(MethodImplOptions.InternalCall)]
+            get;
+            [MethodImpl(MethodImplOptions.InternalCall)]
             set;
         }
 

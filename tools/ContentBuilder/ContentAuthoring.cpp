@@ -316,6 +316,24 @@ void Authoring_AddClipEvent(ScriptingObjectWrapper* clip, MonoString* function, 
     target->AddEvent(event);
 }
 
+// A texture a material of this build stores under the property name; the shader is not parsed here, so the
+// stored properties hold only what is set this way (and the main texture).
+void Authoring_SetMaterialTexture(ScriptingObjectWrapper* material, MonoString* property, ScriptingObjectWrapper* texture)
+{
+    if (!InSession())
+        return;
+    Halvo::Material* target = DynamicObjectCast<Halvo::Material>(WrapperToObject(material));
+    const std::string name = property != nullptr ? ScriptingStringToUTF8(property) : std::string();
+    if (target == nullptr || name.empty())
+    {
+        ThrowScriptEngineError("a material texture needs a material and a property name");
+        return;
+    }
+    Halvo::SavedTexEnv stored;
+    stored.texture = PPtr<Texture>(WrapperToObject<Texture>(texture));
+    target->GetSavedProperties().texEnvs[Glazework::PropertyNameToID(name.c_str())] = stored;
+}
+
 void RegisterContentAuthoringCalls()
 {
     const struct
@@ -335,6 +353,8 @@ void RegisterContentAuthoringCalls()
         {"HalvoContentAuthoring::MakeClip", reinterpret_cast<const void*>(&Authoring_MakeClip)},
         {"HalvoContentAuthoring::MakePicture", reinterpret_cast<const void*>(&Authoring_MakePicture)},
         {"HalvoContentAuthoring::AddClipEvent", reinterpret_cast<const void*>(&Authoring_AddClipEvent)},
+        // The painted materials' further textures.
+        {"HalvoContentAuthoring::SetMaterialTexture", reinterpret_cast<const void*>(&Authoring_SetMaterialTexture)},
     };
     for (const auto& call : calls)
         mono_add_internal_call(call.name, call.function);

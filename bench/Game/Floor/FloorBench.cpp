@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "bench/Game/FirstPassBench.h"
 #include "bench/RatioReporter.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
 
@@ -75,44 +76,17 @@ void BM_SplitAndFill2000(benchmark::State& state)
 }
 BENCHMARK(BM_SplitAndFill2000)->Unit(benchmark::kMicrosecond);
 
-bool CopyInto(const std::string& from, const std::string& to)
-{
-    std::string bytes;
-    return ReadStringFromFile(&bytes, from) && WriteBytesToFile(bytes.data(), bytes.size(), to);
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    InitializeBenchmarks(&argc, argv);
-    const std::string managed = HALVO_BENCH_MANAGED_FOLDER;
-    if (!EngineScriptingBench::StartRuntime(managed))
+    FirstPassBench::StartOptions options;
+    options.gameScripts = true;
+    options.benchScriptAssets = false;
+    if (!FirstPassBench::Start(&argc, argv, "floor-bench", "FloorBenchScripts.dll", "FloorLoops", options))
         return 1;
-    const std::string project =
-        EngineScriptingBench::MakeScriptsProject("floor-bench", managed, HALVO_BENCH_SCRIPTS, "FloorBenchScripts.dll");
-    for (const char* game : {"Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll"})
-    {
-        if (!CopyInto(AppendPathName(managed, game), AppendPathName(AppendPathName(project, "Managed"), game)))
-        {
-            std::fprintf(stderr, "could not copy %s\n", game);
-            return 1;
-        }
-    }
-    EngineScriptingBench::InitializeEngineObjects(project);
-    MonoManager* mono = nullptr;
-    // The second slot is the editor's, unused by a player.
-    if (EngineScriptingBench::LoadAssemblies(mono, {"HalvoEngine.dll", "Unused.dll", "Assembly-CSharp-firstpass.dll",
-                                                    "Assembly-CSharp.dll", "FloorBenchScripts.dll"}) !=
-        MonoManager::kReloadSucceeded)
-        return 1;
-    MonoImage* scripts = mono->GetAssemblyImage(4);
-    gLoops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "FloorLoops") : nullptr;
-    if (gLoops == nullptr)
-    {
-        std::fprintf(stderr, "the bench scripts did not load\n");
-        return 1;
-    }
+    gLoops = FirstPassBench::gLoops;
+    const std::string& project = FirstPassBench::gProject;
     // The table's log line per key is part of what it costs; its text goes nowhere here.
     SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
     MonoString* folder = ScriptingStringNewFromStdString(AppendPathName(project, "save"));

@@ -21,6 +21,7 @@
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "bench/Game/FirstPassBench.h"
 #include "bench/RatioReporter.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
 
@@ -53,45 +54,19 @@ void BM_XmlDocumentSaveOfTheSnapshot(benchmark::State& state)
 }
 BENCHMARK(BM_XmlDocumentSaveOfTheSnapshot)->Unit(benchmark::kMicrosecond);
 
-bool CopyInto(const std::string& from, const std::string& to)
-{
-    std::string bytes;
-    return ReadStringFromFile(&bytes, from) && WriteBytesToFile(bytes.data(), bytes.size(), to);
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    GetMemoryManager().ThreadInitialize(kMainThreadTempStackSize);
-    InitializeBenchmarks(&argc, argv);
-    const std::string managed = HALVO_BENCH_MANAGED_FOLDER;
-    if (!EngineScriptingBench::StartRuntime(managed))
+    FirstPassBench::StartOptions options;
+    options.gameScripts = true;
+    options.benchScriptAssets = false;
+    options.userRootInProject = true;
+    if (!FirstPassBench::Start(&argc, argv, "floor-tap-bench", "FloorTapBenchScripts.dll", "FloorTapLoops",
+                               options))
         return 1;
-    const std::string project = EngineScriptingBench::MakeScriptsProject("floor-tap-bench", managed, HALVO_BENCH_SCRIPTS,
-                                                                         "FloorTapBenchScripts.dll");
-    for (const char* game : {"Assembly-CSharp-firstpass.dll", "Assembly-CSharp.dll"})
-    {
-        if (!CopyInto(AppendPathName(managed, game), AppendPathName(AppendPathName(project, "Managed"), game)))
-        {
-            std::fprintf(stderr, "could not copy %s\n", game);
-            return 1;
-        }
-    }
-    // The saved game goes to the run's own persistent data folder.
-    SetPlatformUserRoot(AppendPathName(project, "user"));
-    EngineScriptingBench::InitializeEngineObjects(project);
-    MonoManager* mono = nullptr;
-    if (EngineScriptingBench::LoadAssemblies(mono, {"HalvoEngine.dll", "Unused.dll", "Assembly-CSharp-firstpass.dll",
-                                                    "Assembly-CSharp.dll", "FloorTapBenchScripts.dll"}) !=
-        MonoManager::kReloadSucceeded)
-        return 1;
-    MonoImage* scripts = mono->GetAssemblyImage(4);
-    gLoops = scripts != nullptr ? mono_class_from_name(scripts, "HalvoBench", "FloorTapLoops") : nullptr;
-    if (gLoops == nullptr)
-    {
-        std::fprintf(stderr, "the bench scripts did not load\n");
-        return 1;
-    }
+    gLoops = FirstPassBench::gLoops;
+    const std::string& project = FirstPassBench::gProject;
     // The tap's log lines (the transition has no level to load here) go nowhere.
     SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
     MonoString* folder = ScriptingStringNewFromStdString(AppendPathName(project, "plain"));

@@ -1,7 +1,8 @@
 // Script behaviours: the update dispatch of 1,000 and 10,000 behaviours against a managed loop calling
 // the same Update methods directly (goal: at most 3x; behaviours without Update add nothing), and 10,000
 // coroutines yielding null, each stepped by the engine once a frame, against a managed-only loop stepping
-// the same kind of enumerators (the ratio is printed; goal: under 1 us per step).
+// the same kind of enumerators (goal: at most 5x, and under 1 us per step). Both coroutine arms count their
+// steps outside the enumerators: a run whose arms did not step 10,000 of them per iteration prints an error.
 //
 //   bench_script_behaviour [benchmark options]
 
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -168,6 +170,18 @@ BENCHMARK(BM_ManagedSteppingLoop)->Arg(1000)->Arg(10000);
 
 const int kCoroutines = 10000;
 
+// Steps per iteration of each arm, for the check that both did the same work: the engine counts the
+// coroutine steps its managed loop took, the managed loop answers the enumerators it stepped.
+std::map<std::string, double> gStepsPerIteration;
+
+void NoteSteps(benchmark::State& state, const char* name, int64_t steps)
+{
+    const double perIteration =
+        state.iterations() > 0 ? static_cast<double>(steps) / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["steps"] = perIteration;
+    gStepsPerIteration[name] = perIteration;
+}
+
 void BM_CoroutineSteps(benchmark::State& state)
 {
     World world;
@@ -182,11 +196,13 @@ void BM_CoroutineSteps(benchmark::State& state)
     }
     TimeManager* time = GetTimeManager();
     DelayedCallManager* calls = GetDelayedCallManager();
+    const int64_t before = GetManagedCoroutineStepCount();
     for (auto _ : state)
     {
         time->Update();
         calls->Update(kRunDynamicFrameRate);
     }
+    NoteSteps(state, "BM_CoroutineSteps", GetManagedCoroutineStepCount() - before);
     state.SetItemsProcessed(state.iterations() * kCoroutines);
     StopAllCoroutines(behaviour);
     Clear(world);
@@ -207,11 +223,16 @@ void BM_ManagedCoroutineSteps(benchmark::State& state)
         SetScriptingArrayObjectElement(array, i, mono_runtime_invoke(make, nullptr, nullptr, &exception));
     }
     void* arguments[1] = {array};
+    int64_t steps = 0;
     for (auto _ : state)
     {
         MonoObject* exception = nullptr;
-        mono_runtime_invoke(step, nullptr, arguments, &exception);
+        // The runtime boxes the answer in any case.
+        MonoObject* pending = mono_runtime_invoke(step, nullptr, arguments, &exception);
+        if (pending != nullptr)
+            steps += *static_cast<int*>(mono_object_unbox(pending));
     }
+    NoteSteps(state, "BM_ManagedCoroutineSteps", steps);
     state.SetItemsProcessed(state.iterations() * kCoroutines);
     mono_gchandle_free(handle);
 }
@@ -257,7 +278,11 @@ int main(int argc, char** argv)
                         1.1);
     reporter.PrintRatio("Idle behaviours beside 10000", "BM_UpdateDispatchWithIdle/10000",
                         "BM_UpdateDispatch/10000", 1.1);
-    reporter.PrintRatio("10000 coroutines yielding null", "BM_CoroutineSteps", "BM_ManagedCoroutineSteps");
+    reporter.PrintRatio("10000 coroutines yielding null", "BM_CoroutineSteps", "BM_ManagedCoroutineSteps", 5.0);
+    for (const auto& arm : gStepsPerIteration)
+        if (arm.second != kCoroutines)
+            std::printf("%-48s ERROR: %s stepped %.1f coroutines per iteration, not %d\n", "Coroutine steps",
+                        arm.first.c_str(), arm.second, kCoroutines);
     const double steps = reporter.Time("BM_CoroutineSteps");
     if (steps > 0)
         std::printf("%-48s %8.3f us per step (goal: under 1 us) %s\n", "Coroutine step", steps / kCoroutines / 1000.0,

@@ -11,3 +11,7 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorCoreCases")]
 // The start-up, menu and collection cases point the manager at their own server.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoFloorLauncherCases")]
+// The kitchen's cases start from the same fresh statics.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoKitchenCases")]
+// The chocolate game's cases.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoChocolateCases")]

@@ -48,6 +48,7 @@ public class SoundBehavior : MonoBehaviour
         Sound47 = 47,
         Sound48 = 48,
         Sound50 = 50,
+        Sound51 = 51,
         Sound52 = 52,
         Sound53 = 53,
         Sound54 = 54,

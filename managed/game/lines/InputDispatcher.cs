@@ -240,9 +240,13 @@ public class InputDispatcher : MonoBehaviour
                 }
             }
         }
-        Touch[] touches = Input.touches;
-        for (int i = 0; i < touches.Length; ++i)
-            DispatchHit(touches[i].position, (int)touches[i].phase, touches[i].fingerId);
+        // One touch at a time: the touches' array would be a new one every frame.
+        int touchCount = Input.touchCount;
+        for (int i = 0; i < touchCount; ++i)
+        {
+            Touch touch = Input.GetTouch(i);
+            DispatchHit(touch.position, (int)touch.phase, touch.fingerId);
+        }
         if (mouseEvent)
         {
             Vector3 mouse = Input.mousePosition;

@@ -257,6 +257,43 @@ TEST_F(PhysicsKitBodyTest, BodiesSleepAfterTheWakeCounterAndWakeUp)
     EXPECT_FALSE(actor->isSleeping());
 }
 
+TEST_F(PhysicsKitBodyTest, AForceWakesTheBodyWithAFullWakeCounter)
+{
+    // After `rest` steps of 0.02 s at rest the body is asleep (22) or 0.1 s short of it (15). A force that
+    // wakes restarts the 0.4 s counter, whether the body slept or not; one that does not wake leaves both.
+    struct
+    {
+        const char* what;
+        int rest;
+        void (*push)(Actor&);
+        bool wakes;
+    } cases[] = {
+        {"asleep, central force", 22, [](Actor& a) { a.addForce(Vector3f(0, 0, 0)); }, true},
+        {"asleep, force at a point", 22, [](Actor& a) { a.addForceAtPos(Vector3f(0, 0, 0), Vector3f(1, 0, 0)); }, true},
+        {"asleep, no wake-up", 22, [](Actor& a) { a.addForce(Vector3f(0, 0, 0), physkit::kForce, false); }, false},
+        {"nearly asleep, central force", 15, [](Actor& a) { a.addForce(Vector3f(0, 0, 0)); }, true},
+        {"nearly asleep, impulse", 15, [](Actor& a) { a.addForce(Vector3f(0, 0, 0), physkit::kImpulse); }, true},
+        {"nearly asleep, force at a point", 15,
+         [](Actor& a) { a.addForceAtPos(Vector3f(0, 0, 0), Vector3f(1, 0, 0), physkit::kAcceleration); }, true},
+        {"nearly asleep, no wake-up", 15, [](Actor& a) { a.addForce(Vector3f(0, 0, 0), physkit::kForce, false); },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        Actor* actor = MakeBody(Weightless(), Vector3f(0, 0, 0));
+        Step(c.rest);
+        const bool wasAsleep = actor->isSleeping();
+        EXPECT_EQ(wasAsleep, c.rest >= 22) << c.what;
+        c.push(*actor);
+        EXPECT_EQ(actor->isSleeping(), wasAsleep && !c.wakes) << c.what;
+        Step(19);
+        EXPECT_EQ(actor->isSleeping(), !c.wakes) << c.what << ": 0.38 s after the push";
+        Step(3);
+        EXPECT_TRUE(actor->isSleeping()) << c.what << ": 0.44 s after the push";
+        scene->releaseActor(*actor);
+    }
+}
+
 TEST_F(PhysicsKitBodyTest, ASavedBodyCarriesOnInAnotherScene)
 {
     physkit::Scene* parked = sdk->createScene(1.0f / 60.0f, 8);

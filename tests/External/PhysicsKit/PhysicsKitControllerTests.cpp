@@ -134,6 +134,42 @@ TEST_F(PhysicsKitControllerTest, AWallStopsAndSlidesWithFlagSides)
     EXPECT_EQ(c->move(Vector3f(0, -2, 0), 0xFFFFFFFFu, 0.0f), uint32_t(physkit::kControllerCollisionDown));
 }
 
+TEST_F(PhysicsKitControllerTest, ALedgeOverheadStopsARiseWhenItReachesOverTheCapsule)
+{
+    // A ledge 0.5 above the capsule's top (its skin included), its edge at `edge` from the capsule's axis:
+    // within the radius of 0.38 the rounded top meets the edge, past it the rise goes by.
+    struct
+    {
+        float edge;
+        bool met;
+    } cases[] = {{0.2f, true}, {0.37f, true}, {0.39f, false}, {0.6f, false}};
+    for (const auto& c : cases)
+    {
+        physkit::Controller* controller = MakeController(Vector3f(0, 1.2f, 0));
+        Land(*controller);
+        const double start = controller->getPosition().y;
+        const float top = static_cast<float>(start) + 0.7f + 0.38f;
+        physkit::Actor* ledge = Make(Box(Vector3f(1.5f, 0.25f, 2)), Vector3f(c.edge + 1.5f, top + 0.75f, 0), false);
+        const uint32_t flags = controller->move(Vector3f(0, 1, 0), 0xFFFFFFFFu, 0.0f);
+        const double rise = controller->getPosition().y - start;
+        if (c.met)
+        {
+            // The cap meets the edge, which Bullet rounds by the box's margin of 0.04, and backs off 1 mm.
+            const double inner = c.edge + 0.04;
+            const double want = 0.5 + 0.38 + 0.04 - std::sqrt(0.42 * 0.42 - inner * inner) - 0.001;
+            EXPECT_EQ(flags, uint32_t(physkit::kControllerCollisionUp)) << "edge " << c.edge;
+            EXPECT_NEAR(rise, want, 0.005) << "edge " << c.edge;
+        }
+        else
+        {
+            EXPECT_EQ(flags, 0u) << "edge " << c.edge;
+            EXPECT_NEAR(rise, 1.0, 1e-4) << "edge " << c.edge;
+        }
+        scene->releaseActor(*ledge);
+        manager->releaseController(*controller);
+    }
+}
+
 TEST_F(PhysicsKitControllerTest, StepsUpToTheOffsetAreClimbed)
 {
     struct Row

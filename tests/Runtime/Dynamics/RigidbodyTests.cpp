@@ -411,6 +411,24 @@ TEST_F(RigidbodyTest, ADroppedBoxComesToRestOnTheFloor)
     EXPECT_TRUE(crate.IsSleeping());
 }
 
+TEST_F(RigidbodyTest, AForceWakesABodyAsleepOnTheFloorInEveryMode)
+{
+    MakeFloor();
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        Rigidbody& crate = MakeBody("Sleeper", Vector3f(0, 1.0f, 0));
+        Step(60);
+        ASSERT_TRUE(crate.IsSleeping()) << "mode " << mode;
+        // Upwards, more than gravity in every mode for a unit mass.
+        crate.AddForce(Vector3f(0, 50, 0), mode);
+        EXPECT_FALSE(crate.IsSleeping()) << "mode " << mode;
+        Step(1);
+        EXPECT_GT(crate.GetVelocity().y, 0.5f) << "mode " << mode;
+        EXPECT_GT(crate.GetPosition().y, 1.0f) << "mode " << mode;
+        DestroyGameObjectAndLoadedComponents(*crate.GetGameObjectPtr());
+    }
+}
+
 TEST_F(RigidbodyTest, AHeldBoxLetGoFallsOntoAThinFloor)
 {
     GameObject& floor = Make("Floor", "BoxCollider", Vector3f(0, 0, 0));

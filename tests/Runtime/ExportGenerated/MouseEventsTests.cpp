@@ -200,9 +200,9 @@ protected:
 TEST_F(MouseEventsTest, PhysicsGroupHoldsTheRayAndBodyCalls)
 {
     const InternalCallGroup group = GetPhysicsInternalCalls();
-    // 18 ray, gravity and collider calls, then the rigid body's 14, the mesh collider's 3 and the
+    // 18 ray, gravity and collider calls, then the rigid body's 15, the mesh collider's 3 and the
     // character controller's 3.
-    ASSERT_EQ(18u + 14u + 3u + 3u, group.count);
+    ASSERT_EQ(18u + 15u + 3u + 3u, group.count);
     EXPECT_STREQ("HalvoEngine.Physics::INTERNAL_CALL_Internal_Raycast", group.entries[0].name);
     EXPECT_STREQ("HalvoEngine.Collider::get_attachedRigidbody", group.entries[1].name);
 }

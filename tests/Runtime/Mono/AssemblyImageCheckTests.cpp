@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -101,5 +102,47 @@ TEST(AssemblyImageCheck, RefusesDamageWithItsReason)
         }
     }
     EXPECT_FALSE(IsWellFormedAssemblyImage(nullptr, 10));
+}
+
+// The class loader decodes signatures trusting every byte (a field signature not starting with its marker
+// stops the runtime with an assertion): each damage below is refused before it loads.
+TEST(AssemblyImageCheck, RefusesDamagedSignatures)
+{
+    const std::string engine = ReadManaged("HalvoEngine.dll");
+    std::vector<size_t> fields;
+    std::string reason;
+    ASSERT_TRUE(ListAssemblyFieldSignatures(engine.data(), engine.size(), fields, &reason)) << reason;
+    ASSERT_FALSE(fields.empty());
+    // A field of a class type: the marker, the class element, then its coded type index.
+    size_t classField = 0;
+    for (size_t at : fields)
+        if (static_cast<uint8_t>(engine[at]) == 0x06 && static_cast<uint8_t>(engine[at + 1]) == 0x12)
+        {
+            classField = at;
+            break;
+        }
+    ASSERT_NE(classField, 0u);
+
+    struct Case
+    {
+        const char* label;
+        size_t at;
+        uint8_t value;
+    };
+    const Case cases[] = {
+        {"no field marker", fields.front(), 0x07},
+        {"unknown element type", classField + 1, 0x50},
+        {"type index of no table", classField + 2, 0x03},
+        {"type index naming row 0", classField + 2, 0x00},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::string damaged = engine;
+        damaged[c.at] = static_cast<char>(c.value);
+        std::string why;
+        EXPECT_FALSE(IsWellFormedAssemblyImage(damaged.data(), damaged.size(), &why));
+        EXPECT_EQ(why, "bad field signature");
+    }
 }
 } // namespace

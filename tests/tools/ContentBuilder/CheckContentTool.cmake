@@ -30,7 +30,8 @@ set(refusals
     GameContentAttic "Game content not built: the builders: the builder AtticScene is for the scene \"Attic\", which is not in the scene list"
     GameContentHolderLink "Game content not built: the field PivotZoomRig.origin on \"Pointer\" points at Transform \"Content Holder resources\", which nothing writes"
     GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case"
-    GameContentCrossScene "Game content not built: the field PivotZoomRig.origin on \"Rig\" points at Transform \"Splash\", which another scene holds (mainData)")
+    GameContentCrossScene "Game content not built: the field PivotZoomRig.origin on \"Rig\" points at Transform \"Splash\", which another scene holds (mainData)"
+    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)

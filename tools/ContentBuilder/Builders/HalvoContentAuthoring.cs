@@ -64,4 +64,9 @@ public static class HalvoContentAuthoring
     // An event calling the function by name at the time (seconds) of the legacy clip.
     [MethodImpl(MethodImplOptions.InternalCall)]
     public static extern void AddClipEvent(AnimationClip clip, string function, float time);
+
+    // Stores the texture in a material of this build under the property name (a material made here keeps
+    // only its main texture otherwise: its shader is parsed when the player loads it).
+    [MethodImpl(MethodImplOptions.InternalCall)]
+    public static extern void SetMaterialTexture(Material material, string property, Texture texture);
 }

@@ -119,7 +119,7 @@ public class ContentProbe : MonoBehaviour
     }
 
     // Every game type's dish (the cooking game's by result) and both holders load by path; a dish's food is
-    // its child named after it, with a collider and a kinematic rigid body.
+    // its child named after it, with a collider, a rigid body and the food script.
     void CheckDishes()
     {
         for (int gameType = 0; gameType < GameNames.GameTypes.Members.Length; ++gameType)
@@ -147,7 +147,8 @@ public class ContentProbe : MonoBehaviour
         Transform food = loaded != null ? loaded.transform.Find(dish + GameNames.Children.FoodSuffix) : null;
         Rigidbody body = food != null ? food.GetComponent<Rigidbody>() : null;
         Count(loaded != null && loaded.name == dish && food != null && food.GetComponent<BoxCollider>() != null &&
-              body != null && body.isKinematic, "the dish " + prefix + dish + " loads with its food");
+              body != null && !body.isKinematic && food.GetComponent<FoodItem>() != null,
+              "the dish " + prefix + dish + " loads with its food, which falls and is dragged by its body");
     }
 
     // Assets by name: the tables' bytes, the pictures' sizes and colours, the clips' lengths and rates, the
@@ -280,6 +281,13 @@ public class ContentProbe : MonoBehaviour
         {
             // The probe's own object stays from the first scene on.
             if (each == gameObject && index > 0)
+                continue;
+            // What the scene's scripts made from prefabs at start (the serving scene's animal and dish) is
+            // not in the build.
+            if (each.transform.root.name.EndsWith("(Clone)"))
+                continue;
+            // The overlay a game loads beside itself at start is checked as a scene of its own.
+            if (name != GameNames.Scenes.Overlay && each.layer == GameNames.Layers.Overlay)
                 continue;
             Add(counts, "GameObject");
             foreach (Component component in each.GetComponents(typeof(Component)))

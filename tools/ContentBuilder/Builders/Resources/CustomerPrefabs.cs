@@ -17,13 +17,33 @@ public sealed class CustomerPrefabs : ContentBuilder
         {
             Customer(s, GameNames.Resources.StandingCustomer(animals[i]), animals[i], FirstAnimalCell + i, 0.0f);
             Customer(s, GameNames.Resources.SeatedCustomer(animals[i]), animals[i], FirstAnimalCell + i, -0.5f);
-            GameObject eating = s.Prefab(GameNames.Resources.EatingCharacterPrefix + animals[i] +
-                                         GameNames.Resources.EatingCharacterSuffix, animals[i]);
-            s.Add<AudioSource>(eating).playOnAwake = false;
-            s.AtlasSprite(eating, GameNames.Children.Face, FirstAnimalCell + i, Vector3.zero, new Vector2(3.0f, 3.0f), false);
-            s.AtlasSprite(eating, GameNames.Children.Eyes, BubbleCell + 1, new Vector3(0.0f, 0.5f, -0.1f),
-                          new Vector2(1.2f, 0.4f), false);
+            EatingCharacter(s, animals[i], FirstAnimalCell + i);
         }
+    }
+
+    // The serving scene's animal, sitting above the table: a face (chewing, satisfied, mouth open) and eyes
+    // (blink, satisfied) driven by sprite controls, its voice and its three clips.
+    static void EatingCharacter(SceneBuild s, string animal, int cell)
+    {
+        GameObject eating = s.Prefab(GameNames.Resources.EatingCharacterPrefix + animal + GameNames.Resources.EatingCharacterSuffix,
+                                     animal);
+        eating.transform.localPosition = new Vector3(0.0f, 1.0f, 0.0f);
+        s.Add<AudioSource>(eating).playOnAwake = false;
+        int eyesCell = BubbleCell + 1;
+        CompositeSpriteControl face = ServingParts.Sprite(s, eating, GameNames.Children.Face, cell, Vector3.zero, new Vector2(3.0f, 3.0f),
+                                                          false, ServingParts.Animation("Chew", -1, cell, BubbleCell, cell, BubbleCell),
+                                                          ServingParts.Animation("Satisfied", 0, BubbleCell + 2, cell),
+                                                          ServingParts.Animation("Open", 0, BubbleCell, BubbleCell));
+        CompositeSpriteControl eyes = ServingParts.Sprite(s, eating, GameNames.Children.Eyes, eyesCell, new Vector3(0.0f, 0.5f, -0.1f),
+                                                          new Vector2(1.2f, 0.4f), false,
+                                                          ServingParts.Animation("Blink", 0, BubbleCell, eyesCell, eyesCell),
+                                                          ServingParts.Animation("Satisfied", 0, BubbleCell + 2, eyesCell));
+        EatingCharacter character = s.Add<EatingCharacter>(eating);
+        character.face = face.gameObject;
+        character.eyes = eyes.gameObject;
+        character.chewClip = HalvoContentAuthoring.MakeClip(animal + "Chew", "noise", 180.0f, 0.5f);
+        character.doneClip = HalvoContentAuthoring.MakeClip(animal + "Done", "chirp", 660.0f, 0.3f);
+        character.openClip = HalvoContentAuthoring.MakeClip(animal + "Open", "sine", 440.0f, 0.2f);
     }
 
     // A customer's feet are below its middle and a little behind the floor's plane, so customers stand in

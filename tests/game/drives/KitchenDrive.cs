@@ -1,0 +1,255 @@
+using System;
+using Object = HalvoEngine.Object;
+using Random = HalvoEngine.Random;
+using System.Collections.Generic;
+using System.Xml;
+using HalvoEngine;
+using Animal = MiniGameAnimalType;
+using Game = GastrovellClientBehaviour.GameType;
+
+namespace HalvoDrives
+{
+    // The two-stage kitchen played to its end from a saved floor: the seated customer's game comes through
+    // the loader; the button pressed through three items (the third's cover and steps tapped first); then
+    // the first ingredient poured, both bowls tipped over the pot, the spoon stirred, the last ingredient
+    // poured; then the serving scene, with the save patched: the customer gone, a dirty plate on its chair.
+    public sealed class KitchenDrive : SceneDrive
+    {
+        const int Seed = 20464;
+        const int FloorFrames = 200;
+        const int TransitionFrames = 400;
+        // An item: the tools' 1.5 s move, then 17 presses of three frames each.
+        const int ItemFrames = 300;
+        const int PreparationFrames = 200;
+        const int StageChangeFrames = 320;
+        const int PourFrames = 200;
+        const int StirFrames = 500;
+        const int ServedId = 5;
+        const int ServedChair = 3;
+        const int OtherId = 6;
+        const int OtherChair = 4;
+        const Game ServedGame = Game.MiniKitchen;
+
+        TwoStageController m_Controller;
+        int m_Phase;
+        Vector3 m_Pressed;
+
+        static bool Arrived(string scene)
+        {
+            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
+        }
+
+        static Vector3 OnScreen(Vector3 world)
+        {
+            return Camera.main.WorldToScreenPoint(world);
+        }
+
+        // A press on the object, held a frame (a touch reaches the game a frame after the call), then released;
+        // true at the release.
+        bool Tapped(Collider target)
+        {
+            if (m_Phase == 0)
+            {
+                if (target == null || !target.enabled)
+                    return false;
+                m_Pressed = OnScreen(target.transform.position);
+                Press(m_Pressed);
+                m_Phase = 1;
+                return false;
+            }
+            if (m_Phase == 1)
+            {
+                m_Phase = 2;
+                return false;
+            }
+            Release(m_Pressed);
+            m_Phase = 0;
+            return true;
+        }
+
+        // The button pressed again and again, once the blade is there, until the item is gone.
+        void CutUntilGone(string name, Func<GameObject> item)
+        {
+            Step(name + " is cut up", ItemFrames, () =>
+            {
+                SlicerButton button = m_Controller.slicingStage.button;
+                if (m_Phase == 0 && item() == null)
+                    return true;
+                if (m_Phase == 0 && !button.blade.arrived)
+                    return false;
+                Tapped(button.collider);
+                return false;
+            }, null);
+        }
+
+        // Pressed where it is, carried in a few moves to the point, let go there.
+        void Carry(string name, Func<GameObject> item, Func<Vector3> to)
+        {
+            Vector3 from = Vector3.zero;
+            Vector3 target = Vector3.zero;
+            Step(name + ": pressed", 20, () => item() != null && item().collider.enabled, () =>
+            {
+                from = item().transform.position;
+                target = to();
+                Press(OnScreen(from));
+            });
+            for (int i = 1; i <= 4; ++i)
+            {
+                float t = i / 4.0f;
+                After(name + ": carried " + i, 1, () => Move(OnScreen(from + (target - from) * t)));
+            }
+            After(name + ": let go", 1, () => Release(OnScreen(target)));
+        }
+
+        static CookingPot Pot()
+        {
+            return (CookingPot)Object.FindObjectOfType(typeof(CookingPot));
+        }
+
+        // Where the item goes so that its spout is over the pot's middle.
+        static Vector3 SpoutOverPot(GameObject item)
+        {
+            Transform spout = item.transform.FindChild(GameNamesKitchen.Children.Spout);
+            return Pot().transform.position - (spout.position - item.transform.position);
+        }
+
+        static XmlNode Child(XmlDocument document, int index)
+        {
+            return document.DocumentElement.ChildNodes[index];
+        }
+
+        static bool HasCustomer(XmlNode seated, int id)
+        {
+            foreach (XmlNode each in seated.ChildNodes)
+                if (each.Attributes[GameNames.SaveFile.CustomerId].Value == id.ToString())
+                    return true;
+            return false;
+        }
+
+        static bool HasPlate(XmlNode plates, int chair)
+        {
+            foreach (XmlNode each in plates.ChildNodes)
+                if (each.Attributes[GameNamesFoundations.SaveFile.PlateId].Value == chair.ToString())
+                    return true;
+            return false;
+        }
+
+        PrepTapStep OfferedStep()
+        {
+            GameObject item = m_Controller.slicingStage.thirdItem;
+            if (item == null)
+                return null;
+            foreach (PrepTapStep step in item.GetComponentsInChildren<PrepTapStep>())
+                if (!step.done && step.collider.enabled)
+                    return step;
+            return null;
+        }
+
+        protected override void Prepare()
+        {
+            Random.seed = Seed;
+            var saved = new List<GameSaveFile.SavedCustomer> {
+                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Cat, gameType = ServedGame, id = ServedId, spot = -1,
+                                                 chair = ServedChair },
+                new GameSaveFile.SavedCustomer { listIndex = 1, animal = Animal.Dog, gameType = Game.MiniPizza, id = OtherId, spot = -1,
+                                                 chair = OtherChair },
+            };
+            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int>()), GameSaveFile.FilePath);
+
+            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
+            {
+                // What the floor's tap on the seated customer records, then its scene change.
+                SavedGameState served = SavedGameState.Instance;
+                served.GameType = ServedGame;
+                served.AnimalType = Animal.Cat;
+                served.CustomerId = ServedId;
+                served.ChairId = ServedChair;
+                SceneLoader.NextScene = ServedGame.ToString();
+                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+            });
+            Step("the kitchen arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
+                                                             Object.FindObjectOfType(typeof(TwoStageController)) != null, () =>
+            {
+                m_Controller = (TwoStageController)Object.FindObjectOfType(typeof(TwoStageController));
+                Count(m_Controller.slicingStage != null && m_Controller.potStage != null, "both stages are there");
+            });
+            Step("the first item comes", 20, () => m_Controller.slicingStage.state == 1, null);
+            CutUntilGone("the first item", () => m_Controller.slicingStage.firstItem);
+            Step("the second item comes", 20, () => m_Controller.slicingStage.state == 3, null);
+            CutUntilGone("the second item", () => m_Controller.slicingStage.secondItem);
+            Step("the third item comes", 20, () => m_Controller.slicingStage.state == 5, null);
+            Step("its cover is tapped away", PreparationFrames, () =>
+            {
+                GameObject item = m_Controller.slicingStage.thirdItem;
+                Transform cover = item.transform.FindChild(GameNamesKitchen.Children.Cover);
+                if (m_Phase == 0 && cover == null)
+                    return true;
+                if (cover != null)
+                    Tapped(cover.collider);
+                else
+                    Tapped(null);
+                return false;
+            }, null);
+            Step("its steps are tapped in turn", PreparationFrames, () =>
+            {
+                if (m_Phase == 0 && m_Controller.slicingStage.thirdItem.GetComponent<ItemPreparation>().state == 3)
+                    return true;
+                PrepTapStep step = OfferedStep();
+                if (m_Phase != 0 || step != null)
+                    Tapped(step != null ? step.collider : null);
+                return false;
+            }, null);
+            Step("the third item is turned and the tools come", PreparationFrames, () => m_Controller.slicingStage.state == 6, null);
+            CutUntilGone("the third item", () => m_Controller.slicingStage.thirdItem);
+            Step("the slicing stage is done", 20, () => m_Controller.slicingStage.IsDone(), () =>
+                Equal(4, SliceableItem.itemNumber, "three items used up"));
+            Step("the pot stage comes", StageChangeFrames, () => m_Controller.state == 3 && m_Controller.potStage.state == 1, () =>
+                Count(InputDispatcher.RayCamera == m_Controller.secondStageCamera.camera, "presses through the pot's camera"));
+
+            Carry("the first ingredient", () => m_Controller.potStage.dropIngredient.gameObject,
+                  () => SpoutOverPot(m_Controller.potStage.dropIngredient.gameObject));
+            Step("the first ingredient is poured", PourFrames, () => m_Controller.potStage.dropIngredient == null, null);
+            for (int b = 0; b < 2; ++b)
+            {
+                int index = b;
+                Carry("bowl " + (b + 1), () => m_Controller.potStage.bowls[index] != null ? m_Controller.potStage.bowls[index].gameObject : null,
+                      () => Pot().transform.position);
+                Step("bowl " + (b + 1) + " is tipped", PourFrames, () => m_Controller.potStage.bowls[index] == null, null);
+            }
+            Step("the bowls are emptied", 20, () => m_Controller.potStage.state == 5, () =>
+                Count(Pot().GetComponentsInChildren<PotPiece>().Length == Object.FindObjectsOfType(typeof(PotPiece)).Length &&
+                      Object.FindObjectsOfType(typeof(PotPiece)).Length > 0, "every piece is in the pot"));
+
+            Vector3 centre = Vector3.zero;
+            int stirs = 0;
+            Step("the spoon is taken", 20, () => m_Controller.potStage.stirringTool != null, () =>
+            {
+                centre = Pot().transform.position;
+                Press(OnScreen(m_Controller.potStage.stirringTool.transform.position));
+            });
+            After("the spoon is held", 1, null);
+            Step("the pot is stirred", StirFrames, () =>
+            {
+                if (m_Controller.potStage.stirringTool == null)
+                    return true;
+                Move(OnScreen(centre + new Vector3(stirs++ % 2 == 0 ? 0.5f : -0.5f, 0.0f, 0.0f)));
+                return false;
+            }, () => Release(OnScreen(centre)));
+            Step("the third cook hands the last ingredient", 20, () => m_Controller.potStage.state == 7, null);
+            Carry("the last ingredient", () => m_Controller.potStage.dropIngredientCopy.gameObject,
+                  () => SpoutOverPot(m_Controller.potStage.dropIngredientCopy.gameObject));
+            Step("the pot stage is done", PourFrames, () => m_Controller.potStage.IsDone(), null);
+            Step("the serving scene", StageChangeFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), () =>
+            {
+                GameSaveFile file = GameSaveFile.Create();
+                if (!Count(file.Exists(), "the save file is there"))
+                    return;
+                XmlDocument document = file.LoadDocument();
+                Count(!HasCustomer(Child(document, 2), ServedId), "the served customer has gone from its chair");
+                Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
+                Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
+                Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
+            });
+        }
+    }
+}
