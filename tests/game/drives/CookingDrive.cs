@@ -10,7 +10,7 @@ namespace HalvoDrives
     // the station, the vessel from its giver over it once the intro is over, the start button held through
     // the stages with one release that pauses; at the end the poured kind is the result, the customer has
     // left the save with a plate on its chair and the loader is on its way to the serving scene.
-    public sealed class CookingDrive : SceneDrive
+    public class CookingDrive : SceneDrive
     {
         const int Seed = 20661;
         const int FloorFrames = 200;
@@ -35,6 +35,20 @@ namespace HalvoDrives
         static Vector3 Screen(Vector3 world)
         {
             return Camera.main.WorldToScreenPoint(world);
+        }
+
+        // Each held frame of the spawning stage (the third), before the finger is moved on the button; a
+        // timing drive may keep the stage going.
+        protected virtual void SpawnFrame(TimedItemController station)
+        {
+        }
+
+        // The frames a kept stage adds to the stages'.
+        protected virtual int ExtraStageFrames { get { return 0; } }
+
+        // After the last step's checks.
+        protected virtual void Done()
+        {
         }
 
         static void WriteSave()
@@ -117,7 +131,7 @@ namespace HalvoDrives
             Step("the lid closes", 200, () => m_Director.step == 6, () => Press(Screen(m_Button.transform.position)));
             After("the start button is down", HoldFrames, () => Count(m_Station.started, "the press starts the station"));
             // Held through the stages; released once in stage 4, which pauses, then pressed and held again.
-            Step("the stages cook", 1200, () =>
+            Step("the stages cook", 1200 + ExtraStageFrames, () =>
             {
                 if (m_Station.finished)
                     return true;
@@ -139,6 +153,8 @@ namespace HalvoDrives
                 }
                 else
                 {
+                    if (m_Station.stage == TimedItemController.SecondWait)
+                        SpawnFrame(m_Station);
                     Move(Screen(m_Button.transform.position));
                 }
                 return false;
@@ -155,7 +171,7 @@ namespace HalvoDrives
                 Count(!seated, "the served customer left the save");
                 Count(plate, "a plate on its chair");
             });
-            Step("the serving scene", 400, () => Application.loadedLevelName == GameNames.Scenes.Serving, null);
+            Step("the serving scene", 400, () => Application.loadedLevelName == GameNames.Scenes.Serving, Done);
         }
     }
 }

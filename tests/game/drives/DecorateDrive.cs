@@ -7,7 +7,7 @@ namespace HalvoDrives
     // Decorate and bake played to its end through the pointer: each item, once landed, rubbed over in rows
     // until decorated, cooked where it lies, then dragged to the receiver; after the last the loader is on
     // its way to the floor and the save file is as it was.
-    public sealed class DecorateDrive : SceneDrive
+    public class DecorateDrive : SceneDrive
     {
         const int Seed = 20662;
         const int FloorFrames = 200;
@@ -25,6 +25,21 @@ namespace HalvoDrives
         static Vector3 Screen(Vector3 world)
         {
             return Camera.main.WorldToScreenPoint(world);
+        }
+
+        // Each rubbing frame of an item, before the next rub; a timing drive that answers true rubs on its
+        // own, and the drive waits.
+        protected virtual bool RubFrame(BoundsPlacementGame item)
+        {
+            return false;
+        }
+
+        // The frames such rubbing adds to an item's.
+        protected virtual int ExtraRubFrames { get { return 0; } }
+
+        // After the last step's checks.
+        protected virtual void Done()
+        {
         }
 
         void Plan()
@@ -60,10 +75,12 @@ namespace HalvoDrives
                     Press(Screen(m_Item.transform.position));
                 });
                 After(name + ": pressed", HoldFrames, null);
-                Step(name + ": rubbed", 200, () =>
+                Step(name + ": rubbed", 200 + ExtraRubFrames, () =>
                 {
                     if (m_Director.step != PlacementStep.WaitDecorated || m_Next >= m_Points.Count)
                         return true;
+                    if (RubFrame(m_Item))
+                        return false;
                     m_Last = Screen(m_Points[m_Next++]);
                     Move(m_Last);
                     return false;
@@ -91,7 +108,7 @@ namespace HalvoDrives
                 string now = File.Exists(GameSaveFile.FilePath) ? File.ReadAllText(GameSaveFile.FilePath) : null;
                 Count(now == m_Saved, "nothing saved");
             });
-            Step("the floor again", 400, () => Application.loadedLevelName == GameNames.Scenes.Floor, null);
+            Step("the floor again", 400, () => Application.loadedLevelName == GameNames.Scenes.Floor, Done);
         }
     }
 }
