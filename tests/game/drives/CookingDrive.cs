@@ -126,7 +126,7 @@ namespace HalvoDrives
             After("the vessel pours", 2, () =>
             {
                 Count(m_Vessel == null && m_Station.contentsIn, "the vessel emptied into the station");
-                Equal(MiniCookingScene.PouredKind, m_Director.resultKind, "the poured kind recorded");
+                Equal(MiniCookingStation.PouredKind, m_Director.resultKind, "the poured kind recorded");
             });
             Step("the lid closes", 200, () => m_Director.step == 6, () => Press(Screen(m_Button.transform.position)));
             After("the start button is down", HoldFrames, () => Count(m_Station.started, "the press starts the station"));
@@ -165,7 +165,7 @@ namespace HalvoDrives
             });
             Step("the game ends", 400, () => SceneLoader.NextScene == GameNames.Scenes.Serving && !SceneLoader.IsIdle, () =>
             {
-                Equal(MiniCookingScene.PouredKind, SavedGameState.Instance.MiniGameResult, "the poured kind is the result");
+                Equal(MiniCookingStation.PouredKind, SavedGameState.Instance.MiniGameResult, "the poured kind is the result");
                 bool seated, plate;
                 ReadSave(out seated, out plate);
                 Count(!seated, "the served customer left the save");
