@@ -166,6 +166,42 @@ namespace HalvoCases.Cooking
             CookingKit.Clear(192);
         }
 
+        // The count is tested only while decorating: decorations taken away once the machine runs change
+        // nothing but what there is to cook. A held item dragged past the receiver's line is taken at once.
+        [Case]
+        static void TheCountMattersOnlyWhileDecoratingAndADraggedItemIsTaken()
+        {
+            CookingKit.Clear(194);
+            var f = new DecorateFixture(2);
+            BoundsPlacementGame item = f.Current;
+            Decorate(f, item);
+            Stepper.Step(1);
+            Check.Equal(PlacementStep.Baking, f.director.step, "baking");
+            int kept = item.nextDabToCook + 2;
+            for (int i = item.dabs.Count - 1; i >= kept; --i)
+            {
+                Object.Destroy(item.dabs[i]);
+                item.dabs.RemoveAt(i);
+            }
+            Vector3 centre = item.transform.position;
+            CookingKit.Hold(CookingKit.PixelOf(centre));
+            Check.Equal(PlacementStep.Baking, f.director.step, "still baking with fewer than 21");
+            for (int i = 0; i < 40 && f.director.step == PlacementStep.Baking; ++i)
+                CookingKit.Hold(CookingKit.PixelOf(centre));
+            Check.Equal(PlacementStep.Delivering, f.director.step, "cooked with the ones left");
+            Check.Equal(kept, Cooked(item), "every one left cooked");
+
+            float threshold = DecorateFixture.ReceiverAt.x + DecorateFixture.ReceiverWidth / 1.5F;
+            CookingKit.Move(CookingKit.PixelOf(new Vector3(threshold + 0.1F, centre.y, 0F)));
+            Check.Equal(BoundsPlacementGame.Cooked, item.state, "followed, not yet past the line");
+            CookingKit.Move(CookingKit.PixelOf(new Vector3(threshold - 0.1F, centre.y, 0F)));
+            Stepper.Touch(0, TouchPhase.Stationary, CookingKit.PixelOf(new Vector3(threshold - 0.1F, centre.y, 0F)));
+            Stepper.Step(1);
+            Check.That(Input.GetMouseButton(0), "still held");
+            Check.Equal(BoundsPlacementGame.Delivered, item.state, "taken while dragged");
+            CookingKit.Clear(194);
+        }
+
         // A scene of one item plays that item.
         [Case]
         static void OneItemIsTreated()
