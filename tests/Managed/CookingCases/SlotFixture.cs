@@ -11,7 +11,7 @@ namespace HalvoCases.Cooking
 {
     // A slot sequence in code: a drop slot as its gate at (0, 3), three fill slots a unit wide side by side at
     // y 0 (their child order 2, 0, 1; index i at x 1.5 * (i - 1)), each armed with its target point on it,
-    // and the final piece with its main behaviour and a stacker below, both off.
+    // and the final piece with its main behaviour on its handle and a stacker below, both off.
     public sealed class SlotFixture
     {
         public static readonly Vector3 GateAt = new Vector3(0F, 3F, 0F);
@@ -68,7 +68,7 @@ namespace HalvoCases.Cooking
             }
             final = CookingKit.Child(holder, GameNamesSlots.Children.FinalPiece, new Vector3(0F, -3F, 0F));
             CookingKit.Sprite(final, 2F, 2F, CookingKit.Once("Crank", 3));
-            rotator = final.AddComponent<Slots.DragRotator>();
+            rotator = CookingKit.Child(final, "Handle", new Vector3(0F, 1F, 0F)).AddComponent<Slots.DragRotator>();
             rotator.enabled = false;
             stacker = CookingKit.Child(final, "Layers", Vector3.zero).AddComponent<Slots.LayerStacker>();
             stacker.enabled = false;

@@ -86,21 +86,26 @@ public class SlotSequence : MonoBehaviour
             "easing", PropertyTween.EaseKind.QuadraticInOut, "onend", GameNames.Messages.OnTurned));
     }
 
+    // The final piece's main behaviour may sit on a part of it (a crank on its handle): the first of each
+    // class on the piece or below it wakes.
     public void OnTurned()
     {
         if (finalPiece != null)
         {
-            foreach (Component own in finalPiece.GetComponents(typeof(MonoBehaviour)))
-                if (own != null && own.GetType().Name == GameNamesSlots.Behaviours.Main)
-                    ((MonoBehaviour)own).enabled = true;
-            foreach (MonoBehaviour below in finalPiece.GetComponentsInChildren<MonoBehaviour>(true))
-                if (below != null && below.GetType().Name == GameNamesSlots.Behaviours.Stacker)
-                {
-                    below.enabled = true;
-                    break;
-                }
+            Wake(GameNamesSlots.Behaviours.Main);
+            Wake(GameNamesSlots.Behaviours.Stacker);
         }
         completed = true;
+    }
+
+    void Wake(string className)
+    {
+        foreach (MonoBehaviour below in finalPiece.GetComponentsInChildren<MonoBehaviour>(true))
+            if (below != null && below.GetType().Name == className)
+            {
+                below.enabled = true;
+                return;
+            }
     }
 
     public bool IsCompleted() { return completed; }
