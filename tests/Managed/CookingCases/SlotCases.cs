@@ -109,6 +109,15 @@ namespace HalvoCases.Cooking
                 Check.Equal(release.afterSecond, filled(), release.why + ": after the second release");
             }
 
+            // A hidden slot is no target: a release on the next one while the first is shown fills nothing.
+            CookingKit.Clear(222);
+            var two = new SlotFixture(false, new[] { 0, 1 });
+            Stepper.Step(1);
+            CookingKit.Down(CookingKit.PixelOf(new Vector3(-3F, -4.5F, 0F)));
+            CookingKit.Up(CookingKit.PixelOf(SlotFixture.SlotAt(1)));
+            Check.That(!two.byIndex[1].filled && !two.byIndex[1].armed, "the hidden slot stays empty and is disarmed");
+            Check.That(!two.byIndex[0].filled && !two.byIndex[0].armed, "the shown one, released elsewhere, too");
+
             // Within the collider but beyond the reach: a slot whose target point lies off it.
             var reaches = new[] {
                 new { drop = false, offset = 1.4F, fills = true },
