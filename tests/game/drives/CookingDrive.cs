@@ -1,21 +1,24 @@
-using System.Collections.Generic;
-using System.Xml;
 using HalvoEngine;
 using Animal = MiniGameAnimalType;
 using Game = GastrovellClientBehaviour.GameType;
 
 namespace HalvoDrives
 {
-    // The cooking station played to its end through the pointer: the utensil dragged from its holder onto
-    // the station, the vessel from its giver over it once the intro is over, the start button held through
-    // the stages with one release that pauses; at the end the poured kind is the result, the customer has
-    // left the save with a plate on its chair and the loader is on its way to the serving scene.
-    public class CookingDrive : SceneDrive
+    // The cooking station played to its end through the pointer from a saved floor: the seated customer's
+    // game comes through the loader; the utensil dragged from its holder onto the station, the vessel from
+    // its giver over it once the intro is over, the start button held through the stages with one release
+    // that pauses; at the end the poured kind is the result, the loader is on its way to the serving scene
+    // and the save is patched: the customer gone, a dirty plate on its chair.
+    public class CookingDrive : GameDrive, IGameDrive
     {
         const int Seed = 20661;
         const int FloorFrames = 200;
-        const int Customer = 3;
-        const int Chair = 1;
+        const int TransitionFrames = 400;
+        const int ServedId = 3;
+        const int ServedChair = 1;
+        const int OtherId = 4;
+        const int OtherChair = 2;
+        const Game ServedGame = Game.MiniCooking;
         const int DragFrames = 4;
         // The press reaches the game a frame after it is queued.
         const int HoldFrames = 2;
@@ -32,11 +35,6 @@ namespace HalvoDrives
         bool m_Resumed;
         int m_Quiet;
 
-        static Vector3 Screen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
-
         // Each held frame of the spawning stage (the third), before the finger is moved on the button; a
         // timing drive may keep the stage going.
         protected virtual void SpawnFrame(TimedItemController station)
@@ -51,35 +49,6 @@ namespace HalvoDrives
         {
         }
 
-        static void WriteSave()
-        {
-            var seated = new List<GameSaveFile.SavedCustomer> {
-                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Cat, gameType = Game.MiniCooking, id = Customer,
-                                                 spot = -1, chair = Chair },
-            };
-            SaveFileWriter.Write(GameSaveFile.BuildDocument(seated, 0, new List<int>()), GameSaveFile.FilePath);
-            SavedGameState state = SavedGameState.Instance;
-            state.GameType = Game.MiniCooking;
-            state.AnimalType = Animal.Cat;
-            state.CustomerId = Customer;
-            state.ChairId = Chair;
-            state.MiniGameResult = -1;
-        }
-
-        static void ReadSave(out bool seated, out bool plate)
-        {
-            var document = new XmlDocument();
-            document.Load(GameSaveFile.FilePath);
-            seated = false;
-            plate = false;
-            foreach (XmlElement element in document.GetElementsByTagName(GameNames.SaveFile.Customer))
-                if (element.GetAttribute(GameNames.SaveFile.CustomerId) == Customer.ToString())
-                    seated = true;
-            foreach (XmlElement element in document.GetElementsByTagName(GameNamesFoundations.SaveFile.Plate))
-                if (element.GetAttribute(GameNamesFoundations.SaveFile.PlateId) == Chair.ToString())
-                    plate = true;
-        }
-
         // Pressed at the object, moved over a few frames to the point, released there.
         void DragTo(string name, System.Func<Component> item, System.Func<Vector3> to)
         {
@@ -87,15 +56,15 @@ namespace HalvoDrives
             {
                 Component found = item();
                 if (Count(found != null, name + ": there to press"))
-                    Press(Screen(found.transform.position));
-                m_From = found != null ? Screen(found.transform.position) : Vector3.zero;
+                    Press(OnScreen(found.transform.position));
+                m_From = found != null ? OnScreen(found.transform.position) : Vector3.zero;
                 m_Moved = 0;
             });
             After(name + ": held", HoldFrames, null);
             Step(name + ": dragged", DragFrames + HoldFrames + 2, () =>
             {
                 ++m_Moved;
-                m_Last = Vector3.Lerp(m_From, Screen(to()), Mathf.Min(1.0f, (float)m_Moved / DragFrames));
+                m_Last = Vector3.Lerp(m_From, OnScreen(to()), Mathf.Min(1.0f, (float)m_Moved / DragFrames));
                 Move(m_Last);
                 return m_Moved >= DragFrames + HoldFrames;
             }, () => Release(m_Last));
@@ -104,13 +73,25 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
+            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Cat, ServedGame, ServedId, ServedChair),
+                                    MiniGameDriveSave.Seated(1, Animal.Dog, Game.MiniPizza, OtherId, OtherChair));
+            // What the floor's tap on the seated customer records, then its scene change.
+            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
             {
-                WriteSave();
-                Application.LoadLevel(GameNames.GameTypes.MiniCooking);
+                SavedGameState.Instance.MiniGameResult = -1;
+                MiniGameDriveSave.Serve(ServedGame, Animal.Cat, ServedId, ServedChair);
             });
-            Step("the station is up", 60, () =>
+            PlayGame();
+            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+            Step("the serving scene", TransitionFrames, () => Arrived(GameNames.Scenes.Serving), Done);
+        }
+
+        public void PlayGame()
+        {
+            Step("the station is up", TransitionFrames, () =>
             {
+                if (!Arrived(ServedGame.ToString()))
+                    return false;
                 m_Station = (TimedItemController)Object.FindObjectOfType(typeof(TimedItemController));
                 m_Director = (StationSceneDirector)Object.FindObjectOfType(typeof(StationSceneDirector));
                 m_Utensil = (PlaceableUtensil)Object.FindObjectOfType(typeof(PlaceableUtensil));
@@ -128,7 +109,7 @@ namespace HalvoDrives
                 Count(m_Vessel == null && m_Station.contentsIn, "the vessel emptied into the station");
                 Equal(MiniCookingStation.PouredKind, m_Director.resultKind, "the poured kind recorded");
             });
-            Step("the lid closes", 200, () => m_Director.step == 6, () => Press(Screen(m_Button.transform.position)));
+            Step("the lid closes", 200, () => m_Director.step == 6, () => Press(OnScreen(m_Button.transform.position)));
             After("the start button is down", HoldFrames, () => Count(m_Station.started, "the press starts the station"));
             // Held through the stages; released once in stage 4, which pauses, then pressed and held again.
             Step("the stages cook", 1200 + ExtraStageFrames, () =>
@@ -137,12 +118,12 @@ namespace HalvoDrives
                     return true;
                 if (!m_Paused && m_Station.stage == TimedItemController.ThirdWait)
                 {
-                    Release(Screen(m_Button.transform.position));
+                    Release(OnScreen(m_Button.transform.position));
                     m_Paused = true;
                 }
                 else if (m_Paused && !m_Resumed && m_Station.stage == TimedItemController.Paused)
                 {
-                    Press(Screen(m_Button.transform.position));
+                    Press(OnScreen(m_Button.transform.position));
                     m_Resumed = true;
                     m_Quiet = HoldFrames;
                 }
@@ -155,23 +136,16 @@ namespace HalvoDrives
                 {
                     if (m_Station.stage == TimedItemController.SecondWait)
                         SpawnFrame(m_Station);
-                    Move(Screen(m_Button.transform.position));
+                    Move(OnScreen(m_Button.transform.position));
                 }
                 return false;
             }, () =>
             {
                 Count(m_Paused && m_Resumed, "paused once and resumed");
-                Release(Screen(m_Button.transform.position));
+                Release(OnScreen(m_Button.transform.position));
             });
             Step("the game ends", 400, () => SceneLoader.NextScene == GameNames.Scenes.Serving && !SceneLoader.IsIdle, () =>
-            {
-                Equal(MiniCookingStation.PouredKind, SavedGameState.Instance.MiniGameResult, "the poured kind is the result");
-                bool seated, plate;
-                ReadSave(out seated, out plate);
-                Count(!seated, "the served customer left the save");
-                Count(plate, "a plate on its chair");
-            });
-            Step("the serving scene", 400, () => Application.loadedLevelName == GameNames.Scenes.Serving, Done);
+                Equal(MiniCookingStation.PouredKind, SavedGameState.Instance.MiniGameResult, "the poured kind is the result"));
         }
     }
 }
