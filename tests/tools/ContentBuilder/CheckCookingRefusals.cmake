@@ -1,7 +1,7 @@
-# The cooking and decorate-and-bake scenes' refusals: each fixture's content a flow could not finish, and
-# the tool's refusal of it, with nothing written.
+# The cooking and decorate-and-bake scenes' and the slot sequences' refusals: each fixture's content a flow
+# could not finish, and the tool's refusal of it, with nothing written.
 #   cmake -DTOOL=<halvo-content> -DMANAGED=<Managed folder> -DSCRATCH=<folder> -DFIXTURES=<dir of fixture
-#         assemblies> -DGAME=<Cooking|Decorate> -P CheckCookingRefusals.cmake
+#         assemblies> -DGAME=<Cooking|Decorate|Slots> -P CheckCookingRefusals.cmake
 
 set(refusals
     CookingNoUtensilSlot "MiniCooking: the station has no child \"UtensilSlot\""
@@ -34,7 +34,14 @@ set(refusals
     DecorateLowMachine "MiniDecorate: a landed item's marker is above the machine slot"
     DecorateHiddenReceiver "lies off the screen"
     DecorateDeepDab "is outside item 1's collider"
-    DecorateOneLookDab "MiniDecorate: the decoration needs its script and a raw and a cooked look")
+    DecorateOneLookDab "MiniDecorate: the decoration needs its script and a raw and a cooked look"
+    SlotsNoSequence "the slot sequence Slots/Broken has no SlotSequence"
+    SlotsNoGate "the slot sequence Slots/Broken has no drop slot to press as its gate"
+    SlotsNoFinal "the slot sequence Slots/Broken has no final piece with a sprite"
+    SlotsAwakeCrank "the slot sequence Slots/Broken: its final piece's DragRotator is awake before the turn"
+    SlotsGapped "its 3 slots are not the indices 0 to 2 (slot \"Slot1\" has 3)"
+    SlotsTwice "its 3 slots are not the indices 0 to 2 (slot \"Slot2\" has 0)"
+    SlotsBareSlot "its slot \"Slot0\" needs a collider to press, its sprite, its filled look and a picture")
 
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH})
