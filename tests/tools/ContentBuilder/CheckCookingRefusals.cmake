@@ -37,7 +37,7 @@ set(refusals
     DecorateOneLookDab "MiniDecorate: the decoration needs its script and a raw and a cooked look"
     SlotsNoSequence "the slot sequence Slots/Broken has no SlotSequence"
     SlotsNoGate "the slot sequence Slots/Broken has no drop slot to press as its gate"
-    SlotsNoFinal "the slot sequence Slots/Broken has no final piece with a sprite"
+    SlotsNoFinal "the slot sequence Slots/Broken has no final piece"
     SlotsAwakeCrank "the slot sequence Slots/Broken: its final piece's DragRotator is awake before the turn"
     SlotsGapped "its 3 slots are not the indices 0 to 2 (slot \"Slot1\" has 3)"
     SlotsTwice "its 3 slots are not the indices 0 to 2 (slot \"Slot2\" has 0)"

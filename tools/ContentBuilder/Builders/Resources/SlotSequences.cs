@@ -75,8 +75,9 @@ public static class SlotSequences
             gate.GetComponent<InputDispatcher>() == null || gate.GetComponent<RevealSprite>() == null || !Shows(gate))
             throw new ContentBuildException(what + " has no drop slot to press as its gate");
         Transform final = sequence.transform.FindChild(GameNamesSlots.Children.FinalPiece);
-        if (final == null || final.GetComponent<SpriteControl>() == null)
-            throw new ContentBuildException(what + " has no final piece with a sprite");
+        // Its sprite, when it has one, animates at the end; a crank assembly's bag has none.
+        if (final == null)
+            throw new ContentBuildException(what + " has no final piece");
         foreach (MonoBehaviour waiting in final.GetComponentsInChildren<MonoBehaviour>(true))
         {
             string kind = waiting == null ? "" : waiting.GetType().Name;
