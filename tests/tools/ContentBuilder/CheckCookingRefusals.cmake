@@ -1,0 +1,68 @@
+# The cooking and decorate-and-bake scenes' and the slot sequences' refusals: each fixture's content a flow
+# could not finish, and the tool's refusal of it, with nothing written.
+#   cmake -DTOOL=<halvo-content> -DMANAGED=<Managed folder> -DSCRATCH=<folder> -DFIXTURES=<dir of fixture
+#         assemblies> -DGAME=<Cooking|Decorate|Slots> -P CheckCookingRefusals.cmake
+
+set(refusals
+    CookingNoUtensilSlot "MiniCooking: the station has no child \"UtensilSlot\""
+    CookingBareDropArea "MiniCooking: the station's drop area has no collider"
+    CookingNoLid "MiniCooking: the station needs exactly one StationLid"
+    CookingTwoButtons "MiniCooking: the scene needs exactly one StationStartButton"
+    CookingLooseVessel "MiniCooking: the vessel is not held by the two-clip character"
+    CookingLooseUtensil "MiniCooking: the utensil is not held by the character"
+    CookingDeafButton "MiniCooking: the start button needs a dispatcher, a collider and a sprite"
+    CookingBowllessPiece "bowls of its key 99"
+    CookingFourthKind "is of the dish kind 3"
+    CookingStillPiece "needs a collider, a body and a clip"
+    CookingNothingPoured "MiniCooking: the vessel gets no piece"
+    CookingOtherContents "is not the poured kind"
+    CookingNoIntro "MiniCooking: the stage display needs 3 stage pictures and the intro"
+    CookingShortStage "MiniCooking: a stage picture needs a sprite of three animations"
+    CookingShortIntro "MiniCooking: the intro picture needs a sprite of two animations"
+    CookingEndlessIntro "MiniCooking: the intro's first animation never ends, so the station never starts"
+    CookingNoSpawnPoints "MiniCooking: the spawner has no spawn points"
+    CookingNoSecondKindPiece "MiniCooking: the spawner has no spawned piece for the kind 1"
+    CookingStillLid "MiniCooking: the lid has no closing clip"
+    CookingNoCelebration "MiniCooking: the director has no celebration emitter"
+    DecorateHighLanding "MiniDecorate: a brought-in item stops at"
+    DecorateLowCarrier "MiniDecorate: a carried item already lies on the target"
+    DecorateFarApproach "never near enough the target to lower its item"
+    DecorateNearWait "MiniDecorate: a waiting carrier already lowers its item"
+    DecorateSlowCarrier "MiniDecorate: the carrier's idle clip would cut its moves short"
+    DecorateSmallItem "MiniDecorate: an item holds 16 decorations, the game needs 21"
+    DecorateFarMachine "MiniDecorate: the items lie out of the machine's reach"
+    DecorateLowMachine "MiniDecorate: a landed item's marker is above the machine slot"
+    DecorateHiddenReceiver "lies off the screen"
+    DecorateDeepDab "is outside item 1's collider"
+    DecorateOneLookDab "MiniDecorate: the decoration needs its script and a raw and a cooked look"
+    SlotsNoSequence "the slot sequence Slots/Broken has no SlotSequence"
+    SlotsNoGate "the slot sequence Slots/Broken has no drop slot to press as its gate"
+    SlotsNoFinal "the slot sequence Slots/Broken has no final piece"
+    SlotsAwakeCrank "the slot sequence Slots/Broken: its final piece's DragRotator is awake before the turn"
+    SlotsGapped "its 3 slots are not the indices 0 to 2 (slot \"Slot1\" has 3)"
+    SlotsTwice "its 3 slots are not the indices 0 to 2 (slot \"Slot2\" has 0)"
+    SlotsBareSlot "its slot \"Slot0\" needs a collider to press, its sprite, its filled look and a picture")
+
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH})
+file(COPY ${MANAGED}/ DESTINATION ${SCRATCH}/Managed)
+while(refusals)
+    list(POP_FRONT refusals fixture text)
+    if(NOT fixture MATCHES "^${GAME}")
+        continue()
+    endif()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env MONO_DEBUG=no-gdb-backtrace ${TOOL} ${SCRATCH}
+                            --builders ${FIXTURES}/GameContent${fixture}.dll
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+    if(NOT status EQUAL 1)
+        message(FATAL_ERROR "the fixture ${fixture} ended ${status}, not 1:\n${output}${errors}")
+    endif()
+    string(FIND "${output}${errors}" "Game content not built: " refused)
+    string(FIND "${output}${errors}" "${text}" at)
+    if(refused EQUAL -1 OR at EQUAL -1)
+        message(FATAL_ERROR "the fixture ${fixture} was not refused with: ${text}\n${output}${errors}")
+    endif()
+    if(EXISTS ${SCRATCH}/mainData)
+        message(FATAL_ERROR "the refused build ${fixture} wrote a folder")
+    endif()
+endwhile()
