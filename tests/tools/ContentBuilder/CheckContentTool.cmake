@@ -34,21 +34,17 @@ set(refusals
     GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)"
     GameContentNarrowSpread "the spread area \"Narrow\" holds 16 blobs 0.8 apart, the tool needs 41"
     GameContentTiplessSpreader "the spreading tool \"Tipless\" has no Tip child"
-    GameContentSwappedLeverSpread "MiniLeverSpread: the spreading tool is not in the first character's hand")
-    # The two-phase scene's refusals.
+    GameContentSwappedLeverSpread "MiniLeverSpread: the spreading tool is not in the first character's hand"
     GameContentFiveItemsTwoPhase "MiniTwoPhase: the game ends only at delivery 6, the scene has 5 carried items"
     GameContentOneIngredientTwoPhase "MiniTwoPhase: the button is revealed only once 2 ingredients are in, the scene has 1"
-    GameContentShortProcessingTwoPhase "MiniTwoPhase: the processing sprite needs 3 animations, it has 2")
-    GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)")
-# The deliver-and-stir scene's refusals.
-list(APPEND refusals
+    GameContentShortProcessingTwoPhase "MiniTwoPhase: the processing sprite needs 3 animations, it has 2"
     GameContentDeliverStirNoDrifting "MiniDeliverStir: the pot needs at least one floating and one drifting piece, it holds 3 and 0"
     GameContentDeliverStirLooseTool "MiniDeliverStir: the tool SecondTool is not held by a character, it could never be presented"
-    GameContentDeliverStirLoneReactor "MiniDeliverStir: the reacting character Reactor has no mover beside it, it would never react")
+    GameContentDeliverStirLoneReactor "MiniDeliverStir: the reacting character Reactor has no mover beside it, it would never react"
     GameContentStirServeBrokenChain "MiniStirServe: the dropped item's animation 0 does not lead to an animation 1 that ends after the drop's fall"
     GameContentStirServeLoopingPour "MiniStirServe: the pour target's animation never ends"
     GameContentStirServeFewSpots "MiniStirServe: the scrub cycles reveal 36 spots until clean, the scene has 20"
-    GameContentStirServeEndlessRub "MiniStirServe: the rubbing tool's mode 2 never ends")
+    GameContentStirServeEndlessRub "MiniStirServe: the rubbing tool's mode 2 never ends"
     GameContentPlacementCrumbAway "lies out of the cloth's reach in depth"
     GameContentPlacementSlotlessItem "Berry has 0 slots named for it, it needs one"
     GameContentPlacementLooseCloth "the cloth is not held by the character named \"ToolCharacter\""
