@@ -80,6 +80,31 @@ namespace HalvoCases.Steps
         }
 
         [Case]
+        static void ABowlDragFrameAllocatesNothing()
+        {
+            StepKit.Clear();
+            var scene = new StepSceneFixture(0);
+            scene.Begin();
+            scene.Enter(8);
+            Vector2 a = StepSceneFixture.Pixel(StepSceneFixture.FirstHome);
+            Vector2 b = StepSceneFixture.Pixel(StepSceneFixture.FirstHome + new Vector3(1.0f, 1.0f, 0.0f));
+            FloorKit.Down(a);
+            for (int i = 0; i < 10; ++i)
+                FloorKit.Move(i % 2 == 0 ? b : a);
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < 200; ++i)
+            {
+                Stepper.Touch(0, TouchPhase.Moved, i % 2 == 0 ? b : a);
+                Stepper.Step(1);
+            }
+            long bytes = GC.GetAllocatedBytesForCurrentThread() - before;
+            Check.That(scene.controller.dragged == scene.firstBowl && scene.controller.holding, "the bowl dragged all along");
+            Check.Equal(0L, bytes, "bytes over 200 dragged frames");
+            FloorKit.Up(a);
+            StepKit.Done();
+        }
+
+        [Case]
         static void TheBowlsCrankFrameAllocatesNothing()
         {
             StepKit.ClearWithSounds(27);
