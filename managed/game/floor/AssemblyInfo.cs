@@ -23,3 +23,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoDeliverStirCases")]
 // The stir-and-serve game's cases.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoStirServeCases")]
+// The step scene's and the shared step classes' cases.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoStepCases")]

@@ -50,7 +50,9 @@ set(refusals
     GameContentPlacementLooseCloth "the cloth is not held by the character named \"ToolCharacter\""
     GameContentFallingBasketId "Basket4: its id is not one of 1 to 4 once"
     GameContentFallingStuckItem "Item1 cannot fall: its body is missing or kinematic"
-    GameContentFallingShelf "\"Shelf\" stands in the items' plane")
+    GameContentFallingShelf "\"Shelf\" stands in the items' plane"
+    GameContentTransparentStepsMask "the painter's mask is fully transparent, so the painting could never finish"
+    GameContentUnmarkedCrank "the crank assembly Steps/Unmarked lacks its \"SecondMark\"")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)
