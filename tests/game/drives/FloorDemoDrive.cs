@@ -35,49 +35,6 @@ namespace HalvoDrives
             return Camera.main.WorldToScreenPoint(target.transform.position);
         }
 
-        bool Idle()
-        {
-            return m_Dragger.state == ItemDragger.Idle && !ItemDragger.blocked;
-        }
-
-        float Pixels(float units)
-        {
-            return units * Screen.height / (2.0f * Camera.main.orthographicSize);
-        }
-
-        // Back to the first page by dragging the view, a page at a time, as a finger would.
-        void BackHome(string name)
-        {
-            Step(name + ": settled", PageMoveFrames, Idle, null);
-            for (int page = 2; page >= 1; --page)
-            {
-                int from = page;
-                Vector3 at = Vector3.zero;
-                After(name + ": from page " + from + ", press", 0, () =>
-                {
-                    at = new Vector3(Screen.width * 0.5f, Screen.height * 0.2f, 0.0f);
-                    if (m_Dragger.CurrentPage() >= from)
-                        Press(at);
-                });
-                for (int i = 1; i <= 5; ++i)
-                {
-                    int steps = i;
-                    After(name + ": from page " + from + ", move " + i, 0, () =>
-                    {
-                        if (m_Dragger.CurrentPage() >= from)
-                            Move(at + new Vector3(0.0f, Pixels(0.8f) * steps, 0.0f));
-                    });
-                }
-                After(name + ": from page " + from + ", release", 0, () =>
-                {
-                    if (m_Dragger.CurrentPage() >= from)
-                        Release(at + new Vector3(0.0f, Pixels(0.8f) * 5, 0.0f));
-                });
-                Step(name + ": from page " + from + ", settled", PageMoveFrames, Idle, null);
-            }
-            After(name + ": on the first page", 0, () => Equal(0, m_Dragger.CurrentPage(), name + ": the page"));
-        }
-
         void Arrival(int k)
         {
             Step("customer " + k + " shows in the gate", ArrivalFrames, () =>
@@ -100,7 +57,7 @@ namespace HalvoDrives
                 return seated != null && seated.ChairId > 0 && seated.transform.parent != null &&
                        seated.transform.parent.GetComponent<ChairBehaviour>() != null;
             }, () => m_SeatedIds.Add(m_ArrivingId));
-            BackHome("customer " + k + " seated, home");
+            BackHome("customer " + k + " seated, home", PageMoveFrames);
         }
 
         protected override void Prepare()

@@ -19,6 +19,75 @@ namespace HalvoDrives
             Step("the title closes", 200, () => FloorIntro.introDone, null);
         }
 
+        protected static ItemDragger Scroller()
+        {
+            return (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
+        }
+
+        // The view stands still and nothing holds the scroller.
+        protected static bool Idle()
+        {
+            ItemDragger scroller = Scroller();
+            return scroller != null && scroller.state == ItemDragger.Idle && !ItemDragger.blocked;
+        }
+
+        protected static float Pixels(float units)
+        {
+            return units * Screen.height / (2.0f * Camera.main.orthographicSize);
+        }
+
+        // The finger at the screen's centre, from that share of its height, the steps in world units.
+        static Vector3 Finger(float fromShare, float stepUnits, int steps)
+        {
+            return new Vector3(Screen.width * 0.5f, Screen.height * fromShare + Pixels(stepUnits) * steps, 0.0f);
+        }
+
+        // A long drag down the screen, as a finger would: the floor scrolls up to the page.
+        protected void PageUp(int page, int pageMoveFrames)
+        {
+            string name = "up to page " + page;
+            After(name + ": press", 0, () => Press(Finger(0.8f, -0.8f, 0)));
+            for (int i = 1; i <= 5; ++i)
+            {
+                int steps = i;
+                After(name + ": move " + i, 0, () => Move(Finger(0.8f, -0.8f, steps)));
+            }
+            After(name + ": release", 0, () => Release(Finger(0.8f, -0.8f, 5)));
+            Step(name + ": settled", pageMoveFrames, () => Scroller().state == ItemDragger.Idle, () =>
+                Equal(page, Scroller().CurrentPage(), name + ": the page"));
+        }
+
+        // Back to the first page by dragging the view up, a page at a time; a drag only from a page above it.
+        protected void BackHome(string name, int pageMoveFrames)
+        {
+            Step(name + ": settled", pageMoveFrames, Idle, null);
+            for (int page = 2; page >= 1; --page)
+            {
+                int from = page;
+                After(name + ": from page " + from + ", press", 0, () =>
+                {
+                    if (Scroller().CurrentPage() >= from)
+                        Press(Finger(0.2f, 0.8f, 0));
+                });
+                for (int i = 1; i <= 5; ++i)
+                {
+                    int steps = i;
+                    After(name + ": from page " + from + ", move " + i, 0, () =>
+                    {
+                        if (Scroller().CurrentPage() >= from)
+                            Move(Finger(0.2f, 0.8f, steps));
+                    });
+                }
+                After(name + ": from page " + from + ", release", 0, () =>
+                {
+                    if (Scroller().CurrentPage() >= from)
+                        Release(Finger(0.2f, 0.8f, 5));
+                });
+                Step(name + ": from page " + from + ", settled", pageMoveFrames, Idle, null);
+            }
+            After(name + ": on the first page", 0, () => Equal(0, Scroller().CurrentPage(), name + ": the page"));
+        }
+
         // A press where the finger finds the point then, and a frame later its release there.
         protected void Tap(string name, System.Func<Vector3> where)
         {

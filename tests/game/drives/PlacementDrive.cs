@@ -115,27 +115,6 @@ namespace HalvoDrives
             return OnScreen(new Vector3(x, y, 0.0f));
         }
 
-        static Vector3 Finger(float fromShare, float stepUnits, int steps)
-        {
-            float pixels = stepUnits * HalvoEngine.Screen.height / (2.0f * Camera.main.orthographicSize);
-            return new Vector3(HalvoEngine.Screen.width * 0.5f, HalvoEngine.Screen.height * fromShare + pixels * steps, 0.0f);
-        }
-
-        // A long drag down the screen: the floor scrolls up a page.
-        void PageUp(int page)
-        {
-            string name = "up to page " + page;
-            After(name + ": press", 0, () => Press(Finger(0.8f, -0.8f, 0)));
-            for (int i = 1; i <= 5; ++i)
-            {
-                int steps = i;
-                After(name + ": move " + i, 0, () => Move(Finger(0.8f, -0.8f, steps)));
-            }
-            After(name + ": release", 0, () => Release(Finger(0.8f, -0.8f, 5)));
-            Step(name + ": settled", PageMoveFrames, () => m_Dragger.state == ItemDragger.Idle, () =>
-                Equal(page, m_Dragger.CurrentPage(), name + ": the page"));
-        }
-
         void Offer(int round)
         {
             string name = "item " + round;
@@ -170,7 +149,7 @@ namespace HalvoDrives
                 return m_Dragger.state == ItemDragger.Idle && !ItemDragger.blocked;
             }, null);
             for (int page = 1; page <= DoorPage; ++page)
-                PageUp(page);
+                PageUp(page, PageMoveFrames);
             After("the door is pressed", 0, () =>
             {
                 Vector3 door = OnScreen(GameObject.Find(GameNamesFloorCore.Children.PlacementDoor).transform.position);

@@ -26,6 +26,7 @@ namespace HalvoDrives
         const int TransitionFrames = 400;
         const int WashFrames = 10;
         const int HoldFrames = 2;
+        const int DoorPage = 2;
         // The page buttons the floor's content gives those names.
         const string AwayButton = "AwayButton";
         const string HomeButton = "HomeButton";
@@ -35,9 +36,12 @@ namespace HalvoDrives
         {
             public Game game;
             public Func<IGameDrive> drive;
+            // A special floor object's door; none for a customer's game.
+            public string door;
         }
 
         readonly List<Round> m_Rounds = new List<Round>();
+        readonly List<Round> m_Specials = new List<Round>();
         readonly List<string> m_Errors = new List<string>();
         int m_Played;
         int m_CustomerId;
@@ -49,20 +53,14 @@ namespace HalvoDrives
             m_Rounds.Add(new Round { game = game, drive = () => Part<T>() });
         }
 
+        void AddSpecial<T>(Game game, string door) where T : SceneDrive, IGameDrive
+        {
+            m_Specials.Add(new Round { game = game, drive = () => Part<T>(), door = door });
+        }
+
         static FloorController Floor()
         {
             return (FloorController)Object.FindObjectOfType(typeof(FloorController));
-        }
-
-        static ItemDragger Scroller()
-        {
-            return (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
-        }
-
-        static bool Settled()
-        {
-            ItemDragger scroller = Scroller();
-            return scroller != null && scroller.state == ItemDragger.Idle && !ItemDragger.blocked;
         }
 
         static bool AtMarker(string marker)
@@ -110,15 +108,25 @@ namespace HalvoDrives
             Add<PaintCutDrive>(Game.MiniPaintCut);
             Add<KitchenDrive>(Game.MiniKitchen);
             Add<ChocolateDrive>(Game.MiniChocolate);
+            Add<CookingDrive>(Game.MiniCooking);
+            Add<StirServeDrive>(Game.MiniStirServe);
             Add<CookieBoxDrive>(Game.MiniCookieBox);
+            Add<LeverSpreadDrive>(Game.MiniLeverSpread);
+            Add<DeliverStirDrive>(Game.MiniDeliverStir);
+            Add<TwoPhaseDrive>(Game.MiniTwoPhase);
+            AddSpecial<DecorateDrive>(Game.MiniDecorate, GameNamesFloorCore.Children.DecorateDoor);
+            AddSpecial<PlacementDrive>(Game.MiniPlacement, GameNamesFloorCore.Children.PlacementDoor);
+            AddSpecial<FallingDrive>(Game.MiniFalling, GameNamesFloorCore.Children.FallingDoor);
 
             Step("the splash shows", 4, () => Application.loadedLevelName == GameNames.Scenes.Splash, null);
             Step("the floor follows the splash", SplashFrames + FloorFrames, () =>
                 Arrived(GameNames.Scenes.Floor) && Floor() != null && Gate() != null && Scroller() != null, null);
-            Step("the view is home", PageFrames, Settled, null);
+            Step("the view is home", PageFrames, Idle, null);
             PassTheTitle();
             foreach (Round round in m_Rounds)
                 Play(round);
+            foreach (Round special in m_Specials)
+                PlaySpecial(special);
             Step("every scene's screenshot is written", 60, () => SceneShots.Written(), () =>
                 Count(SceneShots.Taken.Count >= 3, "screenshots of " + string.Join(", ", SceneShots.Taken.ToArray())));
             Step("the game is over", 1, () => true, () =>
@@ -134,15 +142,13 @@ namespace HalvoDrives
             string suffix = game.Substring(GameNames.GameTypes.Prefix.Length);
             string name = suffix + ": ";
             Step(name + "the floor is settled", TransitionFrames, () => Arrived(GameNames.Scenes.Floor) && Floor() != null &&
-                                                                         Settled(), null);
+                                                                         Idle(), null);
             // The picker on the away page makes the next tapped customer's game this one.
-            Tap(name + "the away page", () => PointOf(AwayButton));
-            // The away page keeps the scroller locked: the view stands at its marker.
-            Step(name + "the away page shows", PageFrames, () => AtMarker(GameNamesFloorExtras.Children.AwayMarker), null);
+            GoAway(name);
             Tap(name + "the picker's item", () => PointOf("Pick" + game));
             Step(name + "the game is picked", 4, () => FloorController.forcedGameType == suffix, null);
             Tap(name + "the way home", () => PointOf(HomeButton));
-            Step(name + "home again", PageFrames, Settled, null);
+            Step(name + "home again", PageFrames, Idle, null);
 
             // A customer in, out of the gate to a spot, then to a chair.
             Step(name + "a customer shows in the gate", ArrivalFrames, () =>
@@ -158,7 +164,7 @@ namespace HalvoDrives
             {
                 GastrovellClientBehaviour seated = Customer(m_CustomerId);
                 return seated != null && seated.ChairId > 0 && seated.transform.parent != null &&
-                       seated.transform.parent.GetComponent<ChairBehaviour>() != null && Settled();
+                       seated.transform.parent.GetComponent<ChairBehaviour>() != null && Idle();
             }, () => m_ChairId = Customer(m_CustomerId).ChairId);
             Tap(name + "the seated customer tapped", () => OnScreen(Body(Customer(m_CustomerId)).position));
             Step(name + "its game is on the way", 4, () => !SceneLoader.IsIdle && SceneLoader.NextScene == game, () =>
@@ -172,7 +178,7 @@ namespace HalvoDrives
                 Count(MiniGameDriveSave.PlateChairs().Contains(m_ChairId), name + "a plate on its chair in the save");
             });
             Part<ServingDrive>().PlayServing();
-            Step(name + "the floor again", TransitionFrames, () => Arrived(GameNames.Scenes.Floor) && Floor() != null && Settled(), () =>
+            Step(name + "the floor again", TransitionFrames, () => Arrived(GameNames.Scenes.Floor) && Floor() != null && Idle(), () =>
             {
                 Equal(++m_Played, EatingGameController.roundsPlayed, name + "the rounds played");
                 DirtyPlateBehaviour plate = Plate(m_ChairId);
@@ -180,6 +186,33 @@ namespace HalvoDrives
             });
             ShutTheMenuPanel(name);
             Wash(name);
+        }
+
+        // From the first page, where its button is, to the away page, which keeps the scroller locked: the
+        // view stands at its marker.
+        void GoAway(string name)
+        {
+            BackHome(name + "the first page", PageFrames);
+            Tap(name + "the away page", () => PointOf(AwayButton));
+            Step(name + "the away page shows", PageFrames, () => AtMarker(GameNamesFloorExtras.Children.AwayMarker), null);
+        }
+
+        // A special floor object's door on the top page, its game by its own drive, the floor again with
+        // nobody served.
+        void PlaySpecial(Round special)
+        {
+            string game = special.game.ToString();
+            string name = game.Substring(GameNames.GameTypes.Prefix.Length) + ": ";
+            Step(name + "the floor is settled", TransitionFrames, () => Arrived(GameNames.Scenes.Floor) && Floor() != null && Idle(), null);
+            // The doors stand on the top page, a finger's drags away.
+            BackHome(name + "the first page", PageFrames);
+            for (int page = 1; page <= DoorPage; ++page)
+                PageUp(page, PageFrames);
+            Tap(name + "its door", () => PointOf(special.door));
+            Step(name + "its game is on the way", 4, () => !SceneLoader.IsIdle && SceneLoader.NextScene == game, null);
+            special.drive().PlayGame();
+            Step(name + "the floor again", TransitionFrames, () => Arrived(GameNames.Scenes.Floor) && Floor() != null, () =>
+                Equal(m_Rounds.Count, EatingGameController.roundsPlayed, name + "no meal served"));
         }
 
         static MenuPanel Panel()
@@ -208,7 +241,7 @@ namespace HalvoDrives
                 if (at != Vector3.zero)
                     Release(at);
             });
-            Step(name + "the menu panel is shut", 120, () => (Panel() == null || !Panel().renderer.enabled) && Settled(), null);
+            Step(name + "the menu panel is shut", 120, () => (Panel() == null || !Panel().renderer.enabled) && Idle(), null);
         }
 
         // The dirty plate dragged onto the nearest washing place in view, released there.
