@@ -15,3 +15,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoKitchenCases")]
 // The chocolate game's cases.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoChocolateCases")]
+// The four-station scene's cases.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoStationCases")]

@@ -1,0 +1,132 @@
+using System.Collections.Generic;
+using HalvoEngine;
+using HalvoCases.Floor;
+using HalvoCases.Kitchen;
+
+namespace HalvoCases.Stations
+{
+    // What the stations' cases share: the kitchen kit's clean slate (orthographic main camera, a sound player
+    // without clips whose requests are counted from the log), the stations' objects as the scene holds
+    // them, and drags through the dispatcher, one frame per point.
+    public static class StationKit
+    {
+        public static readonly Vector3 ContainerAt = new Vector3(0F, -2.5F, 0F);
+        public static readonly Vector2 ContainerSize = new Vector2(2F, 1.5F);
+        public static readonly Vector3 BowlAt = new Vector3(0F, -2.5F, 0F);
+        public static readonly Vector2 BowlSize = new Vector2(3F, 2F);
+        public const float BowlAreaZ = -0.4F;
+        public static readonly Vector3 PotAt = new Vector3(0F, 0F, -0.7F);
+
+        public static Camera Clear()
+        {
+            Camera main = KitchenKit.Clear();
+            Physics.gravity = new Vector3(0F, -9.81F, 0F);
+            Random.seed = 65;
+            return main;
+        }
+
+        public static int Sounds(string log, int identifier)
+        {
+            return KitchenKit.Sounds(log, identifier);
+        }
+
+        // Down at the first point, a move to each further one, up at the last (or at release when given).
+        public static void Drag(Vector3 from, Vector3[] through, Vector3? release = null)
+        {
+            FloorKit.Down(KitchenKit.Pixel(from));
+            foreach (Vector3 to in through)
+                FloorKit.Move(KitchenKit.Pixel(to));
+            Vector3 last = through.Length > 0 ? through[through.Length - 1] : from;
+            FloorKit.Up(KitchenKit.Pixel(release ?? last));
+        }
+
+        public static GameObject Filling(string name, Vector3 at)
+        {
+            GameObject filling = KitchenKit.Make(name, at);
+            KitchenKit.Sprite(filling, 1).Hide(true);
+            return filling;
+        }
+
+        // The final station's container with its box and the two hidden fillings.
+        public static DeliveryContainer Container()
+        {
+            Filling(GameNamesStations.Objects.FirstFilling, ContainerAt + new Vector3(-0.4F, 0F, -0.1F));
+            Filling(GameNamesStations.Objects.SecondFilling, ContainerAt + new Vector3(0.4F, 0F, -0.1F));
+            GameObject holder = KitchenKit.Make(GameNamesStations.Objects.DeliveryContainer, ContainerAt);
+            KitchenKit.Box(holder, ContainerSize);
+            return holder.AddComponent<DeliveryContainer>();
+        }
+
+        public static DeliveryItem Item(string name, Vector3 at)
+        {
+            GameObject holder = KitchenKit.Pressable(name, at, new Vector2(0.8F, 0.8F));
+            KitchenKit.Sprite(holder, 1);
+            return holder.AddComponent<DeliveryItem>();
+        }
+
+        public static SpriteControl SpriteOf(string name)
+        {
+            return GameObject.Find(name).GetComponent<SpriteControl>();
+        }
+
+        static GameObject Emitter(string name, Vector3 at)
+        {
+            GameObject holder = KitchenKit.Make(name, at);
+            var emitter = holder.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
+            emitter.emit = false;
+            return holder;
+        }
+
+        // The pouring activity's objects: the bowl with its area, the stream and the sparkle.
+        public static DropBowl Bowl()
+        {
+            GameObject holder = KitchenKit.Make(GameNamesStations.Objects.Bowl, BowlAt);
+            KitchenKit.Box(holder, BowlSize);
+            KitchenKit.Make(GameNamesStations.Children.BowlArea, BowlAt + new Vector3(0F, 0F, BowlAreaZ), holder);
+            Emitter(GameNamesStations.Objects.Stream, BowlAt + new Vector3(0F, 1F, -0.7F)).AddComponent<ParticleSwitch>();
+            Emitter(GameNamesStations.Objects.Sparkle, BowlAt + new Vector3(0F, 0.8F, -0.7F)).AddComponent<SparkleBurst>();
+            return holder.AddComponent<DropBowl>();
+        }
+
+        // The container holding pieces, each with that many decals of two looks.
+        public static PouringContainer PouringContainer(Vector3 at, int pieces, int decals)
+        {
+            GameObject holder = KitchenKit.Pressable(GameNamesStations.Objects.Container, at, new Vector2(1.2F, 1.2F));
+            KitchenKit.Sprite(holder, 1);
+            for (int i = 0; i < pieces; ++i)
+            {
+                GameObject piece = KitchenKit.Make(GameNamesStations.Objects.PiecePrefix + i, at + new Vector3(0.2F * i - 0.3F, 0F, -0.1F), holder);
+                KitchenKit.Sprite(piece, 1, 3);
+                KitchenKit.Box(piece, new Vector2(0.3F, 0.3F)).enabled = false;
+                piece.AddComponent<ContainerPiece>();
+                for (int d = 0; d < decals; ++d)
+                {
+                    GameObject decal = KitchenKit.Make(GameNamesStations.Objects.DecalPrefix + d, at, piece);
+                    KitchenKit.Sprite(decal, 2);
+                    decal.AddComponent<SpotDecal>();
+                }
+            }
+            return holder.AddComponent<PouringContainer>();
+        }
+
+        // The pot and a cook holding the spoon.
+        public static StirringTool Spoon(out CharacterAnimator cook)
+        {
+            KitchenKit.Make(GameNamesStations.Objects.Pot, PotAt);
+            GameObject parent = KitchenKit.Make("Kitchen", Vector3.zero);
+            cook = KitchenKit.Character(GameNamesStations.Objects.Character, new Vector3(2F, 2F, -1F));
+            cook.transform.parent = parent.transform;
+            GameObject spoon = KitchenKit.Pressable(GameNamesStations.Objects.StirringTool, new Vector3(1.5F, 1.5F, -1.5F),
+                                                    new Vector2(0.6F, 1.2F), cook.gameObject);
+            return spoon.AddComponent<StirringTool>();
+        }
+
+        public static List<Vector3> Points(Vector3 from, Vector3 step, int count)
+        {
+            var points = new List<Vector3>();
+            for (int i = 1; i <= count; ++i)
+                points.Add(from + step * i);
+            return points;
+        }
+    }
+}
