@@ -30,6 +30,8 @@ public class SoundBehavior : MonoBehaviour
         Sound21 = 21,
         Sound22 = 22,
         Sound23 = 23,
+        // The step scene's stirring done.
+        Sound24 = 24,
         Sound25 = 25,
         Sound27 = 27,
         Sound29 = 29,
