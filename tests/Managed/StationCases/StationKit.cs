@@ -128,5 +128,65 @@ namespace HalvoCases.Stations
                 points.Add(from + step * i);
             return points;
         }
+
+        // A shader with the crank's progress value, for the pivot's material.
+        public const string ProgressShader = "Shader \"Cases/Progress\" {\n" +
+            "Properties { _MainTex (\"Base\", 2D) = \"white\" {} " + "_Progress (\"Progress\", Float) = 0 }\n" +
+            "SubShader { Pass { SetTexture [_MainTex] { combine texture } } }\n}\n";
+
+        // The effect the stations share: a particle-sound emitter over its own legacy emitter.
+        public static ParticleSoundEmitter Effect()
+        {
+            GameObject holder = Emitter(GameNamesStations.Objects.Effect, new Vector3(0F, 0F, 3F));
+            return holder.AddComponent<ParticleSoundEmitter>();
+        }
+
+        // An object with the two-clip animator's clips.
+        public static TwoClipAnimator Figure(string name, Vector3 at, GameObject parent = null)
+        {
+            GameObject holder = KitchenKit.Make(name, at, parent);
+            FloorKit.Animated(holder, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
+            return holder.AddComponent<TwoClipAnimator>();
+        }
+
+        // The crank's pivot and followers (scene objects, so the sleeping template's copies find the same),
+        // the layers' receiver and the two pieces; the assembly template: the bag on the root with its quad
+        // and stretcher, the handle carrying the crank 4 above the pivot, the two marks, the stacker.
+        public static GameObject CrankAssembly(Vector3 pivotAt, out FirstMover first, out SecondMover second)
+        {
+            GameObject pivot = KitchenKit.Make(GameNamesSteps.Shared.CrankPivot, pivotAt);
+            KitchenKit.Quad(pivot, new Vector2(0.5F, 0.5F));
+            pivot.renderer.material = new Material(ProgressShader);
+            KitchenKit.Make(GameNamesSteps.Shared.CrankFollowerA, pivotAt + new Vector3(1F, 0F, 0F));
+            KitchenKit.Make(GameNamesSteps.Shared.CrankFollowerB, pivotAt + new Vector3(-1F, 0F, 0F));
+            KitchenKit.Make(GameNamesSteps.Shared.LayerReceiver, new Vector3(0F, -4F, 0F));
+            first = KitchenKit.Make("FirstPiece", new Vector3(-3F, -4F, -1F)).AddComponent<FirstMover>();
+            GameObject secondHolder = KitchenKit.Pressable("SecondPiece", new Vector3(3F, -4F, -1F), new Vector2(0.8F, 0.8F));
+            secondHolder.AddComponent<AudioSource>();
+            KitchenKit.Animated(secondHolder, "Squeeze");
+            second = secondHolder.AddComponent<SecondMover>();
+            second.pressClip = FloorKit.Clip("Press", 0.1F);
+
+            GameObject root = KitchenKit.Prefab("Assembly");
+            KitchenKit.Quad(root, new Vector2(1F, 3F));
+            root.AddComponent<MeshStretcher>().stretchVertically = true;
+            root.AddComponent<SqueezeBag>();
+            GameObject handle = KitchenKit.Pressable("Handle", pivotAt + new Vector3(0F, 4F, -0.5F), new Vector2(1F, 1F), root);
+            handle.AddComponent<DragRotator>();
+            KitchenKit.Make(GameNamesSteps.Shared.FirstMark, new Vector3(-1F, 1F, -1F), root);
+            KitchenKit.Make(GameNamesSteps.Shared.SecondMark, new Vector3(1F, 1F, -1F), root);
+            GameObject layer = KitchenKit.Prefab("Layer");
+            KitchenKit.Quad(layer, new Vector2(0.5F, 0.2F));
+            layer.transform.position = new Vector3(30F, 30F, 0F);
+            KitchenKit.Make("Stacker", new Vector3(0F, -2F, 0F), root).AddComponent<LayerStacker>().layerPrefab = layer;
+            return KitchenKit.Asleep(root);
+        }
+
+        // Holds the finger down at the point for that many frames.
+        public static void Hold(Vector3 at, int frames)
+        {
+            for (int i = 0; i < frames; ++i)
+                FloorKit.Hold(KitchenKit.Pixel(at));
+        }
     }
 }
