@@ -188,5 +188,47 @@ namespace HalvoCases.Stations
             for (int i = 0; i < frames; ++i)
                 FloorKit.Hold(KitchenKit.Pixel(at));
         }
+
+        // A shader with the painter's three textures and its finish value.
+        public const string PainterShader = "Shader \"Cases/TiltPainted\" {\n" +
+            "Properties { _PaintTex (\"Paint\", 2D) = \"white\" {} _BrushTex (\"Brush\", 2D) = \"white\" {} " +
+            "_MaskTex (\"Mask\", 2D) = \"white\" {} _Finish (\"Finish\", Float) = 0 }\n" +
+            "SubShader { Pass { SetTexture [_PaintTex] { combine texture } } }\n}\n";
+
+        public static Texture2D Solid(int size, Color colour)
+        {
+            var texture = new Texture2D(size, size, TextureFormat.ARGB32, false);
+            var pixels = new Color[size * size];
+            for (int i = 0; i < pixels.Length; ++i)
+                pixels[i] = colour;
+            texture.SetPixels(pixels);
+            texture.Apply();
+            return texture;
+        }
+
+        // The painting station, asleep: its figure, its painter child (a sprite whose material holds the
+        // three textures, the painter itself off) and the brush body, canvas and gauge the painter finds.
+        public static TiltPaintStation PaintStation(Vector3 at)
+        {
+            GameObject holder = KitchenKit.Make(GameNamesStations.Objects.PaintStation, at);
+            Figure(GameNamesStations.Children.Figure, at + new Vector3(2F, 3F, 0F), holder);
+            GameObject painted = KitchenKit.Make(GameNamesStations.Children.Painter, at + new Vector3(0F, 1F, 0F), holder);
+            KitchenKit.Sprite(painted, 1);
+            var material = new Material(PainterShader);
+            material.SetTexture(GameNamesSteps.Properties.PaintTexture, Solid(16, Color.white));
+            material.SetTexture(GameNamesSteps.Properties.MaskTexture, Solid(16, Color.white));
+            material.SetTexture(GameNamesSteps.Properties.BrushTexture, Solid(8, new Color(0F, 0F, 1F, 1F)));
+            painted.renderer.material = material;
+            painted.AddComponent<TiltPainter>().enabled = false;
+            GameObject brush = KitchenKit.Make(GameNamesSteps.Shared.Brush, at + new Vector3(0F, 1F, -0.5F));
+            brush.AddComponent<Rigidbody>().useGravity = false;
+            KitchenKit.Make(GameNamesSteps.Shared.Canvas, at + new Vector3(0F, 1F, 0F));
+            KitchenKit.Make(GameNamesSteps.Shared.Gauge, at + new Vector3(-3F, 4F, 0F));
+            var station = holder.AddComponent<TiltPaintStation>();
+            station.introClip = FloorKit.Clip("Intro", 0.25F);
+            station.loopClip = FloorKit.Clip("Loop", 2F);
+            station.enabled = false;
+            return station;
+        }
     }
 }
