@@ -52,4 +52,32 @@ public static class GameNamesStations
         public const string BowlFlat = "DropBowl: flattened ";
         public const string FinalState = "DeliveryCrankStation: state ";
     }
+
+    // Resource paths of the scene's prefabs.
+    public static class Resources
+    {
+        public const string CrankAssembly = "Stations/CrankAssembly";
+        public const string Layer = "Stations/Layer";
+        public const string PieceCopy = "Stations/PieceCopy";
+        public const string Spark = "Stations/Spark";
+    }
+
+    // Further objects of the scene.
+    public static class Parts
+    {
+        public const string Bag = "Bag";
+        public const string Handle = "Handle";
+        public const string Stacker = "Stacker";
+        public const string Layer = "Layer";
+        public const string PieceCopy = "PieceCopy";
+        public const string Spark = "Spark";
+        public const string FirstMover = "FirstMover";
+        public const string SecondMover = "SecondMover";
+        public const string FallingPiecePrefix = "FallingPiece";
+        public const string BumperPrefix = "Bumper";
+        public const string WallPrefix = "Wall";
+        public const string FinalHandle = "FinalHandle";
+        // The second mover's squeeze clip.
+        public const string Squeeze = "Squeeze";
+    }
 }
