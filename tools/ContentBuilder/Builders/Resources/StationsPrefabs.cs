@@ -13,13 +13,15 @@ public sealed class StationsPrefabs : ContentBuilder
     const int LayerCell = 15;
     const int CopyCell = 16;
     const int SparkCell = 17;
-    public static readonly Vector2 BagSize = new Vector2(1.6f, 3.0f);
+    // The bag shortens from its right edge, which the two pieces follow leftwards.
+    public static readonly Vector2 BagSize = new Vector2(3.2f, 1.4f);
     // The pivot in the bag's middle; the crank keeps its handle 4 above it at the start.
-    public static readonly Vector3 PivotAt = new Vector3(0.0f, -0.4f, -0.4f);
+    public static readonly Vector3 PivotAt = new Vector3(0.0f, -0.6f, -0.4f);
     public static readonly Vector3 HandleAt = PivotAt + new Vector3(0.0f, 4.0f, -0.5f);
-    public static readonly Vector3 FirstMarkAt = new Vector3(-0.5f, 1.9f, -0.8f);
-    public static readonly Vector3 SecondMarkAt = new Vector3(0.5f, 1.9f, -0.8f);
+    public static readonly Vector3 FirstMarkAt = new Vector3(1.4f, 0.5f, -0.8f);
+    public static readonly Vector3 SecondMarkAt = new Vector3(1.4f, -0.5f, -0.8f);
     public const float CopyRadius = 0.35f;
+    public const string AssemblyTag = "GameController";
 
     // A shader showing its texture, with the crank's progress value.
     public const string ProgressShader = "Shader \"Game/CrankProgress\" {\n" +
@@ -77,15 +79,18 @@ public sealed class StationsPrefabs : ContentBuilder
         GameObject root = s.Prefab(GameNamesStations.Resources.CrankAssembly, GameNamesStations.Parts.Bag);
         s.Add<MeshFilter>(root).sharedMesh = KitchenPrefabs.OwnQuad("Stations Bag Quad", BagCell, BagSize);
         s.Add<MeshRenderer>(root).sharedMaterial = ContentAssets.AtlasMaterial;
-        s.Add<MeshStretcher>(root).stretchVertically = true;
+        s.Add<MeshStretcher>(root).stretchVertically = false;
         s.Add<SqueezeBag>(root).reverseAtHalf = true;
+        // Tagged: objects with a tag are found by name first, so the assembly's crank finds its own pivot and
+        // followers while the final station's, of the same names, wait in the scene.
         GameObject pivot = Pivot(s, root, PivotAt);
-        s.Child(pivot, GameNamesSteps.Shared.CrankFollowerA, new Vector3(-0.5f, 0.0f, -0.1f));
-        s.Child(pivot, GameNamesSteps.Shared.CrankFollowerB, new Vector3(0.5f, 0.0f, -0.1f));
+        pivot.tag = AssemblyTag;
+        s.Child(pivot, GameNamesSteps.Shared.CrankFollowerA, new Vector3(-0.5f, 0.0f, -0.1f)).tag = AssemblyTag;
+        s.Child(pivot, GameNamesSteps.Shared.CrankFollowerB, new Vector3(0.5f, 0.0f, -0.1f)).tag = AssemblyTag;
         Handle(s, root, GameNamesStations.Parts.Handle, HandleAt);
         s.Child(root, GameNamesSteps.Shared.FirstMark, FirstMarkAt);
         s.Child(root, GameNamesSteps.Shared.SecondMark, SecondMarkAt);
-        s.Add<LayerStacker>(s.Child(root, GameNamesStations.Parts.Stacker, new Vector3(0.0f, -2.2f, -0.2f))).layerPrefab = layer;
+        s.Add<LayerStacker>(s.Child(root, GameNamesStations.Parts.Stacker, new Vector3(3.0f, -2.0f, -0.2f))).layerPrefab = layer;
         CheckAssembly(s, root, GameNamesStations.Resources.CrankAssembly);
     }
 

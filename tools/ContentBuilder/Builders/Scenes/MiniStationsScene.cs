@@ -35,11 +35,11 @@ public sealed class MiniStationsScene : ContentBuilder
     const int FloorCell = 36;
     const int BrushCell = 37;
     static readonly int[] Sounds = { 0, 1, 3, 4, 15, 19, 20, 22, 23, 27, 44, 86 };
-    public static readonly Vector3 BowlAt = new Vector3(0.8f, -2.6f, -0.6f);
-    public static readonly Vector2 BowlSize = new Vector2(2.6f, 1.6f);
-    public static readonly Vector3 ContainerAt = new Vector3(-2.4f, 3.4f, -1.5f);
-    public static readonly Vector3 PainterAt = new Vector3(0.0f, 1.0f, 0.0f);
-    public static readonly Vector2 PainterSize = new Vector2(4.0f, 4.0f);
+    public static readonly Vector3 BowlAt = new Vector3(0.0f, -2.4f, -0.6f);
+    public static readonly Vector2 BowlSize = new Vector2(2.6f, 1.4f);
+    public static readonly Vector3 ContainerAt = new Vector3(-2.9f, 2.8f, -1.5f);
+    public static readonly Vector3 PainterAt = new Vector3(0.0f, 1.6f, 0.0f);
+    public static readonly Vector2 PainterSize = new Vector2(3.6f, 3.6f);
     public static readonly Vector3 DeliveryContainerAt = new Vector3(0.0f, -0.4f, 0.0f);
     public static readonly Vector2 DeliveryContainerSize = new Vector2(3.0f, 2.0f);
 
@@ -191,11 +191,11 @@ public sealed class MiniStationsScene : ContentBuilder
         // The pit: a silent floor and two walls, the pieces resting on the floor before the game wakes.
         GameObject floor = s.AtlasSprite(root, GameNamesSteps.Shared.SilentSurface, FloorCell, new Vector3(x, -4.4f, 0.0f),
                                          new Vector2(7.4f, 0.6f), false);
-        s.Add<BoxCollider>(floor).size = new Vector3(7.4f, 0.6f, 4.0f);
+        s.Add<BoxCollider>(floor).size = new Vector3(7.4f, 0.6f, 12.0f);
         for (int w = 0; w < 2; ++w)
         {
             GameObject wall = s.Child(root, GameNamesStations.Parts.WallPrefix + (w + 1), new Vector3(x + (w == 0 ? -3.9f : 3.9f), 0.0f, 0.0f));
-            s.Add<BoxCollider>(wall).size = new Vector3(0.4f, 10.0f, 4.0f);
+            s.Add<BoxCollider>(wall).size = new Vector3(0.4f, 10.0f, 12.0f);
         }
         for (int b = 0; b < 2; ++b)
         {
@@ -259,8 +259,8 @@ public sealed class MiniStationsScene : ContentBuilder
         station.loopClip = HalvoContentAuthoring.MakeClip("Stations Loop", "sine", 330.0f, 2.0f);
         station.enabled = false;
 
-        CompositeSpriteControl figure = Sprite(s, holder, GameNamesStations.Children.Figure, new Vector3(2.6f, 3.8f, -0.5f),
-                                               new Vector2(1.2f, 1.2f), FigureCell);
+        CompositeSpriteControl figure = Sprite(s, holder, GameNamesStations.Children.Figure, new Vector3(2.8f, 4.2f, -0.5f),
+                                               new Vector2(1.0f, 1.0f), FigureCell);
         Animated(s, figure.gameObject, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
         s.Add<TwoClipAnimator>(figure.gameObject);
 
@@ -322,14 +322,14 @@ public sealed class MiniStationsScene : ContentBuilder
         OwnEmitter(s, sparkle);
         s.Add<SparkleBurst>(sparkle);
 
-        s.AtlasSprite(root, GameNamesStations.Objects.Pot, PotCell, new Vector3(x + 2.2f, 3.0f, -0.7f), new Vector2(1.4f, 1.0f), false);
-        GameObject cook = s.AtlasSprite(root, GameNamesStations.Objects.Character, CookCell, new Vector3(x - 2.6f, -0.6f, -1.0f),
+        s.AtlasSprite(root, GameNamesStations.Objects.Pot, PotCell, new Vector3(x + 2.9f, 2.0f, -0.7f), new Vector2(1.0f, 0.8f), false);
+        GameObject cook = s.AtlasSprite(root, GameNamesStations.Objects.Character, CookCell, new Vector3(x + 2.7f, -3.8f, -1.0f),
                                         new Vector2(1.4f, 1.4f), false);
         s.Clips(cook, s.EventClip(GameNamesFoundations.Clips.CharacterIdle, 1.0f),
                 s.EventClip(GameNamesFoundations.Clips.CharacterFirstReaction, 1.0f),
                 s.EventClip(GameNamesFoundations.Clips.CharacterSecondReaction, 1.0f));
         s.Add<CharacterAnimator>(cook).enabled = false;
-        GameObject spoon = s.AtlasSprite(cook, GameNamesStations.Objects.StirringTool, SpoonCell, new Vector3(0.7f, -0.3f, -0.5f),
+        GameObject spoon = s.AtlasSprite(cook, GameNamesStations.Objects.StirringTool, SpoonCell, new Vector3(-0.6f, 0.4f, -0.5f),
                                          new Vector2(0.5f, 1.4f), true);
         s.Add<InputDispatcher>(spoon);
         s.Add<StirringTool>(spoon);
