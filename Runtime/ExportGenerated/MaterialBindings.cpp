@@ -40,6 +40,12 @@ void Material_SetFloat(ScriptingObjectWrapper* self, MonoString* name, float val
         material->SetFloat(PropertyNameFromScriptString(name), value);
 }
 
+float Material_GetFloat(ScriptingObjectWrapper* self, MonoString* name)
+{
+    Material* material = Self(self);
+    return material != nullptr ? material->GetFloat(PropertyNameFromScriptString(name)) : 0.0f;
+}
+
 ColorRGBAf Material_GetColor(ScriptingObjectWrapper* self, MonoString* name)
 {
     Material* material = Self(self);
@@ -98,6 +104,7 @@ const InternalCallEntry kMaterialInternalCalls[] = {
     MATERIAL_CALL("Internal_CreateWithString", Material_Internal_CreateWithString),
     MATERIAL_CALL("get_renderQueue", Material_get_renderQueue),
     MATERIAL_CALL("SetFloat", Material_SetFloat),
+    MATERIAL_CALL("GetFloat", Material_GetFloat),
     MATERIAL_CALL("GetColor", Material_GetColor),
     MATERIAL_CALL("INTERNAL_CALL_SetColor", Material_INTERNAL_CALL_SetColor),
     MATERIAL_CALL("GetTexture", Material_GetTexture),

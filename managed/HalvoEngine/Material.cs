@@ -81,6 +81,9 @@ namespace HalvoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SetFloat(string propertyName, float value);
 
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        public extern float GetFloat(string propertyName);
+
         public extern int renderQueue
         {
             [MethodImpl(MethodImplOptions.InternalCall)]

@@ -22,6 +22,8 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Dynamics/BoxCollider.h"
+// The scrub target's capsule.
+#include "Runtime/Dynamics/CapsuleCollider.h"
 #include "Runtime/Dynamics/Collider.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/Rigidbody.h"
@@ -158,6 +160,7 @@ void GameSceneCaseHost::SetUpGameScene(const char* folderName)
                          {CLASS_Material, &RegisterClass_Material},
                          {CLASS_Collider, &RegisterClass_Collider},
                          {CLASS_BoxCollider, &RegisterClass_BoxCollider},
+                         {CLASS_CapsuleCollider, &RegisterClass_CapsuleCollider},
                          {CLASS_Rigidbody, &RegisterClass_Rigidbody},
                          {CLASS_PhysicsManager, &RegisterClass_PhysicsManager},
                          {CLASS_RenderManager, &RegisterClass_RenderManager},

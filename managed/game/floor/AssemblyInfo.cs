@@ -15,5 +15,7 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoKitchenCases")]
 // The chocolate game's cases.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoChocolateCases")]
+// The step scene's and the shared step classes' cases.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoStepCases")]
 // The four-station scene's cases.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoStationCases")]

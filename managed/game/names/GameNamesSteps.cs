@@ -29,6 +29,39 @@ public static class GameNamesSteps
         public const string MaskTexture = "_MaskTex";
         public const string Finish = "_Finish";
         public const string CrankProgress = "_Progress";
+
+        // The painted sprite's shader: it shows the paint texture and carries the brush, the mask and the
+        // finish value, so the material holds them all by name.
+        public const string PainterShader = "Shader \"Game/TiltPainted\" {\n" +
+            "Properties {\n" +
+            "    _PaintTex (\"Paint\", 2D) = \"white\" {}\n" +
+            "    _BrushTex (\"Brush\", 2D) = \"white\" {}\n" +
+            "    _MaskTex (\"Mask\", 2D) = \"white\" {}\n" +
+            "    _Finish (\"Finish\", Float) = 0\n" +
+            "}\n" +
+            "SubShader {\n" +
+            "    Tags { \"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"Transparent\" }\n" +
+            "    Lighting Off Cull Off ZWrite Off Fog { Mode Off }\n" +
+            "    Blend SrcAlpha OneMinusSrcAlpha\n" +
+            "    BindChannels { Bind \"vertex\", vertex Bind \"color\", color Bind \"TexCoord\", texcoord }\n" +
+            "    Pass { SetTexture [_PaintTex] { combine texture, texture } }\n" +
+            "}\n" +
+            "}\n";
+
+        // A crank pivot's shader: its texture, and the progress value the crank writes.
+        public const string CrankShader = "Shader \"Game/Crank\" {\n" +
+            "Properties {\n" +
+            "    _MainTex (\"Base\", 2D) = \"white\" {}\n" +
+            "    _Progress (\"Progress\", Float) = 0.35\n" +
+            "}\n" +
+            "SubShader {\n" +
+            "    Tags { \"Queue\" = \"Transparent\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"Transparent\" }\n" +
+            "    Lighting Off Cull Off ZWrite Off Fog { Mode Off }\n" +
+            "    Blend SrcAlpha OneMinusSrcAlpha\n" +
+            "    BindChannels { Bind \"vertex\", vertex Bind \"color\", color Bind \"TexCoord\", texcoord }\n" +
+            "    Pass { SetTexture [_MainTex] { combine texture, texture } }\n" +
+            "}\n" +
+            "}\n";
     }
 
     // Log texts.
