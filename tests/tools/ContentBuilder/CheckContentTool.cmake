@@ -32,6 +32,12 @@ set(refusals
     GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case"
     GameContentCrossScene "Game content not built: the field PivotZoomRig.origin on \"Rig\" points at Transform \"Splash\", which another scene holds (mainData)"
     GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)")
+# The four-station scene: a painter mask without paintable pixels, an assembly without its second mark, a lone
+# delivery item.
+list(APPEND refusals
+    GameContentClearMaskStations "the painter's mask has no paintable pixel, so the painting could never finish"
+    GameContentMarklessAssembly "Stations/Markless lacks its mark SecondMark"
+    GameContentLoneDelivery "the final station waits for exactly 2 deliveries, the scene has 1 items")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)

@@ -328,7 +328,8 @@ public sealed class MiniStationsScene : ContentBuilder
         s.Clips(cook, s.EventClip(GameNamesFoundations.Clips.CharacterIdle, 1.0f),
                 s.EventClip(GameNamesFoundations.Clips.CharacterFirstReaction, 1.0f),
                 s.EventClip(GameNamesFoundations.Clips.CharacterSecondReaction, 1.0f));
-        s.Add<CharacterAnimator>(cook).enabled = false;
+        // Awake from the start: a spoon taken before the station wakes the cook finds it ready to react.
+        s.Add<CharacterAnimator>(cook);
         GameObject spoon = s.AtlasSprite(cook, GameNamesStations.Objects.StirringTool, SpoonCell, new Vector3(-0.6f, 0.4f, -0.5f),
                                          new Vector2(0.5f, 1.4f), true);
         s.Add<InputDispatcher>(spoon);
