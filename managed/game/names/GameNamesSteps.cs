@@ -108,6 +108,22 @@ public static class GameNamesSteps
         public const string SecondMover = "SecondMover";
         public const string FallingPiecePrefix = "FallingPiece";
         public const string Sparkle = "Sparkle";
+        public const string PotFloor = "PotFloor";
+        public const string Walls = "Walls";
+        // The crank assembly's parts.
+        public const string CrankAssembly = "CrankAssembly";
+        public const string Stacker = "Stacker";
+        public const string Handle = "Handle";
+        public const string Layer = "Layer";
+        public const string PieceA = "PieceA";
+        public const string PieceB = "PieceB";
+        public const string Spawned = "PaintSparkle";
+    }
+
+    // The second mover's squeeze clip.
+    public static class Clips
+    {
+        public const string Squeeze = "Squeeze";
     }
 
     // Delayed calls by name.

@@ -32,6 +32,10 @@ set(refusals
     GameContentSameLowerPath "the resource path \"texts/TABLE\" is the path \"Texts/Table\" in lower case"
     GameContentCrossScene "Game content not built: the field PivotZoomRig.origin on \"Rig\" points at Transform \"Splash\", which another scene holds (mainData)"
     GameContentGappedKitchen "the steps of Kitchen/Gapped are not in the orders 0 to 1 (step Step2 has 2)")
+# The step scene's painter and crank assembly.
+list(APPEND refusals
+    GameContentTransparentStepsMask "the painter's mask is fully transparent, so the painting could never finish"
+    GameContentUnmarkedCrank "the crank assembly Steps/Unmarked lacks its \"SecondMark\"")
 # The four-station scene: a painter mask without paintable pixels, an assembly without its second mark, a lone
 # delivery item.
 list(APPEND refusals
