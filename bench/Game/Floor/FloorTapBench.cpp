@@ -54,6 +54,13 @@ void BM_XmlDocumentSaveOfTheSnapshot(benchmark::State& state)
 }
 BENCHMARK(BM_XmlDocumentSaveOfTheSnapshot)->Unit(benchmark::kMicrosecond);
 
+// The durable write alone: what of the tap the flush to the disk and the backup's rename cost.
+void BM_SafeWriteOfTheSnapshot(benchmark::State& state)
+{
+    RunRounds(state, "SafeWrite");
+}
+BENCHMARK(BM_SafeWriteOfTheSnapshot)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -90,6 +97,9 @@ int main(int argc, char** argv)
     SetConsoleSink(nullptr, nullptr);
     reporter.PrintRatio("A seated customer's tap, 6 customers and 6 plates", "BM_SeatedCustomerTap",
                         "BM_XmlDocumentSaveOfTheSnapshot", 2.0);
+    reporter.PrintRatio("The durable write of the snapshot alone", "BM_SafeWriteOfTheSnapshot",
+                        "BM_XmlDocumentSaveOfTheSnapshot");
+    reporter.PrintRatio("The tap against its durable write alone", "BM_SeatedCustomerTap", "BM_SafeWriteOfTheSnapshot");
     benchmark::Shutdown();
     CleanupMono();
     GetMemoryManager().ThreadCleanup();

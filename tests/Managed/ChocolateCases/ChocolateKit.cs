@@ -66,7 +66,7 @@ namespace HalvoCases.Chocolate
 
         public static HalvoEngine.Animation Clips(GameObject holder, params string[] clips)
         {
-            return FloorKit.Animated(holder, clips);
+            return SceneClips.Animated(holder, clips);
         }
 
         // A character that reacts, with the three clips of the effect helper.
@@ -254,7 +254,7 @@ namespace HalvoCases.Chocolate
                 GameObject child = Child(pot, sound, Vector3.zero);
                 var source = child.AddComponent<AudioSource>();
                 source.playOnAwake = false;
-                source.clip = FloorKit.Clip(sound, 5F);
+                source.clip = SceneClips.Clip(sound, 5F);
             }
             var behaviour = pot.AddComponent<ChocolatePotBehavior>();
             behaviour.kind = kind;
@@ -337,7 +337,7 @@ namespace HalvoCases.Chocolate
 
         public static Vector2 PixelOf(Vector3 at)
         {
-            return FloorKit.PixelOf(at);
+            return SceneFinger.PixelOf(at);
         }
 
         // Sound requests counted through the sound player's log line for an identifier without a clip.

@@ -40,10 +40,10 @@ namespace HalvoCases.Chocolate
         static void DragChunkTo(ChocolateChunk chunk, Vector3 to)
         {
             Vector3 from = chunk.transform.position;
-            FloorKit.Down(ChocolateKit.PixelOf(from));
-            FloorKit.Move(ChocolateKit.PixelOf(to));
-            FloorKit.Hold(ChocolateKit.PixelOf(to));
-            FloorKit.Up(ChocolateKit.PixelOf(to));
+            SceneFinger.Down(ChocolateKit.PixelOf(from));
+            SceneFinger.Move(ChocolateKit.PixelOf(to));
+            SceneFinger.Hold(ChocolateKit.PixelOf(to));
+            SceneFinger.Up(ChocolateKit.PixelOf(to));
         }
 
         [Case]
@@ -122,7 +122,7 @@ namespace HalvoCases.Chocolate
             m.spoon.EnableCollider();
             FloorKit.TakeLog();
             Vector3 spoonAt = m.spoon.transform.position;
-            FloorKit.Down(ChocolateKit.PixelOf(spoonAt));
+            SceneFinger.Down(ChocolateKit.PixelOf(spoonAt));
             Check.That(m.spoon.stirring, "pressed");
             AudioSource loop = m.pot.transform.FindChild(GameNamesChocolate.Children.StirLoop).audio;
             Check.That(loop.isPlaying, "the stirring loop plays while held");
@@ -134,7 +134,7 @@ namespace HalvoCases.Chocolate
             foreach (float turn in new[] { 0F, 1F, 1.9F, 0F })
             {
                 angle += turn;
-                FloorKit.Move(OnCircle(angle));
+                SceneFinger.Move(OnCircle(angle));
             }
             Check.Near(before, m.spoon.progress, 1e-6, "still or small turns do not melt");
             // The spoon sits on the circle of radius 3, 1.5 in front of the mixture.
@@ -150,7 +150,7 @@ namespace HalvoCases.Chocolate
             while (!m.spoon.melted && frames < 400)
             {
                 angle += 3F;
-                FloorKit.Move(OnCircle(angle));
+                SceneFinger.Move(OnCircle(angle));
                 ++frames;
                 expected += Stepper.DefaultStep * 0.2F;
                 Check.Near(expected, m.spoon.progress, 1e-5, "progress at frame " + frames);
@@ -183,9 +183,9 @@ namespace HalvoCases.Chocolate
             }
             // Melted: further frames change nothing.
             float done = m.spoon.progress;
-            FloorKit.Move(OnCircle(angle + 10F));
+            SceneFinger.Move(OnCircle(angle + 10F));
             Check.Equal(done, m.spoon.progress, "melted: stirring is over");
-            FloorKit.Up(OnCircle(angle + 10F));
+            SceneFinger.Up(OnCircle(angle + 10F));
             ChocolateKit.Clear();
         }
 
@@ -194,15 +194,15 @@ namespace HalvoCases.Chocolate
         {
             Melting m = MakeMelting();
             m.spoon.EnableCollider();
-            FloorKit.Down(ChocolateKit.PixelOf(m.spoon.transform.position));
-            FloorKit.Move(OnCircle(10F));
+            SceneFinger.Down(ChocolateKit.PixelOf(m.spoon.transform.position));
+            SceneFinger.Move(OnCircle(10F));
             AudioSource loop = m.pot.transform.FindChild(GameNamesChocolate.Children.StirLoop).audio;
             AudioSource stir = m.pot.transform.FindChild(GameNamesChocolate.Children.StirSound).audio;
             Check.That(loop.isPlaying && stir.isPlaying, "loop and stir sound while stirring");
-            FloorKit.Up(OnCircle(10F));
+            SceneFinger.Up(OnCircle(10F));
             Check.That(!m.spoon.stirring && !loop.isPlaying, "released: the loop stops");
             float progress = m.spoon.progress;
-            FloorKit.Move(OnCircle(40F));
+            SceneFinger.Move(OnCircle(40F));
             Check.Equal(progress, m.spoon.progress, "no stirring after the release");
             ChocolateKit.Clear();
         }

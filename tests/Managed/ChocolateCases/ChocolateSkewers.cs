@@ -39,19 +39,19 @@ namespace HalvoCases.Chocolate
 
         static void Tap(Vector3 at)
         {
-            FloorKit.Down(ChocolateKit.PixelOf(at));
-            FloorKit.Up(ChocolateKit.PixelOf(at));
+            SceneFinger.Down(ChocolateKit.PixelOf(at));
+            SceneFinger.Up(ChocolateKit.PixelOf(at));
         }
 
         // Drags the piece by the pointer to the point, a frame per step, and releases it there.
         static void DragPiece(ChocolateDropItem piece, Vector3 to, int frames)
         {
             Vector3 from = piece.transform.position;
-            FloorKit.Down(ChocolateKit.PixelOf(from));
+            SceneFinger.Down(ChocolateKit.PixelOf(from));
             for (int i = 1; i <= frames; ++i)
-                FloorKit.Move(ChocolateKit.PixelOf(Vector3.Lerp(from, to, (float)i / frames)));
-            FloorKit.Hold(ChocolateKit.PixelOf(to));
-            FloorKit.Up(ChocolateKit.PixelOf(to));
+                SceneFinger.Move(ChocolateKit.PixelOf(Vector3.Lerp(from, to, (float)i / frames)));
+            SceneFinger.Hold(ChocolateKit.PixelOf(to));
+            SceneFinger.Up(ChocolateKit.PixelOf(to));
         }
 
         static int OnSkewer(ChocolateSkewer skewer)
@@ -168,8 +168,8 @@ namespace HalvoCases.Chocolate
                 Check.Equal(row.placed, piece.placed, "released " + row.dx + " away");
                 if (!row.placed)
                 {
-                    FloorKit.Down(ChocolateKit.PixelOf(new Vector3(3F, 4F, 0F)));
-                    FloorKit.Up(ChocolateKit.PixelOf(new Vector3(3F, 4F, 0F)));
+                    SceneFinger.Down(ChocolateKit.PixelOf(new Vector3(3F, 4F, 0F)));
+                    SceneFinger.Up(ChocolateKit.PixelOf(new Vector3(3F, 4F, 0F)));
                     Check.Equal(home, piece.transform.localPosition, "home again");
                     Check.That(!piece.dragging, "the release ends the drag");
                 }
@@ -183,19 +183,19 @@ namespace HalvoCases.Chocolate
         {
             Filling f = MakeFilling();
             ChocolateDropItem piece = f.pieces[0];
-            FloorKit.Down(ChocolateKit.PixelOf(piece.transform.position));
+            SceneFinger.Down(ChocolateKit.PixelOf(piece.transform.position));
             Check.That(piece.dragging && !piece.rigidbody.isKinematic, "dragging by body");
             Check.Near(-1.0, piece.transform.position.z, 1e-5, "at the dragging depth");
             Vector3 before = piece.transform.position;
-            FloorKit.Move(ChocolateKit.PixelOf(new Vector3(3F, 4.5F, 0F)));
+            SceneFinger.Move(ChocolateKit.PixelOf(new Vector3(3F, 4.5F, 0F)));
             Vector3 moved = piece.transform.position - before;
             moved.z = 0F;
             Check.Near(30.0 / 64.0, moved.magnitude, 0.02, "a piece moves at most 30 units/s");
             // Close by, the piece goes the whole way in one step.
             Vector3 near = piece.transform.position + new Vector3(0.1F, 0F, 0F);
-            FloorKit.Move(ChocolateKit.PixelOf(near));
+            SceneFinger.Move(ChocolateKit.PixelOf(near));
             Check.Near(near.x, piece.transform.position.x, 0.02, "a short way in one step");
-            FloorKit.Up(ChocolateKit.PixelOf(near));
+            SceneFinger.Up(ChocolateKit.PixelOf(near));
 
             // The full skewer, pressed, follows at 25.
             ChocolateSkewer skewer = f.skewer;
@@ -203,14 +203,14 @@ namespace HalvoCases.Chocolate
             skewer.pickedUp = true;
             skewer.full = true;
             skewer.collider.enabled = true;
-            FloorKit.Down(ChocolateKit.PixelOf(skewer.transform.position));
+            SceneFinger.Down(ChocolateKit.PixelOf(skewer.transform.position));
             Check.That(skewer.dragging && !skewer.rigidbody.isKinematic, "the skewer drags");
             // Far from the pointer every step is capped; the body's solver may take a little off a step.
             float most = 0F, total = 0F;
             for (int i = 0; i < 8; ++i)
             {
                 before = skewer.transform.position;
-                FloorKit.Move(ChocolateKit.PixelOf(new Vector3(3.5F, -4.5F, 0F)));
+                SceneFinger.Move(ChocolateKit.PixelOf(new Vector3(3.5F, -4.5F, 0F)));
                 moved = skewer.transform.position - before;
                 Check.Near(0.0, moved.z, 1e-4, "z kept");
                 most = Mathf.Max(most, moved.magnitude);
@@ -218,13 +218,13 @@ namespace HalvoCases.Chocolate
             }
             Check.That(most <= 25F / 64F + 1e-3F, "a skewer moves at most 25 units/s: " + most * 64F);
             Check.That(total >= 0.8F * 8F * 25F / 64F, "and near it while far: " + total / 8F * 64F);
-            FloorKit.Up(ChocolateKit.PixelOf(new Vector3(3.5F, -4.5F, 0F)));
+            SceneFinger.Up(ChocolateKit.PixelOf(new Vector3(3.5F, -4.5F, 0F)));
             Check.That(!skewer.dragging && skewer.rigidbody.isKinematic, "a release away from the skewer stops it");
             Vector3 left = skewer.transform.position;
-            FloorKit.Down(ChocolateKit.PixelOf(new Vector3(-3F, 4F, 0F)));
-            FloorKit.Move(ChocolateKit.PixelOf(new Vector3(-3.5F, 4.5F, 0F)));
+            SceneFinger.Down(ChocolateKit.PixelOf(new Vector3(-3F, 4F, 0F)));
+            SceneFinger.Move(ChocolateKit.PixelOf(new Vector3(-3.5F, 4.5F, 0F)));
             Check.Equal(left, skewer.transform.position, "a later press elsewhere does not move it");
-            FloorKit.Up(ChocolateKit.PixelOf(new Vector3(-3.5F, 4.5F, 0F)));
+            SceneFinger.Up(ChocolateKit.PixelOf(new Vector3(-3.5F, 4.5F, 0F)));
             ChocolateKit.Clear();
         }
 
@@ -242,12 +242,12 @@ namespace HalvoCases.Chocolate
             Stepper.Step(60);
             Check.That(piece.settled, "settled on the stopper");
             Vector3 rest = piece.transform.position;
-            FloorKit.Down(ChocolateKit.PixelOf(rest));
+            SceneFinger.Down(ChocolateKit.PixelOf(rest));
             Check.That(piece.dragging, "a press on a placed piece sets its drag flag");
-            FloorKit.Move(ChocolateKit.PixelOf(rest + new Vector3(2F, 2F, 0F)));
-            FloorKit.Move(ChocolateKit.PixelOf(rest + new Vector3(3F, 2F, 0F)));
+            SceneFinger.Move(ChocolateKit.PixelOf(rest + new Vector3(2F, 2F, 0F)));
+            SceneFinger.Move(ChocolateKit.PixelOf(rest + new Vector3(3F, 2F, 0F)));
             Check.Equal(rest, piece.transform.position, "and moves nothing");
-            FloorKit.Up(ChocolateKit.PixelOf(rest + new Vector3(3F, 2F, 0F)));
+            SceneFinger.Up(ChocolateKit.PixelOf(rest + new Vector3(3F, 2F, 0F)));
             Check.That(!piece.dragging && piece.placed, "released, still placed");
 
             // A loose piece that falls onto the stopper without being placed does not settle.
@@ -359,26 +359,26 @@ namespace HalvoCases.Chocolate
             TakingHandTrigger trigger = d.dipHand.GetComponentInChildren<TakingHandTrigger>();
             ChocolateSkewer skewer = d.skewer;
             Vector3 start = skewer.transform.position;
-            FloorKit.Down(ChocolateKit.PixelOf(start));
+            SceneFinger.Down(ChocolateKit.PixelOf(start));
             Check.That(skewer.dragging, "dragging");
             Vector3 down = new Vector3(-3F, ChocolateKit.SurfaceY - 1F + 1.5F, 0F);
             for (int i = 0; i < 30; ++i)
-                FloorKit.Move(ChocolateKit.PixelOf(down));
+                SceneFinger.Move(ChocolateKit.PixelOf(down));
             Check.That(skewer.dipRatio > 0.4F, "coated on the way in: " + skewer.dipRatio);
             Check.Near(0.5, skewer.transform.position.z, 1e-3, "at the dipping depth while in");
             Check.That(!trigger.collider.enabled, "the hand waits while the skewer is in");
             for (int i = 0; i < 30; ++i)
-                FloorKit.Move(ChocolateKit.PixelOf(start));
+                SceneFinger.Move(ChocolateKit.PixelOf(start));
             Check.That(skewer.handOpened, "out upwards: the hand opened for this skewer");
             Check.That(trigger.collider.enabled, "out upwards: the dipping hand's trigger is on");
             Check.Near(-0.5, skewer.transform.position.z, 1e-3, "at the lifting depth");
             trigger.SetColliderEnabled(false);
             for (int i = 0; i < 30; ++i)
-                FloorKit.Move(ChocolateKit.PixelOf(down));
+                SceneFinger.Move(ChocolateKit.PixelOf(down));
             for (int i = 0; i < 30; ++i)
-                FloorKit.Move(ChocolateKit.PixelOf(start));
+                SceneFinger.Move(ChocolateKit.PixelOf(start));
             Check.That(!trigger.collider.enabled, "a second way out opens nothing");
-            FloorKit.Up(ChocolateKit.PixelOf(start));
+            SceneFinger.Up(ChocolateKit.PixelOf(start));
             ChocolateKit.Clear();
         }
     }

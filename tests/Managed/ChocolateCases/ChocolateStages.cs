@@ -183,7 +183,7 @@ namespace HalvoCases.Chocolate
             box.isTrigger = true;
             var source = zone.AddComponent<AudioSource>();
             source.playOnAwake = false;
-            source.clip = FloorKit.Clip("Zone", 5F);
+            source.clip = SceneClips.Clip("Zone", 5F);
             SkewerSoundZone sounding = zone.AddComponent<SkewerSoundZone>();
             Stepper.Step(1);
             ChocolateSkewer a = g.skewers[0], b = g.skewers[1];

@@ -21,7 +21,7 @@ namespace HalvoCases.Floor
             // The floor's own scripts; no input dispatchers, whose touch array is the kit's to mend.
             ItemDragger scroller = FloorScroller.MakeFloor();
             GameObject mover = FloorKit.Make("Character");
-            FloorKit.Animated(mover, GameNamesFoundations.Clips.CharacterIdle);
+            SceneClips.Animated(mover, GameNamesFoundations.Clips.CharacterIdle);
             mover.AddComponent<CharacterAnimator>();
             FloorKit.MakeSoundPlayer(null, "Sound0");
             Stepper.Step(10);
@@ -30,8 +30,8 @@ namespace HalvoCases.Floor
             Check.Equal(0L, idle, "bytes over 1,000 idle frames");
 
             var at = new Vector2(384F, 300F);
-            FloorKit.Down(at);
-            FloorKit.Move(new Vector2(384F, 320F));
+            SceneFinger.Down(at);
+            SceneFinger.Move(new Vector2(384F, 320F));
             Check.That(scroller.IsDragging(), "dragging");
             int step = 0;
             long dragging = AllocatedOver(1000, () =>
@@ -42,7 +42,7 @@ namespace HalvoCases.Floor
             });
             Check.That(scroller.IsDragging(), "still dragging");
             Check.Equal(0L, dragging, "bytes over 1,000 dragging frames");
-            FloorKit.Up(at);
+            SceneFinger.Up(at);
             FloorKit.Clear();
         }
     }

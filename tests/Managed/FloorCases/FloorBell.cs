@@ -23,7 +23,7 @@ namespace HalvoCases.Floor
             GameObject stand = FloorKit.Make("BellStand");
             stand.SetActive(false);
             var made = new Bell();
-            made.stand = FloorKit.Animated(stand, GameNamesFloorExtras.Clips.BellWake, GameNamesFloorExtras.Clips.BellRest);
+            made.stand = SceneClips.Animated(stand, GameNamesFloorExtras.Clips.BellWake, GameNamesFloorExtras.Clips.BellRest);
             GameObject holder = ExtrasKit.Target("Bell", stand, new Vector3(0F, 0F, -1F));
             holder.AddComponent<AudioSource>();
             int frames = runningCounter ? 4 : 1;
@@ -34,7 +34,7 @@ namespace HalvoCases.Floor
             made.effect = ExtrasKit.Sprite(ExtrasKit.Child(stand, GameNamesFloorExtras.Children.BellEffect, Vector3.zero),
                                            ExtrasKit.Frames("Ring", 3));
             made.bell = holder.AddComponent<ServiceBell>();
-            made.bell.ringSound = FloorKit.Clip("ring", 10F);
+            made.bell.ringSound = SceneClips.Clip("ring", 10F);
             stand.SetActive(true);
             Stepper.Step(1);
             made.counter.SetCompletionCallback(sprite => ++made.counterPlays);

@@ -60,8 +60,8 @@ namespace HalvoCases.Floor
         static void TapThrough(Camera view, Vector3 at)
         {
             Vector3 pixel = view.WorldToScreenPoint(at);
-            FloorKit.Down(new Vector2(pixel.x, pixel.y));
-            FloorKit.Up(new Vector2(pixel.x, pixel.y));
+            SceneFinger.Down(new Vector2(pixel.x, pixel.y));
+            SceneFinger.Up(new Vector2(pixel.x, pixel.y));
         }
 
         [Case]

@@ -100,8 +100,8 @@ namespace HalvoCases.Floor
             Pressable(prefab, new Vector2(1.2F, 1.8F));
             prefab.AddComponent<AudioSource>();
             var customer = prefab.AddComponent<GastrovellClientBehaviour>();
-            customer.seatedSound = FloorKit.Clip("Seated");
-            customer.arrivalSound = FloorKit.Clip("Arrived");
+            customer.seatedSound = SceneClips.Clip("Seated");
+            customer.arrivalSound = SceneClips.Clip("Arrived");
             Child(prefab, GameNamesFoundations.Children.Anchor, AnchorOffset);
             Child(prefab, GameNamesFoundations.Children.SeatAnchor, SeatAnchorOffset);
             Child(prefab, GameNamesFloorCore.Children.BubbleMarker, BubbleMarker);
@@ -151,22 +151,22 @@ namespace HalvoCases.Floor
             root.AddComponent<AudioSource>();
             fixture.scroller = root.AddComponent<ItemDragger>();
             fixture.floor = root.AddComponent<FloorController>();
-            fixture.floor.tapSound = FloorKit.Clip("Tap");
+            fixture.floor.tapSound = SceneClips.Clip("Tap");
 
             GameObject gate = Child(root, GameNames.Children.Gate, GateAt);
             Shape(gate, new Vector2(1.5F, 2F));
             Pressable(gate, new Vector2(1.5F, 2F));
             gate.collider.enabled = false;
             gate.AddComponent<AudioSource>();
-            FloorKit.Animated(gate, GameNames.Clips.GateArrive, GameNames.Clips.GateLeave, GameNamesFloorCore.Clips.GateThird);
+            SceneClips.Animated(gate, GameNames.Clips.GateArrive, GameNames.Clips.GateLeave, GameNamesFloorCore.Clips.GateThird);
             Child(gate, GameNames.Children.GateInside, InsideAt);
             GameObject lights = Child(gate, GameNames.Children.GateLights, new Vector3(0F, 1.1F, -0.05F));
-            HalvoEngine.Animation light = FloorKit.Animated(Child(lights, "Light1", Vector3.zero), GameNamesFloorCore.Clips.GateLight);
+            HalvoEngine.Animation light = SceneClips.Animated(Child(lights, "Light1", Vector3.zero), GameNamesFloorCore.Clips.GateLight);
             light.clip = light.GetClip(GameNamesFloorCore.Clips.GateLight);
             fixture.gate = gate.AddComponent<ArrivalGate>();
-            fixture.gate.showSound = FloorKit.Clip("Show");
-            fixture.gate.openSound = FloorKit.Clip("Open");
-            fixture.gate.releaseSound = FloorKit.Clip("Release");
+            fixture.gate.showSound = SceneClips.Clip("Show");
+            fixture.gate.openSound = SceneClips.Clip("Open");
+            fixture.gate.releaseSound = SceneClips.Clip("Release");
 
             GameObject spots = Child(root, GameNames.Children.Spots, new Vector3(0F, -3F, 0F));
             for (int i = 0; i < 4; ++i)
@@ -197,7 +197,7 @@ namespace HalvoCases.Floor
                 Sprite(plate, Still(GameNamesFloorCore.Animations.Plate, 2));
                 var behaviour = plate.AddComponent<DirtyPlateBehaviour>();
                 behaviour.chairId = i + 1;
-                behaviour.clearSound = FloorKit.Clip("Clear");
+                behaviour.clearSound = SceneClips.Clip("Clear");
             }
             for (int i = 0; i < 2; ++i)
             {
@@ -255,9 +255,9 @@ namespace HalvoCases.Floor
         // One press and release at the object's centre, as the player's finger would.
         public static void Tap(GameObject target)
         {
-            Vector2 at = FloorKit.PixelOf(target.transform.position);
-            FloorKit.Down(at);
-            FloorKit.Up(at);
+            Vector2 at = SceneFinger.PixelOf(target.transform.position);
+            SceneFinger.Down(at);
+            SceneFinger.Up(at);
         }
 
         // The next customer into the gate, shown and let out to its spot; answers it.

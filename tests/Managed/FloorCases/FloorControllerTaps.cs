@@ -63,11 +63,11 @@ namespace HalvoCases.Floor
             FloorControllerFixture.Tap(waiting.gameObject);
             FloorControllerFixture.Run(0.3F);
             var at = new Vector2(384F, 300F);
-            FloorKit.Down(at);
-            FloorKit.Move(new Vector2(384F, 340F));
-            FloorKit.Move(new Vector2(384F, 380F));
+            SceneFinger.Down(at);
+            SceneFinger.Move(new Vector2(384F, 340F));
+            SceneFinger.Move(new Vector2(384F, 380F));
             Check.That(f.scroller.IsDragging(), "a drag");
-            FloorKit.Up(new Vector2(384F, 380F));
+            SceneFinger.Up(new Vector2(384F, 380F));
             FloorControllerFixture.Run(1.2F);
             GastrovellClientBehaviour seated = f.Customers()[0];
             Check.That(seated.CustomerId == id && seated.ChairId > 0, "seated all the same");

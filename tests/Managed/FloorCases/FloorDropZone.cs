@@ -31,10 +31,10 @@ namespace HalvoCases.Floor
             zone.itemPrefab = itemPrefab;
             zone.page = page;
             zone.style = style;
-            zone.tapSoundA = FloorKit.Clip("tapA", 60F);
-            zone.tapSoundB = FloorKit.Clip("tapB", 60F);
-            zone.fourthTapSoundA = FloorKit.Clip("fourthA", 60F);
-            zone.fourthTapSoundB = FloorKit.Clip("fourthB", 60F);
+            zone.tapSoundA = SceneClips.Clip("tapA", 60F);
+            zone.tapSoundB = SceneClips.Clip("tapB", 60F);
+            zone.fourthTapSoundA = SceneClips.Clip("fourthA", 60F);
+            zone.fourthTapSoundB = SceneClips.Clip("fourthB", 60F);
             holder.SetActive(true);
             return zone;
         }

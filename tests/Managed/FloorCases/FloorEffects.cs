@@ -46,7 +46,7 @@ namespace HalvoCases.Floor
             FloorKit.Clear();
             FloorKit.MakeSoundPlayer(null);
             GameObject holder = FloorKit.Make("Character");
-            HalvoEngine.Animation clips = FloorKit.Animated(holder, GameNamesFoundations.Clips.CharacterIdle,
+            HalvoEngine.Animation clips = SceneClips.Animated(holder, GameNamesFoundations.Clips.CharacterIdle,
                 GameNamesFoundations.Clips.CharacterFirstReaction, GameNamesFoundations.Clips.CharacterSecondReaction);
             var character = holder.AddComponent<CharacterAnimator>();
             Check.Equal(3F, character.idleInterval, "the interval");
@@ -95,7 +95,7 @@ namespace HalvoCases.Floor
             FloorKit.Clear();
             FloorKit.MakeSoundPlayer(null);
             GameObject holder = FloorKit.Make("Two clips");
-            HalvoEngine.Animation clips = FloorKit.Animated(holder, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
+            HalvoEngine.Animation clips = SceneClips.Animated(holder, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
             var animator = holder.AddComponent<TwoClipAnimator>();
             Stepper.Step(1);
             FloorKit.TakeLog();
@@ -132,29 +132,29 @@ namespace HalvoCases.Floor
             DragContainer container = MakeContainer(new Vector3(1F, 1F, 2F));
             Check.NotNull(container.depthReference, "the drop area found");
             // A press beside it starts nothing.
-            FloorKit.Down(FloorKit.PixelOf(new Vector3(-2F, -2F, 0F)));
-            FloorKit.Move(FloorKit.PixelOf(new Vector3(-1F, -3F, 0F)));
+            SceneFinger.Down(SceneFinger.PixelOf(new Vector3(-2F, -2F, 0F)));
+            SceneFinger.Move(SceneFinger.PixelOf(new Vector3(-1F, -3F, 0F)));
             Check.That(!container.dragging, "a press elsewhere");
-            FloorKit.Up(FloorKit.PixelOf(new Vector3(-1F, -3F, 0F)));
+            SceneFinger.Up(SceneFinger.PixelOf(new Vector3(-1F, -3F, 0F)));
 
-            FloorKit.Down(FloorKit.PixelOf(new Vector3(1F, 1F, 0F)));
+            SceneFinger.Down(SceneFinger.PixelOf(new Vector3(1F, 1F, 0F)));
             Check.That(container.dragging, "pressed on it");
             foreach (Vector3 to in new[] { new Vector3(0F, 0F, 0F), new Vector3(-2.5F, 3F, 0F), new Vector3(3F, -4F, 0F) })
             {
-                FloorKit.Move(FloorKit.PixelOf(to));
+                SceneFinger.Move(SceneFinger.PixelOf(to));
                 Vector3 at = container.transform.position;
                 Check.Near(to.x, at.x, 0.02, "x follows");
                 Check.Near(to.y, at.y, 0.02, "y follows");
                 Check.Equal(2F, at.z, "z never changes");
             }
             // Released far from it.
-            FloorKit.Up(FloorKit.PixelOf(new Vector3(-3F, 4F, 0F)));
+            SceneFinger.Up(SceneFinger.PixelOf(new Vector3(-3F, 4F, 0F)));
             Check.That(!container.dragging, "the release ends it");
             Vector3 resting = container.transform.position;
-            FloorKit.Down(FloorKit.PixelOf(new Vector3(0F, 4F, 0F)));
-            FloorKit.Move(FloorKit.PixelOf(new Vector3(1F, 4F, 0F)));
+            SceneFinger.Down(SceneFinger.PixelOf(new Vector3(0F, 4F, 0F)));
+            SceneFinger.Move(SceneFinger.PixelOf(new Vector3(1F, 4F, 0F)));
             Check.Equal(resting, container.transform.position, "a later press elsewhere moves nothing");
-            FloorKit.Up(FloorKit.PixelOf(new Vector3(1F, 4F, 0F)));
+            SceneFinger.Up(SceneFinger.PixelOf(new Vector3(1F, 4F, 0F)));
             FloorKit.Clear();
         }
 

@@ -28,7 +28,7 @@ namespace HalvoCases.Floor
             GameObject holder = FloorKit.Make("Host");
             holder.SetActive(false);
             var parts = new HostParts();
-            parts.clips = FloorKit.Animated(holder, GameNamesFloorExtras.Clips.HostIdle, GameNamesFloorExtras.Clips.HostGreeting);
+            parts.clips = SceneClips.Animated(holder, GameNamesFloorExtras.Clips.HostIdle, GameNamesFloorExtras.Clips.HostGreeting);
             parts.front = ExtrasKit.Child(holder, GameNamesFloorExtras.Children.HostFront, Vector3.zero).AddComponent<MeshRenderer>();
             parts.back = ExtrasKit.Child(holder, GameNamesFloorExtras.Children.HostBack, Vector3.zero).AddComponent<MeshRenderer>();
             GameObject figure = ExtrasKit.Child(holder, GameNamesFloorExtras.Children.HostFigure, Vector3.zero);
@@ -175,14 +175,14 @@ namespace HalvoCases.Floor
                     ownSprite = ExtrasKit.Sprite(toy, ExtrasKit.Frames("Still", 1));
                     for (int i = 0; i < 2; ++i)
                         sprites.Add(ExtrasKit.Sprite(ExtrasKit.Child(toy, "Light" + i, new Vector3(i, 2F, 0F)), ExtrasKit.Frames("Still", 1)));
-                    toy.AddComponent<SpriteGroupToggle>().switchSound = FloorKit.Clip("switch", 5F);
+                    toy.AddComponent<SpriteGroupToggle>().switchSound = SceneClips.Clip("switch", 5F);
                 }
                 else
                 {
                     own = toy.AddComponent<MeshRenderer>();
                     shown.Add(own);
                     shown.Add(ExtrasKit.Child(toy, "Lamp", new Vector3(1F, 2F, 0F)).AddComponent<MeshRenderer>());
-                    toy.AddComponent<RendererGroupToggle>().switchSound = FloorKit.Clip("switch", 5F);
+                    toy.AddComponent<RendererGroupToggle>().switchSound = SceneClips.Clip("switch", 5F);
                 }
                 toy.SetActive(true);
                 Stepper.Step(1);
@@ -218,7 +218,7 @@ namespace HalvoCases.Floor
             ItemDragger scroller = FloorScroller.MakeFloor();
             GameObject holder = ExtrasKit.Target("Picture", null, new Vector3(0F, 2F, -1F));
             holder.SetActive(false);
-            holder.AddComponent<AudioSource>().clip = FloorKit.Clip("flip", 5F);
+            holder.AddComponent<AudioSource>().clip = SceneClips.Clip("flip", 5F);
             FixtureControl sprite = ExtrasKit.Sprite(holder, ExtrasKit.Frames("Pictures", 3, 0F));
             PictureCycler picture = holder.AddComponent<PictureCycler>();
             picture.frame = 1;

@@ -59,9 +59,9 @@ namespace HalvoCases.Floor
         // A finger down and up on the object's pixel, a frame each.
         public static void Tap(GameObject target)
         {
-            Vector2 at = FloorKit.PixelOf(target.transform.position);
-            FloorKit.Down(at);
-            FloorKit.Up(at);
+            Vector2 at = SceneFinger.PixelOf(target.transform.position);
+            SceneFinger.Down(at);
+            SceneFinger.Up(at);
         }
 
         // An animation of that many frames at the rate, over the fixture strip's cells.
@@ -126,7 +126,7 @@ namespace HalvoCases.Floor
                 seated[i] = holder.AddComponent<GastrovellClientBehaviour>();
                 seated[i].ChairId = i + 1;
                 seated[i].SpotId = i;
-                seated[i].seatedSound = FloorKit.Clip("seated", 5F);
+                seated[i].seatedSound = SceneClips.Clip("seated", 5F);
                 floor.customers.Add(holder);
             }
             Stepper.Step(1);

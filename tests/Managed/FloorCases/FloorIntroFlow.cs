@@ -23,7 +23,7 @@ namespace HalvoCases.Floor
         static Floor MakeFloor(bool decor)
         {
             var floor = new Floor();
-            floor.sounds = FloorKit.MakeSoundPlayer(FloorKit.Clip("Music112", 30F), "Music112", "Music114");
+            floor.sounds = FloorKit.MakeSoundPlayer(SceneClips.Clip("Music112", 30F), "Music112", "Music114");
             floor.scroller = FloorScroller.MakeFloor();
             GameObject root = floor.scroller.gameObject;
             floor.home = ExtrasKit.Child(root, GameNamesFloorExtras.Children.HomeMarker, new Vector3(1F, 3F, 0F)).transform;
@@ -33,7 +33,7 @@ namespace HalvoCases.Floor
 
             GameObject host = FloorKit.Make("Host");
             host.SetActive(false);
-            floor.hostClips = FloorKit.Animated(host, GameNamesFloorExtras.Clips.HostIdle, GameNamesFloorExtras.Clips.HostGreeting);
+            floor.hostClips = SceneClips.Animated(host, GameNamesFloorExtras.Clips.HostIdle, GameNamesFloorExtras.Clips.HostGreeting);
             ExtrasKit.Child(host, GameNamesFloorExtras.Children.HostFront, Vector3.zero).AddComponent<MeshRenderer>();
             ExtrasKit.Child(host, GameNamesFloorExtras.Children.HostBack, Vector3.zero).AddComponent<MeshRenderer>();
             GameObject figure = ExtrasKit.Child(host, GameNamesFloorExtras.Children.HostFigure, Vector3.zero);
@@ -51,7 +51,7 @@ namespace HalvoCases.Floor
 
             GameObject intro = FloorKit.Make(GameNames.Children.Intro);
             intro.SetActive(false);
-            HalvoEngine.Animation clips = FloorKit.Animated(intro, GameNamesFloorExtras.Clips.Intro, GameNames.Clips.IntroClose);
+            HalvoEngine.Animation clips = SceneClips.Animated(intro, GameNamesFloorExtras.Clips.Intro, GameNames.Clips.IntroClose);
             clips.clip = clips.GetClip(GameNamesFloorExtras.Clips.Intro);
             floor.titleGroup = ExtrasKit.Child(intro, GameNamesFloorExtras.Children.TitleGroup, new Vector3(0F, 0F, 1F));
             floor.titleGroup.AddComponent<BoxCollider>().size = new Vector3(6F, 6F, 0.2F);

@@ -33,41 +33,6 @@ namespace HalvoCases.Floor
             return camera;
         }
 
-        // The pixel of a world point's x and y on the camera's screen.
-        public static Vector2 PixelOf(Vector3 at)
-        {
-            Vector3 screen = Camera.main.WorldToScreenPoint(at);
-            return new Vector2(screen.x, screen.y);
-        }
-
-        // One finger fed to the stepper, one frame each.
-        public static void Down(Vector2 at) { Stepper.Touch(0, TouchPhase.Began, at); Stepper.Step(1); }
-        public static void Move(Vector2 to) { Stepper.Touch(0, TouchPhase.Moved, to); Stepper.Step(1); }
-        public static void Hold(Vector2 at) { Stepper.Touch(0, TouchPhase.Stationary, at); Stepper.Step(1); }
-        public static void Up(Vector2 at) { Stepper.Touch(0, TouchPhase.Ended, at); Stepper.Step(1); }
-
-        public static AudioClip Clip(string name, float seconds = 1F)
-        {
-            return AudioClip.Create(name, (int)(seconds * 8000), 1, 8000, false, false);
-        }
-
-        static AnimationClip Still()
-        {
-            var clip = new AnimationClip();
-            clip.SetCurve("", typeof(Transform), "localPosition.z", AnimationCurve.Linear(0, 0, 1, 0));
-            return clip;
-        }
-
-        // An object with an Animation holding one-second clips of those names.
-        public static HalvoEngine.Animation Animated(GameObject holder, params string[] clips)
-        {
-            var animation = holder.AddComponent("Animation") as HalvoEngine.Animation;
-            animation.playAutomatically = false;
-            foreach (string clip in clips)
-                animation.AddClip(Still(), clip);
-            return animation;
-        }
-
         // A scene sound player with its music child, clips named as given, started by one frame.
         public static SoundBehavior MakeSoundPlayer(AudioClip defaultMusic, params string[] clipNames)
         {
@@ -81,7 +46,7 @@ namespace HalvoCases.Floor
             player.defaultMusic = defaultMusic;
             var clips = new AudioClip[clipNames.Length];
             for (int i = 0; i < clipNames.Length; ++i)
-                clips[i] = Clip(clipNames[i]);
+                clips[i] = SceneClips.Clip(clipNames[i]);
             player.clips = clips;
             holder.SetActive(true);
             Stepper.Step(1);

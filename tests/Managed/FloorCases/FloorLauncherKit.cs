@@ -67,9 +67,9 @@ namespace HalvoCases.Floor
         // A tap (press and release, one frame each) at the world point through the main camera.
         public static void Tap(Vector3 at)
         {
-            Vector2 pixel = FloorKit.PixelOf(at);
-            FloorKit.Down(pixel);
-            FloorKit.Up(pixel);
+            Vector2 pixel = SceneFinger.PixelOf(at);
+            SceneFinger.Down(pixel);
+            SceneFinger.Up(pixel);
         }
 
         // The addresses opened since the last take, one a line.

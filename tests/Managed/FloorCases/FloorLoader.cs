@@ -21,11 +21,11 @@ namespace HalvoCases.Floor
         {
             GameObject holder = FloorKit.Make(name);
             holder.SetActive(false);
-            FloorKit.Animated(holder, GameNames.Clips.LoaderClose, GameNames.Clips.LoaderOpen);
+            SceneClips.Animated(holder, GameNames.Clips.LoaderClose, GameNames.Clips.LoaderOpen);
             holder.AddComponent<AudioSource>();
             var loader = holder.AddComponent<SceneLoader>();
-            loader.closeSound = FloorKit.Clip("close");
-            loader.openSound = FloorKit.Clip("open");
+            loader.closeSound = SceneClips.Clip("close");
+            loader.openSound = SceneClips.Clip("open");
             holder.SetActive(true);
             return loader;
         }
@@ -128,7 +128,7 @@ namespace HalvoCases.Floor
             FloorKit.Clear();
             GameObject holder = FloorKit.Make("Splash");
             holder.SetActive(false);
-            HalvoEngine.Animation clips = FloorKit.Animated(holder, "Title");
+            HalvoEngine.Animation clips = SceneClips.Animated(holder, "Title");
             holder.AddComponent<SplashLoader>();
             holder.SetActive(true);
             clips.Play("Title");
@@ -172,11 +172,11 @@ namespace HalvoCases.Floor
             }
             Stepper.Step(1);
             FloorKit.TakeLog();
-            Vector2 at = FloorKit.PixelOf(buttons[1].transform.position);
+            Vector2 at = SceneFinger.PixelOf(buttons[1].transform.position);
             for (int press = 0; press < 2; ++press)
             {
-                FloorKit.Down(at);
-                FloorKit.Up(at);
+                SceneFinger.Down(at);
+                SceneFinger.Up(at);
             }
             string log = FloorKit.TakeLog();
             Check.Equal(1, Loads(log, buttons[1].sceneName), "loaded once: " + log);

@@ -323,9 +323,9 @@ namespace HalvoCases.Floor
             box.AddComponent<AudioSource>();
             LauncherKit.Animated(box, GameNamesLauncher.Clips.JukeboxWake, GameNamesLauncher.Clips.JukeboxDance);
             var jukebox = box.AddComponent<Jukebox>();
-            jukebox.clipA = FloorKit.Clip("a");
-            jukebox.clipB = FloorKit.Clip("b");
-            jukebox.clipC = FloorKit.Clip("c");
+            jukebox.clipA = SceneClips.Clip("a");
+            jukebox.clipB = SceneClips.Clip("b");
+            jukebox.clipC = SceneClips.Clip("c");
             box.SetActive(true);
             GameObject button = LauncherKit.Box("Jukebox button", new Vector3(2F, 0F, 0F), new Vector2(1F, 1F));
             button.AddComponent<JukeboxButton>();
@@ -398,7 +398,7 @@ namespace HalvoCases.Floor
             GameObject holder = FloorKit.Make("Voice");
             holder.AddComponent<AudioSource>();
             var voice = holder.AddComponent<AnimalVoicePlayer>();
-            AudioClip said = FloorKit.Clip("said");
+            AudioClip said = SceneClips.Clip("said");
             FloorCaseHost.AddObjectResource(GameNames.Resources.VoicePrefix + "Bear" + GameNames.Resources.VoiceSeparator + "Thanks", said);
             Stepper.Step(1);
             FloorKit.TakeLog();

@@ -51,7 +51,7 @@ namespace HalvoCases.Floor
             gate.prompts = new[] { line.AddComponent<TextMesh2D>(), shadow.AddComponent<TextMesh2D>() };
             GameObject tapSound = ExtrasKit.Child(holder, GameNamesFloorExtras.Children.LockTapSound, Vector3.zero);
             gate.sound = tapSound.AddComponent<AudioSource>();
-            gate.sound.clip = FloorKit.Clip("tap", 5F);
+            gate.sound.clip = SceneClips.Clip("tap", 5F);
             gate.lockScript = holder.AddComponent<ParentLock>();
             holder.SetActive(true);
             Stepper.Step(1);
@@ -206,9 +206,9 @@ namespace HalvoCases.Floor
             OpenFor(gate, requester, 3);
             ExtrasKit.Tap(gate.tap);
             // Left of the tap target, inside the backdrop.
-            Vector2 beside = FloorKit.PixelOf(new Vector3(-3F, -3F, 0F));
-            FloorKit.Down(beside);
-            FloorKit.Up(beside);
+            Vector2 beside = SceneFinger.PixelOf(new Vector3(-3F, -3F, 0F));
+            SceneFinger.Down(beside);
+            SceneFinger.Up(beside);
             Check.That(parentLock.isOpen && parentLock.tapCount == 1, "the backdrop is no target");
             ExtrasKit.Tap(gate.cancel);
             Check.That(!parentLock.isOpen && AllColliders(gate, false), "cancel closes");

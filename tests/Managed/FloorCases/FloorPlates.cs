@@ -20,13 +20,13 @@ namespace HalvoCases.Floor
         // Press on the plate, drag it to the world point, release there.
         static void Drag(DirtyPlateBehaviour plate, Vector3 to)
         {
-            Vector2 from = FloorKit.PixelOf(plate.transform.position);
-            Vector2 at = FloorKit.PixelOf(to);
-            FloorKit.Down(from);
-            FloorKit.Move((from + at) * 0.5F);
-            FloorKit.Move(at);
-            FloorKit.Hold(at);
-            FloorKit.Up(at);
+            Vector2 from = SceneFinger.PixelOf(plate.transform.position);
+            Vector2 at = SceneFinger.PixelOf(to);
+            SceneFinger.Down(from);
+            SceneFinger.Move((from + at) * 0.5F);
+            SceneFinger.Move(at);
+            SceneFinger.Hold(at);
+            SceneFinger.Up(at);
         }
 
         [Case]
@@ -105,16 +105,16 @@ namespace HalvoCases.Floor
             FloorControllerFixture f = FloorControllerFixture.Make();
             f.plates.ShowPlate(1);
             DirtyPlateBehaviour plate = Plate(f, 1);
-            Vector2 from = FloorKit.PixelOf(plate.transform.position);
-            FloorKit.Down(from);
+            Vector2 from = SceneFinger.PixelOf(plate.transform.position);
+            SceneFinger.Down(from);
             Check.That(plate.held && DirtyPlateBehaviour.anyHeld && DirtyPlateBehaviour.dirtyHeld, "held, dirty");
             for (int i = 1; i <= 10; ++i)
-                FloorKit.Move(from + new Vector2(0F, -20F * i));
+                SceneFinger.Move(from + new Vector2(0F, -20F * i));
             Check.Equal(ItemDragger.Idle, f.scroller.state, "the scroller does not drag");
             Check.Near(0F, Camera.main.transform.position.y, 1e-5, "the camera stays");
             Check.That(f.washPlaces[0].highlight.renderer.enabled, "the places light up");
             Check.Near(plate.homePosition.z - 0.1F, plate.transform.position.z, 1e-5, "in front of the others");
-            FloorKit.Up(from + new Vector2(0F, -200F));
+            SceneFinger.Up(from + new Vector2(0F, -200F));
             Check.That(!f.washPlaces[0].highlight.renderer.enabled, "dark again");
             FloorControllerFixture.Clear();
         }
@@ -129,8 +129,8 @@ namespace HalvoCases.Floor
                 FloorControllerFixture.Clear();
                 FloorControllerFixture f = FloorControllerFixture.Make();
                 DirtyPlateBehaviour plate = Plate(f, 2);
-                Vector2 from = FloorKit.PixelOf(plate.transform.position);
-                FloorKit.Down(from);
+                Vector2 from = SceneFinger.PixelOf(plate.transform.position);
+                SceneFinger.Down(from);
                 Vector2 away = new Vector2(20F, 1000F);
                 // A jump too quick to follow: the finger is off the plate when it lifts.
                 Stepper.Touch(0, TouchPhase.Moved, away);
@@ -143,9 +143,9 @@ namespace HalvoCases.Floor
                 Check.That(!plate.held && !DirtyPlateBehaviour.anyHeld, how + ": the hold ended");
                 Check.Equal(plate.homePosition, plate.transform.position, how + ": back at its place");
                 // The scroller works again.
-                FloorKit.Down(new Vector2(384F, 300F));
+                SceneFinger.Down(new Vector2(384F, 300F));
                 Check.Equal(ItemDragger.Pressing, f.scroller.state, how + ": the scroller takes presses");
-                FloorKit.Up(new Vector2(384F, 300F));
+                SceneFinger.Up(new Vector2(384F, 300F));
             }
             FloorControllerFixture.Clear();
         }

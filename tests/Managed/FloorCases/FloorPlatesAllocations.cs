@@ -43,9 +43,9 @@ namespace HalvoCases.Floor
             Check.Equal(idleBaseline, idle, "bytes over 1,000 idle frames, as without the floor's scripts");
 
             DirtyPlateBehaviour plate = f.plates.plates[0];
-            Vector2 from = FloorKit.PixelOf(plate.transform.position);
-            FloorKit.Down(from);
-            FloorKit.Move(from + new Vector2(0F, -30F));
+            Vector2 from = SceneFinger.PixelOf(plate.transform.position);
+            SceneFinger.Down(from);
+            SceneFinger.Move(from + new Vector2(0F, -30F));
             Check.That(plate.held, "held");
             int step = 0;
             Action frame = () =>
@@ -60,7 +60,7 @@ namespace HalvoCases.Floor
             long dragging = AllocatedOver(1000, frame);
             Check.That(plate.held, "still held");
             Check.Equal(dragBaseline, dragging, "bytes over 1,000 plate-drag frames, as without the floor's scripts");
-            FloorKit.Up(from);
+            SceneFinger.Up(from);
             FloorControllerFixture.Clear();
         }
     }

@@ -57,24 +57,24 @@ namespace HalvoCases.Floor
             FloorKit.Clear();
             ItemDragger dragger = MakeFloor();
             var press = new Vector2(384F, 512F);
-            FloorKit.Down(press);
+            SceneFinger.Down(press);
             Check.Equal(ItemDragger.Pressing, dragger.state, "pressing");
             // A camera 0.64 units tall: pixel 576 is 0.125 of the half screen above the centre, which is
             // 0.04 world units exactly (only the exponent changes), and the centre is 0.
             Camera.main.orthographicSize = 0.32F;
-            FloorKit.Hold(press);
-            FloorKit.Move(new Vector2(384F, 576F));
+            SceneFinger.Hold(press);
+            SceneFinger.Move(new Vector2(384F, 576F));
             Check.Equal(0.04F, dragger.lastPointerY - dragger.pressPointerY, "the pointer 0.04 from the press");
             Check.Equal(ItemDragger.Pressing, dragger.state, "exactly 0.04 stays a press");
-            FloorKit.Move(new Vector2(384F, 448F));
+            SceneFinger.Move(new Vector2(384F, 448F));
             Check.Equal(-0.04F, dragger.lastPointerY - dragger.pressPointerY, "0.04 the other way");
             Check.Equal(ItemDragger.Pressing, dragger.state, "exactly 0.04 the other way stays a press");
             // 0.0401 / 0.32 x 512 + 512 = 576.16.
-            FloorKit.Move(new Vector2(384F, 576.16F));
+            SceneFinger.Move(new Vector2(384F, 576.16F));
             Check.Equal(ItemDragger.Dragging, dragger.state, "0.0401 drags");
             Check.That(dragger.IsDragging(), "IsDragging");
             Check.Equal(0F, CameraY, "the step that starts the drag moves nothing");
-            FloorKit.Up(press);
+            SceneFinger.Up(press);
             Settle();
             FloorKit.Clear();
         }
@@ -105,14 +105,14 @@ namespace HalvoCases.Floor
                 float baseY = row.from * Page;
                 Check.Equal(baseY, CameraY, name + ": starting page");
                 // Pointer world y is relative to the camera: press at the screen centre.
-                FloorKit.Down(FloorKit.PixelOf(new Vector3(0F, baseY, 0F)));
-                FloorKit.Move(FloorKit.PixelOf(new Vector3(0F, baseY - 0.1F, 0F)));
+                SceneFinger.Down(SceneFinger.PixelOf(new Vector3(0F, baseY, 0F)));
+                SceneFinger.Move(SceneFinger.PixelOf(new Vector3(0F, baseY - 0.1F, 0F)));
                 Check.Equal(ItemDragger.Dragging, dragger.state, name + ": dragging");
                 // The camera follows the finger the other way: down by share x page raises it.
-                FloorKit.Move(FloorKit.PixelOf(new Vector3(0F, CameraY - 0.1F - row.share * Page, 0F)));
+                SceneFinger.Move(SceneFinger.PixelOf(new Vector3(0F, CameraY - 0.1F - row.share * Page, 0F)));
                 float expected = Mathf.Min(Mathf.Max(baseY + row.share * Page, 0F), 2F * Page);
                 Check.Near(expected, CameraY, 0.02, name + ": the camera follows, within the ends");
-                FloorKit.Up(FloorKit.PixelOf(new Vector3(0F, CameraY, 0F)));
+                SceneFinger.Up(SceneFinger.PixelOf(new Vector3(0F, CameraY, 0F)));
                 Check.Equal(row.page, dragger.CurrentPage(), name + ": the page");
                 Check.Equal(ItemDragger.Moving, dragger.state, name + ": moving");
                 float started = Time.time;
@@ -141,15 +141,15 @@ namespace HalvoCases.Floor
                     Check.That(!ItemDragger.blocked, "and unblocks at its end");
                 }
                 float baseY = row.from * Page;
-                FloorKit.Down(FloorKit.PixelOf(new Vector3(0F, baseY, 0F)));
-                FloorKit.Move(FloorKit.PixelOf(new Vector3(0F, baseY + 0.1F, 0F)));
+                SceneFinger.Down(SceneFinger.PixelOf(new Vector3(0F, baseY, 0F)));
+                SceneFinger.Move(SceneFinger.PixelOf(new Vector3(0F, baseY + 0.1F, 0F)));
                 for (int i = 1; i <= 4; ++i)
                 {
-                    FloorKit.Move(FloorKit.PixelOf(new Vector3(0F, CameraY + 0.1F - row.by * i / 4F, 0F)));
+                    SceneFinger.Move(SceneFinger.PixelOf(new Vector3(0F, CameraY + 0.1F - row.by * i / 4F, 0F)));
                     Check.That(CameraY >= 0F && CameraY <= 2F * Page, "within the ends at step " + i);
                 }
                 Check.Equal(row.end, CameraY, "stopped at the end");
-                FloorKit.Up(FloorKit.PixelOf(new Vector3(0F, CameraY, 0F)));
+                SceneFinger.Up(SceneFinger.PixelOf(new Vector3(0F, CameraY, 0F)));
                 Settle();
                 Check.Equal(row.from, dragger.CurrentPage(), "snapped back to the end page");
             }
@@ -166,19 +166,19 @@ namespace HalvoCases.Floor
             Check.Equal(4F, CameraY, "scrolled");
             Check.That(ItemDragger.blocked, "still blocked after a keep-blocked move");
             Check.Equal(0, dragger.CurrentPage(), "ScrollTo leaves the page");
-            FloorKit.Down(FloorKit.PixelOf(new Vector3(0F, 4F, 0F)));
-            FloorKit.Move(FloorKit.PixelOf(new Vector3(0F, 3F, 0F)));
+            SceneFinger.Down(SceneFinger.PixelOf(new Vector3(0F, 4F, 0F)));
+            SceneFinger.Move(SceneFinger.PixelOf(new Vector3(0F, 3F, 0F)));
             Check.Equal(ItemDragger.Idle, dragger.state, "a blocked press does nothing");
             Check.Equal(4F, CameraY, "nothing moved");
-            FloorKit.Up(FloorKit.PixelOf(new Vector3(0F, 3F, 0F)));
+            SceneFinger.Up(SceneFinger.PixelOf(new Vector3(0F, 3F, 0F)));
             dragger.ScrollTo(new Vector3(0F, 0F, -10F), 0.5F, false);
             Settle();
             Check.That(!ItemDragger.blocked, "an unblocking move ends the block");
             // A held plate stops the scroller too.
             DirtyPlateBehaviour.anyHeld = true;
-            FloorKit.Down(FloorKit.PixelOf(new Vector3(0F, 0F, 0F)));
+            SceneFinger.Down(SceneFinger.PixelOf(new Vector3(0F, 0F, 0F)));
             Check.Equal(ItemDragger.Idle, dragger.state, "a held plate");
-            FloorKit.Up(FloorKit.PixelOf(new Vector3(0F, 0F, 0F)));
+            SceneFinger.Up(SceneFinger.PixelOf(new Vector3(0F, 0F, 0F)));
             DirtyPlateBehaviour.anyHeld = false;
             FloorKit.Clear();
         }
@@ -192,11 +192,11 @@ namespace HalvoCases.Floor
             Stepper.Step(20);
             float during = CameraY;
             Check.That(during > 0F && during < 2F * Page, "under way");
-            Vector2 tap = FloorKit.PixelOf(new Vector3(0F, CameraY, 0F));
-            FloorKit.Down(tap);
+            Vector2 tap = SceneFinger.PixelOf(new Vector3(0F, CameraY, 0F));
+            SceneFinger.Down(tap);
             Check.Equal(ItemDragger.Pressing, dragger.state, "pressing during the move");
-            FloorKit.Hold(tap);
-            FloorKit.Up(tap);
+            SceneFinger.Hold(tap);
+            SceneFinger.Up(tap);
             Check.Equal(ItemDragger.Moving, dragger.state, "back to moving");
             Check.That(CameraY > during, "the move went on");
             Settle();

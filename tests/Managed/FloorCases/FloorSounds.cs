@@ -31,7 +31,7 @@ namespace HalvoCases.Floor
         static void ABadClipListSkipsTheFaultyClipsAndGoesOn()
         {
             FloorKit.Clear();
-            AudioClip music = FloorKit.Clip("Music112", 4F);
+            AudioClip music = SceneClips.Clip("Music112", 4F);
             SoundBehavior player = FloorKit.MakeSoundPlayer(music, "Sound0", "Trumpet", "SOUND0", "12", "Sound1");
             string log = FloorKit.TakeLog();
             Check.Equal(1, FloorKit.Count(log, GameNamesFoundations.Logs.BadClipName + "Trumpet" + GameNamesFoundations.Logs.BadClipNotMember), "the stranger named: " + log);

@@ -16,7 +16,7 @@ namespace HalvoCases.Floor
             holder.AddComponent<AudioSource>();
             ExtrasKit.Sprite(holder, ExtrasKit.Frames("Look", 4, 0F));
             var toy = holder.AddComponent<FloorToy>();
-            toy.grabSound = FloorKit.Clip("grab", 5F);
+            toy.grabSound = SceneClips.Clip("grab", 5F);
             toy.spawnPrefab = FloorKit.Make("Spark");
             holder.SetActive(true);
             Stepper.Step(1);
@@ -46,23 +46,23 @@ namespace HalvoCases.Floor
         {
             FloorKit.Clear();
             FloorToy toy = MakeToy(Vector3.zero);
-            Vector2 on = FloorKit.PixelOf(Vector3.zero);
-            FloorKit.Down(on);
+            Vector2 on = SceneFinger.PixelOf(Vector3.zero);
+            SceneFinger.Down(on);
             Check.That(toy.held && FloorToy.IsAnyHeld(), "held");
             Check.Equal(1, ExtrasKit.OneShots(toy.gameObject), "the grab sound");
             // Far to the right: the wanted velocity is far above the limit.
-            FloorKit.Move(FloorKit.PixelOf(new Vector3(3F, 0F, 0F)));
+            SceneFinger.Move(SceneFinger.PixelOf(new Vector3(3F, 0F, 0F)));
             Vector3 velocity = FloorExtrasHost.Velocity(toy.rigidbody);
             Check.Near(1.0, velocity.magnitude, 1e-4, "limited to 1");
             Check.That(velocity.x > 0.99F && Mathf.Abs(velocity.z) < 1e-6F, "towards the finger, in the plane");
             // Under a higher limit the toy takes the velocity that would reach the finger within the frame.
             toy.maxSpeed = 50F;
             Vector3 near = toy.transform.position + new Vector3(0.25F, 0F, 0F);
-            FloorKit.Move(FloorKit.PixelOf(near));
+            SceneFinger.Move(SceneFinger.PixelOf(near));
             float speed = FloorExtrasHost.Velocity(toy.rigidbody).magnitude;
             Check.That(speed > 5F && speed < 50F, "below the limit it is the wanted velocity: " + speed);
             ExtrasKit.StepFor(0.5F);
-            FloorKit.Up(FloorKit.PixelOf(toy.transform.position));
+            SceneFinger.Up(SceneFinger.PixelOf(toy.transform.position));
             Check.That(!toy.held && !FloorToy.IsAnyHeld(), "let go over the toy");
             FloorKit.Clear();
         }
@@ -85,19 +85,19 @@ namespace HalvoCases.Floor
                 }
                 else
                 {
-                    FloorKit.Down(FloorKit.PixelOf(Vector3.zero));
+                    SceneFinger.Down(SceneFinger.PixelOf(Vector3.zero));
                     Check.That(toy.held, row + ": held");
-                    Vector2 away = FloorKit.PixelOf(new Vector3(3F, 2F, 0F));
+                    Vector2 away = SceneFinger.PixelOf(new Vector3(3F, 2F, 0F));
                     if (row == "over the toy")
-                        FloorKit.Up(FloorKit.PixelOf(toy.transform.position));
+                        SceneFinger.Up(SceneFinger.PixelOf(toy.transform.position));
                     else if (row == "away from the toy")
                     {
-                        FloorKit.Move(away);
-                        FloorKit.Up(away);
+                        SceneFinger.Move(away);
+                        SceneFinger.Up(away);
                     }
                     else
                     {
-                        FloorKit.Move(away);
+                        SceneFinger.Move(away);
                         Stepper.Touch(0, TouchPhase.Canceled, away);
                         Stepper.Step(1);
                     }
@@ -105,12 +105,12 @@ namespace HalvoCases.Floor
                 Check.That(!toy.held && !FloorToy.IsAnyHeld(), row + ": let go");
                 Vector3 still = toy.transform.position;
                 toy.rigidbody.velocity = Vector3.zero;
-                Stepper.Touch(0, TouchPhase.Began, FloorKit.PixelOf(new Vector3(-3F, -3F, 0F)));
+                Stepper.Touch(0, TouchPhase.Began, SceneFinger.PixelOf(new Vector3(-3F, -3F, 0F)));
                 Stepper.Step(1);
-                Stepper.Touch(0, TouchPhase.Moved, FloorKit.PixelOf(new Vector3(-3.5F, -3F, 0F)));
+                Stepper.Touch(0, TouchPhase.Moved, SceneFinger.PixelOf(new Vector3(-3.5F, -3F, 0F)));
                 ExtrasKit.StepFor(0.3F);
                 Check.Equal(still, toy.transform.position, row + ": a later touch elsewhere moves nothing");
-                Stepper.Touch(0, TouchPhase.Ended, FloorKit.PixelOf(new Vector3(-3.5F, -3F, 0F)));
+                Stepper.Touch(0, TouchPhase.Ended, SceneFinger.PixelOf(new Vector3(-3.5F, -3F, 0F)));
                 Stepper.Step(1);
             }
             FloorKit.Clear();
@@ -121,7 +121,7 @@ namespace HalvoCases.Floor
         {
             FloorKit.Clear();
             FloorToy toy = MakeToy(new Vector3(1F, -2F, 0F));
-            FloorKit.Down(FloorKit.PixelOf(toy.transform.position));
+            SceneFinger.Down(SceneFinger.PixelOf(toy.transform.position));
             toy.rigidbody.isKinematic = true;
             toy.gameObject.SendMessage(GameNamesFloorExtras.Messages.SpawnAtToy);
             Check.That(!FloorToy.IsAnyHeld(), "the floor takes taps again");
@@ -132,7 +132,7 @@ namespace HalvoCases.Floor
                 Check.Equal(toy.transform.position, copy.transform.position, "at the toy");
                 Object.Destroy(copy);
             }
-            FloorKit.Up(FloorKit.PixelOf(toy.transform.position));
+            SceneFinger.Up(SceneFinger.PixelOf(toy.transform.position));
             FloorKit.Clear();
         }
     }

@@ -154,7 +154,7 @@ namespace HalvoCases.Kitchen
 
         public static HalvoEngine.Animation Animated(GameObject holder, params string[] clips)
         {
-            HalvoEngine.Animation animation = FloorKit.Animated(holder, clips);
+            HalvoEngine.Animation animation = SceneClips.Animated(holder, clips);
             if (clips.Length > 0)
                 animation.clip = animation.GetClip(clips[0]);
             return animation;
@@ -164,7 +164,7 @@ namespace HalvoCases.Kitchen
         public static CharacterAnimator Character(string name, Vector3 at, bool enabled = true)
         {
             GameObject holder = Make(name, at);
-            FloorKit.Animated(holder, GameNamesFoundations.Clips.CharacterIdle, GameNamesFoundations.Clips.CharacterFirstReaction,
+            SceneClips.Animated(holder, GameNamesFoundations.Clips.CharacterIdle, GameNamesFoundations.Clips.CharacterFirstReaction,
                               GameNamesFoundations.Clips.CharacterSecondReaction);
             var character = holder.AddComponent<CharacterAnimator>();
             character.enabled = enabled;
@@ -174,13 +174,13 @@ namespace HalvoCases.Kitchen
         // Presses through the dispatcher at a world point, one frame each.
         public static Vector2 Pixel(Vector3 world)
         {
-            return FloorKit.PixelOf(world);
+            return SceneFinger.PixelOf(world);
         }
 
         public static void Tap(Vector3 world)
         {
-            FloorKit.Down(Pixel(world));
-            FloorKit.Up(Pixel(world));
+            SceneFinger.Down(Pixel(world));
+            SceneFinger.Up(Pixel(world));
         }
 
         public static List<int> Record(System.Func<int> read, int frames)

@@ -9,10 +9,10 @@ namespace HalvoCases.Kitchen
     {
         static void Drag(Vector3 from, params Vector3[] through)
         {
-            FloorKit.Down(KitchenKit.Pixel(from));
+            SceneFinger.Down(KitchenKit.Pixel(from));
             foreach (Vector3 to in through)
-                FloorKit.Move(KitchenKit.Pixel(to));
-            FloorKit.Up(KitchenKit.Pixel(through.Length > 0 ? through[through.Length - 1] : from));
+                SceneFinger.Move(KitchenKit.Pixel(to));
+            SceneFinger.Up(KitchenKit.Pixel(through.Length > 0 ? through[through.Length - 1] : from));
         }
 
         [Case]
@@ -150,10 +150,10 @@ namespace HalvoCases.Kitchen
             Check.That(over == null, "the poured bowl went a second later");
             Check.That(beside != null, "the other stays");
             // Pressing the other bowl makes its sound and drags it; released over the pot it pours too.
-            FloorKit.Down(KitchenKit.Pixel(beside.transform.position));
+            SceneFinger.Down(KitchenKit.Pixel(beside.transform.position));
             Check.Equal(1, KitchenKit.Sounds(FloorKit.TakeLog(), 4), "the bowl's pick sound");
-            FloorKit.Move(KitchenKit.Pixel(PotFixture.PotAt));
-            FloorKit.Up(KitchenKit.Pixel(PotFixture.PotAt));
+            SceneFinger.Move(KitchenKit.Pixel(PotFixture.PotAt));
+            SceneFinger.Up(KitchenKit.Pixel(PotFixture.PotAt));
             Check.That(other.transform.parent == fixture.pot.transform, "dragged over the pot and poured");
             FloorKit.Clear();
         }
@@ -171,33 +171,33 @@ namespace HalvoCases.Kitchen
             Check.Equal(Vector3.zero, tool.lastPointer, "no mark yet");
             Stepper.Step(1);
             Vector3 at = spoon.transform.position;
-            FloorKit.Down(KitchenKit.Pixel(at));
+            SceneFinger.Down(KitchenKit.Pixel(at));
             Check.That(tool.dragging && spoon.transform.parent == null && cook.idleHeld, "taken from the hand");
             FloorKit.TakeLog();
             // Small: never more than 0.15 from the mark, never counted.
             for (int i = 1; i <= 20; ++i)
-                FloorKit.Move(KitchenKit.Pixel(at + new Vector3(0.05F * (i % 4), 0F, 0F)));
+                SceneFinger.Move(KitchenKit.Pixel(at + new Vector3(0.05F * (i % 4), 0F, 0F)));
             Check.Equal(0F, tool.stirTime, "small stirring does not count");
             // Brisk: 0.3 back and forth counts every frame, a step each.
             int counted = 0;
             for (int i = 0; i < 100; ++i)
             {
-                FloorKit.Move(KitchenKit.Pixel(at + new Vector3(i % 2 == 0 ? 0.3F : 0F, 0F, 0F)));
+                SceneFinger.Move(KitchenKit.Pixel(at + new Vector3(i % 2 == 0 ? 0.3F : 0F, 0F, 0F)));
                 ++counted;
             }
             Check.Near(counted * Stepper.step, tool.stirTime, 1e-5, "a step per brisk frame");
             string log = FloorKit.TakeLog();
             Check.Equal(counted, FloorKit.Count(log, GameNamesKitchen.Logs.Stirring), "a line per counted frame");
             Check.Equal(counted, KitchenKit.Sounds(log, 20), "the stirring sound while none plays");
-            FloorKit.Up(KitchenKit.Pixel(at));
+            SceneFinger.Up(KitchenKit.Pixel(at));
             Check.That(!tool.dragging, "released");
-            FloorKit.Down(KitchenKit.Pixel(spoon.transform.position));
+            SceneFinger.Down(KitchenKit.Pixel(spoon.transform.position));
             Vector3 centre = spoon.transform.position;
             for (int i = 0; i < 400 && spoon != null; ++i)
-                FloorKit.Move(KitchenKit.Pixel(at + new Vector3(i % 2 == 0 ? 0.3F : 0F, 0F, 0F)));
+                SceneFinger.Move(KitchenKit.Pixel(at + new Vector3(i % 2 == 0 ? 0.3F : 0F, 0F, 0F)));
             Check.That(spoon == null, "done at five seconds and gone");
             Check.That(tool == null || tool.stirTime >= 5F, "five seconds of stirring");
-            FloorKit.Up(KitchenKit.Pixel(centre));
+            SceneFinger.Up(KitchenKit.Pixel(centre));
             FloorKit.Clear();
         }
 

@@ -106,9 +106,9 @@ namespace HalvoCases.Kitchen
             Vector3 at = step.transform.position;
             Check.Near(0.0, at.x, 1e-6, "at the view's centre");
             FloorKit.TakeLog();
-            FloorKit.Down(KitchenKit.Pixel(at));
+            SceneFinger.Down(KitchenKit.Pixel(at));
             Check.That(step.done, "done by the press");
-            FloorKit.Up(KitchenKit.Pixel(at));
+            SceneFinger.Up(KitchenKit.Pixel(at));
             Check.Equal(2, KitchenKit.Sounds(FloorKit.TakeLog(), 13), "sound 13 twice");
             FloorKit.Clear();
         }

@@ -109,7 +109,7 @@ namespace HalvoCases.Kitchen
             GameObject last = With<DropIngredientCopy>(GameNamesKitchen.Objects.LastIngredient);
             GameObject spoon = With<PotStirringTool>(GameNamesKitchen.Objects.Spoon);
             GameObject helper = KitchenKit.Make(GameNamesKitchen.Objects.Helper, new Vector3(-3F, 3F, 0F));
-            HalvoEngine.Animation clips = FloorKit.Animated(helper, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
+            HalvoEngine.Animation clips = SceneClips.Animated(helper, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
             helper.AddComponent<TwoClipAnimator>();
             GameObject bowl1 = PotFixture.Bowl(GameNamesKitchen.Objects.BowlPrefix + 1, 1, new Vector3(-2.5F, 2.5F, -1F));
             GameObject bowl2 = PotFixture.Bowl(GameNamesKitchen.Objects.BowlPrefix + 2, 2, new Vector3(2.5F, 2.5F, -1F));

@@ -28,7 +28,7 @@ namespace HalvoCases.Kitchen
             KitchenKit.Make(GameNamesKitchen.Children.PotArea, PotAt + new Vector3(0F, 0F, AreaZ), holder);
             KitchenKit.Make(GameNamesKitchen.Children.PourPoint, PotAt + PourPoint, holder);
             pot = holder.AddComponent<CookingPot>();
-            pot.loopClip = FloorKit.Clip("PotLoop");
+            pot.loopClip = SceneClips.Clip("PotLoop");
 
             GameObject splashObject = KitchenKit.Make(GameNamesKitchen.Objects.Splash, PotAt + new Vector3(0F, 0.5F, -0.6F));
             KitchenKit.Sprite(splashObject, 3);
@@ -91,7 +91,7 @@ namespace HalvoCases.Kitchen
             area.transform.localPosition = new Vector3(0F, 0F, 0.6F);
             KitchenKit.Box(area, new Vector2(0.8F, 0.4F));
             bowl.AddComponent<DragContainer>().key = key;
-            bowl.AddComponent<PouringBowl>().pourClip = FloorKit.Clip("Pour");
+            bowl.AddComponent<PouringBowl>().pourClip = SceneClips.Clip("Pour");
             return bowl;
         }
     }

@@ -50,7 +50,7 @@ namespace HalvoCases.Kitchen
             var item = holder.AddComponent<SliceableItem>();
             item.reverseAtHalf = reverseAtHalf;
             item.keepPile = keepPile;
-            item.cutClip = FloorKit.Clip("OwnCut", 0.2F);
+            item.cutClip = SceneClips.Clip("OwnCut", 0.2F);
             return item;
         }
 

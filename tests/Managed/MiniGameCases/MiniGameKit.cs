@@ -48,22 +48,6 @@ namespace HalvoCases.MiniGames
             return camera;
         }
 
-        public static Vector2 PixelOf(Vector3 at)
-        {
-            Vector3 screen = Camera.main.WorldToScreenPoint(at);
-            return new Vector2(screen.x, screen.y);
-        }
-
-        public static void Down(Vector2 at) { Stepper.Touch(0, TouchPhase.Began, at); Stepper.Step(1); }
-        public static void Move(Vector2 to) { Stepper.Touch(0, TouchPhase.Moved, to); Stepper.Step(1); }
-        public static void Hold(Vector2 at) { Stepper.Touch(0, TouchPhase.Stationary, at); Stepper.Step(1); }
-        public static void Up(Vector2 at) { Stepper.Touch(0, TouchPhase.Ended, at); Stepper.Step(1); }
-
-        public static AudioClip Clip(string name, float seconds = 1F)
-        {
-            return AudioClip.Create(name, (int)(seconds * 8000), 1, 8000, false, false);
-        }
-
         // An animation over cells of the unit texture, at 15 frames a second; repeat -1 loops for ever.
         public static AnimationDefinition Animation(string name, int frames, int repeat = 0)
         {
@@ -110,7 +94,7 @@ namespace HalvoCases.MiniGames
             var player = holder.AddComponent<SoundBehavior>();
             var clips = new AudioClip[clipNames.Length];
             for (int i = 0; i < clipNames.Length; ++i)
-                clips[i] = Clip(clipNames[i], seconds);
+                clips[i] = SceneClips.Clip(clipNames[i], seconds);
             player.clips = clips;
             return player;
         }

@@ -47,11 +47,11 @@ namespace HalvoCases.MiniGames
                 Check.Equal(0, kit.countdown.step, label + "waiting for the button");
                 Check.That(!kit.machine.Animating && !kit.button.GetComponent<SpriteControl>().Animating, label + "all still");
 
-                MiniGameKit.Down(kit.ButtonPixel);
+                SceneFinger.Down(kit.ButtonPixel);
                 AudioSource effects = kit.sound.audio;
                 Check.That(effects.isPlaying && effects.clip.name == "Sound7", label + "the button's sound");
                 Check.That(!kit.button.collider.enabled, label + "the button's collider off");
-                MiniGameKit.Up(kit.ButtonPixel);
+                SceneFinger.Up(kit.ButtonPixel);
                 Check.Equal(2, kit.countdown.step, label + "running the frame after the press");
                 Check.That(kit.machine.Animating && kit.light.enabled, label + "the machine runs, its light on");
                 Check.That(kit.button.GetComponent<SpriteControl>().Animating, label + "the button animates");
@@ -129,14 +129,14 @@ namespace HalvoCases.MiniGames
             OverlayKit kit = OverlayKit.Start();
             kit.overlay.Show(0);
             Stepper.Step(2);
-            MiniGameKit.Down(kit.ButtonPixel);
-            MiniGameKit.Up(kit.ButtonPixel);
+            SceneFinger.Down(kit.ButtonPixel);
+            SceneFinger.Up(kit.ButtonPixel);
             Stepper.Step(Frames(1.5F));
             int seconds = kit.timer.GetSeconds();
             Check.Equal(5, seconds, "one tick after a second and a half");
             kit.sound.Stop();
-            MiniGameKit.Down(kit.ButtonPixel);
-            MiniGameKit.Up(kit.ButtonPixel);
+            SceneFinger.Down(kit.ButtonPixel);
+            SceneFinger.Up(kit.ButtonPixel);
             Check.That(!kit.sound.IsPlaying(), "a second press makes no sound");
             Check.Equal(2, kit.countdown.step, "a second press does not start again");
             Stepper.Step(Frames(1F));

@@ -18,8 +18,8 @@ namespace HalvoCases.MiniGames
             Check.That(!kit.overlayCamera.enabled && !layer.enabled, "hidden: camera and layer off");
             Check.That(!kit.countdown.enabled, "hidden: the countdown waits");
 
-            MiniGameKit.Down(OverlayKit.Centre);
-            MiniGameKit.Up(OverlayKit.Centre);
+            SceneFinger.Down(OverlayKit.Centre);
+            SceneFinger.Up(OverlayKit.Centre);
             Check.Equal(1, scene.presses, "hidden: the scene's camera casts the ray");
             Check.Equal(0, shown.presses, "hidden: nothing of the overlay is hit");
 
@@ -28,8 +28,8 @@ namespace HalvoCases.MiniGames
             Check.That(kit.overlayCamera.enabled && layer.enabled, "shown: camera and layer on");
             Check.That(InputDispatcher.RayCamera == kit.overlayCamera, "shown: the overlay's camera casts the rays");
             Check.That(kit.countdown.enabled && kit.countdown.resultVariant == 0, "shown: the countdown runs variant 0");
-            MiniGameKit.Down(OverlayKit.Centre);
-            MiniGameKit.Up(OverlayKit.Centre);
+            SceneFinger.Down(OverlayKit.Centre);
+            SceneFinger.Up(OverlayKit.Centre);
             Check.Equal(1, scene.presses, "shown: the scene is not hit");
             Check.Equal(1, shown.presses, "shown: the overlay is hit");
 

@@ -63,9 +63,9 @@ namespace HalvoCases.MiniGames
             var character = root.AddComponent<EatingCharacter>();
             character.face = face.gameObject;
             character.eyes = eyes.gameObject;
-            character.chewClip = MiniGameKit.Clip("chew");
-            character.doneClip = MiniGameKit.Clip("done");
-            character.openClip = MiniGameKit.Clip("open");
+            character.chewClip = SceneClips.Clip("chew");
+            character.doneClip = SceneClips.Clip("done");
+            character.openClip = SceneClips.Clip("open");
             return Park(root);
         }
 

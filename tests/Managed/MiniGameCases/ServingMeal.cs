@@ -18,19 +18,19 @@ namespace HalvoCases.MiniGames
         // Presses the food, drags it to the point in small moves, waits for it to arrive, and releases there.
         static void DragFoodTo(FoodItem food, Vector3 to)
         {
-            Vector2 from = MiniGameKit.PixelOf(food.transform.position);
-            MiniGameKit.Down(from);
+            Vector2 from = SceneFinger.PixelOf(food.transform.position);
+            SceneFinger.Down(from);
             MoveHeldTo(from, to);
-            MiniGameKit.Up(MiniGameKit.PixelOf(to));
+            SceneFinger.Up(SceneFinger.PixelOf(to));
         }
 
         static void MoveHeldTo(Vector2 from, Vector3 to)
         {
-            Vector2 target = MiniGameKit.PixelOf(to);
+            Vector2 target = SceneFinger.PixelOf(to);
             for (int i = 1; i <= 10; ++i)
-                MiniGameKit.Move(Vector2.Lerp(from, target, i / 10F));
+                SceneFinger.Move(Vector2.Lerp(from, target, i / 10F));
             for (int i = 0; i < 30; ++i)
-                MiniGameKit.Hold(target);
+                SceneFinger.Hold(target);
         }
 
         [Case]
@@ -50,14 +50,14 @@ namespace HalvoCases.MiniGames
                 Check.That(ParticleHost.Emits(kit.crumbEmitter) && kit.crumbEmitter.transform.parent == food.transform,
                            label + "the food carries its emitting crumbs");
 
-                Vector2 grab = MiniGameKit.PixelOf(food.transform.position);
-                MiniGameKit.Down(grab);
+                Vector2 grab = SceneFinger.PixelOf(food.transform.position);
+                SceneFinger.Down(grab);
                 Check.That(food.dragging, label + "the food is grabbed");
                 Check.That(face.Animating && face.CurrentAnimIndex == FaceMouthOpen, label + "the mouth opens");
                 MoveHeldTo(grab, ServingKit.CharacterAt);
                 Check.That(!character.IsHit() && !food.eaten, label + "nothing eaten while held");
                 int before = character.frameCounter;
-                MiniGameKit.Up(MiniGameKit.PixelOf(ServingKit.CharacterAt));
+                SceneFinger.Up(SceneFinger.PixelOf(ServingKit.CharacterAt));
                 Check.That(character.IsHit() && food.eaten, label + "eaten at the mouth");
                 Check.That(ServingKit.SpriteOf(food.gameObject).IsHidden(), label + "the food is hidden");
                 Check.That(!ParticleHost.Emits(kit.crumbEmitter), label + "its crumbs stop");

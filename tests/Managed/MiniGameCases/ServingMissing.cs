@@ -29,9 +29,9 @@ namespace HalvoCases.MiniGames
                 if (row.food)
                 {
                     // Grabbing and dropping the food of a scene without its animal does nothing more.
-                    Vector2 at = MiniGameKit.PixelOf(kit.Food.transform.position);
-                    MiniGameKit.Down(at);
-                    MiniGameKit.Up(at);
+                    Vector2 at = SceneFinger.PixelOf(kit.Food.transform.position);
+                    SceneFinger.Down(at);
+                    SceneFinger.Up(at);
                 }
                 Stepper.Step(Mathf.RoundToInt(3.9F / Stepper.step));
                 log = MiniGameKit.TakeLog();

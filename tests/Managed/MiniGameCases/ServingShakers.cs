@@ -9,7 +9,7 @@ namespace HalvoCases.MiniGames
         // The pixel of a point the speed away from the shaker's own point, reached in one frame.
         static Vector2 AtSpeed(ShakerItem shaker, float speed)
         {
-            return MiniGameKit.PixelOf(shaker.transform.position + new Vector3(speed * Stepper.step, 0F, 0F));
+            return SceneFinger.PixelOf(shaker.transform.position + new Vector3(speed * Stepper.step, 0F, 0F));
         }
 
         static bool Same(Quaternion a, Quaternion b)
@@ -36,16 +36,16 @@ namespace HalvoCases.MiniGames
                 ServingKit kit = ServingKit.Start(0, MiniGameAnimalType.Bear, 0);
                 Stepper.Step(40);
                 ShakerItem shaker = kit.AddShaker(row.kind, true);
-                Vector2 at = MiniGameKit.PixelOf(shaker.transform.position);
-                MiniGameKit.Down(at);
+                Vector2 at = SceneFinger.PixelOf(shaker.transform.position);
+                SceneFinger.Down(at);
                 Check.That(shaker.dragging, label + "grabbed");
                 Check.That(Same(shaker.transform.rotation, new Quaternion(0F, 0F, 1F, 0F)), label + "upside down");
                 Check.That(!ParticleHost.Emits(shaker.emitter), label + "still: no sprinkle");
-                MiniGameKit.Move(AtSpeed(shaker, row.speed));
+                SceneFinger.Move(AtSpeed(shaker, row.speed));
                 Check.Equal(row.sprinkles, ParticleHost.Emits(shaker.emitter), label + "sprinkles");
                 AudioSource effects = kit.sound.audio;
                 Check.Equal(row.clip, row.sprinkles && effects.isPlaying ? effects.clip.name : "", label + "its sound");
-                MiniGameKit.Up(AtSpeed(shaker, row.speed));
+                SceneFinger.Up(AtSpeed(shaker, row.speed));
                 Check.That(!shaker.dragging && !ParticleHost.Emits(shaker.emitter), label + "let go: no sprinkle");
                 Check.That(Same(shaker.transform.rotation, Quaternion.identity), label + "let go: upright");
                 kit.Clear();
@@ -60,32 +60,32 @@ namespace HalvoCases.MiniGames
             Stepper.Step(40);
             ShakerItem shaker = kit.AddShaker(0, true);
             AudioSource effects = kit.sound.audio;
-            Vector2 still = MiniGameKit.PixelOf(shaker.transform.position);
+            Vector2 still = SceneFinger.PixelOf(shaker.transform.position);
             Vector2 fast = AtSpeed(shaker, 30F);
 
             kit.sound.PlayLooped(SoundBehavior.SoundEnum.Sound5);
-            MiniGameKit.Down(still);
+            SceneFinger.Down(still);
             Check.Equal("Sound5", effects.clip.name, "the press leaves the playing sound");
-            MiniGameKit.Move(fast);
+            SceneFinger.Move(fast);
             Check.That(effects.isPlaying && effects.clip.name == "Sound80", "the first sprinkle stops it and plays its own");
 
             // Shaken on while its sound plays: the sound is not started again.
-            MiniGameKit.Move(still);
-            MiniGameKit.Move(fast);
+            SceneFinger.Move(still);
+            SceneFinger.Move(fast);
             Check.That(effects.isPlaying && effects.clip.name == "Sound80", "still its sound");
             kit.sound.PlayLooped(SoundBehavior.SoundEnum.Sound5);
-            MiniGameKit.Move(still);
-            MiniGameKit.Move(fast);
+            SceneFinger.Move(still);
+            SceneFinger.Move(fast);
             Check.That(ParticleHost.Emits(shaker.emitter), "sprinkling");
             Check.Equal("Sound5", effects.clip.name, "a busy player is left alone after the first sprinkle");
 
             kit.sound.Stop();
             int frames = 0;
             while (effects.isPlaying && frames++ < 100)
-                MiniGameKit.Hold(still);
-            MiniGameKit.Move(fast);
+                SceneFinger.Hold(still);
+            SceneFinger.Move(fast);
             Check.That(effects.isPlaying && effects.clip.name == "Sound80", "silent again: its sound starts again");
-            MiniGameKit.Up(fast);
+            SceneFinger.Up(fast);
             kit.Clear();
         }
     }

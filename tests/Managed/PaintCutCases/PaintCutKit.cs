@@ -37,19 +37,6 @@ namespace HalvoCases.PaintCut
             return camera;
         }
 
-        // The pixel of a world point's x and y on the main camera's screen.
-        public static Vector2 PixelOf(Vector3 at)
-        {
-            Vector3 screen = HalvoEngine.Camera.main.WorldToScreenPoint(at);
-            return new Vector2(screen.x, screen.y);
-        }
-
-        // One finger fed to the stepper, one frame each.
-        public static void Down(Vector2 at) { Stepper.Touch(0, TouchPhase.Began, at); Stepper.Step(1); }
-        public static void Move(Vector2 to) { Stepper.Touch(0, TouchPhase.Moved, to); Stepper.Step(1); }
-        public static void Hold(Vector2 at) { Stepper.Touch(0, TouchPhase.Stationary, at); Stepper.Step(1); }
-        public static void Up(Vector2 at) { Stepper.Touch(0, TouchPhase.Ended, at); Stepper.Step(1); }
-
         // The scene's sound player without clips (every request logs its identifier), its music child
         // beside it; started by one frame.
         public static SoundBehavior MakeSoundPlayer()

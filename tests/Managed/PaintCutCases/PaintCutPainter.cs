@@ -77,15 +77,15 @@ namespace HalvoCases.PaintCut
         static void HeldFrame()
         {
             if (s_Down)
-                PaintCutKit.Hold(PaintCutKit.PixelOf(Vector3.zero));
+                SceneFinger.Hold(SceneFinger.PixelOf(Vector3.zero));
             else
-                PaintCutKit.Down(PaintCutKit.PixelOf(Vector3.zero));
+                SceneFinger.Down(SceneFinger.PixelOf(Vector3.zero));
             s_Down = true;
         }
 
         static void Release()
         {
-            PaintCutKit.Up(PaintCutKit.PixelOf(Vector3.zero));
+            SceneFinger.Up(SceneFinger.PixelOf(Vector3.zero));
             s_Down = false;
         }
 

@@ -10,7 +10,7 @@ namespace HalvoCases.PaintCut
     {
         static Vector2 At(Vector3 world)
         {
-            return PaintCutKit.PixelOf(world);
+            return SceneFinger.PixelOf(world);
         }
 
         static PaintCutScene Serving()
@@ -52,7 +52,7 @@ namespace HalvoCases.PaintCut
             var picked = new List<int>();
             for (int pick = 1; pick <= 3; ++pick)
             {
-                PaintCutKit.Down(At(spawn));
+                SceneFinger.Down(At(spawn));
                 int held = scene.game.heldPiece;
                 if (!Check.That(held >= 0 && held < DragToTargetGame.Pieces, "pick " + pick + " holds a piece: " + held))
                     break;
@@ -64,12 +64,12 @@ namespace HalvoCases.PaintCut
                 Check.Equal(1, PaintCutKit.Sounds(PaintCutKit.TakeLog(), 4), "pick " + pick + ": the pick sound");
                 // Dragged by its centre to the left, away from the target.
                 var away = new Vector3(-25.0f, 0.0f + 5.0f * pick, 0.0f);
-                PaintCutKit.Move(At(away));
-                PaintCutKit.Move(At(away));
+                SceneFinger.Move(At(away));
+                SceneFinger.Move(At(away));
                 Check.Near(away.x, piece.renderer.bounds.center.x, 0.2, "pick " + pick + ": the centre follows in x");
                 Check.Near(away.y, piece.renderer.bounds.center.y, 0.2, "pick " + pick + ": the centre follows in y");
                 Check.Near(start.z - 0.0001 * pick, piece.position.z, 1e-5, "pick " + pick + ": its depth kept in the drag");
-                PaintCutKit.Up(At(away));
+                SceneFinger.Up(At(away));
                 Check.Equal(-1, scene.game.heldPiece, "pick " + pick + ": let go");
                 Check.Equal(start, piece.position, "pick " + pick + ": back where it was picked up");
                 Check.Equal(DragToTargetGame.Pieces, scene.game.piecesLeft, "pick " + pick + ": none served");
@@ -87,15 +87,15 @@ namespace HalvoCases.PaintCut
             string lastLog = "";
             for (int i = 0; i < DragToTargetGame.Pieces; ++i)
             {
-                PaintCutKit.Down(At(PaintCutScene.SpawnAt));
+                SceneFinger.Down(At(PaintCutScene.SpawnAt));
                 int held = scene.game.heldPiece;
                 if (!Check.That(held >= 0, "landing " + i + " picks a piece"))
                     break;
                 GameObject piece = scene.Piece(held);
                 var drop = PaintCutScene.DropAt + new Vector3(-6.0f + 1.2f * i, 4.0f - 0.8f * i, 0.0f);
-                PaintCutKit.Move(At(drop));
-                PaintCutKit.Move(At(drop));
-                PaintCutKit.Up(At(drop));
+                SceneFinger.Move(At(drop));
+                SceneFinger.Move(At(drop));
+                SceneFinger.Up(At(drop));
                 landed.Add(piece);
                 points.Add(piece.transform.position);
                 Check.Equal(-1, scene.game.heldPiece, "landing " + i + ": let go");
@@ -109,9 +109,9 @@ namespace HalvoCases.PaintCut
                 Check.Equal(1, PaintCutKit.Sounds(lastLog, 5), "landing " + i + ": the landing sound");
             }
             // A landed piece pressed again stays put and plays nothing.
-            PaintCutKit.Down(At(points[0]));
-            PaintCutKit.Move(At(points[0] + new Vector3(-10.0f, 0.0f, 0.0f)));
-            PaintCutKit.Up(At(points[0] + new Vector3(-10.0f, 0.0f, 0.0f)));
+            SceneFinger.Down(At(points[0]));
+            SceneFinger.Move(At(points[0] + new Vector3(-10.0f, 0.0f, 0.0f)));
+            SceneFinger.Up(At(points[0] + new Vector3(-10.0f, 0.0f, 0.0f)));
             Check.Equal(points[0], landed[0].transform.position, "a landed piece stays");
             string repressed = PaintCutKit.TakeLog();
             Check.Equal(0, PaintCutKit.Sounds(repressed, 4), "and is not picked");

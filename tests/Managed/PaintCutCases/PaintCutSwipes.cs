@@ -9,16 +9,16 @@ namespace HalvoCases.PaintCut
     {
         static Vector2 At(float x, float y)
         {
-            return PaintCutKit.PixelOf(new Vector3(x, y, 0.0f));
+            return SceneFinger.PixelOf(new Vector3(x, y, 0.0f));
         }
 
         // A finger down at one point, across to the other, up there.
         static void Swipe(Vector2 from, Vector2 to)
         {
-            PaintCutKit.Down(At(from.x, from.y));
-            PaintCutKit.Move(At((from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f));
-            PaintCutKit.Move(At(to.x, to.y));
-            PaintCutKit.Up(At(to.x, to.y));
+            SceneFinger.Down(At(from.x, from.y));
+            SceneFinger.Move(At((from.x + to.x) * 0.5f, (from.y + to.y) * 0.5f));
+            SceneFinger.Move(At(to.x, to.y));
+            SceneFinger.Up(At(to.x, to.y));
         }
 
         // The cut step's edge points are 20 either side of its centre.

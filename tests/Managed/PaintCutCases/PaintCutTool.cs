@@ -9,7 +9,7 @@ namespace HalvoCases.PaintCut
     {
         static Vector2 At(float x, float y)
         {
-            return PaintCutKit.PixelOf(new Vector3(x, y, 0.0f));
+            return SceneFinger.PixelOf(new Vector3(x, y, 0.0f));
         }
 
         [Case]
@@ -50,8 +50,8 @@ namespace HalvoCases.PaintCut
             Check.Near(100.0, scene.knife.transform.position.z, 1e-4, "the knife out of sight");
             Check.Equal(1, PaintCutKit.Sounds(log, 0), "the character's first reaction");
             // A press elsewhere does nothing; the tool waits for its own.
-            PaintCutKit.Down(At(10.0f, -20.0f));
-            PaintCutKit.Up(At(10.0f, -20.0f));
+            SceneFinger.Down(At(10.0f, -20.0f));
+            SceneFinger.Up(At(10.0f, -20.0f));
             Check.Equal((int)DragToTargetGame.State.WaitingForTool, scene.game.state, "still waiting");
             PaintCutKit.Clear();
         }
@@ -63,7 +63,7 @@ namespace HalvoCases.PaintCut
             PaintCutKit.TakeLog();
             // Grabbed a little off its centre: the tip goes to the grabbing point.
             Vector3 grab = PaintCutScene.HandAt + new Vector3(1.0f, -1.0f, 0.0f);
-            PaintCutKit.Down(At(grab.x, grab.y));
+            SceneFinger.Down(At(grab.x, grab.y));
             Check.Equal((int)DragToTargetGame.State.Painting, scene.game.state, "painting");
             Check.That(scene.game.toolDragging, "dragging");
             Check.Equal(0, scene.game.toolMode, "turning toward the pointer");
@@ -77,7 +77,7 @@ namespace HalvoCases.PaintCut
                                new { x = -15.0f, y = 10.0f, turn = 270.0f }, new { x = -20.0f, y = 30.0f, turn = 225.0f } };
             foreach (var row in rows)
             {
-                PaintCutKit.Move(At(row.x, row.y));
+                SceneFinger.Move(At(row.x, row.y));
                 Vector3 tip = scene.tip.transform.position;
                 Check.Near(row.x, tip.x, 0.2, "the tip's x at " + row.x + ", " + row.y);
                 Check.Near(row.y, tip.y, 0.2, "the tip's y at " + row.x + ", " + row.y);
@@ -86,24 +86,24 @@ namespace HalvoCases.PaintCut
             }
             Check.That(!scene.painter.done, "nothing painted off the target");
             // Released: it stays; a second press on it drags it again.
-            PaintCutKit.Up(At(-20.0f, 30.0f));
+            SceneFinger.Up(At(-20.0f, 30.0f));
             Check.That(!scene.game.toolDragging, "released");
             Vector3 resting = scene.tool.transform.position;
-            PaintCutKit.Down(At(5.0f, -30.0f));
-            PaintCutKit.Move(At(6.0f, -31.0f));
+            SceneFinger.Down(At(5.0f, -30.0f));
+            SceneFinger.Move(At(6.0f, -31.0f));
             Check.Equal(resting, scene.tool.transform.position, "a press beside it moves nothing");
-            PaintCutKit.Up(At(6.0f, -31.0f));
+            SceneFinger.Up(At(6.0f, -31.0f));
             Vector3 tipAt = scene.tip.transform.position;
-            PaintCutKit.Down(At(tipAt.x, tipAt.y));
+            SceneFinger.Down(At(tipAt.x, tipAt.y));
             Check.That(scene.game.toolDragging, "dragging again");
             // Over the target the painter paints it whole at once, and the painting ends.
-            PaintCutKit.Move(At(0.0f, 10.0f));
-            PaintCutKit.Move(At(1.0f, 10.0f));
-            PaintCutKit.Move(At(2.0f, 10.0f));
+            SceneFinger.Move(At(0.0f, 10.0f));
+            SceneFinger.Move(At(1.0f, 10.0f));
+            SceneFinger.Move(At(2.0f, 10.0f));
             Check.That(scene.painter.done, "painted");
             Check.Null(scene.game.tool, "the tool is gone");
             Check.That(PaintCutKit.Emits(scene.sparkles), "the sparkles");
-            PaintCutKit.Up(At(2.0f, 10.0f));
+            SceneFinger.Up(At(2.0f, 10.0f));
             PaintCutKit.Clear();
         }
 
@@ -114,19 +114,19 @@ namespace HalvoCases.PaintCut
         static void ThePaintingEndsOnlyOnDraggedFrames()
         {
             PaintCutScene scene = PaintCutScene.Make();
-            PaintCutKit.Down(At(PaintCutScene.HandAt.x, PaintCutScene.HandAt.y));
-            PaintCutKit.Move(At(-20.0f, -20.0f));
-            PaintCutKit.Up(At(-20.0f, -20.0f));
+            SceneFinger.Down(At(PaintCutScene.HandAt.x, PaintCutScene.HandAt.y));
+            SceneFinger.Move(At(-20.0f, -20.0f));
+            SceneFinger.Up(At(-20.0f, -20.0f));
             scene.painter.done = true;
             Stepper.Step(10);
             Check.Equal(0, scene.game.toolMode, "not while it lies still");
             Check.NotNull(scene.game.tool, "the tool stays");
 
-            PaintCutKit.Down(At(-20.0f, -20.0f));
+            SceneFinger.Down(At(-20.0f, -20.0f));
             int frames = 0;
             while (scene.game.toolMode != 2 && frames < 3)
             {
-                PaintCutKit.Hold(At(-20.0f, -20.0f));
+                SceneFinger.Hold(At(-20.0f, -20.0f));
                 ++frames;
             }
             Check.Equal(2, scene.game.toolMode, "a dragged frame ends the painting");
@@ -138,10 +138,10 @@ namespace HalvoCases.PaintCut
             Check.That(!PaintCutKit.Emits(scene.sparkles), "no sparkles yet");
             scene.game.toolDragging = true;
             GameObject tool = scene.tool;
-            PaintCutKit.Hold(At(-20.0f, -20.0f));
+            SceneFinger.Hold(At(-20.0f, -20.0f));
             Check.Null(scene.game.tool, "gone on the next dragged frame");
             Check.That(PaintCutKit.Emits(scene.sparkles), "the sparkles start");
-            PaintCutKit.Up(At(-20.0f, -20.0f));
+            SceneFinger.Up(At(-20.0f, -20.0f));
             Check.That(tool == null, "destroyed");
             Check.Equal((int)DragToTargetGame.State.Painting, scene.game.state, "still painting for 3 s");
             GameObject target = scene.painter.gameObject;

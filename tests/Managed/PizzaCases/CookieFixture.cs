@@ -101,12 +101,12 @@ namespace HalvoCases.Pizza
         // over it ends the press on it.
         public static void Drag(ToppingItem item, Vector3 to, int frames)
         {
-            Vector2 from = PizzaKit.PixelOf(item.transform.position);
-            PizzaKit.Down(from);
-            Vector2 target = PizzaKit.PixelOf(to);
+            Vector2 from = SceneFinger.PixelOf(item.transform.position);
+            SceneFinger.Down(from);
+            Vector2 target = SceneFinger.PixelOf(to);
             for (int i = 0; i < frames; ++i)
-                PizzaKit.Move(target);
-            PizzaKit.Up(target);
+                SceneFinger.Move(target);
+            SceneFinger.Up(target);
         }
     }
 }

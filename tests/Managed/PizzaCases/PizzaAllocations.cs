@@ -20,10 +20,10 @@ namespace HalvoCases.Pizza
                 f.DragTipOver(new[] { rows[next++] });
             Check.Equal(150, f.tool.blobs.Count, "150 blobs down");
             // Back and forth over covered spread: every step is long enough, none finds room.
-            Vector2 a = PizzaKit.PixelOf(rows[0] - PizzaFixture.TipOffset);
-            Vector2 b = PizzaKit.PixelOf(rows[1] - PizzaFixture.TipOffset);
+            Vector2 a = SceneFinger.PixelOf(rows[0] - PizzaFixture.TipOffset);
+            Vector2 b = SceneFinger.PixelOf(rows[1] - PizzaFixture.TipOffset);
             for (int i = 0; i < 20; ++i)
-                PizzaKit.Move(i % 2 == 0 ? a : b);
+                SceneFinger.Move(i % 2 == 0 ? a : b);
             int turn = 0;
             long before = GC.GetAllocatedBytesForCurrentThread();
             for (int i = 0; i < 500; ++i)
@@ -36,7 +36,7 @@ namespace HalvoCases.Pizza
             Check.Equal(150, f.tool.blobs.Count, "no blob added");
             Check.That(f.tool.dragging, "dragged all along");
             Check.Equal(0L, bytes, "bytes over 500 dragged frames");
-            PizzaKit.Up(a);
+            SceneFinger.Up(a);
             PizzaKit.Clear(67);
         }
     }

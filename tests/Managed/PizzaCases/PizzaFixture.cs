@@ -59,7 +59,7 @@ namespace HalvoCases.Pizza
             blobPrefab.AddComponent<SpreadBlob>();
 
             GameObject holder = PizzaKit.Make(GameNamesPizza.Children.Character, new Vector3(2.5F, -3.5F, -1F));
-            characterClips = PizzaKit.Animated(holder, GameNamesFoundations.Clips.CharacterIdle,
+            characterClips = SceneClips.Animated(holder, GameNamesFoundations.Clips.CharacterIdle,
                 GameNamesFoundations.Clips.CharacterFirstReaction, GameNamesFoundations.Clips.CharacterSecondReaction);
             character = holder.AddComponent<CharacterAnimator>();
             GameObject spreader = PizzaKit.Child(holder, GameNamesPizza.Children.Spreader, Vector3.zero);
@@ -71,7 +71,7 @@ namespace HalvoCases.Pizza
             tool.blobPrefab = blobPrefab;
 
             GameObject helper = PizzaKit.Make(GameNamesPizza.Children.Helper, new Vector3(-3F, 3.5F, 0F));
-            helperClips = PizzaKit.Animated(helper, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
+            helperClips = SceneClips.Animated(helper, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
             helper.AddComponent<TwoClipAnimator>();
 
             sound = PizzaKit.SoundPlayer(PizzaKit.Make(GameNames.Children.Sounds), clips ?? new AudioClip[0]);
@@ -119,14 +119,14 @@ namespace HalvoCases.Pizza
         // Presses the tool where it stands (it is picked up and follows the pointer from then on).
         public void PressTool()
         {
-            PizzaKit.Down(PizzaKit.PixelOf(tool.transform.position));
+            SceneFinger.Down(SceneFinger.PixelOf(tool.transform.position));
         }
 
         // Drags the held tool so its tip passes over the points, a frame each.
         public void DragTipOver(IEnumerable<Vector3> tips)
         {
             foreach (Vector3 at in tips)
-                PizzaKit.Move(PizzaKit.PixelOf(at - TipOffset));
+                SceneFinger.Move(SceneFinger.PixelOf(at - TipOffset));
         }
 
         // Tip points in rows 0.21 apart over the inner area (clear of the 0.2 spacing whatever the pixel
@@ -148,9 +148,9 @@ namespace HalvoCases.Pizza
         // Drags an ingredient from where it lies to the world point and lets go there.
         public void DragIngredient(PizzaIngredientBehaviour ingredient, Vector3 to)
         {
-            PizzaKit.Down(PizzaKit.PixelOf(ingredient.transform.position));
-            PizzaKit.Move(PizzaKit.PixelOf(to));
-            PizzaKit.Up(PizzaKit.PixelOf(to));
+            SceneFinger.Down(SceneFinger.PixelOf(ingredient.transform.position));
+            SceneFinger.Move(SceneFinger.PixelOf(to));
+            SceneFinger.Up(SceneFinger.PixelOf(to));
         }
     }
 }

@@ -74,9 +74,9 @@ namespace HalvoCases.Pizza
             // A placed ingredient answers a press with its sound but never moves.
             Vector3 resting = first.transform.position;
             PizzaKit.TakeLog();
-            PizzaKit.Down(PizzaKit.PixelOf(resting));
-            PizzaKit.Move(PizzaKit.PixelOf(new Vector3(-3F, 3F, 0F)));
-            PizzaKit.Up(PizzaKit.PixelOf(new Vector3(-3F, 3F, 0F)));
+            SceneFinger.Down(SceneFinger.PixelOf(resting));
+            SceneFinger.Move(SceneFinger.PixelOf(new Vector3(-3F, 3F, 0F)));
+            SceneFinger.Up(SceneFinger.PixelOf(new Vector3(-3F, 3F, 0F)));
             Check.Equal("Sound4", PizzaKit.RequestOrder(PizzaKit.TakeLog()), "the press's sound alone");
             Check.That(first.transform.position == resting && first.placed, "placed for good");
             PizzaKit.Clear(66);

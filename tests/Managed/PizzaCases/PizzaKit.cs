@@ -57,33 +57,6 @@ namespace HalvoCases.Pizza
             return camera;
         }
 
-        public static Vector2 PixelOf(Vector3 at)
-        {
-            Vector3 screen = HalvoEngine.Camera.main.WorldToScreenPoint(at);
-            return new Vector2(screen.x, screen.y);
-        }
-
-        public static void Down(Vector2 at) { Stepper.Touch(0, TouchPhase.Began, at); Stepper.Step(1); }
-        public static void Move(Vector2 to) { Stepper.Touch(0, TouchPhase.Moved, to); Stepper.Step(1); }
-        public static void Hold(Vector2 at) { Stepper.Touch(0, TouchPhase.Stationary, at); Stepper.Step(1); }
-        public static void Up(Vector2 at) { Stepper.Touch(0, TouchPhase.Ended, at); Stepper.Step(1); }
-
-        static AnimationClip Still()
-        {
-            var clip = new AnimationClip();
-            clip.SetCurve("", typeof(Transform), "localPosition.z", AnimationCurve.Linear(0, 0, 1, 0));
-            return clip;
-        }
-
-        public static HalvoEngine.Animation Animated(GameObject holder, params string[] clips)
-        {
-            var animation = holder.AddComponent("Animation") as HalvoEngine.Animation;
-            animation.playAutomatically = false;
-            foreach (string clip in clips)
-                animation.AddClip(Still(), clip);
-            return animation;
-        }
-
         // A sprite control whose animation has that many still frames, woken with it.
         public static CompositeSpriteControl Sprite(GameObject target, string animation, int frames)
         {
@@ -123,11 +96,6 @@ namespace HalvoCases.Pizza
             var player = holder.AddComponent<SoundBehavior>();
             player.clips = clips;
             return player;
-        }
-
-        public static AudioClip Clip(string name, float seconds)
-        {
-            return AudioClip.Create(name, (int)(seconds * 8000), 1, 8000, false, false);
         }
 
         public static int Requests(string log, string member)

@@ -51,7 +51,7 @@ namespace HalvoCases.Pizza
                 Check.That(f.tool.IsFull() && f.tool.full, label + "full");
                 Check.Equal(151, Blobs(f), label + "every blob on the pizza");
                 // The main camera goes off with the game: the finger is lifted where it stands.
-                Vector2 lastPixel = PizzaKit.PixelOf(rows[next - 1] - PizzaFixture.TipOffset);
+                Vector2 lastPixel = SceneFinger.PixelOf(rows[next - 1] - PizzaFixture.TipOffset);
 
                 // The frame of the fill may already have taken the controller's step: states from it on.
                 var states = new List<int>();
@@ -96,7 +96,7 @@ namespace HalvoCases.Pizza
                 Check.That(f.countdown.enabled, label + "the countdown enabled");
                 Check.Equal(1, f.countdown.resultVariant, label + "variant 1");
                 Check.That(f.overlay == f.controller.overlay, label + "the overlay found");
-                PizzaKit.Up(lastPixel);
+                SceneFinger.Up(lastPixel);
             }
             PizzaKit.Clear(63);
         }
@@ -132,7 +132,7 @@ namespace HalvoCases.Pizza
                 Check.Equal(step.blobs, f.tool.blobs.Count, step.what);
             }
             Check.That(f.tool.lastBlobPoint != Vector3.zero, "a step point while dragging");
-            PizzaKit.Up(PizzaKit.PixelOf(f.tool.transform.position));
+            SceneFinger.Up(SceneFinger.PixelOf(f.tool.transform.position));
             Check.That(!f.tool.dragging && f.tool.lastBlobPoint == Vector3.zero, "the release forgets the step point");
 
             // The nearness test itself, about the centre blob.
@@ -147,7 +147,7 @@ namespace HalvoCases.Pizza
         static void TheSpreadSoundWaitsForTheEffectsSource()
         {
             PizzaKit.Clear(65);
-            var f = new PizzaFixture(new[] { PizzaKit.Clip("Sound3", 30F) });
+            var f = new PizzaFixture(new[] { SceneClips.Clip("Sound3", 30F) });
             f.PressTool();
             f.sound.Play(SoundBehavior.SoundEnum.Sound3);
             Check.That(f.sound.IsPlaying(), "the effects source plays");
@@ -164,7 +164,7 @@ namespace HalvoCases.Pizza
             PizzaKit.TakeLog();
             f.PressTool();
             Check.Equal(0, PizzaKit.Requests(PizzaKit.TakeLog(), "Sound0"), "a later press is silent");
-            PizzaKit.Up(PizzaKit.PixelOf(f.tool.transform.position));
+            SceneFinger.Up(SceneFinger.PixelOf(f.tool.transform.position));
             PizzaKit.Clear(65);
         }
     }

@@ -8,13 +8,14 @@ namespace HalvoDrives
     // pieces dragged onto it and dragged into the open hand; a chunk dropped into the melting pot and the
     // spoon stirred around the mixture until it melts; both skewers dipped into the chocolate and brought to
     // the dipping hand. The saved floor has lost its customer and shows a plate on its chair.
-    public class ChocolateDrive : SceneDrive
+    public class ChocolateDrive : GameDrive, IGameDrive
     {
         const int Seed = 20264;
         const int FloorFrames = 200;
         const int TransitionFrames = 200;
         const int ServedId = 4;
         const int ServedChair = 2;
+        const GastrovellClientBehaviour.GameType ServedGame = GastrovellClientBehaviour.GameType.MiniChocolate;
         // Pieces nearest the filling point first, four per skewer.
         static readonly int[] PieceOrder = { 4, 5, 3, 6, 2, 7, 1, 8 };
         // Frames each skewer spends moving about in the chocolate.
@@ -50,12 +51,6 @@ namespace HalvoDrives
             Vector3 screen = Camera.main.WorldToScreenPoint(world);
             screen.z = 0.0f;
             return screen;
-        }
-
-        static int Children(XmlDocument document, string list)
-        {
-            XmlNode node = document.DocumentElement != null ? document.DocumentElement.SelectSingleNode(list) : null;
-            return node != null ? node.ChildNodes.Count : -1;
         }
 
         // A press at the world point, held while the pointer goes to the target in that many frames.
@@ -154,19 +149,21 @@ namespace HalvoDrives
             Random.seed = Seed;
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
             {
-                var customers = new List<GameSaveFile.SavedCustomer>
-                {
-                    new GameSaveFile.SavedCustomer { listIndex = 0, animal = MiniGameAnimalType.Bear, id = ServedId, spot = -1, chair = ServedChair },
-                };
-                GameSaveFile.Create().SaveDocument(GameSaveFile.BuildDocument(customers, 0, new List<int>()));
-                SavedGameState served = SavedGameState.Instance;
-                served.GameType = GastrovellClientBehaviour.GameType.MiniChocolate;
-                served.AnimalType = MiniGameAnimalType.Bear;
-                served.CustomerId = ServedId;
-                served.ChairId = ServedChair;
-                SceneLoader.NextScene = GameNames.GameTypes.MiniChocolate;
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+                MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, MiniGameAnimalType.Bear, ServedGame, ServedId, ServedChair));
+                MiniGameDriveSave.Serve(ServedGame, MiniGameAnimalType.Bear, ServedId, ServedChair);
             });
+            PlayGame();
+            Step("the save is patched", 1, () => true, () =>
+            {
+                Equal(0, MiniGameDriveSave.SeatedIds().Count, "the served customer left the saved floor");
+                List<int> plates = MiniGameDriveSave.PlateChairs();
+                Count(plates.Count == 1 && plates[0] == ServedChair, "a plate on the served customer's chair");
+                Done();
+            });
+        }
+
+        public void PlayGame()
+        {
             Step("the chocolate scene is up", TransitionFrames, () =>
                 SceneLoader.IsIdle && Application.loadedLevelName == GameNames.GameTypes.MiniChocolate, () =>
             {
@@ -206,17 +203,7 @@ namespace HalvoDrives
                 (Camera.main.transform.position - new Vector3(MiniChocolateScene.ServingX, 0.0f, -10.0f)).magnitude < 0.01f, null);
             DipSkewer(1);
             DipSkewer(2);
-            Step("the serving scene is up", 400, () => SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Serving, () =>
-            {
-                var document = new XmlDocument();
-                document.Load(GameSaveFile.FilePath);
-                Equal(0, Children(document, GameNamesFoundations.SaveFile.SeatedList), "the served customer left the saved floor");
-                XmlNode plates = document.DocumentElement.SelectSingleNode(GameNamesFoundations.SaveFile.PlateList);
-                Count(plates != null && plates.ChildNodes.Count == 1 &&
-                      ((XmlElement)plates.FirstChild).GetAttribute(GameNamesFoundations.SaveFile.PlateId) == ServedChair.ToString(),
-                      "a plate on the served customer's chair");
-                Done();
-            });
+            Step("the serving scene is up", 400, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }

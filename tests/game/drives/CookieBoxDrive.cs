@@ -6,7 +6,7 @@ namespace HalvoDrives
     // slid in, every topping is dragged onto a free spot of its kind; three seconds after the last cookie
     // the box's contents are stored, the customer has left the save with a plate on its chair, and the
     // loader is on its way to the serving scene.
-    public sealed class CookieBoxDrive : SceneDrive
+    public sealed class CookieBoxDrive : GameDrive, IGameDrive
     {
         const int Seed = 20630;
         const int FloorFrames = 200;
@@ -66,10 +66,22 @@ namespace HalvoDrives
             Random.seed = Seed;
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
             {
-                MiniGameDriveSave.Write(CookieBoxGameType, Customer, Chair);
+                var game = (GastrovellClientBehaviour.GameType)CookieBoxGameType;
+                MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, MiniGameAnimalType.Cat, game, Customer, Chair));
+                MiniGameDriveSave.Record(game, MiniGameAnimalType.Cat, Customer, Chair);
                 Application.LoadLevel(GameNames.GameTypes.MiniCookieBox);
             });
-            Step("the cookie box is up", 60, () => (m_Game = (CookieBoxGameController)Object.FindObjectOfType(typeof(CookieBoxGameController))) != null,
+            PlayGame();
+            Step("the save is patched", 1, () => true, () =>
+            {
+                Count(!MiniGameDriveSave.SeatedIds().Contains(Customer), "the served customer left the save");
+                Count(MiniGameDriveSave.PlateChairs().Contains(Chair), "a plate on its chair");
+            });
+        }
+
+        public void PlayGame()
+        {
+            Step("the cookie box is up", 260, () => (m_Game = (CookieBoxGameController)Object.FindObjectOfType(typeof(CookieBoxGameController))) != null,
                  null);
             for (int turn = 0; turn < CookieBoxGameController.Turns; ++turn)
             {
@@ -103,10 +115,6 @@ namespace HalvoDrives
             {
                 Equal(3, SavedGameState.Instance.BoxContents != null ? SavedGameState.Instance.BoxContents.Count : 0,
                       "cookies stored from the box");
-                bool seated, plate;
-                MiniGameDriveSave.Read(Customer, Chair, out seated, out plate);
-                Count(!seated, "the served customer left the save");
-                Count(plate, "a plate on its chair");
             });
         }
     }

@@ -19,15 +19,10 @@ namespace HalvoDrives
         const int ServedId = 5;
         const int ServedChair = 1;
         const int WaitingId = 6;
+        const GastrovellClientBehaviour.GameType Served = GastrovellClientBehaviour.GameType.MiniPizza;
 
         ResultCountdown m_Countdown;
         Vector3 m_Button;
-
-        static int Children(XmlDocument document, string list)
-        {
-            XmlNode node = document.DocumentElement != null ? document.DocumentElement.SelectSingleNode(list) : null;
-            return node != null ? node.ChildNodes.Count : -1;
-        }
 
         protected override void Prepare()
         {
@@ -35,19 +30,10 @@ namespace HalvoDrives
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
             {
                 // The floor as the served customer left it: seated on its chair, another one waiting.
-                var customers = new List<GameSaveFile.SavedCustomer>
-                {
-                    new GameSaveFile.SavedCustomer { listIndex = 0, animal = MiniGameAnimalType.Cat, id = ServedId, spot = -1, chair = ServedChair },
-                    new GameSaveFile.SavedCustomer { listIndex = 1, animal = MiniGameAnimalType.Dog, id = WaitingId, spot = 1, chair = -1 },
-                };
-                GameSaveFile.Create().SaveDocument(GameSaveFile.BuildDocument(customers, 0, new List<int>()));
-                SavedGameState served = SavedGameState.Instance;
-                served.GameType = GastrovellClientBehaviour.GameType.MiniPizza;
-                served.AnimalType = MiniGameAnimalType.Cat;
-                served.CustomerId = ServedId;
-                served.ChairId = ServedChair;
-                SceneLoader.NextScene = GameNames.GameTypes.MiniPizza;
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+                GameSaveFile.SavedCustomer waiting = MiniGameDriveSave.Seated(1, MiniGameAnimalType.Dog, Served, WaitingId, -1);
+                waiting.spot = 1;
+                MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, MiniGameAnimalType.Cat, Served, ServedId, ServedChair), waiting);
+                MiniGameDriveSave.Serve(Served, MiniGameAnimalType.Cat, ServedId, ServedChair);
             });
             Step("the pizza scene with its overlay", TransitionFrames, () =>
                 SceneLoader.IsIdle && Application.loadedLevelName == GameNames.GameTypes.MiniPizza &&
@@ -77,14 +63,10 @@ namespace HalvoDrives
             Step("the serving scene is up", EndFrames, () =>
                 SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Serving, () =>
             {
-                var document = new XmlDocument();
-                document.Load(GameSaveFile.FilePath);
-                Equal(0, Children(document, GameNamesFoundations.SaveFile.SeatedList), "the served customer left the saved floor");
-                Equal(1, Children(document, GameNamesFoundations.SaveFile.WaitingList), "the waiting customer stays");
-                XmlNode plates = document.DocumentElement.SelectSingleNode(GameNamesFoundations.SaveFile.PlateList);
-                Count(plates != null && plates.ChildNodes.Count == 1 &&
-                      ((XmlElement)plates.FirstChild).GetAttribute(GameNamesFoundations.SaveFile.PlateId) == ServedChair.ToString(),
-                      "a plate on the served customer's chair");
+                Equal(0, MiniGameDriveSave.SeatedIds().Count, "the served customer left the saved floor");
+                Equal(1, MiniGameDriveSave.WaitingIds().Count, "the waiting customer stays");
+                List<int> plates = MiniGameDriveSave.PlateChairs();
+                Count(plates.Count == 1 && plates[0] == ServedChair, "a plate on the served customer's chair");
                 Exists(GameNames.Scenes.Serving, "the serving scene's root");
             });
         }

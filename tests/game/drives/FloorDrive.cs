@@ -3,7 +3,7 @@ using HalvoEngine;
 namespace HalvoDrives
 {
     // A drive over the floor scene, whose first visit of a run shows the title over a locked floor.
-    public abstract class FloorDrive : SceneDrive
+    public abstract class FloorDrive : GameDrive
     {
         Vector3 m_TitleStart;
 

@@ -19,11 +19,6 @@ namespace HalvoDrives
 
         FloorController m_Floor;
 
-        static bool Arrived(string scene)
-        {
-            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
-        }
-
         GastrovellClientBehaviour Customer(int id)
         {
             foreach (GameObject entry in m_Floor.customers)

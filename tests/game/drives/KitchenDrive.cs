@@ -13,7 +13,7 @@ namespace HalvoDrives
     // the loader; the button pressed through three items (the third's cover and steps tapped first); then
     // the first ingredient poured, both bowls tipped over the pot, the spoon stirred, the last ingredient
     // poured; then the serving scene, with the save patched: the customer gone, a dirty plate on its chair.
-    public sealed class KitchenDrive : SceneDrive
+    public sealed class KitchenDrive : GameDrive, IGameDrive
     {
         const int Seed = 20464;
         const int FloorFrames = 200;
@@ -33,16 +33,6 @@ namespace HalvoDrives
         TwoStageController m_Controller;
         int m_Phase;
         Vector3 m_Pressed;
-
-        static bool Arrived(string scene)
-        {
-            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
-        }
-
-        static Vector3 OnScreen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
 
         // A press on the object, held a frame (a touch reaches the game a frame after the call), then released;
         // true at the release.
@@ -113,26 +103,6 @@ namespace HalvoDrives
             return Pot().transform.position - (spout.position - item.transform.position);
         }
 
-        static XmlNode Child(XmlDocument document, int index)
-        {
-            return document.DocumentElement.ChildNodes[index];
-        }
-
-        static bool HasCustomer(XmlNode seated, int id)
-        {
-            foreach (XmlNode each in seated.ChildNodes)
-                if (each.Attributes[GameNames.SaveFile.CustomerId].Value == id.ToString())
-                    return true;
-            return false;
-        }
-
-        static bool HasPlate(XmlNode plates, int chair)
-        {
-            foreach (XmlNode each in plates.ChildNodes)
-                if (each.Attributes[GameNamesFoundations.SaveFile.PlateId].Value == chair.ToString())
-                    return true;
-            return false;
-        }
 
         PrepTapStep OfferedStep()
         {
@@ -148,25 +118,18 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            var saved = new List<GameSaveFile.SavedCustomer> {
-                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Cat, gameType = ServedGame, id = ServedId, spot = -1,
-                                                 chair = ServedChair },
-                new GameSaveFile.SavedCustomer { listIndex = 1, animal = Animal.Dog, gameType = Game.MiniPizza, id = OtherId, spot = -1,
-                                                 chair = OtherChair },
-            };
-            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int>()), GameSaveFile.FilePath);
+            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Cat, ServedGame, ServedId, ServedChair),
+                                    MiniGameDriveSave.Seated(1, Animal.Dog, Game.MiniPizza, OtherId, OtherChair));
 
+            // What the floor's tap on the seated customer records, then its scene change.
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
-            {
-                // What the floor's tap on the seated customer records, then its scene change.
-                SavedGameState served = SavedGameState.Instance;
-                served.GameType = ServedGame;
-                served.AnimalType = Animal.Cat;
-                served.CustomerId = ServedId;
-                served.ChairId = ServedChair;
-                SceneLoader.NextScene = ServedGame.ToString();
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
-            });
+                MiniGameDriveSave.Serve(ServedGame, Animal.Cat, ServedId, ServedChair));
+            PlayGame();
+            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+        }
+
+        public void PlayGame()
+        {
             Step("the kitchen arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
                                                              Object.FindObjectOfType(typeof(TwoStageController)) != null, () =>
             {
@@ -239,17 +202,7 @@ namespace HalvoDrives
             Carry("the last ingredient", () => m_Controller.potStage.dropIngredientCopy.gameObject,
                   () => SpoutOverPot(m_Controller.potStage.dropIngredientCopy.gameObject));
             Step("the pot stage is done", PourFrames, () => m_Controller.potStage.IsDone(), null);
-            Step("the serving scene", StageChangeFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), () =>
-            {
-                GameSaveFile file = GameSaveFile.Create();
-                if (!Count(file.Exists(), "the save file is there"))
-                    return;
-                XmlDocument document = file.LoadDocument();
-                Count(!HasCustomer(Child(document, 2), ServedId), "the served customer has gone from its chair");
-                Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
-                Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
-                Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
-            });
+            Step("the serving scene", StageChangeFrames + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }

@@ -10,7 +10,7 @@ namespace HalvoDrives
     // through the loader; the tool is taken from the hand and rubbed over the target in rows until the painter
     // is done; five swipes along the guides; the ten pieces dragged onto the plate; the overlay's countdown
     // started; then the serving scene, with the save patched: the customer gone, a dirty plate on its chair.
-    public sealed class PaintCutDrive : SceneDrive
+    public sealed class PaintCutDrive : GameDrive, IGameDrive
     {
         const int Seed = 20363;
         const int FloorFrames = 200;
@@ -29,16 +29,6 @@ namespace HalvoDrives
         DragToTargetGame m_Game;
         readonly List<Vector3> m_Strokes = new List<Vector3>();
         int m_Stroke;
-
-        static bool Arrived(string scene)
-        {
-            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
-        }
-
-        static Vector3 OnScreen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
 
         // Rows across the paint target, alternately left to right and back, a fifth of a unit apart.
         void PlanStrokes(Bounds target)
@@ -114,49 +104,22 @@ namespace HalvoDrives
                                                 (piece == DragToTargetGame.Pieces - 1 && m_Game.piecesLeft == -1), null);
         }
 
-        static XmlNode Child(XmlDocument document, int index)
-        {
-            return document.DocumentElement.ChildNodes[index];
-        }
-
-        static bool HasCustomer(XmlNode seated, int id)
-        {
-            foreach (XmlNode each in seated.ChildNodes)
-                if (each.Attributes[GameNames.SaveFile.CustomerId].Value == id.ToString())
-                    return true;
-            return false;
-        }
-
-        static bool HasPlate(XmlNode plates, int chair)
-        {
-            foreach (XmlNode each in plates.ChildNodes)
-                if (each.Attributes[GameNamesFoundations.SaveFile.PlateId].Value == chair.ToString())
-                    return true;
-            return false;
-        }
 
         protected override void Prepare()
         {
             Random.seed = Seed;
-            var saved = new List<GameSaveFile.SavedCustomer> {
-                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Fox, gameType = ServedGame, id = ServedId, spot = -1,
-                                                 chair = ServedChair },
-                new GameSaveFile.SavedCustomer { listIndex = 1, animal = Animal.Pig, gameType = Game.MiniPizza, id = OtherId, spot = -1,
-                                                 chair = OtherChair },
-            };
-            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int>()), GameSaveFile.FilePath);
+            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Fox, ServedGame, ServedId, ServedChair),
+                                    MiniGameDriveSave.Seated(1, Animal.Pig, Game.MiniPizza, OtherId, OtherChair));
 
+            // What the floor's tap on the seated customer records, then its scene change.
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
-            {
-                // What the floor's tap on the seated customer records, then its scene change.
-                SavedGameState served = SavedGameState.Instance;
-                served.GameType = ServedGame;
-                served.AnimalType = Animal.Fox;
-                served.CustomerId = ServedId;
-                served.ChairId = ServedChair;
-                SceneLoader.NextScene = ServedGame.ToString();
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
-            });
+                MiniGameDriveSave.Serve(ServedGame, Animal.Fox, ServedId, ServedChair));
+            PlayGame();
+            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+        }
+
+        public void PlayGame()
+        {
             Step("the game arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
                                                           Object.FindObjectOfType(typeof(DragToTargetGame)) != null, () =>
             {
@@ -190,17 +153,7 @@ namespace HalvoDrives
                 Press(start);
             });
             After("the countdown is started", 1, () => Release(start));
-            Step("the serving scene", CountdownFrames, () => Arrived(GameNames.Scenes.Serving), () =>
-            {
-                GameSaveFile file = GameSaveFile.Create();
-                if (!Count(file.Exists(), "the save file is there"))
-                    return;
-                XmlDocument document = file.LoadDocument();
-                Count(!HasCustomer(Child(document, 2), ServedId), "the served customer has gone from its chair");
-                Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
-                Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
-                Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
-            });
+            Step("the serving scene", CountdownFrames, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }

@@ -8,7 +8,7 @@ namespace HalvoDrives
     // result overlay (the game's camera off) and its countdown started by its button; when the countdown
     // ends the customer has left the save with a plate on its chair and the loader is on its way to the
     // serving scene.
-    public sealed class PizzaDrive : SceneDrive
+    public sealed class PizzaDrive : GameDrive, IGameDrive
     {
         const int Seed = 20631;
         const int FloorFrames = 200;
@@ -64,10 +64,22 @@ namespace HalvoDrives
             // From the floor by the scene loader, as a tapped customer leads there.
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
             {
-                MiniGameDriveSave.Write(PizzaGameType, Customer, Chair);
+                var game = (GastrovellClientBehaviour.GameType)PizzaGameType;
+                MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, MiniGameAnimalType.Cat, game, Customer, Chair));
+                MiniGameDriveSave.Record(game, MiniGameAnimalType.Cat, Customer, Chair);
                 SceneLoader.NextScene = GameNames.GameTypes.MiniPizza;
                 Application.LoadLevelAdditive(GameNames.Scenes.Loader);
             });
+            PlayGame();
+            Step("the save is patched", 1, () => true, () =>
+            {
+                Count(!MiniGameDriveSave.SeatedIds().Contains(Customer), "the served customer left the save");
+                Count(MiniGameDriveSave.PlateChairs().Contains(Chair), "a plate on its chair");
+            });
+        }
+
+        public void PlayGame()
+        {
             Step("the loader brings the pizza", TransitionFrames, () => !SceneLoader.IsIdle, null);
             Step("the loader is done", TransitionFrames, () => SceneLoader.IsIdle, () =>
             {
@@ -143,13 +155,7 @@ namespace HalvoDrives
                     Press(overlay.overlayCamera.GetComponent<Camera>().WorldToScreenPoint(button.position));
             });
             After("the start button is let go", HoldFrames, () => Release(Vector3.zero));
-            Step("the countdown's end", 900, () => SceneLoader.NextScene == GameNames.Scenes.Serving && !SceneLoader.IsIdle, () =>
-            {
-                bool seated, plate;
-                MiniGameDriveSave.Read(Customer, Chair, out seated, out plate);
-                Count(!seated, "the served customer left the save");
-                Count(plate, "a plate on its chair");
-            });
+            Step("the countdown's end", 900, () => SceneLoader.NextScene == GameNames.Scenes.Serving && !SceneLoader.IsIdle, null);
         }
     }
 }

@@ -37,12 +37,38 @@ namespace HalvoDrives
         int m_Passed;
         int m_Failed;
         bool m_Finished;
+        // A drive lent to another as a part: its steps and checks go to the host's list and counts.
+        SceneDrive m_Host;
+        static bool s_MakingPart;
 
         // Before the first level: the seed, the saved state the drive needs, its steps.
         protected abstract void Prepare();
 
+        // Another drive on the host's object whose steps the host plays in turn with its own: the part is
+        // never prepared, and only the steps its caller asks of it are added.
+        protected T Part<T>() where T : SceneDrive
+        {
+            s_MakingPart = true;
+            try
+            {
+                T part = gameObject.AddComponent<T>();
+                part.m_Host = this;
+                part.enabled = false;
+                return part;
+            }
+            finally
+            {
+                s_MakingPart = false;
+            }
+        }
+
         protected void Step(string name, int frameLimit, Func<bool> until, Action then)
         {
+            if (m_Host != null)
+            {
+                m_Host.Step(name, frameLimit, until, then);
+                return;
+            }
             m_Steps.Add(new DriveStep { name = name, frameLimit = frameLimit, until = until, then = then });
         }
 
@@ -56,6 +82,8 @@ namespace HalvoDrives
         // Checks go through the case runner's checks; each counts once, a failure is logged with its label.
         protected bool Count(bool held, string label)
         {
+            if (m_Host != null)
+                return m_Host.Count(held, label);
             if (held)
                 ++m_Passed;
             else
@@ -96,6 +124,12 @@ namespace HalvoDrives
             Internal_Screenshot(file);
         }
 
+        // Where the main camera shows a world point.
+        protected static Vector3 OnScreen(Vector3 world)
+        {
+            return Camera.main.WorldToScreenPoint(world);
+        }
+
         // Where the main camera shows a named object; null when the object or the camera is missing.
         protected static Vector3? ScreenPointOf(string path)
         {
@@ -108,6 +142,11 @@ namespace HalvoDrives
 
         protected void Finish()
         {
+            if (m_Host != null)
+            {
+                m_Host.Finish();
+                return;
+            }
             if (m_Finished)
                 return;
             m_Finished = true;
@@ -116,6 +155,8 @@ namespace HalvoDrives
 
         void Awake()
         {
+            if (s_MakingPart || m_Host != null)
+                return;
             try
             {
                 Prepare();
@@ -130,12 +171,14 @@ namespace HalvoDrives
         // The first level's start clears the kept list, so the drive is kept again once it is in.
         void Start()
         {
+            if (m_Host != null)
+                return;
             DontDestroyOnLoad(gameObject);
         }
 
         void Update()
         {
-            if (m_Finished)
+            if (m_Finished || m_Host != null)
                 return;
             if (m_Current >= m_Steps.Count)
             {

@@ -5,7 +5,7 @@ namespace HalvoDrives
     // The served customer's meal: from the floor to the serving scene by the loader, the food dragged from
     // the table to the animal's mouth, the chewing and the celebration, and back on the floor with one
     // more round played and the standard gravity again.
-    public sealed class ServingDrive : SceneDrive
+    public sealed class ServingDrive : GameDrive
     {
         const int Seed = 20265;
         const int FloorFrames = 200;
@@ -21,13 +21,14 @@ namespace HalvoDrives
         Vector3 m_From;
         Vector3 m_To;
         int m_Rounds;
+        string m_Dish;
 
         protected override void Prepare()
         {
             Random.seed = Seed;
             Step("the floor is up", FloorFrames, () => Application.loadedLevelName == GameNames.Scenes.Floor, () =>
             {
-                m_Rounds = EatingGameController.roundsPlayed;
+                m_Dish = GameNames.Dishes.Name(0) + GameNames.Children.FoodSuffix;
                 SavedGameState served = SavedGameState.Instance;
                 served.GameType = GastrovellClientBehaviour.GameType.MiniPizza;
                 served.AnimalType = MiniGameAnimalType.Bear;
@@ -35,6 +36,14 @@ namespace HalvoDrives
                 SceneLoader.NextScene = GameNames.Scenes.Serving;
                 Application.LoadLevelAdditive(GameNames.Scenes.Loader);
             });
+            PlayServing();
+        }
+
+        // The meal from the serving scene's load to the floor again; a drive that led here itself checks
+        // the dish when it knows it.
+        public void PlayServing()
+        {
+            Step("the meal is coming", 1, () => true, () => m_Rounds = EatingGameController.roundsPlayed);
             Step("the serving scene is up", TransitionFrames, () =>
                 SceneLoader.IsIdle && Application.loadedLevelName == GameNames.Scenes.Serving &&
                 Object.FindObjectOfType(typeof(FoodItem)) != null && Object.FindObjectOfType(typeof(EatingCharacter)) != null, () =>
@@ -42,7 +51,8 @@ namespace HalvoDrives
                 m_Food = (FoodItem)Object.FindObjectOfType(typeof(FoodItem));
                 m_Character = (EatingCharacter)Object.FindObjectOfType(typeof(EatingCharacter));
                 Equal(-40.0f, Physics.gravity.y, "the serving scene's gravity");
-                Equal(GameNames.Dishes.Name(0) + GameNames.Children.FoodSuffix, m_Food.name, "the pizza's food");
+                if (m_Dish != null)
+                    Equal(m_Dish, m_Food.name, "the pizza's food");
             });
             After("the food settles on the table", 40, () =>
             {

@@ -16,6 +16,7 @@ namespace HalvoBench
         static TouchHitEvent hit;
         static XmlDocument snapshot;
         static string plainPath;
+        static string safePath;
 
         static T Make<T>(string name, Transform parent) where T : Component
         {
@@ -29,6 +30,7 @@ namespace HalvoBench
         {
             Directory.CreateDirectory(folder);
             plainPath = Path.Combine(folder, "plain.xml");
+            safePath = Path.Combine(folder, "safe.xml");
             floor = Make<FloorController>("Floor", null);
             floor.scroller = floor.gameObject.AddComponent<ItemDragger>();
             floor.scroller.state = ItemDragger.Idle;
@@ -88,6 +90,13 @@ namespace HalvoBench
                 floor.busy = false;
                 floor.OnPressBegan(hit);
             }
+        }
+
+        // The tap's own durable write of the same snapshot: flushed to the disk, the old file kept as backup.
+        public static void SafeWrite(int rounds)
+        {
+            for (int i = 0; i < rounds; ++i)
+                SaveFileWriter.Write(snapshot, safePath);
         }
 
         public static void XmlSave(int rounds)
