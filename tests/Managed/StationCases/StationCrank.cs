@@ -39,17 +39,17 @@ namespace HalvoCases.Stations
 
             // About 4.33 s held on the handle, the finger still.
             Vector3 handle = rotator.transform.position;
-            FloorKit.Down(KitchenKit.Pixel(handle));
+            SceneFinger.Down(KitchenKit.Pixel(handle));
             int held = 0;
             while (!rotator.IsDone() && held < 400)
             {
-                FloorKit.Hold(KitchenKit.Pixel(handle));
+                SceneFinger.Hold(KitchenKit.Pixel(handle));
                 ++held;
                 Check.That(!station.IsDone(), "not done while cranking");
             }
             Check.That(rotator.IsDone(), "the crank is done after " + held + " frames");
             Check.Near(0.65 / 0.15, held * Stepper.step, 0.05, "about 4.33 s");
-            FloorKit.Up(KitchenKit.Pixel(handle));
+            SceneFinger.Up(KitchenKit.Pixel(handle));
             Check.Equal(2, station.state, "the pieces sent to the marks");
             Check.That(first.transform.parent == assembly.transform && second.transform.parent == assembly.transform,
                        "the bag holds both pieces");

@@ -55,14 +55,14 @@ namespace HalvoCases.Stations
             DeliveryContainer container = StationKit.Container();
             DeliveryItem item = StationKit.Item(GameNamesStations.Objects.FirstItem, FirstAt);
             Stepper.Step(1);
-            FloorKit.Down(FloorKit.PixelOf(FirstAt));
+            SceneFinger.Down(SceneFinger.PixelOf(FirstAt));
             Check.That(item.dragging, "pressed, it follows the finger");
             Check.Near(FirstAt.z - DeliveryItem.LiftedBy, item.transform.position.z, 1e-5, "lifted towards the camera");
             // Just beside the container's right edge, in x and y only.
             Vector3 beside = StationKit.ContainerAt + new Vector3(StationKit.ContainerSize.x * 0.5F + 0.2F, 0F, 0F);
-            FloorKit.Move(FloorKit.PixelOf(beside));
+            SceneFinger.Move(SceneFinger.PixelOf(beside));
             Check.Near(beside.x, item.transform.position.x, 0.02, "following, x");
-            FloorKit.Up(FloorKit.PixelOf(beside));
+            SceneFinger.Up(SceneFinger.PixelOf(beside));
             Check.Equal(FirstAt, item.transform.position, "home again, z as well");
             Check.That(!item.dragging && !item.done, "idle, not delivered");
             Check.Equal(0, container.Delivered, "nothing counted");

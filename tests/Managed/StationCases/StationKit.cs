@@ -33,11 +33,11 @@ namespace HalvoCases.Stations
         // Down at the first point, a move to each further one, up at the last (or at release when given).
         public static void Drag(Vector3 from, Vector3[] through, Vector3? release = null)
         {
-            FloorKit.Down(KitchenKit.Pixel(from));
+            SceneFinger.Down(KitchenKit.Pixel(from));
             foreach (Vector3 to in through)
-                FloorKit.Move(KitchenKit.Pixel(to));
+                SceneFinger.Move(KitchenKit.Pixel(to));
             Vector3 last = through.Length > 0 ? through[through.Length - 1] : from;
-            FloorKit.Up(KitchenKit.Pixel(release ?? last));
+            SceneFinger.Up(KitchenKit.Pixel(release ?? last));
         }
 
         public static GameObject Filling(string name, Vector3 at)
@@ -145,7 +145,7 @@ namespace HalvoCases.Stations
         public static TwoClipAnimator Figure(string name, Vector3 at, GameObject parent = null)
         {
             GameObject holder = KitchenKit.Make(name, at, parent);
-            FloorKit.Animated(holder, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
+            SceneClips.Animated(holder, GameNamesFoundations.Clips.FirstClip, GameNamesFoundations.Clips.SecondClip);
             return holder.AddComponent<TwoClipAnimator>();
         }
 
@@ -165,7 +165,7 @@ namespace HalvoCases.Stations
             secondHolder.AddComponent<AudioSource>();
             KitchenKit.Animated(secondHolder, "Squeeze");
             second = secondHolder.AddComponent<SecondMover>();
-            second.pressClip = FloorKit.Clip("Press", 0.1F);
+            second.pressClip = SceneClips.Clip("Press", 0.1F);
 
             GameObject root = KitchenKit.Prefab("Assembly");
             KitchenKit.Quad(root, new Vector2(1F, 3F));
@@ -186,7 +186,7 @@ namespace HalvoCases.Stations
         public static void Hold(Vector3 at, int frames)
         {
             for (int i = 0; i < frames; ++i)
-                FloorKit.Hold(KitchenKit.Pixel(at));
+                SceneFinger.Hold(KitchenKit.Pixel(at));
         }
 
         // A shader with the painter's three textures and its finish value.
@@ -225,8 +225,8 @@ namespace HalvoCases.Stations
             KitchenKit.Make(GameNamesSteps.Shared.Canvas, at + new Vector3(0F, 1F, 0F));
             KitchenKit.Make(GameNamesSteps.Shared.Gauge, at + new Vector3(-3F, 4F, 0F));
             var station = holder.AddComponent<TiltPaintStation>();
-            station.introClip = FloorKit.Clip("Intro", 0.25F);
-            station.loopClip = FloorKit.Clip("Loop", 2F);
+            station.introClip = SceneClips.Clip("Intro", 0.25F);
+            station.loopClip = SceneClips.Clip("Loop", 2F);
             station.enabled = false;
             return station;
         }

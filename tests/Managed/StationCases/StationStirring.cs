@@ -20,12 +20,12 @@ namespace HalvoCases.Stations
             FloorKit.TakeLog();
             Vector3 at = spoon.transform.position;
 
-            FloorKit.Down(KitchenKit.Pixel(at));
+            SceneFinger.Down(KitchenKit.Pixel(at));
             Check.That(spoon.transform.parent == kitchen, "out of the hand, beside the cook");
             Check.Near(StationKit.PotAt.z, spoon.transform.position.z, 1e-5, "at the pot's depth");
             Check.That(cook.idleHeld, "the cook reacted and holds its idle");
             // A still frame first: the measure's first point is the press point whichever script ran first.
-            FloorKit.Hold(KitchenKit.Pixel(at));
+            SceneFinger.Hold(KitchenKit.Pixel(at));
             // Moves along x and whether each counts: 0.16 from the press point is not enough, 0.46 is; 0.05
             // after a counted point is not, 0.35 is.
             var moves = new[]
@@ -39,14 +39,14 @@ namespace HalvoCases.Stations
             {
                 travelled += move.by;
                 float before = spoon.stirTime;
-                FloorKit.Move(KitchenKit.Pixel(at + new Vector3(travelled, 0F, 0F)));
+                SceneFinger.Move(KitchenKit.Pixel(at + new Vector3(travelled, 0F, 0F)));
                 Check.Equal(move.counts, spoon.stirTime > before, "the move to " + travelled + " counts");
                 counted += move.counts ? 1 : 0;
             }
             Check.Near(counted * Stepper.step, spoon.stirTime, 1e-5, "counted frames " + counted);
             // The release frame moves 0.4 again: it counts.
             travelled += 0.4F;
-            FloorKit.Up(KitchenKit.Pixel(at + new Vector3(travelled, 0F, 0F)));
+            SceneFinger.Up(KitchenKit.Pixel(at + new Vector3(travelled, 0F, 0F)));
             Check.Near((counted + 1) * Stepper.step, spoon.stirTime, 1e-5, "the release frame counted");
             Check.That(!spoon.dragging, "the drag ended");
             string log = FloorKit.TakeLog();
@@ -54,10 +54,10 @@ namespace HalvoCases.Stations
             Check.Equal(counted + 1, FloorKit.Count(log, GameNamesStations.Logs.Stirring), "a log line per counted frame");
             Check.That(StationKit.Sounds(log, 20) >= 1, "the stirring sound");
 
-            FloorKit.Down(FloorKit.PixelOf(spoon.transform.position));
+            SceneFinger.Down(SceneFinger.PixelOf(spoon.transform.position));
             Check.That(spoon.dragging, "pressed again");
             Check.That(spoon.transform.parent == kitchen, "still beside the cook");
-            FloorKit.Up(FloorKit.PixelOf(spoon.transform.position));
+            SceneFinger.Up(SceneFinger.PixelOf(spoon.transform.position));
             Check.Equal(0, StationKit.Sounds(FloorKit.TakeLog(), 1), "no second reaction");
             FloorKit.Clear();
         }
@@ -72,14 +72,14 @@ namespace HalvoCases.Stations
             StirringTool spoon = StationKit.Spoon(out cook);
             Stepper.Step(1);
             Vector3 at = spoon.transform.position;
-            FloorKit.Down(KitchenKit.Pixel(at));
+            SceneFinger.Down(KitchenKit.Pixel(at));
             int needed = (int)System.Math.Ceiling(spoon.requiredTime / Stepper.step);
             for (int i = 1; i < needed; ++i)
-                FloorKit.Move(KitchenKit.Pixel(at + new Vector3(i % 2 == 1 ? 0.5F : -0.5F, 0F, 0F)));
+                SceneFinger.Move(KitchenKit.Pixel(at + new Vector3(i % 2 == 1 ? 0.5F : -0.5F, 0F, 0F)));
             Check.That(spoon != null && !spoon.IsDone(), "one counted frame short");
-            FloorKit.Move(KitchenKit.Pixel(at + new Vector3(needed % 2 == 1 ? 0.5F : -0.5F, 0F, 0F)));
+            SceneFinger.Move(KitchenKit.Pixel(at + new Vector3(needed % 2 == 1 ? 0.5F : -0.5F, 0F, 0F)));
             Check.That(spoon == null, "done and gone");
-            FloorKit.Up(KitchenKit.Pixel(at));
+            SceneFinger.Up(KitchenKit.Pixel(at));
             FloorKit.Clear();
         }
     }

@@ -2,7 +2,6 @@ using System;
 using Object = HalvoEngine.Object;
 using Random = HalvoEngine.Random;
 using System.Collections.Generic;
-using System.Xml;
 using HalvoEngine;
 using Animal = MiniGameAnimalType;
 using Game = GastrovellClientBehaviour.GameType;
@@ -13,7 +12,7 @@ namespace HalvoDrives
     // empty; the falling pieces tapped; the shape painted by dragging the brush, the container poured into
     // the bowl, the spoon stirred; both items delivered and the final crank turned; then the serving scene,
     // with the save patched: the customer gone, a dirty plate on its chair.
-    public sealed class StationsDrive : SceneDrive
+    public sealed class StationsDrive : GameDrive, IGameDrive
     {
         const int Seed = 20465;
         const int FloorFrames = 200;
@@ -34,16 +33,6 @@ namespace HalvoDrives
         int m_Phase;
         int m_Moves;
         Vector3 m_Pressed;
-
-        static bool Arrived(string scene)
-        {
-            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
-        }
-
-        static Vector3 OnScreen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
 
         // A press on the object, held a frame, then released; true at the release.
         bool Tapped(Collider target)
@@ -105,27 +94,6 @@ namespace HalvoDrives
             }, () => Release(at));
         }
 
-        static XmlNode Child(XmlDocument document, int index)
-        {
-            return document.DocumentElement.ChildNodes[index];
-        }
-
-        static bool HasCustomer(XmlNode seated, int id)
-        {
-            foreach (XmlNode each in seated.ChildNodes)
-                if (each.Attributes[GameNames.SaveFile.CustomerId].Value == id.ToString())
-                    return true;
-            return false;
-        }
-
-        static bool HasPlate(XmlNode plates, int chair)
-        {
-            foreach (XmlNode each in plates.ChildNodes)
-                if (each.Attributes[GameNamesFoundations.SaveFile.PlateId].Value == chair.ToString())
-                    return true;
-            return false;
-        }
-
         // The brush's way over the painted disc: rows half a unit apart, swept in turn, a tenth of a unit a
         // frame, around the canvas.
         static Vector3 PaintPoint(Vector3 canvas, int move)
@@ -142,25 +110,19 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            var saved = new List<GameSaveFile.SavedCustomer> {
-                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Panda, gameType = ServedGame, id = ServedId, spot = -1,
-                                                 chair = ServedChair },
-                new GameSaveFile.SavedCustomer { listIndex = 1, animal = Animal.Pig, gameType = Game.MiniPizza, id = OtherId, spot = -1,
-                                                 chair = OtherChair },
-            };
-            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int>()), GameSaveFile.FilePath);
+            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Panda, ServedGame, ServedId, ServedChair),
+                                    MiniGameDriveSave.Seated(1, Animal.Pig, Game.MiniPizza, OtherId, OtherChair));
 
+            // What the floor's tap on the seated customer records, then its scene change.
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
-            {
-                // What the floor's tap on the seated customer records, then its scene change.
-                SavedGameState served = SavedGameState.Instance;
-                served.GameType = ServedGame;
-                served.AnimalType = Animal.Panda;
-                served.CustomerId = ServedId;
-                served.ChairId = ServedChair;
-                SceneLoader.NextScene = ServedGame.ToString();
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
-            });
+                MiniGameDriveSave.Serve(ServedGame, Animal.Panda, ServedId, ServedChair));
+            PlayGame();
+            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+        }
+
+        // From the scene change a seated customer's tap starts to the serving scene.
+        public void PlayGame()
+        {
             Step("the stations arrive", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
                                                              Object.FindObjectOfType(typeof(StationSequenceController)) != null, () =>
             {
@@ -286,17 +248,7 @@ namespace HalvoDrives
             Step("the finale", 20, () => m_Controller.stage == StationSequenceController.StationStage.Waiting, () =>
                 Equal(m_Controller.camera3.transform.position + new Vector3(0.0f, 0.0f, 10.0f), m_Controller.effect.transform.position,
                       "the effect in front of the last camera"));
-            Step("the serving scene", 300 + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), () =>
-            {
-                GameSaveFile file = GameSaveFile.Create();
-                if (!Count(file.Exists(), "the save file is there"))
-                    return;
-                XmlDocument document = file.LoadDocument();
-                Count(!HasCustomer(Child(document, 2), ServedId), "the served customer has gone from its chair");
-                Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
-                Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
-                Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
-            });
+            Step("the serving scene", 300 + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }
