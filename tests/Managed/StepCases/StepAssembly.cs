@@ -107,7 +107,15 @@ namespace HalvoCases.Steps
                     Vector3 before = made.second.transform.localPosition;
                     index += row.reverse && press > 10 ? -1 : 1;
                     expected.Add(Mathf.Min(0.35f + index * 0.05f, 1.0f));
+                    if (press == 17)
+                        FloorKit.TakeLog();
                     Press(made);
+                    if (press == 17)
+                    {
+                        string log = FloorKit.TakeLog();
+                        Check.Equal(0, FloorKit.Count(log, "Exception"), label + "the emptying squeeze throws nothing");
+                        Check.That(log.Contains(GameNamesSteps.Logs.BagEmpty), label + "the empty bag's log line");
+                    }
                     if (press == 9)
                         Check.That(!made.stacker.reverse, label + "not yet half-way at the 9th");
                     if (press == 10)
@@ -140,7 +148,7 @@ namespace HalvoCases.Steps
                     stepped &= row.vertical ? b.y > a.y : b.x < a.x;
                 }
                 Check.That(stepped, label + "each layer next to the last");
-                Check.That(FloorKit.TakeLog().Contains(GameNamesSteps.Logs.BagEmpty), label + "the empty bag's log line");
+
                 StepKit.Done();
             }
         }

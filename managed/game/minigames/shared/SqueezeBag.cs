@@ -82,7 +82,11 @@ public class SqueezeBag : MonoBehaviour
 
     public void CheckHalf()
     {
-        if (extent <= halfExtent && reverseAtHalf)
-            GetComponentInChildren<LayerStacker>().reverse = true;
+        if (extent > halfExtent || !reverseAtHalf)
+            return;
+        // The squeeze that empties the bag has already handed the stacker to the receiving object.
+        LayerStacker stacker = GetComponentInChildren<LayerStacker>();
+        if (stacker != null)
+            stacker.reverse = true;
     }
 }

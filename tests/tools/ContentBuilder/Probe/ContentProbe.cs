@@ -291,7 +291,12 @@ public class ContentProbe : MonoBehaviour
                 continue;
             Add(counts, "GameObject");
             foreach (Component component in each.GetComponents(typeof(Component)))
+            {
+                // The tilt painter adds its own audio source at start.
+                if (component is AudioSource && each.GetComponent<TiltPainter>() != null)
+                    continue;
                 Add(counts, component.GetType().Name);
+            }
         }
         Dictionary<string, int> expected;
         if (!m_Manifest.TryGetValue(name, out expected))

@@ -1,0 +1,270 @@
+using System;
+using Object = HalvoEngine.Object;
+using Random = HalvoEngine.Random;
+using System.Collections.Generic;
+using System.Xml;
+using HalvoEngine;
+using Animal = MiniGameAnimalType;
+using Game = GastrovellClientBehaviour.GameType;
+
+namespace HalvoDrives
+{
+    // The step scene played to its end from a saved floor: the seated customer's game comes through the
+    // loader; the assembly's crank turned and its bag squeezed 17 times; the falling pieces tapped away; the
+    // shape painted by dragging the brush; the first bowl poured into the pot; the pot stirred with the tool
+    // from the character's hand; both bowls delivered; the bowls' crank turned; then the serving scene, with
+    // the save patched: the customer gone, a dirty plate on its chair.
+    public sealed class StepsDrive : SceneDrive
+    {
+        const int Seed = 20465;
+        const int FloorFrames = 200;
+        const int TransitionFrames = 400;
+        const int CrankFrames = 360;
+        const int MoverFrames = 140;
+        const int SqueezeFrames = 17 * 3 + 30;
+        const int TapFrames = 200;
+        const int PaintFrames = 1600;
+        const int StirFrames = 500;
+        const int ServedId = 8;
+        const int ServedChair = 2;
+        const int OtherId = 9;
+        const int OtherChair = 5;
+        const Game ServedGame = Game.MiniSteps;
+
+        StepSceneController m_Scene;
+        StepCrankActivity m_Activity;
+        DragRotator m_Crank;
+        int m_Phase;
+        Vector3 m_Pressed;
+        int m_Moves;
+
+        static bool Arrived(string scene)
+        {
+            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
+        }
+
+        static Vector3 OnScreen(Vector3 world)
+        {
+            return Camera.main.WorldToScreenPoint(world);
+        }
+
+        // A press at the point, held a frame (a touch reaches the game a frame after the call), then released;
+        // true at the release.
+        bool Tapped(Vector3 world)
+        {
+            if (m_Phase == 0)
+            {
+                m_Pressed = OnScreen(world);
+                Press(m_Pressed);
+                m_Phase = 1;
+                return false;
+            }
+            if (m_Phase == 1)
+            {
+                m_Phase = 2;
+                return false;
+            }
+            Release(m_Pressed);
+            m_Phase = 0;
+            return true;
+        }
+
+        // Pressed where it is, carried in a few moves to the point, let go there.
+        void Carry(string name, Func<GameObject> item, Func<Vector3> to)
+        {
+            Vector3 from = Vector3.zero;
+            Vector3 target = Vector3.zero;
+            Step(name + ": pressed", 20, () => item() != null, () =>
+            {
+                from = item().transform.position;
+                target = to();
+                Press(OnScreen(from));
+            });
+            for (int i = 1; i <= 4; ++i)
+            {
+                float t = i / 4.0f;
+                After(name + ": carried " + i, 1, () => Move(OnScreen(from + (target - from) * t)));
+            }
+            After(name + ": let go", 1, () => Release(OnScreen(target)));
+        }
+
+        static XmlNode Child(XmlDocument document, int index)
+        {
+            return document.DocumentElement.ChildNodes[index];
+        }
+
+        static bool HasCustomer(XmlNode seated, int id)
+        {
+            foreach (XmlNode each in seated.ChildNodes)
+                if (each.Attributes[GameNames.SaveFile.CustomerId].Value == id.ToString())
+                    return true;
+            return false;
+        }
+
+        static bool HasPlate(XmlNode plates, int chair)
+        {
+            foreach (XmlNode each in plates.ChildNodes)
+                if (each.Attributes[GameNamesFoundations.SaveFile.PlateId].Value == chair.ToString())
+                    return true;
+            return false;
+        }
+
+        static GameObject Named(string name)
+        {
+            return GameObject.Find(name);
+        }
+
+        // Back and forth in rows over the painter, a quarter unit a frame.
+        Vector3 PaintPoint(int move)
+        {
+            const int PerRow = 18;
+            const int Rows = 9;
+            int row = (move / PerRow) % Rows;
+            int along = move % PerRow;
+            float x = -2.2f + along * 0.25f;
+            if (row % 2 == 1)
+                x = -x;
+            return Named(GameNamesSteps.Objects.Painter).transform.position + new Vector3(x, -2.2f + row * 0.55f, 0.0f);
+        }
+
+        protected override void Prepare()
+        {
+            Random.seed = Seed;
+            var saved = new List<GameSaveFile.SavedCustomer> {
+                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Bunny, gameType = ServedGame, id = ServedId, spot = -1,
+                                                 chair = ServedChair },
+                new GameSaveFile.SavedCustomer { listIndex = 1, animal = Animal.Dog, gameType = Game.MiniPizza, id = OtherId, spot = -1,
+                                                 chair = OtherChair },
+            };
+            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int>()), GameSaveFile.FilePath);
+
+            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
+            {
+                // What the floor's tap on the seated customer records, then its scene change.
+                SavedGameState served = SavedGameState.Instance;
+                served.GameType = ServedGame;
+                served.AnimalType = Animal.Bunny;
+                served.CustomerId = ServedId;
+                served.ChairId = ServedChair;
+                SceneLoader.NextScene = ServedGame.ToString();
+                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+            });
+            Step("the step scene arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
+                                                                Object.FindObjectOfType(typeof(StepSceneController)) != null, () =>
+            {
+                m_Scene = (StepSceneController)Object.FindObjectOfType(typeof(StepSceneController));
+                m_Activity = (StepCrankActivity)Object.FindObjectOfType(typeof(StepCrankActivity));
+            });
+            Step("the assembly is put in", 20, () => m_Scene.Step == 1 && m_Activity.state == 1 && m_Activity.crank != null &&
+                                                     m_Activity.crank.GetComponentInChildren<DragRotator>() != null, () =>
+            {
+                m_Crank = m_Activity.crank.GetComponentInChildren<DragRotator>();
+                Press(OnScreen(m_Crank.transform.position));
+            });
+            Step("its crank is turned", CrankFrames, () => m_Crank.done, () =>
+            {
+                Release(OnScreen(m_Crank.transform.position));
+                Count(m_Crank.progress > 1.0f, "the crank's progress passed 1");
+            });
+            SecondMover second = null;
+            Step("the pieces reach the marks", MoverFrames, () =>
+            {
+                second = (SecondMover)Object.FindObjectOfType(typeof(SecondMover));
+                FirstMover first = (FirstMover)Object.FindObjectOfType(typeof(FirstMover));
+                return m_Activity.state == 2 && second != null && second.collider.enabled && first.HasArrived();
+            }, null);
+            int squeezes = 0;
+            Step("the bag is squeezed empty", SqueezeFrames, () =>
+            {
+                if (m_Phase == 0 && m_Activity.IsGone())
+                    return true;
+                if (m_Phase == 0 && second == null)
+                    return false;
+                if (Tapped(m_Phase == 0 ? second.transform.position : Vector3.zero))
+                    ++squeezes;
+                return false;
+            }, () => Equal(17, squeezes, "17 squeezes empty the bag"));
+            Step("the scene goes on to tapping", 10, () => m_Scene.Step == 2 && m_Activity.IsDone(), () =>
+                Count(Physics.gravity.y > -10.0f, "normal gravity until tapping begins"));
+            Step("the pieces are tapped away", TapFrames, () =>
+            {
+                if (m_Phase == 0 && m_Scene.Step >= 3)
+                    return true;
+                Vector3 at = new Vector3(3.2f, 4.5f, 0.0f);
+                if (m_Phase == 0 && m_Scene.ringB != null && m_Scene.ringB.Count > 0)
+                    at = m_Scene.ringB[0].transform.position;
+                Tapped(at);
+                return false;
+            }, () => Count(Physics.gravity.y < -90.0f, "ten times gravity while the copies fall"));
+            Step("painting begins a second later", 80, () => m_Scene.Step == 4, () =>
+                Count(Mathf.Abs(Physics.gravity.y + 9.81f) < 1e-3f, "normal gravity again"));
+            Step("the shape is painted by dragging", PaintFrames, () =>
+            {
+                if (m_Scene.Step != 4)
+                    return true;
+                if (m_Moves == 0)
+                    Press(OnScreen(PaintPoint(0)));
+                else
+                    Move(OnScreen(PaintPoint(m_Moves)));
+                ++m_Moves;
+                return false;
+            }, () =>
+            {
+                Release(OnScreen(PaintPoint(m_Moves)));
+                GameObject painter = Named(GameNamesSteps.Objects.Painter);
+                Count(painter != null && painter.GetComponent<TiltPainter>() == null, "the painter's component went, its object stays");
+            });
+            After("the finger is up", 2, null);
+            Carry("the first bowl", () => Named(GameNamesSteps.Objects.FirstBowl), () => Vector3.zero);
+            Step("it pours", 10, () => m_Scene.Step == 6, () =>
+                Count(m_Scene.ringA.Count == StepSceneController.RingCount &&
+                      m_Scene.ringA[0].transform.parent == Named(GameNamesSteps.Objects.Pot).transform, "its ring in the pot"));
+            Vector3 stirAt = Vector3.zero;
+            int stirs = 0;
+            Step("the tool is taken from the hand", 20, () => m_Scene.tool != null &&
+                 m_Scene.tool.transform.parent != null && m_Scene.tool.transform.parent.name == GameNamesSteps.Objects.Hand, () =>
+            {
+                stirAt = Named(GameNamesSteps.Objects.Pot).transform.position;
+                Press(OnScreen(m_Scene.tool.transform.position));
+            });
+            After("the tool is held", 1, null);
+            Step("the pot is stirred", StirFrames, () =>
+            {
+                if (m_Scene.Step != 6)
+                    return true;
+                Move(OnScreen(stirAt + new Vector3(stirs++ % 2 == 0 ? 0.5f : -0.5f, 0.0f, 0.0f)));
+                return false;
+            }, () => Release(OnScreen(stirAt)));
+            Step("delivering begins 2 s later", 160, () => m_Scene.Step == 8, null);
+            Vector3 serving = new Vector3(0.0f, 2.5f, 0.0f);
+            Carry("the first bowl to the serving target", () => Named(GameNamesSteps.Objects.FirstBowl), () => serving);
+            Step("it is delivered", 10, () => m_Scene.delivered == 1, () =>
+                Count(Named(GameNamesSteps.Objects.FirstFilling).renderer.enabled, "the first filling shows"));
+            After("the finger is up again", 2, null);
+            Carry("the second bowl to the serving target", () => Named(GameNamesSteps.Objects.SecondBowl), () => serving);
+            Step("both delivered: the crank", 10, () => m_Scene.Step == 9 && m_Scene.delivered == 2, null);
+            Vector3 crankAt = Vector3.zero;
+            After("the crank is held", 2, () =>
+            {
+                crankAt = Named(GameNamesSteps.Objects.CrankPivot).transform.position + new Vector3(2.0f, 0.5f, 0.0f);
+                Press(OnScreen(crankAt));
+            });
+            Step("the bowls' crank is turned", CrankFrames, () => m_Scene.Step >= 10, () =>
+            {
+                Release(OnScreen(crankAt));
+                Count(Mathf.Abs(Physics.gravity.y + 9.81f) < 1e-3f, "normal gravity on leaving: " + Physics.gravity);
+            });
+            Step("the serving scene", 200 + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), () =>
+            {
+                GameSaveFile file = GameSaveFile.Create();
+                if (!Count(file.Exists(), "the save file is there"))
+                    return;
+                XmlDocument document = file.LoadDocument();
+                Count(!HasCustomer(Child(document, 2), ServedId), "the served customer has gone from its chair");
+                Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
+                Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
+                Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
+            });
+        }
+    }
+}
