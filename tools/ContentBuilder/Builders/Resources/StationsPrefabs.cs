@@ -80,9 +80,7 @@ public sealed class StationsPrefabs : ContentBuilder
         s.Add<MeshFilter>(root).sharedMesh = KitchenPrefabs.OwnQuad("Stations Bag Quad", BagCell, BagSize);
         s.Add<MeshRenderer>(root).sharedMaterial = ContentAssets.AtlasMaterial;
         s.Add<MeshStretcher>(root).stretchVertically = false;
-        // Layers grow to the cap: a bag set to reverse at half way throws on its last squeeze, whose stacker has
-        // already gone to the receiver when the half-way test looks for it.
-        s.Add<SqueezeBag>(root).reverseAtHalf = false;
+        s.Add<SqueezeBag>(root).reverseAtHalf = true;
         // Tagged: objects with a tag are found by name first, so the assembly's crank finds its own pivot and
         // followers while the final station's, of the same names, wait in the scene.
         GameObject pivot = Pivot(s, root, PivotAt);
