@@ -12,7 +12,7 @@ namespace HalvoDrives
     // empty; the falling pieces tapped; the shape painted by dragging the brush, the container poured into
     // the bowl, the spoon stirred; both items delivered and the final crank turned; then the serving scene,
     // with the save patched: the customer gone, a dirty plate on its chair.
-    public sealed class StationsDrive : GameDrive, IGameDrive
+    public class StationsDrive : GameDrive, IGameDrive
     {
         const int Seed = 20465;
         const int FloorFrames = 200;
@@ -33,6 +33,24 @@ namespace HalvoDrives
         int m_Phase;
         int m_Moves;
         Vector3 m_Pressed;
+
+        // Hooks for a timing drive: each frame of a crank held, of the falling pieces' taps, of the stirring;
+        // the end of the drive.
+        protected virtual void CrankFrame()
+        {
+        }
+
+        protected virtual void DropFrame()
+        {
+        }
+
+        protected virtual void StirFrame()
+        {
+        }
+
+        protected virtual void Done()
+        {
+        }
 
         // A press on the object, held a frame, then released; true at the release.
         bool Tapped(Collider target)
@@ -75,21 +93,24 @@ namespace HalvoDrives
             After(name + ": let go", 1, () => Release(OnScreen(target)));
         }
 
-        // The crank's handle pressed and held still until the crank is done, then let go.
+        // The crank's handle pressed and held still until the crank is done, then let go: the finger stays down
+        // between the calls, so nothing is sent while it is held.
         void Crank(string name, Func<DragRotator> crank)
         {
             Vector3 at = Vector3.zero;
+            DragRotator held = null;
             Step(name + ": the handle is pressed", 60, () => crank() != null && crank().enabled && crank().pivot != null, () =>
             {
-                at = OnScreen(crank().transform.position);
+                held = crank();
+                at = OnScreen(held.transform.position);
                 Press(at);
             });
             After(name + ": the handle is held", 1, null);
             Step(name + ": turned to its end", CrankFrames, () =>
             {
-                if (crank().IsDone())
+                if (held.IsDone())
                     return true;
-                Move(at);
+                CrankFrame();
                 return false;
             }, () => Release(at));
         }
@@ -117,7 +138,11 @@ namespace HalvoDrives
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
                 MiniGameDriveSave.Serve(ServedGame, Animal.Panda, ServedId, ServedChair));
             PlayGame();
-            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+            Step("the save is patched", 1, () => true, () =>
+            {
+                CheckServed(ServedId, ServedChair, OtherId, OtherChair);
+                Done();
+            });
         }
 
         // From the scene change a seated customer's tap starts to the serving scene.
@@ -172,6 +197,7 @@ namespace HalvoDrives
                 GravityDropGame game = m_Controller.gravityGame;
                 if (m_Phase == 0 && game.targets.Count == 0)
                     return true;
+                DropFrame();
                 Tapped(game.targets.Count > 0 ? game.targets[0].GetComponent<Collider>() : null);
                 return false;
             }, () => Equal(MiniStationsScene.FallingPieces, m_Controller.gravityGame.copies.Count, "a copy for each"));
@@ -222,6 +248,7 @@ namespace HalvoDrives
             {
                 if (m_Controller.paintStation.stirringTool == null)
                     return true;
+                StirFrame();
                 Move(OnScreen(centre + new Vector3(stirs++ % 2 == 0 ? 0.5f : -0.5f, 0.0f, 0.0f)));
                 return false;
             }, () => Release(OnScreen(centre)));

@@ -11,6 +11,8 @@ public class CrankStation : MonoBehaviour
     public int state;
     public Vector3 secondHome;
     public Vector3 firstHome;
+    // The spawned assembly's crank, looked up once.
+    DragRotator rotator;
 
     public int State
     {
@@ -35,10 +37,12 @@ public class CrankStation : MonoBehaviour
         {
             case 0:
                 crank = (GameObject)Object.Instantiate(crank);
+                rotator = null;
                 state = 1;
                 break;
             case 1:
-                DragRotator rotator = Rotator();
+                if (rotator == null)
+                    rotator = Rotator();
                 if (rotator != null && rotator.IsDone())
                 {
                     SendMoversToMarks(crank);
@@ -61,8 +65,10 @@ public class CrankStation : MonoBehaviour
     {
         if (crank == null)
             return null;
-        DragRotator rotator = crank.GetComponent<DragRotator>();
-        return rotator != null ? rotator : crank.GetComponentInChildren<DragRotator>();
+        if (rotator != null)
+            return rotator;
+        DragRotator found = crank.GetComponent<DragRotator>();
+        return found != null ? found : crank.GetComponentInChildren<DragRotator>();
     }
 
     public bool IsDone()

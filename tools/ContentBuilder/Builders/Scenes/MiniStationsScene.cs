@@ -15,7 +15,8 @@ using HalvoEngine;
 public sealed class MiniStationsScene : ContentBuilder
 {
     public const float StationSpacing = 30.0f;
-    public const int FallingPieces = 8;
+    public const int FallingPieces = 20;
+    const int PiecesPerRow = 10;
     public const int ContainerPieces = 5;
     public const int PaintSide = 64;
     public const int BrushSide = 16;
@@ -207,7 +208,7 @@ public sealed class MiniStationsScene : ContentBuilder
         for (int i = 0; i < FallingPieces; ++i)
         {
             CompositeSpriteControl sprite = Sprite(s, root, GameNamesStations.Parts.FallingPiecePrefix + (i + 1),
-                                                   new Vector3(x - 2.8f + 0.8f * i, 2.0f + 0.6f * (i % 3), 0.0f), new Vector2(0.7f, 0.7f), PieceCell);
+                                                   new Vector3(x - 3.15f + 0.7f * (i % PiecesPerRow), 1.5f + 0.9f * (i / PiecesPerRow) + 0.1f * (i % 3), 0.0f), new Vector2(0.7f, 0.7f), PieceCell);
             GameObject piece = sprite.gameObject;
             CapsuleCollider capsule = s.Add<CapsuleCollider>(piece);
             capsule.radius = StationsPrefabs.CopyRadius;
