@@ -51,6 +51,7 @@ public static class GameNamesStations
         public const string BowlPoint = "DropBowl: point ";
         public const string BowlFlat = "DropBowl: flattened ";
         public const string FinalState = "DeliveryCrankStation: state ";
+        public const string NoAssembly = "CrankStation: no crank assembly to put in on ";
     }
 
     // Resource paths of the scene's prefabs.

@@ -78,6 +78,25 @@ namespace HalvoCases.Stations
             FloorKit.Clear();
         }
 
+        // A station without its assembly says so once and waits; nothing throws frame after frame.
+        [Case]
+        static void ACrankStationWithoutItsAssemblySaysSoOnce()
+        {
+            StationKit.Clear();
+            CrankStation station = Station(null);
+            Stepper.Step(5);
+            SteppedLogEntry[] log = Stepper.TakeLog();
+            Check.Equal(1, Stepper.Count(log, GameNamesStations.Logs.NoAssembly + GameNamesStations.Objects.CrankStation, LogType.Error),
+                        "one error naming the station");
+            int exceptions = 0;
+            foreach (SteppedLogEntry entry in log)
+                exceptions += entry.type == LogType.Exception ? 1 : 0;
+            Check.Equal(0, exceptions, "nothing thrown");
+            Check.Equal(0, station.state, "it waits");
+            Check.That(!station.IsDone(), "never done");
+            FloorKit.Clear();
+        }
+
         // The final station starts the crank on a count of exactly two; one that skips over two never does.
         [Case]
         static void TheFinalStationWaitsForExactlyTwoDeliveries()

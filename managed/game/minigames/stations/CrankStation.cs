@@ -13,6 +13,7 @@ public class CrankStation : MonoBehaviour
     public Vector3 firstHome;
     // The spawned assembly's crank, looked up once.
     DragRotator rotator;
+    bool missingReported;
 
     public int State
     {
@@ -36,6 +37,14 @@ public class CrankStation : MonoBehaviour
         switch (state)
         {
             case 0:
+                // Without an assembly there is nothing to turn: one clear error, no copy of nothing each frame.
+                if (crank == null)
+                {
+                    if (!missingReported)
+                        Debug.LogError(GameNamesStations.Logs.NoAssembly + name);
+                    missingReported = true;
+                    break;
+                }
                 crank = (GameObject)Object.Instantiate(crank);
                 rotator = null;
                 state = 1;
