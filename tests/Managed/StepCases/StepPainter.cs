@@ -216,6 +216,38 @@ namespace HalvoCases.Steps
         }
 
         [Case]
+        static void OnAnEditorTheMouseStandsInForTheTilt()
+        {
+            StepKit.Clear();
+            Painted made = Make(Opaque(), Brush(8, (x, y) => true), new Vector3(30.0f, 30.0f, 0.0f));
+            TiltPainter.platformOverride = 0;
+            // A press and release leave the mouse where they were: a quarter of the screen right, an eighth up.
+            Vector2 at = new Vector2(Screen.width * 0.75f, Screen.height * 0.625f);
+            FloorKit.Down(at);
+            FloorKit.Up(at);
+            Stepper.Tilt(new Vector3(0.9f, 0.9f, 0.0f));
+            Stepper.Step(1);
+            Check.That(Vector3.Distance(made.painter.tiltDir, new Vector3(0.25f, 0.125f, 0.0f)) < 1e-3f,
+                       "the mouse's offset from the middle, not the device's tilt: " + made.painter.tiltDir);
+            StepKit.Done();
+        }
+
+        [Case]
+        static void AGoneBrushIsNoLongerPushed()
+        {
+            StepKit.Clear();
+            Painted made = Make(Opaque(), Brush(8, (x, y) => true), new Vector3(0.0f, 0.0f, 0.0f));
+            Stepper.Tilt(new Vector3(0.5f, 0.5f, 0.0f));
+            Stepper.Step(1);
+            made.painter.DestroyBrush();
+            FloorKit.TakeLog();
+            Stepper.Step(5);
+            Check.That(made.brush == null, "the brush destroyed");
+            Check.Equal(0, FloorKit.Count(FloorKit.TakeLog(), "Exception"), "the fixed steps go on without it");
+            StepKit.Done();
+        }
+
+        [Case]
         static void WithoutTheCanvasNothingHappens()
         {
             StepKit.Clear();

@@ -14,7 +14,7 @@ namespace HalvoDrives
     // shape painted by dragging the brush; the first bowl poured into the pot; the pot stirred with the tool
     // from the character's hand; both bowls delivered; the bowls' crank turned; then the serving scene, with
     // the save patched: the customer gone, a dirty plate on its chair.
-    public sealed class StepsDrive : SceneDrive
+    public class StepsDrive : SceneDrive
     {
         const int Seed = 20465;
         const int FloorFrames = 200;
@@ -37,6 +37,33 @@ namespace HalvoDrives
         int m_Phase;
         Vector3 m_Pressed;
         int m_Moves;
+
+        // Hooks for a timing drive: each frame of the assembly's crank, of painting, of a wait in the delivering
+        // step before the first bowl is carried (no wait here) and of the bowls' crank; then the end.
+        protected virtual void CrankFrame()
+        {
+        }
+
+        protected virtual void PaintFrame()
+        {
+        }
+
+        protected virtual int DeliverWait
+        {
+            get { return 0; }
+        }
+
+        protected virtual void DeliverFrame()
+        {
+        }
+
+        protected virtual void BowlCrankFrame()
+        {
+        }
+
+        protected virtual void Done()
+        {
+        }
 
         static bool Arrived(string scene)
         {
@@ -161,7 +188,11 @@ namespace HalvoDrives
                 m_Crank = m_Activity.crank.GetComponentInChildren<DragRotator>();
                 Press(OnScreen(m_Crank.transform.position));
             });
-            Step("its crank is turned", CrankFrames, () => m_Crank.done, () =>
+            Step("its crank is turned", CrankFrames, () =>
+            {
+                CrankFrame();
+                return m_Crank.done;
+            }, () =>
             {
                 Release(OnScreen(m_Crank.transform.position));
                 Count(m_Crank.progress > 1.0f, "the crank's progress passed 1");
@@ -202,6 +233,7 @@ namespace HalvoDrives
             {
                 if (m_Scene.Step != 4)
                     return true;
+                PaintFrame();
                 if (m_Moves == 0)
                     Press(OnScreen(PaintPoint(0)));
                 else
@@ -236,6 +268,14 @@ namespace HalvoDrives
                 return false;
             }, () => Release(OnScreen(stirAt)));
             Step("delivering begins 2 s later", 160, () => m_Scene.Step == 8, null);
+            int waited = 0;
+            Step("the rings wait around the bowls", DeliverWait + 2, () =>
+            {
+                if (waited++ >= DeliverWait)
+                    return true;
+                DeliverFrame();
+                return false;
+            }, null);
             Vector3 serving = new Vector3(0.0f, 2.5f, 0.0f);
             Carry("the first bowl to the serving target", () => Named(GameNamesSteps.Objects.FirstBowl), () => serving);
             Step("it is delivered", 10, () => m_Scene.delivered == 1, () =>
@@ -249,7 +289,11 @@ namespace HalvoDrives
                 crankAt = Named(GameNamesSteps.Objects.CrankPivot).transform.position + new Vector3(2.0f, 0.5f, 0.0f);
                 Press(OnScreen(crankAt));
             });
-            Step("the bowls' crank is turned", CrankFrames, () => m_Scene.Step >= 10, () =>
+            Step("the bowls' crank is turned", CrankFrames, () =>
+            {
+                BowlCrankFrame();
+                return m_Scene.Step >= 10;
+            }, () =>
             {
                 Release(OnScreen(crankAt));
                 Count(Mathf.Abs(Physics.gravity.y + 9.81f) < 1e-3f, "normal gravity on leaving: " + Physics.gravity);
@@ -264,6 +308,7 @@ namespace HalvoDrives
                 Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
                 Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
                 Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
+                Done();
             });
         }
     }

@@ -16,6 +16,8 @@ public class StepCrankActivity : MonoBehaviour
     public int state;
     public Vector3 secondHome;
     public Vector3 firstHome;
+    // The instance's crank, looked up once it is there (a search below the instance allocates).
+    DragRotator rotator;
 
     public int State
     {
@@ -46,7 +48,8 @@ public class StepCrankActivity : MonoBehaviour
         if (state == 1)
         {
             // The crank moves its own handle, so it sits on the handle below the assembly's root.
-            DragRotator rotator = crank.GetComponentInChildren<DragRotator>();
+            if (rotator == null)
+                rotator = crank.GetComponentInChildren<DragRotator>();
             if (rotator != null && rotator.done)
             {
                 SendMoversToMarks(crank);
