@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -130,13 +131,26 @@ void PrintShare(const char* title, double micros)
     std::printf("%-56s %6.2fx of the 60 Hz frame (goal: at most 0.50x) %s\n", title, share, share <= 0.5 ? "met" : "MISSED");
 }
 
-void PrintBytes(const char* title, const std::vector<double>& bytes)
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A frame's bytes beside the painter's own log line, which every frame of a running painter writes.
+void PrintBytes(const char* title, const std::vector<double>& bytes, double logLine)
 {
     if (bytes.empty())
         return;
     const double mean = Mean(bytes);
-    std::printf("%-56s %8.1f bytes a frame over %zu frames (goal: 0) %s\n", title, mean, bytes.size(),
+    const double median = Median(bytes);
+    std::printf("%-56s %8.1f bytes a frame (median %.0f) over %zu frames (goal: 0) %s", title, mean, median, bytes.size(),
                 mean == 0.0 ? "met" : "MISSED");
+    if (logLine > 0 && median > 0)
+        std::printf("; the painter's log line %.0f bytes, %.0f%% of the median", logLine, 100.0 * logLine / median);
+    std::printf("\n");
 }
 } // namespace
 
@@ -147,16 +161,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintShare("Step scene, delivering with 110 frozen ring pieces", reporter.WallTime("BM_StepsDeliverFrame/iterations:1/manual_time"));
     PrintShare("Gravity drop game, 20 falling pieces", reporter.WallTime("BM_StepsGravityDropFrame/iterations:1/manual_time"));
-    PrintBytes("Allocated by an assembly crank frame", gSteps.crankBytes);
-    PrintBytes("Allocated by a bowls' crank frame", gSteps.bowlCrankBytes);
-    if (!gSteps.paintBytes.empty() && !gSteps.logLineBytes.empty())
-    {
-        const double frame = Mean(gSteps.paintBytes);
-        const double line = gSteps.logLineBytes.front();
-        std::printf("%-56s %8.1f bytes a frame over %zu frames; the painter's log line %.0f bytes, %.0f%% of it\n",
-                    "Allocated by a painting drag frame", frame, gSteps.paintBytes.size(), line,
-                    frame > 0 ? 100.0 * line / frame : 0.0);
-    }
+    const double line = gSteps.logLineBytes.empty() ? 0.0 : gSteps.logLineBytes.front();
+    // The painter runs from the scene's start, so the assembly's crank frames carry its log line too.
+    PrintBytes("Allocated by an assembly crank frame", gSteps.crankBytes, line);
+    PrintBytes("Allocated by a bowls' crank frame", gSteps.bowlCrankBytes, 0.0);
+    PrintBytes("Allocated by a painting drag frame", gSteps.paintBytes, line);
     benchmark::Shutdown();
     return gSteps.passed && gDrop.passed && !gSteps.deliver.empty() && !gDrop.drop.empty() ? 0 : 1;
 }

@@ -39,6 +39,71 @@ namespace HalvoCases.Steps
             StepKit.Done();
         }
 
+        // Of a painting frame whose brush is off the texture, the painter's own log line is all that allocates:
+        // the same frames with the log line's text made alone allocate as much.
+        [Case]
+        static void APainterFrameAllocatesItsLogLineAlone()
+        {
+            StepKit.Clear();
+            KitchenKit.Make(GameNamesSteps.Shared.Canvas, Vector3.zero);
+            KitchenKit.Make(GameNamesSteps.Shared.Gauge, new Vector3(0.0f, 4.5f, 0.0f));
+            GameObject brush = KitchenKit.Make(GameNamesSteps.Shared.Brush, new Vector3(30.0f, 30.0f, 0.0f));
+            brush.AddComponent<Rigidbody>().useGravity = false;
+            GameObject holder = KitchenKit.Make(GameNamesSteps.Objects.Painter, Vector3.zero);
+            holder.SetActive(false);
+            KitchenKit.Quad(holder, new Vector2(8.0f, 8.0f));
+            KitchenKit.Sprite(holder, 1).width = 8.0f;
+            Texture2D paint = StepKit.Texture(16, 16, (x, y) => Color.white);
+            holder.renderer.material = StepKit.PainterMaterial(paint, paint, StepKit.Texture(4, 4, (x, y) => Color.white));
+            var painter = holder.AddComponent<TiltPainter>();
+            holder.SetActive(true);
+            Stepper.Step(1);
+            Stepper.Tilt(new Vector3(0.3f, 0.2f, 0.0f));
+            Stepper.Step(10);
+            // A steady tilt stores itself and zero in turn: the lines alternate the same way.
+            Stepper.Step(1);
+            Vector3 first = painter.tiltDir;
+            Stepper.Step(1);
+            Vector3 second = painter.tiltDir;
+            Check.That(first != second, "the stored tilt alternates");
+            const int Frames = 300;
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            Stepper.Step(Frames);
+            long frames = GC.GetAllocatedBytesForCurrentThread() - before;
+            long lineBefore = GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < Frames; ++i)
+                Debug.Log(GameNamesSteps.Logs.Tilt + (i % 2 == 0 ? first : second));
+            long lines = GC.GetAllocatedBytesForCurrentThread() - lineBefore;
+            Check.That(lines > 0, "a log line allocates");
+            Check.Equal(lines, frames, "the frames allocate the log lines' bytes alone (" + frames / Frames + " a frame)");
+            StepKit.Done();
+        }
+
+        [Case]
+        static void ABowlDragFrameAllocatesNothing()
+        {
+            StepKit.Clear();
+            var scene = new StepSceneFixture(0);
+            scene.Begin();
+            scene.Enter(8);
+            Vector2 a = StepSceneFixture.Pixel(StepSceneFixture.FirstHome);
+            Vector2 b = StepSceneFixture.Pixel(StepSceneFixture.FirstHome + new Vector3(1.0f, 1.0f, 0.0f));
+            FloorKit.Down(a);
+            for (int i = 0; i < 10; ++i)
+                FloorKit.Move(i % 2 == 0 ? b : a);
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < 200; ++i)
+            {
+                Stepper.Touch(0, TouchPhase.Moved, i % 2 == 0 ? b : a);
+                Stepper.Step(1);
+            }
+            long bytes = GC.GetAllocatedBytesForCurrentThread() - before;
+            Check.That(scene.controller.dragged == scene.firstBowl && scene.controller.holding, "the bowl dragged all along");
+            Check.Equal(0L, bytes, "bytes over 200 dragged frames");
+            FloorKit.Up(a);
+            StepKit.Done();
+        }
+
         [Case]
         static void TheBowlsCrankFrameAllocatesNothing()
         {

@@ -118,6 +118,30 @@ namespace HalvoCases.Steps
         }
 
         [Case]
+        static void OnePieceAtMostIsTappedAFrame()
+        {
+            StepKit.Clear();
+            var scene = new StepSceneFixture(2);
+            GameObject second = GameObject.Find(GameNamesSteps.Objects.FallingPiecePrefix + 1);
+            second.transform.position = new Vector3(-2.0f, 1.0f, 0.0f);
+            scene.Begin();
+            scene.Enter(2);
+            GameObject listedSecond = scene.controller.ringB[1];
+            Vector2 spot = StepSceneFixture.Pixel(new Vector3(-2.0f, 1.0f, 0.0f));
+            Vector2 miss = StepSceneFixture.Pixel(new Vector3(3.0f, -4.0f, 0.0f));
+            FloorKit.Down(miss);
+            Check.Equal(2, scene.controller.ringB.Count, "a press on nothing changes nothing");
+            FloorKit.Move(spot);
+            Check.Equal(1, scene.controller.ringB.Count, "of two pieces on one spot, one a frame");
+            Check.That(scene.controller.ringB[0] == listedSecond, "the first in list order went");
+            FloorKit.Hold(spot);
+            Check.Equal(0, scene.controller.ringB.Count, "the other on the next held frame");
+            Check.Equal(2, scene.controller.Step, "the end waits for one more held frame");
+            FloorKit.Up(spot);
+            StepKit.Done();
+        }
+
+        [Case]
         static void WithoutPiecesTheTapStepEndsOnTheFirstHeldFrame()
         {
             StepKit.Clear();

@@ -13,7 +13,7 @@ public sealed class MiniStepsScene : ContentBuilder
     public const int FallingPieces = 6;
     public const int PaintSide = 64;
     public const int BrushSide = 16;
-    public const float PainterSize = 5.0f;
+    public const float PainterSize = 4.0f;
     public static readonly Vector3 PainterAt = new Vector3(0.0f, 0.0f, 0.6f);
     public static readonly Vector3 FirstBowlAt = new Vector3(-2.0f, -3.0f, -1.0f);
     public static readonly Vector3 SecondBowlAt = new Vector3(2.0f, -3.0f, -1.0f);
@@ -51,14 +51,19 @@ public sealed class MiniStepsScene : ContentBuilder
             Transform part = root.transform.Find(behind);
             part.localPosition = new Vector3(part.localPosition.x, part.localPosition.y, 3.0f);
         }
+        // The title shrinks to a corner mark: every blended texel behind the scene costs each frame.
+        Transform title = root.transform.Find(GameNames.Children.Title);
+        title.localPosition = new Vector3(-3.2f, -4.6f, 3.0f);
+        title.localScale = new Vector3(0.15f, 0.15f, 1.0f);
         FloorMenuParts.AnimationTimer(s);
         StepSceneController controller = s.Add<StepSceneController>(root);
         controller.piecePrefabA = Prefab(s, GameNamesSteps.Resources.PieceA);
         controller.piecePrefabB = Prefab(s, GameNamesSteps.Resources.PieceB);
 
+        // The panels are banners across the top: a whole-screen blended quad would double every frame's fill.
         for (int p = 0; p < 3; ++p)
             s.AtlasSprite(root, new[] { GameNamesSteps.Objects.Panel0, GameNamesSteps.Objects.Panel1, GameNamesSteps.Objects.Panel2 }[p],
-                          PanelCell - p, new Vector3(0.0f, 0.0f, 2.0f), new Vector2(7.5f, 10.0f), false);
+                          PanelCell - p, new Vector3(0.0f, 4.45f, 2.0f), new Vector2(6.0f, 1.1f), false);
         GameObject character = s.AtlasSprite(root, GameNamesSteps.Objects.Character, CharacterCell, new Vector3(2.6f, 3.6f, -1.0f),
                                              new Vector2(1.4f, 1.4f), false);
         s.Clips(character, s.EventClip(GameNamesFoundations.Clips.CharacterIdle, 1.0f),
@@ -68,8 +73,8 @@ public sealed class MiniStepsScene : ContentBuilder
         GameObject hand = s.Child(character, GameNamesSteps.Objects.Hand, new Vector3(-0.7f, -0.5f, -0.5f));
         s.AtlasSprite(root, GameNamesSteps.Objects.Intro, IntroCell, new Vector3(0.0f, 4.3f, -0.5f), new Vector2(3.0f, 1.0f), false);
         Painter(s, root);
-        s.AtlasSprite(root, GameNamesSteps.Objects.PaintCover, CoverCell, PainterAt + new Vector3(0.0f, -2.9f, -0.3f),
-                      new Vector2(PainterSize, 0.6f), false);
+        s.AtlasSprite(root, GameNamesSteps.Objects.PaintCover, CoverCell, PainterAt + new Vector3(0.0f, -2.4f, -0.3f),
+                      new Vector2(PainterSize, 0.5f), false);
 
         Crank(s, root);
         Falling(s, root);
