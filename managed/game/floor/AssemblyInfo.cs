@@ -25,3 +25,5 @@ using System.Reflection;
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoStirServeCases")]
 // The step scene's and the shared step classes' cases.
 [assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoStepCases")]
+// The four-station scene's cases.
+[assembly: System.Runtime.CompilerServices.InternalsVisibleTo("HalvoStationCases")]

@@ -53,6 +53,12 @@ set(refusals
     GameContentFallingShelf "\"Shelf\" stands in the items' plane"
     GameContentTransparentStepsMask "the painter's mask is fully transparent, so the painting could never finish"
     GameContentUnmarkedCrank "the crank assembly Steps/Unmarked lacks its \"SecondMark\"")
+# The four-station scene: a painter mask without paintable pixels, an assembly without its second mark, a lone
+# delivery item.
+list(APPEND refusals
+    GameContentClearMaskStations "the painter's mask has no paintable pixel, so the painting could never finish"
+    GameContentMarklessAssembly "Stations/Markless lacks its mark SecondMark"
+    GameContentLoneDelivery "the final station waits for exactly 2 deliveries, the scene has 1 items")
 while(refusals)
     list(POP_FRONT refusals fixture text)
     run_tool(1 "${text}" ${SCRATCH}/refused --builders ${FIXTURES}/${fixture}.dll)

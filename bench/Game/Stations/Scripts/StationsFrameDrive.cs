@@ -1,0 +1,97 @@
+using System;
+using System.Diagnostics;
+using System.Text;
+
+namespace HalvoBench
+{
+    // The four-station drive, timing its whole player frames and counting the bytes its main thread
+    // allocates in them: each frame of the falling pieces' taps (20 pieces under strong gravity), of a crank
+    // held, and of the stirring, from one drive update to the next. Prints "StationsDropMicros: N ...",
+    // "StationsCrankMicros: N ...", "StationsCrankBytes: N ..." and "StationsStirBytes: N ..." before the
+    // drive's count, and "StationsCrankScriptBytes: N ..." for the crank's and the stations' scripts alone.
+    public sealed class StationsFrameDrive : HalvoDrives.StationsDrive
+    {
+        const int Most = 1000;
+
+        sealed class Marks
+        {
+            public readonly long[] ticks = new long[Most];
+            public readonly long[] bytes = new long[Most];
+            public int count;
+
+            public void Mark(Stopwatch clock)
+            {
+                if (count >= Most)
+                    return;
+                bytes[count] = GC.GetAllocatedBytesForCurrentThread();
+                ticks[count++] = clock.ElapsedTicks;
+            }
+        }
+
+        readonly Stopwatch m_Clock = Stopwatch.StartNew();
+        readonly Marks m_Drop = new Marks();
+        readonly Marks m_Crank = new Marks();
+        readonly Marks m_Stir = new Marks();
+        readonly long[] m_ScriptBytes = new long[Most];
+        int m_ScriptCount;
+
+        protected override void DropFrame()
+        {
+            m_Drop.Mark(m_Clock);
+        }
+
+        // Each crank frame also runs the crank's own turn and the stations' updates once more between two
+        // counts, so the bytes of the station's scripts show apart from the rest of the frame's (input, the
+        // pieces' contacts in the pit).
+        protected override void CrankFrame()
+        {
+            m_Crank.Mark(m_Clock);
+            var controller = (StationSequenceController)HalvoEngine.Object.FindObjectOfType(typeof(StationSequenceController));
+            if (controller == null || m_ScriptCount >= Most)
+                return;
+            DragRotator crank = controller.stage == StationSequenceController.StationStage.Crank ? controller.crankStation.Rotator()
+                                                                                                  : controller.finalStation.crank;
+            if (crank == null || crank.IsDone())
+                return;
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            controller.Update();
+            controller.crankStation.Update();
+            if (controller.finalStation.enabled)
+                controller.finalStation.Update();
+            crank.Turn();
+            m_ScriptBytes[m_ScriptCount++] = GC.GetAllocatedBytesForCurrentThread() - before;
+        }
+
+        protected override void StirFrame()
+        {
+            m_Stir.Mark(m_Clock);
+        }
+
+        // Consecutive marks only: a gap of more than a tenth of a second is the drive's step between two
+        // runs (the two cranks).
+        static string Line(string title, Marks marks, bool bytes)
+        {
+            var line = new StringBuilder(title);
+            for (int i = 1; i < marks.count; ++i)
+            {
+                long micros = (marks.ticks[i] - marks.ticks[i - 1]) * 1000000L / Stopwatch.Frequency;
+                if (micros >= 100000)
+                    continue;
+                line.Append(' ').Append(bytes ? marks.bytes[i] - marks.bytes[i - 1] : micros);
+            }
+            return line.ToString();
+        }
+
+        protected override void Done()
+        {
+            Console.WriteLine(Line("StationsDropMicros:", m_Drop, false));
+            Console.WriteLine(Line("StationsCrankMicros:", m_Crank, false));
+            Console.WriteLine(Line("StationsCrankBytes:", m_Crank, true));
+            Console.WriteLine(Line("StationsStirBytes:", m_Stir, true));
+            var scripts = new StringBuilder("StationsCrankScriptBytes:");
+            for (int i = 0; i < m_ScriptCount; ++i)
+                scripts.Append(' ').Append(m_ScriptBytes[i]);
+            Console.WriteLine(scripts.ToString());
+        }
+    }
+}
