@@ -109,6 +109,8 @@ namespace HalvoDrives
             Add<KitchenDrive>(Game.MiniKitchen);
             Add<ChocolateDrive>(Game.MiniChocolate);
             Add<CookingDrive>(Game.MiniCooking);
+            Add<StepsDrive>(Game.MiniSteps);
+            Add<StationsDrive>(Game.MiniStations);
             Add<StirServeDrive>(Game.MiniStirServe);
             Add<CookieBoxDrive>(Game.MiniCookieBox);
             Add<LeverSpreadDrive>(Game.MiniLeverSpread);

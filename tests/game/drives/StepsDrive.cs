@@ -1,8 +1,6 @@
 using System;
 using Object = HalvoEngine.Object;
 using Random = HalvoEngine.Random;
-using System.Collections.Generic;
-using System.Xml;
 using HalvoEngine;
 using Animal = MiniGameAnimalType;
 using Game = GastrovellClientBehaviour.GameType;
@@ -14,7 +12,7 @@ namespace HalvoDrives
     // shape painted by dragging the brush; the first bowl poured into the pot; the pot stirred with the tool
     // from the character's hand; both bowls delivered; the bowls' crank turned; then the serving scene, with
     // the save patched: the customer gone, a dirty plate on its chair.
-    public class StepsDrive : SceneDrive
+    public class StepsDrive : GameDrive, IGameDrive
     {
         const int Seed = 20465;
         const int FloorFrames = 200;
@@ -65,16 +63,6 @@ namespace HalvoDrives
         {
         }
 
-        static bool Arrived(string scene)
-        {
-            return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
-        }
-
-        static Vector3 OnScreen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
-
         // A press at the point, held a frame (a touch reaches the game a frame after the call), then released;
         // true at the release.
         bool Tapped(Vector3 world)
@@ -115,27 +103,6 @@ namespace HalvoDrives
             After(name + ": let go", 1, () => Release(OnScreen(target)));
         }
 
-        static XmlNode Child(XmlDocument document, int index)
-        {
-            return document.DocumentElement.ChildNodes[index];
-        }
-
-        static bool HasCustomer(XmlNode seated, int id)
-        {
-            foreach (XmlNode each in seated.ChildNodes)
-                if (each.Attributes[GameNames.SaveFile.CustomerId].Value == id.ToString())
-                    return true;
-            return false;
-        }
-
-        static bool HasPlate(XmlNode plates, int chair)
-        {
-            foreach (XmlNode each in plates.ChildNodes)
-                if (each.Attributes[GameNamesFoundations.SaveFile.PlateId].Value == chair.ToString())
-                    return true;
-            return false;
-        }
-
         static GameObject Named(string name)
         {
             return GameObject.Find(name);
@@ -157,25 +124,23 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            var saved = new List<GameSaveFile.SavedCustomer> {
-                new GameSaveFile.SavedCustomer { listIndex = 0, animal = Animal.Bunny, gameType = ServedGame, id = ServedId, spot = -1,
-                                                 chair = ServedChair },
-                new GameSaveFile.SavedCustomer { listIndex = 1, animal = Animal.Dog, gameType = Game.MiniPizza, id = OtherId, spot = -1,
-                                                 chair = OtherChair },
-            };
-            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int>()), GameSaveFile.FilePath);
+            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Bunny, ServedGame, ServedId, ServedChair),
+                                    MiniGameDriveSave.Seated(1, Animal.Dog, Game.MiniPizza, OtherId, OtherChair));
 
+            // What the floor's tap on the seated customer records, then its scene change.
             Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
+                MiniGameDriveSave.Serve(ServedGame, Animal.Bunny, ServedId, ServedChair));
+            PlayGame();
+            Step("the save is patched", 1, () => true, () =>
             {
-                // What the floor's tap on the seated customer records, then its scene change.
-                SavedGameState served = SavedGameState.Instance;
-                served.GameType = ServedGame;
-                served.AnimalType = Animal.Bunny;
-                served.CustomerId = ServedId;
-                served.ChairId = ServedChair;
-                SceneLoader.NextScene = ServedGame.ToString();
-                Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+                CheckServed(ServedId, ServedChair, OtherId, OtherChair);
+                Done();
             });
+        }
+
+        // From the scene change a seated customer's tap starts to the serving scene.
+        public void PlayGame()
+        {
             Step("the step scene arrives", TransitionFrames, () => Arrived(ServedGame.ToString()) &&
                                                                 Object.FindObjectOfType(typeof(StepSceneController)) != null, () =>
             {
@@ -298,18 +263,7 @@ namespace HalvoDrives
                 Release(OnScreen(crankAt));
                 Count(Mathf.Abs(Physics.gravity.y + 9.81f) < 1e-3f, "normal gravity on leaving: " + Physics.gravity);
             });
-            Step("the serving scene", 200 + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), () =>
-            {
-                GameSaveFile file = GameSaveFile.Create();
-                if (!Count(file.Exists(), "the save file is there"))
-                    return;
-                XmlDocument document = file.LoadDocument();
-                Count(!HasCustomer(Child(document, 2), ServedId), "the served customer has gone from its chair");
-                Count(HasCustomer(Child(document, 2), OtherId), "the other customer still sits");
-                Count(HasPlate(Child(document, 4), ServedChair), "a dirty plate on its chair");
-                Count(!HasPlate(Child(document, 4), OtherChair), "none on the other's");
-                Done();
-            });
+            Step("the serving scene", 200 + TransitionFrames, () => Arrived(GameNames.Scenes.Serving), null);
         }
     }
 }
