@@ -97,8 +97,8 @@ protected:
 
 TEST_F(MaterialBindingsTest, GroupHoldsTheMaterialCalls)
 {
-    EXPECT_EQ(11u, GetMaterialInternalCalls().count);
-    EXPECT_EQ(11u, CountNatives("HalvoEngine.Material::"));
+    EXPECT_EQ(12u, GetMaterialInternalCalls().count);
+    EXPECT_EQ(12u, CountNatives("HalvoEngine.Material::"));
 }
 
 // The shortcuts reach the names the built-in shaders declare: what the script sets is what the engine
@@ -158,6 +158,13 @@ TEST_F(MaterialBindingsTest, NamedPropertiesRoundTrip)
     float shininess = 0.3f;
     Call("MaterialCalls", "SetFloat", {wrapper, Name("_Shininess"), &shininess});
     EXPECT_FLOAT_EQ(0.3f, material->GetFloat(Glazework::PropertyNameToID("_Shininess")));
+    MonoObject* read = Call("MaterialCalls", "FloatOf", {wrapper, Name("_Shininess")});
+    ASSERT_NE(nullptr, read);
+    EXPECT_FLOAT_EQ(0.3f, *static_cast<float*>(mono_object_unbox(read)));
+    // An unknown property reads 0.
+    MonoObject* unset = Call("MaterialCalls", "FloatOf", {wrapper, Name("_Unset")});
+    ASSERT_NE(nullptr, unset);
+    EXPECT_FLOAT_EQ(0.0f, *static_cast<float*>(mono_object_unbox(unset)));
     // A null name is property -1 and no failure.
     EXPECT_EQ("", Raised("MaterialCalls", "SetFloat", {wrapper, nullptr, &shininess}));
 }

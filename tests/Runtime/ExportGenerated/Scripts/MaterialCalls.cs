@@ -41,6 +41,7 @@ namespace HalvoBindingTests
         public static void SetMainTexture(Material m, Texture t) { m.mainTexture = t; }
         public static Texture MainTexture(Material m) { return m.mainTexture; }
         public static void SetFloat(Material m, string name, float value) { m.SetFloat(name, value); }
+        public static float FloatOf(Material m, string name) { return m.GetFloat(name); }
         public static int RenderQueue(Material m) { return m.renderQueue; }
     }
 }
