@@ -78,7 +78,7 @@ public sealed class MiniCookieBoxScene : ContentBuilder
         Check(s, controller, boxRow);
     }
 
-    static void Check(SceneBuild s, CookieBoxGameController controller, GameObject boxRow)
+    internal static void Check(SceneBuild s, CookieBoxGameController controller, GameObject boxRow)
     {
         if (controller.cookies.Length < CookieBoxGameController.Turns || controller.cookies.Length != controller.trays.Length)
             throw new ContentBuildException(s.Name + ": " + controller.cookies.Length + " cookies and " + controller.trays.Length +

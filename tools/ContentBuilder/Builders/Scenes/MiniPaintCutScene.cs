@@ -128,7 +128,7 @@ public sealed class MiniPaintCutScene : ContentBuilder
         return dx * dx + dy * dy <= BrushSide * BrushSide * 0.25f;
     }
 
-    static Texture2D Texture(string name, int side, Func<int, int, Color> colour)
+    internal static Texture2D Texture(string name, int side, Func<int, int, Color> colour)
     {
         var texture = new Texture2D(side, side, TextureFormat.ARGB32, false);
         texture.name = name;
@@ -158,7 +158,7 @@ public sealed class MiniPaintCutScene : ContentBuilder
     // The painter reads and writes its textures pixel by pixel and is done only once all but 2 percent of
     // the mask's area is painted: each texture must be readable, the mask must cover the painted texture,
     // and it must hold paintable pixels (a clear mask never finishes) that the brush can reach.
-    static void CheckPainterTextures(SceneBuild s, Texture2D paint, Texture2D mask, Texture2D brush)
+    internal static void CheckPainterTextures(SceneBuild s, Texture2D paint, Texture2D mask, Texture2D brush)
     {
         foreach (Texture2D texture in new[] { paint, mask, brush })
         {

@@ -20,11 +20,24 @@ public sealed class MiniPizzaScene : ContentBuilder
     public const float AreaSize = 3.6f;
     public const int Ingredients = 4;
     public static readonly int[] IngredientKinds = { 1, 1, 2, 2 };
-    // The bowls and their ingredients lie nearer the camera than the overlay's start button (z -1), whose
-    // collider is hit by presses in the game's view too.
+    // The bowls and their ingredients lie nearer the camera than the characters (z -1), so a press on an
+    // ingredient held over a character still takes the ingredient.
     public static readonly Vector3[] BowlPositions = { new Vector3(-2.6f, -3.0f, -1.2f), new Vector3(-1.0f, -3.4f, -1.2f) };
     const float IngredientZ = -1.5f;
     static readonly int[] Sounds = { 0, 1, 2, 3, 4, 5, 15 };
+
+    // The spreading tool fills only after 151 blobs 0.2 apart inside the pizza: a smaller square area, or one
+    // reaching past the pizza, would never fill; the blobs are tested against its collider.
+    internal static void CheckInnerArea(SceneBuild s, GameObject area, float areaSize, float pizzaSize)
+    {
+        int side = (int)(areaSize / PizzaDragItem.BlobSpacing) + 1;
+        int grid = side * side;
+        if (grid <= PizzaDragItem.FullAbove || areaSize > pizzaSize)
+            throw new ContentBuildException(s.Name + ": the inner area holds " + grid + " blobs " + PizzaDragItem.BlobSpacing +
+                                            " apart, the tool needs " + (PizzaDragItem.FullAbove + 1) + " inside the pizza");
+        if (area.GetComponent<BoxCollider>() == null)
+            throw new ContentBuildException(s.Name + ": the inner area has no collider");
+    }
 
     // A sprite control showing the atlas cells as the frames of its one animation, the first its still.
     public static CompositeSpriteControl StillSprite(SceneBuild s, GameObject holder, Vector2 size, string animation,
@@ -124,12 +137,7 @@ public sealed class MiniPizzaScene : ContentBuilder
         // Its collider takes in the pizza's own depth, where the blobs are tested.
         GameObject area = s.AtlasSprite(root, GameNames.Children.SpreadArea, SpreadAreaCell, new Vector3(0.0f, 0.0f, -0.05f),
                                         new Vector2(AreaSize, AreaSize), true);
-        int grid = ((int)(AreaSize / PizzaDragItem.BlobSpacing) + 1) * ((int)(AreaSize / PizzaDragItem.BlobSpacing) + 1);
-        if (grid <= PizzaDragItem.FullAbove || AreaSize > PizzaSize)
-            throw new ContentBuildException(s.Name + ": the inner area holds " + grid + " blobs " + PizzaDragItem.BlobSpacing +
-                                            " apart, the tool needs " + (PizzaDragItem.FullAbove + 1) + " inside the pizza");
-        if (area.GetComponent<BoxCollider>() == null)
-            throw new ContentBuildException(s.Name + ": the inner area has no collider");
+        CheckInnerArea(s, area, AreaSize, PizzaSize);
 
         GameObject character = s.AtlasSprite(root, GameNamesPizza.Children.Character, CharacterCell, new Vector3(2.6f, -3.5f, -1.0f),
                                              new Vector2(1.2f, 1.2f), false);
