@@ -1,5 +1,4 @@
 using System.Diagnostics;
-using System.Text;
 
 namespace HalvoBench
 {
@@ -28,24 +27,13 @@ namespace HalvoBench
                 m_Dip[m_Dips++] = m_Clock.ElapsedTicks;
         }
 
-        // Consecutive marks only: the first frame of a run has no frame before it.
-        static string Line(string title, long[] marks, int count)
-        {
-            var line = new StringBuilder(title);
-            for (int i = 1; i < count; ++i)
-            {
-                long micros = (marks[i] - marks[i - 1]) * 1000000L / Stopwatch.Frequency;
-                // A gap of more than a tenth of a second is the drive's step between two skewers.
-                if (micros < 100000)
-                    line.Append(' ').Append(micros);
-            }
-            return line.ToString();
-        }
+        // A gap of a tenth of a second or more is the drive's step between two skewers.
+        const long StepGap = 100000;
 
         protected override void Done()
         {
-            System.Console.WriteLine(Line("ChocolateStirMicros:", m_Stir, m_Stirs));
-            System.Console.WriteLine(Line("ChocolateDipMicros:", m_Dip, m_Dips));
+            System.Console.WriteLine(FrameLines.Micros("ChocolateStirMicros:", m_Stir, 1, m_Stirs, StepGap));
+            System.Console.WriteLine(FrameLines.Micros("ChocolateDipMicros:", m_Dip, 1, m_Dips, StepGap));
         }
     }
 }

@@ -1,6 +1,5 @@
 using System.Collections.Generic;
 using System.Diagnostics;
-using System.Text;
 using HalvoEngine;
 using Animal = MiniGameAnimalType;
 using Game = GastrovellClientBehaviour.GameType;
@@ -49,10 +48,7 @@ namespace HalvoBench
             After("warmed", WarmFrames, () => m_Clock.Start());
             Step("timed", TimedFrames + 10, () => m_Timed >= TimedFrames, () =>
             {
-                var line = new StringBuilder("FloorFrameMicros:");
-                for (int i = 1; i <= TimedFrames; ++i)
-                    line.Append(' ').Append((m_Ticks[i] - m_Ticks[i - 1]) * 1000000L / Stopwatch.Frequency);
-                System.Console.WriteLine(line.ToString());
+                System.Console.WriteLine(FrameLines.Micros("FloorFrameMicros:", m_Ticks, 1, TimedFrames + 1));
             });
         }
 

@@ -67,19 +67,14 @@ namespace HalvoBench
             m_Stir.Mark(m_Clock);
         }
 
-        // Consecutive marks only: a gap of more than a tenth of a second is the drive's step between two
-        // runs (the two cranks).
+        // Consecutive marks only: a gap of a tenth of a second or more is the drive's step between two runs
+        // (the two cranks).
+        const long StepGap = 100000;
+
         static string Line(string title, Marks marks, bool bytes)
         {
-            var line = new StringBuilder(title);
-            for (int i = 1; i < marks.count; ++i)
-            {
-                long micros = (marks.ticks[i] - marks.ticks[i - 1]) * 1000000L / Stopwatch.Frequency;
-                if (micros >= 100000)
-                    continue;
-                line.Append(' ').Append(bytes ? marks.bytes[i] - marks.bytes[i - 1] : micros);
-            }
-            return line.ToString();
+            return bytes ? FrameLines.Differences(title, marks.ticks, marks.bytes, 1, marks.count, StepGap)
+                         : FrameLines.Micros(title, marks.ticks, 1, marks.count, StepGap);
         }
 
         protected override void Done()

@@ -1,6 +1,5 @@
 using System;
 using System.Diagnostics;
-using System.Text;
 using HalvoEngine;
 using Object = HalvoEngine.Object;
 
@@ -82,10 +81,7 @@ namespace HalvoBench
                 return false;
             }, () =>
             {
-                var line = new StringBuilder("StepsDropMicros:");
-                for (int i = 4; i < m_Count; ++i)
-                    line.Append(' ').Append((m_Ticks[i] - m_Ticks[i - 1]) * 1000000L / Stopwatch.Frequency);
-                System.Console.WriteLine(line.ToString());
+                System.Console.WriteLine(FrameLines.Micros("StepsDropMicros:", m_Ticks, 4, m_Count));
                 Count(Physics.gravity.y < -90.0f, "ten times gravity for the drop game");
                 Physics.gravity = new Vector3(0.0f, -9.81f, 0.0f);
             });

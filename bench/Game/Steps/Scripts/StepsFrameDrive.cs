@@ -1,6 +1,5 @@
 using System;
 using System.Diagnostics;
-using System.Text;
 using HalvoEngine;
 
 namespace HalvoBench
@@ -64,16 +63,11 @@ namespace HalvoBench
         }
 
         // Consecutive marks only, skipping the first few of a run (its step's entry frame and the press).
-        static string Line(string title, Series series, bool micros)
+        const int First = 4;
+
+        static string Bytes(string title, Series series)
         {
-            var line = new StringBuilder(title);
-            for (int i = 4; i < series.count; ++i)
-            {
-                long value = micros ? (series.ticks[i] - series.ticks[i - 1]) * 1000000L / Stopwatch.Frequency
-                                    : series.bytes[i] - series.bytes[i - 1];
-                line.Append(' ').Append(value);
-            }
-            return line.ToString();
+            return FrameLines.Differences(title, series.ticks, series.bytes, First, series.count);
         }
 
         protected override void Done()
@@ -81,10 +75,10 @@ namespace HalvoBench
             long before = GC.GetAllocatedBytesForCurrentThread();
             string logLine = GameNamesSteps.Logs.Tilt + new Vector3(0.0f, 0.0f, 0.0f);
             long lineBytes = GC.GetAllocatedBytesForCurrentThread() - before;
-            System.Console.WriteLine(Line("StepsDeliverMicros:", m_Deliver, true));
-            System.Console.WriteLine(Line("StepsCrankBytes:", m_Crank, false));
-            System.Console.WriteLine(Line("StepsBowlCrankBytes:", m_BowlCrank, false));
-            System.Console.WriteLine(Line("StepsPaintBytes:", m_Paint, false));
+            System.Console.WriteLine(FrameLines.Micros("StepsDeliverMicros:", m_Deliver.ticks, First, m_Deliver.count));
+            System.Console.WriteLine(Bytes("StepsCrankBytes:", m_Crank));
+            System.Console.WriteLine(Bytes("StepsBowlCrankBytes:", m_BowlCrank));
+            System.Console.WriteLine(Bytes("StepsPaintBytes:", m_Paint));
             System.Console.WriteLine("StepsPaintLogLineBytes: " + lineBytes + " (" + logLine.Length + " characters)");
         }
     }

@@ -1,6 +1,5 @@
 using System;
 using System.Diagnostics;
-using System.Text;
 using HalvoEngine;
 
 namespace HalvoBench
@@ -56,18 +55,10 @@ namespace HalvoBench
             return GC.GetAllocatedBytesForCurrentThread() - before;
         }
 
-        static string Line(string title, long[] marks, int count)
-        {
-            var line = new StringBuilder(title);
-            for (int i = 1; i < count; ++i)
-                line.Append(' ').Append((marks[i] - marks[i - 1]) * 1000000L / Stopwatch.Frequency);
-            return line.ToString();
-        }
-
         protected override void Done()
         {
             long angleBytes = AngleLineBytes(123.456f);
-            System.Console.WriteLine(Line("StirServeRubMicros:", m_Rub, m_Rubs));
+            System.Console.WriteLine(FrameLines.Micros("StirServeRubMicros:", m_Rub, 1, m_Rubs));
             System.Console.WriteLine("StirServeStirBytes: " + CountedFrames + " " + m_StirBytes);
             System.Console.WriteLine("StirServeAngleLineBytes: " + Lines + " " + angleBytes);
         }
