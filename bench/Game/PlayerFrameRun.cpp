@@ -44,8 +44,9 @@ const std::vector<std::string>& Run::Texts(const std::string& name) const
     return found == texts.end() ? kNoTexts : found->second;
 }
 
-const Run& Play(Run& run, const Options& options)
+const Run& Play(Run& run)
 {
+    const Options& options = run.options;
     if (run.done)
         return run;
     run.done = true;
@@ -125,6 +126,13 @@ bool TimeFrames(benchmark::State& state, const Run& run, const std::vector<doubl
         state.SetIterationTime(micros * 1e-6);
     state.counters["frames"] = static_cast<double>(frames.size());
     return true;
+}
+
+bool TimeFrames(benchmark::State& state, Run& run, const char* name,
+                double (*statistic)(const std::vector<double>&), const char* skipped)
+{
+    Play(run);
+    return TimeFrames(state, run, run.Series(name), statistic, skipped);
 }
 
 void PrintShare(const char* title, double micros, int width)

@@ -31,8 +31,12 @@ struct Options
     const char* what = nullptr;
 };
 
+// One player run: what it plays, and once played, what it printed.
 struct Run
 {
+    explicit Run(const Options& what) : options(what) {}
+
+    Options options;
     bool done = false;
     // The drive's own count said "0 failed".
     bool passed = false;
@@ -48,9 +52,9 @@ struct Run
     const std::vector<std::string>& Texts(const std::string& name) const;
 };
 
-// Plays RUN once with OPTIONS (nothing when it is done already), says on stderr when the player's status was
-// not 0 or the drive did not pass, and answers RUN.
-const Run& Play(Run& run, const Options& options);
+// Plays RUN once (nothing when it is done already), says on stderr when the player's status was not 0 or the
+// drive did not pass, and answers RUN.
+const Run& Play(Run& run);
 
 // Of no values 0.
 double Mean(const std::vector<double>& values);
@@ -64,6 +68,11 @@ const char* Verdict(bool met);
 // their count. Skipped with SKIPPED, answering false, when the run did not pass or FRAMES is empty. Play the
 // run before taking FRAMES from it: a series asked for first is the empty one.
 bool TimeFrames(benchmark::State& state, const Run& run, const std::vector<double>& frames,
+                double (*statistic)(const std::vector<double>&) = &Mean,
+                const char* skipped = "the player run did not time its frames");
+
+// The same over the series NAME of RUN, played first.
+bool TimeFrames(benchmark::State& state, Run& run, const char* name,
                 double (*statistic)(const std::vector<double>&) = &Mean,
                 const char* skipped = "the player run did not time its frames");
 

@@ -16,25 +16,17 @@ namespace
 using namespace PlayerFrameRun;
 
 // One player run with the timing drive; its frames are kept for both benchmarks.
-Run gRun;
-
-const Run& PlayOnce()
-{
-    return Play(gRun, {"HalvoBench.ChocolateFrameDrive", "chocolate-frame", 4000, nullptr,
-                       "the chocolate player run"});
-}
+Run gRun({"HalvoBench.ChocolateFrameDrive", "chocolate-frame", 4000, nullptr, "the chocolate player run"});
 
 void BM_ChocolateStirringFrame(benchmark::State& state)
 {
-    const Run& run = PlayOnce();
-    TimeFrames(state, run, run.Series("ChocolateStirMicros"));
+    TimeFrames(state, gRun, "ChocolateStirMicros");
 }
 BENCHMARK(BM_ChocolateStirringFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 void BM_ChocolateDippingFrame(benchmark::State& state)
 {
-    const Run& run = PlayOnce();
-    TimeFrames(state, run, run.Series("ChocolateDipMicros"));
+    TimeFrames(state, gRun, "ChocolateDipMicros");
 }
 BENCHMARK(BM_ChocolateDippingFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -17,26 +17,19 @@ namespace
 {
 using namespace PlayerFrameRun;
 
-Run gRun;
-
-const Run& PlayOnce()
-{
-    return Play(gRun, {"HalvoBench.DeliverStirFrameDrive", "deliver-stir-frame", 4000, nullptr,
-                       "the deliver-and-stir player run"});
-}
+Run gRun({"HalvoBench.DeliverStirFrameDrive", "deliver-stir-frame", 4000, nullptr,
+          "the deliver-and-stir player run"});
 
 // The median frame: a frame the system stalls says nothing of the pending calls.
 void BM_StirFrameManyPending(benchmark::State& state)
 {
-    const Run& run = PlayOnce();
-    TimeFrames(state, run, run.Series("DeliverStirManyMicros"), &Median);
+    TimeFrames(state, gRun, "DeliverStirManyMicros", &Median);
 }
 BENCHMARK(BM_StirFrameManyPending)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 void BM_StirFrameOnePending(benchmark::State& state)
 {
-    const Run& run = PlayOnce();
-    TimeFrames(state, run, run.Series("DeliverStirOneMicros"), &Median);
+    TimeFrames(state, gRun, "DeliverStirOneMicros", &Median);
 }
 BENCHMARK(BM_StirFrameOnePending)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -21,43 +21,28 @@ namespace
 using namespace PlayerFrameRun;
 
 // One player run per drive; its printed lines are kept by title.
-Run gFalling;
-Run gPlacement;
-Run gEmpty;
-
-const Run& Falling()
-{
-    return Play(gFalling, {"HalvoBench.FallingAllocDrive", "falling-alloc", 1600});
-}
-
-const Run& Placement()
-{
-    return Play(gPlacement, {"HalvoBench.PlacementAllocDrive", "placement-alloc", 2400});
-}
-
-const Run& Empty()
-{
-    return Play(gEmpty, {"HalvoBench.EmptyAllocDrive", "empty-alloc", 800});
-}
+Run gFalling({"HalvoBench.FallingAllocDrive", "falling-alloc", 1600});
+Run gPlacement({"HalvoBench.PlacementAllocDrive", "placement-alloc", 2400});
+Run gEmpty({"HalvoBench.EmptyAllocDrive", "empty-alloc", 800});
 
 struct Share
 {
     const char* title;
-    const Run& (*run)();
+    Run* run;
     const char* line;
 };
 
 const Share kShares[] = {
-    {"The falling items lying still", &Falling, "FallingRestBytes"},
-    {"A falling item carried", &Falling, "FallingCarryBytes"},
-    {"The placement game waiting for the cloth", &Placement, "PlacementWaitBytes"},
-    {"A placement piece or item carried", &Placement, "PlacementCarryBytes"},
-    {"The empty scene (the player's own frame)", &Empty, "EmptyBytes"},
+    {"The falling items lying still", &gFalling, "FallingRestBytes"},
+    {"A falling item carried", &gFalling, "FallingCarryBytes"},
+    {"The placement game waiting for the cloth", &gPlacement, "PlacementWaitBytes"},
+    {"A placement piece or item carried", &gPlacement, "PlacementCarryBytes"},
+    {"The empty scene (the player's own frame)", &gEmpty, "EmptyBytes"},
 };
 
 const std::vector<double>* FramesOf(const Share& share)
 {
-    const Run& run = share.run();
+    const Run& run = Play(*share.run);
     const std::vector<double>& frames = run.Series(share.line);
     if (!run.passed || frames.empty())
         return nullptr;

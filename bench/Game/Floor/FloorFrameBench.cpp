@@ -26,10 +26,10 @@ bool gFailed = false;
 double RunPlayer(bool scripts, int run)
 {
     const std::string folder = std::string("floor-frame-") + (scripts ? "on-" : "off-") + std::to_string(run);
-    Run played;
-    Play(played, {"HalvoBench.FloorFrameDrive", folder.c_str(), 800,
-                  scripts ? nullptr : "HALVO_FLOOR_FRAME_SCRIPTS=off",
-                  scripts ? "the floor player run" : "the baseline player run"});
+    Run played({"HalvoBench.FloorFrameDrive", folder.c_str(), 800,
+                scripts ? nullptr : "HALVO_FLOOR_FRAME_SCRIPTS=off",
+                scripts ? "the floor player run" : "the baseline player run"});
+    Play(played);
     const std::vector<double>& frames = played.Series("FloorFrameMicros");
     if (played.status != 0 || !played.passed || frames.empty())
     {

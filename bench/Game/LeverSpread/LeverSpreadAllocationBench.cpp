@@ -19,7 +19,8 @@
 
 namespace
 {
-PlayerFrameRun::Run gRun;
+PlayerFrameRun::Run gRun({"HalvoBench.LeverSpreadAllocationDrive", "lever-spread-allocations", 3000, nullptr,
+                          "the lever-and-spread player run"});
 // Per phase: bytes and frames counted.
 std::map<std::string, std::pair<double, double>> gPhases;
 
@@ -28,8 +29,7 @@ void PlayOnce()
 {
     if (gRun.done)
         return;
-    PlayerFrameRun::Play(gRun, {"HalvoBench.LeverSpreadAllocationDrive", "lever-spread-allocations", 3000,
-                                nullptr, "the lever-and-spread player run"});
+    PlayerFrameRun::Play(gRun);
     for (const std::string& text : gRun.Texts("LeverSpreadAllocatedBytes"))
     {
         std::istringstream fields(text);

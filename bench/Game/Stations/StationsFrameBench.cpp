@@ -22,25 +22,17 @@ namespace
 using namespace PlayerFrameRun;
 
 // One player run with the timing drive; its frames are kept for every benchmark.
-Run gRun;
-
-const Run& PlayOnce()
-{
-    return Play(
-        gRun, {"HalvoBench.StationsFrameDrive", "stations-frame", 7000, nullptr, "the stations player run"});
-}
+Run gRun({"HalvoBench.StationsFrameDrive", "stations-frame", 7000, nullptr, "the stations player run"});
 
 void BM_StationsDropFrame(benchmark::State& state)
 {
-    const Run& run = PlayOnce();
-    TimeFrames(state, run, run.Series("StationsDropMicros"));
+    TimeFrames(state, gRun, "StationsDropMicros");
 }
 BENCHMARK(BM_StationsDropFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 void BM_StationsCrankFrame(benchmark::State& state)
 {
-    const Run& run = PlayOnce();
-    TimeFrames(state, run, run.Series("StationsCrankMicros"));
+    TimeFrames(state, gRun, "StationsCrankMicros");
 }
 BENCHMARK(BM_StationsCrankFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -20,22 +20,19 @@ namespace
 {
 using namespace PlayerFrameRun;
 
-Run gSteps;
-Run gDrop;
+Run gSteps({"HalvoBench.StepsFrameDrive", "steps-frame", 6000, nullptr, "the StepsFrameDrive player run"});
+Run gDrop({"HalvoBench.StepsDropFrameDrive", "steps-drop-frame", 6000, nullptr,
+           "the StepsDropFrameDrive player run"});
 
 void BM_StepsDeliverFrame(benchmark::State& state)
 {
-    Play(gSteps,
-         {"HalvoBench.StepsFrameDrive", "steps-frame", 6000, nullptr, "the StepsFrameDrive player run"});
-    TimeFrames(state, gSteps, gSteps.Series("StepsDeliverMicros"));
+    TimeFrames(state, gSteps, "StepsDeliverMicros");
 }
 BENCHMARK(BM_StepsDeliverFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 void BM_StepsGravityDropFrame(benchmark::State& state)
 {
-    Play(gDrop, {"HalvoBench.StepsDropFrameDrive", "steps-drop-frame", 6000, nullptr,
-                 "the StepsDropFrameDrive player run"});
-    TimeFrames(state, gDrop, gDrop.Series("StepsDropMicros"));
+    TimeFrames(state, gDrop, "StepsDropMicros");
 }
 BENCHMARK(BM_StepsGravityDropFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 

@@ -20,18 +20,12 @@ namespace
 using namespace PlayerFrameRun;
 
 // One player run with the timing drive; what it prints is kept for the benchmark and the report.
-Run gRun;
-
-const Run& PlayOnce()
-{
-    return Play(gRun, {"HalvoBench.StirServeFrameDrive", "stirserve-frame", 5000, nullptr,
-                       "the stir-and-serve player run"});
-}
+Run gRun({"HalvoBench.StirServeFrameDrive", "stirserve-frame", 5000, nullptr,
+          "the stir-and-serve player run"});
 
 void BM_StirServeScrubbingFrame(benchmark::State& state)
 {
-    const Run& run = PlayOnce();
-    TimeFrames(state, run, run.Series("StirServeRubMicros"));
+    TimeFrames(state, gRun, "StirServeRubMicros");
 }
 BENCHMARK(BM_StirServeScrubbingFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 

@@ -31,7 +31,7 @@ struct Frames
     std::vector<double> micros;
 };
 
-Run gRun;
+Run gRun({"HalvoBench.TwoPhaseFrameDrive", "two-phase-frame", 3000, nullptr, "the two-phase player run"});
 Frames gStates[kStates];
 
 // "bytes/micros" pairs.
@@ -53,8 +53,7 @@ const Run& PlayOnce()
 {
     if (gRun.done)
         return gRun;
-    Play(gRun,
-         {"HalvoBench.TwoPhaseFrameDrive", "two-phase-frame", 3000, nullptr, "the two-phase player run"});
+    Play(gRun);
     for (int state = 0; state < kStates; ++state)
         for (const std::string& text : gRun.Texts(kLines[state]))
             Parse(text, gStates[state]);
