@@ -13,8 +13,7 @@ namespace
 const std::vector<double> kNoValues;
 const std::vector<std::string> kNoTexts;
 
-// "Name: ..." with no space in the name is a line of the drive's; the drive's count ("Drive Class: ...") and
-// the log's lines are not.
+// A line "Name: ..." with no space in the name is kept; the drive's count ("Drive Class: ...") is not.
 void Keep(Run& run, const std::string& line)
 {
     const size_t colon = line.find(':');

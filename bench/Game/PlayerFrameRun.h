@@ -65,8 +65,9 @@ double Worst(const std::vector<double>& values);
 const char* Verdict(bool met);
 
 // A benchmark of one manual-time iteration: its time STATISTIC of FRAMES (microseconds), its counter "frames"
-// their count. Skipped with SKIPPED, answering false, when the run did not pass or FRAMES is empty. Play the
-// run before taking FRAMES from it: a series asked for first is the empty one.
+// their count. Skipped with SKIPPED, answering false, when the run did not pass or FRAMES is empty. Take
+// FRAMES from the run once it is played, in a statement before this call: the order a call's arguments are
+// evaluated in is not fixed.
 bool TimeFrames(benchmark::State& state, const Run& run, const std::vector<double>& frames,
                 double (*statistic)(const std::vector<double>&) = &Mean,
                 const char* skipped = "the player run did not time its frames");
