@@ -10,21 +10,17 @@ namespace HalvoBench
         const int Most = 1000;
 
         readonly Stopwatch m_Clock = Stopwatch.StartNew();
-        readonly long[] m_Stir = new long[Most];
-        readonly long[] m_Dip = new long[Most];
-        int m_Stirs;
-        int m_Dips;
+        readonly FrameMarks m_Stir = new FrameMarks(Most);
+        readonly FrameMarks m_Dip = new FrameMarks(Most);
 
         protected override void StirFrame()
         {
-            if (m_Stirs < Most)
-                m_Stir[m_Stirs++] = m_Clock.ElapsedTicks;
+            m_Stir.Mark(m_Clock);
         }
 
         protected override void DipFrame()
         {
-            if (m_Dips < Most)
-                m_Dip[m_Dips++] = m_Clock.ElapsedTicks;
+            m_Dip.Mark(m_Clock);
         }
 
         // A gap of a tenth of a second or more is the drive's step between two skewers.
@@ -32,8 +28,8 @@ namespace HalvoBench
 
         protected override void Done()
         {
-            System.Console.WriteLine(FrameLines.Micros("ChocolateStirMicros:", m_Stir, 1, m_Stirs, StepGap));
-            System.Console.WriteLine(FrameLines.Micros("ChocolateDipMicros:", m_Dip, 1, m_Dips, StepGap));
+            System.Console.WriteLine(m_Stir.Micros("ChocolateStirMicros:", 1, StepGap));
+            System.Console.WriteLine(m_Dip.Micros("ChocolateDipMicros:", 1, StepGap));
         }
     }
 }

@@ -14,8 +14,7 @@ namespace HalvoBench
         const int Most = 400;
 
         readonly Stopwatch m_Clock = Stopwatch.StartNew();
-        readonly long[] m_Ticks = new long[Most];
-        int m_Count;
+        readonly FrameMarks m_Frames = new FrameMarks(Most);
         GravityDropGame m_Game;
 
         static bool Arrived(string scene)
@@ -25,8 +24,7 @@ namespace HalvoBench
 
         void Mark()
         {
-            if (m_Count < Most)
-                m_Ticks[m_Count++] = m_Clock.ElapsedTicks;
+            m_Frames.Mark(m_Clock);
         }
 
         protected override void Prepare()
@@ -81,7 +79,7 @@ namespace HalvoBench
                 return false;
             }, () =>
             {
-                System.Console.WriteLine(FrameLines.Micros("StepsDropMicros:", m_Ticks, 4, m_Count));
+                System.Console.WriteLine(m_Frames.Micros("StepsDropMicros:", 4));
                 Count(Physics.gravity.y < -90.0f, "ten times gravity for the drop game");
                 Physics.gravity = new Vector3(0.0f, -9.81f, 0.0f);
             });

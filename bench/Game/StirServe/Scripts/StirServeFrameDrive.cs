@@ -15,8 +15,7 @@ namespace HalvoBench
         const int Lines = 1000;
 
         readonly Stopwatch m_Clock = Stopwatch.StartNew();
-        readonly long[] m_Rub = new long[Most];
-        int m_Rubs;
+        readonly FrameMarks m_Rub = new FrameMarks(Most);
         int m_Stirs;
         long m_StirStart;
         long m_StirBytes;
@@ -42,8 +41,7 @@ namespace HalvoBench
 
         protected override void RubFrame()
         {
-            if (m_Rubs < Most)
-                m_Rub[m_Rubs++] = m_Clock.ElapsedTicks;
+            m_Rub.Mark(m_Clock);
         }
 
         // The line the stirring writes every frame, written alone as often.
@@ -58,7 +56,7 @@ namespace HalvoBench
         protected override void Done()
         {
             long angleBytes = AngleLineBytes(123.456f);
-            System.Console.WriteLine(FrameLines.Micros("StirServeRubMicros:", m_Rub, 1, m_Rubs));
+            System.Console.WriteLine(m_Rub.Micros("StirServeRubMicros:", 1));
             System.Console.WriteLine("StirServeStirBytes: " + CountedFrames + " " + m_StirBytes);
             System.Console.WriteLine("StirServeAngleLineBytes: " + Lines + " " + angleBytes);
         }
