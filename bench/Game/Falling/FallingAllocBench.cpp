@@ -10,107 +10,43 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <map>
-#include <sstream>
-#include <string>
 #include <vector>
 
+#include "bench/Game/PlayerFrameRun.h"
 #include "bench/RatioReporter.h"
 
 namespace
 {
-struct Run
-{
-    bool done = false;
-    bool passed = false;
-    std::map<std::string, std::vector<double>> lines;
-};
+using namespace PlayerFrameRun;
 
 // One player run per drive; its printed lines are kept by title.
-Run gFalling;
-Run gPlacement;
-Run gEmpty;
-
-const Run& PlayOnce(Run& run, const char* drive, const char* folder, int frames)
-{
-    if (run.done)
-        return run;
-    run.done = true;
-    const std::string user = std::string(HALVO_BENCH_WORK_FOLDER) + "/" + folder;
-    const std::string command = "rm -rf '" + user + "' && mkdir -p '" + user + "' && LP_NUM_THREADS=2 '" + HALVO_PLAYER_PATH +
-                                "' --headless --fixed-delta 0.015625 --frames " + std::to_string(frames) + " --user-root '" +
-                                user + "' --data '" + HALVO_GAME_DATA_FOLDER + "' --drive '" + HALVO_BENCH_ALLOC_DRIVES + ":" +
-                                drive + "' 2>'" + user + "/stderr.txt'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::string line;
-    char buffer[16384];
-    const std::string count = std::string("Drive ") + drive + ":";
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-    {
-        line += buffer;
-        if (line.empty() || line.back() != '\n')
-            continue;
-        const size_t colon = line.find("Bytes:");
-        if (colon != std::string::npos && line.find(' ') > colon)
-        {
-            std::istringstream numbers(line.substr(colon + 6));
-            std::vector<double>& into = run.lines[line.substr(0, colon)];
-            double bytes = 0;
-            while (numbers >> bytes)
-                into.push_back(bytes);
-        }
-        if (line.find(count) != std::string::npos)
-            run.passed = line.find(" 0 failed") != std::string::npos;
-        line.clear();
-    }
-    const int status = pclose(pipe);
-    if (status != 0 || !run.passed)
-        std::fprintf(stderr, "the %s run ended with status %d, drive %s (see %s/stderr.txt)\n", drive, status,
-                     run.passed ? "passed" : "not passed", user.c_str());
-    return run;
-}
-
-const Run& Falling()
-{
-    return PlayOnce(gFalling, "HalvoBench.FallingAllocDrive", "falling-alloc", 1600);
-}
-
-const Run& Placement()
-{
-    return PlayOnce(gPlacement, "HalvoBench.PlacementAllocDrive", "placement-alloc", 2400);
-}
-
-const Run& Empty()
-{
-    return PlayOnce(gEmpty, "HalvoBench.EmptyAllocDrive", "empty-alloc", 800);
-}
+Run gFalling({"HalvoBench.FallingAllocDrive", "falling-alloc", 1600});
+Run gPlacement({"HalvoBench.PlacementAllocDrive", "placement-alloc", 2400});
+Run gEmpty({"HalvoBench.EmptyAllocDrive", "empty-alloc", 800});
 
 struct Share
 {
     const char* title;
-    const Run& (*run)();
+    Run* run;
     const char* line;
 };
 
 const Share kShares[] = {
-    {"The falling items lying still", &Falling, "FallingRest"},
-    {"A falling item carried", &Falling, "FallingCarry"},
-    {"The placement game waiting for the cloth", &Placement, "PlacementWait"},
-    {"A placement piece or item carried", &Placement, "PlacementCarry"},
-    {"The empty scene (the player's own frame)", &Empty, "Empty"},
+    {"The falling items lying still", &gFalling, "FallingRestBytes"},
+    {"A falling item carried", &gFalling, "FallingCarryBytes"},
+    {"The placement game waiting for the cloth", &gPlacement, "PlacementWaitBytes"},
+    {"A placement piece or item carried", &gPlacement, "PlacementCarryBytes"},
+    {"The empty scene (the player's own frame)", &gEmpty, "EmptyBytes"},
 };
 
 const std::vector<double>* FramesOf(const Share& share)
 {
-    const Run& run = share.run();
-    auto found = run.lines.find(share.line);
-    if (!run.passed || found == run.lines.end() || found->second.empty())
+    const Run& run = Play(*share.run);
+    const std::vector<double>& frames = run.Series(share.line);
+    if (!run.passed || frames.empty())
         return nullptr;
-    return &found->second;
+    return &frames;
 }
 
 void BM_SteadyFrameBytes(benchmark::State& state)
@@ -122,14 +58,12 @@ void BM_SteadyFrameBytes(benchmark::State& state)
         state.SkipWithError("the player run did not count its frames");
         return;
     }
-    double total = 0;
-    for (double bytes : *frames)
-        total += bytes;
+    const double mean = Mean(*frames);
     for (auto _ : state)
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(mean);
     state.counters["frames"] = static_cast<double>(frames->size());
-    state.counters["mean_bytes"] = total / static_cast<double>(frames->size());
-    state.counters["most_bytes"] = *std::max_element(frames->begin(), frames->end());
+    state.counters["mean_bytes"] = mean;
+    state.counters["most_bytes"] = Worst(*frames);
 }
 BENCHMARK(BM_SteadyFrameBytes)->DenseRange(0, 4)->Iterations(1);
 } // namespace
@@ -143,11 +77,7 @@ int main(int argc, char** argv)
     // The empty scene's usual frame, which the games' frames carry too.
     double floor = 0;
     if (const std::vector<double>* empty = FramesOf(kShares[4]))
-    {
-        std::vector<double> sorted = *empty;
-        std::sort(sorted.begin(), sorted.end());
-        floor = sorted[sorted.size() / 2];
-    }
+        floor = Median(*empty);
     for (const Share& share : kShares)
     {
         const std::vector<double>* frames = FramesOf(share);
@@ -156,17 +86,14 @@ int main(int argc, char** argv)
             all = false;
             continue;
         }
-        double total = 0;
-        for (double bytes : *frames)
-            total += bytes;
-        const double mean = total / static_cast<double>(frames->size());
-        const double most = *std::max_element(frames->begin(), frames->end());
-        std::vector<double> sorted = *frames;
-        std::sort(sorted.begin(), sorted.end());
-        const double median = sorted[sorted.size() / 2];
-        std::printf("%-44s %8.1f bytes a frame (median %.0f, at most %.0f) over %zu frames; median above the empty "
-                    "scene's %.0f: %.0f (goal: 0) %s\n",
-                    share.title, mean, median, most, frames->size(), floor, median - floor, median - floor <= 0 ? "met" : "MISSED");
+        const double mean = Mean(*frames);
+        const double most = Worst(*frames);
+        const double median = Median(*frames);
+        std::printf(
+            "%-44s %8.1f bytes a frame (median %.0f, at most %.0f) over %zu frames; median above the empty "
+            "scene's %.0f: %.0f (goal: 0) %s\n",
+            share.title, mean, median, most, frames->size(), floor, median - floor,
+            Verdict(median - floor <= 0));
     }
     benchmark::Shutdown();
     return all ? 0 : 1;

@@ -10,67 +10,34 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/Game/PlayerFrameRun.h"
 #include "bench/RatioReporter.h"
 
 namespace
 {
-const double kBudgetMicros = 1000000.0 / 60.0;
-const char* const kLine = "FloorFrameMicros:";
+using namespace PlayerFrameRun;
+
 bool gFailed = false;
 
-// The mean frame of one player run, in microseconds; negative when the run did not print its frames.
+// The mean frame of one fresh player run, in microseconds; negative when the run did not print its frames.
 double RunPlayer(bool scripts, int run)
 {
-    const std::string user = std::string(HALVO_BENCH_WORK_FOLDER) + "/floor-frame-" +
-                             (scripts ? "on-" : "off-") + std::to_string(run);
-    std::string command = "rm -rf '" + user + "' && mkdir -p '" + user + "' && LP_NUM_THREADS=2 ";
-    if (!scripts)
-        command += "HALVO_FLOOR_FRAME_SCRIPTS=off ";
-    command += std::string("'") + HALVO_PLAYER_PATH +
-               "' --headless --fixed-delta 0.015625 --frames 800 --user-root '" + user + "' --data '" +
-               HALVO_GAME_DATA_FOLDER + "' --drive '" + HALVO_BENCH_FRAME_DRIVE +
-               ":HalvoBench.FloorFrameDrive' 2>'" + user + "/stderr.txt'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    std::string line;
-    std::vector<double> frames;
-    bool passed = false;
-    char buffer[8192];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+    const std::string folder = std::string("floor-frame-") + (scripts ? "on-" : "off-") + std::to_string(run);
+    Run played({"HalvoBench.FloorFrameDrive", folder.c_str(), 800,
+                scripts ? nullptr : "HALVO_FLOOR_FRAME_SCRIPTS=off",
+                scripts ? "the floor player run" : "the baseline player run"});
+    Play(played);
+    const std::vector<double>& frames = played.Series("FloorFrameMicros");
+    if (played.status != 0 || !played.passed || frames.empty())
     {
-        line += buffer;
-        if (line.empty() || line.back() != '\n')
-            continue;
-        if (line.compare(0, std::string(kLine).size(), kLine) == 0)
-        {
-            std::istringstream numbers(line.substr(std::string(kLine).size()));
-            double micros = 0;
-            while (numbers >> micros)
-                frames.push_back(micros);
-        }
-        if (line.find("Drive HalvoBench.FloorFrameDrive:") != std::string::npos)
-            passed = line.find(" 0 failed") != std::string::npos;
-        line.clear();
-    }
-    const int status = pclose(pipe);
-    if (status != 0 || !passed || frames.empty())
-    {
-        std::fprintf(stderr,
-                     "the %s player run ended with status %d, drive %s, %zu frames (see %s/stderr.txt)\n",
-                     scripts ? "floor" : "baseline", status, passed ? "passed" : "not passed", frames.size(),
-                     user.c_str());
+        if (played.status == 0 && played.passed)
+            std::fprintf(stderr, "the %s player run timed no frames\n", scripts ? "floor" : "baseline");
         return -1;
     }
-    double total = 0;
-    for (double micros : frames)
-        total += micros;
-    return total / static_cast<double>(frames.size());
+    return Mean(frames);
 }
 
 void RunFrames(benchmark::State& state, bool scripts)
@@ -108,13 +75,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* floor = "BM_FloorFrame/iterations:1/manual_time";
-    const double frame = reporter.WallTime(floor);
-    if (frame > 0)
-    {
-        const double share = frame / kBudgetMicros;
-        std::printf("%-48s %6.2fx of the 60 Hz frame (goal: at most 0.50x) %s\n",
-                    "The floor's frame, 6 customers", share, share <= 0.5 ? "met" : "MISSED");
-    }
+    PrintShare("The floor's frame, 6 customers", reporter.WallTime(floor));
     reporter.PrintWallRatio("The floor's frame against no scripts", floor,
                             "BM_FloorFrameWithoutScripts/iterations:1/manual_time", 1.2);
     benchmark::Shutdown();

@@ -14,67 +14,39 @@
 #include <sstream>
 #include <string>
 
+#include "bench/Game/PlayerFrameRun.h"
 #include "bench/RatioReporter.h"
 
 namespace
 {
-const char* const kLine = "LeverSpreadAllocatedBytes:";
+PlayerFrameRun::Run gRun({"HalvoBench.LeverSpreadAllocationDrive", "lever-spread-allocations", 3000, nullptr,
+                          "the lever-and-spread player run"});
+// Per phase: bytes and frames counted.
+std::map<std::string, std::pair<double, double>> gPhases;
 
-struct Run
-{
-    bool done = false;
-    bool passed = false;
-    // Per phase: bytes and frames counted.
-    std::map<std::string, std::pair<double, double>> phases;
-};
-Run gRun;
-
-const Run& PlayOnce()
+// "LeverSpreadAllocatedBytes: <phase> <bytes> <frames> ..."
+void PlayOnce()
 {
     if (gRun.done)
-        return gRun;
-    gRun.done = true;
-    const std::string user = std::string(HALVO_BENCH_WORK_FOLDER) + "/lever-spread-allocations";
-    const std::string command = "rm -rf '" + user + "' && mkdir -p '" + user + "' && LP_NUM_THREADS=2 '" +
-                                HALVO_PLAYER_PATH + "' --headless --fixed-delta 0.015625 --frames 3000 --user-root '" +
-                                user + "' --data '" + HALVO_GAME_DATA_FOLDER + "' --drive '" + HALVO_BENCH_DRIVE +
-                                ":HalvoBench.LeverSpreadAllocationDrive' 2>'" + user + "/stderr.txt'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return gRun;
-    std::string line;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        return;
+    PlayerFrameRun::Play(gRun);
+    for (const std::string& text : gRun.Texts("LeverSpreadAllocatedBytes"))
     {
-        line += buffer;
-        if (line.empty() || line.back() != '\n')
-            continue;
-        if (line.compare(0, std::string(kLine).size(), kLine) == 0)
-        {
-            std::istringstream fields(line.substr(std::string(kLine).size()));
-            std::string phase;
-            double bytes = 0;
-            double frames = 0;
-            while (fields >> phase >> bytes >> frames)
-                gRun.phases[phase] = std::make_pair(bytes, frames);
-        }
-        if (line.find("Drive HalvoBench.LeverSpreadAllocationDrive:") != std::string::npos)
-            gRun.passed = line.find(" 0 failed") != std::string::npos;
-        line.clear();
+        std::istringstream fields(text);
+        std::string phase;
+        double bytes = 0;
+        double frames = 0;
+        while (fields >> phase >> bytes >> frames)
+            gPhases[phase] = std::make_pair(bytes, frames);
     }
-    const int status = pclose(pipe);
-    if (status != 0 || !gRun.passed)
-        std::fprintf(stderr, "the lever-and-spread player run ended with status %d, drive %s (see %s/stderr.txt)\n", status,
-                     gRun.passed ? "passed" : "not passed", user.c_str());
-    return gRun;
 }
 
 // The benchmark's time is the run's counted frames; its counter the bytes a frame.
 void Phase(benchmark::State& state, const char* phase)
 {
-    const Run& run = PlayOnce();
-    auto found = run.phases.find(phase);
-    if (!run.passed || found == run.phases.end() || !(found->second.second > 0))
+    PlayOnce();
+    auto found = gPhases.find(phase);
+    if (!gRun.passed || found == gPhases.end() || !(found->second.second > 0))
     {
         state.SkipWithError("the player run did not count this phase");
         return;
@@ -105,8 +77,8 @@ BENCHMARK(BM_LeverSpreadDraggingFrame)->UseManualTime()->Iterations(1);
 
 double PerFrame(const char* phase)
 {
-    auto found = gRun.phases.find(phase);
-    if (found == gRun.phases.end() || !(found->second.second > 0))
+    auto found = gPhases.find(phase);
+    if (found == gPhases.end() || !(found->second.second > 0))
         return -1;
     return found->second.first / found->second.second;
 }
@@ -120,8 +92,8 @@ bool Print(const char* title, const char* phase)
     if (perFrame < 0 || floor < 0)
         return false;
     const double own = perFrame - floor;
-    std::printf("%-58s %7.1f bytes a frame, %7.1f beyond the floor's %.1f (goal: 0) %s\n", title, perFrame, own, floor,
-                own <= 0 ? "met" : "MISSED");
+    std::printf("%-58s %7.1f bytes a frame, %7.1f beyond the floor's %.1f (goal: 0) %s\n", title, perFrame,
+                own, floor, PlayerFrameRun::Verdict(own <= 0));
     return true;
 }
 } // namespace

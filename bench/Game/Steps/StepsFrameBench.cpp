@@ -10,134 +10,31 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <sstream>
-#include <string>
 #include <vector>
 
+#include "bench/Game/PlayerFrameRun.h"
 #include "bench/RatioReporter.h"
 
 namespace
 {
-const double kBudgetMicros = 1000000.0 / 60.0;
+using namespace PlayerFrameRun;
 
-struct Run
-{
-    bool done = false;
-    bool passed = false;
-    std::vector<double> deliver;
-    std::vector<double> crankBytes;
-    std::vector<double> bowlCrankBytes;
-    std::vector<double> paintBytes;
-    std::vector<double> logLineBytes;
-    std::vector<double> drop;
-};
-Run gSteps;
-Run gDrop;
-
-void Numbers(const std::string& text, std::vector<double>& into)
-{
-    std::istringstream numbers(text);
-    double value = 0;
-    while (numbers >> value)
-        into.push_back(value);
-}
-
-bool Take(const std::string& line, const char* prefix, std::vector<double>& into)
-{
-    const std::string head(prefix);
-    if (line.compare(0, head.size(), head) != 0)
-        return false;
-    Numbers(line.substr(head.size()), into);
-    return true;
-}
-
-// One player run with a timing drive of the bench's assembly.
-void Play(Run& run, const char* drive, const char* folder)
-{
-    if (run.done)
-        return;
-    run.done = true;
-    const std::string user = std::string(HALVO_BENCH_WORK_FOLDER) + "/" + folder;
-    const std::string command = "rm -rf '" + user + "' && mkdir -p '" + user + "' && LP_NUM_THREADS=2 '" +
-                                HALVO_PLAYER_PATH + "' --headless --fixed-delta 0.015625 --frames 6000 --user-root '" +
-                                user + "' --data '" + HALVO_GAME_DATA_FOLDER + "' --drive '" + HALVO_BENCH_FRAME_DRIVE +
-                                ":HalvoBench." + drive + "' 2>'" + user + "/stderr.txt'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return;
-    const std::string count = std::string("Drive HalvoBench.") + drive + ":";
-    std::string line;
-    char buffer[65536];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-    {
-        line += buffer;
-        if (line.empty() || line.back() != '\n')
-            continue;
-        Take(line, "StepsDeliverMicros:", run.deliver) || Take(line, "StepsCrankBytes:", run.crankBytes) ||
-            Take(line, "StepsBowlCrankBytes:", run.bowlCrankBytes) || Take(line, "StepsPaintBytes:", run.paintBytes) ||
-            Take(line, "StepsPaintLogLineBytes:", run.logLineBytes) || Take(line, "StepsDropMicros:", run.drop);
-        if (line.find(count) != std::string::npos)
-            run.passed = line.find(" 0 failed") != std::string::npos;
-        line.clear();
-    }
-    const int status = pclose(pipe);
-    if (status != 0 || !run.passed)
-        std::fprintf(stderr, "the %s player run ended with status %d, drive %s (see %s/stderr.txt)\n", drive, status,
-                     run.passed ? "passed" : "not passed", user.c_str());
-}
-
-double Mean(const std::vector<double>& values)
-{
-    double total = 0;
-    for (double value : values)
-        total += value;
-    return values.empty() ? -1.0 : total / static_cast<double>(values.size());
-}
-
-void Frames(benchmark::State& state, const Run& run, const std::vector<double>& frames)
-{
-    if (!run.passed || frames.empty())
-    {
-        state.SkipWithError("the player run did not time its frames");
-        return;
-    }
-    const double mean = Mean(frames);
-    for (auto _ : state)
-        state.SetIterationTime(mean * 1e-6);
-    state.counters["frames"] = static_cast<double>(frames.size());
-}
+Run gSteps({"HalvoBench.StepsFrameDrive", "steps-frame", 6000, nullptr, "the StepsFrameDrive player run"});
+Run gDrop({"HalvoBench.StepsDropFrameDrive", "steps-drop-frame", 6000, nullptr,
+           "the StepsDropFrameDrive player run"});
 
 void BM_StepsDeliverFrame(benchmark::State& state)
 {
-    Play(gSteps, "StepsFrameDrive", "steps-frame");
-    Frames(state, gSteps, gSteps.deliver);
+    TimeFrames(state, gSteps, "StepsDeliverMicros");
 }
 BENCHMARK(BM_StepsDeliverFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 void BM_StepsGravityDropFrame(benchmark::State& state)
 {
-    Play(gDrop, "StepsDropFrameDrive", "steps-drop-frame");
-    Frames(state, gDrop, gDrop.drop);
+    TimeFrames(state, gDrop, "StepsDropMicros");
 }
 BENCHMARK(BM_StepsGravityDropFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
-
-void PrintShare(const char* title, double micros)
-{
-    if (!(micros > 0))
-        return;
-    const double share = micros / kBudgetMicros;
-    std::printf("%-56s %6.2fx of the 60 Hz frame (goal: at most 0.50x) %s\n", title, share, share <= 0.5 ? "met" : "MISSED");
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1.0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A frame's bytes beside the painter's own log line, which every frame of a running painter writes.
 void PrintBytes(const char* title, const std::vector<double>& bytes, double logLine)
@@ -146,10 +43,11 @@ void PrintBytes(const char* title, const std::vector<double>& bytes, double logL
         return;
     const double mean = Mean(bytes);
     const double median = Median(bytes);
-    std::printf("%-56s %8.1f bytes a frame (median %.0f) over %zu frames (goal: 0) %s", title, mean, median, bytes.size(),
-                mean == 0.0 ? "met" : "MISSED");
+    std::printf("%-56s %8.1f bytes a frame (median %.0f) over %zu frames (goal: 0) %s", title, mean, median,
+                bytes.size(), Verdict(mean == 0.0));
     if (logLine > 0 && median > 0)
-        std::printf("; the painter's log line %.0f bytes, %.0f%% of the median", logLine, 100.0 * logLine / median);
+        std::printf("; the painter's log line %.0f bytes, %.0f%% of the median", logLine,
+                    100.0 * logLine / median);
     std::printf("\n");
 }
 } // namespace
@@ -159,13 +57,19 @@ int main(int argc, char** argv)
     InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintShare("Step scene, delivering with 110 frozen ring pieces", reporter.WallTime("BM_StepsDeliverFrame/iterations:1/manual_time"));
-    PrintShare("Gravity drop game, 20 falling pieces", reporter.WallTime("BM_StepsGravityDropFrame/iterations:1/manual_time"));
-    const double line = gSteps.logLineBytes.empty() ? 0.0 : gSteps.logLineBytes.front();
+    PrintShare("Step scene, delivering with 110 frozen ring pieces",
+               reporter.WallTime("BM_StepsDeliverFrame/iterations:1/manual_time"), 56);
+    PrintShare("Gravity drop game, 20 falling pieces",
+               reporter.WallTime("BM_StepsGravityDropFrame/iterations:1/manual_time"), 56);
+    const std::vector<double>& logLine = gSteps.Series("StepsPaintLogLineBytes");
+    const double line = logLine.empty() ? 0.0 : logLine.front();
     // The painter runs from the scene's start, so the assembly's crank frames carry its log line too.
-    PrintBytes("Allocated by an assembly crank frame", gSteps.crankBytes, line);
-    PrintBytes("Allocated by a bowls' crank frame", gSteps.bowlCrankBytes, 0.0);
-    PrintBytes("Allocated by a painting drag frame", gSteps.paintBytes, line);
+    PrintBytes("Allocated by an assembly crank frame", gSteps.Series("StepsCrankBytes"), line);
+    PrintBytes("Allocated by a bowls' crank frame", gSteps.Series("StepsBowlCrankBytes"), 0.0);
+    PrintBytes("Allocated by a painting drag frame", gSteps.Series("StepsPaintBytes"), line);
     benchmark::Shutdown();
-    return gSteps.passed && gDrop.passed && !gSteps.deliver.empty() && !gDrop.drop.empty() ? 0 : 1;
+    return gSteps.passed && gDrop.passed && !gSteps.Series("StepsDeliverMicros").empty() &&
+                   !gDrop.Series("StepsDropMicros").empty()
+               ? 0
+               : 1;
 }

@@ -1,5 +1,4 @@
 using System.Diagnostics;
-using System.Text;
 
 namespace HalvoBench
 {
@@ -11,41 +10,26 @@ namespace HalvoBench
         const int Most = 1000;
 
         readonly Stopwatch m_Clock = Stopwatch.StartNew();
-        readonly long[] m_Stir = new long[Most];
-        readonly long[] m_Dip = new long[Most];
-        int m_Stirs;
-        int m_Dips;
+        readonly FrameMarks m_Stir = new FrameMarks(Most);
+        readonly FrameMarks m_Dip = new FrameMarks(Most);
 
         protected override void StirFrame()
         {
-            if (m_Stirs < Most)
-                m_Stir[m_Stirs++] = m_Clock.ElapsedTicks;
+            m_Stir.Mark(m_Clock);
         }
 
         protected override void DipFrame()
         {
-            if (m_Dips < Most)
-                m_Dip[m_Dips++] = m_Clock.ElapsedTicks;
+            m_Dip.Mark(m_Clock);
         }
 
-        // Consecutive marks only: the first frame of a run has no frame before it.
-        static string Line(string title, long[] marks, int count)
-        {
-            var line = new StringBuilder(title);
-            for (int i = 1; i < count; ++i)
-            {
-                long micros = (marks[i] - marks[i - 1]) * 1000000L / Stopwatch.Frequency;
-                // A gap of more than a tenth of a second is the drive's step between two skewers.
-                if (micros < 100000)
-                    line.Append(' ').Append(micros);
-            }
-            return line.ToString();
-        }
+        // A gap of a tenth of a second or more is the drive's step between two skewers.
+        const long StepGap = 100000;
 
         protected override void Done()
         {
-            System.Console.WriteLine(Line("ChocolateStirMicros:", m_Stir, m_Stirs));
-            System.Console.WriteLine(Line("ChocolateDipMicros:", m_Dip, m_Dips));
+            System.Console.WriteLine(m_Stir.Micros("ChocolateStirMicros:", 1, StepGap));
+            System.Console.WriteLine(m_Dip.Micros("ChocolateDipMicros:", 1, StepGap));
         }
     }
 }

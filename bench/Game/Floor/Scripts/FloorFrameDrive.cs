@@ -1,6 +1,5 @@
 using System.Collections.Generic;
 using System.Diagnostics;
-using System.Text;
 using HalvoEngine;
 using Animal = MiniGameAnimalType;
 using Game = GastrovellClientBehaviour.GameType;
@@ -17,8 +16,8 @@ namespace HalvoBench
         public const int TimedFrames = 300;
 
         readonly Stopwatch m_Clock = new Stopwatch();
-        readonly long[] m_Ticks = new long[TimedFrames + 1];
-        int m_Timed = -1;
+        // The timed frames and the mark before the first.
+        readonly FrameMarks m_Frames = new FrameMarks(TimedFrames + 1);
 
         protected override void Prepare()
         {
@@ -47,21 +46,17 @@ namespace HalvoBench
                         ((MonoBehaviour)each).enabled = false;
             });
             After("warmed", WarmFrames, () => m_Clock.Start());
-            Step("timed", TimedFrames + 10, () => m_Timed >= TimedFrames, () =>
+            Step("timed", TimedFrames + 10, () => m_Frames.count > TimedFrames, () =>
             {
-                var line = new StringBuilder("FloorFrameMicros:");
-                for (int i = 1; i <= TimedFrames; ++i)
-                    line.Append(' ').Append((m_Ticks[i] - m_Ticks[i - 1]) * 1000000L / Stopwatch.Frequency);
-                System.Console.WriteLine(line.ToString());
+                System.Console.WriteLine(m_Frames.Micros("FloorFrameMicros:", 1));
             });
         }
 
         // Every frame's mark, once the clock runs; the drive's own step work is a few tests.
         void LateUpdate()
         {
-            if (!m_Clock.IsRunning || m_Timed >= TimedFrames)
-                return;
-            m_Ticks[++m_Timed] = m_Clock.ElapsedTicks;
+            if (m_Clock.IsRunning)
+                m_Frames.Mark(m_Clock);
         }
     }
 }

@@ -13,25 +13,10 @@ namespace HalvoBench
     {
         const int Most = 1000;
 
-        sealed class Marks
-        {
-            public readonly long[] ticks = new long[Most];
-            public readonly long[] bytes = new long[Most];
-            public int count;
-
-            public void Mark(Stopwatch clock)
-            {
-                if (count >= Most)
-                    return;
-                bytes[count] = GC.GetAllocatedBytesForCurrentThread();
-                ticks[count++] = clock.ElapsedTicks;
-            }
-        }
-
         readonly Stopwatch m_Clock = Stopwatch.StartNew();
-        readonly Marks m_Drop = new Marks();
-        readonly Marks m_Crank = new Marks();
-        readonly Marks m_Stir = new Marks();
+        readonly FrameMarks m_Drop = new FrameMarks(Most);
+        readonly FrameMarks m_Crank = new FrameMarks(Most);
+        readonly FrameMarks m_Stir = new FrameMarks(Most);
         readonly long[] m_ScriptBytes = new long[Most];
         int m_ScriptCount;
 
@@ -67,27 +52,16 @@ namespace HalvoBench
             m_Stir.Mark(m_Clock);
         }
 
-        // Consecutive marks only: a gap of more than a tenth of a second is the drive's step between two
-        // runs (the two cranks).
-        static string Line(string title, Marks marks, bool bytes)
-        {
-            var line = new StringBuilder(title);
-            for (int i = 1; i < marks.count; ++i)
-            {
-                long micros = (marks.ticks[i] - marks.ticks[i - 1]) * 1000000L / Stopwatch.Frequency;
-                if (micros >= 100000)
-                    continue;
-                line.Append(' ').Append(bytes ? marks.bytes[i] - marks.bytes[i - 1] : micros);
-            }
-            return line.ToString();
-        }
+        // Consecutive marks only: a gap of a tenth of a second or more is the drive's step between two runs
+        // (the two cranks).
+        const long StepGap = 100000;
 
         protected override void Done()
         {
-            Console.WriteLine(Line("StationsDropMicros:", m_Drop, false));
-            Console.WriteLine(Line("StationsCrankMicros:", m_Crank, false));
-            Console.WriteLine(Line("StationsCrankBytes:", m_Crank, true));
-            Console.WriteLine(Line("StationsStirBytes:", m_Stir, true));
+            Console.WriteLine(m_Drop.Micros("StationsDropMicros:", 1, StepGap));
+            Console.WriteLine(m_Crank.Micros("StationsCrankMicros:", 1, StepGap));
+            Console.WriteLine(m_Crank.Bytes("StationsCrankBytes:", 1, StepGap));
+            Console.WriteLine(m_Stir.Bytes("StationsStirBytes:", 1, StepGap));
             var scripts = new StringBuilder("StationsCrankScriptBytes:");
             for (int i = 0; i < m_ScriptCount; ++i)
                 scripts.Append(' ').Append(m_ScriptBytes[i]);

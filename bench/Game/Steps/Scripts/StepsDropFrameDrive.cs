@@ -1,6 +1,5 @@
 using System;
 using System.Diagnostics;
-using System.Text;
 using HalvoEngine;
 using Object = HalvoEngine.Object;
 
@@ -15,8 +14,7 @@ namespace HalvoBench
         const int Most = 400;
 
         readonly Stopwatch m_Clock = Stopwatch.StartNew();
-        readonly long[] m_Ticks = new long[Most];
-        int m_Count;
+        readonly FrameMarks m_Frames = new FrameMarks(Most);
         GravityDropGame m_Game;
 
         static bool Arrived(string scene)
@@ -26,8 +24,7 @@ namespace HalvoBench
 
         void Mark()
         {
-            if (m_Count < Most)
-                m_Ticks[m_Count++] = m_Clock.ElapsedTicks;
+            m_Frames.Mark(m_Clock);
         }
 
         protected override void Prepare()
@@ -82,10 +79,7 @@ namespace HalvoBench
                 return false;
             }, () =>
             {
-                var line = new StringBuilder("StepsDropMicros:");
-                for (int i = 4; i < m_Count; ++i)
-                    line.Append(' ').Append((m_Ticks[i] - m_Ticks[i - 1]) * 1000000L / Stopwatch.Frequency);
-                System.Console.WriteLine(line.ToString());
+                System.Console.WriteLine(m_Frames.Micros("StepsDropMicros:", 4));
                 Count(Physics.gravity.y < -90.0f, "ten times gravity for the drop game");
                 Physics.gravity = new Vector3(0.0f, -9.81f, 0.0f);
             });

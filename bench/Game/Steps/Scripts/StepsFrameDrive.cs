@@ -1,6 +1,5 @@
 using System;
 using System.Diagnostics;
-using System.Text;
 using HalvoEngine;
 
 namespace HalvoBench
@@ -16,36 +15,20 @@ namespace HalvoBench
     {
         const int Most = 1000;
 
-        sealed class Series
-        {
-            public readonly long[] ticks = new long[Most];
-            public readonly long[] bytes = new long[Most];
-            public int count;
-        }
-
         readonly Stopwatch m_Clock = Stopwatch.StartNew();
-        readonly Series m_Deliver = new Series();
-        readonly Series m_Crank = new Series();
-        readonly Series m_BowlCrank = new Series();
-        readonly Series m_Paint = new Series();
-
-        void Mark(Series series)
-        {
-            if (series.count >= Most)
-                return;
-            series.ticks[series.count] = m_Clock.ElapsedTicks;
-            series.bytes[series.count] = GC.GetAllocatedBytesForCurrentThread();
-            ++series.count;
-        }
+        readonly FrameMarks m_Deliver = new FrameMarks(Most);
+        readonly FrameMarks m_Crank = new FrameMarks(Most);
+        readonly FrameMarks m_BowlCrank = new FrameMarks(Most);
+        readonly FrameMarks m_Paint = new FrameMarks(Most);
 
         protected override void CrankFrame()
         {
-            Mark(m_Crank);
+            m_Crank.Mark(m_Clock);
         }
 
         protected override void PaintFrame()
         {
-            Mark(m_Paint);
+            m_Paint.Mark(m_Clock);
         }
 
         protected override int DeliverWait
@@ -55,36 +38,26 @@ namespace HalvoBench
 
         protected override void DeliverFrame()
         {
-            Mark(m_Deliver);
+            m_Deliver.Mark(m_Clock);
         }
 
         protected override void BowlCrankFrame()
         {
-            Mark(m_BowlCrank);
+            m_BowlCrank.Mark(m_Clock);
         }
 
         // Consecutive marks only, skipping the first few of a run (its step's entry frame and the press).
-        static string Line(string title, Series series, bool micros)
-        {
-            var line = new StringBuilder(title);
-            for (int i = 4; i < series.count; ++i)
-            {
-                long value = micros ? (series.ticks[i] - series.ticks[i - 1]) * 1000000L / Stopwatch.Frequency
-                                    : series.bytes[i] - series.bytes[i - 1];
-                line.Append(' ').Append(value);
-            }
-            return line.ToString();
-        }
+        const int First = 4;
 
         protected override void Done()
         {
             long before = GC.GetAllocatedBytesForCurrentThread();
             string logLine = GameNamesSteps.Logs.Tilt + new Vector3(0.0f, 0.0f, 0.0f);
             long lineBytes = GC.GetAllocatedBytesForCurrentThread() - before;
-            System.Console.WriteLine(Line("StepsDeliverMicros:", m_Deliver, true));
-            System.Console.WriteLine(Line("StepsCrankBytes:", m_Crank, false));
-            System.Console.WriteLine(Line("StepsBowlCrankBytes:", m_BowlCrank, false));
-            System.Console.WriteLine(Line("StepsPaintBytes:", m_Paint, false));
+            System.Console.WriteLine(m_Deliver.Micros("StepsDeliverMicros:", First));
+            System.Console.WriteLine(m_Crank.Bytes("StepsCrankBytes:", First));
+            System.Console.WriteLine(m_BowlCrank.Bytes("StepsBowlCrankBytes:", First));
+            System.Console.WriteLine(m_Paint.Bytes("StepsPaintBytes:", First));
             System.Console.WriteLine("StepsPaintLogLineBytes: " + lineBytes + " (" + logLine.Length + " characters)");
         }
     }

@@ -1,6 +1,5 @@
 using System;
 using System.Diagnostics;
-using System.Text;
 using HalvoEngine;
 
 namespace HalvoBench
@@ -16,8 +15,7 @@ namespace HalvoBench
         const int Lines = 1000;
 
         readonly Stopwatch m_Clock = Stopwatch.StartNew();
-        readonly long[] m_Rub = new long[Most];
-        int m_Rubs;
+        readonly FrameMarks m_Rub = new FrameMarks(Most);
         int m_Stirs;
         long m_StirStart;
         long m_StirBytes;
@@ -43,8 +41,7 @@ namespace HalvoBench
 
         protected override void RubFrame()
         {
-            if (m_Rubs < Most)
-                m_Rub[m_Rubs++] = m_Clock.ElapsedTicks;
+            m_Rub.Mark(m_Clock);
         }
 
         // The line the stirring writes every frame, written alone as often.
@@ -56,18 +53,10 @@ namespace HalvoBench
             return GC.GetAllocatedBytesForCurrentThread() - before;
         }
 
-        static string Line(string title, long[] marks, int count)
-        {
-            var line = new StringBuilder(title);
-            for (int i = 1; i < count; ++i)
-                line.Append(' ').Append((marks[i] - marks[i - 1]) * 1000000L / Stopwatch.Frequency);
-            return line.ToString();
-        }
-
         protected override void Done()
         {
             long angleBytes = AngleLineBytes(123.456f);
-            System.Console.WriteLine(Line("StirServeRubMicros:", m_Rub, m_Rubs));
+            System.Console.WriteLine(m_Rub.Micros("StirServeRubMicros:", 1));
             System.Console.WriteLine("StirServeStirBytes: " + CountedFrames + " " + m_StirBytes);
             System.Console.WriteLine("StirServeAngleLineBytes: " + Lines + " " + angleBytes);
         }
