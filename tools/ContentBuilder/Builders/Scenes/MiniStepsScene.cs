@@ -3,11 +3,10 @@ using HalvoEngine;
 
 // The step scene: on the root (the controller) the three panels, the character with its hand, the intro,
 // the painter with its cover; the crank activity with its slots before the crank, two movers and the
-// layers' receiver; the falling
-// pieces over a silent floor; the brush, canvas and gauge; the pour target and serving target waiting off
-// screen; the two bowls, the pot with its floor and two pour emitters, the figure, the tool, the front
-// object, the two fillings and the bowls' crank; the celebration and the sound player. Fails on content a
-// flow cannot finish.
+// layers' receiver; the falling pieces over a silent floor; the brush, canvas and gauge; the pour target
+// and serving target waiting off screen; the two bowls, the pot with its floor and two pour emitters, the
+// figure, the tool, the front object, the two fillings and the bowls' crank; the celebration and the sound
+// player. Fails on content a flow cannot finish.
 [ContentScene(GameNames.GameTypes.MiniSteps)]
 public sealed class MiniStepsScene : ContentBuilder
 {
