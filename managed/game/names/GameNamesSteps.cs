@@ -110,8 +110,8 @@ public static class GameNamesSteps
         public const string Sparkle = "Sparkle";
         public const string PotFloor = "PotFloor";
         public const string Walls = "Walls";
-        // The crank assembly's parts.
-        public const string CrankAssembly = "CrankAssembly";
+        // The first step's slot sequence and its crank assembly's parts.
+        public const string CrankSlots = "CrankSlots";
         public const string Stacker = "Stacker";
         public const string Handle = "Handle";
         public const string Layer = "Layer";
@@ -138,7 +138,7 @@ public static class GameNamesSteps
     // Resource paths of the scene's prefabs.
     public static class Resources
     {
-        public const string CrankAssembly = "Steps/CrankAssembly";
+        public const string CrankSlots = "Steps/CrankSlots";
         public const string Layer = "Steps/Layer";
         public const string PieceA = "Steps/PieceA";
         public const string PieceB = "Steps/PieceB";

@@ -137,6 +137,58 @@ namespace HalvoCases.Steps
         {
             GameObject root = KitchenKit.Make("CrankAssembly", at);
             root.SetActive(false);
+            AssemblyParts(root, at);
+            return root;
+        }
+
+        public static readonly Vector3 GateOffset = new Vector3(0.0f, 3.0f, -0.3f);
+
+        // A fill slot's place on the sequence: a row below the lying assembly.
+        public static Vector3 SlotOffset(int index)
+        {
+            return new Vector3(1.5f * (index - 1), -2.5f, -0.3f);
+        }
+
+        static void Look(GameObject target, float side)
+        {
+            KitchenKit.Quad(target, new Vector2(side, side));
+            KitchenKit.Sprite(target, 1);
+        }
+
+        // The first step's slot sequence as a sleeping (inactive) template: the gate, a drop slot, above; the
+        // fill slots in a row below, in the child order given; the crank assembly as its final piece, lying a
+        // quarter turn back (the sequence's closing turn stands it up where the bare assembly stands), its
+        // crank and stacker asleep.
+        public static GameObject SlotsTemplate(Vector3 at, params int[] childOrder)
+        {
+            GameObject root = KitchenKit.Make("CrankSlots", at);
+            root.SetActive(false);
+            GameObject gate = KitchenKit.Pressable(GameNamesSlots.Children.GatePiece, at + GateOffset, new Vector2(1.0f, 1.0f), root);
+            Look(gate, 1.0f);
+            gate.AddComponent<RevealSprite>();
+            Look(KitchenKit.Make(GameNamesSlots.Children.DropHint, gate.transform.position, gate), 0.5f);
+            gate.AddComponent<DropSlot>();
+            foreach (int index in childOrder)
+            {
+                GameObject slot = KitchenKit.Pressable("Slot" + index, at + SlotOffset(index), new Vector2(1.0f, 1.0f), root);
+                Look(slot, 1.0f);
+                KitchenKit.Quad(KitchenKit.Make(GameNamesSlots.Children.FilledLook, slot.transform.position, slot), new Vector2(1.0f, 1.0f));
+                GameObject picture = KitchenKit.Make("Picture", slot.transform.position + new Vector3(0.0f, 0.0f, -0.1f), slot);
+                Look(picture, 0.8f);
+                picture.AddComponent<RevealSprite>();
+                slot.AddComponent<FillSlot>().index = index;
+            }
+            GameObject final = KitchenKit.Make(GameNamesSlots.Children.FinalPiece, at, root);
+            AssemblyParts(final, at);
+            final.GetComponentsInChildren<DragRotator>(true)[0].enabled = false;
+            final.GetComponentsInChildren<LayerStacker>(true)[0].enabled = false;
+            final.transform.localRotation = Quaternion.Euler(0.0f, 0.0f, -90.0f);
+            root.AddComponent<SlotSequence>();
+            return root;
+        }
+
+        static void AssemblyParts(GameObject root, Vector3 at)
+        {
             KitchenKit.Quad(root, new Vector2(1.0f, 3.0f));
             root.AddComponent<MeshStretcher>().stretchVertically = true;
             root.AddComponent<SqueezeBag>().reverseAtHalf = true;
@@ -148,11 +200,16 @@ namespace HalvoCases.Steps
             KitchenKit.Make(GameNamesSteps.Shared.CrankFollowerA, at, root);
             KitchenKit.Make(GameNamesSteps.Shared.CrankFollowerB, at, root);
             KitchenKit.Pressable("Handle", at + new Vector3(0.0f, 4.0f, -0.5f), new Vector2(1.0f, 1.0f), root).AddComponent<DragRotator>();
-            return root;
+        }
+
+        // The step-1 activity with the slot sequence's template and the two pieces it sends.
+        public StepCrankActivity SlotActivity(Vector3 assemblyAt, params int[] childOrder)
+        {
+            return Activity(assemblyAt, SlotsTemplate(assemblyAt, childOrder));
         }
 
         // The step-1 activity with the assembly's template and the two pieces it sends.
-        public StepCrankActivity Activity(Vector3 assemblyAt)
+        public StepCrankActivity Activity(Vector3 assemblyAt, GameObject template = null)
         {
             KitchenKit.Make(GameNamesSteps.Shared.LayerReceiver, new Vector3(0.0f, -4.0f, 0.0f));
             KitchenKit.Make(GameNamesSteps.Objects.FirstMover, new Vector3(-4.0f, -4.0f, -0.2f)).AddComponent<FirstMover>();
@@ -161,7 +218,7 @@ namespace HalvoCases.Steps
             StepKit.Animated(second, "Squeeze");
             second.AddComponent<SecondMover>().pressClip = SceneClips.Clip("Press", 0.25f);
             var activity = KitchenKit.Make(GameNamesSteps.Objects.CrankActivity, Vector3.zero).AddComponent<StepCrankActivity>();
-            activity.crank = AssemblyTemplate(assemblyAt);
+            activity.crank = template != null ? template : AssemblyTemplate(assemblyAt);
             return activity;
         }
 

@@ -8,7 +8,8 @@ using Game = GastrovellClientBehaviour.GameType;
 namespace HalvoDrives
 {
     // The step scene played to its end from a saved floor: the seated customer's game comes through the
-    // loader; the assembly's crank turned and its bag squeezed 17 times; the falling pieces tapped away; the
+    // loader; the slots' gate pressed away and the slots filled in index order; once the sequence's turn has
+    // woken the assembly, its crank turned and its bag squeezed 17 times; the falling pieces tapped away; the
     // shape painted by dragging the brush; the first bowl poured into the pot; the pot stirred with the tool
     // from the character's hand; both bowls delivered; the bowls' crank turned; then the serving scene, with
     // the save patched: the customer gone, a dirty plate on its chair.
@@ -18,6 +19,10 @@ namespace HalvoDrives
         const int FloorFrames = 200;
         const int TransitionFrames = 400;
         const int CrankFrames = 360;
+        const int GateFrames = 90;
+        // Every slot's press, held and let go, with a frame to show the next.
+        const int SlotFrames = 60;
+        const int TurnFrames = 90;
         const int MoverFrames = 140;
         const int SqueezeFrames = 17 * 3 + 30;
         const int TapFrames = 200;
@@ -32,6 +37,7 @@ namespace HalvoDrives
         StepSceneController m_Scene;
         StepCrankActivity m_Activity;
         DragRotator m_Crank;
+        SlotSequence m_Slots;
         int m_Phase;
         Vector3 m_Pressed;
         int m_Moves;
@@ -147,10 +153,41 @@ namespace HalvoDrives
                 m_Scene = (StepSceneController)Object.FindObjectOfType(typeof(StepSceneController));
                 m_Activity = (StepCrankActivity)Object.FindObjectOfType(typeof(StepCrankActivity));
             });
-            Step("the assembly is put in", 20, () => m_Scene.Step == 1 && m_Activity.state == 1 && m_Activity.crank != null &&
-                                                     m_Activity.crank.GetComponentInChildren<DragRotator>() != null, () =>
+            Step("the slots are put in", 20, () => m_Scene.Step == 1 && m_Activity.state == 1 && m_Activity.crank != null &&
+                                                   m_Activity.crank.GetComponent<SlotSequence>() != null, () =>
             {
+                m_Slots = m_Activity.crank.GetComponent<SlotSequence>();
                 m_Crank = m_Activity.crank.GetComponentInChildren<DragRotator>();
+                Count(m_Crank != null && !m_Crank.enabled, "the crank sleeps behind the slots");
+            });
+            Step("the gate is pressed", 10, () => m_Slots.gatePiece != null && Tapped(m_Slots.gatePiece.position), null);
+            Step("the gate floats away", GateFrames, () => m_Slots.IsGateGone() && m_Slots.state == SlotSequence.WaitingForFill, null);
+            int filled = 0;
+            bool inOrder = true;
+            Vector3 shown = Vector3.zero;
+            Step("the slots are filled in index order", SlotFrames, () =>
+            {
+                if (m_Phase == 0 && m_Slots.state == SlotSequence.WaitingForFinal)
+                    return true;
+                if (m_Phase == 0)
+                {
+                    if (m_Slots.state != SlotSequence.WaitingForFill)
+                        return false;
+                    inOrder &= m_Slots.currentSlot.index == filled;
+                    shown = m_Slots.currentSlot.transform.position;
+                }
+                if (Tapped(shown))
+                    ++filled;
+                return false;
+            }, () =>
+            {
+                Equal(m_Slots.slots.Length, filled, "one press a slot");
+                Count(inOrder, "the slots shown in index order");
+                Count(!m_Crank.enabled && m_Crank.progress == DragRotator.StartProgress, "the crank still asleep as the turn begins");
+            });
+            Step("the turn wakes the crank", TurnFrames, () => m_Slots.IsCompleted(), () =>
+            {
+                Count(m_Crank.enabled, "the crank awake");
                 Press(OnScreen(m_Crank.transform.position));
             });
             Step("its crank is turned", CrankFrames, () =>
@@ -181,7 +218,10 @@ namespace HalvoDrives
                 return false;
             }, () => Equal(17, squeezes, "17 squeezes empty the bag"));
             Step("the scene goes on to tapping", 10, () => m_Scene.Step == 2 && m_Activity.IsDone(), () =>
-                Count(Physics.gravity.y > -10.0f, "normal gravity until tapping begins"));
+            {
+                Count(m_Slots == null, "the sequence went with its assembly");
+                Count(Physics.gravity.y > -10.0f, "normal gravity until tapping begins");
+            });
             Step("the pieces are tapped away", TapFrames, () =>
             {
                 if (m_Phase == 0 && m_Scene.Step >= 3)

@@ -56,6 +56,14 @@ set(refusals
     GameContentFallingShelf "\"Shelf\" stands in the items' plane"
     GameContentTransparentStepsMask "the painter's mask is fully transparent, so the painting could never finish"
     GameContentUnmarkedCrank "the crank assembly Steps/Unmarked lacks its \"SecondMark\"")
+# The step scene's slots before its crank.
+list(APPEND refusals
+    GameContentStepSlotsFromOne "Steps/BrokenSlots: its 3 slots are not the indices 0 to 2 (slot \"Slot2\" has 3)"
+    GameContentStepSlotsGapped "Steps/BrokenSlots: its 3 slots are not the indices 0 to 2 (slot \"Slot1\" has 5)"
+    GameContentStepSlotsPlainGate "the slot sequence Steps/BrokenSlots has no drop slot to press as its gate"
+    GameContentStepSlotsAwakeCrank "Steps/BrokenSlots: its final piece's DragRotator is awake before the turn"
+    GameContentStepSlotsAwakeStacker "Steps/BrokenSlots: its final piece's LayerStacker is awake before the turn"
+    GameContentStepSlotsUnmarked "the crank assembly Steps/BrokenSlots's final piece lacks its \"SecondMark\"")
 # The four-station scene: a painter mask without paintable pixels, an assembly without its second mark, a lone
 # delivery item.
 list(APPEND refusals

@@ -34,8 +34,12 @@ public class DragRotator : MonoBehaviour
         followerB = GameObject.Find(GameNamesSteps.Shared.CrankFollowerB);
     }
 
+    // Presses reach a sleeping crank too (a slot sequence's final piece before its turn): one then would
+    // start a drag that the wake-up carries on with the next touch anywhere.
     public void OnPressBegan()
     {
+        if (!enabled)
+            return;
         dragging = true;
     }
 

@@ -1,8 +1,9 @@
 using HalvoEngine;
 
-// The step scene's first step: puts the crank assembly in, waits for its crank, sends the two pieces to
-// the assembly's marks and waits until the emptied bag has taken the assembly away; then the scene goes on
-// to its second step.
+// The step scene's first step: puts its prefab in (the crank assembly, or a slot sequence whose final piece
+// it is), waits for the crank, sends the two pieces to the assembly's marks and waits until the copy is gone
+// (the emptied bag takes the assembly away, and a sequence goes with its final piece); then the scene goes
+// on to its second step.
 public class StepCrankActivity : MonoBehaviour
 {
     const int SceneStep = 1;
@@ -52,7 +53,7 @@ public class StepCrankActivity : MonoBehaviour
                 rotator = crank.GetComponentInChildren<DragRotator>();
             if (rotator != null && rotator.done)
             {
-                SendMoversToMarks(crank);
+                SendMoversToMarks(Assembly());
                 state = 2;
             }
         }
@@ -66,6 +67,13 @@ public class StepCrankActivity : MonoBehaviour
                 stepScene.Step = NextSceneStep;
             }
         }
+    }
+
+    // The marks lie on the assembly: the copy itself, or the final piece of the sequence the copy is.
+    GameObject Assembly()
+    {
+        Transform final = crank.transform.FindChild(GameNamesSlots.Children.FinalPiece);
+        return final != null ? final.gameObject : crank;
     }
 
     public void SendMoversToMarks(GameObject c)

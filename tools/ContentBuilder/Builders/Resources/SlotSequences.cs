@@ -24,7 +24,13 @@ public static class SlotSequences
     public static GameObject Make(SceneBuild s, GameObject parent, string name, Vector3 at, GameObject finalPiece, Vector3 gateAt,
                                   params Vector3[] slotPoints)
     {
-        GameObject sequence = s.Child(parent, name, at);
+        return Fill(s, s.Child(parent, name, at), finalPiece, gateAt, slotPoints);
+    }
+
+    // The same on a given object, a prefab's root for one: the sequence's own object must be what goes once
+    // it is done, so a prefab whose copy is waited for carries the sequence on its root.
+    public static GameObject Fill(SceneBuild s, GameObject sequence, GameObject finalPiece, Vector3 gateAt, params Vector3[] slotPoints)
+    {
         finalPiece.name = GameNamesSlots.Children.FinalPiece;
         finalPiece.transform.parent = sequence.transform;
 

@@ -1,8 +1,9 @@
 using HalvoEngine;
 
-// The step scene's prefabs: the crank assembly (the bag root with its own quad, stretcher and bag, the
-// stacker, the two marks and the crank with its pivot, followers and handle), the layer it stacks, the two
-// kinds of pieces around the bowls and the painter's sparkle. Fails on an assembly a player cannot empty.
+// The step scene's prefabs: the first step's slot sequence (a drop slot as its gate, a row of fill slots and
+// the crank assembly as its final piece: the bag root with its own quad, stretcher and bag, the stacker, the
+// two marks and the crank with its pivot, followers and handle), the layer it stacks, the two kinds of
+// pieces around the bowls and the painter's sparkle. Fails on slots or an assembly a player cannot finish.
 [ContentResources]
 public sealed class StepPrefabs : ContentBuilder
 {
@@ -16,6 +17,11 @@ public sealed class StepPrefabs : ContentBuilder
     const int SparkleCell = 49;
     const int IgnoreRaycastLayer = 2;
     public static readonly Vector3 AssemblyAt = new Vector3(0.0f, 0.8f, -0.5f);
+    // On the sequence: the gate above the assembly (which lies on its side until the closing quarter turn
+    // stands it up), the slots in a row below it.
+    public static readonly Vector3 GateAt = new Vector3(0.0f, 1.9f, -0.2f);
+    public static readonly Vector3[] SlotPoints = { new Vector3(-1.2f, -1.9f, -0.2f), new Vector3(0.0f, -1.9f, -0.2f),
+                                                    new Vector3(1.2f, -1.9f, -0.2f) };
     public static readonly Vector2 BagSize = new Vector2(1.2f, 2.4f);
     // The pivot under the bag; the handle 4 units above it (the crank's circle), in front.
     public static readonly Vector3 PivotAt = new Vector3(0.0f, -1.6f, -0.1f);
@@ -30,8 +36,8 @@ public sealed class StepPrefabs : ContentBuilder
         s.AtlasSprite(sparkle, GameNames.Children.Body, SparkleCell, new Vector3(0.0f, 0.0f, -0.2f), new Vector2(0.4f, 0.4f), false);
         PieceA(s);
         PieceB(s);
-        GameObject assembly = Assembly(s, layer);
-        CheckAssembly(s, assembly, GameNamesSteps.Resources.CrankAssembly);
+        GameObject sequence = CrankSlots(s, GameNamesSteps.Resources.CrankSlots, layer);
+        CheckSlots(s, sequence, GameNamesSteps.Resources.CrankSlots);
     }
 
     // The first bowl's pieces: a body (frozen in the ring, falling in the pot), a small collider that rays
@@ -66,17 +72,28 @@ public sealed class StepPrefabs : ContentBuilder
         s.Add<Rigidbody>(piece);
     }
 
-    static GameObject Assembly(SceneBuild s, GameObject layer)
+    // The sequence on the prefab's root, so that the copy the activity waits for goes when the sequence does.
+    public static GameObject CrankSlots(SceneBuild s, string path, GameObject layer)
     {
-        GameObject root = s.Prefab(GameNamesSteps.Resources.CrankAssembly, GameNamesSteps.Objects.CrankAssembly);
-        root.transform.localPosition = AssemblyAt;
+        GameObject sequence = s.Prefab(path, GameNamesSteps.Objects.CrankSlots);
+        sequence.transform.localPosition = AssemblyAt;
+        return SlotSequences.Fill(s, sequence, Assembly(s, sequence, layer), GateAt, SlotPoints);
+    }
+
+    // The crank and the stacker sleep until the sequence's turn wakes them.
+    static GameObject Assembly(SceneBuild s, GameObject sequence, GameObject layer)
+    {
+        GameObject root = s.Child(sequence, GameNamesSlots.Children.FinalPiece, Vector3.zero);
+        root.transform.localRotation = Quaternion.Euler(0.0f, 0.0f, -90.0f);
         // The bag's own quad: the stretcher rewrites it, its bottom edge held.
         s.Add<MeshFilter>(root).sharedMesh = KitchenPrefabs.OwnQuad("Steps Bag Quad", BagCell, BagSize);
         s.Add<MeshRenderer>(root).sharedMaterial = ContentAssets.AtlasMaterial;
         s.Add<MeshStretcher>(root).stretchVertically = true;
         s.Add<SqueezeBag>(root).reverseAtHalf = true;
         GameObject stacker = s.Child(root, GameNamesSteps.Objects.Stacker, new Vector3(2.2f, -3.6f, -0.2f));
-        s.Add<LayerStacker>(stacker).layerPrefab = layer;
+        LayerStacker stacking = s.Add<LayerStacker>(stacker);
+        stacking.layerPrefab = layer;
+        stacking.enabled = false;
         s.Child(root, GameNamesSteps.Shared.FirstMark, FirstMarkAt);
         s.Child(root, GameNamesSteps.Shared.SecondMark, SecondMarkAt);
         s.AtlasSprite(root, GameNamesSteps.Shared.CrankPivot, PivotCell, PivotAt, new Vector2(0.8f, 0.8f), false);
@@ -85,7 +102,7 @@ public sealed class StepPrefabs : ContentBuilder
         GameObject handle = s.AtlasSprite(root, GameNamesSteps.Objects.Handle, HandleCell, PivotAt + new Vector3(0.0f, 4.0f, -0.5f),
                                           new Vector2(0.9f, 0.9f), true);
         s.Add<InputDispatcher>(handle);
-        s.Add<DragRotator>(handle);
+        s.Add<DragRotator>(handle).enabled = false;
         return root;
     }
 
@@ -93,6 +110,14 @@ public sealed class StepPrefabs : ContentBuilder
     {
         T[] found = root.GetComponentsInChildren<T>(true);
         return found.Length > 0 ? found[0] : null;
+    }
+
+    // Slots the step can fill (a drop slot as the gate, fill slots of the indices 0 to n - 1) in front of an
+    // assembly it can finish, asleep until the turn.
+    public static void CheckSlots(SceneBuild s, GameObject sequence, string path)
+    {
+        SlotSequences.Check(s, sequence, path);
+        CheckAssembly(s, sequence.transform.FindChild(GameNamesSlots.Children.FinalPiece).gameObject, path + "'s final piece");
     }
 
     // An assembly the step can finish: a crank on the assembly or below it with a collider to press, its

@@ -2,11 +2,11 @@ using System;
 using HalvoEngine;
 
 // The step scene: on the root (the controller) the three panels, the character with its hand, the intro,
-// the painter with its cover; the crank activity with its two movers and the layers' receiver; the falling
-// pieces over a silent floor; the brush, canvas and gauge; the pour target and serving target waiting off
-// screen; the two bowls, the pot with its floor and two pour emitters, the figure, the tool, the front
-// object, the two fillings and the bowls' crank; the celebration and the sound player. Fails on content a
-// flow cannot finish.
+// the painter with its cover; the crank activity with its slots before the crank, two movers and the
+// layers' receiver; the falling pieces over a silent floor; the brush, canvas and gauge; the pour target
+// and serving target waiting off screen; the two bowls, the pot with its floor and two pour emitters, the
+// figure, the tool, the front object, the two fillings and the bowls' crank; the celebration and the sound
+// player. Fails on content a flow cannot finish.
 [ContentScene(GameNames.GameTypes.MiniSteps)]
 public sealed class MiniStepsScene : ContentBuilder
 {
@@ -22,7 +22,7 @@ public sealed class MiniStepsScene : ContentBuilder
     public static readonly Vector3 CrankPivotAt = new Vector3(0.0f, 0.6f, 0.2f);
     // Off screen until their steps place them (the pour target at the origin, the serving target 2.5 up).
     static readonly Vector3 Away = new Vector3(0.0f, 30.0f, 0.0f);
-    static readonly int[] Sounds = { 0, 1, 3, 15, 19, 20, 22, 23, 24, 25, 27, 69 };
+    static readonly int[] Sounds = { 0, 1, 3, 13, 15, 19, 20, 22, 23, 24, 25, 27, 69 };
     const int PanelCell = 62;
     const int CharacterCell = 33;
     const int FigureCell = 36;
@@ -147,17 +147,21 @@ public sealed class MiniStepsScene : ContentBuilder
         return prefab;
     }
 
-    // The crank activity with the assembly prefab, its two movers at their homes and the layers' receiver.
+    // The crank activity with the slot sequence prefab (its final piece the crank assembly), its two movers
+    // at their homes and the layers' receiver. The bag takes the movers as it starts, so they ride its
+    // quarter turn from below the slots to the right edge before they travel to the marks. The second mover
+    // takes presses only from its arrival at its mark: before that it has no bag to squeeze.
     static void Crank(SceneBuild s, GameObject root)
     {
         GameObject activity = s.Child(root, GameNamesSteps.Objects.CrankActivity, Vector3.zero);
-        GameObject assembly = Prefab(s, GameNamesSteps.Resources.CrankAssembly);
-        StepPrefabs.CheckAssembly(s, assembly, GameNamesSteps.Resources.CrankAssembly);
-        s.Add<StepCrankActivity>(activity).crank = assembly;
-        s.AtlasSprite(root, GameNamesSteps.Objects.FirstMover, MoverCell, new Vector3(-2.8f, -1.2f, -1.2f), new Vector2(0.7f, 0.7f), false)
+        GameObject slots = Prefab(s, GameNamesSteps.Resources.CrankSlots);
+        StepPrefabs.CheckSlots(s, slots, GameNamesSteps.Resources.CrankSlots);
+        s.Add<StepCrankActivity>(activity).crank = slots;
+        s.AtlasSprite(root, GameNamesSteps.Objects.FirstMover, MoverCell, new Vector3(-0.7f, -2.4f, -1.2f), new Vector2(0.7f, 0.7f), false)
             .AddComponent<FirstMover>();
-        GameObject second = s.AtlasSprite(root, GameNamesSteps.Objects.SecondMover, MoverCell + 1, new Vector3(2.8f, -1.2f, -1.2f),
+        GameObject second = s.AtlasSprite(root, GameNamesSteps.Objects.SecondMover, MoverCell + 1, new Vector3(0.7f, -2.4f, -1.2f),
                                           new Vector2(0.8f, 0.8f), true);
+        second.GetComponent<BoxCollider>().enabled = false;
         s.Add<InputDispatcher>(second);
         s.Add<AudioSource>(second).playOnAwake = false;
         s.Clips(second, s.EventClip(GameNamesSteps.Clips.Squeeze, 0.25f));
