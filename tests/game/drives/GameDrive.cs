@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Generic;
 using HalvoEngine;
 
@@ -6,6 +7,63 @@ namespace HalvoDrives
     // A drive over the game's own scenes, which change through the scene loader.
     public abstract class GameDrive : SceneDrive
     {
+        int m_TapPhase;
+        Vector3 m_TapAt;
+
+        // No tap under way: a step may end here or pick its next target.
+        protected bool TapIdle
+        {
+            get { return m_TapPhase == 0; }
+        }
+
+        // A press at the point, held a frame (a touch reaches the game a frame after the call), then released;
+        // true at the release. The point is read only when the press begins.
+        protected bool Tapped(Vector3 world)
+        {
+            if (m_TapPhase == 0)
+            {
+                m_TapAt = OnScreen(world);
+                Press(m_TapAt);
+                m_TapPhase = 1;
+                return false;
+            }
+            if (m_TapPhase == 1)
+            {
+                m_TapPhase = 2;
+                return false;
+            }
+            Release(m_TapAt);
+            m_TapPhase = 0;
+            return true;
+        }
+
+        // The same on an object, once its collider is on.
+        protected bool Tapped(Collider target)
+        {
+            if (m_TapPhase == 0 && (target == null || !target.enabled))
+                return false;
+            return Tapped(m_TapPhase == 0 ? target.transform.position : Vector3.zero);
+        }
+
+        // Pressed where it is once it is there with its collider on, carried in four moves to the point, let go there.
+        protected void Carry(string name, Func<GameObject> item, Func<Vector3> to)
+        {
+            Vector3 from = Vector3.zero;
+            Vector3 target = Vector3.zero;
+            Step(name + ": pressed", 20, () => item() != null && (item().collider == null || item().collider.enabled), () =>
+            {
+                from = item().transform.position;
+                target = to();
+                Press(OnScreen(from));
+            });
+            for (int i = 1; i <= 4; ++i)
+            {
+                float t = i / 4.0f;
+                After(name + ": carried " + i, 1, () => Move(OnScreen(from + (target - from) * t)));
+            }
+            After(name + ": let go", 1, () => Release(OnScreen(target)));
+        }
+
         // The scene is the loaded one and neither the loader nor a level load is under way.
         protected static bool Arrived(string scene)
         {

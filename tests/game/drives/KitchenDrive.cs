@@ -31,31 +31,6 @@ namespace HalvoDrives
         const Game ServedGame = Game.MiniKitchen;
 
         TwoStageController m_Controller;
-        int m_Phase;
-        Vector3 m_Pressed;
-
-        // A press on the object, held a frame (a touch reaches the game a frame after the call), then released;
-        // true at the release.
-        bool Tapped(Collider target)
-        {
-            if (m_Phase == 0)
-            {
-                if (target == null || !target.enabled)
-                    return false;
-                m_Pressed = OnScreen(target.transform.position);
-                Press(m_Pressed);
-                m_Phase = 1;
-                return false;
-            }
-            if (m_Phase == 1)
-            {
-                m_Phase = 2;
-                return false;
-            }
-            Release(m_Pressed);
-            m_Phase = 0;
-            return true;
-        }
 
         // The button pressed again and again, once the blade is there, until the item is gone.
         void CutUntilGone(string name, Func<GameObject> item)
@@ -63,32 +38,13 @@ namespace HalvoDrives
             Step(name + " is cut up", ItemFrames, () =>
             {
                 SlicerButton button = m_Controller.slicingStage.button;
-                if (m_Phase == 0 && item() == null)
+                if (TapIdle && item() == null)
                     return true;
-                if (m_Phase == 0 && !button.blade.arrived)
+                if (TapIdle && !button.blade.arrived)
                     return false;
                 Tapped(button.collider);
                 return false;
             }, null);
-        }
-
-        // Pressed where it is, carried in a few moves to the point, let go there.
-        void Carry(string name, Func<GameObject> item, Func<Vector3> to)
-        {
-            Vector3 from = Vector3.zero;
-            Vector3 target = Vector3.zero;
-            Step(name + ": pressed", 20, () => item() != null && item().collider.enabled, () =>
-            {
-                from = item().transform.position;
-                target = to();
-                Press(OnScreen(from));
-            });
-            for (int i = 1; i <= 4; ++i)
-            {
-                float t = i / 4.0f;
-                After(name + ": carried " + i, 1, () => Move(OnScreen(from + (target - from) * t)));
-            }
-            After(name + ": let go", 1, () => Release(OnScreen(target)));
         }
 
         static CookingPot Pot()
@@ -145,7 +101,7 @@ namespace HalvoDrives
             {
                 GameObject item = m_Controller.slicingStage.thirdItem;
                 Transform cover = item.transform.FindChild(GameNamesKitchen.Children.Cover);
-                if (m_Phase == 0 && cover == null)
+                if (TapIdle && cover == null)
                     return true;
                 if (cover != null)
                     Tapped(cover.collider);
@@ -155,10 +111,10 @@ namespace HalvoDrives
             }, null);
             Step("its steps are tapped in turn", PreparationFrames, () =>
             {
-                if (m_Phase == 0 && m_Controller.slicingStage.thirdItem.GetComponent<ItemPreparation>().state == 3)
+                if (TapIdle && m_Controller.slicingStage.thirdItem.GetComponent<ItemPreparation>().state == 3)
                     return true;
                 PrepTapStep step = OfferedStep();
-                if (m_Phase != 0 || step != null)
+                if (!TapIdle || step != null)
                     Tapped(step != null ? step.collider : null);
                 return false;
             }, null);

@@ -67,25 +67,6 @@ namespace HalvoDrives
                 Screenshot(file);
         }
 
-        // Pressed where it is, carried in a few moves to the point, let go there.
-        void Carry(string name, Func<GameObject> held, Func<Vector3> to)
-        {
-            Vector3 from = Vector3.zero;
-            Vector3 target = Vector3.zero;
-            Step(name + ": pressed", 20, () => held() != null, () =>
-            {
-                from = held().transform.position;
-                target = to();
-                Press(OnScreen(from));
-            });
-            for (int i = 1; i <= 4; ++i)
-            {
-                float t = i / 4.0f;
-                After(name + ": carried " + i, 1, () => Move(OnScreen(from + (target - from) * t)));
-            }
-            After(name + ": let go", 1, () => Release(OnScreen(target)));
-        }
-
         // The area's rows, each back the way the last came, kept 0.2 inside its edges.
         void PlanRows()
         {

@@ -30,9 +30,7 @@ namespace HalvoDrives
         const Game ServedGame = Game.MiniStations;
 
         StationSequenceController m_Controller;
-        int m_Phase;
         int m_Moves;
-        Vector3 m_Pressed;
 
         // Hooks for a timing drive: each frame of a crank held, of the falling pieces' taps, of the stirring;
         // the end of the drive.
@@ -50,47 +48,6 @@ namespace HalvoDrives
 
         protected virtual void Done()
         {
-        }
-
-        // A press on the object, held a frame, then released; true at the release.
-        bool Tapped(Collider target)
-        {
-            if (m_Phase == 0)
-            {
-                if (target == null || !target.enabled)
-                    return false;
-                m_Pressed = OnScreen(target.transform.position);
-                Press(m_Pressed);
-                m_Phase = 1;
-                return false;
-            }
-            if (m_Phase == 1)
-            {
-                m_Phase = 2;
-                return false;
-            }
-            Release(m_Pressed);
-            m_Phase = 0;
-            return true;
-        }
-
-        // Pressed where it is, carried in a few moves to the point, let go there.
-        void Carry(string name, Func<GameObject> item, Func<Vector3> to)
-        {
-            Vector3 from = Vector3.zero;
-            Vector3 target = Vector3.zero;
-            Step(name + ": pressed", 20, () => item() != null && item().collider.enabled, () =>
-            {
-                from = item().transform.position;
-                target = to();
-                Press(OnScreen(from));
-            });
-            for (int i = 1; i <= 4; ++i)
-            {
-                float t = i / 4.0f;
-                After(name + ": carried " + i, 1, () => Move(OnScreen(from + (target - from) * t)));
-            }
-            After(name + ": let go", 1, () => Release(OnScreen(target)));
         }
 
         // The crank's handle pressed and held still until the crank is done, then let go: the finger stays down
@@ -174,7 +131,7 @@ namespace HalvoDrives
             Step("the bag is squeezed empty", SqueezeFrames, () =>
             {
                 CrankStation station = m_Controller.crankStation;
-                if (m_Phase == 0 && station.IsGone(station.crank))
+                if (TapIdle && station.IsGone(station.crank))
                     return true;
                 if (Tapped(station.secondMover != null ? station.secondMover.collider : null))
                     ++squeezes;
@@ -195,7 +152,7 @@ namespace HalvoDrives
             Step("the pieces are tapped", TapFrames, () =>
             {
                 GravityDropGame game = m_Controller.gravityGame;
-                if (m_Phase == 0 && game.targets.Count == 0)
+                if (TapIdle && game.targets.Count == 0)
                     return true;
                 DropFrame();
                 Tapped(game.targets.Count > 0 ? game.targets[0].GetComponent<Collider>() : null);

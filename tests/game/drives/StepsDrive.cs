@@ -38,8 +38,6 @@ namespace HalvoDrives
         StepCrankActivity m_Activity;
         DragRotator m_Crank;
         SlotSequence m_Slots;
-        int m_Phase;
-        Vector3 m_Pressed;
         int m_Moves;
 
         // Hooks for a timing drive: each frame of the assembly's crank, of painting, of a wait in the delivering
@@ -67,46 +65,6 @@ namespace HalvoDrives
 
         protected virtual void Done()
         {
-        }
-
-        // A press at the point, held a frame (a touch reaches the game a frame after the call), then released;
-        // true at the release.
-        bool Tapped(Vector3 world)
-        {
-            if (m_Phase == 0)
-            {
-                m_Pressed = OnScreen(world);
-                Press(m_Pressed);
-                m_Phase = 1;
-                return false;
-            }
-            if (m_Phase == 1)
-            {
-                m_Phase = 2;
-                return false;
-            }
-            Release(m_Pressed);
-            m_Phase = 0;
-            return true;
-        }
-
-        // Pressed where it is, carried in a few moves to the point, let go there.
-        void Carry(string name, Func<GameObject> item, Func<Vector3> to)
-        {
-            Vector3 from = Vector3.zero;
-            Vector3 target = Vector3.zero;
-            Step(name + ": pressed", 20, () => item() != null, () =>
-            {
-                from = item().transform.position;
-                target = to();
-                Press(OnScreen(from));
-            });
-            for (int i = 1; i <= 4; ++i)
-            {
-                float t = i / 4.0f;
-                After(name + ": carried " + i, 1, () => Move(OnScreen(from + (target - from) * t)));
-            }
-            After(name + ": let go", 1, () => Release(OnScreen(target)));
         }
 
         static GameObject Named(string name)
@@ -167,9 +125,9 @@ namespace HalvoDrives
             Vector3 shown = Vector3.zero;
             Step("the slots are filled in index order", SlotFrames, () =>
             {
-                if (m_Phase == 0 && m_Slots.state == SlotSequence.WaitingForFinal)
+                if (TapIdle && m_Slots.state == SlotSequence.WaitingForFinal)
                     return true;
-                if (m_Phase == 0)
+                if (TapIdle)
                 {
                     if (m_Slots.state != SlotSequence.WaitingForFill)
                         return false;
@@ -209,11 +167,11 @@ namespace HalvoDrives
             int squeezes = 0;
             Step("the bag is squeezed empty", SqueezeFrames, () =>
             {
-                if (m_Phase == 0 && m_Activity.IsGone())
+                if (TapIdle && m_Activity.IsGone())
                     return true;
-                if (m_Phase == 0 && second == null)
+                if (TapIdle && second == null)
                     return false;
-                if (Tapped(m_Phase == 0 ? second.transform.position : Vector3.zero))
+                if (Tapped(TapIdle ? second.transform.position : Vector3.zero))
                     ++squeezes;
                 return false;
             }, () => Equal(17, squeezes, "17 squeezes empty the bag"));
@@ -224,10 +182,10 @@ namespace HalvoDrives
             });
             Step("the pieces are tapped away", TapFrames, () =>
             {
-                if (m_Phase == 0 && m_Scene.Step >= 3)
+                if (TapIdle && m_Scene.Step >= 3)
                     return true;
                 Vector3 at = new Vector3(3.2f, 4.5f, 0.0f);
-                if (m_Phase == 0 && m_Scene.ringB != null && m_Scene.ringB.Count > 0)
+                if (TapIdle && m_Scene.ringB != null && m_Scene.ringB.Count > 0)
                     at = m_Scene.ringB[0].transform.position;
                 Tapped(at);
                 return false;

@@ -40,8 +40,6 @@ namespace HalvoDrives
         public const string PhaseTwoScreenshot = "TwoPhaseTwo.png";
 
         TwoPhaseGameController m_Controller;
-        int m_Phase;
-        Vector3 m_Pressed;
 
         // Called on every frame of a steady state, for a timing or counting subclass.
         protected virtual void SteadyFrame(int state)
@@ -56,47 +54,6 @@ namespace HalvoDrives
         static Vector3 Named(string name)
         {
             return GameObject.Find(name).transform.position;
-        }
-
-        // Pressed where it is, carried in a few moves to the point, let go there.
-        void Carry(string name, Func<GameObject> item, Func<Vector3> to)
-        {
-            Vector3 from = Vector3.zero;
-            Vector3 target = Vector3.zero;
-            Step(name + ": pressed", 20, () => item() != null && item().collider.enabled, () =>
-            {
-                from = item().transform.position;
-                target = to();
-                Press(OnScreen(from));
-            });
-            for (int i = 1; i <= 4; ++i)
-            {
-                float t = i / 4.0f;
-                After(name + ": carried " + i, 1, () => Move(OnScreen(from + (target - from) * t)));
-            }
-            After(name + ": let go", 1, () => Release(OnScreen(target)));
-        }
-
-        // A press, held a frame, then released; true at the release.
-        bool Tapped(Collider target)
-        {
-            if (m_Phase == 0)
-            {
-                if (target == null || !target.enabled)
-                    return false;
-                m_Pressed = OnScreen(target.transform.position);
-                Press(m_Pressed);
-                m_Phase = 1;
-                return false;
-            }
-            if (m_Phase == 1)
-            {
-                m_Phase = 2;
-                return false;
-            }
-            Release(m_Pressed);
-            m_Phase = 0;
-            return true;
         }
 
         static IngredientDropItem Ingredient(int id)
