@@ -297,17 +297,19 @@ template <class K> HALVO_CURVE_HOT SegmentKeys FindSegmentForSampling(const K* k
                     return SegmentKeys{k, std::min(k + 1, last)};
         }
     }
-    int lo = 0;
-    int hi = n;
-    while (lo < hi)
+    // Without branches (conditional moves): for random times each step of a branching search is a coin
+    // toss the predictor loses half the time. u, the first key later than t, stays in [base, base + len];
+    // a step only halves len, so the loop's own branch depends on n alone.
+    int base = 0;
+    int len = n;
+    while (len > 1)
     {
-        const int mid = static_cast<int>(static_cast<unsigned>(lo + hi) >> 1);
-        if (t < keys[mid].time)
-            hi = mid;
-        else
-            lo = mid + 1;
+        const int half = len >> 1;
+        base += t < keys[base + half].time ? 0 : half;
+        len -= half;
     }
-    return SegmentKeys{std::max(lo - 1, 0), std::min(lo, last)};
+    const int u = n > 0 ? base + (t < keys[base].time ? 0 : 1) : 0;
+    return SegmentKeys{std::max(u - 1, 0), std::min(u, last)};
 }
 
 // Segment coefficients in exactly the order the cached cubic is defined by.

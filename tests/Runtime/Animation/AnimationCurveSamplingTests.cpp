@@ -305,6 +305,25 @@ std::vector<SamplingCase> SamplingCases()
         time += gap(random);
     }
     cases.push_back({"100 uneven keys", many});
+    cases.push_back({"constant", {SampleKey(-1.0f, 2.5f), SampleKey(0.0f, 2.5f), SampleKey(0.5f, 2.5f),
+                                  SampleKey(4.0f, 2.5f)}});
+    cases.push_back({"infinite tangents",
+                     {SampleKey(0.0f, 1.0f, kSamplingInf, -kSamplingInf), SampleKey(0.5f, -1.0f, -kSamplingInf, 2.0f),
+                      SampleKey(1.0f, 2.0f, kSamplingInf, kSamplingInf), SampleKey(1.5f, 0.0f, 1.0f, -kSamplingInf),
+                      SampleKey(2.0f, 3.0f, -kSamplingInf)}});
+    cases.push_back({"signed zero times", {SampleKey(-0.0f, 1.0f, 0.0f, 1.0f), SampleKey(0.0f, 2.0f, 1.0f, -1.0f),
+                                           SampleKey(0.25f, -1.0f)}});
+    // Runs of one to three keys at a time, 37 keys in all (the searches' halving meets odd lengths).
+    std::vector<SamplingKey> runs;
+    std::uniform_int_distribution<int> run(1, 3);
+    time = 0.0f;
+    while (runs.size() < 37)
+    {
+        for (int k = run(random); k > 0 && runs.size() < 37; --k)
+            runs.push_back(SampleKey(time, value(random), value(random), value(random)));
+        time += gap(random);
+    }
+    cases.push_back({"runs of equal times", runs});
     return cases;
 }
 
@@ -566,5 +585,124 @@ TEST(AnimationCurveSampling, AnyDescentInTheKeysIsFoundWherever)
             curve.GetKey(j).time = kept;
         }
     }
+}
+} // namespace
+
+namespace
+{
+// The segment search as the rules state it: the hint's neighbourhood, then the first key later than t
+// found by walking every key.
+void RuleSearch(const std::vector<float>& times, int i, float t, int& lhs, int& rhs)
+{
+    const int n = static_cast<int>(times.size());
+    if (i != -1 && i >= 0 && i < n)
+    {
+        if (times[i] < t)
+        {
+            for (int k = i + 1; k <= i + 3; ++k)
+                if (k < n && t < times[k])
+                {
+                    lhs = k - 1;
+                    rhs = std::min(k, n - 1);
+                    return;
+                }
+        }
+        else
+        {
+            for (int k = i; k >= i - 2; --k)
+                if (k >= 0 && times[k] <= t)
+                {
+                    lhs = k;
+                    rhs = std::min(k + 1, n - 1);
+                    return;
+                }
+        }
+    }
+    int u = 0;
+    while (u < n && !(t < times[u]))
+        ++u;
+    lhs = std::max(u - 1, 0);
+    rhs = std::min(u, n - 1);
+}
+
+std::vector<float> SearchTimes(int n, int shape, std::mt19937& random)
+{
+    std::vector<float> times;
+    std::uniform_int_distribution<int> run(1, 3);
+    float time = -1.0f;
+    if (shape == 3)
+    {
+        times.push_back(-0.0f);
+        time = 0.0f;
+    }
+    while (static_cast<int>(times.size()) < n)
+    {
+        const int repeat = shape == 1 ? run(random) : 1;
+        for (int k = 0; k < repeat && static_cast<int>(times.size()) < n; ++k)
+            times.push_back(time);
+        if (shape != 2)
+            time += 0.125f;
+    }
+    return times;
+}
+
+template <class T> void ExpectSearchFollowsTheRules(const char* type)
+{
+    const char* const shapes[] = {"ascending", "runs of equal times", "all at one time", "signed zeros first"};
+    std::vector<int> counts;
+    for (int n = 1; n <= 40; ++n)
+        counts.push_back(n);
+    for (int n : {63, 64, 65, 100, 127, 128, 129})
+        counts.push_back(n);
+    std::mt19937 random(17);
+    for (int shape = 0; shape < 4; ++shape)
+        for (int n : counts)
+        {
+            const std::vector<float> times = SearchTimes(n, shape, random);
+            std::vector<Keyframe<T>> keys;
+            for (float time : times)
+                keys.push_back(Keyframe<T>(time, T()));
+            AnimationCurve<T> curve;
+            curve.Assign(keys.data(), keys.data() + keys.size());
+            std::vector<float> probes = {times.front() - 1.0f, times.back() + 1.0f, -kSamplingInf, kSamplingInf,
+                                         std::numeric_limits<float>::quiet_NaN(), -0.0f, 0.0f};
+            for (size_t k = 0; k < times.size(); ++k)
+            {
+                probes.push_back(times[k]);
+                if (k + 1 < times.size())
+                    probes.push_back(0.5f * (times[k] + times[k + 1]));
+            }
+            std::uniform_int_distribution<int> anyHint(-1, n);
+            const int hints[] = {-1, 0, n / 2, n - 1, n, anyHint(random), anyHint(random)};
+            int failures = 0;
+            for (int hint : hints)
+                for (float t : probes)
+                {
+                    typename AnimationCurve<T>::Cache cache;
+                    cache.index = hint;
+                    int lhs = -7;
+                    int rhs = -7;
+                    curve.FindIndexForSampling(cache, t, lhs, rhs);
+                    int wantLhs = 0;
+                    int wantRhs = 0;
+                    RuleSearch(times, hint, t, wantLhs, wantRhs);
+                    if (lhs == wantLhs && rhs == wantRhs)
+                        continue;
+                    ADD_FAILURE() << type << ", " << shapes[shape] << ", " << n << " keys, hint " << hint
+                                  << ", t = " << t << ": (" << lhs << ", " << rhs << ") vs (" << wantLhs << ", "
+                                  << wantRhs << ")";
+                    if (++failures == 3)
+                        return;
+                }
+        }
+}
+
+// The search gives the segment the rules give, for every key type, hint (none, inside, outside the keys),
+// key count around the halving steps and times at, between and outside the keys.
+TEST(AnimationCurveSampling, SegmentSearchFollowsTheRulesForEveryHintAndKeyCount)
+{
+    ExpectSearchFollowsTheRules<float>("float");
+    ExpectSearchFollowsTheRules<Vector3f>("Vector3f");
+    ExpectSearchFollowsTheRules<Quaternionf>("Quaternionf");
 }
 } // namespace
