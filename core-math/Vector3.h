@@ -150,7 +150,9 @@ inline bool CompareApproximately(const Vector3f& a, const Vector3f& b, float eps
 }
 inline bool IsFinite(const Vector3f& v)
 {
-    return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z);
+    // One test for the three: x - x is 0 for a finite x and NaN for an infinite or NaN one.
+    const float zero = (v.x - v.x) + (v.y - v.y) + (v.z - v.z);
+    return zero == 0.0f;
 }
 
 // A unit vector along v that stays accurate for very small and very large components: components below

@@ -418,7 +418,9 @@ public:
     float getMaxAngularVelocity() const { return m_MaxAngularVelocity; }
     void setSolverIterationCount(int count) { m_SolverIterations = count; }
     int getSolverIterationCount() const { return m_SolverIterations; }
-    void addForce(const Vector3f& force, int mode = kForce, bool wakeup = true);
+    // False, nothing applied, for a non-finite force; true otherwise, also when a kinematic or static
+    // actor leaves the force alone.
+    bool addForce(const Vector3f& force, int mode = kForce, bool wakeup = true);
     void addLocalForce(const Vector3f& force, int mode = kForce, bool wakeup = true);
     void addForceAtPos(const Vector3f& force, const Vector3f& position, int mode = kForce, bool wakeup = true);
     void setGlobalPosition(const Vector3f& position);

@@ -401,10 +401,12 @@ void Actor::SyncBodyFlags()
 
 // ---- Forces ----
 
-void Actor::addForce(const Vector3f& force, int mode, bool wakeup)
+bool Actor::addForce(const Vector3f& force, int mode, bool wakeup)
 {
-    if (!movesFreely() || !IsFinite(force))
-        return;
+    if (!IsFinite(force))
+        return false;
+    if (!movesFreely())
+        return true;
     btRigidBody& body = *static_cast<btRigidBody*>(m_Object);
     const btVector3 f = ToBt(force);
     // A plain force (0 and every unknown mode) in one test: the mode scripts use.
@@ -419,6 +421,7 @@ void Actor::addForce(const Vector3f& force, int mode, bool wakeup)
         body.applyCentralForce(f * m_Mass);
     if (wakeup)
         WakeForForce(body);
+    return true;
 }
 
 void Actor::addLocalForce(const Vector3f& force, int mode, bool wakeup)

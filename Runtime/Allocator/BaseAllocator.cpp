@@ -32,6 +32,15 @@ bool BaseAllocator::TryDeallocate(void* ptr)
     return true;
 }
 
+bool BaseAllocator::TryReallocate(void* ptr, size_t size, size_t alignment, void*& result)
+{
+    result = nullptr;
+    if (!Contains(ptr))
+        return false;
+    result = Reallocate(ptr, size, alignment);
+    return true;
+}
+
 void BaseAllocator::ReportForeignBlock(const char* file, int line) const
 {
     char text[160];

@@ -31,6 +31,9 @@ public:
 
     // Frees the block when this allocator owns it, in one step; answers whether it did.
     virtual bool TryDeallocate(void* ptr);
+    // Resizes the block when this allocator owns it, in one step; answers whether it owned it, with the
+    // resized block (null when the resize failed) in result.
+    virtual bool TryReallocate(void* ptr, size_t size, size_t alignment, void*& result);
 
     // Allocators whose statistics are partly kept per thread sum them here.
     virtual size_t GetOverheadBytes() { return m_BookKeepingMemoryUsage; }

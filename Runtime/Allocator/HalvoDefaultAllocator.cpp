@@ -213,37 +213,67 @@ void* HalvoDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
 {
     if (ptr == nullptr)
         return Allocate(size, alignment);
-    alignment = NormalizeAlignment(alignment);
-    if (alignment == 0 || SizeTooLarge(size, alignment, kBlockOverhead))
-        return nullptr;
+    void* result = nullptr;
+    Resize(ptr, size, alignment, false, result);
+    return result;
+}
 
-    const size_t oldSize = GetRequestedSize(ptr);
-    const size_t oldPadding = GetPadding(ptr);
-    const size_t oldAlignment = GetAlignment(ptr);
-    const size_t keptSize = oldSize < size ? oldSize : size;
-    char* oldLowLevel = static_cast<char*>(ptr) - kFixedHeaderSize - oldPadding;
-    // The kept data still sits at the old padding after the resize, so the block must reach that far
-    // even when a smaller alignment needs less room.
-    size_t lowLevelSize = m_CacheSlot >= 0 && size <= kCacheMaxSize && alignment == 16
-                              ? CachedLowLevelSize<LLAlloc>(CacheClassOf(size))
-                              : size + alignment + kBlockOverhead;
-    if (lowLevelSize < kFixedHeaderSize + oldPadding + keptSize)
-        lowLevelSize = kFixedHeaderSize + oldPadding + keptSize;
+template <class LLAlloc>
+bool HalvoDefaultAllocator<LLAlloc>::TryReallocate(void* ptr, size_t size, size_t alignment, void*& result)
+{
+    result = nullptr;
+    return ptr != nullptr && Resize(ptr, size, alignment, true, result);
+}
+
+template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::OwnsLiveBlockLocked(const void* ptr)
+{
+    // A cached block is registered but free.
+    return m_Bitmap.Contains(ptr) && !(m_CacheSlot >= 0 && HasState(ptr, kBlockCached));
+}
+
+template <class LLAlloc>
+bool HalvoDefaultAllocator<LLAlloc>::Resize(void* ptr, size_t size, size_t alignment, bool ownedOnly, void*& result)
+{
+    result = nullptr;
+    alignment = NormalizeAlignment(alignment);
+    const bool refused = alignment == 0 || SizeTooLarge(size, alignment, kBlockOverhead);
+    if (refused && !ownedOnly)
+        return true;
 
     char* lowLevel;
     char* newPtr;
     size_t newPadding;
+    size_t oldPadding;
+    size_t keptSize;
     {
         // The resize runs under the lock: until the bitmap says otherwise the old block stays owned,
-        // and a failed resize leaves it exactly as it was.
+        // and a failed resize leaves it exactly as it was. The header is read only once the block is
+        // known to be ours.
         Mutex::AutoLock lock(m_Mutex);
+        if (ownedOnly && !OwnsLiveBlockLocked(ptr))
+            return false;
+        if (refused)
+            return true;
+        const size_t oldSize = GetRequestedSize(ptr);
+        oldPadding = GetPadding(ptr);
+        const size_t oldAlignment = GetAlignment(ptr);
+        keptSize = oldSize < size ? oldSize : size;
+        char* oldLowLevel = static_cast<char*>(ptr) - kFixedHeaderSize - oldPadding;
+        // The kept data still sits at the old padding after the resize, so the block must reach that far
+        // even when a smaller alignment needs less room.
+        size_t lowLevelSize = m_CacheSlot >= 0 && size <= kCacheMaxSize && alignment == 16
+                                  ? CachedLowLevelSize<LLAlloc>(CacheClassOf(size))
+                                  : size + alignment + kBlockOverhead;
+        if (lowLevelSize < kFixedHeaderSize + oldPadding + keptSize)
+            lowLevelSize = kFixedHeaderSize + oldPadding + keptSize;
+
         // Should the block move, the header left behind must not pass for a live block any more.
         SetState(ptr, kBlockReleased);
         lowLevel = static_cast<char*>(LLAlloc::Realloc(oldLowLevel, lowLevelSize));
         if (lowLevel == nullptr)
         {
             SetState(ptr, kBlockLive);
-            return nullptr;
+            return true;
         }
         newPadding = PaddingFor(reinterpret_cast<uintptr_t>(lowLevel), alignment);
         newPtr = lowLevel + kFixedHeaderSize + newPadding;
@@ -258,13 +288,14 @@ void* HalvoDefaultAllocator<LLAlloc>::Reallocate(void* ptr, size_t size, size_t 
         {
             // The bitmap cannot describe the new block (no memory for a node): the data is lost.
             LLAlloc::Free(lowLevel);
-            return nullptr;
+            return true;
         }
     }
     if (newPadding != oldPadding)
         std::memmove(newPtr, lowLevel + kFixedHeaderSize + oldPadding, keptSize);
     WriteHeader(newPtr, size, alignment, newPadding);
-    return newPtr;
+    result = newPtr;
+    return true;
 }
 
 template <class LLAlloc> void HalvoDefaultAllocator<LLAlloc>::Deallocate(void* ptr)
@@ -316,8 +347,7 @@ template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::TryDeallocate(void
 template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::Contains(const void* ptr)
 {
     Mutex::AutoLock lock(m_Mutex);
-    // A cached block is registered but free.
-    return m_Bitmap.Contains(ptr) && !(m_CacheSlot >= 0 && HasState(ptr, kBlockCached));
+    return OwnsLiveBlockLocked(ptr);
 }
 
 template <class LLAlloc> bool HalvoDefaultAllocator<LLAlloc>::IsFreedBlock(const void* ptr) const

@@ -100,6 +100,8 @@ public:
     void* Reallocate(void* ptr, size_t size, size_t alignment) override;
     void Deallocate(void* ptr) override;
     bool TryDeallocate(void* ptr) override;
+    // The ownership test and the resize under one lock.
+    bool TryReallocate(void* ptr, size_t size, size_t alignment, void*& result) override;
     bool Contains(const void* ptr) override;
     size_t GetPtrSize(const void* ptr) override;
     void* ResolvePointer(void* ptr) override { return ptr; }
@@ -124,6 +126,10 @@ public:
 
 private:
     void WriteHeader(char* ptr, size_t size, size_t alignment, size_t padding);
+    // Reallocate's work; with ownedOnly it first tests, under the same lock, that the block is a live one
+    // of this allocator, and answers false (nothing touched) when it is not.
+    bool Resize(void* ptr, size_t size, size_t alignment, bool ownedOnly, void*& result);
+    bool OwnsLiveBlockLocked(const void* ptr);
     // Under the mutex; false when the bitmap cannot take the block (nothing changed then).
     bool RegisterAllocationLocked(void* ptr, size_t size, size_t alignment);
     bool UnregisterAllocationLocked(void* ptr, size_t size, size_t alignment);

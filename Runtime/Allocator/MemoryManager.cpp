@@ -363,15 +363,18 @@ void* MemoryManager::Reallocate(void* ptr, size_t size, size_t alignment, Memory
         !(IsTemporaryMemoryLabel(label) && t_ThreadTempStack != nullptr) &&
         m_HeapMap[label]->TryReallocateSmallInPlace(ptr, size))
         return ptr;
+    // The label's allocator tests that it owns the block and resizes it in one step (one lock).
     BaseAllocator* allocator = GetAllocatorOrDefault(label);
-    if (!allocator->Contains(ptr))
+    const size_t raised = NormalizeAlignment(alignment);
+    void* result = nullptr;
+    const bool owned = raised != 0 ? allocator->TryReallocate(ptr, size, raised, result) : allocator->Contains(ptr);
+    if (!owned)
     {
         allocator = FindAllocatorContaining(ptr);
         if (allocator == nullptr)
             return RefuseStaleBlock(ptr) ? nullptr : realloc(ptr, size);
+        result = raised != 0 ? allocator->Reallocate(ptr, size, raised) : nullptr;
     }
-    const size_t raised = NormalizeAlignment(alignment);
-    void* result = raised != 0 ? allocator->Reallocate(ptr, size, raised) : nullptr;
     if (result != nullptr || (options & kAllocateOptionReturnNullIfOutOfMemory) != 0)
         return result;
     ReportOutOfMemory(size, raised != 0 ? raised : alignment, label, line, file);

@@ -492,10 +492,10 @@ bool Rigidbody::IsSleeping() const
 
 void Rigidbody::AddForce(const Vector3f& force, int mode)
 {
-    // The kit's addForce leaves kinematic bodies alone itself.
-    if (m_Actor == nullptr || Refused(IsFinite(force), "the force"))
-        return;
-    m_Actor->addForce(force, mode, true);
+    // The kit tests the force once for both (a refusal is reported here) and leaves kinematic bodies
+    // alone itself.
+    if (m_Actor != nullptr && !m_Actor->addForce(force, mode, true))
+        Refused(false, "the force");
 }
 
 void Rigidbody::AddRelativeForce(const Vector3f& force, int mode)

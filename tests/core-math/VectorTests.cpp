@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core-math/Color.h"
 #include "core-math/Rect.h"
 #include "core-math/Vector2.h"
@@ -28,6 +30,25 @@ TEST(Vector, LayoutsAreTheComponentsInOrder)
     EXPECT_EQ(c.GetUInt32(), 0x44332211u);
     EXPECT_EQ(ColorRGBA32(0x44332211u), c);
     EXPECT_EQ(ColorRGBA32(ColorRGBAf(1.0f, 0.5f, -1.0f, 2.0f)), ColorRGBA32(255, 128, 0, 255));
+}
+
+TEST(Vector, IsFiniteNeedsEveryComponentFinite)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    struct Case
+    {
+        Vector3f v;
+        bool finite;
+    } cases[] = {
+        {Vector3f(0, -0.0f, 1), true},      {Vector3f(big, -big, big), true}, {Vector3f(tiny, -tiny, 0), true},
+        {Vector3f(inf, 0, 0), false},       {Vector3f(0, -inf, 0), false},    {Vector3f(0, 0, nan), false},
+        {Vector3f(inf, -inf, 0), false},    {Vector3f(nan, 1, 1), false},     {Vector3f(-nan, big, 0), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsFinite(c.v), c.finite) << c.v.x << ", " << c.v.y << ", " << c.v.z;
 }
 
 TEST(Vector, NormalizeRobust)

@@ -325,6 +325,36 @@ TEST_F(PhysicsKitBodyTest, ASavedBodyCarriesOnInAnotherScene)
     EXPECT_NEAR(moved->getGlobalPosition().y, 2.0f, 1e-5f);
 }
 
+TEST_F(PhysicsKitBodyTest, AddForceAnswersWhetherTheForceWasFinite)
+{
+    // The component reports a refused force from the answer; a kinematic body takes a finite one as
+    // accepted and stays where it is.
+    const float nan = std::nanf("");
+    struct
+    {
+        bool kinematic;
+        Vector3f force;
+        bool accepted;
+        bool moves;
+    } cases[] = {
+        {false, Vector3f(100, 0, 0), true, true},  {true, Vector3f(100, 0, 0), true, false},
+        {false, Vector3f(0, nan, 0), false, false}, {true, Vector3f(0, 0, -INFINITY), false, false},
+        {false, Vector3f(INFINITY, 0, 0), false, false},
+    };
+    for (const auto& c : cases)
+    {
+        Actor* actor = MakeBody(Weightless(), Vector3f(0, 0, 0));
+        ASSERT_NE(actor, nullptr);
+        if (c.kinematic)
+            actor->raiseBodyFlag(physkit::kBodyKinematic);
+        EXPECT_EQ(actor->addForce(c.force), c.accepted) << c.kinematic << " " << c.force.x;
+        Step(1);
+        EXPECT_EQ(actor->getGlobalPosition().x > 0.0f, c.moves) << c.kinematic << " " << c.force.x;
+        EXPECT_TRUE(IsFinite(actor->getGlobalPosition()));
+        scene->releaseActor(*actor);
+    }
+}
+
 TEST_F(PhysicsKitBodyTest, ANonFiniteValueNeverReachesBullet)
 {
     Actor* actor = MakeBody(Weightless(), Vector3f(0, 0, 0));

@@ -211,3 +211,60 @@ TEST(DefaultAllocatorTest, ContainsOnlyItsOwnLiveBlockStarts)
     EXPECT_FALSE(allocator.Contains(ptr));
     other.Deallocate(foreign);
 }
+
+TEST(DefaultAllocatorTest, TryReallocateResizesOnlyItsOwnLiveBlocks)
+{
+    DefaultAllocator allocator("test");
+    DefaultAllocator other("other");
+    void* foreign = other.Allocate(64, 16);
+    Fill(foreign, 64, 5);
+    int onStack = 0;
+    void* ptr = allocator.Allocate(64, 16);
+    Fill(ptr, 64, 2);
+
+    // Not ours: false, nothing touched, whatever the size asked for.
+    struct
+    {
+        void* block;
+        size_t size;
+    } strangers[] = {{foreign, 128}, {static_cast<char*>(ptr) + 16, 128}, {&onStack, 8}, {nullptr, 32},
+                     {foreign, SIZE_MAX - 8}};
+    for (const auto& s : strangers)
+    {
+        void* result = ptr;
+        EXPECT_FALSE(allocator.TryReallocate(s.block, s.size, 16, result));
+        EXPECT_EQ(nullptr, result);
+    }
+    EXPECT_TRUE(other.Contains(foreign));
+    EXPECT_TRUE(Check(foreign, 64, 5));
+    EXPECT_EQ(size_t(64), allocator.GetAllocatedBytes());
+
+    // Ours: resized with its data, through growing and shrinking; a refused or failed resize answers
+    // owned with no block and keeps the old one.
+    void* result = nullptr;
+    ASSERT_TRUE(allocator.TryReallocate(ptr, 100000, 16, result));
+    ASSERT_NE(nullptr, result);
+    ptr = result;
+    EXPECT_TRUE(Check(ptr, 64, 2));
+    EXPECT_EQ(size_t(100000), allocator.GetAllocatedBytes());
+    ASSERT_TRUE(allocator.TryReallocate(ptr, 40, 64, result));
+    ptr = result;
+    EXPECT_EQ(size_t(0), reinterpret_cast<uintptr_t>(ptr) % 64);
+    EXPECT_TRUE(Check(ptr, 40, 2));
+    EXPECT_EQ(size_t(40), allocator.GetPtrSize(ptr));
+    EXPECT_TRUE(allocator.TryReallocate(ptr, SIZE_MAX - 8, 16, result));
+    EXPECT_EQ(nullptr, result);
+    LowLevelAllocator::SetFailureCountdownForTests(1);
+    EXPECT_TRUE(allocator.TryReallocate(ptr, 200000, 16, result));
+    LowLevelAllocator::SetFailureCountdownForTests(0);
+    EXPECT_EQ(nullptr, result);
+    EXPECT_TRUE(allocator.Contains(ptr));
+    EXPECT_TRUE(Check(ptr, 40, 2));
+    EXPECT_EQ(size_t(40), allocator.GetAllocatedBytes());
+
+    // A freed block is no longer ours.
+    allocator.Deallocate(ptr);
+    EXPECT_FALSE(allocator.TryReallocate(ptr, 64, 16, result));
+    EXPECT_EQ(0, allocator.GetNumberOfAllocations());
+    other.Deallocate(foreign);
+}
