@@ -48,8 +48,12 @@ struct Scene
     int logFrames = 0;
     double drive = 0;
     int shots = 0;
+    double loggedBytes = 0;
+    int unloggedByteFrames = 0;
+    double topStepBytes = 0;
     std::string worstStep;
     std::string firstBytesStep;
+    std::string topStep;
 };
 
 struct Baseline
@@ -64,6 +68,7 @@ struct Run
 {
     bool passed = false;
     int status = -1;
+    bool unreadable = false;
     std::vector<Scene> scenes;
     Baseline baseline;
 };
@@ -75,7 +80,7 @@ bool Starts(const std::string& line, const char* head)
 }
 
 // "NAME visits settled mean worst p99 unsettled unsettledWorst bytes byteFrames worstBytes logFrames drive
-// shots |worst step|first byte step"
+// shots loggedBytes unloggedByteFrames topStepBytes |worst step|first byte step|top step"
 bool ParseScene(const std::string& text, Scene& scene)
 {
     const size_t bar = text.find('|');
@@ -83,15 +88,26 @@ bool ParseScene(const std::string& text, Scene& scene)
         return false;
     std::istringstream numbers(text.substr(0, bar));
     numbers >> scene.name >> scene.visits >> scene.settled >> scene.mean >> scene.worst >> scene.p99 >> scene.unsettled >>
-        scene.unsettledWorst >> scene.bytes >> scene.byteFrames >> scene.worstBytes >> scene.logFrames >> scene.drive >> scene.shots;
+        scene.unsettledWorst >> scene.bytes >> scene.byteFrames >> scene.worstBytes >> scene.logFrames >> scene.drive >> scene.shots >>
+        scene.loggedBytes >> scene.unloggedByteFrames >> scene.topStepBytes;
     if (numbers.fail())
         return false;
-    const std::string steps = text.substr(bar + 1);
-    const size_t second = steps.find('|');
-    scene.worstStep = steps.substr(0, second);
-    scene.firstBytesStep = second == std::string::npos ? "" : steps.substr(second + 1);
-    while (!scene.firstBytesStep.empty() && (scene.firstBytesStep.back() == '\n' || scene.firstBytesStep.back() == '\r'))
-        scene.firstBytesStep.pop_back();
+    std::string steps = text.substr(bar + 1);
+    while (!steps.empty() && (steps.back() == '\n' || steps.back() == '\r'))
+        steps.pop_back();
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (size_t at = steps.find('|'); at != std::string::npos; at = steps.find('|', from))
+    {
+        fields.push_back(steps.substr(from, at - from));
+        from = at + 1;
+    }
+    fields.push_back(steps.substr(from));
+    if (fields.size() != 3)
+        return false;
+    scene.worstStep = fields[0];
+    scene.firstBytesStep = fields[1];
+    scene.topStep = fields[2];
     return true;
 }
 
@@ -119,7 +135,10 @@ void PlayOnce()
             if (ParseScene(line.substr(std::string(kSceneLine).size()), scene))
                 gRun.scenes.push_back(scene);
             else
+            {
+                gRun.unreadable = true;
                 std::fprintf(stderr, "an unreadable scene line: %s", line.c_str());
+            }
         }
         else if (Starts(line, kBaselineLine))
         {
@@ -196,7 +215,10 @@ void PrintScene(const RatioReporter& reporter, const Scene& scene, const double 
                 (scene.name + ": allocated").c_str(), perFrame, scene.byteFrames, scene.settled, scene.worstBytes,
                 scene.logFrames, scene.bytes == 0 ? "met" : "MISSED");
     if (scene.byteFrames > 0)
-        std::printf("%-48s first allocating frame after '%s'\n", "", scene.firstBytesStep.c_str());
+        std::printf("%-48s %.0f bytes in the %d frames that logged; %d frames allocated without a log line; most in the "
+                    "frames after '%s' (%.0f bytes); the first after '%s'\n",
+                    "", scene.loggedBytes, scene.logFrames, scene.unloggedByteFrames, scene.topStep.c_str(), scene.topStepBytes,
+                    scene.firstBytesStep.c_str());
 }
 } // namespace
 
@@ -228,5 +250,5 @@ int main(int argc, char** argv)
     }
     std::printf("%-48s %d scenes within half the frame, %d not\n", "The playthrough's settled frames", met, missed);
     benchmark::Shutdown();
-    return gRun.passed && gRun.status == 0 && !gRun.scenes.empty() ? 0 : 1;
+    return gRun.passed && gRun.status == 0 && !gRun.unreadable && !gRun.scenes.empty() ? 0 : 1;
 }

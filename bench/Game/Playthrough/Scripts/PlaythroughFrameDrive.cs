@@ -19,10 +19,12 @@ namespace HalvoBench
     //
     // Prints before the drive's count, one line per scene in the order first seen:
     //   "PlaythroughScene: NAME visits settled meanMicros worstMicros p99Micros unsettled unsettledWorstMicros
-    //    bytes byteFrames worstBytes logFrames driveMicros shots |worst step|first byte step"
+    //    bytes byteFrames worstBytes logFrames driveMicros shots loggedBytes unloggedByteFrames topStepBytes
+    //    |worst step|first byte step|top step"
     // (bytes: all settled frames' together; byteFrames and logFrames: settled frames that allocated, or that
-    // logged outside the drive; the steps: the drive's last finished step at the worst frame and at the
-    // first settled frame that allocated), and "PlaythroughBaseline: frames meanMicros worstMicros bytes".
+    // logged outside the drive; loggedBytes: the bytes of the frames that logged; the steps: the drive's last
+    // finished step at the worst frame, at the first settled frame that allocated, and the one whose frames
+    // allocated most, topStepBytes), and "PlaythroughBaseline: frames meanMicros worstMicros bytes".
     public sealed class PlaythroughFrameDrive : HalvoDrives.PlaythroughDrive
     {
         const int Most = 70000;
@@ -174,8 +176,10 @@ namespace HalvoBench
                     continue;
                 var settled = new List<double>();
                 int visits = 0, unsettled = 0, byteFrames = 0, logFrames = 0, shots = 0, worstAt = -1, firstBytesAt = -1;
+                int unloggedByteFrames = 0;
                 double unsettledWorst = 0, drive = 0;
-                long total = 0, worstBytes = 0;
+                long total = 0, worstBytes = 0, loggedBytes = 0;
+                var byStep = new Dictionary<string, long>();
                 for (int i = 0; i + 1 < played; ++i)
                 {
                     if (m_Scene[i] != scene)
@@ -205,12 +209,23 @@ namespace HalvoBench
                     }
                     worstBytes = Math.Max(worstBytes, bytes);
                     if (m_Logs[i] > 0)
+                    {
                         ++logFrames;
+                        loggedBytes += bytes;
+                    }
+                    else if (bytes != 0)
+                        ++unloggedByteFrames;
+                    if (bytes != 0)
+                    {
+                        long had;
+                        byStep.TryGetValue(m_StepAt[i], out had);
+                        byStep[m_StepAt[i]] = had + bytes;
+                    }
                 }
                 if (settled.Count == 0)
                 {
                     Console.WriteLine("PlaythroughScene: " + m_Scenes[scene] + " " + visits + " 0 0 0 0 " + unsettled + " " +
-                                      unsettledWorst.ToString("F0") + " 0 0 0 0 0 " + shots + " |-|-");
+                                      unsettledWorst.ToString("F0") + " 0 0 0 0 0 " + shots + " 0 0 0 |-|-|-");
                     continue;
                 }
                 double sum = 0;
@@ -223,8 +238,18 @@ namespace HalvoBench
                 line.Append(' ').Append((sum / settled.Count).ToString("F1")).Append(' ').Append(settled[settled.Count - 1].ToString("F0"));
                 line.Append(' ').Append(p99.ToString("F0")).Append(' ').Append(unsettled).Append(' ').Append(unsettledWorst.ToString("F0"));
                 line.Append(' ').Append(total).Append(' ').Append(byteFrames).Append(' ').Append(worstBytes).Append(' ').Append(logFrames);
+                string topStep = "-";
+                long topBytes = 0;
+                foreach (KeyValuePair<string, long> step in byStep)
+                    if (step.Value > topBytes)
+                    {
+                        topBytes = step.Value;
+                        topStep = Step(step.Key);
+                    }
                 line.Append(' ').Append((drive / settled.Count).ToString("F1")).Append(' ').Append(shots);
+                line.Append(' ').Append(loggedBytes).Append(' ').Append(unloggedByteFrames).Append(' ').Append(topBytes);
                 line.Append(" |").Append(Step(m_StepAt[worstAt])).Append('|').Append(firstBytesAt < 0 ? "-" : Step(m_StepAt[firstBytesAt]));
+                line.Append('|').Append(topStep);
                 Console.WriteLine(line.ToString());
             }
             double baselineSum = 0, baselineWorst = 0;
