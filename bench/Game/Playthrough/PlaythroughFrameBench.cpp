@@ -238,10 +238,14 @@ int main(int argc, char** argv)
     if (baseline > 0)
         std::printf("%-48s %8.1f us a frame, %.1f bytes a frame over %d frames\n", "The empty scene (baseline)", baseline,
                     gRun.baseline.frames > 0 ? gRun.baseline.bytes / gRun.baseline.frames : 0.0, gRun.baseline.frames);
-    int met = 0, missed = 0;
+    int met = 0, missed = 0, quiet = 0, allocating = 0;
     for (const Scene& scene : gRun.scenes)
     {
         PrintScene(reporter, scene, baseline);
+        if (scene.settled > 0 && scene.bytes == 0)
+            ++quiet;
+        else
+            ++allocating;
         const double mean = reporter.WallTime(Measured(BenchName(scene)).c_str());
         if (mean > 0 && mean / kBudgetMicros <= 0.5)
             ++met;
@@ -249,6 +253,7 @@ int main(int argc, char** argv)
             ++missed;
     }
     std::printf("%-48s %d scenes within half the frame, %d not\n", "The playthrough's settled frames", met, missed);
+    std::printf("%-48s %d scenes allocate nothing, %d do\n", "The playthrough's settled bytes", quiet, allocating);
     benchmark::Shutdown();
     return gRun.passed && gRun.status == 0 && !gRun.unreadable && !gRun.scenes.empty() ? 0 : 1;
 }
