@@ -49,6 +49,24 @@ MonoArray* Camera_get_allCameras()
     return result;
 }
 
+// The same into a caller's array, as many as fit and the rest of it cleared; the count of all of them.
+int Camera_GetAllCamerasInto(MonoArray* into)
+{
+    const uintptr_t length = into != nullptr ? GetScriptingArraySize(into) : 0;
+    uintptr_t index = 0;
+    if (const RenderManager* renderManager = GetRenderManagerPtr())
+        for (const RenderManager::CameraList* list : {&renderManager->GetOnscreenCameras(), &renderManager->GetOffscreenCameras()})
+            for (InstanceID id : *list)
+            {
+                if (index < length)
+                    SetScriptingArrayObjectElement(into, index, reinterpret_cast<MonoObject*>(WrapObjectByInstanceID(id)));
+                ++index;
+            }
+    for (uintptr_t rest = index; rest < length; ++rest)
+        SetScriptingArrayObjectElement(into, rest, nullptr);
+    return static_cast<int>(index);
+}
+
 float Camera_GetScreenWidth()
 {
     const ScreenManager* screen = GetScreenManager();
@@ -258,6 +276,7 @@ void Light_INTERNAL_set_color(ScriptingObjectWrapper* self, const ColorRGBAf* va
 const InternalCallEntry kCameraInternalCalls[] = {
     CAMERA_CALL("Camera::get_main", Camera_get_main),
     CAMERA_CALL("Camera::get_allCameras", Camera_get_allCameras),
+    CAMERA_CALL("Camera::GetAllCamerasInto", Camera_GetAllCamerasInto),
     CAMERA_CALL("Camera::GetScreenWidth", Camera_GetScreenWidth),
     CAMERA_CALL("Camera::get_fieldOfView", Camera_get_fieldOfView),
     CAMERA_CALL("Camera::set_fieldOfView", Camera_set_fieldOfView),

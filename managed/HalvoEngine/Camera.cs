@@ -148,6 +148,11 @@ namespace HalvoEngine
             get;
         }
 
+        // The same cameras written into the array from its start, the rest of it cleared, for a caller that
+        // keeps its array from frame to frame; the count of them all, more than the array holds when short.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        internal static extern int GetAllCamerasInto(Camera[] into);
+
         public Vector3 WorldToScreenPoint(Vector3 position) { return INTERNAL_CALL_WorldToScreenPoint(this, ref position); }
 
         [MethodImpl(MethodImplOptions.InternalCall)]

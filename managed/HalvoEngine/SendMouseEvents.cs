@@ -37,8 +37,11 @@ namespace HalvoEngine
         // Index 0 the GUI layer, 1 the 3D layer.
         static readonly HitInfo[] lastHit;
         static readonly HitInfo[] mouseDownHit;
-        // This frame's hits, emptied at the start of each frame: a frame allocates only its camera array.
+        // This frame's hits, emptied at the start of each frame.
         static readonly HitInfo[] currentHit;
+        // The frame's cameras, kept from frame to frame: a frame allocates nothing, the array grows only
+        // when a scene has more cameras than it holds.
+        static Camera[] s_Cameras = new Camera[4];
 
         static SendMouseEvents()
         {
@@ -53,13 +56,18 @@ namespace HalvoEngine
         static void DoSendMouseEvents(int mouseUsed, int skipRTCameras)
         {
             Vector3 position = Input.mousePosition;
-            Camera[] cameras = Camera.allCameras;
+            int count = Camera.GetAllCamerasInto(s_Cameras);
+            if (count > s_Cameras.Length)
+            {
+                s_Cameras = new Camera[count];
+                count = Camera.GetAllCamerasInto(s_Cameras);
+            }
             currentHit[0] = new HitInfo(null, null);
             currentHit[1] = new HitInfo(null, null);
             if (mouseUsed == 0)
             {
-                for (int i = 0; i < cameras.Length; i++)
-                    FindHits(cameras[i], position, skipRTCameras != 0, currentHit);
+                for (int i = 0; i < count; i++)
+                    FindHits(s_Cameras[i], position, skipRTCameras != 0, currentHit);
             }
             for (int i = 0; i < 2; i++)
                 SendEvents(i, currentHit[i]);

@@ -52,7 +52,7 @@ protected:
 
 TEST_F(CameraBindingsTest, GroupsHaveTheirCalls)
 {
-    EXPECT_EQ(32u, CountNatives("HalvoEngine.Camera::"));
+    EXPECT_EQ(33u, CountNatives("HalvoEngine.Camera::"));
     EXPECT_EQ(2u, CountNatives("HalvoEngine.Light::"));
 }
 
@@ -88,6 +88,37 @@ TEST_F(CameraBindingsTest, AllCamerasInRenderOrder)
     EXPECT_EQ(-7.0f, later.GetDepth());
     EXPECT_EQ(m_RenderManager->GetOnscreenCameras(), (RenderManager::CameraList{earlier.GetInstanceID()}));
     EXPECT_EQ(nullptr, Call("CameraCalls", "Target", {expected[0]}));
+}
+
+// The same cameras into a kept array: as many as fit, the rest of the array cleared, the count of all.
+TEST_F(CameraBindingsTest, AllCamerasIntoAKeptArray)
+{
+    Camera& later = MakeCamera("screen 1", 1.0f);
+    Camera& earlier = MakeCamera("screen -1", -1.0f);
+    Camera& texture = MakeCamera("texture 0", 0.0f);
+    texture.SetTargetTexture(MakeTarget(16, 16));
+    const std::vector<MonoObject*> expected = {reinterpret_cast<MonoObject*>(Wrap(earlier)),
+                                               reinterpret_cast<MonoObject*>(Wrap(later)),
+                                               reinterpret_cast<MonoObject*>(Wrap(texture))};
+    struct Case
+    {
+        int length;
+        size_t filled;
+    };
+    for (const Case& c : {Case{0, 0}, Case{2, 2}, Case{3, 3}, Case{5, 3}})
+    {
+        int length = c.length;
+        MonoArray* into = reinterpret_cast<MonoArray*>(Call("CameraCalls", "NewArray", {&length}));
+        ASSERT_NE(nullptr, into);
+        // A stale entry past the cameras is cleared.
+        for (uintptr_t i = 0; i < static_cast<uintptr_t>(length); ++i)
+            SetScriptingArrayObjectElement(into, i, expected[0]);
+        MonoObject* count = Call("CameraCalls", "AllInto", {into});
+        ASSERT_NE(nullptr, count);
+        EXPECT_EQ(3, *static_cast<int*>(mono_object_unbox(count))) << length;
+        for (uintptr_t i = 0; i < static_cast<uintptr_t>(length); ++i)
+            EXPECT_EQ(i < c.filled ? expected[i] : nullptr, GetScriptingArrayObjectElement(into, i)) << length << " " << i;
+    }
 }
 
 TEST_F(CameraBindingsTest, MainSkipsDisabledTaggedCameras)

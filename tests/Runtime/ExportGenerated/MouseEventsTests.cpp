@@ -346,4 +346,27 @@ TEST_F(MouseEventsTest, TargetDestroyedBetweenTwoSends)
     EXPECT_EQ("", Step(600, 300, false));
     EXPECT_EQ(0u, ExceptionsLogged());
 }
+
+// A still pointer over no target: the dispatcher's frames allocate nothing, with a few cameras and with
+// more than its kept camera array first held (it grows once, in the first frame).
+TEST_F(MouseEventsTest, StillFramesAllocateNothing)
+{
+    MonoClass* klass = FixtureClass("MouseDispatchBytes");
+    MonoMethod* measure = klass != nullptr ? mono_class_get_method_from_name(klass, "Measure", 1) : nullptr;
+    ASSERT_NE(nullptr, measure);
+    for (int cameras : {2, 6})
+    {
+        while (static_cast<int>(m_Made.size()) < cameras)
+            MakeCamera(("camera " + std::to_string(m_Made.size())).c_str(), m_Made.size() % 2 == 0,
+                       static_cast<float>(m_Made.size()));
+        Step(400, 300, false);
+        int frames = 20;
+        void* args[1] = {&frames};
+        MonoObject* exception = nullptr;
+        MonoObject* bytes = mono_runtime_invoke(measure, nullptr, args, &exception);
+        ASSERT_EQ(nullptr, exception);
+        ASSERT_NE(nullptr, bytes);
+        EXPECT_EQ(0, *static_cast<int64_t*>(mono_object_unbox(bytes))) << cameras << " cameras";
+    }
+}
 } // namespace

@@ -13,7 +13,7 @@ namespace HalvoDrives
     // the game played by its own drive, the meal in the serving scene, the floor again and the dirty plate
     // washed. After each serving the save has lost the customer and holds its plate, and the rounds count
     // one more. Each scene leaves a screenshot of a settled frame; no line of the log is an error.
-    public sealed class PlaythroughDrive : FloorDrive
+    public class PlaythroughDrive : FloorDrive
     {
         const int Seed = 20267;
         const int SplashFrames = 160;
@@ -90,7 +90,8 @@ namespace HalvoDrives
             return at.Value;
         }
 
-        void OnLog(string condition, string stackTrace, LogType type)
+        // A timing drive watches the log too.
+        protected virtual void OnLog(string condition, string stackTrace, LogType type)
         {
             if (type == LogType.Error || type == LogType.Exception || type == LogType.Assert)
                 m_Errors.Add(type + ": " + condition);

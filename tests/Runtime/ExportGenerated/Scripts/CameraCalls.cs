@@ -7,6 +7,13 @@ namespace HalvoBindingTests
     {
         public static Camera Main() { return Camera.main; }
         public static Camera[] All() { return Camera.allCameras; }
+        // The engine's own non-allocating form (internal to the engine assembly): the count, the array filled.
+        public static int AllInto(Camera[] into)
+        {
+            var method = typeof(Camera).GetMethod("GetAllCamerasInto", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic);
+            return (int)method.Invoke(null, new object[] { into });
+        }
+        public static Camera[] NewArray(int length) { return new Camera[length]; }
         public static float ScreenWidth() { return Camera.GetScreenWidth(); }
 
         public static Vector3 ScreenToViewport(Camera c, Vector3 p) { return c.ScreenToViewportPoint(p); }

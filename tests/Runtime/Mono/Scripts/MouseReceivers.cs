@@ -63,3 +63,23 @@ namespace HalvoTests
         }
     }
 }
+
+namespace HalvoTests
+{
+    // What frames of the engine's mouse dispatcher allocate on this thread, the pointer kept still; the
+    // dispatcher is internal to the engine assembly, so it is called through a delegate made once.
+    public static class MouseDispatchBytes
+    {
+        public static long Measure(int frames)
+        {
+            Type dispatcher = typeof(HalvoEngine.Object).Assembly.GetType("HalvoEngine.SendMouseEvents");
+            var method = dispatcher.GetMethod("DoSendMouseEvents", System.Reflection.BindingFlags.Static | System.Reflection.BindingFlags.NonPublic);
+            var dispatch = (Action<int, int>)Delegate.CreateDelegate(typeof(Action<int, int>), method);
+            dispatch(0, 1);
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < frames; ++i)
+                dispatch(0, 1);
+            return GC.GetAllocatedBytesForCurrentThread() - before;
+        }
+    }
+}
