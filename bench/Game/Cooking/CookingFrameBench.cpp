@@ -261,12 +261,12 @@ void PrintPieceSplit(const Run& run, double idle)
         return;
     }
     const double perFrame = quiet / static_cast<double>(quietFrames);
-    std::printf("%-56s %8.1f bytes a frame beyond an idle frame's over %zu frames, at most %.0f (goal: 0) %s\n", title,
-                perFrame, quietFrames, most, perFrame <= 0 && most <= 0 ? "met" : "MISSED");
-    std::printf("%-56s %8.1f bytes a frame over %zu frames: %.0f bytes a piece over %.0f pieces (its instance, its two "
-                "tweens' tables, ids and components, its destruction: as the game specifies, no goal)\n",
-                "  of which the spawned pieces' event frames", busy / static_cast<double>(run.bytes.size()), busyFrames,
-                busy / run.pieces, run.pieces);
+    std::printf("%-56s %8.1f bytes a frame beyond an idle frame's over %zu frames, at most %.0f (goal: 0) %s\n",
+                title, perFrame, quietFrames, most, perFrame <= 0 && most <= 0 ? "met" : "MISSED");
+    std::printf("%-56s %8.1f bytes a frame over %zu frames: %.0f bytes a piece over %.0f pieces (its instance, "
+                "its two tweens' tables, ids and components, its destruction: as the game specifies, no goal)\n",
+                "  of which the spawned pieces' event frames", busy / static_cast<double>(run.bytes.size()),
+                busyFrames, busy / run.pieces, run.pieces);
 }
 } // namespace
 
