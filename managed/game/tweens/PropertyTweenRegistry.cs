@@ -66,7 +66,11 @@ public partial class PropertyTween
         // Room for what the entry point and the registration add (kind, method, id, target): the table is
         // not grown, and its buckets not copied, while a tween starts.
         Hashtable result = new Hashtable(args.Count + AddedEntries);
-        walk = args.GetEnumerator();
+        // The same walk again unless the table changed under it.
+        if (numberCount == 0)
+            walk.Reset();
+        else
+            walk = args.GetEnumerator();
         while (walk.MoveNext())
             result.Add(LowerKey(walk.Key), walk.Value);
         return result;
