@@ -8,6 +8,8 @@
 // A spawned piece allocates by what it is: every 0.35 s a new instance, two tweens each with a new table, id
 // and component, and its destruction a second later. The cooking frames are split into the frames of such
 // piece events and the frames between them; the goal of 0 holds for the latter, the pieces' share is printed.
+// Built with HALVO_BENCH_SLOWED_ARM each marked frame also works 9 ms and allocates an object and the spacing
+// test's method runs three times a call: every goal must print MISSED.
 //
 //   bench_cooking_frame [benchmark options]
 
@@ -59,9 +61,15 @@ const Run& PlayOnce(Run& run, const char* driveClass, const std::string& title)
         return run;
     run.done = true;
     const std::string user = std::string(HALVO_BENCH_WORK_FOLDER) + "/" + title;
-    const std::string command = "rm -rf '" + user + "' && mkdir -p '" + user + "' && LP_NUM_THREADS=2 '" +
-                                HALVO_PLAYER_PATH + "' --headless --fixed-delta 0.015625 --frames 6000 --user-root '" +
-                                user + "' --data '" + HALVO_GAME_DATA_FOLDER + "' --drive '" + HALVO_BENCH_FRAME_DRIVE +
+#ifdef HALVO_BENCH_SLOWED_ARM
+    const std::string slowed = "HALVO_BENCH_SLOWED_ARM=1 ";
+#else
+    const std::string slowed;
+#endif
+    const std::string command = "rm -rf '" + user + "' && mkdir -p '" + user + "' && " + slowed +
+                                "LP_NUM_THREADS=2 '" + HALVO_PLAYER_PATH +
+                                "' --headless --fixed-delta 0.015625 --frames 6000 --user-root '" + user +
+                                "' --data '" + HALVO_GAME_DATA_FOLDER + "' --drive '" + HALVO_BENCH_FRAME_DRIVE +
                                 ":HalvoBench." + driveClass + "' 2>'" + user + "/stderr.txt'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)

@@ -18,6 +18,9 @@ namespace HalvoBench
 
         public FrameMarks(int most)
         {
+            // The slowed arm's switch is read before the first mark: reading it allocates.
+            if (SlowedArm.On)
+                Console.WriteLine("The slowed arm: every marked frame works 9 ms more and allocates");
             m_Ticks = new long[most];
             m_Bytes = new long[most];
             m_States = new long[most];
@@ -54,6 +57,27 @@ namespace HalvoBench
             Console.WriteLine(micros.ToString());
             Console.WriteLine(bytes.ToString());
             Console.WriteLine(events.ToString());
+        }
+    }
+
+    // The bench built with its slowed arm sets HALVO_BENCH_SLOWED_ARM=1 for the player: each marked frame then
+    // also works 9 ms and allocates an object, and the spacing test's method arm runs three times a call, so
+    // that every goal must print MISSED.
+    public static class SlowedArm
+    {
+        public static readonly bool On = Environment.GetEnvironmentVariable("HALVO_BENCH_SLOWED_ARM") == "1";
+        // Where the allocated objects go, so that the allocation stays.
+        public static object kept;
+
+        public static void Frame()
+        {
+            if (!On)
+                return;
+            kept = new object();
+            var clock = Stopwatch.StartNew();
+            while (clock.ElapsedTicks < Stopwatch.Frequency * 9 / 1000)
+            {
+            }
         }
     }
 
@@ -114,6 +138,7 @@ namespace HalvoBench
                 ++m_Spawns;
             }
             m_Marks.Mark(((long)m_Spawns << 40) | ((long)PropertyTween.tweens.Count << 20) | (long)spawner.transform.childCount);
+            SlowedArm.Frame();
             // The stage's clock held back by the frame just played.
             station.stageStartTime += Time.deltaTime;
         }
@@ -173,7 +198,10 @@ namespace HalvoBench
             if (m_Warm < WarmFrames)
                 ++m_Warm;
             else
+            {
                 m_Marks.Mark();
+                SlowedArm.Frame();
+            }
             float angle = (m_Turn++ % 8) * (float)Math.PI * 0.25f;
             Vector3 at = item.dabs[0].transform.position + new Vector3(Mathf.Cos(angle) * Circle, Mathf.Sin(angle) * Circle, 0.0f);
             Move(Camera.main.WorldToScreenPoint(at));
@@ -196,9 +224,11 @@ namespace HalvoBench
             Vector3 p = item.transform.position + new Vector3(100.0f, 0.0f, 0.0f);
             int near = 0;
             var clock = Stopwatch.StartNew();
+            int repeats = SlowedArm.On ? 3 : 1;
             for (int i = 0; i < Calls; ++i)
-                if (item.IsNearExistingDab(p))
-                    ++near;
+                for (int r = 0; r < repeats; ++r)
+                    if (item.IsNearExistingDab(p))
+                        ++near;
             long method = clock.ElapsedTicks;
             clock = Stopwatch.StartNew();
             for (int i = 0; i < Calls; ++i)
