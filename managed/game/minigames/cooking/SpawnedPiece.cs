@@ -22,8 +22,9 @@ public class SpawnedPiece : MonoBehaviour
     {
         RandomTwist();
         if (fallArgs == null)
-            fallArgs = PropertyTween.MakeArgs("amount", Fall, "duration", FallSeconds, "onend", GameNamesCooking.Messages.DestroySelf,
-                                              "onendtarget", null, "easing", FallEase);
+            fallArgs = PropertyTween.MakeArgs("amount", Fall, "duration", FallSeconds,
+                                              "onend", GameNamesCooking.Messages.DestroySelf, "onendtarget", null,
+                                              "easing", FallEase);
         fallArgs["onendtarget"] = gameObject;
         try
         {
