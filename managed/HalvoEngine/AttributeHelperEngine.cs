@@ -6,7 +6,27 @@ namespace HalvoEngine
     // Reads a script class's attributes for the engine, which calls these by name.
     public sealed class AttributeHelperEngine
     {
+        // A class's attributes never change while the program runs, and the engine asks at every add of a
+        // script and, for each script beside it, at every destroy of a component: each class is read once.
+        // The engine only reads the answer.
+        static readonly Dictionary<Type, Type[]> s_Required = new Dictionary<Type, Type[]>();
+
         public static Type[] GetRequiredComponents(Type klass)
+        {
+            if (klass == null)
+                return null;
+            lock (s_Required)
+            {
+                Type[] known;
+                if (s_Required.TryGetValue(klass, out known))
+                    return known;
+                known = ReadRequiredComponents(klass);
+                s_Required.Add(klass, known);
+                return known;
+            }
+        }
+
+        static Type[] ReadRequiredComponents(Type klass)
         {
             List<Type> list = null;
             for (Type c = klass; c != null && c != typeof(MonoBehaviour); c = c.BaseType)

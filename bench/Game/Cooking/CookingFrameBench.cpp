@@ -1,10 +1,15 @@
 // Whole frames of two games in the headless player (llvmpipe, two rasterizer threads as the GL tests pin),
 // each played by its timing drive:
-//   - the cooking station's spawning stage (the third) kept going for 1,000 held frames;
-//   - decorate-and-bake's rubbing over an item holding 20 decorations, 1,000 frames, none placed;
+//   - the cooking station's spawning stage (the third) kept going for 1,000 held frames after 10;
+//   - decorate-and-bake's rubbing over an item holding 20 decorations, 1,000 frames after 60, none placed;
 //   - 200 frames of the first scene with no game playing, for the bytes the engine allocates by itself.
 // Goals: each frame within half the 60 Hz budget (16,667 us); no managed byte allocated per frame; the
 // decorations' spacing test (IsNearExistingDab over 20) within 2x of the same distances in a raw loop.
+// A spawned piece allocates by what it is: every 0.35 s a new instance, two tweens each with a new table, id
+// and component, and its destruction a second later. The cooking frames are split into the frames of such
+// piece events and the frames between them; the goal of 0 holds for the latter, the pieces' share is printed.
+// Built with HALVO_BENCH_SLOWED_ARM each marked frame also works 9 ms and allocates an object and the spacing
+// test's method runs three times a call: every goal must print MISSED.
 //
 //   bench_cooking_frame [benchmark options]
 
@@ -29,6 +34,8 @@ struct Run
     std::vector<double> micros;
     std::vector<double> bytes;
     std::vector<double> near;
+    std::vector<double> events;
+    double pieces = -1;
 };
 Run gCooking;
 Run gDecorate;
@@ -54,9 +61,15 @@ const Run& PlayOnce(Run& run, const char* driveClass, const std::string& title)
         return run;
     run.done = true;
     const std::string user = std::string(HALVO_BENCH_WORK_FOLDER) + "/" + title;
-    const std::string command = "rm -rf '" + user + "' && mkdir -p '" + user + "' && LP_NUM_THREADS=2 '" +
-                                HALVO_PLAYER_PATH + "' --headless --fixed-delta 0.015625 --frames 6000 --user-root '" +
-                                user + "' --data '" + HALVO_GAME_DATA_FOLDER + "' --drive '" + HALVO_BENCH_FRAME_DRIVE +
+#ifdef HALVO_BENCH_SLOWED_ARM
+    const std::string slowed = "HALVO_BENCH_SLOWED_ARM=1 ";
+#else
+    const std::string slowed;
+#endif
+    const std::string command = "rm -rf '" + user + "' && mkdir -p '" + user + "' && " + slowed +
+                                "LP_NUM_THREADS=2 '" + HALVO_PLAYER_PATH +
+                                "' --headless --fixed-delta 0.015625 --frames 6000 --user-root '" + user +
+                                "' --data '" + HALVO_GAME_DATA_FOLDER + "' --drive '" + HALVO_BENCH_FRAME_DRIVE +
                                 ":HalvoBench." + driveClass + "' 2>'" + user + "/stderr.txt'";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -64,6 +77,8 @@ const Run& PlayOnce(Run& run, const char* driveClass, const std::string& title)
     const std::string micros = title + "Micros:";
     const std::string bytes = title + "Bytes:";
     const std::string near = "DecorateNearNanos:";
+    const std::string events = title + "Events:";
+    const std::string pieces = title + "Pieces:";
     const std::string count = std::string("Drive HalvoBench.") + driveClass + ":";
     std::string line;
     char buffer[65536];
@@ -78,6 +93,10 @@ const Run& PlayOnce(Run& run, const char* driveClass, const std::string& title)
             Numbers(line.substr(bytes.size()), run.bytes);
         else if (Starts(line, near))
             Numbers(line.substr(near.size()), run.near);
+        else if (Starts(line, events))
+            Numbers(line.substr(events.size()), run.events);
+        else if (Starts(line, pieces))
+            run.pieces = std::stod(line.substr(pieces.size()));
         if (line.find(count) != std::string::npos)
             run.passed = line.find(" 0 failed") != std::string::npos;
         line.clear();
@@ -172,8 +191,14 @@ BENCHMARK(BM_RawDistanceLoop)->UseManualTime()->Iterations(1)->Unit(benchmark::k
 
 void PrintShare(const char* title, double micros)
 {
-    if (!(micros > 0))
+    // Below 0: filtered out; 0: the run timed nothing.
+    if (micros < 0)
         return;
+    if (!(micros > 0))
+    {
+        std::printf("%-56s ERROR: no frame timed\n", title);
+        return;
+    }
     const double share = micros / kBudgetMicros;
     std::printf("%-56s %6.2fx of the 60 Hz frame (goal: at most 0.50x) %s\n", title, share, share <= 0.5 ? "met" : "MISSED");
 }
@@ -181,8 +206,13 @@ void PrintShare(const char* title, double micros)
 // The bytes a game's frame allocates beyond an idle frame's (the engine's own, outside the games).
 void PrintBytes(const char* title, const Run& run, double idle)
 {
-    if (run.bytes.empty())
+    if (!run.done)
         return;
+    if (run.bytes.empty())
+    {
+        std::printf("%-56s ERROR: no frame's bytes marked\n", title);
+        return;
+    }
     double most = 0;
     double above = 0;
     int allocating = 0;
@@ -201,6 +231,51 @@ void PrintBytes(const char* title, const Run& run, double idle)
                 title, beyond, idle, run.bytes.size(), allocating, allocating > 0 ? above / allocating : 0.0, most,
                 beyond <= 0 ? "met" : "MISSED");
 }
+// The cooking frames split by the drive's event flags: frames between piece events (goal 0) and the frames
+// in which a piece is spawned, a tween registered or disposed, or a piece destroyed (the pieces' share).
+void PrintPieceSplit(const Run& run, double idle)
+{
+    const char* title = "  of which the frames between piece events";
+    if (!run.done)
+        return;
+    if (run.events.size() != run.bytes.size() || run.bytes.empty() || !(run.pieces > 0))
+    {
+        std::printf("%-56s ERROR: the run marked no piece events or spawned no piece\n", title);
+        return;
+    }
+    double quiet = 0;
+    double busy = 0;
+    size_t quietFrames = 0;
+    size_t busyFrames = 0;
+    double most = 0;
+    for (size_t i = 0; i < run.bytes.size(); ++i)
+    {
+        const double beyond = run.bytes[i] - idle;
+        if (run.events[i] != 0)
+        {
+            busy += beyond;
+            ++busyFrames;
+        }
+        else
+        {
+            quiet += beyond;
+            ++quietFrames;
+            most = beyond > most ? beyond : most;
+        }
+    }
+    if (quietFrames == 0)
+    {
+        std::printf("%-56s ERROR: every frame had a piece event\n", title);
+        return;
+    }
+    const double perFrame = quiet / static_cast<double>(quietFrames);
+    std::printf("%-56s %8.1f bytes a frame beyond an idle frame's over %zu frames, at most %.0f (goal: 0) %s\n",
+                title, perFrame, quietFrames, most, perFrame <= 0 && most <= 0 ? "met" : "MISSED");
+    std::printf("%-56s %8.1f bytes a frame over %zu frames: %.0f bytes a piece over %.0f pieces (its instance, "
+                "its two tweens' tables, ids and components, its destruction: as the game specifies, no goal)\n",
+                "  of which the spawned pieces' event frames", busy / static_cast<double>(run.bytes.size()),
+                busyFrames, busy / run.pieces, run.pieces);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,6 +290,7 @@ int main(int argc, char** argv)
     // The median: the first frames of a run also load the scene.
     const double idle = Median(Idle().bytes);
     PrintBytes("Allocated by the cooking station's spawning frame", gCooking, idle);
+    PrintPieceSplit(gCooking, idle);
     PrintBytes("Allocated by decorate-and-bake's frame with 20 decorations", gDecorate, idle);
     benchmark::Shutdown();
     return gCooking.passed && gDecorate.passed && gIdle.passed && !gCooking.micros.empty() && !gDecorate.micros.empty() ? 0 : 1;

@@ -156,12 +156,21 @@ public partial class PropertyTween : MonoBehaviour
             ease = curve;
     }
 
+    // Without a delay the tween starts within Start itself and no coroutine object is made: a tween per
+    // spawned piece is common. A null answer starts no coroutine.
     IEnumerator Start()
     {
         if (args == null || disposed)
-            yield break;
+            return null;
         if (delay > 0F)
-            yield return StartCoroutine("TweenDelay");
+            return DelayedStart();
+        TweenStart();
+        return null;
+    }
+
+    IEnumerator DelayedStart()
+    {
+        yield return StartCoroutine("TweenDelay");
         TweenStart();
     }
 

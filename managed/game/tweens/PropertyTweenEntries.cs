@@ -31,6 +31,29 @@ public partial class PropertyTween
         args["scale"] = new Vector3(given.localScale.x, given.localScale.y, given.localScale.z);
     }
 
+    // The simple overloads' table. Every table entry point normalises a copy of the table it is handed
+    // and keeps nothing of it, so one table serves every simple start (main thread only) and a start makes
+    // no table of its own beyond the tween's; it holds the last start's values until the next.
+    static readonly Hashtable simpleArgs = new Hashtable(3);
+
+    static Hashtable SimpleArgs(string key, object value, string otherKey, object otherValue)
+    {
+        simpleArgs.Clear();
+        simpleArgs[key] = value;
+        simpleArgs[otherKey] = otherValue;
+        return simpleArgs;
+    }
+
+    static Hashtable SimpleArgs(string key, object value, string secondKey, object secondValue, string thirdKey,
+                                object thirdValue)
+    {
+        simpleArgs.Clear();
+        simpleArgs[key] = value;
+        simpleArgs[secondKey] = secondValue;
+        simpleArgs[thirdKey] = thirdValue;
+        return simpleArgs;
+    }
+
     delegate void TableEntry(GameObject target, Hashtable args);
 
     // Copies for every direct child, made before the parent's own steps; the copies send no callbacks.
@@ -52,7 +75,7 @@ public partial class PropertyTween
 
     public static void StartAlphaFromTweenSimple(GameObject target, float alpha, float duration)
     {
-        StartAlphaFromTween(target, MakeArgs("alpha", alpha, "duration", duration));
+        StartAlphaFromTween(target, SimpleArgs("alpha", alpha, "duration", duration));
     }
 
     public static void StartAlphaFromTween(GameObject target, Hashtable args)
@@ -62,7 +85,7 @@ public partial class PropertyTween
 
     public static void StartAlphaTweenSimple(GameObject target, float alpha, float duration)
     {
-        StartAlphaTween(target, MakeArgs("alpha", alpha, "duration", duration));
+        StartAlphaTween(target, SimpleArgs("alpha", alpha, "duration", duration));
     }
 
     public static void StartAlphaTween(GameObject target, Hashtable args)
@@ -72,7 +95,7 @@ public partial class PropertyTween
 
     public static void StartColorFromTweenSimple(GameObject target, Color color, float duration)
     {
-        StartColorFromTween(target, MakeArgs("color", color, "duration", duration));
+        StartColorFromTween(target, SimpleArgs("color", color, "duration", duration));
     }
 
     public static void StartColorFromTween(GameObject target, Hashtable args)
@@ -114,7 +137,7 @@ public partial class PropertyTween
 
     public static void StartColorTweenSimple(GameObject target, Color color, float duration)
     {
-        StartColorTween(target, MakeArgs("color", color, "duration", duration));
+        StartColorTween(target, SimpleArgs("color", color, "duration", duration));
     }
 
     public static void StartColorTween(GameObject target, Hashtable args)
@@ -175,7 +198,7 @@ public partial class PropertyTween
 
     public static void StartAudioFromTweenSimple(GameObject target, float volume, float pitch, float duration)
     {
-        StartAudioFromTween(target, MakeArgs("volume", volume, "pitch", pitch, "duration", duration));
+        StartAudioFromTween(target, SimpleArgs("volume", volume, "pitch", pitch, "duration", duration));
     }
 
     public static void StartAudioFromTween(GameObject target, Hashtable args)
@@ -205,7 +228,7 @@ public partial class PropertyTween
 
     public static void StartAudioTweenSimple(GameObject target, float volume, float pitch, float duration)
     {
-        StartAudioTween(target, MakeArgs("volume", volume, "pitch", pitch, "duration", duration));
+        StartAudioTween(target, SimpleArgs("volume", volume, "pitch", pitch, "duration", duration));
     }
 
     public static void StartAudioTween(GameObject target, Hashtable args)
@@ -219,7 +242,7 @@ public partial class PropertyTween
 
     public static void StartSoundTweenSimple(GameObject target, AudioClip clip, float delay)
     {
-        StartSoundTween(target, MakeArgs("audioclip", clip, "delay", delay));
+        StartSoundTween(target, SimpleArgs("audioclip", clip, "delay", delay));
     }
 
     public static void StartSoundTween(GameObject target, Hashtable args)
@@ -234,7 +257,7 @@ public partial class PropertyTween
 
     public static void StartLookFromTweenSimple(GameObject target, Vector3 point, float duration)
     {
-        StartLookFromTween(target, MakeArgs("lookat", point, "duration", duration));
+        StartLookFromTween(target, SimpleArgs("lookat", point, "duration", duration));
     }
 
     // A rotation back to the orientation the object had before it was turned to face the point.
@@ -269,7 +292,7 @@ public partial class PropertyTween
 
     public static void StartLookTweenSimple(GameObject target, Vector3 point, float duration)
     {
-        StartLookTween(target, MakeArgs("lookat", point, "duration", duration));
+        StartLookTween(target, SimpleArgs("lookat", point, "duration", duration));
     }
 
     public static void StartLookTween(GameObject target, Hashtable args)
@@ -284,7 +307,7 @@ public partial class PropertyTween
 
     public static void StartPositionTweenSimple(GameObject target, Vector3 position, float duration)
     {
-        StartPositionTween(target, MakeArgs("position", position, "duration", duration));
+        StartPositionTween(target, SimpleArgs("position", position, "duration", duration));
     }
 
     public static void StartPositionTween(GameObject target, Hashtable args)
@@ -298,7 +321,7 @@ public partial class PropertyTween
 
     public static void StartPositionFromTweenSimple(GameObject target, Vector3 position, float duration)
     {
-        StartPositionFromTween(target, MakeArgs("position", position, "duration", duration));
+        StartPositionFromTween(target, SimpleArgs("position", position, "duration", duration));
     }
 
     public static void StartPositionFromTween(GameObject target, Hashtable args)
@@ -382,7 +405,7 @@ public partial class PropertyTween
 
     public static void StartMoveOffsetTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartMoveOffsetTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartMoveOffsetTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartMoveOffsetTween(GameObject target, Hashtable args)
@@ -392,7 +415,7 @@ public partial class PropertyTween
 
     public static void StartAmountTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartAmountTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartAmountTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartAmountTween(GameObject target, Hashtable args)
@@ -411,7 +434,7 @@ public partial class PropertyTween
 
     public static void StartScaleTweenSimple(GameObject target, Vector3 scale, float duration)
     {
-        StartScaleTween(target, MakeArgs("scale", scale, "duration", duration));
+        StartScaleTween(target, SimpleArgs("scale", scale, "duration", duration));
     }
 
     public static void StartScaleTween(GameObject target, Hashtable args)
@@ -425,7 +448,7 @@ public partial class PropertyTween
 
     public static void StartScaleFromTweenSimple(GameObject target, Vector3 scale, float duration)
     {
-        StartScaleFromTween(target, MakeArgs("scale", scale, "duration", duration));
+        StartScaleFromTween(target, SimpleArgs("scale", scale, "duration", duration));
     }
 
     public static void StartScaleFromTween(GameObject target, Hashtable args)
@@ -461,7 +484,7 @@ public partial class PropertyTween
 
     public static void StartScaleOffsetTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartScaleOffsetTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartScaleOffsetTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartScaleOffsetTween(GameObject target, Hashtable args)
@@ -471,7 +494,7 @@ public partial class PropertyTween
 
     public static void StartScaleFactorTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartScaleFactorTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartScaleFactorTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartScaleFactorTween(GameObject target, Hashtable args)
@@ -483,7 +506,7 @@ public partial class PropertyTween
 
     public static void StartRotationTweenSimple(GameObject target, Vector3 rotation, float duration)
     {
-        StartRotationTween(target, MakeArgs("rotation", rotation, "duration", duration));
+        StartRotationTween(target, SimpleArgs("rotation", rotation, "duration", duration));
     }
 
     public static void StartRotationTween(GameObject target, Hashtable args)
@@ -497,7 +520,7 @@ public partial class PropertyTween
 
     public static void StartRotationFromTweenSimple(GameObject target, Vector3 rotation, float duration)
     {
-        StartRotationFromTween(target, MakeArgs("rotation", rotation, "duration", duration));
+        StartRotationFromTween(target, SimpleArgs("rotation", rotation, "duration", duration));
     }
 
     public static void StartRotationFromTween(GameObject target, Hashtable args)
@@ -527,7 +550,7 @@ public partial class PropertyTween
 
     public static void StartRotationOffsetTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartRotationOffsetTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartRotationOffsetTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartRotationOffsetTween(GameObject target, Hashtable args)
@@ -537,7 +560,7 @@ public partial class PropertyTween
 
     public static void StartAmountTweenBSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartAmountTweenB(target, MakeArgs("amount", amount, "duration", duration));
+        StartAmountTweenB(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartAmountTweenB(GameObject target, Hashtable args)
@@ -549,7 +572,7 @@ public partial class PropertyTween
 
     public static void StartShakePositionTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartShakePositionTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartShakePositionTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartShakePositionTween(GameObject target, Hashtable args)
@@ -559,7 +582,7 @@ public partial class PropertyTween
 
     public static void StartShakeScaleTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartShakeScaleTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartShakeScaleTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartShakeScaleTween(GameObject target, Hashtable args)
@@ -569,7 +592,7 @@ public partial class PropertyTween
 
     public static void StartShakeRotationTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartShakeRotationTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartShakeRotationTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartShakeRotationTween(GameObject target, Hashtable args)
@@ -579,7 +602,7 @@ public partial class PropertyTween
 
     public static void StartPunchPositionTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartPunchPositionTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartPunchPositionTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartPunchPositionTween(GameObject target, Hashtable args)
@@ -589,7 +612,7 @@ public partial class PropertyTween
 
     public static void StartPunchRotationTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartPunchRotationTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartPunchRotationTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartPunchRotationTween(GameObject target, Hashtable args)
@@ -599,7 +622,7 @@ public partial class PropertyTween
 
     public static void StartPunchScaleTweenSimple(GameObject target, Vector3 amount, float duration)
     {
-        StartPunchScaleTween(target, MakeArgs("amount", amount, "duration", duration));
+        StartPunchScaleTween(target, SimpleArgs("amount", amount, "duration", duration));
     }
 
     public static void StartPunchScaleTween(GameObject target, Hashtable args)

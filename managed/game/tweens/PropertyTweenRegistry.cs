@@ -11,6 +11,7 @@ public partial class PropertyTween
 
     const string IdAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz23456789";
     const int IdLength = 15;
+    const int AddedEntries = 4;
 
     public static Hashtable MakeArgs(params object[] args)
     {
@@ -62,8 +63,14 @@ public partial class PropertyTween
             else
                 args[numbers[i]] = (float)(double)value;
         }
-        Hashtable result = new Hashtable(args.Count);
-        walk = args.GetEnumerator();
+        // Room for what the entry point and the registration add (kind, method, id, target): the table is
+        // not grown, and its buckets not copied, while a tween starts.
+        Hashtable result = new Hashtable(args.Count + AddedEntries);
+        // The same walk again unless the table changed under it.
+        if (numberCount == 0)
+            walk.Reset();
+        else
+            walk = args.GetEnumerator();
         while (walk.MoveNext())
             result.Add(LowerKey(walk.Key), walk.Value);
         return result;
@@ -121,12 +128,14 @@ public partial class PropertyTween
             tweens.Remove(args);
     }
 
+    // Filled afresh for every id (main thread only): the id string is the one thing a call makes.
+    static readonly char[] idText = new char[IdLength];
+
     public static string GenerateId()
     {
-        char[] text = new char[IdLength];
         for (int i = 0; i < IdLength; ++i)
-            text[i] = IdAlphabet[HalvoEngine.Random.Range(0, IdAlphabet.Length)];
-        return new string(text);
+            idText[i] = IdAlphabet[HalvoEngine.Random.Range(0, IdAlphabet.Length)];
+        return new string(idText);
     }
 
     public void Dispose()

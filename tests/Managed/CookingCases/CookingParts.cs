@@ -1,3 +1,4 @@
+using System.Collections;
 using System.Collections.Generic;
 using HalvoEngine;
 
@@ -242,6 +243,43 @@ namespace HalvoCases.Cooking
             CookingKit.RunFor(0.1F);
             Check.That(piece == null, "gone after its fall");
             CookingKit.Clear(125);
+        }
+
+        // Pieces spawned in one frame each fall with a table of their own (the fall, its second, sine-in, the
+        // end sent to the piece itself) and each goes at the end of its own fall.
+        [Case]
+        static void PiecesSpawnedTogetherFallOnTheirOwnTables()
+        {
+            CookingKit.Clear(127);
+            CookingFixture f = CookingFixture.Standard();
+            f.spawner.kind = 1;
+            f.spawner.Spawn();
+            f.spawner.Spawn();
+            SpawnedPiece[] pieces = f.spawner.GetComponentsInChildren<SpawnedPiece>();
+            Check.Equal(2, pieces.Length, "two pieces");
+            var falls = new List<Hashtable>();
+            foreach (object entry in PropertyTween.tweens)
+            {
+                var table = entry as Hashtable;
+                if (table != null && (string)table["kind"] == "move")
+                    falls.Add(table);
+            }
+            Check.Equal(2, falls.Count, "a fall each");
+            for (int i = 0; i < falls.Count; ++i)
+            {
+                Hashtable fall = falls[i];
+                Check.That((object)fall["target"] == (object)fall["onendtarget"], "fall " + i + ": its end goes to its own piece");
+                Check.Equal(SpawnedPiece.Fall, (Vector3)fall["amount"], "fall " + i + ": by five units");
+                Check.Equal(SpawnedPiece.FallSeconds, (float)fall["duration"], "fall " + i + ": over a second");
+                Check.Equal((PropertyTween.EaseKind)12, (PropertyTween.EaseKind)fall["easing"], "fall " + i + ": sine-in");
+                Check.Equal(GameNamesCooking.Messages.DestroySelf, (string)fall["onend"], "fall " + i + ": the end message");
+            }
+            Check.That((object)falls[0]["target"] != (object)falls[1]["target"], "one table per piece");
+            CookingKit.RunFor(0.9F);
+            Check.That(pieces[0] != null && pieces[1] != null, "both still falling");
+            CookingKit.RunFor(0.2F);
+            Check.That(pieces[0] == null && pieces[1] == null, "both gone after their falls");
+            CookingKit.Clear(127);
         }
 
         // The contents' kind follows the first piece below it; with none it keeps the configured kind and

@@ -369,20 +369,25 @@ TEST_F(ScriptBehaviourTest, RequiredComponentTypesComeFromTheClassAndItsBases)
         {"NeedsMoreThanItsBase", {behaviour, camera}, true},
         {"NeedsNothing", {}, true},
     };
-    for (const auto& test : cases)
+    // Asked twice: the second round's answers are the ones the first read, kept per class.
+    for (int round = 0; round < 2; ++round)
     {
-        std::vector<ScriptingClass*> types = {reinterpret_cast<ScriptingClass*>(camera)};
-        host->GetRequiredComponentTypes(reinterpret_cast<ScriptingClass*>(FixtureClass(test.className)), types);
-        std::vector<MonoClass*> found;
-        for (ScriptingClass* type : types)
-            found.push_back(reinterpret_cast<MonoClass*>(type));
-        std::vector<MonoClass*> expected = test.expected;
-        if (!test.ordered)
+        for (const auto& test : cases)
         {
-            std::sort(found.begin(), found.end());
-            std::sort(expected.begin(), expected.end());
+            std::vector<ScriptingClass*> types = {reinterpret_cast<ScriptingClass*>(camera)};
+            ScriptingClass* scriptClass = reinterpret_cast<ScriptingClass*>(FixtureClass(test.className));
+            host->GetRequiredComponentTypes(scriptClass, types);
+            std::vector<MonoClass*> found;
+            for (ScriptingClass* type : types)
+                found.push_back(reinterpret_cast<MonoClass*>(type));
+            std::vector<MonoClass*> expected = test.expected;
+            if (!test.ordered)
+            {
+                std::sort(found.begin(), found.end());
+                std::sort(expected.begin(), expected.end());
+            }
+            EXPECT_EQ(found, expected) << test.className << " round " << round;
         }
-        EXPECT_EQ(found, expected) << test.className;
     }
     std::vector<ScriptingClass*> none = {reinterpret_cast<ScriptingClass*>(camera)};
     host->GetRequiredComponentTypes(nullptr, none);

@@ -1,3 +1,4 @@
+using System.Collections;
 using HalvoEngine;
 
 // One spawned piece: grows in, turns at random, falls by five units and goes.
@@ -8,6 +9,10 @@ public class SpawnedPiece : MonoBehaviour
     public static readonly Vector3 Fall = new Vector3(0.0f, -5.0f, 0.0f);
     const PropertyTween.EaseKind FallEase = (PropertyTween.EaseKind)12;
 
+    // The fall's table, filled once: a piece spawns every 0.35 s and the tween engine takes a copy of the
+    // table it is given, so only the receiver changes from piece to piece.
+    static Hashtable fallArgs;
+
     public void Start()
     {
         PropertyTween.StartScaleFromTweenSimple(gameObject, Vector3.zero, GrowSeconds);
@@ -16,9 +21,20 @@ public class SpawnedPiece : MonoBehaviour
     public void Launch()
     {
         RandomTwist();
-        PropertyTween.StartAmountTween(gameObject, PropertyTween.MakeArgs(
-            "amount", Fall, "duration", FallSeconds, "onend", GameNamesCooking.Messages.DestroySelf,
-            "onendtarget", gameObject, "easing", FallEase));
+        if (fallArgs == null)
+            fallArgs = PropertyTween.MakeArgs("amount", Fall, "duration", FallSeconds,
+                                              "onend", GameNamesCooking.Messages.DestroySelf, "onendtarget", null,
+                                              "easing", FallEase);
+        fallArgs["onendtarget"] = gameObject;
+        try
+        {
+            PropertyTween.StartAmountTween(gameObject, fallArgs);
+        }
+        finally
+        {
+            // The piece is not kept alive by the next launch's table.
+            fallArgs["onendtarget"] = null;
+        }
     }
 
     public void RandomTwist()

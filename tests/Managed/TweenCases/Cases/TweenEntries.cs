@@ -69,6 +69,37 @@ namespace HalvoCases.Tweens
             }
         }
 
+        // Simple starts one after another, on one object and on two: each tween's table holds its own values
+        // and nothing of the starts after it.
+        [Case]
+        static void SimpleStartsKeepTablesOfTheirOwn()
+        {
+            GameObject first = Object("first");
+            GameObject second = Object("second");
+            PropertyTween.StartScaleTweenSimple(first, new Vector3(2F, 2F, 2F), 1F);
+            Hashtable scale = Newest();
+            PropertyTween.StartAudioTweenSimple(second, 0.5F, 0.75F, 3F);
+            Hashtable audio = Newest();
+            PropertyTween.StartPositionTweenSimple(first, new Vector3(4F, 0F, 0F), 2F);
+            Hashtable position = Newest();
+            Check.That(!ReferenceEquals(scale, audio) && !ReferenceEquals(audio, position) && !ReferenceEquals(scale, position),
+                       "three tables");
+            Check.Equal((object)new Vector3(2F, 2F, 2F), scale["scale"], "the scale's goal");
+            Check.Equal((object)1F, scale["duration"], "the scale's duration");
+            Check.That(!scale.Contains("position") && !scale.Contains("volume"), "nothing of the later starts in the scale's");
+            Check.Equal((object)0.5F, audio["volume"], "the audio's volume");
+            Check.Equal((object)0.75F, audio["pitch"], "the audio's pitch");
+            Check.Equal((object)3F, audio["duration"], "the audio's duration");
+            Check.That(!audio.Contains("scale") && !audio.Contains("position"), "nothing of the others in the audio's");
+            Check.Equal((object)new Vector3(4F, 0F, 0F), position["position"], "the move's goal");
+            Check.Equal((object)2F, position["duration"], "the move's duration");
+            Check.That(!position.Contains("scale") && !position.Contains("pitch"), "nothing of the earlier starts in the move's");
+            Steps.Frames(70);
+            Check.Equal(new Vector3(2F, 2F, 2F), first.transform.localScale, "scaled to its own goal");
+            Check.Equal(1, PropertyTween.Count(first), "the move still running");
+            Clear(first, second);
+        }
+
         [Case]
         static void FromVariantsStartAtTheGivenValueAndReturn()
         {

@@ -97,6 +97,7 @@ namespace HalvoCases.Tweens
         static void IdsAreFifteenCharactersOfOneAlphabet()
         {
             string first = PropertyTween.GenerateId();
+            string kept = string.Copy(first);
             string second = PropertyTween.GenerateId();
             Check.Equal(15, first.Length, "the id's length");
             Check.NotEqual(first, second, "two ids");
@@ -105,6 +106,7 @@ namespace HalvoCases.Tweens
                 foreach (char c in PropertyTween.GenerateId())
                     seen.Add(c);
             Check.That(seen.Count <= 60 && seen.Count > 50, "drawn from 60 characters: " + seen.Count);
+            Check.Equal(kept, first, "an id stays as it was while later ids are drawn");
             foreach (char c in seen)
                 Check.That(c > ' ' && c < 127, "printable: " + (int)c);
         }
