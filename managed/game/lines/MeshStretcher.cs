@@ -19,10 +19,7 @@ public class MeshStretcher : MonoBehaviour
 
     public void SetExtent(float newExtent)
     {
-        if (stretchVertically)
-            StretchVertically(newExtent);
-        else
-            StretchHorizontally(newExtent);
+        Stretch(newExtent, stretchVertically);
     }
 
     public void StretchVertically(float newExtent)
@@ -95,7 +92,8 @@ public class MeshStretcher : MonoBehaviour
         bool fromAuthored = extent == 0.0f;
         float ratio = fromAuthored ? newExtent : newExtent / extent;
         extent = newExtent;
-        mesh = target;
+        if (!ReferenceEquals(mesh, target))
+            mesh = target;
 
         // Written on the array elements in place: copying the vectors through helpers cost more than the
         // two mesh writes.
