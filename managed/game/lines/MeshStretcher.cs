@@ -33,7 +33,9 @@ public class MeshStretcher : MonoBehaviour
     }
 
     // What the last stretch left on the filter's own mesh: while the filter still shows that mesh, the arrays
-    // stand for its contents and the next stretch starts from them instead of reading the mesh back.
+    // stand for its contents and the next stretch starts from them instead of reading the mesh back. The
+    // filter's own copy is written by the stretcher alone (the sprite scripts write the mesh they made, which
+    // the copy replaced at the first stretch); a mesh assigned to the filter is read afresh.
     MeshFilter shownFilter;
     Mesh shownMesh;
     Vector2[] shownUv;
