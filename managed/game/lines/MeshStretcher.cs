@@ -19,10 +19,7 @@ public class MeshStretcher : MonoBehaviour
 
     public void SetExtent(float newExtent)
     {
-        if (stretchVertically)
-            StretchVertically(newExtent);
-        else
-            StretchHorizontally(newExtent);
+        Stretch(newExtent, stretchVertically);
     }
 
     public void StretchVertically(float newExtent)
@@ -35,23 +32,47 @@ public class MeshStretcher : MonoBehaviour
         Stretch(newExtent, false);
     }
 
+    // What the last stretch left on the filter's own mesh: while the filter still shows that mesh, the arrays
+    // stand for its contents and the next stretch starts from them instead of reading the mesh back. The
+    // filter's own copy is written by the stretcher alone (the sprite scripts write the mesh they made, which
+    // the copy replaced at the first stretch); a mesh assigned to the filter is read afresh.
+    MeshFilter shownFilter;
+    Mesh shownMesh;
+    Vector2[] shownUv;
+    Vector3[] shownVertices;
+
     void Stretch(float newExtent, bool vertical)
     {
-        MeshFilter filter = GetComponent<MeshFilter>();
-        Mesh target = filter != null ? filter.mesh : null;
-        if (target == null)
+        MeshFilter filter = shownFilter;
+        Mesh target = null;
+        Vector2[] uv = null;
+        Vector3[] vertices = null;
+        // A lost filter or a replaced (or destroyed) mesh takes the full way.
+        if (!ReferenceEquals(shownMesh, null) && filter != null && ReferenceEquals(filter.sharedMesh, shownMesh))
         {
-            Debug.LogError(KitNames.StretcherNoMeshText + name);
-            return;
+            target = shownMesh;
+            uv = shownUv;
+            vertices = shownVertices;
         }
-        Vector2[] uv = target.uv;
-        Vector3[] vertices = target.vertices;
-        // A short mesh is refused before anything changes, the stored extent included.
-        if (uv == null || uv.Length < 4 || vertices == null || vertices.Length < 4)
+        else
         {
-            Debug.LogError(string.Format(KitNames.StretcherShortMeshText, name, vertices != null ? vertices.Length : 0,
-                uv != null ? uv.Length : 0));
-            return;
+            shownMesh = null;
+            filter = GetComponent<MeshFilter>();
+            target = filter != null ? filter.mesh : null;
+            if (target == null)
+            {
+                Debug.LogError(KitNames.StretcherNoMeshText + name);
+                return;
+            }
+            uv = target.uv;
+            vertices = target.vertices;
+            // A short mesh is refused before anything changes, the stored extent included.
+            if (uv == null || uv.Length < 4 || vertices == null || vertices.Length < 4)
+            {
+                Debug.LogError(string.Format(KitNames.StretcherShortMeshText, name, vertices != null ? vertices.Length : 0,
+                    uv != null ? uv.Length : 0));
+                return;
+            }
         }
         // Moving index a follows fixed index fa, b follows fb.
         int a = vertical ? 1 : 2;
@@ -73,24 +94,46 @@ public class MeshStretcher : MonoBehaviour
         bool fromAuthored = extent == 0.0f;
         float ratio = fromAuthored ? newExtent : newExtent / extent;
         extent = newExtent;
-        mesh = target;
+        if (!ReferenceEquals(mesh, target))
+            mesh = target;
 
-        float uvA = fromAuthored ? authoredUvA : Axis(uv[a], vertical);
-        float uvB = fromAuthored ? authoredUvB : Axis(uv[b], vertical);
-        uv[a] = WithAxis(uv[a], vertical, Axis(uv[fa], vertical) + (uvA - Axis(uv[fa], vertical)) * ratio);
-        uv[b] = WithAxis(uv[b], vertical, Axis(uv[fb], vertical) + (uvB - Axis(uv[fb], vertical)) * ratio);
+        // Written on the array elements in place: copying the vectors through helpers cost more than the
+        // two mesh writes.
+        if (vertical)
+        {
+            float uvA = fromAuthored ? authoredUvA : uv[a].y;
+            float uvB = fromAuthored ? authoredUvB : uv[b].y;
+            uv[a].y = uv[fa].y + (uvA - uv[fa].y) * ratio;
+            uv[b].y = uv[fb].y + (uvB - uv[fb].y) * ratio;
+            float vertexA = fromAuthored ? authoredVertexA : vertices[a].y;
+            float vertexB = fromAuthored ? authoredVertexB : vertices[b].y;
+            vertices[a].y = vertices[fa].y + (vertexA - vertices[fa].y) * ratio;
+            vertices[b].y = vertices[fb].y + (vertexB - vertices[fb].y) * ratio;
+        }
+        else
+        {
+            float uvA = fromAuthored ? authoredUvA : uv[a].x;
+            float uvB = fromAuthored ? authoredUvB : uv[b].x;
+            uv[a].x = uv[fa].x + (uvA - uv[fa].x) * ratio;
+            uv[b].x = uv[fb].x + (uvB - uv[fb].x) * ratio;
+            float vertexA = fromAuthored ? authoredVertexA : vertices[a].x;
+            float vertexB = fromAuthored ? authoredVertexB : vertices[b].x;
+            vertices[a].x = vertices[fa].x + (vertexA - vertices[fa].x) * ratio;
+            vertices[b].x = vertices[fb].x + (vertexB - vertices[fb].x) * ratio;
+        }
         mesh.uv = uv;
-
-        float vertexA = fromAuthored ? authoredVertexA : Axis(vertices[a], vertical);
-        float vertexB = fromAuthored ? authoredVertexB : Axis(vertices[b], vertical);
-        vertices[a] = WithAxis(vertices[a], vertical,
-            Axis(vertices[fa], vertical) + (vertexA - Axis(vertices[fa], vertical)) * ratio);
-        vertices[b] = WithAxis(vertices[b], vertical,
-            Axis(vertices[fb], vertical) + (vertexB - Axis(vertices[fb], vertical)) * ratio);
         mesh.vertices = vertices;
 
         mesh.RecalculateBounds();
-        filter.mesh = mesh;
+        // The filter already shows its own mesh on the short way: handing it over again changes nothing.
+        if (ReferenceEquals(shownMesh, null))
+        {
+            filter.mesh = mesh;
+            shownFilter = filter;
+            shownMesh = mesh;
+            shownUv = uv;
+            shownVertices = vertices;
+        }
     }
 
     static float Axis(Vector2 value, bool vertical)
@@ -101,23 +144,5 @@ public class MeshStretcher : MonoBehaviour
     static float Axis(Vector3 value, bool vertical)
     {
         return vertical ? value.y : value.x;
-    }
-
-    static Vector2 WithAxis(Vector2 value, bool vertical, float coordinate)
-    {
-        if (vertical)
-            value.y = coordinate;
-        else
-            value.x = coordinate;
-        return value;
-    }
-
-    static Vector3 WithAxis(Vector3 value, bool vertical, float coordinate)
-    {
-        if (vertical)
-            value.y = coordinate;
-        else
-            value.x = coordinate;
-        return value;
     }
 }

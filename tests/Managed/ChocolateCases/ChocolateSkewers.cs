@@ -381,5 +381,54 @@ namespace HalvoCases.Chocolate
             SceneFinger.Up(ChocolateKit.PixelOf(start));
             ChocolateKit.Clear();
         }
+
+        // The skewer keeps its coating and pieces between steps in the chocolate: what changes on it after
+        // the first dip (a piece put on or taken off, one switched off and on, the coating replaced) is seen
+        // by the next step.
+        [Case]
+        static void LaterDipsSeeThePiecesAndCoatingAsTheyAreNow()
+        {
+            Dipping d = MakeDipping();
+            float half = ChocolateKit.SurfaceY - 1.0F;
+            DipTo(d, half);
+            Check.Equal(2, d.pieces.FindAll(Coated).Count, "first dip: the two lower pieces");
+
+            ChocolateDropItem late = ChocolateKit.Piece("Late", new Vector3(-3F, 0F, 0F));
+            Stepper.Step(1);
+            late.transform.parent = d.skewer.transform;
+            late.transform.position = new Vector3(-3F, ChocolateKit.SurfaceY - 0.5F, 0F);
+            // Put on and taken off in one step: the skewer holds as many children as before.
+            ChocolateDropItem off = d.pieces[3];
+            off.transform.parent = null;
+            off.transform.position = new Vector3(-3F, ChocolateKit.SurfaceY - 0.5F, 0F);
+            DipTo(d, half);
+            Check.That(Coated(late), "a piece put on after the first dip is coated");
+            Check.That(!Coated(off), "a piece taken off stays plain, under the surface or not");
+
+            ChocolateDropItem asleep = d.pieces[2];
+            asleep.gameObject.SetActive(false);
+            float deeper = ChocolateKit.SurfaceY - 1.6F;
+            DipTo(d, deeper);
+            Check.That(!Coated(asleep), "a switched-off piece is left alone");
+            asleep.gameObject.SetActive(true);
+            DipTo(d, deeper);
+            Check.That(Coated(asleep), "switched on again, it is coated");
+
+            Transform coating = d.skewer.transform.FindChild(GameNamesChocolate.Children.Coating);
+            Vector3 place = coating.localPosition;
+            var fresh = (GameObject)Object.Instantiate(coating.gameObject);
+            Object.DestroyImmediate(coating.gameObject);
+            fresh.name = GameNamesChocolate.Children.Coating;
+            fresh.transform.parent = d.skewer.transform;
+            fresh.transform.localPosition = place;
+            MeshStretcher freshStretcher = fresh.GetComponent<MeshStretcher>();
+            float all = ChocolateKit.SurfaceY - 2.5F;
+            Check.NoThrow(() => DipTo(d, all), "a replaced coating: no throw");
+            Check.Near(1.0, d.skewer.dipRatio, 1e-4, "the whole part under");
+            Check.Near(0.0, freshStretcher.extent, 1e-6, "the new coating took the stretch");
+            float bottomReached = d.skewer.transform.FindChild(GameNamesChocolate.Children.BottomMarker).position.y;
+            Check.Near(bottomReached + ChocolateKit.CoatHeight, CoatingEdge(d.skewer), 1e-3, "the new cover ends at the surface line");
+            ChocolateKit.Clear();
+        }
     }
 }

@@ -131,5 +131,110 @@ namespace HalvoCases.Game
             Object.DestroyImmediate(stretcher.gameObject);
             Object.DestroyImmediate(bare.gameObject);
         }
+
+        static bool SameBits(Vector3[] expected, Vector3[] actual)
+        {
+            if (expected.Length != actual.Length)
+                return false;
+            for (int i = 0; i < expected.Length; ++i)
+                if (expected[i].x != actual[i].x || expected[i].y != actual[i].y || expected[i].z != actual[i].z)
+                    return false;
+            return true;
+        }
+
+        static bool SameBits(Vector2[] expected, Vector2[] actual)
+        {
+            if (expected.Length != actual.Length)
+                return false;
+            for (int i = 0; i < expected.Length; ++i)
+                if (expected[i].x != actual[i].x || expected[i].y != actual[i].y)
+                    return false;
+            return true;
+        }
+
+        // A stretcher whose mesh is swapped for an identical copy before every stretch reads everything back
+        // from the mesh each time; one left alone goes on from what it wrote. Both must leave the same bits.
+        [Case]
+        static void StretchingOnFromTheKeptArraysEqualsReadingTheMeshBack()
+        {
+            var runs = new[] {
+                new { vertical = true, extents = new[] {0.4F, 0.43F, 0.7F, 0.91F, 0.37F, 1F, 0.46F} },
+                new { vertical = false, extents = new[] {2F, 0.5F, 0F, 0.75F, -1F, 3F, 0.13F} },
+            };
+            foreach (var run in runs)
+            {
+                string label = run.vertical ? "along y" : "along x";
+                MeshStretcher kept = Make("Kept", run.vertical, QuadVertices, QuadUvs);
+                MeshStretcher reread = Make("Reread", run.vertical, QuadVertices, QuadUvs);
+                for (int i = 0; i < run.extents.Length; ++i)
+                {
+                    MeshFilter filter = reread.GetComponent<MeshFilter>();
+                    if (filter.sharedMesh != null && i > 0)
+                        filter.sharedMesh = (Mesh)Object.Instantiate(filter.sharedMesh);
+                    kept.SetExtent(run.extents[i]);
+                    reread.SetExtent(run.extents[i]);
+                    string step = label + ", step " + i + " (" + run.extents[i] + ")";
+                    Mesh a = Shown(kept);
+                    Mesh b = Shown(reread);
+                    Check.That(SameBits(b.vertices, a.vertices), step + ": vertices " + Check.Show(a.vertices) + " vs " + Check.Show(b.vertices));
+                    Check.That(SameBits(b.uv, a.uv), step + ": uvs");
+                    Check.Equal(b.bounds.center, a.bounds.center, step + ": bounds centre");
+                    Check.Equal(b.bounds.extents, a.bounds.extents, step + ": bounds extents");
+                    Check.That(a == kept.mesh && b == reread.mesh, step + ": the stretched meshes are the ones shown");
+                }
+                Object.DestroyImmediate(kept.gameObject);
+                Object.DestroyImmediate(reread.gameObject);
+            }
+        }
+
+        // What the stretcher keeps between calls must not outlive the mesh or filter it came from.
+        [Case]
+        static void AReplacedMeshOrFilterIsStretchedAfresh()
+        {
+            MeshStretcher stretcher = Make("Replaced", true, QuadVertices, QuadUvs);
+            stretcher.SetExtent(0.5F);
+            Mesh first = Shown(stretcher);
+
+            // A new mesh twice as tall: stretched from its own coordinates, by the ratio to the stored extent.
+            var taller = new Mesh();
+            taller.vertices = new[] {new Vector3(0F, 0F, 0F), new Vector3(0F, 4F, 0F), new Vector3(4F, 4F, 0F), new Vector3(4F, 0F, 0F)};
+            taller.uv = QuadUvs;
+            taller.triangles = new[] {0, 1, 2, 0, 2, 3};
+            stretcher.GetComponent<MeshFilter>().sharedMesh = taller;
+            stretcher.SetExtent(0.25F);
+            Mesh shown = Shown(stretcher);
+            Check.That(shown != first, "the filter shows the new mesh's copy");
+            Check.That(stretcher.mesh == shown, "the stretcher names the mesh it stretched");
+            Check.Near(2.0, shown.vertices[1].y, 1e-5, "new mesh: half of its 4");
+            Check.Near(0.5, shown.uv[1].y, 1e-5, "new mesh: half its texture");
+            Check.Near(4.0, taller.vertices[1].y, 1e-6, "the assigned mesh itself is copied, not changed");
+            Check.Near(1.0, first.vertices[1].y, 1e-5, "the old mesh keeps its last stretch");
+            Check.Near(2.0, shown.bounds.extents.y * 2F, 1e-5, "bounds of the new mesh");
+
+            // The filter gone: nothing to stretch, logged; a new filter is found and stretched.
+            Object.DestroyImmediate(stretcher.GetComponent<MeshRenderer>());
+            Object.DestroyImmediate(stretcher.GetComponent<MeshFilter>());
+            Host.StartCapture();
+            stretcher.SetExtent(0.5F);
+            string log = Host.TakeLog();
+            Host.StopCapture();
+            Check.That(log.Contains("MeshStretcher: no mesh to stretch on Replaced"), "no filter logged: " + log);
+            Check.Near(0.25, stretcher.extent, 1e-6, "the extent stays without a filter");
+            var again = new Mesh();
+            again.vertices = QuadVertices;
+            again.uv = QuadUvs;
+            again.triangles = new[] {0, 1, 2, 0, 2, 3};
+            stretcher.gameObject.AddComponent<MeshFilter>().sharedMesh = again;
+            stretcher.SetExtent(0.5F);
+            Check.Near(4.0, Shown(stretcher).vertices[1].y, 1e-5, "the new filter's mesh doubled (0.25 to 0.5)");
+
+            // A destroyed mesh still on the filter: the stretcher does not write into the dead one.
+            Mesh live = Shown(stretcher);
+            Object.DestroyImmediate(live);
+            Host.StartCapture();
+            Check.NoThrow(() => stretcher.SetExtent(1F), "a destroyed mesh: no throw");
+            Host.StopCapture();
+            Object.DestroyImmediate(stretcher.gameObject);
+        }
     }
 }

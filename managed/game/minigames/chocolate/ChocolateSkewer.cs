@@ -24,6 +24,14 @@ public class ChocolateSkewer : MonoBehaviour
     public float dipRatio;
     public bool handOpened;
 
+    // What every step in the chocolate would otherwise look up anew: the coating's stretcher, found again
+    // once it is gone or moved off the skewer, and the pieces, gathered again when the skewer's children
+    // change or a kept piece is gone or no longer its child. Inactive pieces are kept and skipped, as a
+    // lookup of the active ones would leave them out.
+    MeshStretcher coatingStretcher;
+    ChocolateDropItem[] dipPieces;
+    int dipChildCount = -1;
+
     public void Start()
     {
         snapPoint = transform.FindChild(GameNamesChocolate.Children.SnapPoint);
@@ -190,11 +198,41 @@ public class ChocolateSkewer : MonoBehaviour
             r = 1.0f;
         if (bottomY < surfaceY && dipRatio < r)
         {
-            transform.FindChild(GameNamesChocolate.Children.Coating).GetComponent<MeshStretcher>().SetExtent(1.0f - r);
+            CoatingStretcher().SetExtent(1.0f - r);
             dipRatio = r;
         }
-        foreach (ChocolateDropItem piece in GetComponentsInChildren<ChocolateDropItem>())
-            if (piece.transform.position.y < surfaceY)
+        ChocolateDropItem[] pieces = DipPieces();
+        for (int i = 0; i < pieces.Length; ++i)
+        {
+            ChocolateDropItem piece = pieces[i];
+            if (piece != null && piece.gameObject.activeInHierarchy && piece.transform.position.y < surfaceY)
                 piece.ShowCoated();
+        }
+    }
+
+    MeshStretcher CoatingStretcher()
+    {
+        if (coatingStretcher == null || coatingStretcher.transform.parent != transform)
+            coatingStretcher = transform.FindChild(GameNamesChocolate.Children.Coating).GetComponent<MeshStretcher>();
+        return coatingStretcher;
+    }
+
+    ChocolateDropItem[] DipPieces()
+    {
+        Transform self = transform;
+        int children = self.childCount;
+        bool stale = dipPieces == null || children != dipChildCount;
+        // A piece gone or moved elsewhere; with one put on in the same step the count alone would not tell.
+        for (int i = 0; !stale && i < dipPieces.Length; ++i)
+        {
+            ChocolateDropItem piece = dipPieces[i];
+            stale = piece == null || piece.transform.parent != self;
+        }
+        if (stale)
+        {
+            dipPieces = GetComponentsInChildren<ChocolateDropItem>(true);
+            dipChildCount = children;
+        }
+        return dipPieces;
     }
 }
