@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/Game/PlayerFrameRun.h"
 #include "bench/RatioReporter.h"
 
 namespace
 {
-const double kBudgetMicros = 1000000.0 / 60.0;
-const char* const kSceneLine = "PlaythroughScene: ";
-const char* const kBaselineLine = "PlaythroughBaseline: ";
-const char* const kDriveLine = "Drive HalvoBench.PlaythroughFrameDrive:";
+using PlayerFrameRun::kBudgetMicros;
+const char* const kSceneLine = "PlaythroughScene";
+const char* const kBaselineLine = "PlaythroughBaseline";
 
 struct Scene
 {
@@ -74,11 +74,6 @@ struct Run
 };
 Run gRun;
 
-bool Starts(const std::string& line, const char* head)
-{
-    return line.compare(0, std::string(head).size(), head) == 0;
-}
-
 // "NAME visits settled mean worst p99 unsettled unsettledWorst bytes byteFrames worstBytes logFrames drive
 // shots loggedBytes unloggedByteFrames topStepBytes |worst step|first byte step|top step"
 bool ParseScene(const std::string& text, Scene& scene)
@@ -114,45 +109,26 @@ bool ParseScene(const std::string& text, Scene& scene)
 // One player run with the timing drive; every scene's figures are kept for the benchmarks.
 void PlayOnce()
 {
-    const std::string user = std::string(HALVO_BENCH_WORK_FOLDER) + "/playthrough-frame";
-    const std::string command = "rm -rf '" + user + "' && mkdir -p '" + user + "' && LP_NUM_THREADS=2 '" +
-                                HALVO_PLAYER_PATH + "' --headless --fixed-delta 0.015625 --frames 60000 --user-root '" +
-                                user + "' --data '" + HALVO_GAME_DATA_FOLDER + "' --drive '" + HALVO_BENCH_FRAME_DRIVE +
-                                ":HalvoBench.PlaythroughFrameDrive' 2>'" + user + "-stderr.txt'";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return;
-    std::string line;
-    char buffer[16384];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+    PlayerFrameRun::Run run({"HalvoBench.PlaythroughFrameDrive", "playthrough-frame", 60000, nullptr, "the playthrough's player run"});
+    PlayerFrameRun::Play(run);
+    gRun.passed = run.passed;
+    gRun.status = run.status;
+    for (const std::string& text : run.Texts(kSceneLine))
     {
-        line += buffer;
-        if (line.empty() || line.back() != '\n')
-            continue;
-        if (Starts(line, kSceneLine))
+        Scene scene;
+        if (ParseScene(text, scene))
+            gRun.scenes.push_back(scene);
+        else
         {
-            Scene scene;
-            if (ParseScene(line.substr(std::string(kSceneLine).size()), scene))
-                gRun.scenes.push_back(scene);
-            else
-            {
-                gRun.unreadable = true;
-                std::fprintf(stderr, "an unreadable scene line: %s", line.c_str());
-            }
+            gRun.unreadable = true;
+            std::fprintf(stderr, "an unreadable scene line:%s", text.c_str());
         }
-        else if (Starts(line, kBaselineLine))
-        {
-            std::istringstream numbers(line.substr(std::string(kBaselineLine).size()));
-            numbers >> gRun.baseline.frames >> gRun.baseline.mean >> gRun.baseline.worst >> gRun.baseline.bytes;
-        }
-        else if (line.find(kDriveLine) != std::string::npos)
-            gRun.passed = line.find(" 0 failed") != std::string::npos;
-        line.clear();
     }
-    gRun.status = pclose(pipe);
-    if (gRun.status != 0 || !gRun.passed)
-        std::fprintf(stderr, "the playthrough's player run ended with status %d, drive %s (see %s-stderr.txt)\n", gRun.status,
-                     gRun.passed ? "passed" : "not passed", user.c_str());
+    for (const std::string& text : run.Texts(kBaselineLine))
+    {
+        std::istringstream numbers(text);
+        numbers >> gRun.baseline.frames >> gRun.baseline.mean >> gRun.baseline.worst >> gRun.baseline.bytes;
+    }
 }
 
 void SettledFrames(benchmark::State& state, const Scene* scene)
