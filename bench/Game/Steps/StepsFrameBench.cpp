@@ -28,8 +28,13 @@ struct Run
     bool passed = false;
     std::vector<double> deliver;
     std::vector<double> crankBytes;
+    std::vector<double> crankLogBytes;
+    std::vector<double> crankBlockBytes;
     std::vector<double> bowlCrankBytes;
     std::vector<double> paintBytes;
+    std::vector<double> paintLogBytes;
+    std::vector<double> paintBlockBytes;
+    std::vector<double> emptyBytes;
     std::vector<double> logLineBytes;
     std::vector<double> drop;
 };
@@ -76,8 +81,11 @@ void Play(Run& run, const char* drive, const char* folder)
         if (line.empty() || line.back() != '\n')
             continue;
         Take(line, "StepsDeliverMicros:", run.deliver) || Take(line, "StepsCrankBytes:", run.crankBytes) ||
+            Take(line, "StepsCrankLogBytes:", run.crankLogBytes) || Take(line, "StepsCrankBlockBytes:", run.crankBlockBytes) ||
             Take(line, "StepsBowlCrankBytes:", run.bowlCrankBytes) || Take(line, "StepsPaintBytes:", run.paintBytes) ||
-            Take(line, "StepsPaintLogLineBytes:", run.logLineBytes) || Take(line, "StepsDropMicros:", run.drop);
+            Take(line, "StepsPaintLogBytes:", run.paintLogBytes) || Take(line, "StepsPaintBlockBytes:", run.paintBlockBytes) ||
+            Take(line, "StepsEmptyBytes:", run.emptyBytes) || Take(line, "StepsPaintLogLineBytes:", run.logLineBytes) ||
+            Take(line, "StepsDropMicros:", run.drop);
         if (line.find(count) != std::string::npos)
             run.passed = line.find(" 0 failed") != std::string::npos;
         line.clear();
@@ -139,18 +147,24 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// A frame's bytes beside the painter's own log line, which every frame of a running painter writes.
-void PrintBytes(const char* title, const std::vector<double>& bytes, double logLine)
+// A frame's bytes, then what they hold beyond the empty scene's frame of the same run (the player's own), and
+// of that the painter's own share: its log line of every frame and the two new arrays its block reads make
+// (the engine's block read answers a new array each call). The goal is on the rest.
+void PrintBytes(const char* title, const std::vector<double>& bytes, const std::vector<double>& log,
+                const std::vector<double>& block, const std::vector<double>& empty)
 {
     if (bytes.empty())
         return;
-    const double mean = Mean(bytes);
-    const double median = Median(bytes);
-    std::printf("%-56s %8.1f bytes a frame (median %.0f) over %zu frames (goal: 0) %s", title, mean, median, bytes.size(),
-                mean == 0.0 ? "met" : "MISSED");
-    if (logLine > 0 && median > 0)
-        std::printf("; the painter's log line %.0f bytes, %.0f%% of the median", logLine, 100.0 * logLine / median);
-    std::printf("\n");
+    const double base = Mean(empty);
+    std::vector<double> rest;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        rest.push_back(bytes[i] - base - (i < log.size() ? log[i] : 0.0) - (i < block.size() ? block[i] : 0.0));
+    const double left = Mean(rest);
+    std::printf("%-40s %7.1f bytes a frame (median %.0f) over %zu frames, %7.1f beyond the empty scene's %.1f", title,
+                Mean(bytes), Median(bytes), bytes.size(), Mean(bytes) - base, base);
+    if (!log.empty())
+        std::printf("; the painter's log line %.1f and block reads %.1f", Mean(log), Mean(block));
+    std::printf("; the rest %.1f a frame (median %.0f) (goal: 0) %s\n", left, Median(rest), left == 0.0 ? "met" : "MISSED");
 }
 } // namespace
 
@@ -161,11 +175,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintShare("Step scene, delivering with 110 frozen ring pieces", reporter.WallTime("BM_StepsDeliverFrame/iterations:1/manual_time"));
     PrintShare("Gravity drop game, 20 falling pieces", reporter.WallTime("BM_StepsGravityDropFrame/iterations:1/manual_time"));
-    const double line = gSteps.logLineBytes.empty() ? 0.0 : gSteps.logLineBytes.front();
-    // The painter runs from the scene's start, so the assembly's crank frames carry its log line too.
-    PrintBytes("Allocated by an assembly crank frame", gSteps.crankBytes, line);
-    PrintBytes("Allocated by a bowls' crank frame", gSteps.bowlCrankBytes, 0.0);
-    PrintBytes("Allocated by a painting drag frame", gSteps.paintBytes, line);
+    // The painter runs from the scene's start, so the assembly's crank frames carry its share too.
+    PrintBytes("Allocated by an assembly crank frame", gSteps.crankBytes, gSteps.crankLogBytes, gSteps.crankBlockBytes,
+               gSteps.emptyBytes);
+    PrintBytes("Allocated by a bowls' crank frame", gSteps.bowlCrankBytes, {}, {}, gSteps.emptyBytes);
+    PrintBytes("Allocated by a painting drag frame", gSteps.paintBytes, gSteps.paintLogBytes, gSteps.paintBlockBytes,
+               gSteps.emptyBytes);
+    if (!gSteps.logLineBytes.empty())
+        std::printf("The painter's log line of a zero tilt alone: %.0f bytes\n", gSteps.logLineBytes.front());
     benchmark::Shutdown();
     return gSteps.passed && gDrop.passed && !gSteps.deliver.empty() && !gDrop.drop.empty() ? 0 : 1;
 }
