@@ -3,8 +3,9 @@
 // settled in the pot, played by the step drive from a tapped customer to the serving scene, and the frames of
 // a gravity drop game of 20 falling pieces put into the scene. Each benchmark's time is the mean of its
 // frames; goal: each within half the 60 Hz budget (16,667 us). The step drive's run also counts the bytes
-// each frame allocates: the assembly's crank frames and the bowls' crank frames (goal: 0) and the painting
-// drag frames, whose bytes are the painter's own log line of every frame (printed as its share).
+// each frame allocates, in the assembly's crank frames, the bowls' crank frames and the painting drag frames,
+// beside the empty scene's frame of the same run (the player's own) and the painter's own share of each
+// frame (its log line and the two new arrays of its block reads); goal: nothing more.
 //
 //   bench_steps_frame [benchmark options]
 
