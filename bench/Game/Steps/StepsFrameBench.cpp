@@ -3,8 +3,9 @@
 // settled in the pot, played by the step drive from a tapped customer to the serving scene, and the frames of
 // a gravity drop game of 20 falling pieces put into the scene. Each benchmark's time is the mean of its
 // frames; goal: each within half the 60 Hz budget (16,667 us). The step drive's run also counts the bytes
-// each frame allocates: the assembly's crank frames and the bowls' crank frames (goal: 0) and the painting
-// drag frames, whose bytes are the painter's own log line of every frame (printed as its share).
+// each frame allocates, in the assembly's crank frames, the bowls' crank frames and the painting drag frames,
+// beside the empty scene's frame of the same run (the player's own) and the painter's own share of each
+// frame (its log line and the two new arrays of its block reads); goal: nothing more.
 //
 //   bench_steps_frame [benchmark options]
 
@@ -21,8 +22,7 @@ namespace
 using namespace PlayerFrameRun;
 
 Run gSteps({"HalvoBench.StepsFrameDrive", "steps-frame", 6000, nullptr, "the StepsFrameDrive player run"});
-Run gDrop({"HalvoBench.StepsDropFrameDrive", "steps-drop-frame", 6000, nullptr,
-           "the StepsDropFrameDrive player run"});
+Run gDrop({"HalvoBench.StepsDropFrameDrive", "steps-drop-frame", 6000, nullptr, "the StepsDropFrameDrive player run"});
 
 void BM_StepsDeliverFrame(benchmark::State& state)
 {
@@ -36,19 +36,24 @@ void BM_StepsGravityDropFrame(benchmark::State& state)
 }
 BENCHMARK(BM_StepsGravityDropFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
-// A frame's bytes beside the painter's own log line, which every frame of a running painter writes.
-void PrintBytes(const char* title, const std::vector<double>& bytes, double logLine)
+// A frame's bytes, then what they hold beyond the empty scene's frame of the same run (the player's own), and
+// of that the painter's own share: its log line of every frame and the two new arrays its block reads make
+// (the engine's block read answers a new array each call). The goal is on the rest.
+void PrintBytes(const char* title, const std::vector<double>& bytes, const std::vector<double>& log,
+                const std::vector<double>& block, const std::vector<double>& empty)
 {
     if (bytes.empty())
         return;
-    const double mean = Mean(bytes);
-    const double median = Median(bytes);
-    std::printf("%-56s %8.1f bytes a frame (median %.0f) over %zu frames (goal: 0) %s", title, mean, median,
-                bytes.size(), Verdict(mean == 0.0));
-    if (logLine > 0 && median > 0)
-        std::printf("; the painter's log line %.0f bytes, %.0f%% of the median", logLine,
-                    100.0 * logLine / median);
-    std::printf("\n");
+    const double base = Mean(empty);
+    std::vector<double> rest;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        rest.push_back(bytes[i] - base - (i < log.size() ? log[i] : 0.0) - (i < block.size() ? block[i] : 0.0));
+    const double left = rest.empty() ? -1.0 : Mean(rest);
+    std::printf("%-40s %7.1f bytes a frame (median %.0f) over %zu frames, %7.1f beyond the empty scene's %.1f", title,
+                Mean(bytes), Median(bytes), bytes.size(), Mean(bytes) - base, base);
+    if (!log.empty())
+        std::printf("; the painter's log line %.1f and block reads %.1f", Mean(log), Mean(block));
+    std::printf("; the rest %.1f a frame (median %.0f) (goal: 0) %s\n", left, Median(rest), left == 0.0 ? "met" : "MISSED");
 }
 } // namespace
 
@@ -57,19 +62,16 @@ int main(int argc, char** argv)
     InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintShare("Step scene, delivering with 110 frozen ring pieces",
-               reporter.WallTime("BM_StepsDeliverFrame/iterations:1/manual_time"), 56);
-    PrintShare("Gravity drop game, 20 falling pieces",
-               reporter.WallTime("BM_StepsGravityDropFrame/iterations:1/manual_time"), 56);
-    const std::vector<double>& logLine = gSteps.Series("StepsPaintLogLineBytes");
-    const double line = logLine.empty() ? 0.0 : logLine.front();
-    // The painter runs from the scene's start, so the assembly's crank frames carry its log line too.
-    PrintBytes("Allocated by an assembly crank frame", gSteps.Series("StepsCrankBytes"), line);
-    PrintBytes("Allocated by a bowls' crank frame", gSteps.Series("StepsBowlCrankBytes"), 0.0);
-    PrintBytes("Allocated by a painting drag frame", gSteps.Series("StepsPaintBytes"), line);
+    PrintShare("Step scene, delivering with 110 frozen ring pieces", reporter.WallTime("BM_StepsDeliverFrame/iterations:1/manual_time"), 56);
+    PrintShare("Gravity drop game, 20 falling pieces", reporter.WallTime("BM_StepsGravityDropFrame/iterations:1/manual_time"), 56);
+    // The painter runs from the scene's start, so the assembly's crank frames carry its share too.
+    PrintBytes("Allocated by an assembly crank frame", gSteps.Series("StepsCrankBytes"), gSteps.Series("StepsCrankLogBytes"), gSteps.Series("StepsCrankBlockBytes"),
+               gSteps.Series("StepsEmptyBytes"));
+    PrintBytes("Allocated by a bowls' crank frame", gSteps.Series("StepsBowlCrankBytes"), {}, {}, gSteps.Series("StepsEmptyBytes"));
+    PrintBytes("Allocated by a painting drag frame", gSteps.Series("StepsPaintBytes"), gSteps.Series("StepsPaintLogBytes"), gSteps.Series("StepsPaintBlockBytes"),
+               gSteps.Series("StepsEmptyBytes"));
+    if (!gSteps.Series("StepsPaintLogLineBytes").empty())
+        std::printf("The painter's log line of a zero tilt alone: %.0f bytes\n", gSteps.Series("StepsPaintLogLineBytes").front());
     benchmark::Shutdown();
-    return gSteps.passed && gDrop.passed && !gSteps.Series("StepsDeliverMicros").empty() &&
-                   !gDrop.Series("StepsDropMicros").empty()
-               ? 0
-               : 1;
+    return gSteps.passed && gDrop.passed && !gSteps.Series("StepsDeliverMicros").empty() && !gDrop.Series("StepsDropMicros").empty() ? 0 : 1;
 }

@@ -79,6 +79,70 @@ namespace HalvoCases.Steps
             StepKit.Done();
         }
 
+        // A painting frame with the brush on the shape allocates the painter's log line and, in every frame, the
+        // two new arrays its block reads answer (the engine's block read makes one a call), and nothing else.
+        [Case]
+        static void APaintingFrameAllocatesItsLogLineAndBlockReadsAlone()
+        {
+            StepKit.Clear();
+            KitchenKit.Make(GameNamesSteps.Shared.Canvas, Vector3.zero);
+            KitchenKit.Make(GameNamesSteps.Shared.Gauge, new Vector3(0.0f, 4.5f, 0.0f));
+            GameObject brush = KitchenKit.Make(GameNamesSteps.Shared.Brush, new Vector3(1.0f, 1.0f, 0.0f));
+            brush.AddComponent<Rigidbody>().useGravity = false;
+            GameObject holder = KitchenKit.Make(GameNamesSteps.Objects.Painter, new Vector3(0.0f, 0.0f, 1.0f));
+            holder.SetActive(false);
+            KitchenKit.Quad(holder, new Vector2(8.0f, 8.0f));
+            CompositeSpriteControl sprite = KitchenKit.Sprite(holder, 1);
+            sprite.width = 8.0f;
+            sprite.height = 8.0f;
+            Texture2D paint = StepKit.Texture(64, 64, (x, y) => Color.white);
+            Texture2D brushTexture = StepKit.Texture(8, 8, (x, y) => new Color(0.0f, 0.0f, 1.0f, 1.0f));
+            holder.renderer.material = StepKit.PainterMaterial(paint, paint, brushTexture);
+            var painter = holder.AddComponent<TiltPainter>();
+            holder.SetActive(true);
+            Stepper.Step(1);
+            Vector2 at = KitchenKit.Pixel(new Vector3(1.0f, 1.0f, 0.0f));
+            SceneFinger.Down(at);
+            Stepper.Step(5);
+            const int Frames = 200;
+            var bytes = new long[Frames];
+            var read = new bool[Frames];
+            var lengths = new int[Frames];
+            Color[] last = painter.areaPixels;
+            for (int i = 0; i < Frames; ++i)
+            {
+                long before = GC.GetAllocatedBytesForCurrentThread();
+                Stepper.Touch(0, TouchPhase.Moved, at);
+                Stepper.Step(1);
+                bytes[i] = GC.GetAllocatedBytesForCurrentThread() - before;
+                read[i] = !ReferenceEquals(painter.areaPixels, last);
+                lengths[i] = painter.areaPixels.Length;
+                last = painter.areaPixels;
+            }
+            Check.That(!painter.useTilt && !painter.done, "dragged all along");
+            int reads = 0;
+            string wrong = "none";
+            for (int i = 0; i < Frames; ++i)
+            {
+                long before = GC.GetAllocatedBytesForCurrentThread();
+                string line = GameNamesSteps.Logs.Tilt + painter.tiltDir;
+                Color[] area = read[i] ? new Color[lengths[i]] : null;
+                Color[] block = read[i] ? new Color[lengths[i]] : null;
+                long expected = GC.GetAllocatedBytesForCurrentThread() - before;
+                GC.KeepAlive(line);
+                GC.KeepAlive(area);
+                GC.KeepAlive(block);
+                if (read[i])
+                    ++reads;
+                if (expected != bytes[i] && wrong == "none")
+                    wrong = "frame " + i + ": " + bytes[i] + " bytes, its log line and blocks " + expected;
+            }
+            Check.Equal("none", wrong, "every frame allocates its log line and block arrays alone");
+            Check.Equal(Frames, reads, "the blocks are read in every frame");
+            SceneFinger.Up(at);
+            StepKit.Done();
+        }
+
         [Case]
         static void ABowlDragFrameAllocatesNothing()
         {

@@ -109,6 +109,48 @@ namespace HalvoCases.Steps
             StepKit.Done();
         }
 
+        // Each paint call reads both blocks from the textures as they are then: a brush or paint texture written
+        // between two calls counts in the second, so neither block may be kept over from an earlier call.
+        [Case]
+        static void EachPaintCallReadsItsBlocksAfresh()
+        {
+            Color paints = new Color(0.0f, 0.0f, 1.0f, 1.0f);
+            Color idle = new Color(1.0f, 1.0f, 0.0f, 1.0f);
+            var rows = new[] {
+                // The brush stops painting before the second call, elsewhere: only the first block is green.
+                new { name = "a brush that stops painting", first = paints, then = idle, back = false, second = 2.0f,
+                      box = "64 in (12, 12)-(19, 19)", counted = 64 },
+                // The brush starts painting: only the second block is green.
+                new { name = "a brush that starts painting", first = idle, then = paints, back = false, second = 2.0f,
+                      box = "64 in (44, 44)-(51, 51)", counted = 64 },
+                // The painted block set back to unpainted: the same block paints and counts again.
+                new { name = "a block painted back", first = paints, then = paints, back = true, second = -2.0f,
+                      box = "64 in (12, 12)-(19, 19)", counted = 128 },
+            };
+            foreach (var row in rows)
+            {
+                StepKit.Clear();
+                Color first = row.first;
+                Texture2D brush = StepKit.Texture(8, 8, (x, y) => first);
+                Painted made = Make(Opaque(), brush, new Vector3(30.0f, 30.0f, 0.0f));
+                int before = made.painter.unpaintedCount;
+                made.painter.Paint(-2.0f, -2.0f);
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x)
+                    {
+                        brush.SetPixel(x, y, row.then);
+                        if (row.back)
+                            made.paint.SetPixel(12 + x, 12 + y, Color.black);
+                    }
+                brush.Apply();
+                made.paint.Apply();
+                made.painter.Paint(row.second, row.second);
+                Check.Equal(row.box, PaintedBox(made.paint), row.name + ": the painted pixels");
+                Check.Equal(before - row.counted, made.painter.unpaintedCount, row.name + ": the unpainted count");
+                StepKit.Done();
+            }
+        }
+
         [Case]
         static void AtMostNineSpawnsAndDoneBelowATenthWithTheFinish()
         {
