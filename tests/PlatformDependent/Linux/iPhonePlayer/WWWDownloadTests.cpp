@@ -906,7 +906,11 @@ TEST_F(WWWDownloadTest, ManyDownloadsShareOneBoundedTransferThread)
     std::vector<std::unique_ptr<Download>> downloads;
     for (size_t i = 0; i < count; ++i)
         downloads.emplace_back(new Download(holding.server.Url("/d/" + std::to_string(i))));
-    ASSERT_TRUE(PumpUntil([&] { return holding.server.GetRequests().size() >= kWWWMaxActiveTransfers; }));
+    // A request is on the server's list before its handler counts it as held: wait for the handlers.
+    ASSERT_TRUE(PumpUntil([&] {
+        std::lock_guard<std::mutex> lock(holding.mutex);
+        return holding.held >= kWWWMaxActiveTransfers;
+    }));
     EXPECT_EQ(1u, CountTransferThreads());
     EXPECT_EQ(count, GetRunningWWWTransferCount());
     holding.release = true;
