@@ -122,14 +122,17 @@ run)
     data=build/release/Data
     if game_folder_playable build/release/game/Data; then
         data=build/release/game/Data
-        # Without a display (or asked for --headless) the game plays its floor demo drive: 1,400 frames at
-        # 1/64 s, ending with its screenshot in the user's Documents folder and the drive's count.
+        # Without a display (or asked for --headless) the whole game is played through once by its drive,
+        # from a fresh user root at 1/64 s: every customer game, its meal, the washed plate and the special
+        # doors, a screenshot of each scene in the root's Documents folder, then the drive's count.
         headless=0
         if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
         for arg in "$@"; do [ "$arg" = "--headless" ] && headless=1; done
         if [ "$headless" = 1 ]; then
-            set -- --headless --fixed-delta 0.015625 --frames 1400 \
-                --drive "build/release/game/Drives/FloorDemoDrive.dll:HalvoDrives.FloorDemoDrive" "$@"
+            rm -rf build/release/playthrough-user
+            mkdir -p build/release/playthrough-user
+            set -- --headless --fixed-delta 0.015625 --frames 60000 --user-root build/release/playthrough-user \
+                --drive "build/release/game/Drives/GamePlaythrough.dll:HalvoDrives.PlaythroughDrive" "$@"
         fi
     fi
     exec build/release/bin/HalvoPlayer --data "$data" "$@"
