@@ -64,10 +64,17 @@ Behaviour* AuthorizationDialogBehaviour()
     return DynamicObjectCast<Behaviour>(GetUserAuthorizationManager().GetAuthorizationDialog());
 }
 
+// Runs on every event: the method comes from the classes looked up once per domain, not by name.
 void MakeMasterEventCurrent()
 {
+    MonoManager* manager = GetMonoManagerPtr();
+    ScriptingMethod* method =
+        manager != nullptr ? manager->GetCommonClasses().makeMasterEventCurrent : nullptr;
+    // A missing method was logged when the classes were looked up.
+    if (method == nullptr)
+        return;
     MonoException* exception = nullptr;
-    CallMethodByClassName("Event", "Internal_MakeMasterEventCurrent", nullptr, &exception);
+    InvokeMethodLogException(method->monoMethod, nullptr, nullptr, &exception);
 }
 // A window's function runs through the managed GUI class, which also sets up its skin and layout.
 bool CallWindowFunction(MonoObject* function, int id, MonoObject* skin, bool forceRect, float width,
