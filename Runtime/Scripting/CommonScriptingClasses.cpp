@@ -150,6 +150,12 @@ void FillCommonScriptingClasses(CommonScriptingClasses& common, MonoManager& man
     common.beginGUI = FindMethod(manager, "HalvoEngine", "GUIUtility", "BeginGUI");
     common.endGUI = FindMethod(manager, "HalvoEngine", "GUIUtility", "EndGUI");
     common.callGUIWindowDelegate = FindMethod(manager, "HalvoEngine", "GUI", "CallWindowDelegate");
+    if (common.beginGUI != nullptr)
+        common.beginGUIThunk = reinterpret_cast<void (*)(int, int, int, MonoException**)>(
+            mono_method_get_unmanaged_thunk(common.beginGUI->monoMethod));
+    if (common.endGUI != nullptr)
+        common.endGUIThunk =
+            reinterpret_cast<void (*)(int, MonoException**)>(mono_method_get_unmanaged_thunk(common.endGUI->monoMethod));
     common.cullAllTerrains = FindMethodQuiet(manager, "HalvoEngine", "Terrain", "CullAllTerrains");
     common.cullAllTerrainsShadowCaster =
         FindMethodQuiet(manager, "HalvoEngine", "Terrain", "CullAllTerrainsShadowCaster");
