@@ -173,6 +173,9 @@ void FillCommonScriptingClasses(CommonScriptingClasses& common, MonoManager& man
     common.imageEffectTransformsToLDR = FindOptionalClass(manager, "ImageEffectTransformsToLDR");
     common.makeMasterEventCurrent =
         FindMethod(manager, "HalvoEngine", "Event", "Internal_MakeMasterEventCurrent");
+    if (common.makeMasterEventCurrent != nullptr)
+        common.makeMasterEventCurrentThunk = reinterpret_cast<void (*)(MonoException**)>(
+            mono_method_get_unmanaged_thunk(common.makeMasterEventCurrent->monoMethod));
     common.doSendMouseEvents = FindMethod(manager, "HalvoEngine", "SendMouseEvents", "DoSendMouseEvents");
     common.gradient = FindEngineClass(manager, "Gradient");
     common.gradientColorKey = FindEngineClass(manager, "GradientColorKey");

@@ -104,6 +104,8 @@ struct CommonScriptingClasses
     // the runtime's invoke-wrapper look-up and argument boxing. Owned by the domain; null when not made.
     void (*beginGUIThunk)(int skinMode, int instanceID, int useGUILayout, MonoException** exception);
     void (*endGUIThunk)(int layoutType, MonoException** exception);
+    // The same for making the master event current, which every input event does.
+    void (*makeMasterEventCurrentThunk)(MonoException** exception);
     ScriptingMethod* doSendMouseEvents;
     MonoClass* gradient;
     MonoClass* gradientColorKey;
