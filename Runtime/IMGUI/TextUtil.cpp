@@ -56,15 +56,6 @@ void UTF16String::Assign(const UTF16String& other)
     CopyConstruct(other);
 }
 
-void UTF16String::Borrow(const uint16_t* units, int32_t count)
-{
-    Release();
-    if (units == nullptr || count <= 0)
-        return;
-    text = const_cast<uint16_t*>(units);
-    length = count;
-}
-
 bool UTF16String::operator==(const UTF16String& other) const
 {
     if (length != other.length)
@@ -74,11 +65,8 @@ bool UTF16String::operator==(const UTF16String& other) const
     return text != nullptr && std::memcmp(text, other.text, 2 * static_cast<size_t>(length)) == 0;
 }
 
-void UTF16String::Release()
+void UTF16String::FreeOwnUnits()
 {
-    if (owns && text != nullptr)
+    if (text != nullptr)
         HALVO_FREE(kMemUTF16String, text);
-    text = nullptr;
-    length = 0;
-    owns = false;
 }

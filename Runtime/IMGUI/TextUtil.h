@@ -41,8 +41,16 @@ struct UTF16String
     void CopyConstruct(const UTF16String& other);
     // Frees own units, then copies.
     void Assign(const UTF16String& other);
-    // Frees own units, then views count units without copying them.
-    void Borrow(const uint16_t* units, int32_t count);
+    // Frees own units, then views count units without copying them. Inline: every GUI control borrows its
+    // content's texts.
+    void Borrow(const uint16_t* units, int32_t count)
+    {
+        Release();
+        if (units == nullptr || count <= 0)
+            return;
+        text = const_cast<uint16_t*>(units);
+        length = count;
+    }
     // Frees own units, then views the managed string's characters; null or "" give an empty text.
     void BorrowScriptingString(MonoString* string);
     // Null for an empty text; otherwise a new managed string of the units.
@@ -59,5 +67,13 @@ struct UTF16String
     bool operator!=(const UTF16String& other) const { return !(*this == other); }
 
 private:
-    void Release();
+    void Release()
+    {
+        if (owns)
+            FreeOwnUnits();
+        text = nullptr;
+        length = 0;
+        owns = false;
+    }
+    void FreeOwnUnits();
 };

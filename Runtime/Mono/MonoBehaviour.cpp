@@ -695,14 +695,12 @@ bool MonoBehaviour::RunOnGUI(int firstValue, int secondValue)
     const CommonScriptingClasses* common = GetCommonClassesOrNull();
     if (gSubsystemHooks.beginGUI != nullptr)
         gSubsystemHooks.beginGUI(*this);
-    if (common != nullptr && common->beginGUI != nullptr)
+    if (common != nullptr && common->beginGUIThunk != nullptr)
     {
-        ScriptingInvocation begin(common->beginGUI);
-        begin.logContext = this;
-        begin.AddInt(secondValue);
-        begin.AddInt(GetInstanceID());
-        begin.AddInt(firstValue);
-        begin.Invoke();
+        MonoException* thrown = nullptr;
+        common->beginGUIThunk(secondValue, GetInstanceID(), firstValue, &thrown);
+        if (thrown != nullptr)
+            ReportScriptException(thrown, GetInstanceID(), std::string());
     }
     ScriptingInvocation invocation(onGUI);
     invocation.object = GetInstance();
@@ -723,12 +721,12 @@ bool MonoBehaviour::RunOnGUI(int firstValue, int secondValue)
         ReportScriptException(exception, GetInstanceID(), "");
         return false;
     }
-    if (common != nullptr && common->endGUI != nullptr)
+    if (common != nullptr && common->endGUIThunk != nullptr)
     {
-        ScriptingInvocation end(common->endGUI);
-        end.logContext = this;
-        end.AddInt(firstValue);
-        end.Invoke();
+        MonoException* thrown = nullptr;
+        common->endGUIThunk(firstValue, &thrown);
+        if (thrown != nullptr)
+            ReportScriptException(thrown, GetInstanceID(), std::string());
     }
     if (gSubsystemHooks.endGUI != nullptr)
         gSubsystemHooks.endGUI(*this, false);

@@ -1,5 +1,7 @@
 #include "Runtime/Mono/ScriptGUIPass.h"
 
+#include <string>
+
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
@@ -64,10 +66,19 @@ Behaviour* AuthorizationDialogBehaviour()
     return DynamicObjectCast<Behaviour>(GetUserAuthorizationManager().GetAuthorizationDialog());
 }
 
+// Runs on every event: the entry point comes from the classes looked up once per domain, not by name.
 void MakeMasterEventCurrent()
 {
+    MonoManager* manager = GetMonoManagerPtr();
+    void (*makeCurrent)(MonoException**) =
+        manager != nullptr ? manager->GetCommonClasses().makeMasterEventCurrentThunk : nullptr;
+    // A missing method was logged when the classes were looked up.
+    if (makeCurrent == nullptr)
+        return;
     MonoException* exception = nullptr;
-    CallMethodByClassName("Event", "Internal_MakeMasterEventCurrent", nullptr, &exception);
+    makeCurrent(&exception);
+    if (exception != nullptr)
+        ReportScriptException(exception, 0, std::string());
 }
 // A window's function runs through the managed GUI class, which also sets up its skin and layout.
 bool CallWindowFunction(MonoObject* function, int id, MonoObject* skin, bool forceRect, float width,

@@ -150,6 +150,12 @@ void FillCommonScriptingClasses(CommonScriptingClasses& common, MonoManager& man
     common.beginGUI = FindMethod(manager, "HalvoEngine", "GUIUtility", "BeginGUI");
     common.endGUI = FindMethod(manager, "HalvoEngine", "GUIUtility", "EndGUI");
     common.callGUIWindowDelegate = FindMethod(manager, "HalvoEngine", "GUI", "CallWindowDelegate");
+    if (common.beginGUI != nullptr)
+        common.beginGUIThunk = reinterpret_cast<void (*)(int, int, int, MonoException**)>(
+            mono_method_get_unmanaged_thunk(common.beginGUI->monoMethod));
+    if (common.endGUI != nullptr)
+        common.endGUIThunk =
+            reinterpret_cast<void (*)(int, MonoException**)>(mono_method_get_unmanaged_thunk(common.endGUI->monoMethod));
     common.cullAllTerrains = FindMethodQuiet(manager, "HalvoEngine", "Terrain", "CullAllTerrains");
     common.cullAllTerrainsShadowCaster =
         FindMethodQuiet(manager, "HalvoEngine", "Terrain", "CullAllTerrainsShadowCaster");
@@ -167,6 +173,9 @@ void FillCommonScriptingClasses(CommonScriptingClasses& common, MonoManager& man
     common.imageEffectTransformsToLDR = FindOptionalClass(manager, "ImageEffectTransformsToLDR");
     common.makeMasterEventCurrent =
         FindMethod(manager, "HalvoEngine", "Event", "Internal_MakeMasterEventCurrent");
+    if (common.makeMasterEventCurrent != nullptr)
+        common.makeMasterEventCurrentThunk = reinterpret_cast<void (*)(MonoException**)>(
+            mono_method_get_unmanaged_thunk(common.makeMasterEventCurrent->monoMethod));
     common.doSendMouseEvents = FindMethod(manager, "HalvoEngine", "SendMouseEvents", "DoSendMouseEvents");
     common.gradient = FindEngineClass(manager, "Gradient");
     common.gradientColorKey = FindEngineClass(manager, "GradientColorKey");

@@ -5,6 +5,7 @@
 // made, at the start of every reload and when a reload fails. Main thread only.
 
 typedef struct _MonoClass MonoClass;
+typedef struct _MonoException MonoException;
 struct ScriptingMethod;
 class MonoManager;
 
@@ -99,6 +100,12 @@ struct CommonScriptingClasses
     MonoClass* imageEffectOpaque;
     MonoClass* imageEffectTransformsToLDR;
     ScriptingMethod* makeMasterEventCurrent;
+    // Direct entry points of the GUI pass brackets (each run of OnGUI calls both): a call through one skips
+    // the runtime's invoke-wrapper look-up and argument boxing. Owned by the domain; null when not made.
+    void (*beginGUIThunk)(int skinMode, int instanceID, int useGUILayout, MonoException** exception);
+    void (*endGUIThunk)(int layoutType, MonoException** exception);
+    // The same for making the master event current, which every input event does.
+    void (*makeMasterEventCurrentThunk)(MonoException** exception);
     ScriptingMethod* doSendMouseEvents;
     MonoClass* gradient;
     MonoClass* gradientColorKey;

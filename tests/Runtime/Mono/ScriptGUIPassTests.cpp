@@ -10,8 +10,10 @@
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/ScriptGUIState.h"
 #include "Runtime/IMGUI/TextMeshGenerator2.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/InputEvent.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptGUIPass.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "tests/Runtime/Mono/ScriptBehaviourFixture.h"
@@ -148,6 +150,30 @@ TEST_F(ScriptGUIPassTest, AScriptsWindowIsCalledBackAndDraggedThroughTheManagedG
     EXPECT_EQ(0, GetGUIRunState().m_HotControl);
     GUIManager::Repaint();
     EXPECT_EQ("Layout 10,10 window 4 Layout Repaint 10,10 window 4 Repaint", Journal());
+}
+
+// The master event's method is the one of the loaded domain: after a reload it is the new domain's, found
+// without a log. Each input event (its layout pass first) starts from the master event; within the event the
+// event a script put in its place stands.
+TEST_F(ScriptGUIPassTest, EveryEventMakesTheMasterEventCurrentAlsoAfterADomainReload)
+{
+    Halvo::GameObject* gameObject = nullptr;
+    ASSERT_NE(nullptr, AddBehaviour("GUIEventReplacer", &gameObject));
+    Journal();
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseDown, 10, 20));
+    GUIManager::DoGUIEvents();
+    EXPECT_EQ("Layout master MouseDown stray", Journal());
+    DestroyObjectChecked(gameObject);
+
+    ASSERT_EQ(MonoManager::kReloadSucceeded, m_Mono->ReloadAssembly(m_Mono->BuildAssemblyLoadMask()));
+    ASSERT_NE(nullptr, AddBehaviour("GUIEventReplacer"));
+    Journal();
+    GUIManager::QueueEvent(MouseEvent(kGUIMouseUp, 10, 20));
+    GUIManager::DoGUIEvents();
+    GUIManager::Repaint();
+    EXPECT_EQ("Layout master MouseUp stray Layout master Repaint stray", Journal());
+    for (const ScriptLogEntry& entry : Logged())
+        EXPECT_EQ(std::string::npos, entry.message.find("Internal_MakeMasterEventCurrent")) << entry.message;
 }
 
 TEST_F(ScriptGUIPassTest, DraggingOutsideAWindowLogsAnError)

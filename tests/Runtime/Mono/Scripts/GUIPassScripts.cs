@@ -55,4 +55,23 @@ namespace HalvoTests
                         " ids " + (b - a) + "," + (c - b));
         }
     }
+
+    // Puts an event of its own in place of the current one; every new input event must bring the engine's
+    // master event back before OnGUI runs again.
+    public class GUIEventReplacer : MonoBehaviour
+    {
+        static Event s_First;
+        static Event s_Stray;
+
+        void OnGUI()
+        {
+            Event e = Event.current;
+            if (s_First == null)
+                s_First = e;
+            Journal.Add(e.rawType + (e == s_First ? " master" : e == s_Stray ? " stray" : " other"));
+            if (s_Stray == null)
+                s_Stray = new Event();
+            Event.current = s_Stray;
+        }
+    }
 }
