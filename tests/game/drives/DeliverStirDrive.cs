@@ -14,7 +14,6 @@ namespace HalvoDrives
     public sealed class DeliverStirDrive : GameDrive, IGameDrive
     {
         const int Seed = 20467;
-        const int FloorFrames = 200;
         const int TransitionFrames = 400;
         // The mover's 1.5 s, the reaction, then 2 s more.
         const int DeliveryFrames = 360;
@@ -69,14 +68,7 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Fox, ServedGame, ServedId, ServedChair),
-                                    MiniGameDriveSave.Seated(1, Animal.Pig, Game.MiniKitchen, OtherId, OtherChair));
-
-            // What the floor's tap on the seated customer records, then its scene change.
-            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
-                MiniGameDriveSave.Serve(ServedGame, Animal.Fox, ServedId, ServedChair));
-            PlayGame();
-            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+            PlayFromSavedFloor(ServedGame, Animal.Fox, ServedId, ServedChair, Animal.Pig, Game.MiniKitchen, OtherId, OtherChair, null);
         }
 
         public void PlayGame()

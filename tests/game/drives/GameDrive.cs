@@ -1,6 +1,8 @@
 using System;
 using System.Collections.Generic;
 using HalvoEngine;
+using Animal = MiniGameAnimalType;
+using Game = GastrovellClientBehaviour.GameType;
 
 namespace HalvoDrives
 {
@@ -68,6 +70,27 @@ namespace HalvoDrives
         protected static bool Arrived(string scene)
         {
             return Application.loadedLevelName == scene && SceneLoader.IsIdle && !Application.isLoadingLevel;
+        }
+
+        const int SavedFloorFrames = 200;
+
+        // A customer game played from a saved floor of two seated customers: the floor's tap on the served one
+        // (what it records, then its scene change), the game to the serving scene, then the save as the game
+        // left it: the served customer gone, a plate on its chair, the other one still seated.
+        protected void PlayFromSavedFloor(Game game, Animal animal, int served, int chair, Animal otherAnimal, Game otherGame,
+                                          int other, int otherChair, Action done)
+        {
+            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, animal, game, served, chair),
+                                    MiniGameDriveSave.Seated(1, otherAnimal, otherGame, other, otherChair));
+            Step("the floor is up", SavedFloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
+                MiniGameDriveSave.Serve(game, animal, served, chair));
+            ((IGameDrive)this).PlayGame();
+            Step("the save is patched", 1, () => true, () =>
+            {
+                CheckServed(served, chair, other, otherChair);
+                if (done != null)
+                    done();
+            });
         }
 
         // The saved floor after a served customer's game: it has gone and left a plate, the other one sits on.

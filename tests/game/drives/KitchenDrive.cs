@@ -16,7 +16,6 @@ namespace HalvoDrives
     public sealed class KitchenDrive : GameDrive, IGameDrive
     {
         const int Seed = 20464;
-        const int FloorFrames = 200;
         const int TransitionFrames = 400;
         // An item: the tools' 1.5 s move, then 17 presses of three frames each.
         const int ItemFrames = 300;
@@ -74,14 +73,7 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Cat, ServedGame, ServedId, ServedChair),
-                                    MiniGameDriveSave.Seated(1, Animal.Dog, Game.MiniPizza, OtherId, OtherChair));
-
-            // What the floor's tap on the seated customer records, then its scene change.
-            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
-                MiniGameDriveSave.Serve(ServedGame, Animal.Cat, ServedId, ServedChair));
-            PlayGame();
-            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+            PlayFromSavedFloor(ServedGame, Animal.Cat, ServedId, ServedChair, Animal.Dog, Game.MiniPizza, OtherId, OtherChair, null);
         }
 
         public void PlayGame()

@@ -13,7 +13,6 @@ namespace HalvoDrives
     public sealed class PaintCutDrive : GameDrive, IGameDrive
     {
         const int Seed = 20363;
-        const int FloorFrames = 200;
         const int TransitionFrames = 400;
         const int PaintFrames = 600;
         // Each phase's change waits 3 s (192 frames).
@@ -108,14 +107,7 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Fox, ServedGame, ServedId, ServedChair),
-                                    MiniGameDriveSave.Seated(1, Animal.Pig, Game.MiniPizza, OtherId, OtherChair));
-
-            // What the floor's tap on the seated customer records, then its scene change.
-            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
-                MiniGameDriveSave.Serve(ServedGame, Animal.Fox, ServedId, ServedChair));
-            PlayGame();
-            Step("the save is patched", 1, () => true, () => CheckServed(ServedId, ServedChair, OtherId, OtherChair));
+            PlayFromSavedFloor(ServedGame, Animal.Fox, ServedId, ServedChair, Animal.Pig, Game.MiniPizza, OtherId, OtherChair, null);
         }
 
         public void PlayGame()

@@ -15,7 +15,6 @@ namespace HalvoDrives
     public class StationsDrive : GameDrive, IGameDrive
     {
         const int Seed = 20465;
-        const int FloorFrames = 200;
         const int TransitionFrames = 400;
         const int CrankFrames = 400;
         const int SqueezeFrames = 300;
@@ -88,18 +87,7 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Panda, ServedGame, ServedId, ServedChair),
-                                    MiniGameDriveSave.Seated(1, Animal.Pig, Game.MiniPizza, OtherId, OtherChair));
-
-            // What the floor's tap on the seated customer records, then its scene change.
-            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
-                MiniGameDriveSave.Serve(ServedGame, Animal.Panda, ServedId, ServedChair));
-            PlayGame();
-            Step("the save is patched", 1, () => true, () =>
-            {
-                CheckServed(ServedId, ServedChair, OtherId, OtherChair);
-                Done();
-            });
+            PlayFromSavedFloor(ServedGame, Animal.Panda, ServedId, ServedChair, Animal.Pig, Game.MiniPizza, OtherId, OtherChair, Done);
         }
 
         // From the scene change a seated customer's tap starts to the serving scene.

@@ -24,7 +24,6 @@ namespace HalvoDrives
         const int FullToolCount = 60;
 
         const int Seed = 20467;
-        const int FloorFrames = 200;
         const int TransitionFrames = 400;
         const int RevealFrames = 200;
         // The processing's two animations and the celebration's three seconds.
@@ -67,17 +66,7 @@ namespace HalvoDrives
         protected override void Prepare()
         {
             Random.seed = Seed;
-            MiniGameDriveSave.Write(MiniGameDriveSave.Seated(0, Animal.Panda, ServedGame, ServedId, ServedChair),
-                                    MiniGameDriveSave.Seated(1, Animal.Bear, Game.MiniPizza, OtherId, OtherChair));
-            // What the floor's tap on the seated customer records, then its scene change.
-            Step("the floor is up", FloorFrames, () => Arrived(GameNames.Scenes.Floor), () =>
-                MiniGameDriveSave.Serve(ServedGame, Animal.Panda, ServedId, ServedChair));
-            PlayGame();
-            Step("the save is patched", 1, () => true, () =>
-            {
-                CheckServed(ServedId, ServedChair, OtherId, OtherChair);
-                Done();
-            });
+            PlayFromSavedFloor(ServedGame, Animal.Panda, ServedId, ServedChair, Animal.Bear, Game.MiniPizza, OtherId, OtherChair, Done);
         }
 
         public void PlayGame()
