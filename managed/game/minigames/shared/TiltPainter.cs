@@ -36,6 +36,7 @@ public class TiltPainter : MonoBehaviour
     public bool useTilt;
     public float maxSpeed;
     public Vector3 tiltDir;
+    GameObject gauge;
 
     // The platform the tilt rule reads; a case sets an editor's to take the mouse branch (-1: the engine's).
     internal static int platformOverride = -1;
@@ -160,13 +161,15 @@ public class TiltPainter : MonoBehaviour
     public void PaintAtBrush()
     {
         Vector3 at = brushObject.transform.position;
-        Vector3 centre = GameObject.Find(GameNamesSteps.Shared.Canvas).transform.position;
+        Vector3 centre = canvas.transform.position;
         float dx = at.x - centre.x;
         float dy = at.y - centre.y;
         float x = HalfFrame * dx / (spriteWidth / 2.0f);
         float y = HalfFrame * dy / (spriteHeight / 2.0f);
         Paint(x, y);
-        GameObject gauge = GameObject.Find(GameNamesSteps.Shared.Gauge);
+        // Looked up on first paint: the gauge may be placed after this painter starts.
+        if (gauge == null)
+            gauge = GameObject.Find(GameNamesSteps.Shared.Gauge);
         gauge.transform.localScale = new Vector3(unpaintedShare, unpaintedShare, 1.0f);
     }
 
@@ -220,7 +223,7 @@ public class TiltPainter : MonoBehaviour
             lastSpawnShare = unpaintedShare;
             GameObject spawned = Object.Instantiate(spawnPrefab) as GameObject;
             spawned.transform.parent = transform;
-            spawned.transform.position = GameObject.Find(GameNamesSteps.Shared.Brush).transform.position;
+            spawned.transform.position = brushObject.transform.position;
         }
         if (unpaintedShare < DoneShare)
         {
