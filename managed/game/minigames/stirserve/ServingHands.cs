@@ -14,9 +14,6 @@ public static class ServingHands
             if (item.parent == character.transform)
             {
                 item.parent = character.transform.parent;
-                // A character still asleep (its turn not come) has not found the sound player yet.
-                if (character.soundPlayer == null)
-                    character.soundPlayer = (SoundBehavior)Object.FindObjectOfType(typeof(SoundBehavior));
                 character.ReactAndHoldIdle();
                 return true;
             }
