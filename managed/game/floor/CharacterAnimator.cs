@@ -46,6 +46,9 @@ public class CharacterAnimator : MonoBehaviour
 
     public void ReactAndHoldIdle()
     {
+        // A character still asleep (its turn not come) has not found the sound player yet.
+        if (soundPlayer == null)
+            soundPlayer = (SoundBehavior)Object.FindObjectOfType(typeof(SoundBehavior));
         soundPlayer.PlayOneShot(SecondReactionSound);
         idleHeld = true;
         animation.Play(GameNamesFoundations.Clips.CharacterSecondReaction);

@@ -94,22 +94,7 @@ public class ChocolateSpoon : MonoBehaviour
     // The counter-clockwise angle from a to b in degrees, 0 up to 360.
     public float AngleBetween(Vector2 a, Vector2 b)
     {
-        float pi = Mathf.Acos(-1.0f);
-        a.Normalize();
-        b.Normalize();
-        float d = Vector2.Dot(a, b);
-        float turned;
-        if (Mathf.Abs(d - 1.0f) <= 0.000001f)
-            turned = 0.0f;
-        else if (Mathf.Abs(d + 1.0f) <= 0.000001f)
-            turned = pi;
-        else
-        {
-            turned = Mathf.Acos(d);
-            if (a.x * b.y - b.x * a.y < 0.0f)
-                turned = 2.0f * pi - turned;
-        }
-        return turned * 180.0f / pi;
+        return DragRotator.AngleBetween(a, b);
     }
 
     public void MeltStep()

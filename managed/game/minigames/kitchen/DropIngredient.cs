@@ -49,12 +49,12 @@ public class DropIngredient : MonoBehaviour
 
     public void DetachFromCharacter()
     {
-        detached = HandHeld.Detach(transform, detached);
+        detached = HeldItem.Detach(transform, detached);
     }
 
     public void FollowPointer()
     {
-        HandHeld.Follow(transform);
+        HeldItem.Follow(transform);
     }
 
     public void OnPressEnded()

@@ -37,12 +37,12 @@ public class DropIngredientCopy : MonoBehaviour
 
     public void DetachFromCharacter()
     {
-        detached = HandHeld.Detach(transform, detached);
+        detached = HeldItem.Detach(transform, detached);
     }
 
     public void FollowPointer()
     {
-        HandHeld.Follow(transform);
+        HeldItem.Follow(transform);
     }
 
     public void OnPressEnded()

@@ -33,7 +33,7 @@ public class PotStirringTool : MonoBehaviour
 
     public void DetachFromCharacter()
     {
-        detached = HandHeld.Detach(transform, detached);
+        detached = HeldItem.Detach(transform, detached);
     }
 
     public void Update()
@@ -53,7 +53,7 @@ public class PotStirringTool : MonoBehaviour
 
     public void FollowPointer()
     {
-        HandHeld.Follow(transform);
+        HeldItem.Follow(transform);
     }
 
     public void MeasureStirring()

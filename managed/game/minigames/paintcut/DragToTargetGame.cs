@@ -230,22 +230,7 @@ public class DragToTargetGame : MonoBehaviour
     // The angle in degrees, in [0, 360), from one direction to the other, counter-clockwise.
     public float AngleFromUp(Vector2 from, Vector2 to)
     {
-        float pi = Mathf.Acos(-1.0f);
-        from.Normalize();
-        to.Normalize();
-        float d = Vector2.Dot(from, to);
-        float angle;
-        if (Mathf.Abs(d - 1.0f) <= 0.000001f)
-            angle = 0.0f;
-        else if (Mathf.Abs(d + 1.0f) <= 0.000001f)
-            angle = pi;
-        else
-        {
-            angle = Mathf.Acos(d);
-            if (from.x * to.y - to.x * from.y < 0.0f)
-                angle = 2.0f * pi - angle;
-        }
-        return angle * 180.0f / pi;
+        return DragRotator.AngleBetween(from, to);
     }
 
     public void BeginCutting()

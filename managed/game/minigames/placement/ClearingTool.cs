@@ -34,7 +34,7 @@ public class ClearingTool : MonoBehaviour
 
     public void DetachFromCharacter()
     {
-        detached = PlacementHands.Detach(transform, detached);
+        detached = HeldItem.Detach(transform, detached);
     }
 
     public void Update()

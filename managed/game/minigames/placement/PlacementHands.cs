@@ -1,28 +1,10 @@
 using HalvoEngine;
 
-// What the tool and the items share: leaving the character that holds them, following the pointer, and
-// the stored floor page that changes the game's details.
+// What the tool and the items share: following the pointer (none without a camera), and the stored floor
+// page that changes the game's details.
 public static class PlacementHands
 {
     public const int PageTwo = 2;
-
-    // The first character whose transform holds the object lets go: the object goes to the character's
-    // parent and the character reacts. Answers whether the object is detached now.
-    public static bool Detach(Transform held, bool detached)
-    {
-        if (detached)
-            return true;
-        foreach (CharacterAnimator character in (CharacterAnimator[])Object.FindObjectsOfType(typeof(CharacterAnimator)))
-        {
-            if (held.parent == character.transform)
-            {
-                held.parent = character.transform.parent;
-                character.ReactAndHoldIdle();
-                return true;
-            }
-        }
-        return false;
-    }
 
     public static Vector3 Pointer()
     {

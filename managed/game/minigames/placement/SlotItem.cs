@@ -33,7 +33,7 @@ public class SlotItem : MonoBehaviour
 
     public void DetachFromCharacter()
     {
-        detached = PlacementHands.Detach(transform, detached);
+        detached = HeldItem.Detach(transform, detached);
     }
 
     public void Update()

@@ -156,25 +156,6 @@ public class CirclingStirTool : MonoBehaviour
     // Degrees from 0 up to 360, counter-clockwise from a to b.
     public float AngleBetween(Vector2 a, Vector2 b)
     {
-        float pi = Mathf.Acos(-1.0f);
-        a.Normalize();
-        b.Normalize();
-        float d = Vector2.Dot(a, b);
-        float result;
-        if (Mathf.Abs(d - 1.0f) <= 0.000001f)
-        {
-            result = 0.0f;
-        }
-        else if (Mathf.Abs(d + 1.0f) <= 0.000001f)
-        {
-            result = pi;
-        }
-        else
-        {
-            result = Mathf.Acos(d);
-            if (a.x * b.y - b.x * a.y < 0.0f)
-                result = 2.0f * pi - result;
-        }
-        return result * 180.0f / pi;
+        return DragRotator.AngleBetween(a, b);
     }
 }

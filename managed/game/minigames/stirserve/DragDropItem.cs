@@ -41,12 +41,12 @@ public class DragDropItem : MonoBehaviour
 
     public void DetachFromCharacter()
     {
-        detached = ServingHands.Detach(transform, detached);
+        detached = HeldItem.Detach(transform, detached);
     }
 
     public void FollowPointer()
     {
-        ServingHands.Follow(transform);
+        HeldItem.Follow(transform);
     }
 
     // Let go outside the zone it stays where it is and can be taken again.

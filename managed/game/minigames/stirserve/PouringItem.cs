@@ -45,12 +45,12 @@ public class PouringItem : MonoBehaviour
 
     public void DetachFromCharacter()
     {
-        detached = ServingHands.Detach(transform, detached);
+        detached = HeldItem.Detach(transform, detached);
     }
 
     public void FollowPointer()
     {
-        ServingHands.Follow(transform);
+        HeldItem.Follow(transform);
     }
 
     public void ActivateScrubTarget()

@@ -84,12 +84,12 @@ public class RubbingTool : MonoBehaviour
 
     public void DetachFromCharacter()
     {
-        detached = ServingHands.Detach(transform, detached);
+        detached = HeldItem.Detach(transform, detached);
     }
 
     public void FollowPointer()
     {
-        ServingHands.Follow(transform);
+        HeldItem.Follow(transform);
     }
 
     // Only frames in which the pointer has gone more than 0.2 from the last counted point add their time.
@@ -97,8 +97,8 @@ public class RubbingTool : MonoBehaviour
     {
         Debug.Log(GameNamesStirServe.Logs.MeasuringRub);
         if (lastPoint == Vector3.zero)
-            lastPoint = ServingHands.PointerInWorld();
-        Vector3 c = ServingHands.PointerInWorld();
+            lastPoint = HeldItem.PointerInWorld();
+        Vector3 c = HeldItem.PointerInWorld();
         if (Vector3.Distance(lastPoint, c) > CountingDistance)
         {
             lastPoint = c;

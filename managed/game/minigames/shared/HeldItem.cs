@@ -1,7 +1,7 @@
 using HalvoEngine;
 
-// What the serving items share: leaving their character's hand once, and following the pointer.
-public static class ServingHands
+// What an item a character hands over shares: leaving the character's hand once, and following the pointer.
+public static class HeldItem
 {
     // The first character whose transform holds the item lets go of it: the item goes to the character's
     // parent and the character reacts. Answers whether the item is detached now.
@@ -14,9 +14,6 @@ public static class ServingHands
             if (item.parent == character.transform)
             {
                 item.parent = character.transform.parent;
-                // A character still asleep (its turn not come) has not found the sound player yet.
-                if (character.soundPlayer == null)
-                    character.soundPlayer = (SoundBehavior)Object.FindObjectOfType(typeof(SoundBehavior));
                 character.ReactAndHoldIdle();
                 return true;
             }
