@@ -432,8 +432,7 @@ public class FloorController : MonoBehaviour
     {
         busy = true;
         PropertyTween.StopAll();
-        SceneLoader.NextScene = Enum.GetName(typeof(GastrovellClientBehaviour.GameType), game);
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(Enum.GetName(typeof(GastrovellClientBehaviour.GameType), game));
     }
 
     public static void SetForcedGameType(string suffix)

@@ -38,7 +38,6 @@ public class LauncherPlayButton : MonoBehaviour
     // Every way to the floor: the loader, added over the scene, performs the change.
     public static void GoToFloor()
     {
-        SceneLoader.NextScene = GameNames.Scenes.Floor;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Floor);
     }
 }

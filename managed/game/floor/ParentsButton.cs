@@ -18,7 +18,6 @@ public class ParentsButton : MonoBehaviour
     // The parents' scene takes no overlay: the loader leaves it out for that scene.
     public void OnGatePassed()
     {
-        SceneLoader.NextScene = GameNames.Scenes.Parents;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Parents);
     }
 }

@@ -1,8 +1,8 @@
 using HalvoEngine;
 
 // The one transition between the game's scenes: closes over the current scene, loads the empty scene,
-// then the target, adds the overlay where due and opens again. Started by setting NextScene and adding
-// the loader scene; it keeps itself alive across the loads and destroys itself when open.
+// then the target, adds the overlay where due and opens again. Started by Load, which sets NextScene and
+// adds the loader scene; it keeps itself alive across the loads and destroys itself when open.
 public class SceneLoader : MonoBehaviour
 {
     const SoundBehavior.SoundEnum SilentSceneSound = SoundBehavior.SoundEnum.Sound86;
@@ -19,6 +19,12 @@ public class SceneLoader : MonoBehaviour
 
     public static SceneLoader Instance;
     public static string NextScene;
+
+    public static void Load(string scene)
+    {
+        NextScene = scene;
+        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+    }
 
     public static bool IsIdle
     {

@@ -151,7 +151,6 @@ public class CookieBoxGameController : MonoBehaviour
     {
         RecordBoxContents();
         GameSaveFile.Create().SaveProgress(true);
-        SceneLoader.NextScene = GameNames.Scenes.Serving;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Serving);
     }
 }

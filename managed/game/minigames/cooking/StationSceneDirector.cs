@@ -122,7 +122,6 @@ public class StationSceneDirector : MonoBehaviour
     {
         SavedGameState.Instance.MiniGameResult = resultKind;
         GameSaveFile.Create().SaveProgress(true);
-        SceneLoader.NextScene = GameNames.Scenes.Serving;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Serving);
     }
 }

@@ -116,7 +116,6 @@ public class PlacementSceneDirector : MonoBehaviour
 
     public void LeaveScene()
     {
-        SceneLoader.NextScene = GameNames.Scenes.Floor;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Floor);
     }
 }

@@ -55,8 +55,7 @@ public class DeliverAndStirDirector : MonoBehaviour
     public void LeaveScene()
     {
         GameSaveFile.Create().SaveProgress(true);
-        SceneLoader.NextScene = GameNames.Scenes.Serving;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Serving);
     }
 
     public void SetStep(int n)

@@ -51,8 +51,7 @@ public class FallingItemController : MonoBehaviour
 
     public void LoadFloor()
     {
-        SceneLoader.NextScene = GameNames.Scenes.Floor;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Floor);
     }
 
     public void PlayDropSound()

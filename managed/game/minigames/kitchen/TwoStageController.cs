@@ -64,8 +64,7 @@ public class TwoStageController : MonoBehaviour
     public void EndGame()
     {
         GameSaveFile.Create().SaveProgress(true);
-        SceneLoader.NextScene = GameNames.Scenes.Serving;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Serving);
     }
 
     public void ShowFirstStage()

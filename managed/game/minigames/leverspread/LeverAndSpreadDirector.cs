@@ -94,7 +94,6 @@ public class LeverAndSpreadDirector : MonoBehaviour
     {
         Physics.gravity = StandardGravity;
         GameSaveFile.Create().SaveProgress(true);
-        SceneLoader.NextScene = GameNames.Scenes.Serving;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Serving);
     }
 }

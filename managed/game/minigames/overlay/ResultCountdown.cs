@@ -132,7 +132,6 @@ public class ResultCountdown : MonoBehaviour
     public void EndGame()
     {
         GameSaveFile.Create().SaveProgress(true);
-        SceneLoader.NextScene = GameNames.Scenes.Serving;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Serving);
     }
 }

@@ -131,7 +131,6 @@ public class PlacementStepController : MonoBehaviour
 
     public void LeaveScene()
     {
-        SceneLoader.NextScene = GameNames.Scenes.Floor;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Floor);
     }
 }

@@ -67,8 +67,7 @@ public class EatingGameController : MonoBehaviour
     {
         roundsPlayed = roundsPlayed + 1;
         Physics.gravity = StandardGravity;
-        SceneLoader.NextScene = GameNames.Scenes.Floor;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Floor);
     }
 
     public void SetStep(int s)

@@ -130,7 +130,6 @@ public class StationSequenceController : MonoBehaviour
     public void LeaveScene()
     {
         GameSaveFile.Create().SaveProgress(true);
-        SceneLoader.NextScene = GameNames.Scenes.Serving;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Serving);
     }
 }

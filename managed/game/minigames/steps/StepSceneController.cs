@@ -385,8 +385,7 @@ public class StepSceneController : MonoBehaviour
         if (!Screen.autorotateToLandscapeRight)
             Screen.autorotateToLandscapeRight = true;
         GameSaveFile.Create().SaveProgress(true);
-        SceneLoader.NextScene = GameNames.Scenes.Serving;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Serving);
     }
 
     public List<GameObject> SpawnRing(GameObject prefab, string centreName)

@@ -92,7 +92,6 @@ public class TwoPhaseGameController : MonoBehaviour
     public void EndGame()
     {
         GameSaveFile.Create().SaveProgress(true);
-        SceneLoader.NextScene = GameNames.Scenes.Serving;
-        Application.LoadLevelAdditive(GameNames.Scenes.Loader);
+        SceneLoader.Load(GameNames.Scenes.Serving);
     }
 }
