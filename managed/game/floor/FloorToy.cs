@@ -63,16 +63,7 @@ public class FloorToy : MonoBehaviour
             Release();
             return;
         }
-        Vector3 target = Camera.main.ScreenToWorldPoint(Input.mousePosition);
-        target.z = 0.0f;
-        Vector3 offset = target - transform.position;
-        offset.z = 0.0f;
-        float delta = Time.deltaTime;
-        Vector3 wanted = delta > 0.0f ? offset / delta : Vector3.zero;
-        float length = wanted.magnitude;
-        Vector3 direction = wanted;
-        direction.Normalize();
-        rigidbody.velocity = direction * Mathf.Min(length, maxSpeed);
+        PointerDrag.Towards(transform, rigidbody, maxSpeed);
     }
 
     public void SpawnAtToy()

@@ -82,30 +82,7 @@ public class FoodItem : MonoBehaviour
 
     public void DragStep()
     {
-        pointerPoint = DragTowardsPointer(transform, rigidbody, maxSpeed);
-    }
-
-    // Sets the body's velocity toward the pointer's world point (z 0), capped at the speed; answers the
-    // point. The uncapped speed comes out for the shakers.
-    internal static Vector3 DragTowardsPointer(Transform own, Rigidbody body, float cap)
-    {
-        float speed;
-        return DragTowardsPointer(own, body, cap, out speed);
-    }
-
-    internal static Vector3 DragTowardsPointer(Transform own, Rigidbody body, float cap, out float speed)
-    {
-        Vector3 p = Camera.main.ScreenToWorldPoint(Input.mousePosition);
-        p.z = 0.0f;
-        Vector3 q = own.position;
-        q.z = 0.0f;
-        float dt = Time.deltaTime;
-        Vector3 v = dt > 0.0f ? (p - q) / dt : Vector3.zero;
-        speed = v.magnitude;
-        Vector3 direction = v;
-        direction.Normalize();
-        body.velocity = direction * Mathf.Min(speed, cap);
-        return p;
+        pointerPoint = PointerDrag.Towards(transform, rigidbody, maxSpeed);
     }
 
     public void OnPressEnded()

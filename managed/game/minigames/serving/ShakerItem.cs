@@ -50,7 +50,7 @@ public class ShakerItem : MonoBehaviour
     public void DragStep()
     {
         float s;
-        Vector3 p = FoodItem.DragTowardsPointer(transform, rigidbody, maxSpeed, out s);
+        Vector3 p = PointerDrag.Towards(transform, rigidbody, maxSpeed, out s);
         if (s > shakeSpeed)
             Sprinkle();
         else
