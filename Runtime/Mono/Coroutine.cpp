@@ -11,7 +11,6 @@
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -472,10 +471,9 @@ bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt)
     if (manager == nullptr)
         return false;
     // The due time, frame and queuing pass a call of its own would get (ScheduleDelayedCall).
-    TimeManager* clock = GetTimeManager();
-    const double now = clock != nullptr ? clock->GetCurTime() : 0.0;
-    const int frame = (mode & kWaitForNextFrame) != 0 ? (clock != nullptr ? clock->GetFrameCount() : 0) + 1 : -1;
-    const float time = static_cast<float>((delay == 0.0f ? -1.0 : static_cast<double>(delay)) + now);
+    float time = 0.0f;
+    int frame = -1;
+    GetDelayedCallDue(delay, mode, time, frame);
     const int timeStamp = manager->GetUpdateCounter();
     CoroutineBatch* batch = FindOpenBatch(manager, time, frame, mode, timeStamp);
     if (batch == nullptr)
