@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/File.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/Word.h"
 
 namespace
 {
@@ -23,25 +24,6 @@ const size_t kMaxAssemblyBytes = 256u * 1024u * 1024u;
 const size_t kMaxConfigBytes = 16u * 1024u * 1024u;
 // Folders nest this deep at most: a link that loops ends the walk rather than the player.
 const int kMaxFolderDepth = 8;
-
-bool EndsWith(const std::string& text, const char* suffix)
-{
-    const size_t length = std::strlen(suffix);
-    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
-}
-
-const char* DescribeType(mode_t mode)
-{
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "a device";
-    if (S_ISDIR(mode))
-        return "a directory";
-    return "something else";
-}
 
 struct ManagedFiles
 {
@@ -90,7 +72,7 @@ void WalkManagedFolder(const std::string& folder, const std::string& relative, i
         }
         if (!S_ISREG(status.st_mode))
         {
-            faults.push_back("The file '" + path + "' cannot be read (it is " + DescribeType(status.st_mode) +
+            faults.push_back("The file '" + path + "' cannot be read (it is " + DescribeFileType(status.st_mode) +
                              ", not a regular file).");
             continue;
         }
@@ -403,10 +385,10 @@ PlayerDataFaults CheckPlayerDataFolder(const std::string& dataFolder)
     // A pipe would block or mislead the main data's reader; its absence has its own line later.
     if (haveMainData && !S_ISREG(mainStatus.st_mode))
         faults.game.push_back("The game file '" + mainData + "' cannot be read (it is " +
-                              DescribeType(mainStatus.st_mode) + ", not a regular file).");
+                              DescribeFileType(mainStatus.st_mode) + ", not a regular file).");
     for (const std::string& file : GetRequiredPlayerDataFiles())
     {
-        const bool runtimeFile = file.compare(0, std::strlen(kManagedFolder), kManagedFolder) == 0;
+        const bool runtimeFile = BeginsWith(file, kManagedFolder);
         if (!runtimeFile && !haveMainData)
             continue;
         std::vector<std::string>& into = runtimeFile ? faults.runtime : faults.game;
@@ -415,7 +397,7 @@ PlayerDataFaults CheckPlayerDataFolder(const std::string& dataFolder)
         if (stat(path.c_str(), &status) != 0)
             into.push_back("The game file '" + path + "' is missing (" + std::strerror(errno) + ").");
         else if (!S_ISREG(status.st_mode))
-            into.push_back("The game file '" + path + "' cannot be read (it is " + DescribeType(status.st_mode) +
+            into.push_back("The game file '" + path + "' cannot be read (it is " + DescribeFileType(status.st_mode) +
                            ", not a regular file).");
     }
 
@@ -433,7 +415,7 @@ PlayerDataFaults CheckPlayerDataFolder(const std::string& dataFolder)
         if (stat(config.c_str(), &status) != 0)
             continue;
         if (!S_ISREG(status.st_mode))
-            faults.runtime.push_back("The file '" + config + "' cannot be read (it is " + DescribeType(status.st_mode) +
+            faults.runtime.push_back("The file '" + config + "' cannot be read (it is " + DescribeFileType(status.st_mode) +
                                      ", not a regular file).");
         else
             CheckConfig(config, faults.runtime);
@@ -459,7 +441,7 @@ bool ReportDamagedPlayerDataFiles(const std::string& dataFolder)
     bool damaged = false;
     for (const std::string& path : GetDamagedFiles())
     {
-        if (path.compare(0, prefix.size(), prefix) != 0)
+        if (!BeginsWith(path, prefix))
             continue;
         damaged = true;
         if (std::find(s_Reported.begin(), s_Reported.end(), path) != s_Reported.end())

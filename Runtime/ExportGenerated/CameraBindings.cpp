@@ -29,27 +29,8 @@ ScriptingObjectWrapper* Camera_get_main()
     return WrapObjectForScripts(FindMainCamera());
 }
 
-// Screen cameras, then texture cameras, each list in the render manager's depth order.
-MonoArray* Camera_get_allCameras()
-{
-    MonoManager* manager = GetMonoManagerPtr();
-    MonoClass* cameraClass = manager != nullptr ? manager->GetCommonClasses().camera : nullptr;
-    if (cameraClass == nullptr)
-        return nullptr;
-    const RenderManager* renderManager = GetRenderManagerPtr();
-    if (renderManager == nullptr)
-        return CreateScriptingArray(cameraClass, 0);
-    const RenderManager::CameraList& onscreen = renderManager->GetOnscreenCameras();
-    const RenderManager::CameraList& offscreen = renderManager->GetOffscreenCameras();
-    MonoArray* result = CreateScriptingArray(cameraClass, onscreen.size() + offscreen.size());
-    uintptr_t index = 0;
-    for (const RenderManager::CameraList* list : {&onscreen, &offscreen})
-        for (InstanceID id : *list)
-            SetScriptingArrayObjectElement(result, index++, reinterpret_cast<MonoObject*>(WrapObjectByInstanceID(id)));
-    return result;
-}
-
-// The same into a caller's array, as many as fit and the rest of it cleared; the count of all of them.
+// Screen cameras, then texture cameras, each list in the render manager's depth order, into a caller's
+// array: as many as fit and the rest of it cleared; the count of all of them.
 int Camera_GetAllCamerasInto(MonoArray* into)
 {
     const uintptr_t length = into != nullptr ? GetScriptingArraySize(into) : 0;
@@ -65,6 +46,22 @@ int Camera_GetAllCamerasInto(MonoArray* into)
     for (uintptr_t rest = index; rest < length; ++rest)
         SetScriptingArrayObjectElement(into, rest, nullptr);
     return static_cast<int>(index);
+}
+
+// The same in a new array of exactly their count.
+MonoArray* Camera_get_allCameras()
+{
+    MonoManager* manager = GetMonoManagerPtr();
+    MonoClass* cameraClass = manager != nullptr ? manager->GetCommonClasses().camera : nullptr;
+    if (cameraClass == nullptr)
+        return nullptr;
+    const RenderManager* renderManager = GetRenderManagerPtr();
+    if (renderManager == nullptr)
+        return CreateScriptingArray(cameraClass, 0);
+    MonoArray* result = CreateScriptingArray(
+        cameraClass, renderManager->GetOnscreenCameras().size() + renderManager->GetOffscreenCameras().size());
+    Camera_GetAllCamerasInto(result);
+    return result;
 }
 
 float Camera_GetScreenWidth()

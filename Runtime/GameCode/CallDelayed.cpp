@@ -307,9 +307,7 @@ DelayedCallManager::iterator ScheduleDelayedCall(DelayedCallProc call, PPtr<Obje
     }
 
     DelayedCall record;
-    const double offset = delay == 0.0f ? -1.0 : static_cast<double>(delay);
-    record.time = static_cast<float>(offset + CurrentTime());
-    record.frame = (mode & kWaitForNextFrame) != 0 ? CurrentFrame() + 1 : -1;
+    GetDelayedCallDue(delay, mode, record.time, record.frame);
     record.repeatRate = repeatRate;
     record.repeat = repeatRate != 0.0f;
     record.userData = userData;
@@ -320,6 +318,13 @@ DelayedCallManager::iterator ScheduleDelayedCall(DelayedCallProc call, PPtr<Obje
     record.timeStamp = manager->GetUpdateCounter();
     record.sequence = 0;
     return manager->Insert(record);
+}
+
+void GetDelayedCallDue(float delay, int mode, float& time, int& frame)
+{
+    const double offset = delay == 0.0f ? -1.0 : static_cast<double>(delay);
+    time = static_cast<float>(offset + CurrentTime());
+    frame = (mode & kWaitForNextFrame) != 0 ? CurrentFrame() + 1 : -1;
 }
 
 void RegisterClass_DelayedCallManager()

@@ -181,6 +181,9 @@ private:
 DelayedCallManager::iterator ScheduleDelayedCall(DelayedCallProc call, PPtr<Object> object, float delay,
                                                  void* userData, float repeatRate,
                                                  DelayedCallCleanupProc cleanup, int mode);
+// The due time and earliest frame (-1 without kWaitForNextFrame) ScheduleDelayedCall gives a call queued
+// now with this delay and mode.
+void GetDelayedCallDue(float delay, int mode, float& time, int& frame);
 
 // Registers GlobalGameManager (and its bases) first when they are missing.
 void RegisterClass_DelayedCallManager();

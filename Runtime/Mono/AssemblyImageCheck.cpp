@@ -718,7 +718,7 @@ private:
 
     // Every instruction of the code decodes, its operands lie inside the code, its tokens name existing rows
     // of the tables it may name, and every branch lands on an instruction of the same body.
-    bool CheckInstructions(uint64_t code, uint32_t codeSize, std::string& what)
+    bool CheckInstructions(uint64_t code, uint32_t codeSize)
     {
         m_InstructionStarts.assign(codeSize, 0);
         m_BranchTargets.clear();
@@ -731,26 +731,26 @@ private:
             if (opcode == 0xFE)
             {
                 if (at + 1 >= codeSize)
-                    return Refuse(what, "instruction past the end of its method");
+                    return Fail("instruction past the end of its method");
                 opcode = 0x100 | m_Data[code + at + 1];
                 length = 2;
             }
             const OperandKind kind = OperandOf(opcode);
             if (kind == kInvalid)
-                return Refuse(what, "unknown instruction in a method");
+                return Fail("unknown instruction in a method");
             const uint64_t operandAt = at + length;
             uint64_t operandSize = OperandSize(kind);
             if (kind == kSwitch)
             {
                 if (operandAt + 4 > codeSize)
-                    return Refuse(what, "instruction past the end of its method");
+                    return Fail("instruction past the end of its method");
                 const uint64_t cases = U32(code + operandAt);
                 if (cases > (codeSize - operandAt - 4) / 4)
-                    return Refuse(what, "switch table past the end of its method");
+                    return Fail("switch table past the end of its method");
                 operandSize = 4 + cases * 4;
             }
             if (operandAt + operandSize > codeSize)
-                return Refuse(what, "instruction past the end of its method");
+                return Fail("instruction past the end of its method");
             const uint64_t next = operandAt + operandSize;
             if (kind == kShortBranch || kind == kBranch)
             {
@@ -768,18 +768,18 @@ private:
             else if (kind >= kMethodToken && kind <= kStringToken)
             {
                 if (!CheckToken(U32(code + operandAt), kind))
-                    return Refuse(what, "bad token in a method");
+                    return Fail("bad token in a method");
             }
             at = next;
         }
         for (int64_t target : m_BranchTargets)
             if (target < 0 || !IsInstructionStart(static_cast<uint64_t>(target), codeSize))
-                return Refuse(what, "branch outside its method's instructions");
+                return Fail("branch outside its method's instructions");
         return true;
     }
 
     // The exception clauses after a fat body: inside the section, their ranges on the body's instructions.
-    bool CheckExtraSections(uint32_t rva, uint64_t codeEnd, uint32_t codeSize, std::string& what)
+    bool CheckExtraSections(uint32_t rva, uint64_t codeEnd, uint32_t codeSize)
     {
         // Sections start on a 4-byte boundary after the code.
         uint64_t sectionRva = (static_cast<uint64_t>(rva) + codeEnd + 3) & ~uint64_t(3);
@@ -787,7 +787,7 @@ private:
         {
             uint64_t at = 0;
             if (sectionRva > UINT32_MAX || !MapRVA(static_cast<uint32_t>(sectionRva), 4, at))
-                return Refuse(what, "method data section outside the file");
+                return Fail("method data section outside the file");
             const uint8_t kind = m_Data[at];
             const bool fat = (kind & 0x40) != 0;
             const uint64_t dataSize = fat ? (static_cast<uint64_t>(m_Data[at + 1]) |
@@ -795,9 +795,9 @@ private:
                                              (static_cast<uint64_t>(m_Data[at + 3]) << 16))
                                           : m_Data[at + 1];
             if ((kind & 0x3F) != 0x01 || dataSize < 4)
-                return Refuse(what, "unknown method data section");
+                return Fail("unknown method data section");
             if (!MapRVA(static_cast<uint32_t>(sectionRva), dataSize, at))
-                return Refuse(what, "method data section outside the file");
+                return Fail("method data section outside the file");
             const uint64_t clauseSize = fat ? 24 : 12;
             const uint64_t clauses = (dataSize - 4) / clauseSize;
             for (uint64_t c = 0; c < clauses; ++c)
@@ -829,19 +829,19 @@ private:
                                       (tryEnd == codeSize || IsInstructionStart(tryEnd, codeSize)) &&
                                       (handlerEnd == codeSize || IsInstructionStart(handlerEnd, codeSize));
                 if (!rangesOk)
-                    return Refuse(what, "exception clause outside its method's instructions");
+                    return Fail("exception clause outside its method's instructions");
                 if (flags == 0 && !CheckToken(extra, kTypeToken))
-                    return Refuse(what, "bad token in an exception clause");
+                    return Fail("bad token in an exception clause");
                 if (flags == 1 && !IsInstructionStart(extra, codeSize))
-                    return Refuse(what, "exception filter outside its method's instructions");
+                    return Fail("exception filter outside its method's instructions");
                 if (flags != 0 && flags != 1 && flags != 2 && flags != 4)
-                    return Refuse(what, "unknown exception clause");
+                    return Fail("unknown exception clause");
             }
             if ((kind & 0x80) == 0)
                 return true;
             sectionRva = (sectionRva + dataSize + 3) & ~uint64_t(3);
         }
-        return Refuse(what, "too many method data sections");
+        return Fail("too many method data sections");
     }
 
     // The value of a cell of a table row.
@@ -1124,7 +1124,6 @@ private:
     // sound enough for the compiler: the runtime compiles them trusting every byte.
     bool CheckMethodBodies()
     {
-        std::string what;
         for (uint32_t row = 0; row < m_Rows[kMethodDef]; ++row)
         {
             const uint64_t record = m_TableAt[kMethodDef] + row * m_RowSize[kMethodDef];
@@ -1172,21 +1171,12 @@ private:
             if (m_Methods != nullptr)
                 m_Methods->push_back(
                     AssemblyMethodCode{static_cast<size_t>(code), codeSize, fat ? size_t(12) : size_t(1), hasClauses});
-            if (!CheckInstructions(code, codeSize, what))
-                return Fail(what);
-            if (hasClauses &&
-                !CheckExtraSections(rva, 12 + static_cast<uint64_t>(codeSize), codeSize, what))
-                return Fail(what);
+            if (!CheckInstructions(code, codeSize))
+                return false;
+            if (hasClauses && !CheckExtraSections(rva, 12 + static_cast<uint64_t>(codeSize), codeSize))
+                return false;
         }
         return true;
-    }
-
-    bool Fail(const std::string& what) { return Fail(what.c_str()); }
-
-    static bool Refuse(std::string& what, const char* reason)
-    {
-        what = reason;
-        return false;
     }
 
     std::vector<AssemblyMethodCode>* m_Methods = nullptr;
@@ -1218,10 +1208,15 @@ private:
     uint64_t m_TableAt[kTableCount] = {};
     uint64_t m_RowSize[kTableCount] = {};
 };
-} // namespace
 
-bool IsWellFormedAssemblyImage(const void* data, size_t size, std::string* reason)
+// The check of data, listing into methods and offsets when they are given; a failed check leaves them empty.
+bool RunImageCheck(const void* data, size_t size, std::string* reason, std::vector<AssemblyMethodCode>* methods,
+                   std::vector<size_t>* offsets)
 {
+    if (methods != nullptr)
+        methods->clear();
+    if (offsets != nullptr)
+        offsets->clear();
     if (data == nullptr || size == 0)
     {
         if (reason != nullptr)
@@ -1229,40 +1224,30 @@ bool IsWellFormedAssemblyImage(const void* data, size_t size, std::string* reaso
         return false;
     }
     ImageChecker checker(static_cast<const uint8_t*>(data), size, reason);
-    return checker.Check();
+    checker.RecordMethodsInto(methods);
+    checker.RecordFieldSignaturesInto(offsets);
+    if (checker.Check())
+        return true;
+    if (methods != nullptr)
+        methods->clear();
+    if (offsets != nullptr)
+        offsets->clear();
+    return false;
+}
+} // namespace
+
+bool IsWellFormedAssemblyImage(const void* data, size_t size, std::string* reason)
+{
+    return RunImageCheck(data, size, reason, nullptr, nullptr);
 }
 
 bool ListAssemblyMethodCode(const void* data, size_t size, std::vector<AssemblyMethodCode>& methods,
                             std::string* reason)
 {
-    methods.clear();
-    if (data == nullptr || size == 0)
-    {
-        if (reason != nullptr)
-            *reason = "no bytes";
-        return false;
-    }
-    ImageChecker checker(static_cast<const uint8_t*>(data), size, reason);
-    checker.RecordMethodsInto(&methods);
-    if (checker.Check())
-        return true;
-    methods.clear();
-    return false;
+    return RunImageCheck(data, size, reason, &methods, nullptr);
 }
 
 bool ListAssemblyFieldSignatures(const void* data, size_t size, std::vector<size_t>& offsets, std::string* reason)
 {
-    offsets.clear();
-    if (data == nullptr || size == 0)
-    {
-        if (reason != nullptr)
-            *reason = "no bytes";
-        return false;
-    }
-    ImageChecker checker(static_cast<const uint8_t*>(data), size, reason);
-    checker.RecordFieldSignaturesInto(&offsets);
-    if (checker.Check())
-        return true;
-    offsets.clear();
-    return false;
+    return RunImageCheck(data, size, reason, nullptr, &offsets);
 }

@@ -11,7 +11,6 @@
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GameCode/CallDelayed.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -209,24 +208,19 @@ void ProcessValue(Coroutine* coroutine, MonoObject* value)
     ScheduleWait(coroutine, 0.0f, kNextFrameMode);
 }
 
-// The enumerator's own calls report their exceptions against the behaviour by the id it had before the
-// call: the call may destroy the behaviour.
-MonoObject* CallEnumerator(Coroutine* coroutine, ScriptingMethod* method, MonoException** exception)
+// A call of the enumerator's own; its exceptions are reported against the behaviour.
+ScriptingInvocation EnumeratorCall(Coroutine* coroutine, ScriptingMethod* method)
 {
-    const InstanceID context = coroutine->behaviour != nullptr ? coroutine->behaviour->GetInstanceID() : 0;
     ScriptingInvocation invocation(method);
     invocation.object = coroutine->GetEnumerator();
-    invocation.logException = false;
-    MonoObject* result = invocation.InvokeWithException(exception);
-    if (*exception != nullptr)
-        ReportScriptException(*exception, context, std::string());
-    return result;
+    invocation.logContext = coroutine->behaviour;
+    return invocation;
 }
 
 void ProcessCurrent(Coroutine* coroutine)
 {
     MonoException* exception = nullptr;
-    MonoObject* value = CallEnumerator(coroutine, coroutine->current, &exception);
+    MonoObject* value = EnumeratorCall(coroutine, coroutine->current).InvokeWithException(&exception);
     if (exception != nullptr)
         return;
     ProcessValue(coroutine, value);
@@ -249,8 +243,7 @@ void Run(Coroutine* coroutine)
 {
     ++coroutine->refCount;
     MonoException* exception = nullptr;
-    MonoObject* result = CallEnumerator(coroutine, coroutine->moveNext, &exception);
-    const bool more = result != nullptr && *static_cast<const char*>(mono_object_unbox(result)) != 0;
+    const bool more = EnumeratorCall(coroutine, coroutine->moveNext).InvokeReturningBool(&exception);
     const int noted = coroutine->refCount;
     ReleaseCoroutine(coroutine);
     if (noted == 1 || exception != nullptr)
@@ -472,10 +465,9 @@ bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt)
     if (manager == nullptr)
         return false;
     // The due time, frame and queuing pass a call of its own would get (ScheduleDelayedCall).
-    TimeManager* clock = GetTimeManager();
-    const double now = clock != nullptr ? clock->GetCurTime() : 0.0;
-    const int frame = (mode & kWaitForNextFrame) != 0 ? (clock != nullptr ? clock->GetFrameCount() : 0) + 1 : -1;
-    const float time = static_cast<float>((delay == 0.0f ? -1.0 : static_cast<double>(delay)) + now);
+    float time = 0.0f;
+    int frame = -1;
+    GetDelayedCallDue(delay, mode, time, frame);
     const int timeStamp = manager->GetUpdateCounter();
     CoroutineBatch* batch = FindOpenBatch(manager, time, frame, mode, timeStamp);
     if (batch == nullptr)

@@ -301,6 +301,8 @@ MonoObject* ScriptingInvocation::InvokeWithException(MonoException** exception)
         ErrorString("Failed to call function because it was null");
         return nullptr;
     }
+    // Taken before the call, which may destroy the context object.
+    const int contextInstanceID = LogContextInstanceID();
     // Always an out-parameter: without one the runtime ends the process on a managed exception.
     MonoObject* thrown = nullptr;
     MonoObject* result = mono_runtime_invoke(method->monoMethod, object, arguments.InArgs(), &thrown);
@@ -309,8 +311,7 @@ MonoObject* ScriptingInvocation::InvokeWithException(MonoException** exception)
     if (exception != nullptr)
         *exception = reinterpret_cast<MonoException*>(thrown);
     if (logException)
-        ReportScriptException(reinterpret_cast<MonoException*>(thrown), LogContextInstanceID(),
-                              std::string());
+        ReportScriptException(reinterpret_cast<MonoException*>(thrown), contextInstanceID, std::string());
     return nullptr;
 }
 

@@ -27,8 +27,6 @@ void SleepBeforeRetry(double seconds)
 }
 } // namespace
 
-namespace
-{
 const char* DescribeFileType(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -41,7 +39,6 @@ const char* DescribeFileType(mode_t mode)
         return "a device";
     return "something else";
 }
-} // namespace
 
 FILE* OpenRegularFile(const std::string& path, int permission, std::string& refusal, bool& missing)
 {

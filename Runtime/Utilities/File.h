@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <sys/types.h>
 
 enum FilePermission
 {
@@ -28,6 +29,9 @@ FILE* OpenFileWithMode(const std::string& path, int permission);
 // The same, with why the path was refused: the system's error text, or what the path names when it is not
 // a regular file ("it is a named pipe, not a regular file"). missing is set when nothing is at the path.
 FILE* OpenRegularFile(const std::string& path, int permission, std::string& refusal, bool& missing);
+// What a stat mode names when it is not a regular file: "a directory", "a named pipe", "a socket", "a device"
+// or "something else".
+const char* DescribeFileType(mode_t mode);
 // Reads a regular file (opened as OpenRegularFile does) into text, stopping once it holds more than limit
 // bytes, so a caller that refuses larger files sees that it is larger without reading all of it. False
 // with refusal set (the open's refusal, or "read error") when it cannot be read.

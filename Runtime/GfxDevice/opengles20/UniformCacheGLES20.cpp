@@ -12,10 +12,7 @@ void UniformCacheGLES20::SetCurrentProgram(int program)
         m_Current = nullptr;
         return;
     }
-    std::unique_ptr<std::vector<Slot>>& record = m_Programs[static_cast<unsigned>(program)];
-    if (record == nullptr)
-        record.reset(new std::vector<Slot>());
-    m_Current = record.get();
+    m_Current = &m_Programs[static_cast<unsigned>(program)];
 }
 
 void UniformCacheGLES20::ForgetProgram(unsigned program)

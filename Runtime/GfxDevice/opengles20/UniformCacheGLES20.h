@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -87,9 +86,9 @@ private:
         int count = 0; // 0: nothing sent yet
         float values[kMaxValueFloats];
     };
-    // The record of a program stays at one address while it lives (the map holds it by pointer), so the
-    // current one can be kept across inserts of others.
-    std::unordered_map<unsigned, std::unique_ptr<std::vector<Slot>>> m_Programs;
+    // The record of a program stays at one address while it lives (an unordered map keeps references to its
+    // elements across inserts and rehashing), so the current one can be kept across inserts of others.
+    std::unordered_map<unsigned, std::vector<Slot>> m_Programs;
     std::vector<Slot>* m_Current;
     int m_CurrentProgram;
 };
