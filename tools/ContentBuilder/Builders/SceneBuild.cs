@@ -178,15 +178,23 @@ public sealed class SceneBuild
     // emits nothing until a script switches it on.
     public ParticleEmitter Emitter(GameObject parent, string name, Vector3 localPosition)
     {
-        GameObject made = Child(parent, name, localPosition);
-        ParticleEmitter emitter = made.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
+        return ParticlesOn(Child(parent, name, localPosition));
+    }
+
+    // The same emitter and animator on an existing object; drawn by a particle renderer only if drawn (an
+    // object with a renderer of its own shows its particles through that).
+    public ParticleEmitter ParticlesOn(GameObject target, bool drawn = true)
+    {
+        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
         if (emitter == null)
-            throw new ContentBuildException(Name + ": no particle emitter on \"" + name + "\"");
+            throw new ContentBuildException(Name + ": no particle emitter on \"" + target.name + "\"");
         emitter.emit = false;
-        Add<ParticleAnimator>(made);
-        Renderer shown = made.AddComponent("ParticleRenderer") as Renderer;
+        Add<ParticleAnimator>(target);
+        if (!drawn)
+            return emitter;
+        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
         if (shown == null)
-            throw new ContentBuildException(Name + ": no particle renderer on \"" + name + "\"");
+            throw new ContentBuildException(Name + ": no particle renderer on \"" + target.name + "\"");
         shown.sharedMaterial = ContentAssets.AtlasMaterial;
         return emitter;
     }
@@ -194,9 +202,14 @@ public sealed class SceneBuild
     // A box that receives touches through the input dispatcher.
     public InputDispatcher DispatcherBox(GameObject parent, string name, Vector3 localPosition, Vector2 size)
     {
-        GameObject box = Child(parent, name, localPosition);
-        Add<BoxCollider>(box).size = new Vector3(size.x, size.y, 0.2f);
-        return Add<InputDispatcher>(box);
+        return Pressable(Child(parent, name, localPosition), size);
+    }
+
+    // The same box on an existing object.
+    public InputDispatcher Pressable(GameObject target, Vector2 size)
+    {
+        Add<BoxCollider>(target).size = new Vector3(size.x, size.y, 0.2f);
+        return Add<InputDispatcher>(target);
     }
 
     // The overlay's skeleton: the root with its camera child, off until the overlay shows and drawing only

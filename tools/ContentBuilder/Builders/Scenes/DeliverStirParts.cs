@@ -41,19 +41,6 @@ public static class DeliverStirParts
         return cells;
     }
 
-    static void OwnEmitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
-    }
-
     // The two phases' cameras and objects, the director and the sound player. Answers the scene's root.
     public static GameObject Build(SceneBuild s)
     {
@@ -92,7 +79,7 @@ public static class DeliverStirParts
         director.deliveryCamera = deliveryView;
         director.stirCamera = stirView;
         GameObject celebration = s.Child(root, GameNamesDeliverStir.Objects.Celebration, new Vector3(StirX, 0.5f, -2.0f));
-        OwnEmitter(s, celebration);
+        s.ParticlesOn(celebration);
         director.celebration = s.Add<ParticleSoundEmitter>(celebration);
 
         BuildDelivery(s, root);
@@ -114,7 +101,7 @@ public static class DeliverStirParts
 
         GameObject holder = s.Child(root, GameNamesDeliverStir.Objects.Delivery, new Vector3(0.0f, 3.0f, -0.8f));
         MiniKitchenScene.SpriteOn(s, holder, new Vector2(1.4f, 1.0f), 8.0f, new[] { Run(DeliveryCell, 2) });
-        OwnEmitter(s, holder);
+        s.ParticlesOn(holder);
         s.Add<ParticleSoundEmitter>(holder);
         GameObject prefab;
         if (!ContentAssets.Prefabs.TryGetValue(GameNamesDeliverStir.Resources.Delivered, out prefab))
@@ -180,7 +167,7 @@ public static class DeliverStirParts
                                             new Vector3(StirX - 2.6f + 2.6f * i, -4.0f, -1.2f));
             MiniKitchenScene.SpriteOn(s, decoration, new Vector2(0.8f, 0.8f), 8.0f,
                                       new[] { Run(DecorationCell, 2), Run(DecorationCell + 1, 4) });
-            MiniKitchenScene.Pressable(s, decoration, new Vector2(0.8f, 0.8f));
+            s.Pressable(decoration, new Vector2(0.8f, 0.8f));
             s.Add<PopOutDecoration>(decoration);
         }
     }

@@ -149,12 +149,12 @@ public sealed class MiniChocolateScene : ContentBuilder
         StationMover mover = s.Add<StationMover>(directors);
         mover.stage = stage.transform;
         GameObject melting = s.Child(root, GameNamesChocolate.Children.MeltingDirector, new Vector3(MeltingX, 1.0f, -1.0f));
-        ServingParts.OwnEmitter(s, melting);
+        s.ParticlesOn(melting);
         s.Add<ParticleSoundEmitter>(melting);
         MeltingStageDirector second = s.Add<MeltingStageDirector>(melting);
         second.servingStation = servingStation.transform;
         GameObject dipping = s.Child(root, GameNamesChocolate.Children.DippingDirector, new Vector3(ServingX, 1.0f, -1.0f));
-        ServingParts.OwnEmitter(s, dipping);
+        s.ParticlesOn(dipping);
         s.Add<ParticleSoundEmitter>(dipping);
         DippingStageDirector third = s.Add<DippingStageDirector>(dipping);
         third.holders = holders;
@@ -250,7 +250,7 @@ public sealed class MiniChocolateScene : ContentBuilder
         AudioSource placed = m_S.Add<AudioSource>(piece);
         placed.playOnAwake = false;
         placed.clip = Tone("PiecePlaced", 660.0f, 0.2f);
-        ServingParts.OwnEmitter(m_S, piece);
+        m_S.ParticlesOn(piece);
         m_S.Add<InputDispatcher>(piece);
         m_S.AtlasSprite(piece, GameNamesChocolate.Children.PlainLook, cell, new Vector3(0.0f, 0.0f, -0.01f), new Vector2(0.6f, 0.35f), false);
         foreach (string look in new string[] { GameNamesChocolate.Children.CoatedLookA, GameNamesChocolate.Children.CoatedLookB })

@@ -61,7 +61,7 @@ public sealed class MiniCookieBoxScene : ContentBuilder
             cookies[pair - 1] = cookie;
             trays[pair - 1] = tray;
         }
-        MiniPizzaScene.OwnEmitter(s, root, true);
+        s.ParticlesOn(root, true);
         s.Add<ParticleSoundEmitter>(root);
         // The sound player's first child is the skeleton's title: no music source, and no music asked for.
         s.Add<AudioSource>(root).playOnAwake = false;

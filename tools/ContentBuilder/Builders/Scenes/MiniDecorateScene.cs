@@ -112,19 +112,6 @@ public sealed class MiniDecorateScene : ContentBuilder
         player.clips = clips;
     }
 
-    static void Emitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
-    }
-
     public override void Build(SceneBuild s)
     {
         Layout l = Standard;
@@ -164,7 +151,7 @@ public sealed class MiniDecorateScene : ContentBuilder
         GameObject machine = s.AtlasSprite(root, "Machine", MachineCell, l.MachinePosition, new Vector2(2.2f, 1.6f), false);
         s.Add<AudioSource>(machine).playOnAwake = false;
         GameObject particles = s.Child(machine, GameNamesDecorate.Children.MachineParticles, l.SlotLocal);
-        Emitter(s, particles);
+        s.ParticlesOn(particles);
         Sprite(s, s.Child(machine, GameNamesDecorate.Children.MachineStatus, new Vector3(0.6f, 0.5f, -0.1f)), new Vector2(0.5f, 0.5f),
                Animation("Starting", -1, StatusCell, StatusCell + 1), Animation("Inside", -1, StatusCell + 1, StatusCell + 2),
                Animation("Stopped", 0, StatusCell + 2));
@@ -180,7 +167,7 @@ public sealed class MiniDecorateScene : ContentBuilder
         s.Add<ReceivingCharacter>(receiver);
 
         GameObject celebration = s.Child(root, "Celebration", new Vector3(0.0f, 3.0f, -2.0f));
-        Emitter(s, celebration);
+        s.ParticlesOn(celebration);
         s.Add<ParticleSoundEmitter>(celebration);
         s.Add<PlacementSceneDirector>(s.Child(root, "Director", Vector3.zero));
         SoundPlayer(s, root);

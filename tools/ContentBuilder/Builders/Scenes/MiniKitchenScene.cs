@@ -80,33 +80,12 @@ public sealed class MiniKitchenScene : ContentBuilder
         return sprite;
     }
 
-    public static void Pressable(SceneBuild s, GameObject target, Vector2 size)
-    {
-        s.Add<BoxCollider>(target).size = new Vector3(size.x, size.y, 0.2f);
-        s.Add<InputDispatcher>(target);
-    }
-
     static int[] Run(int cell, int frames)
     {
         var cells = new int[frames];
         for (int i = 0; i < frames; ++i)
             cells[i] = cell + i % 2;
         return cells;
-    }
-
-    // A legacy emitter with its animator on the object itself, off until switched on, drawn by a particle
-    // renderer.
-    static void OwnEmitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
     }
 
     static GameObject Prefab(SceneBuild s, string path)
@@ -138,7 +117,7 @@ public sealed class MiniKitchenScene : ContentBuilder
                                                  new[] { Run(cell, PouringFrames), Run(cell, PouredFrames) },
                                                  AnimationEndAction.PlayDefaultAnimation, AnimationEndAction.KeepLastFrame);
         sprite.initialAnimation = 1;
-        Pressable(s, item, new Vector2(0.9f, 1.1f));
+        s.Pressable(item, new Vector2(0.9f, 1.1f));
         s.Child(item, GameNamesKitchen.Children.Spout, new Vector3(-0.4f, 0.5f, 0.0f));
         return item;
     }
@@ -186,7 +165,7 @@ public sealed class MiniKitchenScene : ContentBuilder
     static void BuildSlicing(SceneBuild s, GameObject root)
     {
         GameObject holder = s.Child(root, GameNamesKitchen.Objects.SlicingStage, Vector3.zero);
-        OwnEmitter(s, holder);
+        s.ParticlesOn(holder);
         s.Add<ParticleSoundEmitter>(holder);
         SlicingStage stage = s.Add<SlicingStage>(holder);
         stage.enabled = false;
@@ -210,7 +189,7 @@ public sealed class MiniKitchenScene : ContentBuilder
     static void BuildPot(SceneBuild s, GameObject root)
     {
         GameObject holder = s.Child(root, GameNamesKitchen.Objects.PotStage, new Vector3(PotStageX, 0.0f, 0.0f));
-        OwnEmitter(s, holder);
+        s.ParticlesOn(holder);
         s.Add<ParticleSoundEmitter>(holder);
         PotStage stage = s.Add<PotStage>(holder);
         stage.enabled = false;
@@ -225,10 +204,10 @@ public sealed class MiniKitchenScene : ContentBuilder
         SpriteOn(s, splash, new Vector2(1.6f, 0.8f), 12.0f, new[] { Run(SplashCell, 4), Run(SplashCell, 2), Run(SplashCell, 6) });
         s.Add<SplashEffect>(splash);
         GameObject stream = s.Child(root, GameNamesKitchen.Objects.Stream, PotAt + new Vector3(0.0f, 1.2f, -0.9f));
-        OwnEmitter(s, stream);
+        s.ParticlesOn(stream);
         s.Add<ParticleSwitch>(stream);
         GameObject sparkle = s.Child(root, GameNamesKitchen.Objects.Sparkle, PotAt + new Vector3(0.0f, 0.8f, -0.9f));
-        OwnEmitter(s, sparkle);
+        s.ParticlesOn(sparkle);
         s.Add<SparkleBurst>(sparkle);
 
         GameObject drop = Prefab(s, GameNamesKitchen.Resources.Drop);

@@ -56,7 +56,7 @@ public sealed class MiniLeverSpreadScene : ContentBuilder
     static ParticleSoundEmitter Celebration(SceneBuild s, GameObject parent, string name, Vector3 at)
     {
         GameObject holder = s.Child(parent, name, at);
-        MiniPizzaScene.OwnEmitter(s, holder, true);
+        s.ParticlesOn(holder, true);
         return s.Add<ParticleSoundEmitter>(holder);
     }
 
@@ -106,7 +106,7 @@ public sealed class MiniLeverSpreadScene : ContentBuilder
                                       new Vector3(SpreadX + 2.3f, -3.4f, -0.8f));
         GameObject tool = s.Child(holder, GameNamesLeverSpread.Objects.Spreader, new Vector3(-0.7f, 0.7f, -0.7f));
         MiniKitchenScene.SpriteOn(s, tool, new Vector2(0.6f, 1.0f), 8.0f, new[] { Run(ToolCell, 4) });
-        MiniKitchenScene.Pressable(s, tool, new Vector2(0.6f, 1.0f));
+        s.Pressable(tool, new Vector2(0.6f, 1.0f));
         s.Child(tool, GameNamesLeverSpread.Children.Tip, new Vector3(0.0f, -0.45f, 0.0f));
         ParentingDragItem spreader = s.Add<ParentingDragItem>(tool);
         spreader.prefab = Prefab(s, GameNamesLeverSpread.Resources.Blob);
@@ -140,7 +140,7 @@ public sealed class MiniLeverSpreadScene : ContentBuilder
         GameObject press = s.Child(root, GameNamesLeverSpread.Objects.Press, new Vector3(-0.4f, 0.4f, -0.3f));
         MiniKitchenScene.SpriteOn(s, press, new Vector2(1.6f, 1.6f), 8.0f, new[] { Run(PressCell, PressFrames) });
         GameObject particles = s.Child(root, GameNamesLeverSpread.Objects.PumpParticles, new Vector3(-0.4f, 1.3f, -0.5f));
-        MiniPizzaScene.OwnEmitter(s, particles, true);
+        s.ParticlesOn(particles, true);
         Celebration(s, root, GameNamesLeverSpread.Objects.LeverCelebration, new Vector3(0.0f, 3.6f, -0.6f));
         return holder;
     }

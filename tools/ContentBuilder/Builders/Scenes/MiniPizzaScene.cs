@@ -89,23 +89,6 @@ public sealed class MiniPizzaScene : ContentBuilder
         player.clips = clips;
     }
 
-    // A legacy emitter with its animator on the object itself, off until switched on; drawn by a particle
-    // renderer where the object has no renderer of its own.
-    public static void OwnEmitter(SceneBuild s, GameObject target, bool drawn)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        if (!drawn)
-            return;
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
-    }
-
     static GameObject Prefab(SceneBuild s, string path)
     {
         GameObject prefab;
@@ -127,7 +110,7 @@ public sealed class MiniPizzaScene : ContentBuilder
         s.Add<BoxCollider>(root).size = new Vector3(PizzaSize, PizzaSize, 0.2f);
         StillSprite(s, root, new Vector2(PizzaSize, PizzaSize), GameNamesPizza.SpreadDoneAnimation, PizzaCell, SpreadAreaCell);
         // The pizza's own sprite is the object's renderer: the celebration's particles go undrawn.
-        OwnEmitter(s, root, false);
+        s.ParticlesOn(root, false);
         s.Add<ParticleSoundEmitter>(root);
         s.Add<PizzaBase>(root);
         PizzaGameController controller = s.Add<PizzaGameController>(root);

@@ -101,20 +101,6 @@ public sealed class MiniStationsScene : ContentBuilder
         return holder;
     }
 
-    static ParticleEmitter OwnEmitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
-        return emitter;
-    }
-
     public override void Build(SceneBuild s)
     {
         GameObject root = s.Skeleton(new Color(0.4f, 0.56f, 0.6f, 1.0f));
@@ -145,7 +131,7 @@ public sealed class MiniStationsScene : ContentBuilder
         controller.camera2 = cameras[2];
         controller.camera3 = cameras[3];
         GameObject effect = s.Child(root, GameNamesStations.Objects.Effect, new Vector3(0.0f, 0.0f, -3.0f));
-        OwnEmitter(s, effect);
+        s.ParticlesOn(effect);
         s.Add<ParticleSoundEmitter>(effect);
 
         BuildCrank(s, root);
@@ -176,7 +162,7 @@ public sealed class MiniStationsScene : ContentBuilder
         CompositeSpriteControl secondMover = Sprite(s, root, GameNamesStations.Parts.SecondMover, new Vector3(StationX(0) + 2.2f, -3.4f, -1.0f),
                                                     new Vector2(0.9f, 0.9f), MoverCell + 1);
         GameObject second = secondMover.gameObject;
-        MiniKitchenScene.Pressable(s, second, new Vector2(0.9f, 0.9f));
+        s.Pressable(second, new Vector2(0.9f, 0.9f));
         s.Add<AudioSource>(second).playOnAwake = false;
         Animated(s, second, GameNamesStations.Parts.Squeeze);
         s.Add<SecondMover>(second).pressClip = MiniKitchenScene.Effect(4);
@@ -299,7 +285,7 @@ public sealed class MiniStationsScene : ContentBuilder
 
         GameObject container = Sprite(s, root, GameNamesStations.Objects.Container, new Vector3(x, 0.0f, 0.0f) + ContainerAt,
                                       new Vector2(1.4f, 1.2f), ContainerCell).gameObject;
-        MiniKitchenScene.Pressable(s, container, new Vector2(1.4f, 1.2f));
+        s.Pressable(container, new Vector2(1.4f, 1.2f));
         s.Add<PouringContainer>(container);
         for (int i = 0; i < ContainerPieces; ++i)
         {
@@ -317,10 +303,10 @@ public sealed class MiniStationsScene : ContentBuilder
             }
         }
         GameObject stream = s.Child(root, GameNamesStations.Objects.Stream, new Vector3(x, 0.0f, 0.0f) + BowlAt + new Vector3(0.0f, 1.0f, -0.6f));
-        OwnEmitter(s, stream);
+        s.ParticlesOn(stream);
         s.Add<ParticleSwitch>(stream);
         GameObject sparkle = s.Child(root, GameNamesStations.Objects.Sparkle, new Vector3(x, 0.0f, 0.0f) + BowlAt + new Vector3(0.0f, 0.8f, -0.7f));
-        OwnEmitter(s, sparkle);
+        s.ParticlesOn(sparkle);
         s.Add<SparkleBurst>(sparkle);
 
         s.AtlasSprite(root, GameNamesStations.Objects.Pot, PotCell, new Vector3(x + 2.9f, 2.0f, -0.7f), new Vector2(1.0f, 0.8f), false);
@@ -341,7 +327,7 @@ public sealed class MiniStationsScene : ContentBuilder
     {
         float x = StationX(3);
         GameObject holder = s.Child(root, GameNamesStations.Objects.FinalStation, new Vector3(x, 0.0f, 0.0f));
-        OwnEmitter(s, holder);
+        s.ParticlesOn(holder);
         s.Add<ParticleSwitch>(holder);
         DeliveryCrankStation station = s.Add<DeliveryCrankStation>(holder);
         station.enabled = false;
@@ -373,7 +359,7 @@ public sealed class MiniStationsScene : ContentBuilder
         {
             CompositeSpriteControl item = Sprite(s, root, items[i], new Vector3(x + (i == 0 ? -2.0f : 2.0f), -3.6f, -1.0f),
                                                  new Vector2(1.0f, 1.0f), ItemCell + i);
-            MiniKitchenScene.Pressable(s, item.gameObject, new Vector2(1.0f, 1.0f));
+            s.Pressable(item.gameObject, new Vector2(1.0f, 1.0f));
             s.Add<DeliveryItem>(item.gameObject);
         }
     }

@@ -21,7 +21,7 @@ public sealed class OverlayScene : ContentBuilder
         s.Add<GUILayer>(view.gameObject).enabled = false;
 
         GameObject result = s.Child(root, GameNames.Children.Result, new Vector3(0.0f, 1.0f, -1.0f));
-        ServingParts.OwnEmitter(s, result);
+        s.ParticlesOn(result);
         s.Add<ParticleSoundEmitter>(result);
         ResultCountdown countdown = s.Add<ResultCountdown>(result);
         countdown.enabled = false;

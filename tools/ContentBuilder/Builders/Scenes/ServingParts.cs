@@ -65,21 +65,6 @@ public static class ServingParts
         return player;
     }
 
-    // A legacy emitter with its animator and renderer on the object itself, emitting nothing until switched on.
-    public static ParticleEmitter OwnEmitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
-        return emitter;
-    }
-
     public static void Require(SceneBuild s, bool held, string what)
     {
         if (!held)

@@ -45,7 +45,7 @@ public sealed class ServingScene : ContentBuilder
         s.Add<BoxCollider>(shaker).size = new Vector3(0.6f, 1.0f, 0.2f);
         Rigidbody body = s.Add<Rigidbody>(shaker);
         body.constraints = ServingParts.Upright;
-        ServingParts.OwnEmitter(s, shaker);
+        s.ParticlesOn(shaker);
         s.Add<InputDispatcher>(shaker);
         s.AtlasSprite(shaker, GameNames.Children.Body, ShakerCell, Vector3.zero, new Vector2(0.6f, 1.0f), false);
         s.Add<ShakerItem>(shaker).kind = kind;
