@@ -337,4 +337,62 @@ public sealed class SceneBuild
         }
         return null;
     }
+
+    // An atlas cell as a sprite frame.
+    public static SpriteFrameRecord Frame(int cell)
+    {
+        SpriteFrameRecord record = new SpriteFrameRecord();
+        record.uvRectangle = ContentAssets.CellUV(cell);
+        return record;
+    }
+
+    // The frames' cells: the cell and the one after it, in turn.
+    public static int[] Run(int cell, int frames)
+    {
+        var cells = new int[frames];
+        for (int i = 0; i < frames; ++i)
+            cells[i] = cell + i % 2;
+        return cells;
+    }
+
+    // A placeholder clip for the sound effect.
+    public static AudioClip Effect(int identifier)
+    {
+        return HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(identifier), ContentSounds.Kind(identifier),
+                                              ContentSounds.Frequency(identifier), ContentSounds.EffectSeconds);
+    }
+
+    // A square texture of the side, each pixel coloured by its place.
+    public static Texture2D Texture(string name, int side, Func<int, int, Color> colour)
+    {
+        var texture = new Texture2D(side, side, TextureFormat.ARGB32, false);
+        texture.name = name;
+        var pixels = new Color[side * side];
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                pixels[y * side + x] = colour(x, y);
+        texture.SetPixels(pixels);
+        texture.Apply(false, false);
+        return texture;
+    }
+
+    // A frame-animated sprite of the size over the animations, showing the first one's first frame still.
+    public CompositeSpriteControl Sprite(GameObject holder, Vector2 size, params AnimationDefinition[] animations)
+    {
+        Add<MeshFilter>(holder);
+        Add<MeshRenderer>(holder).sharedMaterial = ContentAssets.AtlasMaterial;
+        CompositeSpriteControl sprite = Add<CompositeSpriteControl>(holder);
+        sprite.definitions = animations;
+        sprite.staticFrameRecord = animations[0].frameRecords[0];
+        sprite.width = size.x;
+        sprite.height = size.y;
+        return sprite;
+    }
+
+    // Content the game could not play fails the build with what is missing.
+    public void Require(bool held, string what)
+    {
+        if (!held)
+            throw new ContentBuildException(Name + ": " + what);
+    }
 }

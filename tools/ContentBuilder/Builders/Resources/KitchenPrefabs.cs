@@ -78,7 +78,7 @@ public sealed class KitchenPrefabs : ContentBuilder
         s.Add<MeshStretcher>(holder);
         s.Add<AudioSource>(holder).playOnAwake = false;
         SliceableItem item = s.Add<SliceableItem>(holder);
-        item.cutClip = MiniKitchenScene.Effect(13);
+        item.cutClip = SceneBuild.Effect(13);
         GameObject pile = s.Child(holder, GameNamesKitchen.Objects.Pile, PileAt);
         SlicePile slices = s.Add<SlicePile>(pile);
         slices.slicePrefab = slice;

@@ -48,12 +48,12 @@ public static class FloorCoreParts
             for (int i = 0; i < cells[a].Length; ++i)
             {
                 definition.texturePaths[i] = animations[a] + "/" + i;
-                definition.frameRecords[i] = Record(cells[a][i]);
+                definition.frameRecords[i] = SceneBuild.Frame(cells[a][i]);
             }
             definitions[a] = definition;
         }
         sprite.definitions = definitions;
-        sprite.staticFrameRecord = Record(cells.Length > 0 && cells[0].Length > 0 ? cells[0][0] : 0);
+        sprite.staticFrameRecord = SceneBuild.Frame(cells.Length > 0 && cells[0].Length > 0 ? cells[0][0] : 0);
         sprite.width = size.x;
         sprite.height = size.y;
         return sprite;
@@ -63,13 +63,6 @@ public static class FloorCoreParts
                                                      Vector2 size, string animation, params int[] cells)
     {
         return StillSprite(s, parent, name, localPosition, size, new[] { animation }, new[] { cells });
-    }
-
-    static SpriteFrameRecord Record(int cell)
-    {
-        var record = new SpriteFrameRecord();
-        record.uvRectangle = ContentAssets.CellUV(cell);
-        return record;
     }
 
     public static void Build(SceneBuild s, GameObject root)

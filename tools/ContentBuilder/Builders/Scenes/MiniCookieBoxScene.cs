@@ -68,7 +68,7 @@ public sealed class MiniCookieBoxScene : ContentBuilder
         SoundBehavior player = s.Add<SoundBehavior>(root);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = MiniPizzaScene.Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
         s.Add<CookieBox>(root).effectPrefab = ContentAssets.Prefabs[GameNamesPizza.Resources.CookieEffect];
         s.Add<ColliderSwitch>(root);

@@ -53,26 +53,13 @@ public sealed class MiniPizzaScene : ContentBuilder
         for (int i = 0; i < cells.Length; ++i)
         {
             definition.texturePaths[i] = animation + "/" + i;
-            definition.frameRecords[i] = Record(cells[i]);
+            definition.frameRecords[i] = SceneBuild.Frame(cells[i]);
         }
         sprite.definitions = new[] { definition };
-        sprite.staticFrameRecord = Record(cells[0]);
+        sprite.staticFrameRecord = SceneBuild.Frame(cells[0]);
         sprite.width = size.x;
         sprite.height = size.y;
         return sprite;
-    }
-
-    static SpriteFrameRecord Record(int cell)
-    {
-        var record = new SpriteFrameRecord();
-        record.uvRectangle = ContentAssets.CellUV(cell);
-        return record;
-    }
-
-    public static AudioClip Effect(int identifier)
-    {
-        return HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(identifier), ContentSounds.Kind(identifier),
-                                              ContentSounds.Frequency(identifier), ContentSounds.EffectSeconds);
     }
 
     // The scene's sound player on a "Sounds" child, its music source on the player's first child.
@@ -85,7 +72,7 @@ public sealed class MiniPizzaScene : ContentBuilder
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[identifiers.Length];
         for (int i = 0; i < identifiers.Length; ++i)
-            clips[i] = Effect(identifiers[i]);
+            clips[i] = SceneBuild.Effect(identifiers[i]);
         player.clips = clips;
     }
 

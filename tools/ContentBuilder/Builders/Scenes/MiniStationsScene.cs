@@ -75,20 +75,12 @@ public sealed class MiniStationsScene : ContentBuilder
         return prefab;
     }
 
-    static int[] Run(int cell, int frames)
-    {
-        var cells = new int[frames];
-        for (int i = 0; i < frames; ++i)
-            cells[i] = cell + i % 2;
-        return cells;
-    }
-
     static CompositeSpriteControl Sprite(SceneBuild s, GameObject parent, string name, Vector3 at, Vector2 size, int cell, int animations = 1)
     {
         GameObject holder = s.Child(parent, name, at);
         var cells = new int[animations][];
         for (int a = 0; a < animations; ++a)
-            cells[a] = Run(cell + a, 4);
+            cells[a] = SceneBuild.Run(cell + a, 4);
         return MiniKitchenScene.SpriteOn(s, holder, size, 8.0f, cells);
     }
 
@@ -146,7 +138,7 @@ public sealed class MiniStationsScene : ContentBuilder
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = MiniKitchenScene.Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
         Check(s, root);
     }
@@ -165,7 +157,7 @@ public sealed class MiniStationsScene : ContentBuilder
         s.Pressable(second, new Vector2(0.9f, 0.9f));
         s.Add<AudioSource>(second).playOnAwake = false;
         Animated(s, second, GameNamesStations.Parts.Squeeze);
-        s.Add<SecondMover>(second).pressClip = MiniKitchenScene.Effect(4);
+        s.Add<SecondMover>(second).pressClip = SceneBuild.Effect(4);
     }
 
     static void BuildGravity(SceneBuild s, GameObject root)
@@ -205,19 +197,6 @@ public sealed class MiniStationsScene : ContentBuilder
         }
     }
 
-    static Texture2D Texture(string name, int side, Func<int, int, Color> colour)
-    {
-        var texture = new Texture2D(side, side, TextureFormat.ARGB32, false);
-        texture.name = name;
-        var pixels = new Color[side * side];
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                pixels[y * side + x] = colour(x, y);
-        texture.SetPixels(pixels);
-        texture.Apply(false, false);
-        return texture;
-    }
-
     static bool InDisc(int x, int y, int side)
     {
         float dx = x + 0.5f - side * 0.5f;
@@ -254,9 +233,9 @@ public sealed class MiniStationsScene : ContentBuilder
         // The painter: a sprite showing the whole paint texture, its shape a disc of the mask.
         GameObject painted = s.Child(holder, GameNamesStations.Children.Painter, PainterAt);
         s.Add<MeshFilter>(painted);
-        Texture2D paint = Texture("Stations Paint", PaintSide, (px, py) => Color.white);
-        Texture2D mask = Texture("Stations Mask", PaintSide, (px, py) => new Color(1.0f, 1.0f, 1.0f, InDisc(px, py, PaintSide) ? 1.0f : 0.0f));
-        Texture2D brush = Texture("Stations Brush", BrushSide, (px, py) => InDisc(px, py, BrushSide) ? Color.white : new Color(1.0f, 1.0f, 0.0f, 0.0f));
+        Texture2D paint = SceneBuild.Texture("Stations Paint", PaintSide, (px, py) => Color.white);
+        Texture2D mask = SceneBuild.Texture("Stations Mask", PaintSide, (px, py) => new Color(1.0f, 1.0f, 1.0f, InDisc(px, py, PaintSide) ? 1.0f : 0.0f));
+        Texture2D brush = SceneBuild.Texture("Stations Brush", BrushSide, (px, py) => InDisc(px, py, BrushSide) ? Color.white : new Color(1.0f, 1.0f, 0.0f, 0.0f));
         s.Add<MeshRenderer>(painted).sharedMaterial = PainterMaterial(s, paint, mask, brush);
         CompositeSpriteControl paintedSprite = s.Add<CompositeSpriteControl>(painted);
         var whole = new SpriteFrameRecord();

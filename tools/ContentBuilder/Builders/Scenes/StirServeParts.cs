@@ -120,7 +120,7 @@ public static class StirServeParts
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = MiniKitchenScene.Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
         Check(s, root);
     }
