@@ -187,41 +187,41 @@ public static class DeliverStirParts
         DeliverAndStirDirector director = One<DeliverAndStirDirector>(s, root, "director");
         foreach (GameObject view in new[] { director.deliveryCamera, director.stirCamera })
             s.Require(view != null && view.GetComponent<Camera>() != null && view.GetComponent<AudioListener>() != null,
-                    "the director needs two cameras, each with its listener");
+                      "the director needs two cameras, each with its listener");
         s.Require(director.deliveryCamera != director.stirCamera, "the director's two cameras are one");
         s.Require(director.deliveryCamera.GetComponent<Camera>().enabled && !director.stirCamera.GetComponent<Camera>().enabled &&
-                   !director.stirCamera.GetComponent<AudioListener>().enabled,
-                "the delivery's camera starts on, the stirring's off");
+                  !director.stirCamera.GetComponent<AudioListener>().enabled,
+                  "the delivery's camera starts on, the stirring's off");
         s.Require(director.celebration != null && director.celebration.GetComponent<ParticleEmitter>() != null,
-                "the director's celebration needs its emitter");
+                  "the director's celebration needs its emitter");
 
         DeliverySequencer delivery = One<DeliverySequencer>(s, root, "delivery");
         s.Require(delivery.prefab != null, "the delivery has nothing to deliver");
         s.Require(delivery.GetComponent<ParticleSoundEmitter>() != null && delivery.GetComponent<ParticleEmitter>() != null &&
-                   delivery.GetComponent<SpriteRoot>() != null, "the delivery needs its sprite, emitter and celebration");
+                  delivery.GetComponent<SpriteRoot>() != null, "the delivery needs its sprite, emitter and celebration");
         ArrivalReactor reactor = One<ArrivalReactor>(s, root, "reacting character");
         One<ArrivalMover>(s, root, "mover");
         Transform beside = reactor.transform.parent;
         s.Require(beside != null && beside.GetComponentsInChildren<ArrivalMover>(true).Length > 0,
-                "the reacting character " + reactor.name + " has no mover beside it, it would never react");
+                  "the reacting character " + reactor.name + " has no mover beside it, it would never react");
         Animation clips = reactor.GetComponent<Animation>();
         s.Require(reactor.GetComponent<Collider>() != null && clips != null && clips.clip != null,
-                "the reacting character needs its collider and its clip");
+                  "the reacting character needs its collider and its clip");
         Named(s, root, GameNamesDeliverStir.Objects.ReactorStop, "the reacting character's stop point");
         Named(s, root, GameNamesDeliverStir.Objects.MoverStop, "the mover's stop point");
 
         ToolSequencer tools = One<ToolSequencer>(s, root, "tool sequencer");
         s.Require(!tools.enabled, "the tool sequencer must wait for the stirring phase");
         s.Require(tools.firstTool != null && tools.secondTool != null && tools.firstTool != tools.secondTool,
-                "the tool sequencer needs two tools");
+                  "the tool sequencer needs two tools");
         s.Require(tools.firstTool.enabled && !tools.secondTool.enabled, "the second tool waits for its turn, the first does not");
         foreach (SpinningStirTool tool in new[] { tools.firstTool, tools.secondTool })
         {
             Transform hand = tool.transform.parent;
             s.Require(hand != null && hand.GetComponent<CharacterAnimator>() != null,
-                    "the tool " + tool.name + " is not held by a character, it could never be presented");
+                      "the tool " + tool.name + " is not held by a character, it could never be presented");
             s.Require(tool.GetComponent<Collider>() != null && tool.GetComponent<InputDispatcher>() != null,
-                    "the tool " + tool.name + " cannot be pressed");
+                      "the tool " + tool.name + " cannot be pressed");
             s.Require(tool.turnThreshold >= 0, "the tool " + tool.name + " has a negative turn threshold");
         }
         GameObject pot = Named(s, root, GameNamesDeliverStir.Objects.Pot, "which takes the tools");
@@ -234,10 +234,10 @@ public static class DeliverStirParts
         FloatingPiece[] floating = root.GetComponentsInChildren<FloatingPiece>(true);
         DriftingPiece[] drifting = root.GetComponentsInChildren<DriftingPiece>(true);
         s.Require(floating.Length > 0 && drifting.Length > 0, "the pot needs at least one floating and one drifting piece, it holds " +
-                floating.Length + " and " + drifting.Length);
+                  floating.Length + " and " + drifting.Length);
         foreach (DriftingPiece piece in drifting)
             s.Require(piece.transform.parent != null && piece.GetComponent<SpriteControl>() != null,
-                    "the drifting piece " + piece.name + " needs a parent to turn and a sprite to animate");
+                      "the drifting piece " + piece.name + " needs a parent to turn and a sprite to animate");
 
         PopOutDecoration[] decorations = root.GetComponentsInChildren<PopOutDecoration>(true);
         if (decorations.Length > 0)
@@ -247,8 +247,8 @@ public static class DeliverStirParts
             CompositeSpriteControl sprite = decoration.GetComponent<CompositeSpriteControl>();
             int looks = decoration.name == GameNamesDeliverStir.Objects.SpecialDecoration ? 2 : 1;
             s.Require(sprite != null && sprite.definitions != null && sprite.definitions.Length >= looks &&
-                       decoration.GetComponent<Collider>() != null && decoration.GetComponent<InputDispatcher>() != null,
-                    "the decoration " + decoration.name + " needs a collider, a dispatcher and " + looks + " animations");
+                      decoration.GetComponent<Collider>() != null && decoration.GetComponent<InputDispatcher>() != null,
+                      "the decoration " + decoration.name + " needs a collider, a dispatcher and " + looks + " animations");
         }
         One<SoundBehavior>(s, root, "sound player");
     }

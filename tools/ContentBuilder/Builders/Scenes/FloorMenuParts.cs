@@ -32,21 +32,21 @@ public static class FloorMenuParts
     static void CheckBanner(SceneBuild s, Transform banner)
     {
         s.Require(banner != null && banner.GetComponent<PromoBanner>() != null && banner.GetComponent<InputDispatcher>() != null &&
-                   banner.collider != null, "the banner is no pressable banner");
+                  banner.collider != null, "the banner is no pressable banner");
         Transform loading = banner.FindChild(banner.name + GameNamesLauncher.Children.LoadingSuffix);
         s.Require(loading != null && loading.GetComponent<SpriteControl>() != null &&
-                   ((CompositeSpriteControl)loading.GetComponent<SpriteControl>()).definitions.Length > 0,
-                "the banner's loading sprite has no animation to loop");
+                  ((CompositeSpriteControl)loading.GetComponent<SpriteControl>()).definitions.Length > 0,
+                  "the banner's loading sprite has no animation to loop");
         Transform picture = banner.FindChild(banner.name + GameNamesLauncher.Children.PictureSuffix);
         s.Require(picture != null && picture.renderer != null && picture.renderer.sharedMaterial != null &&
-                   picture.renderer.sharedMaterial != ContentAssets.AtlasMaterial,
-                "the banner's picture needs a material of its own, or the download would repaint the atlas");
+                  picture.renderer.sharedMaterial != ContentAssets.AtlasMaterial,
+                  "the banner's picture needs a material of its own, or the download would repaint the atlas");
     }
 
     static void CheckPanel(SceneBuild s, Transform panel)
     {
         s.Require(panel != null && panel.renderer != null && panel.collider != null && panel.GetComponent<InputDispatcher>() != null,
-                "the menu panel cannot be shown and pressed");
+                  "the menu panel cannot be shown and pressed");
         foreach (string field in new[] { GameNamesLauncher.Children.PanelFieldA, GameNamesLauncher.Children.PanelFieldB,
                                          GameNamesLauncher.Children.PanelFieldC })
             s.Require(panel.FindChild(field) != null, "the menu panel lacks " + field);

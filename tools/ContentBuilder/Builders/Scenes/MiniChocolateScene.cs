@@ -313,14 +313,14 @@ public sealed class MiniChocolateScene : ContentBuilder
             Transform cover = t.FindChild(GameNamesChocolate.Children.Coating);
             SpriteControl coverSprite = cover.GetComponent<SpriteControl>();
             s.Require(coverSprite != null && coverSprite.height > 0.0f && cover.GetComponent<MeshStretcher>() != null,
-                                 skewer.name + ": its cover needs a sprite with a height and a stretcher");
+                      skewer.name + ": its cover needs a sprite with a height and a stretcher");
             s.Require(skewer.GetComponentsInChildren<SkewerCatchZone>(true).Length > 0, skewer.name + " has no catch zone");
             s.Require(skewer.GetComponentsInChildren<SkewerStopper>(true).Length > 0, skewer.name + " has no stopper");
             Transform holder = t.parent;
             s.Require(holder != null && holder.GetComponent<CharacterAnimator>() != null, skewer.name + " is held by no character");
         }
         s.Require(root.GetComponentsInChildren<ChocolateDropItem>(true).Length >= Pieces,
-                             "needs " + Pieces + " pieces for " + Skewers + " skewers");
+                  "needs " + Pieces + " pieces for " + Skewers + " skewers");
         int firstHands = 0, dipHands = 0;
         foreach (PimboTakingHand hand in root.GetComponentsInChildren<PimboTakingHand>(true))
         {
@@ -344,20 +344,20 @@ public sealed class MiniChocolateScene : ContentBuilder
         }
         s.Require(meltPots >= 1 && dipPots >= 1, "needs a melting pot and a dipping pot");
         s.Require(root.GetComponentsInChildren<ChocolateSpoon>(true).Length == 1 && mixture.transform.FindChild(GameNamesChocolate.Children.Swirls) != null,
-                             "needs one spoon beside a mixture with its swirls");
+                  "needs one spoon beside a mixture with its swirls");
         int chunksWithLooks = 0;
         foreach (ChocolateChunk chunk in root.GetComponentsInChildren<ChocolateChunk>(true))
             chunksWithLooks += chunk.transform.GetChildCount() > 0 && meltPot.GetComponent<Collider>() != null ? 1 : 0;
         s.Require(chunksWithLooks >= 1, "needs a chunk to drop into the melting pot");
         foreach (ChocolateSplash splash in root.GetComponentsInChildren<ChocolateSplash>(true))
             s.Require(ServingParts.Frames(splash.gameObject, 0) > 0 && splash.transform.FindChild(GameNamesChocolate.Children.SplashTarget) != null,
-                                 splash.name + " needs an animation and a target");
+                      splash.name + " needs an animation and a target");
         DippingStageDirector[] dippers = root.GetComponentsInChildren<DippingStageDirector>(true);
         DippingStageDirector dipping = dippers.Length == 1 ? dippers[0] : null;
         s.Require(dipping != null && dipping.holders != null && dipping.holders.Count == Skewers, "needs a holder per skewer");
         foreach (GameObject holder in dipping.holders)
             s.Require(holder.transform.FindChild(GameNamesChocolate.Children.HoldingPoint) != null &&
-                                    holder.GetComponent<CharacterAnimator>() != null, holder.name + " cannot hold a skewer");
+                      holder.GetComponent<CharacterAnimator>() != null, holder.name + " cannot hold a skewer");
         s.Require(root.transform.Find(GameNamesChocolate.Points.Surface) != null, "no chocolate surface");
     }
 }

@@ -103,7 +103,7 @@ public static class MiniCookingStation
 
         GameObject button = s.Child(root, GameNamesCooking.Children.StartButton, StartButtonPosition);
         s.Sprite(button, new Vector2(1.6f, 0.8f), Animation(GameNamesCooking.Animations.ButtonIdle, 0, ButtonCell),
-               Animation(GameNamesCooking.Animations.ButtonHeld, 0, ButtonCell + 1));
+                 Animation(GameNamesCooking.Animations.ButtonHeld, 0, ButtonCell + 1));
         BoxCollider buttonBox = s.Add<BoxCollider>(button);
         buttonBox.size = new Vector3(1.6f, 0.8f, 0.2f);
         // The director switches it on once the lid is closed.
@@ -147,8 +147,8 @@ public static class MiniCookingStation
             stages[kind] = s.Child(display, GameNamesCooking.Children.StagePrefix + kind, Vector3.zero);
             int cell = FirstStageCell + kind;
             s.Sprite(stages[kind], new Vector2(2.4f, 1.4f), Animation(GameNamesCooking.Animations.StageFirst, -1, cell, cell + 8),
-                   Animation(GameNamesCooking.Animations.StageSecond, -1, cell + 8, cell + 16),
-                   Animation(GameNamesCooking.Animations.StageThird, -1, cell + 16, cell));
+                     Animation(GameNamesCooking.Animations.StageSecond, -1, cell + 8, cell + 16),
+                     Animation(GameNamesCooking.Animations.StageThird, -1, cell + 16, cell));
             // Shown when its stage comes.
             stages[kind].GetComponent<MeshRenderer>().enabled = false;
         }
@@ -157,7 +157,7 @@ public static class MiniCookingStation
         for (int i = 0; i < IntroFrames; ++i)
             introCells[i] = IntroCell + (i % 2);
         s.Sprite(intro, new Vector2(2.4f, 1.4f), Animation(GameNamesCooking.Animations.IntroPlay, 0, introCells),
-               Animation(GameNamesCooking.Animations.IntroLoop, -1, IntroCell, IntroCell + 1));
+                 Animation(GameNamesCooking.Animations.IntroLoop, -1, IntroCell, IntroCell + 1));
         StationStageDisplay stageDisplay = s.Add<StationStageDisplay>(display);
         stageDisplay.stageObjects = stages;
         stageDisplay.introObject = intro;

@@ -134,10 +134,10 @@ public sealed class MiniDecorateScene : ContentBuilder
         GameObject particles = s.Child(machine, GameNamesDecorate.Children.MachineParticles, l.SlotLocal);
         s.ParticlesOn(particles);
         s.Sprite(s.Child(machine, GameNamesDecorate.Children.MachineStatus, new Vector3(0.6f, 0.5f, -0.1f)), new Vector2(0.5f, 0.5f),
-               Animation("Starting", -1, StatusCell, StatusCell + 1), Animation("Inside", -1, StatusCell + 1, StatusCell + 2),
-               Animation("Stopped", 0, StatusCell + 2));
+                 Animation("Starting", -1, StatusCell, StatusCell + 1), Animation("Inside", -1, StatusCell + 1, StatusCell + 2),
+                 Animation("Stopped", 0, StatusCell + 2));
         s.Sprite(s.Child(machine, GameNamesDecorate.Children.MachineDoor, new Vector3(-0.5f, 0.0f, -0.1f)), new Vector2(1.0f, 1.2f),
-               Animation("Door", 0, DoorCell, DoorCell + 1));
+                 Animation("Door", 0, DoorCell, DoorCell + 1));
         CookingMachine cooker = s.Add<CookingMachine>(machine);
         cooker.startClip = HalvoContentAuthoring.MakeClip("MachineStart", "chirp", 330.0f, 0.4f);
         cooker.runningClip = HalvoContentAuthoring.MakeClip("MachineRunning", "noise", 200.0f, 0.8f);

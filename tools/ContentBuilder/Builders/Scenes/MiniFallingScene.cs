@@ -132,14 +132,14 @@ public sealed class MiniFallingScene : ContentBuilder
         Transform wallsAt = root.transform.Find(GameNamesFalling.Children.ColliderGroup);
         Transform groundAt = root.transform.Find(GameNames.Children.Ground);
         s.Require(groupAt != null && wallsAt != null && groundAt != null && groundAt.GetComponent<BoxCollider>() != null,
-                             "the scene needs the items' group, the walls and the ground");
+                  "the scene needs the items' group, the walls and the ground");
         GameObject group = groupAt.gameObject;
         GameObject walls = wallsAt.gameObject;
         GameObject ground = groundAt.gameObject;
         s.Require(root.GetComponent<FallingItemController>().viewCamera != null, "the controller has no camera");
         Transform finish = root.transform.Find(GameNames.Children.FinishEffect);
         s.Require(finish != null && finish.GetComponent<ParticleSoundEmitter>() != null &&
-                                    finish.GetComponent<ParticleEmitter>() != null, "the finishing effect has no emitter");
+                  finish.GetComponent<ParticleEmitter>() != null, "the finishing effect has no emitter");
         ServingParts.RequireClips(s, player, Sounds);
 
         var ids = new HashSet<int>();
@@ -148,7 +148,7 @@ public sealed class MiniFallingScene : ContentBuilder
             string name = basket.name;
             s.Require(basket.id >= 1 && basket.id <= Baskets && ids.Add(basket.id), name + ": its id is not one of 1 to 4 once");
             s.Require(basket.GetComponent<AudioSource>() != null && basket.reactionClipA != null && basket.reactionClipB != null,
-                                 name + " cannot react");
+                      name + " cannot react");
             s.Require(basket.itemPrefab != null, name + " has no copy to show");
             foreach (string look in new[] { GameNames.Children.IdleLook, GameNames.Children.ActiveLook })
             {
@@ -159,7 +159,7 @@ public sealed class MiniFallingScene : ContentBuilder
             s.Require(spawn != null, name + " has no spawn point");
             Vector3 at = spawn.position;
             s.Require(Mathf.Abs(at.x) < ShownHalfWidth && Mathf.Abs(at.y) < SceneBuild.CameraHalfHeight,
-                                 name + ": the spawn point is off the screen, no item can be carried there");
+                      name + ": the spawn point is off the screen, no item can be carried there");
             s.Require(at.y > GroundLineY, name + ": the spawn point is at or below the ground line");
         }
         s.Require(ids.Count == Baskets, "the scene needs baskets with the ids 1 to 4");
@@ -167,7 +167,7 @@ public sealed class MiniFallingScene : ContentBuilder
         Bounds floor = new Bounds(ground.transform.position, ground.GetComponent<BoxCollider>().size);
         s.Require(root.transform.Find(GameNames.Children.GroundLine) != null, "no ground line");
         s.Require(group.GetComponent<FallingItemGroup>() != null && group.GetComponent<AudioSource>() != null,
-                             "the items' group has no group script or sound source");
+                  "the items' group has no group script or sound source");
         s.Require(group.transform.childCount > 0, "the group holds no item: the scene would end at once");
         float left = walls.transform.Find(GameNamesFalling.Children.LeftWall).position.x;
         float right = walls.transform.Find(GameNamesFalling.Children.RightWall).position.x;
@@ -180,11 +180,11 @@ public sealed class MiniFallingScene : ContentBuilder
             Rigidbody body = child.GetComponent<Rigidbody>();
             s.Require(body != null && !body.isKinematic, name + " cannot fall: its body is missing or kinematic");
             s.Require(child.GetComponent<Collider>() != null && child.GetComponent<InputDispatcher>() != null,
-                                 name + " cannot be pressed");
+                      name + " cannot be pressed");
             s.Require(child.GetComponent<AudioSource>() != null, name + " has no sound source");
             Vector3 at = child.position;
             s.Require(at.x > left && at.x < right && at.y > floor.max.y && at.z > floor.min.z && at.z < floor.max.z,
-                                 name + " does not hang between the walls above the ground");
+                      name + " does not hang between the walls above the ground");
         }
         s.Require(floor.min.x <= left && floor.max.x >= right, "the ground does not reach from wall to wall");
         // Nothing but the ground, the walls and the other items stands in the items' plane: an item lying on
@@ -198,7 +198,7 @@ public sealed class MiniFallingScene : ContentBuilder
                 continue;
             float z = owner.position.z;
             s.Require(z + box.size.z / 2.0f < near || z - box.size.z / 2.0f > far,
-                                 "\"" + owner.name + "\" stands in the items' plane");
+                      "\"" + owner.name + "\" stands in the items' plane");
         }
     }
 }

@@ -170,13 +170,13 @@ public sealed class MiniPlacementScene : ContentBuilder
         ClearingTool tool = One<ClearingTool>(s, root, "clearing tool");
         Transform cloth = tool.transform;
         s.Require(HeldByCharacter(cloth) && cloth.parent.name == GameNamesPlacement.Objects.ToolCharacter,
-                             "the cloth is not held by the character named \"" + GameNamesPlacement.Objects.ToolCharacter + "\"");
+                  "the cloth is not held by the character named \"" + GameNamesPlacement.Objects.ToolCharacter + "\"");
         BoxCollider clothBox = cloth.GetComponent<BoxCollider>();
         Rigidbody clothBody = cloth.GetComponent<Rigidbody>();
         s.Require(clothBox != null && cloth.GetComponent<InputDispatcher>() != null, "the cloth cannot be pressed");
         s.Require(clothBody != null && clothBody.isKinematic, "the cloth has no kinematic body to knock the crumbs with");
         s.Require(ServingParts.Animations(cloth.gameObject) > 0 && ServingParts.Frames(cloth.gameObject, 0) >= 2,
-                             "the cloth has no two later looks");
+                  "the cloth has no two later looks");
 
         Transform area = root.transform.Find(GameNamesFalling.SceneScripts.DriftArea);
         s.Require(area != null && area.GetComponent<Renderer>() != null, "the crumbs have no area");
@@ -197,10 +197,10 @@ public sealed class MiniPlacementScene : ContentBuilder
             s.Require(body != null && !body.isKinematic && box != null, at + " cannot be knocked away");
             Vector3 p = crumb.position;
             s.Require(drift.min.x <= p.x && p.x <= drift.max.x && drift.min.y <= p.y && p.y <= drift.max.y,
-                                 at + " lies outside its area");
+                      at + " lies outside its area");
             s.Require(Mathf.Abs(p.x) < ShownHalfWidth && Mathf.Abs(p.y) < SceneBuild.CameraHalfHeight, at + " is off the screen");
             s.Require(p.z - box.size.z / 2.0f > clothNear && p.z + box.size.z / 2.0f < clothFar,
-                                 at + " lies out of the cloth's reach in depth");
+                      at + " lies out of the cloth's reach in depth");
             crumbBoxes.Add(crumb);
         }
         // Nothing but the cloth and the crumbs stands in the crumbs' plane: a crumb knocked into it would stop.
@@ -213,14 +213,14 @@ public sealed class MiniPlacementScene : ContentBuilder
                 continue;
             float z = owner.position.z;
             s.Require(z + box.size.z / 2.0f < near || z - box.size.z / 2.0f > far,
-                                 "\"" + owner.name + "\" stands in the crumbs' plane");
+                      "\"" + owner.name + "\" stands in the crumbs' plane");
         }
 
         PieceTarget target = One<PieceTarget>(s, root, "target");
         TargetPiece piece = One<TargetPiece>(s, root, "piece");
         s.Require(target.GetComponent<Collider>() != null, "the plate has no collider");
         s.Require(ServingParts.Animations(target.gameObject) > 0 && ServingParts.Frames(target.gameObject, 0) > piece.frame,
-                             "the plate has no frame " + piece.frame + " for the cake");
+                  "the plate has no frame " + piece.frame + " for the cake");
         s.Require(piece.GetComponent<Collider>() != null && piece.GetComponent<InputDispatcher>() != null, "the cake cannot be pressed");
 
         SlotGroup group = One<SlotGroup>(s, root, "slot group");
@@ -241,10 +241,10 @@ public sealed class MiniPlacementScene : ContentBuilder
                     continue;
                 ++own;
                 s.Require(slot.GetComponent<Renderer>() != null && slot.GetComponent<SpriteControl>() != null,
-                                     slot.name + " has no area to drop on");
+                          slot.name + " has no area to drop on");
                 Vector3 p = slot.transform.position;
                 s.Require(Mathf.Abs(p.x) < ShownHalfWidth && Mathf.Abs(p.y) < SceneBuild.CameraHalfHeight,
-                                     slot.name + " is off the screen");
+                          slot.name + " is off the screen");
             }
             s.Require(own == 1, name + " has " + own + " slots named for it, it needs one");
         }

@@ -67,19 +67,19 @@ public sealed class OverlayScene : ContentBuilder
         Transform root = overlay.transform;
         Transform view = root.Find(GameNames.Children.OverlayCamera);
         s.Require(view != null && view.GetComponent<Camera>() != null && view.GetComponent<GUILayer>() != null,
-                             "the overlay's camera needs its GUI layer");
+                  "the overlay's camera needs its GUI layer");
         s.Require(result.GetComponent<ParticleEmitter>() != null, "the countdown's celebration has no emitter");
         s.Require(ServingParts.Animations(result.transform.Find(GameNames.Children.Machine).gameObject) >= 1 &&
-                                    result.transform.Find(GameNames.Children.RunningLight).GetComponent<Renderer>() != null,
-                             "the machine needs its running animation and light");
+                  result.transform.Find(GameNames.Children.RunningLight).GetComponent<Renderer>() != null,
+                  "the machine needs its running animation and light");
         Transform button = root.Find(GameNames.Children.StartButton);
         s.Require(button != null && button.GetComponent<Collider>() != null && ServingParts.Animations(button.gameObject) >= 1,
-                             "the start button needs a collider and its animation");
+                  "the start button needs a collider and its animation");
         foreach (int gameType in new[] { 1, 0 })
         {
             Transform dish = display.transform.Find(GameNames.Dishes.Name(gameType));
             s.Require(dish != null && ServingParts.Frames(dish.gameObject, 0) >= CookingStages,
-                                 "the dish " + GameNames.Dishes.Name(gameType) + " needs its " + CookingStages + " cooking stages");
+                      "the dish " + GameNames.Dishes.Name(gameType) + " needs its " + CookingStages + " cooking stages");
         }
         ServingParts.RequireClips(s, player, Sounds);
     }

@@ -40,18 +40,18 @@ public sealed class ParentsScene : ContentBuilder
         BaseSprite2D background = toggle.FindChild(GameNamesLauncher.Children.ToggleBackground).GetComponent<BaseSprite2D>();
         foreach (string suffix in new[] { GameNamesLauncher.Sprites.ToggleOnSuffix, GameNamesLauncher.Sprites.ToggleOffSuffix })
             s.Require(background != null && background.collection != null &&
-                                          HasSprite(background.collection, GameNamesLauncher.Sprites.TogglePrefix + suffix),
-                                  "the toggle's sheet lacks its " + suffix + " background");
+                      HasSprite(background.collection, GameNamesLauncher.Sprites.TogglePrefix + suffix),
+                      "the toggle's sheet lacks its " + suffix + " background");
         FloorMenuParts.RequireClips(s, root.transform.FindChild("Menu"), GameNamesLauncher.Clips.MainMenuIntro);
 
         Transform stand = root.transform.FindChild("JukeboxStand");
         Transform jukebox = stand.FindChild(GameNamesLauncher.Children.Jukebox);
         s.Require(jukebox.FindChild(GameNamesLauncher.Children.JukeboxButton) != null &&
-                                      stand.FindChild(GameNamesLauncher.Children.JukeboxDisplay) != null, "the jukebox lacks its sprites");
+                  stand.FindChild(GameNamesLauncher.Children.JukeboxDisplay) != null, "the jukebox lacks its sprites");
         Transform effect = stand.FindChild(GameNamesLauncher.Children.JukeboxEffect);
         AnimationDefinition[] effects = effect != null ? effect.GetComponent<CompositeSpriteControl>().definitions : new AnimationDefinition[0];
         s.Require(effects.Length >= 3 && effects[1].name == GameNamesLauncher.Sprites.JukeboxEffectEnd,
-                               "the jukebox effect's second animation must be the one whose end starts the dance");
+                  "the jukebox effect's second animation must be the one whose end starts the dance");
         FloorMenuParts.RequireClips(s, jukebox, GameNamesLauncher.Clips.JukeboxWake, GameNamesLauncher.Clips.JukeboxDance);
 
         Transform held = FindRoot(s, GameNamesLauncher.Children.Collection);
@@ -59,12 +59,12 @@ public sealed class ParentsScene : ContentBuilder
         Transform basket = held.FindChild(GameNamesLauncher.Children.Basket);
         Transform close = basket != null ? basket.FindChild(GameNamesLauncher.Children.CloseTarget) : null;
         s.Require(close != null && close.GetComponent<InputDispatcher>() != null && close.collider != null,
-                               "the collection screen's close target cannot be pressed");
+                  "the collection screen's close target cannot be pressed");
         foreach (string part in new[] { GameNamesLauncher.Children.CloseMarker, GameNamesLauncher.Children.Sparkles })
             s.Require(held.FindChild(part) != null && held.FindChild(part).GetComponent<ParticleEmitter>() != null,
-                                   "the collection screen lacks the emitter " + part);
+                      "the collection screen lacks the emitter " + part);
         s.Require(held.FindChild(GameNamesLauncher.Children.OfferArea) != null && held.GetComponent<Camera>() != null &&
-                                      held.GetComponent<ParticleEmitter>() != null, "the collection screen lacks its offer, camera or emitter");
+                  held.GetComponent<ParticleEmitter>() != null, "the collection screen lacks its offer, camera or emitter");
         FloorMenuParts.RequireClips(s, held, GameNamesLauncher.Clips.CollectionOpen, GameNamesLauncher.Clips.CollectionClose);
     }
 

@@ -67,7 +67,7 @@ public sealed class ServingScene : ContentBuilder
             EatingCharacter character = Prefab(s, path).GetComponent<EatingCharacter>();
             s.Require(character != null, path + " has no eating character");
             s.Require(ServingParts.Animations(character.face) >= 3 && character.face.GetComponent<Renderer>() != null,
-                                 path + ": the face needs a renderer and its chewing, satisfied and open animations");
+                      path + ": the face needs a renderer and its chewing, satisfied and open animations");
             s.Require(ServingParts.Animations(character.eyes) >= 2, path + ": the eyes need their blink and satisfied animations");
             s.Require(character.GetComponent<AudioSource>() != null, path + " has no voice");
         }
@@ -91,15 +91,15 @@ public sealed class ServingScene : ContentBuilder
                     GameObject held = food.gameObject;
                     Rigidbody body = held.GetComponent<Rigidbody>();
                     s.Require(held.GetComponent<InputDispatcher>() != null && held.GetComponent<Collider>() != null,
-                                         path + ": the food cannot be grabbed");
+                              path + ": the food cannot be grabbed");
                     s.Require(body != null && !body.isKinematic, path + ": the food cannot be dragged by its body");
                     s.Require(ServingParts.Animations(held) >= 1, path + ": the food has no sprite to hide or play");
                     Vector3 at = held.transform.position;
                     s.Require(at.y > top.max.y && at.z > top.min.z && at.z < top.max.z && at.x > top.min.x && at.x < top.max.x,
-                                         path + ": the food does not stand above the table");
+                              path + ": the food does not stand above the table");
                     if (held.name.Contains(GameNames.Dishes.CookieBox))
                         s.Require(ServingParts.Frames(held, 0) >= DishPrefabs.CookieKinds,
-                                             path + ": the box's sprites need a frame per cookie kind");
+                                  path + ": the box's sprites need a frame per cookie kind");
                 }
             }
         }

@@ -283,7 +283,7 @@ public static class TwoPhaseParts
     {
         s.Require(sprite != null, what + " has no frame-sequence sprite");
         s.Require(sprite.animations != null && sprite.animations.Length >= count,
-                what + " needs " + count + " animations, it has " + (sprite.animations != null ? sprite.animations.Length : 0));
+                  what + " needs " + count + " animations, it has " + (sprite.animations != null ? sprite.animations.Length : 0));
         for (int i = 0; i < count; ++i)
             s.Require(FramesOf(sprite.animations[i]) > 1, what + "'s animation " + i + " needs more than one frame");
     }
@@ -323,20 +323,20 @@ public static class TwoPhaseParts
         s.Require(cameras.Count == 2, "the two phases need two cameras, the scene has " + cameras.Count);
         foreach (Camera camera in cameras)
             s.Require(camera.gameObject.tag == "MainCamera" && camera.GetComponent<AudioListener>() != null,
-                    "the camera \"" + camera.name + "\" must be a main camera with its listener: the pointer goes through it");
+                      "the camera \"" + camera.name + "\" must be a main camera with its listener: the pointer goes through it");
         TwoPhaseGameController controller = First<TwoPhaseGameController>(root);
         PhaseOneController phaseOne = First<PhaseOneController>(root);
         s.Require(controller != null && phaseOne != null, "the scene needs both controllers");
         s.Require(controller.phaseOneCamera != null && controller.phaseTwoCamera != null && controller.phaseOneCamera != controller.phaseTwoCamera
-                   && phaseOne.firstCamera == controller.phaseOneCamera && phaseOne.secondCamera == controller.phaseTwoCamera,
-                "the controllers need the two cameras, phase one's first");
+                  && phaseOne.firstCamera == controller.phaseOneCamera && phaseOne.secondCamera == controller.phaseTwoCamera,
+                  "the controllers need the two cameras, phase one's first");
         s.Require(controller.deliveryEffectPrefab != null, "the controller needs its delivery effect");
         s.Require(All<ParticleSoundEmitter>(root).Count == 1, "the scene needs exactly one celebration emitter");
         s.Require(All<TwoClipAnimator>(root).Count > 0, "the scene needs a helper with two clips");
 
         List<CarriedItem> items = All<CarriedItem>(root);
         s.Require(items.Count == TwoPhaseGameController.ItemsToDeliver,
-                "the game ends only at delivery " + TwoPhaseGameController.ItemsToDeliver + ", the scene has " + items.Count + " carried items");
+                  "the game ends only at delivery " + TwoPhaseGameController.ItemsToDeliver + ", the scene has " + items.Count + " carried items");
         List<CarriedItemHolder> holders = All<CarriedItemHolder>(root);
         s.Require(holders.Count == 1, "the scene needs one carried-item holder");
         Transform area = holders[0].transform.FindChild(GameNamesTwoPhase.Children.HolderArea);
@@ -346,7 +346,7 @@ public static class TwoPhaseParts
 
         List<IngredientDropItem> ingredients = All<IngredientDropItem>(root);
         s.Require(ingredients.Count == IngredientDropItem.IngredientsNeeded,
-                "the button is revealed only once " + IngredientDropItem.IngredientsNeeded + " ingredients are in, the scene has " + ingredients.Count);
+                  "the button is revealed only once " + IngredientDropItem.IngredientsNeeded + " ingredients are in, the scene has " + ingredients.Count);
         List<ReleasedPiece> pieces = All<ReleasedPiece>(root);
         foreach (IngredientDropItem ingredient in ingredients)
         {
@@ -355,7 +355,7 @@ public static class TwoPhaseParts
         }
         foreach (ReleasedPiece piece in pieces)
             s.Require(piece.collider != null && !piece.collider.enabled && piece.rigidbody != null,
-                    "the piece \"" + piece.name + "\" needs a body and a collider that waits off");
+                      "the piece \"" + piece.name + "\" needs a body and a collider that waits off");
 
         List<PourDragItem> jugs = All<PourDragItem>(root);
         s.Require(jugs.Count == 1 && HeldByCook(jugs[0]), "the jug must be one, in a cook's hand");
@@ -376,7 +376,7 @@ public static class TwoPhaseParts
         RequireAnimations(s, buttons[0].GetComponent<FrameSequenceSprite>(), 1, "the start button");
         List<ButtonRevealAnimator> reveals = All<ButtonRevealAnimator>(root);
         s.Require(reveals.Count == 1 && reveals[0].animation != null && reveals[0].animation.clip != null,
-                "the start button's reveal needs its default clip");
+                  "the start button's reveal needs its default clip");
 
         SoundBehavior player = First<SoundBehavior>(root);
         s.Require(player != null, "the scene needs its sound player");
