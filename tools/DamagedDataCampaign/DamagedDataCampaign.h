@@ -55,6 +55,11 @@ enum RunVerdict
     kRunVerdictCount,
 };
 
+// The whole file as bytes; false when it cannot be opened.
+bool ReadFile(const std::string& path, std::string& bytes);
+// Replaces the file with the bytes; false when they could not all be written.
+bool WriteFile(const std::string& path, const std::string& bytes);
+
 const char* GetDamageModeName(DamageMode mode);
 const char* GetRunVerdictName(RunVerdict verdict);
 bool IsFailingVerdict(RunVerdict verdict);

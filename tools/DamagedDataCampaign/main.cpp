@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,22 +73,6 @@ const StartupCase kCases[] = {
      "Built-in resource Mesh Cube.fbx: Mesh"},
 };
 
-bool ReadBytes(const std::string& path, std::string& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out);
-}
-
 bool MakeFolders(const std::string& path)
 {
     for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
@@ -125,16 +107,16 @@ int RunCase(const CampaignOptions& options, const StartupCase& c)
     case kSetupTruncateHalf:
     {
         std::string bytes;
-        made = ReadBytes(target, bytes) && unlink(target.c_str()) == 0;
+        made = ReadFile(target, bytes) && unlink(target.c_str()) == 0;
         bytes.resize(bytes.size() / 2);
-        made = made && WriteBytes(target, bytes);
+        made = made && WriteFile(target, bytes);
         break;
     }
     case kSetupAssemblyDamage:
     {
         std::string bytes;
-        made = ReadBytes(target, bytes) && unlink(target.c_str()) == 0 &&
-               DamageAssembly(bytes, static_cast<AssemblyDamageKind>(c.damage), &error) && WriteBytes(target, bytes);
+        made = ReadFile(target, bytes) && unlink(target.c_str()) == 0 &&
+               DamageAssembly(bytes, static_cast<AssemblyDamageKind>(c.damage), &error) && WriteFile(target, bytes);
         break;
     }
     case kSetupNamedProfilePipe:
@@ -159,7 +141,7 @@ int RunCase(const CampaignOptions& options, const StartupCase& c)
     case kSetupOtherFolderName:
     {
         // The sibling Data folder holds noise where the built-in resources would be.
-        made = MakeFolders(root + "/Data") && WriteBytes(root + "/Data/" + c.file, std::string(4096, '\x5A'));
+        made = MakeFolders(root + "/Data") && WriteFile(root + "/Data/" + c.file, std::string(4096, '\x5A'));
         arguments.push_back("--load-builtin");
         arguments.push_back("Mesh:Cube.fbx");
         break;
@@ -172,7 +154,7 @@ int RunCase(const CampaignOptions& options, const StartupCase& c)
     }
     const int status = RunPlayerWithLimit(options, arguments, root + "/log");
     std::string log;
-    ReadBytes(root + "/log", log);
+    ReadFile(root + "/log", log);
     std::printf("%s\n", log.c_str());
     const RunVerdict verdict = JudgeRun(status, log, c.file);
     const bool statusOk = c.expectClean ? status == 0 : (status > 0 && status < 128 && status != 124);

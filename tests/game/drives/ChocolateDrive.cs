@@ -46,19 +46,12 @@ namespace HalvoDrives
         {
         }
 
-        static Vector3 ScreenOf(Vector3 world)
-        {
-            Vector3 screen = Camera.main.WorldToScreenPoint(world);
-            screen.z = 0.0f;
-            return screen;
-        }
-
         // A press at the world point, held while the pointer goes to the target in that many frames.
         void Drag(string name, System.Func<Vector3> from, System.Func<Vector3> to, int frames)
         {
             After(name + ": pressed", 1, () =>
             {
-                m_Pointer = ScreenOf(from());
+                m_Pointer = OnScreen(from());
                 Press(m_Pointer);
             });
             // A press needs a frame of its own before the pointer moves, or the move takes its place.
@@ -68,7 +61,7 @@ namespace HalvoDrives
                 int step = i;
                 After(name + ": moving " + i, 0, () =>
                 {
-                    Vector3 target = ScreenOf(to());
+                    Vector3 target = OnScreen(to());
                     Move(Vector3.Lerp(m_Pointer, target, (float)step / frames));
                 });
             }
@@ -76,7 +69,7 @@ namespace HalvoDrives
 
         void Lift(string name)
         {
-            After(name + ": lifted", 1, () => Release(ScreenOf(Camera.main.ScreenToWorldPoint(m_Pointer))));
+            After(name + ": lifted", 1, () => Release(OnScreen(Camera.main.ScreenToWorldPoint(m_Pointer))));
         }
 
         void FillSkewer(int skewer)
@@ -85,7 +78,7 @@ namespace HalvoDrives
             Step("character " + skewer + " holds out its skewer", 200, () => m_First.nextCharacter >= skewer, null);
             After("skewer " + skewer + " tapped", 2, () =>
             {
-                m_Pointer = ScreenOf(Find(skewerName).transform.position);
+                m_Pointer = OnScreen(Find(skewerName).transform.position);
                 Press(m_Pointer);
             });
             After("skewer " + skewer + " tap lifted", 1, () => Release(m_Pointer));
@@ -124,7 +117,7 @@ namespace HalvoDrives
                     return true;
                 DipFrame();
                 float wiggle = 0.3f * Mathf.Sin(++inside * 0.4f);
-                Move(ScreenOf(deep + new Vector3(wiggle, 0.5f * wiggle, 0.0f)));
+                Move(OnScreen(deep + new Vector3(wiggle, 0.5f * wiggle, 0.0f)));
                 return false;
             }, () => Count(Find(skewerName).GetComponent<ChocolateSkewer>().dipRatio > 0.0f, "skewer " + skewer + " coated"));
             for (int i = 1; i <= 40; ++i)
@@ -132,13 +125,13 @@ namespace HalvoDrives
                 int step = i;
                 After("skewer " + skewer + " to the dipping hand " + i, 0, () =>
                 {
-                    Move(Vector3.Lerp(ScreenOf(deep), ScreenOf(Find(hand).transform.position), step / 40.0f));
+                    Move(Vector3.Lerp(OnScreen(deep), OnScreen(Find(hand).transform.position), step / 40.0f));
                 });
             }
             Step("the dipping hand takes skewer " + skewer, 60, () => Find(skewerName).transform.parent != null &&
                                                                       Find(skewerName).transform.parent.GetComponent<TakingHandTrigger>() != null, () =>
             {
-                m_Pointer = ScreenOf(Find(hand).transform.position);
+                m_Pointer = OnScreen(Find(hand).transform.position);
                 Release(m_Pointer);
             });
             Step("skewer " + skewer + " dipped", 100, () => m_Dipping.dippedSkewers.Count == skewer, null);
@@ -183,7 +176,7 @@ namespace HalvoDrives
             After("the spoon pressed", 1, () =>
             {
                 m_Angle = 0.0f;
-                m_Pointer = ScreenOf(m_Spoon.transform.position);
+                m_Pointer = OnScreen(m_Spoon.transform.position);
                 Press(m_Pointer);
             });
             After("the spoon held", 1, () => Move(m_Pointer));
@@ -195,7 +188,7 @@ namespace HalvoDrives
                 m_Angle += 4.0f;
                 Vector3 c = m_Spoon.mixture.transform.position;
                 float r = m_Angle * 0.017453292f;
-                m_Pointer = ScreenOf(new Vector3(c.x + 3.0f * Mathf.Cos(r), c.y + 3.0f * Mathf.Sin(r), 0.0f));
+                m_Pointer = OnScreen(new Vector3(c.x + 3.0f * Mathf.Cos(r), c.y + 3.0f * Mathf.Sin(r), 0.0f));
                 Move(m_Pointer);
                 return false;
             }, () => Release(m_Pointer));

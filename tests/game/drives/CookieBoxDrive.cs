@@ -21,11 +21,6 @@ namespace HalvoDrives
         Vector3 m_Target;
         int m_Moved;
 
-        static Vector3 Screen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
-
         ToppingTray Tray()
         {
             return m_Game.trays[m_Game.currentIndex].GetComponent<ToppingTray>();
@@ -95,7 +90,7 @@ namespace HalvoDrives
                         PickTopping();
                         if (Count(m_Item != null, name + ": a topping with a free spot"))
                         {
-                            Press(Screen(m_Item.transform.position));
+                            Press(OnScreen(m_Item.transform.position));
                         }
                         m_Moved = 0;
                     });
@@ -103,9 +98,9 @@ namespace HalvoDrives
                     After(name + ": held", HoldFrames, () => Count(m_Item != null && m_Item.dragging, name + ": picked up"));
                     Step(name + ": dragged to its spot", DragFrames + 2, () =>
                     {
-                        Move(Screen(m_Target));
+                        Move(OnScreen(m_Target));
                         return ++m_Moved >= DragFrames;
-                    }, () => Release(Screen(m_Target)));
+                    }, () => Release(OnScreen(m_Target)));
                     After(name + ": placed", 2, () => Count(m_Item == null, name + ": on its spot" +
                         (m_Item != null ? " (it is at " + m_Item.transform.position + ", dragged " + m_Item.dragging + ", the spot at " + m_Target + ")" : "")));
                 }

@@ -30,11 +30,6 @@ namespace HalvoDrives
         int m_ArrivingId;
         readonly List<int> m_SeatedIds = new List<int>();
 
-        static Vector3 On(Component target)
-        {
-            return Camera.main.WorldToScreenPoint(target.transform.position);
-        }
-
         void Arrival(int k)
         {
             Step("customer " + k + " shows in the gate", ArrivalFrames, () =>
@@ -46,7 +41,7 @@ namespace HalvoDrives
                 m_Arriving = m_Gate.customer;
                 m_ArrivingId = m_Arriving.CustomerId;
             });
-            Tap("customer " + k + " let out", () => On(m_Gate));
+            Tap("customer " + k + " let out", () => OnScreen(m_Gate.transform.position));
             Step("customer " + k + " at its spot", 20, () => m_Arriving != null && m_Arriving.SpotId > 0, null);
             if (k > Seated)
                 return;
@@ -78,7 +73,7 @@ namespace HalvoDrives
             {
                 var intro = (FloorIntro)Object.FindObjectOfType(typeof(FloorIntro));
                 if (intro != null && intro.startButton != null && !FloorIntro.introDone)
-                    Press(On(intro.startButton));
+                    Press(OnScreen(intro.startButton.transform.position));
                 else
                     m_Floor.SpawnTick();
             });
@@ -86,7 +81,7 @@ namespace HalvoDrives
             {
                 var intro = (FloorIntro)Object.FindObjectOfType(typeof(FloorIntro));
                 if (intro != null && intro.startButton != null)
-                    Release(On(intro.startButton));
+                    Release(OnScreen(intro.startButton.transform.position));
             });
             for (int k = 1; k <= Arrivals; ++k)
                 Arrival(k);

@@ -36,23 +36,30 @@ namespace HalvoDrives
             return units * Screen.height / (2.0f * Camera.main.orthographicSize);
         }
 
-        // The finger at the screen's centre, from that share of its height, the steps in world units.
-        static Vector3 Finger(float fromShare, float stepUnits, int steps)
+        // The finger at the screen's centre, from that share of its height, the steps in world units (the
+        // screen is measured when the finger moves: the camera comes with the floor).
+        protected static Vector3 Finger(float fromShare, float stepUnits, int steps)
         {
             return new Vector3(Screen.width * 0.5f, Screen.height * fromShare + Pixels(stepUnits) * steps, 0.0f);
+        }
+
+        // Press, move by the steps, release where the finger stopped.
+        protected void Drag(string name, float fromShare, float stepUnits, int moves)
+        {
+            After(name + ": press", 0, () => Press(Finger(fromShare, stepUnits, 0)));
+            for (int i = 1; i <= moves; ++i)
+            {
+                int steps = i;
+                After(name + ": move " + i, 0, () => Move(Finger(fromShare, stepUnits, steps)));
+            }
+            After(name + ": release", 0, () => Release(Finger(fromShare, stepUnits, moves)));
         }
 
         // A long drag down the screen, as a finger would: the floor scrolls up to the page.
         protected void PageUp(int page, int pageMoveFrames)
         {
             string name = "up to page " + page;
-            After(name + ": press", 0, () => Press(Finger(0.8f, -0.8f, 0)));
-            for (int i = 1; i <= 5; ++i)
-            {
-                int steps = i;
-                After(name + ": move " + i, 0, () => Move(Finger(0.8f, -0.8f, steps)));
-            }
-            After(name + ": release", 0, () => Release(Finger(0.8f, -0.8f, 5)));
+            Drag(name, 0.8f, -0.8f, 5);
             Step(name + ": settled", pageMoveFrames, () => Scroller().state == ItemDragger.Idle, () =>
                 Equal(page, Scroller().CurrentPage(), name + ": the page"));
         }

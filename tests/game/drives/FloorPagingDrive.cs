@@ -14,33 +14,9 @@ namespace HalvoDrives
 
         ItemDragger m_Dragger;
 
-        float Pixels(float units)
-        {
-            return units * Screen.height / (2.0f * Camera.main.orthographicSize);
-        }
-
         float CameraY()
         {
             return Camera.main.transform.position.y;
-        }
-
-        // The finger at the screen's centre, from that share of its height, the steps in world units (the
-        // screen is measured when the finger moves: the camera comes with the floor).
-        Vector3 Finger(float fromShare, float stepUnits, int steps)
-        {
-            return new Vector3(Screen.width * 0.5f, Screen.height * fromShare + Pixels(stepUnits) * steps, 0.0f);
-        }
-
-        // Press, move by the steps, release where the finger stopped.
-        void Drag(string name, float fromShare, float stepUnits, int moves)
-        {
-            After(name + ": press", 0, () => Press(Finger(fromShare, stepUnits, 0)));
-            for (int i = 1; i <= moves; ++i)
-            {
-                int steps = i;
-                After(name + ": move " + i, 0, () => Move(Finger(fromShare, stepUnits, steps)));
-            }
-            After(name + ": release", 0, () => Release(Finger(fromShare, stepUnits, moves)));
         }
 
         void Settles(string name, int page)

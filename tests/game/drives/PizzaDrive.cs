@@ -30,11 +30,6 @@ namespace HalvoDrives
         PizzaIngredientBehaviour m_Ingredient;
         int m_Moved;
 
-        static Vector3 Screen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
-
         // Tip points 0.21 apart in rows over the inner area, each row back the way the last came.
         void PlanRows()
         {
@@ -95,14 +90,14 @@ namespace HalvoDrives
             {
                 PlanRows();
                 m_TipOffset = m_Tool.tip.position - m_Tool.transform.position;
-                Press(Screen(m_Tool.transform.position));
+                Press(OnScreen(m_Tool.transform.position));
             });
             After("the tool is taken", HoldFrames, () => Count(m_Tool.detached && m_Tool.dragging, "the tool out of the character's hand"));
             Step("the spread is rubbed in", 420, () =>
             {
                 if (m_Tool == null || m_Tool.full || m_Next >= m_Rows.Count)
                     return true;
-                m_Last = Screen(m_Rows[m_Next++] - m_TipOffset);
+                m_Last = OnScreen(m_Rows[m_Next++] - m_TipOffset);
                 Move(m_Last);
                 return false;
             }, () =>
@@ -119,7 +114,7 @@ namespace HalvoDrives
                 {
                     m_Ingredient = NextIngredient();
                     if (Count(m_Ingredient != null, name + ": one left to place"))
-                        Press(Screen(m_Ingredient.transform.position));
+                        Press(OnScreen(m_Ingredient.transform.position));
                     m_Moved = 0;
                 });
                 // Ingredients may lie over each other in a bowl: the one the finger took is the one dragged.
@@ -134,7 +129,7 @@ namespace HalvoDrives
                 Vector3 onPizza = new Vector3(-1.0f + 0.7f * each, 0.2f + 0.4f * (each % 2), 0.0f);
                 Step(name + ": dragged onto the pizza", DragFrames + 2, () =>
                 {
-                    m_Last = Screen(m_Game.transform.position + onPizza);
+                    m_Last = OnScreen(m_Game.transform.position + onPizza);
                     Move(m_Last);
                     return ++m_Moved >= DragFrames;
                 }, () => Release(m_Last));

@@ -56,11 +56,6 @@ namespace HalvoDrives
         int m_Frames;
         Vector3 m_TipOffset;
 
-        static Vector3 Screen(Vector3 world)
-        {
-            return Camera.main.WorldToScreenPoint(world);
-        }
-
         protected override void Prepare()
         {
             Random.seed = Seed;
@@ -80,7 +75,7 @@ namespace HalvoDrives
                         m_Rows.Add(new Vector3(area.min.x + 0.05f + RowSpacing * (row % 2 == 0 ? column : across - 1 - column),
                                                area.min.y + 0.05f + RowSpacing * row, 0.0f));
                 m_TipOffset = m_Tool.tip.position - m_Tool.transform.position;
-                Press(Screen(m_Tool.transform.position));
+                Press(OnScreen(m_Tool.transform.position));
             });
             After("the tool is taken", 2, null);
             // Moves reach the game a frame after they are queued and the count is read before the tool steps:
@@ -89,14 +84,14 @@ namespace HalvoDrives
             {
                 if (m_Tool.blobs.Count >= Blobs - 2 || m_Next >= m_Rows.Count)
                     return true;
-                Move(Screen(m_Rows[m_Next++] - m_TipOffset));
+                Move(OnScreen(m_Rows[m_Next++] - m_TipOffset));
                 return false;
             }, null);
             After("the last blob is down", 2, () => Equal(Blobs, m_Tool.blobs.Count, "blobs down before the timing"));
             Step("the timed frames", WarmFrames + TimedFrames + 4, () =>
             {
                 // Back and forth over covered spread: every step long enough, no room for a blob.
-                Move(Screen(m_Rows[m_Frames % 2] - m_TipOffset));
+                Move(OnScreen(m_Rows[m_Frames % 2] - m_TipOffset));
                 ++m_Frames;
                 m_Clock.timing = m_Frames > WarmFrames;
                 return m_Clock.milliseconds.Count >= TimedFrames;

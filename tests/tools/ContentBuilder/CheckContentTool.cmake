@@ -2,24 +2,7 @@
 #   cmake -DTOOL=<halvo-content> -DMANAGED=<Managed folder> -DSCRATCH=<folder> -DFIXTURES=<dir of fixture
 #         assemblies> -P CheckContentTool.cmake
 
-function(prepare folder)
-    file(REMOVE_RECURSE ${folder})
-    file(MAKE_DIRECTORY ${folder})
-    file(COPY ${MANAGED}/ DESTINATION ${folder}/Managed)
-endfunction()
-
-# Runs the tool; its status must be the expected one and its output hold the text.
-function(run_tool expected_status text)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env MONO_DEBUG=no-gdb-backtrace ${TOOL} ${ARGN}
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-    if(NOT status EQUAL expected_status)
-        message(FATAL_ERROR "halvo-content ${ARGN} ended ${status}, not ${expected_status}:\n${output}${errors}")
-    endif()
-    string(FIND "${output}${errors}" "${text}" at)
-    if(at EQUAL -1)
-        message(FATAL_ERROR "halvo-content ${ARGN} did not say: ${text}\n${output}${errors}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ContentToolChecks.cmake)
 
 run_tool(2 "usage: halvo-content OUT")
 run_tool(2 "usage: halvo-content OUT" ${SCRATCH}/a --no-such-option)

@@ -3,6 +3,8 @@
 #   cmake -DTOOL=<halvo-content> -DMANAGED=<Managed folder> -DSCRATCH=<folder> -DFIXTURES=<dir of fixture
 #         assemblies> -DGAME=<Cooking|Decorate|Slots> -P CheckCookingRefusals.cmake
 
+include(${CMAKE_CURRENT_LIST_DIR}/ContentToolChecks.cmake)
+
 set(refusals
     CookingNoUtensilSlot "MiniCooking: the station has no child \"UtensilSlot\""
     CookingBareDropArea "MiniCooking: the station's drop area has no collider"
@@ -43,25 +45,13 @@ set(refusals
     SlotsTwice "its 3 slots are not the indices 0 to 2 (slot \"Slot2\" has 0)"
     SlotsBareSlot "its slot \"Slot0\" needs a collider to press, its sprite, its filled look and a picture")
 
-file(REMOVE_RECURSE ${SCRATCH})
-file(MAKE_DIRECTORY ${SCRATCH})
-file(COPY ${MANAGED}/ DESTINATION ${SCRATCH}/Managed)
+prepare(${SCRATCH})
 while(refusals)
     list(POP_FRONT refusals fixture text)
     if(NOT fixture MATCHES "^${GAME}")
         continue()
     endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env MONO_DEBUG=no-gdb-backtrace ${TOOL} ${SCRATCH}
-                            --builders ${FIXTURES}/GameContent${fixture}.dll
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
-    if(NOT status EQUAL 1)
-        message(FATAL_ERROR "the fixture ${fixture} ended ${status}, not 1:\n${output}${errors}")
-    endif()
-    string(FIND "${output}${errors}" "Game content not built: " refused)
-    string(FIND "${output}${errors}" "${text}" at)
-    if(refused EQUAL -1 OR at EQUAL -1)
-        message(FATAL_ERROR "the fixture ${fixture} was not refused with: ${text}\n${output}${errors}")
-    endif()
+    run_tool(1 "Game content not built: ;${text}" ${SCRATCH} --builders ${FIXTURES}/GameContent${fixture}.dll)
     if(EXISTS ${SCRATCH}/mainData)
         message(FATAL_ERROR "the refused build ${fixture} wrote a folder")
     endif()

@@ -178,15 +178,23 @@ public sealed class SceneBuild
     // emits nothing until a script switches it on.
     public ParticleEmitter Emitter(GameObject parent, string name, Vector3 localPosition)
     {
-        GameObject made = Child(parent, name, localPosition);
-        ParticleEmitter emitter = made.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
+        return ParticlesOn(Child(parent, name, localPosition));
+    }
+
+    // The same emitter and animator on an existing object; drawn by a particle renderer only if drawn (an
+    // object with a renderer of its own shows its particles through that).
+    public ParticleEmitter ParticlesOn(GameObject target, bool drawn = true)
+    {
+        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
         if (emitter == null)
-            throw new ContentBuildException(Name + ": no particle emitter on \"" + name + "\"");
+            throw new ContentBuildException(Name + ": no particle emitter on \"" + target.name + "\"");
         emitter.emit = false;
-        Add<ParticleAnimator>(made);
-        Renderer shown = made.AddComponent("ParticleRenderer") as Renderer;
+        Add<ParticleAnimator>(target);
+        if (!drawn)
+            return emitter;
+        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
         if (shown == null)
-            throw new ContentBuildException(Name + ": no particle renderer on \"" + name + "\"");
+            throw new ContentBuildException(Name + ": no particle renderer on \"" + target.name + "\"");
         shown.sharedMaterial = ContentAssets.AtlasMaterial;
         return emitter;
     }
@@ -194,9 +202,14 @@ public sealed class SceneBuild
     // A box that receives touches through the input dispatcher.
     public InputDispatcher DispatcherBox(GameObject parent, string name, Vector3 localPosition, Vector2 size)
     {
-        GameObject box = Child(parent, name, localPosition);
-        Add<BoxCollider>(box).size = new Vector3(size.x, size.y, 0.2f);
-        return Add<InputDispatcher>(box);
+        return Pressable(Child(parent, name, localPosition), size);
+    }
+
+    // The same box on an existing object.
+    public InputDispatcher Pressable(GameObject target, Vector2 size)
+    {
+        Add<BoxCollider>(target).size = new Vector3(size.x, size.y, 0.2f);
+        return Add<InputDispatcher>(target);
     }
 
     // The overlay's skeleton: the root with its camera child, off until the overlay shows and drawing only
@@ -323,5 +336,63 @@ public sealed class SceneBuild
                 return info;
         }
         return null;
+    }
+
+    // An atlas cell as a sprite frame.
+    public static SpriteFrameRecord Frame(int cell)
+    {
+        SpriteFrameRecord record = new SpriteFrameRecord();
+        record.uvRectangle = ContentAssets.CellUV(cell);
+        return record;
+    }
+
+    // The frames' cells: the cell and the one after it, in turn.
+    public static int[] Run(int cell, int frames)
+    {
+        var cells = new int[frames];
+        for (int i = 0; i < frames; ++i)
+            cells[i] = cell + i % 2;
+        return cells;
+    }
+
+    // A placeholder clip for the sound effect.
+    public static AudioClip Effect(int identifier)
+    {
+        return HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(identifier), ContentSounds.Kind(identifier),
+                                              ContentSounds.Frequency(identifier), ContentSounds.EffectSeconds);
+    }
+
+    // A square texture of the side, each pixel coloured by its place.
+    public static Texture2D Texture(string name, int side, Func<int, int, Color> colour)
+    {
+        var texture = new Texture2D(side, side, TextureFormat.ARGB32, false);
+        texture.name = name;
+        var pixels = new Color[side * side];
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                pixels[y * side + x] = colour(x, y);
+        texture.SetPixels(pixels);
+        texture.Apply(false, false);
+        return texture;
+    }
+
+    // A frame-animated sprite of the size over the animations, showing the first one's first frame still.
+    public CompositeSpriteControl Sprite(GameObject holder, Vector2 size, params AnimationDefinition[] animations)
+    {
+        Add<MeshFilter>(holder);
+        Add<MeshRenderer>(holder).sharedMaterial = ContentAssets.AtlasMaterial;
+        CompositeSpriteControl sprite = Add<CompositeSpriteControl>(holder);
+        sprite.definitions = animations;
+        sprite.staticFrameRecord = animations[0].frameRecords[0];
+        sprite.width = size.x;
+        sprite.height = size.y;
+        return sprite;
+    }
+
+    // Content the game could not play fails the build with what is missing.
+    public void Require(bool held, string what)
+    {
+        if (!held)
+            throw new ContentBuildException(Name + ": " + what);
     }
 }

@@ -13,8 +13,8 @@ public sealed class BrokenDecorateResources : ContentBuilder
         var l = new MiniDecorateScene.Layout();
         GameObject dab = s.Prefab("Decorate/BrokenDab", "BrokenDab");
         dab.transform.position = new Vector3(0.0f, 0.0f, CookingPrefabs.DabZ);
-        MiniDecorateScene.Sprite(s, dab, new Vector2(0.45f, 0.45f), MiniDecorateScene.Animation("Raw", 0, 60),
-                                 MiniDecorateScene.Animation("Cooked", 0, 61));
+        s.Sprite(dab, new Vector2(0.45f, 0.45f), MiniDecorateScene.Animation("Raw", 0, 60),
+                 MiniDecorateScene.Animation("Cooked", 0, 61));
         s.Add<DecorationDab>(dab);
         switch (way)
         {

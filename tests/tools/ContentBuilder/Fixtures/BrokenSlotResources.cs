@@ -22,7 +22,7 @@ public sealed class BrokenSlotResources : ContentBuilder
         GameObject root = s.Prefab(Path, "BrokenSlots");
         // The final piece: its own sprite, its main behaviour asleep on its handle.
         GameObject final = s.Child(root, "Crank", Vector3.zero);
-        MiniDecorateScene.Sprite(s, final, new Vector2(1.0f, 1.0f), MiniDecorateScene.Animation("Crank", 0, 47));
+        s.Sprite(final, new Vector2(1.0f, 1.0f), MiniDecorateScene.Animation("Crank", 0, 47));
         s.Add<SlotFixtures.DragRotator>(s.Child(final, "Handle", Vector3.up)).enabled = false;
         GameObject sequence = SlotSequences.Make(s, root, "Sequence", Vector3.zero, final, new Vector3(0.0f, 3.0f, 0.0f),
                                                  new Vector3(-1.0f, 1.5f, 0.0f), new Vector3(0.0f, 1.5f, 0.0f), new Vector3(1.0f, 1.5f, 0.0f));

@@ -22,8 +22,8 @@ public sealed class CookingPrefabs : ContentBuilder
         // The decorate-and-bake decoration, at the items' depth: a raw and a cooked look.
         GameObject dab = s.Prefab(GameNamesDecorate.Resources.Dab, "Dab");
         dab.transform.position = new Vector3(0.0f, 0.0f, DabZ);
-        MiniDecorateScene.Sprite(s, dab, new Vector2(0.45f, 0.45f), MiniDecorateScene.Animation("Raw", 0, DabCells[0]),
-                                 MiniDecorateScene.Animation("Cooked", 0, DabCells[1]));
+        s.Sprite(dab, new Vector2(0.45f, 0.45f), MiniDecorateScene.Animation("Raw", 0, DabCells[0]),
+                 MiniDecorateScene.Animation("Cooked", 0, DabCells[1]));
         s.Add<DecorationDab>(dab);
     }
 

@@ -78,7 +78,7 @@ public sealed class KitchenPrefabs : ContentBuilder
         s.Add<MeshStretcher>(holder);
         s.Add<AudioSource>(holder).playOnAwake = false;
         SliceableItem item = s.Add<SliceableItem>(holder);
-        item.cutClip = MiniKitchenScene.Effect(13);
+        item.cutClip = SceneBuild.Effect(13);
         GameObject pile = s.Child(holder, GameNamesKitchen.Objects.Pile, PileAt);
         SlicePile slices = s.Add<SlicePile>(pile);
         slices.slicePrefab = slice;
@@ -107,7 +107,7 @@ public sealed class KitchenPrefabs : ContentBuilder
         GameObject cover = s.Child(root, GameNamesKitchen.Children.Cover, new Vector3(0.0f, 0.0f, -1.5f));
         MiniKitchenScene.SpriteOn(s, cover, new Vector2(3.4f, 1.6f), 8.0f, new[] { new[] { CoverCell, CoverCell + 1 } },
                                   AnimationEndAction.KeepLastFrame);
-        MiniKitchenScene.Pressable(s, cover, new Vector2(3.4f, 1.6f));
+        s.Pressable(cover, new Vector2(3.4f, 1.6f));
         s.Add<CoverRemover>(cover);
         s.AtlasSprite(cover, GameNamesKitchen.Children.CoverLid, CoverCell, new Vector3(0.0f, 0.9f, -0.05f), new Vector2(1.0f, 0.3f), false);
         Effect(s, cover);
@@ -116,7 +116,7 @@ public sealed class KitchenPrefabs : ContentBuilder
             GameObject step = s.Child(root, GameNamesKitchen.Objects.StepPrefix + order, new Vector3(-1.2f + 1.2f * order, 1.6f, -1.2f));
             MiniKitchenScene.SpriteOn(s, step, new Vector2(0.8f, 0.8f), 8.0f, new[] { new[] { StepCell, StepCell + 1 } },
                                       AnimationEndAction.KeepLastFrame);
-            MiniKitchenScene.Pressable(s, step, new Vector2(0.8f, 0.8f));
+            s.Pressable(step, new Vector2(0.8f, 0.8f));
             s.AtlasSprite(step, GameNamesKitchen.Children.DoneMark, DoneMarkCell, new Vector3(0.0f, 0.0f, -0.05f), new Vector2(0.4f, 0.4f), false);
             Effect(s, step);
             s.Add<PrepTapStep>(step).order = order;

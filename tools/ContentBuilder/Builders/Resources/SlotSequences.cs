@@ -15,7 +15,7 @@ public static class SlotSequences
 
     static void Look(SceneBuild s, GameObject holder, Vector2 size, int cell)
     {
-        MiniDecorateScene.Sprite(s, holder, size, MiniDecorateScene.Animation("Shown", 0, cell));
+        s.Sprite(holder, size, MiniDecorateScene.Animation("Shown", 0, cell));
     }
 
     // The sequence object under parent at the point, holding the final piece (made by the caller and moved

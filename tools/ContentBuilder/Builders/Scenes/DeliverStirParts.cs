@@ -33,27 +33,6 @@ public static class DeliverStirParts
     public static readonly Vector2 AreaSize = new Vector2(3.6f, 3.6f);
     public static readonly Vector3 PopTargetAt = new Vector3(StirX, 1.6f, -1.4f);
 
-    static int[] Run(int cell, int frames)
-    {
-        var cells = new int[frames];
-        for (int i = 0; i < frames; ++i)
-            cells[i] = cell + i % 2;
-        return cells;
-    }
-
-    static void OwnEmitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
-    }
-
     // The two phases' cameras and objects, the director and the sound player. Answers the scene's root.
     public static GameObject Build(SceneBuild s)
     {
@@ -67,7 +46,7 @@ public static class DeliverStirParts
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = MiniKitchenScene.Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
         foreach (string behind in new[] { GameNames.Children.Title, GameNames.Children.Label })
         {
@@ -92,7 +71,7 @@ public static class DeliverStirParts
         director.deliveryCamera = deliveryView;
         director.stirCamera = stirView;
         GameObject celebration = s.Child(root, GameNamesDeliverStir.Objects.Celebration, new Vector3(StirX, 0.5f, -2.0f));
-        OwnEmitter(s, celebration);
+        s.ParticlesOn(celebration);
         director.celebration = s.Add<ParticleSoundEmitter>(celebration);
 
         BuildDelivery(s, root);
@@ -113,8 +92,8 @@ public static class DeliverStirParts
         s.Child(root, GameNamesDeliverStir.Objects.MoverStop, MoverStop);
 
         GameObject holder = s.Child(root, GameNamesDeliverStir.Objects.Delivery, new Vector3(0.0f, 3.0f, -0.8f));
-        MiniKitchenScene.SpriteOn(s, holder, new Vector2(1.4f, 1.0f), 8.0f, new[] { Run(DeliveryCell, 2) });
-        OwnEmitter(s, holder);
+        MiniKitchenScene.SpriteOn(s, holder, new Vector2(1.4f, 1.0f), 8.0f, new[] { SceneBuild.Run(DeliveryCell, 2) });
+        s.ParticlesOn(holder);
         s.Add<ParticleSoundEmitter>(holder);
         GameObject prefab;
         if (!ContentAssets.Prefabs.TryGetValue(GameNamesDeliverStir.Resources.Delivered, out prefab))
@@ -160,7 +139,7 @@ public static class DeliverStirParts
         {
             GameObject parent = s.Child(root, GameNamesDeliverStir.Objects.DriftHolderPrefix + i, PotAt + new Vector3(0.0f, 0.0f, -0.25f));
             GameObject piece = s.Child(parent, GameNamesDeliverStir.Objects.DriftingPrefix + i, Vector3.zero);
-            MiniKitchenScene.SpriteOn(s, piece, new Vector2(0.3f, 0.3f), 8.0f, new[] { Run(DriftingCell, 4) });
+            MiniKitchenScene.SpriteOn(s, piece, new Vector2(0.3f, 0.3f), 8.0f, new[] { SceneBuild.Run(DriftingCell, 4) });
             s.Add<DriftingPiece>(piece);
         }
 
@@ -179,8 +158,8 @@ public static class DeliverStirParts
             GameObject decoration = s.Child(root, GameNamesDeliverStir.Objects.DecorationPrefix + i,
                                             new Vector3(StirX - 2.6f + 2.6f * i, -4.0f, -1.2f));
             MiniKitchenScene.SpriteOn(s, decoration, new Vector2(0.8f, 0.8f), 8.0f,
-                                      new[] { Run(DecorationCell, 2), Run(DecorationCell + 1, 4) });
-            MiniKitchenScene.Pressable(s, decoration, new Vector2(0.8f, 0.8f));
+                                      new[] { SceneBuild.Run(DecorationCell, 2), SceneBuild.Run(DecorationCell + 1, 4) });
+            s.Pressable(decoration, new Vector2(0.8f, 0.8f));
             s.Add<PopOutDecoration>(decoration);
         }
     }
@@ -201,70 +180,64 @@ public static class DeliverStirParts
         throw new ContentBuildException(s.Name + ": no object \"" + name + "\", " + why);
     }
 
-    static void Require(SceneBuild s, bool held, string what)
-    {
-        if (!held)
-            throw new ContentBuildException(s.Name + ": " + what);
-    }
-
     // Each phase can finish: two cameras, the delivery's pair with its stop points and prefab, two tools
     // each in a character's hand that the pot can take, the contents, the area and pieces of both kinds.
     public static void Check(SceneBuild s, GameObject root)
     {
         DeliverAndStirDirector director = One<DeliverAndStirDirector>(s, root, "director");
         foreach (GameObject view in new[] { director.deliveryCamera, director.stirCamera })
-            Require(s, view != null && view.GetComponent<Camera>() != null && view.GetComponent<AudioListener>() != null,
-                    "the director needs two cameras, each with its listener");
-        Require(s, director.deliveryCamera != director.stirCamera, "the director's two cameras are one");
-        Require(s, director.deliveryCamera.GetComponent<Camera>().enabled && !director.stirCamera.GetComponent<Camera>().enabled &&
-                   !director.stirCamera.GetComponent<AudioListener>().enabled,
-                "the delivery's camera starts on, the stirring's off");
-        Require(s, director.celebration != null && director.celebration.GetComponent<ParticleEmitter>() != null,
-                "the director's celebration needs its emitter");
+            s.Require(view != null && view.GetComponent<Camera>() != null && view.GetComponent<AudioListener>() != null,
+                      "the director needs two cameras, each with its listener");
+        s.Require(director.deliveryCamera != director.stirCamera, "the director's two cameras are one");
+        s.Require(director.deliveryCamera.GetComponent<Camera>().enabled && !director.stirCamera.GetComponent<Camera>().enabled &&
+                  !director.stirCamera.GetComponent<AudioListener>().enabled,
+                  "the delivery's camera starts on, the stirring's off");
+        s.Require(director.celebration != null && director.celebration.GetComponent<ParticleEmitter>() != null,
+                  "the director's celebration needs its emitter");
 
         DeliverySequencer delivery = One<DeliverySequencer>(s, root, "delivery");
-        Require(s, delivery.prefab != null, "the delivery has nothing to deliver");
-        Require(s, delivery.GetComponent<ParticleSoundEmitter>() != null && delivery.GetComponent<ParticleEmitter>() != null &&
-                   delivery.GetComponent<SpriteRoot>() != null, "the delivery needs its sprite, emitter and celebration");
+        s.Require(delivery.prefab != null, "the delivery has nothing to deliver");
+        s.Require(delivery.GetComponent<ParticleSoundEmitter>() != null && delivery.GetComponent<ParticleEmitter>() != null &&
+                  delivery.GetComponent<SpriteRoot>() != null, "the delivery needs its sprite, emitter and celebration");
         ArrivalReactor reactor = One<ArrivalReactor>(s, root, "reacting character");
         One<ArrivalMover>(s, root, "mover");
         Transform beside = reactor.transform.parent;
-        Require(s, beside != null && beside.GetComponentsInChildren<ArrivalMover>(true).Length > 0,
-                "the reacting character " + reactor.name + " has no mover beside it, it would never react");
+        s.Require(beside != null && beside.GetComponentsInChildren<ArrivalMover>(true).Length > 0,
+                  "the reacting character " + reactor.name + " has no mover beside it, it would never react");
         Animation clips = reactor.GetComponent<Animation>();
-        Require(s, reactor.GetComponent<Collider>() != null && clips != null && clips.clip != null,
-                "the reacting character needs its collider and its clip");
+        s.Require(reactor.GetComponent<Collider>() != null && clips != null && clips.clip != null,
+                  "the reacting character needs its collider and its clip");
         Named(s, root, GameNamesDeliverStir.Objects.ReactorStop, "the reacting character's stop point");
         Named(s, root, GameNamesDeliverStir.Objects.MoverStop, "the mover's stop point");
 
         ToolSequencer tools = One<ToolSequencer>(s, root, "tool sequencer");
-        Require(s, !tools.enabled, "the tool sequencer must wait for the stirring phase");
-        Require(s, tools.firstTool != null && tools.secondTool != null && tools.firstTool != tools.secondTool,
-                "the tool sequencer needs two tools");
-        Require(s, tools.firstTool.enabled && !tools.secondTool.enabled, "the second tool waits for its turn, the first does not");
+        s.Require(!tools.enabled, "the tool sequencer must wait for the stirring phase");
+        s.Require(tools.firstTool != null && tools.secondTool != null && tools.firstTool != tools.secondTool,
+                  "the tool sequencer needs two tools");
+        s.Require(tools.firstTool.enabled && !tools.secondTool.enabled, "the second tool waits for its turn, the first does not");
         foreach (SpinningStirTool tool in new[] { tools.firstTool, tools.secondTool })
         {
             Transform hand = tool.transform.parent;
-            Require(s, hand != null && hand.GetComponent<CharacterAnimator>() != null,
-                    "the tool " + tool.name + " is not held by a character, it could never be presented");
-            Require(s, tool.GetComponent<Collider>() != null && tool.GetComponent<InputDispatcher>() != null,
-                    "the tool " + tool.name + " cannot be pressed");
-            Require(s, tool.turnThreshold >= 0, "the tool " + tool.name + " has a negative turn threshold");
+            s.Require(hand != null && hand.GetComponent<CharacterAnimator>() != null,
+                      "the tool " + tool.name + " is not held by a character, it could never be presented");
+            s.Require(tool.GetComponent<Collider>() != null && tool.GetComponent<InputDispatcher>() != null,
+                      "the tool " + tool.name + " cannot be pressed");
+            s.Require(tool.turnThreshold >= 0, "the tool " + tool.name + " has a negative turn threshold");
         }
         GameObject pot = Named(s, root, GameNamesDeliverStir.Objects.Pot, "which takes the tools");
-        Require(s, pot.GetComponent<Collider>() != null, "the pot has no collider to take the tools");
+        s.Require(pot.GetComponent<Collider>() != null, "the pot has no collider to take the tools");
         GameObject contents = Named(s, root, GameNamesDeliverStir.Objects.GrowObject, "which grows");
-        Require(s, contents.GetComponent<SpriteRoot>() != null, "the pot's contents have no sprite to grow");
+        s.Require(contents.GetComponent<SpriteRoot>() != null, "the pot's contents have no sprite to grow");
         GameObject area = Named(s, root, GameNamesDeliverStir.Objects.PieceArea, "which confines the pieces");
-        Require(s, area.GetComponent<Renderer>() != null, "the piece area has no renderer for its bounds");
+        s.Require(area.GetComponent<Renderer>() != null, "the piece area has no renderer for its bounds");
 
         FloatingPiece[] floating = root.GetComponentsInChildren<FloatingPiece>(true);
         DriftingPiece[] drifting = root.GetComponentsInChildren<DriftingPiece>(true);
-        Require(s, floating.Length > 0 && drifting.Length > 0, "the pot needs at least one floating and one drifting piece, it holds " +
-                floating.Length + " and " + drifting.Length);
+        s.Require(floating.Length > 0 && drifting.Length > 0, "the pot needs at least one floating and one drifting piece, it holds " +
+                  floating.Length + " and " + drifting.Length);
         foreach (DriftingPiece piece in drifting)
-            Require(s, piece.transform.parent != null && piece.GetComponent<SpriteControl>() != null,
-                    "the drifting piece " + piece.name + " needs a parent to turn and a sprite to animate");
+            s.Require(piece.transform.parent != null && piece.GetComponent<SpriteControl>() != null,
+                      "the drifting piece " + piece.name + " needs a parent to turn and a sprite to animate");
 
         PopOutDecoration[] decorations = root.GetComponentsInChildren<PopOutDecoration>(true);
         if (decorations.Length > 0)
@@ -273,9 +246,9 @@ public static class DeliverStirParts
         {
             CompositeSpriteControl sprite = decoration.GetComponent<CompositeSpriteControl>();
             int looks = decoration.name == GameNamesDeliverStir.Objects.SpecialDecoration ? 2 : 1;
-            Require(s, sprite != null && sprite.definitions != null && sprite.definitions.Length >= looks &&
-                       decoration.GetComponent<Collider>() != null && decoration.GetComponent<InputDispatcher>() != null,
-                    "the decoration " + decoration.name + " needs a collider, a dispatcher and " + looks + " animations");
+            s.Require(sprite != null && sprite.definitions != null && sprite.definitions.Length >= looks &&
+                      decoration.GetComponent<Collider>() != null && decoration.GetComponent<InputDispatcher>() != null,
+                      "the decoration " + decoration.name + " needs a collider, a dispatcher and " + looks + " animations");
         }
         One<SoundBehavior>(s, root, "sound player");
     }

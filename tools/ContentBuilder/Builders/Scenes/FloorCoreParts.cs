@@ -48,12 +48,12 @@ public static class FloorCoreParts
             for (int i = 0; i < cells[a].Length; ++i)
             {
                 definition.texturePaths[i] = animations[a] + "/" + i;
-                definition.frameRecords[i] = Record(cells[a][i]);
+                definition.frameRecords[i] = SceneBuild.Frame(cells[a][i]);
             }
             definitions[a] = definition;
         }
         sprite.definitions = definitions;
-        sprite.staticFrameRecord = Record(cells.Length > 0 && cells[0].Length > 0 ? cells[0][0] : 0);
+        sprite.staticFrameRecord = SceneBuild.Frame(cells.Length > 0 && cells[0].Length > 0 ? cells[0][0] : 0);
         sprite.width = size.x;
         sprite.height = size.y;
         return sprite;
@@ -63,19 +63,6 @@ public static class FloorCoreParts
                                                      Vector2 size, string animation, params int[] cells)
     {
         return StillSprite(s, parent, name, localPosition, size, new[] { animation }, new[] { cells });
-    }
-
-    static SpriteFrameRecord Record(int cell)
-    {
-        var record = new SpriteFrameRecord();
-        record.uvRectangle = ContentAssets.CellUV(cell);
-        return record;
-    }
-
-    static void Pressable(SceneBuild s, GameObject target, Vector2 size)
-    {
-        s.Add<BoxCollider>(target).size = new Vector3(size.x, size.y, 0.2f);
-        s.Add<InputDispatcher>(target);
     }
 
     public static void Build(SceneBuild s, GameObject root)
@@ -113,7 +100,7 @@ public static class FloorCoreParts
             CompositeSpriteControl sprite = StillSprite(s, plateGroup, GameNamesFloorCore.Children.PlatePrefix + chair.id, at,
                                                         new Vector2(0.8f, 0.5f), GameNamesFloorCore.Animations.Plate,
                                                         CleanPlateCell, DirtyPlateCell);
-            Pressable(s, sprite.gameObject, new Vector2(0.8f, 0.5f));
+            s.Pressable(sprite.gameObject, new Vector2(0.8f, 0.5f));
             s.Add<AudioSource>(sprite.gameObject).playOnAwake = false;
             DirtyPlateBehaviour plate = s.Add<DirtyPlateBehaviour>(sprite.gameObject);
             plate.chairId = chair.id;
@@ -130,7 +117,7 @@ public static class FloorCoreParts
                                                         new Vector3(-2.6f + 5.2f * (i % WashPlaces), -4.3f + PageHeight * page, -0.3f),
                                                         new Vector2(1.0f, 0.8f),
                                                         GameNamesFloorCore.Animations.WashCount, count);
-            Pressable(s, sprite.gameObject, new Vector2(1.0f, 0.8f));
+            s.Pressable(sprite.gameObject, new Vector2(1.0f, 0.8f));
             s.Add<PlateWashPlace>(sprite.gameObject);
             GameObject highlight = s.AtlasSprite(sprite.gameObject, GameNamesFloorCore.Children.WashHighlight, HighlightCell,
                                                  new Vector3(0.0f, 0.0f, 0.05f), new Vector2(1.3f, 1.1f), false);

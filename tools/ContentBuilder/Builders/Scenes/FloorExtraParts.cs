@@ -33,12 +33,6 @@ public static class FloorExtraParts
         return HalvoContentAuthoring.MakeClip(name, "sine", frequency, 0.15f);
     }
 
-    static void Pressable(SceneBuild s, GameObject target, Vector2 size)
-    {
-        s.Add<BoxCollider>(target).size = new Vector3(size.x, size.y, 0.2f);
-        s.Add<InputDispatcher>(target);
-    }
-
     static GameObject Button(SceneBuild s, GameObject parent, string name, int cell, Vector3 at, Vector2 size)
     {
         GameObject button = s.AtlasSprite(parent, name, cell, at, size, true);
@@ -123,7 +117,7 @@ public static class FloorExtraParts
     {
         CompositeSpriteControl picture = Sprite(s, root, "Picture", new Vector3(3.2f, 0.7f, -0.4f), new Vector2(0.7f, 0.7f),
                                                 new[] { PictureCell, PictureCell + 1, PictureCell + 2 });
-        Pressable(s, picture.gameObject, new Vector2(0.7f, 0.7f));
+        s.Pressable(picture.gameObject, new Vector2(0.7f, 0.7f));
         AudioSource flip = s.Add<AudioSource>(picture.gameObject);
         flip.playOnAwake = false;
         flip.clip = Sound("PictureFlip", 740.0f);
@@ -143,7 +137,7 @@ public static class FloorExtraParts
     {
         CompositeSpriteControl lamp = Sprite(s, root, "Lamp", new Vector3(-3.2f, Page + 2.0f, -0.4f), new Vector2(0.8f, 1.0f),
                                              new[] { LampCell });
-        Pressable(s, lamp.gameObject, new Vector2(0.8f, 1.0f));
+        s.Pressable(lamp.gameObject, new Vector2(0.8f, 1.0f));
         s.Add<AudioSource>(lamp.gameObject).playOnAwake = false;
         for (int i = 0; i < 2; ++i)
         {
@@ -164,7 +158,7 @@ public static class FloorExtraParts
                new[] { ZoneCell, ZoneCell + 1 }, new[] { ZoneCell + 2, ZoneCell + 3 });
         // The zone's item and the toy's spark are templates beside the pages, out of every view and reach.
         CompositeSpriteControl item = Sprite(s, root, "ZoneItem", Parked, new Vector2(0.5f, 0.5f), new[] { ItemCell });
-        Pressable(s, item.gameObject, new Vector2(0.5f, 0.5f));
+        s.Pressable(item.gameObject, new Vector2(0.5f, 0.5f));
         s.Add<RandomDropItem>(item.gameObject);
         RandomDropZone script = s.Add<RandomDropZone>(zone);
         script.itemPrefab = item.gameObject;
@@ -179,7 +173,7 @@ public static class FloorExtraParts
         shelf.layer = 2;
         CompositeSpriteControl toy = Sprite(s, root, "Toy", new Vector3(3.1f, Page + 1.8f, -0.3f), new Vector2(0.6f, 0.6f),
                                             new[] { ToyCell, ToyCell + 1, ToyCell + 2 });
-        Pressable(s, toy.gameObject, new Vector2(0.6f, 0.6f));
+        s.Pressable(toy.gameObject, new Vector2(0.6f, 0.6f));
         Rigidbody body = s.Add<Rigidbody>(toy.gameObject);
         body.constraints = RigidbodyConstraints.FreezePositionZ | RigidbodyConstraints.FreezeRotation;
         s.Add<AudioSource>(toy.gameObject).playOnAwake = false;
@@ -197,7 +191,7 @@ public static class FloorExtraParts
         s.Clips(stand, s.EventClip(GameNamesFloorExtras.Clips.BellWake, 0.5f), s.EventClip(GameNamesFloorExtras.Clips.BellRest, 0.5f));
         CompositeSpriteControl counter = Sprite(s, stand, "Bell", Vector3.zero, new Vector2(0.9f, 0.9f), new[] { CountCell },
                                                 new[] { CountCell + 1 }, new[] { CountCell + 2 });
-        Pressable(s, counter.gameObject, new Vector2(0.9f, 0.9f));
+        s.Pressable(counter.gameObject, new Vector2(0.9f, 0.9f));
         s.Add<AudioSource>(counter.gameObject).playOnAwake = false;
         s.Set(s.Add<ServiceBell>(counter.gameObject), "ringSound", Sound("BellRing", 1320.0f));
         Sprite(s, stand, GameNamesFloorExtras.Children.BellLight, new Vector3(0.0f, 0.7f, -0.05f), new Vector2(0.3f, 0.3f),
@@ -208,7 +202,7 @@ public static class FloorExtraParts
 
         s.AtlasSprite(root, "Shelf", ShelfCell, new Vector3(-2.8f, top + 1.5f, -0.2f), new Vector2(1.4f, 1.4f), false);
         GameObject lights = s.Child(root, "ShelfLights", new Vector3(-2.8f, top + 1.5f, -0.4f));
-        Pressable(s, lights, new Vector2(1.4f, 1.4f));
+        s.Pressable(lights, new Vector2(1.4f, 1.4f));
         s.Add<AudioSource>(lights).playOnAwake = false;
         for (int i = 0; i < 3; ++i)
             s.AtlasSprite(lights, "ShelfLight" + (i + 1), LightCell, new Vector3(-0.45f + 0.45f * i, 0.5f, -0.05f), new Vector2(0.3f, 0.3f), false);
@@ -235,7 +229,7 @@ public static class FloorExtraParts
             TextMesh text = s.Add<TextMesh>(item);
             text.text = members[i].Substring(GameNames.GameTypes.Prefix.Length);
             s.Add<MeshRenderer>(item).sharedMaterial = ContentAssets.BuiltinFontMaterial;
-            Pressable(s, item, new Vector2(2.4f, 0.4f));
+            s.Pressable(item, new Vector2(2.4f, 0.4f));
             items.Add(text);
         }
         s.Add<GameTypePicker>(picker);
@@ -275,7 +269,7 @@ public static class FloorExtraParts
         GameObject backdrop = s.AtlasSprite(title, "TitleBackdrop", TitleCell, Vector3.zero, new Vector2(7.5f, 10.0f), true);
         s.AtlasSprite(title, "TitleLogo", GateCell, new Vector3(0.0f, 2.0f, -0.1f), new Vector2(4.0f, 2.0f), false);
         GameObject start = s.Child(title, GameNamesFloorExtras.Children.StartButton, new Vector3(0.0f, -2.5f, -0.2f));
-        Pressable(s, start, new Vector2(2.4f, 1.2f));
+        s.Pressable(start, new Vector2(2.4f, 1.2f));
         EmitterOn(s, start);
         s.AtlasSprite(start, "StartLook", ButtonCell, Vector3.zero, new Vector2(2.4f, 1.2f), false);
 

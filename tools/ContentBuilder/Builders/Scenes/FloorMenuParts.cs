@@ -21,42 +21,35 @@ public static class FloorMenuParts
         CheckPanel(s, root.transform.FindChild(GameNamesLauncher.Children.MenuPanel));
     }
 
-    // What a flow finds at run time must be there: the build fails naming what is not.
-    public static void Require(SceneBuild s, bool held, string what)
-    {
-        if (!held)
-            throw new ContentBuildException(s.Name + ": " + what);
-    }
-
     public static void RequireClips(SceneBuild s, Transform holder, params string[] clips)
     {
         Animation animation = holder != null ? holder.GetComponent<Animation>() : null;
-        Require(s, animation != null, (holder != null ? holder.name : "an object") + " has no clips");
+        s.Require(animation != null, (holder != null ? holder.name : "an object") + " has no clips");
         foreach (string clip in clips)
-            Require(s, animation.GetClip(clip) != null, holder.name + " lacks the clip " + clip);
+            s.Require(animation.GetClip(clip) != null, holder.name + " lacks the clip " + clip);
     }
 
     static void CheckBanner(SceneBuild s, Transform banner)
     {
-        Require(s, banner != null && banner.GetComponent<PromoBanner>() != null && banner.GetComponent<InputDispatcher>() != null &&
-                   banner.collider != null, "the banner is no pressable banner");
+        s.Require(banner != null && banner.GetComponent<PromoBanner>() != null && banner.GetComponent<InputDispatcher>() != null &&
+                  banner.collider != null, "the banner is no pressable banner");
         Transform loading = banner.FindChild(banner.name + GameNamesLauncher.Children.LoadingSuffix);
-        Require(s, loading != null && loading.GetComponent<SpriteControl>() != null &&
-                   ((CompositeSpriteControl)loading.GetComponent<SpriteControl>()).definitions.Length > 0,
-                "the banner's loading sprite has no animation to loop");
+        s.Require(loading != null && loading.GetComponent<SpriteControl>() != null &&
+                  ((CompositeSpriteControl)loading.GetComponent<SpriteControl>()).definitions.Length > 0,
+                  "the banner's loading sprite has no animation to loop");
         Transform picture = banner.FindChild(banner.name + GameNamesLauncher.Children.PictureSuffix);
-        Require(s, picture != null && picture.renderer != null && picture.renderer.sharedMaterial != null &&
-                   picture.renderer.sharedMaterial != ContentAssets.AtlasMaterial,
-                "the banner's picture needs a material of its own, or the download would repaint the atlas");
+        s.Require(picture != null && picture.renderer != null && picture.renderer.sharedMaterial != null &&
+                  picture.renderer.sharedMaterial != ContentAssets.AtlasMaterial,
+                  "the banner's picture needs a material of its own, or the download would repaint the atlas");
     }
 
     static void CheckPanel(SceneBuild s, Transform panel)
     {
-        Require(s, panel != null && panel.renderer != null && panel.collider != null && panel.GetComponent<InputDispatcher>() != null,
-                "the menu panel cannot be shown and pressed");
+        s.Require(panel != null && panel.renderer != null && panel.collider != null && panel.GetComponent<InputDispatcher>() != null,
+                  "the menu panel cannot be shown and pressed");
         foreach (string field in new[] { GameNamesLauncher.Children.PanelFieldA, GameNamesLauncher.Children.PanelFieldB,
                                          GameNamesLauncher.Children.PanelFieldC })
-            Require(s, panel.FindChild(field) != null, "the menu panel lacks " + field);
+            s.Require(panel.FindChild(field) != null, "the menu panel lacks " + field);
         RequireClips(s, panel, GameNamesLauncher.Clips.PanelOpen, GameNamesLauncher.Clips.PanelClose);
     }
 
@@ -145,21 +138,14 @@ public static class FloorMenuParts
             for (int f = 0; f < cells.Length; ++f)
             {
                 definition.texturePaths[f] = name + "/" + a + "/" + f;
-                definition.frameRecords[f] = Record(cells[f]);
+                definition.frameRecords[f] = SceneBuild.Frame(cells[f]);
             }
             definitions[a] = definition;
         }
         control.definitions = definitions;
-        control.staticFrameRecord = Record(animations[0][0]);
+        control.staticFrameRecord = SceneBuild.Frame(animations[0][0]);
         control.width = side;
         control.height = side;
         return control;
-    }
-
-    static SpriteFrameRecord Record(int cell)
-    {
-        var record = new SpriteFrameRecord();
-        record.uvRectangle = ContentAssets.CellUV(cell);
-        return record;
     }
 }

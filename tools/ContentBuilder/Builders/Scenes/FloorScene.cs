@@ -17,12 +17,6 @@ public sealed class FloorScene : ContentBuilder
     // The sound the loader plays through the floor's player when the floor is silent.
     const int TransitionSound = 86;
 
-    static AudioClip Effect(int identifier)
-    {
-        return HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(identifier), ContentSounds.Kind(identifier),
-                                              ContentSounds.Frequency(identifier), ContentSounds.EffectSeconds);
-    }
-
     public override void Build(SceneBuild s)
     {
         GameObject root = s.Skeleton(new Color(0.55f, 0.75f, 0.55f, 1.0f));
@@ -68,7 +62,7 @@ public sealed class FloorScene : ContentBuilder
             int musicId = GameNames.Sounds.Music[0];
             AudioClip loop = HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(musicId), "sine",
                                                             ContentSounds.Frequency(musicId), ContentSounds.MusicSeconds);
-            AudioClip transition = Effect(TransitionSound);
+            AudioClip transition = SceneBuild.Effect(TransitionSound);
             s.Set(player, "defaultMusic", loop);
             s.Set(player, "clips", new AudioClip[] { loop, transition });
         }

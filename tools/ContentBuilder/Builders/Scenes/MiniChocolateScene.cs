@@ -49,7 +49,7 @@ public sealed class MiniChocolateScene : ContentBuilder
         Camera camera = null;
         foreach (Camera each in s.Holder.GetComponentsInChildren<Camera>(true))
             camera = each;
-        ServingParts.Require(s, camera != null, "no main camera to ride on the stage");
+        s.Require(camera != null, "no main camera to ride on the stage");
         camera.transform.parent = stage.transform;
         GameObject meltingStation = s.Child(root, GameNamesChocolate.Children.MeltingStation, new Vector3(MeltingX, 0.0f, 0.0f));
         GameObject servingStation = s.Child(root, GameNamesChocolate.Children.ServingStation, new Vector3(ServingX, 0.0f, 0.0f));
@@ -149,12 +149,12 @@ public sealed class MiniChocolateScene : ContentBuilder
         StationMover mover = s.Add<StationMover>(directors);
         mover.stage = stage.transform;
         GameObject melting = s.Child(root, GameNamesChocolate.Children.MeltingDirector, new Vector3(MeltingX, 1.0f, -1.0f));
-        ServingParts.OwnEmitter(s, melting);
+        s.ParticlesOn(melting);
         s.Add<ParticleSoundEmitter>(melting);
         MeltingStageDirector second = s.Add<MeltingStageDirector>(melting);
         second.servingStation = servingStation.transform;
         GameObject dipping = s.Child(root, GameNamesChocolate.Children.DippingDirector, new Vector3(ServingX, 1.0f, -1.0f));
-        ServingParts.OwnEmitter(s, dipping);
+        s.ParticlesOn(dipping);
         s.Add<ParticleSoundEmitter>(dipping);
         DippingStageDirector third = s.Add<DippingStageDirector>(dipping);
         third.holders = holders;
@@ -250,7 +250,7 @@ public sealed class MiniChocolateScene : ContentBuilder
         AudioSource placed = m_S.Add<AudioSource>(piece);
         placed.playOnAwake = false;
         placed.clip = Tone("PiecePlaced", 660.0f, 0.2f);
-        ServingParts.OwnEmitter(m_S, piece);
+        m_S.ParticlesOn(piece);
         m_S.Add<InputDispatcher>(piece);
         m_S.AtlasSprite(piece, GameNamesChocolate.Children.PlainLook, cell, new Vector3(0.0f, 0.0f, -0.01f), new Vector2(0.6f, 0.35f), false);
         foreach (string look in new string[] { GameNamesChocolate.Children.CoatedLookA, GameNamesChocolate.Children.CoatedLookB })
@@ -303,24 +303,24 @@ public sealed class MiniChocolateScene : ContentBuilder
         SceneBuild s = m_S;
         ServingParts.RequireClips(s, player, SoundIds);
         ChocolateSkewer[] skewers = root.GetComponentsInChildren<ChocolateSkewer>(true);
-        ServingParts.Require(s, skewers.Length == Skewers, "needs " + Skewers + " skewers, has " + skewers.Length);
+        s.Require(skewers.Length == Skewers, "needs " + Skewers + " skewers, has " + skewers.Length);
         foreach (ChocolateSkewer skewer in skewers)
         {
             Transform t = skewer.transform;
             foreach (string child in new string[] { GameNamesChocolate.Children.BottomMarker, GameNamesChocolate.Children.SnapPoint,
                                                     GameNamesChocolate.Children.Coating, GameNamesChocolate.Children.CoatedSkewer })
-                ServingParts.Require(s, t.FindChild(child) != null, skewer.name + " has no child " + child);
+                s.Require(t.FindChild(child) != null, skewer.name + " has no child " + child);
             Transform cover = t.FindChild(GameNamesChocolate.Children.Coating);
             SpriteControl coverSprite = cover.GetComponent<SpriteControl>();
-            ServingParts.Require(s, coverSprite != null && coverSprite.height > 0.0f && cover.GetComponent<MeshStretcher>() != null,
-                                 skewer.name + ": its cover needs a sprite with a height and a stretcher");
-            ServingParts.Require(s, skewer.GetComponentsInChildren<SkewerCatchZone>(true).Length > 0, skewer.name + " has no catch zone");
-            ServingParts.Require(s, skewer.GetComponentsInChildren<SkewerStopper>(true).Length > 0, skewer.name + " has no stopper");
+            s.Require(coverSprite != null && coverSprite.height > 0.0f && cover.GetComponent<MeshStretcher>() != null,
+                      skewer.name + ": its cover needs a sprite with a height and a stretcher");
+            s.Require(skewer.GetComponentsInChildren<SkewerCatchZone>(true).Length > 0, skewer.name + " has no catch zone");
+            s.Require(skewer.GetComponentsInChildren<SkewerStopper>(true).Length > 0, skewer.name + " has no stopper");
             Transform holder = t.parent;
-            ServingParts.Require(s, holder != null && holder.GetComponent<CharacterAnimator>() != null, skewer.name + " is held by no character");
+            s.Require(holder != null && holder.GetComponent<CharacterAnimator>() != null, skewer.name + " is held by no character");
         }
-        ServingParts.Require(s, root.GetComponentsInChildren<ChocolateDropItem>(true).Length >= Pieces,
-                             "needs " + Pieces + " pieces for " + Skewers + " skewers");
+        s.Require(root.GetComponentsInChildren<ChocolateDropItem>(true).Length >= Pieces,
+                  "needs " + Pieces + " pieces for " + Skewers + " skewers");
         int firstHands = 0, dipHands = 0;
         foreach (PimboTakingHand hand in root.GetComponentsInChildren<PimboTakingHand>(true))
         {
@@ -328,10 +328,10 @@ public sealed class MiniChocolateScene : ContentBuilder
                 ++firstHands;
             else if (hand.kind == 2)
                 ++dipHands;
-            ServingParts.Require(s, hand.GetComponentsInChildren<TakingHandTrigger>(true).Length == 1, hand.name + " needs one trigger");
+            s.Require(hand.GetComponentsInChildren<TakingHandTrigger>(true).Length == 1, hand.name + " needs one trigger");
         }
-        ServingParts.Require(s, firstHands >= 1 && dipHands >= 1, "needs a first-stage hand and a dipping hand");
-        ServingParts.Require(s, root.GetComponentsInChildren<TwoClipAnimator>(true).Length > 0, "the mover needs a two-clip character");
+        s.Require(firstHands >= 1 && dipHands >= 1, "needs a first-stage hand and a dipping hand");
+        s.Require(root.GetComponentsInChildren<TwoClipAnimator>(true).Length > 0, "the mover needs a two-clip character");
         int meltPots = 0, dipPots = 0;
         foreach (ChocolatePotBehavior pot in root.GetComponentsInChildren<ChocolatePotBehavior>(true))
         {
@@ -340,24 +340,24 @@ public sealed class MiniChocolateScene : ContentBuilder
             foreach (string child in new string[] { GameNamesChocolate.Children.DipPoint, GameNamesChocolate.Children.ReceivePoint,
                                                     GameNamesChocolate.Children.FillSound, GameNamesChocolate.Children.StirLoop,
                                                     GameNamesChocolate.Children.StirSound })
-                ServingParts.Require(s, pot.transform.FindChild(child) != null, pot.name + " has no child " + child);
+                s.Require(pot.transform.FindChild(child) != null, pot.name + " has no child " + child);
         }
-        ServingParts.Require(s, meltPots >= 1 && dipPots >= 1, "needs a melting pot and a dipping pot");
-        ServingParts.Require(s, root.GetComponentsInChildren<ChocolateSpoon>(true).Length == 1 && mixture.transform.FindChild(GameNamesChocolate.Children.Swirls) != null,
-                             "needs one spoon beside a mixture with its swirls");
+        s.Require(meltPots >= 1 && dipPots >= 1, "needs a melting pot and a dipping pot");
+        s.Require(root.GetComponentsInChildren<ChocolateSpoon>(true).Length == 1 && mixture.transform.FindChild(GameNamesChocolate.Children.Swirls) != null,
+                  "needs one spoon beside a mixture with its swirls");
         int chunksWithLooks = 0;
         foreach (ChocolateChunk chunk in root.GetComponentsInChildren<ChocolateChunk>(true))
             chunksWithLooks += chunk.transform.GetChildCount() > 0 && meltPot.GetComponent<Collider>() != null ? 1 : 0;
-        ServingParts.Require(s, chunksWithLooks >= 1, "needs a chunk to drop into the melting pot");
+        s.Require(chunksWithLooks >= 1, "needs a chunk to drop into the melting pot");
         foreach (ChocolateSplash splash in root.GetComponentsInChildren<ChocolateSplash>(true))
-            ServingParts.Require(s, ServingParts.Frames(splash.gameObject, 0) > 0 && splash.transform.FindChild(GameNamesChocolate.Children.SplashTarget) != null,
-                                 splash.name + " needs an animation and a target");
+            s.Require(ServingParts.Frames(splash.gameObject, 0) > 0 && splash.transform.FindChild(GameNamesChocolate.Children.SplashTarget) != null,
+                      splash.name + " needs an animation and a target");
         DippingStageDirector[] dippers = root.GetComponentsInChildren<DippingStageDirector>(true);
         DippingStageDirector dipping = dippers.Length == 1 ? dippers[0] : null;
-        ServingParts.Require(s, dipping != null && dipping.holders != null && dipping.holders.Count == Skewers, "needs a holder per skewer");
+        s.Require(dipping != null && dipping.holders != null && dipping.holders.Count == Skewers, "needs a holder per skewer");
         foreach (GameObject holder in dipping.holders)
-            ServingParts.Require(s, holder.transform.FindChild(GameNamesChocolate.Children.HoldingPoint) != null &&
-                                    holder.GetComponent<CharacterAnimator>() != null, holder.name + " cannot hold a skewer");
-        ServingParts.Require(s, root.transform.Find(GameNamesChocolate.Points.Surface) != null, "no chocolate surface");
+            s.Require(holder.transform.FindChild(GameNamesChocolate.Children.HoldingPoint) != null &&
+                      holder.GetComponent<CharacterAnimator>() != null, holder.name + " cannot hold a skewer");
+        s.Require(root.transform.Find(GameNamesChocolate.Points.Surface) != null, "no chocolate surface");
     }
 }

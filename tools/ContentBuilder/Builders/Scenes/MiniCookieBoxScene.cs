@@ -61,14 +61,14 @@ public sealed class MiniCookieBoxScene : ContentBuilder
             cookies[pair - 1] = cookie;
             trays[pair - 1] = tray;
         }
-        MiniPizzaScene.OwnEmitter(s, root, true);
+        s.ParticlesOn(root, true);
         s.Add<ParticleSoundEmitter>(root);
         // The sound player's first child is the skeleton's title: no music source, and no music asked for.
         s.Add<AudioSource>(root).playOnAwake = false;
         SoundBehavior player = s.Add<SoundBehavior>(root);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = MiniPizzaScene.Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
         s.Add<CookieBox>(root).effectPrefab = ContentAssets.Prefabs[GameNamesPizza.Resources.CookieEffect];
         s.Add<ColliderSwitch>(root);

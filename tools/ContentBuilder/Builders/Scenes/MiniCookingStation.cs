@@ -40,13 +40,6 @@ public static class MiniCookingStation
     public const int SpawnPoints = 3;
     static readonly int[] Sounds = { 0, 1, 3, 4, 15, 29, 30, 33, 34 };
 
-    static SpriteFrameRecord Record(int cell)
-    {
-        var record = new SpriteFrameRecord();
-        record.uvRectangle = ContentAssets.CellUV(cell);
-        return record;
-    }
-
     static AnimationDefinition Animation(string name, int repeatCount, params int[] cells)
     {
         var definition = new AnimationDefinition(name);
@@ -57,28 +50,9 @@ public static class MiniCookingStation
         for (int i = 0; i < cells.Length; ++i)
         {
             definition.texturePaths[i] = name + "/" + i;
-            definition.frameRecords[i] = Record(cells[i]);
+            definition.frameRecords[i] = SceneBuild.Frame(cells[i]);
         }
         return definition;
-    }
-
-    // A frame-animated sprite of the size over the animations, showing the first one's first frame still.
-    static CompositeSpriteControl Sprite(SceneBuild s, GameObject holder, Vector2 size, params AnimationDefinition[] animations)
-    {
-        s.Add<MeshFilter>(holder);
-        s.Add<MeshRenderer>(holder).sharedMaterial = ContentAssets.AtlasMaterial;
-        CompositeSpriteControl sprite = s.Add<CompositeSpriteControl>(holder);
-        sprite.definitions = animations;
-        sprite.staticFrameRecord = animations[0].frameRecords[0];
-        sprite.width = size.x;
-        sprite.height = size.y;
-        return sprite;
-    }
-
-    static AudioClip Effect(int identifier)
-    {
-        return HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(identifier), ContentSounds.Kind(identifier),
-                                              ContentSounds.Frequency(identifier), ContentSounds.EffectSeconds);
     }
 
     static void SoundPlayer(SceneBuild s, GameObject parent)
@@ -90,7 +64,7 @@ public static class MiniCookingStation
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
     }
 
@@ -128,8 +102,8 @@ public static class MiniCookingStation
         BuildCharacters(s, root);
 
         GameObject button = s.Child(root, GameNamesCooking.Children.StartButton, StartButtonPosition);
-        Sprite(s, button, new Vector2(1.6f, 0.8f), Animation(GameNamesCooking.Animations.ButtonIdle, 0, ButtonCell),
-               Animation(GameNamesCooking.Animations.ButtonHeld, 0, ButtonCell + 1));
+        s.Sprite(button, new Vector2(1.6f, 0.8f), Animation(GameNamesCooking.Animations.ButtonIdle, 0, ButtonCell),
+                 Animation(GameNamesCooking.Animations.ButtonHeld, 0, ButtonCell + 1));
         BoxCollider buttonBox = s.Add<BoxCollider>(button);
         buttonBox.size = new Vector3(1.6f, 0.8f, 0.2f);
         // The director switches it on once the lid is closed.
@@ -172,9 +146,9 @@ public static class MiniCookingStation
         {
             stages[kind] = s.Child(display, GameNamesCooking.Children.StagePrefix + kind, Vector3.zero);
             int cell = FirstStageCell + kind;
-            Sprite(s, stages[kind], new Vector2(2.4f, 1.4f), Animation(GameNamesCooking.Animations.StageFirst, -1, cell, cell + 8),
-                   Animation(GameNamesCooking.Animations.StageSecond, -1, cell + 8, cell + 16),
-                   Animation(GameNamesCooking.Animations.StageThird, -1, cell + 16, cell));
+            s.Sprite(stages[kind], new Vector2(2.4f, 1.4f), Animation(GameNamesCooking.Animations.StageFirst, -1, cell, cell + 8),
+                     Animation(GameNamesCooking.Animations.StageSecond, -1, cell + 8, cell + 16),
+                     Animation(GameNamesCooking.Animations.StageThird, -1, cell + 16, cell));
             // Shown when its stage comes.
             stages[kind].GetComponent<MeshRenderer>().enabled = false;
         }
@@ -182,8 +156,8 @@ public static class MiniCookingStation
         var introCells = new int[IntroFrames];
         for (int i = 0; i < IntroFrames; ++i)
             introCells[i] = IntroCell + (i % 2);
-        Sprite(s, intro, new Vector2(2.4f, 1.4f), Animation(GameNamesCooking.Animations.IntroPlay, 0, introCells),
-               Animation(GameNamesCooking.Animations.IntroLoop, -1, IntroCell, IntroCell + 1));
+        s.Sprite(intro, new Vector2(2.4f, 1.4f), Animation(GameNamesCooking.Animations.IntroPlay, 0, introCells),
+                 Animation(GameNamesCooking.Animations.IntroLoop, -1, IntroCell, IntroCell + 1));
         StationStageDisplay stageDisplay = s.Add<StationStageDisplay>(display);
         stageDisplay.stageObjects = stages;
         stageDisplay.introObject = intro;
@@ -193,7 +167,7 @@ public static class MiniCookingStation
         for (int i = 0; i < 2; ++i)
         {
             GameObject flame = s.Child(effects, "Flame" + (i + 1), new Vector3(i == 0 ? -0.8f : 0.8f, 0.0f, 0.0f));
-            Sprite(s, flame, new Vector2(0.6f, 0.4f), Animation(GameNamesCooking.Animations.EffectRun, -1, EffectCell, EffectCell + 1));
+            s.Sprite(flame, new Vector2(0.6f, 0.4f), Animation(GameNamesCooking.Animations.EffectRun, -1, EffectCell, EffectCell + 1));
         }
         s.Add<StationEffectGroup>(effects);
 

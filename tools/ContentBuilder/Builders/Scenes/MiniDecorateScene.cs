@@ -51,13 +51,6 @@ public sealed class MiniDecorateScene : ContentBuilder
     public static readonly Layout Standard = new Layout();
     static readonly int[] Sounds = { 0, 1, 3, 15, 37, 38, 40, 41 };
 
-    static SpriteFrameRecord Record(int cell)
-    {
-        var record = new SpriteFrameRecord();
-        record.uvRectangle = ContentAssets.CellUV(cell);
-        return record;
-    }
-
     // A legacy clip moving its object from one local position to another.
     static AnimationClip MoveClip(SceneBuild s, string name, float length, Vector3 from, Vector3 to)
     {
@@ -81,21 +74,9 @@ public sealed class MiniDecorateScene : ContentBuilder
         for (int i = 0; i < cells.Length; ++i)
         {
             definition.texturePaths[i] = name + "/" + i;
-            definition.frameRecords[i] = Record(cells[i]);
+            definition.frameRecords[i] = SceneBuild.Frame(cells[i]);
         }
         return definition;
-    }
-
-    public static CompositeSpriteControl Sprite(SceneBuild s, GameObject holder, Vector2 size, params AnimationDefinition[] animations)
-    {
-        s.Add<MeshFilter>(holder);
-        s.Add<MeshRenderer>(holder).sharedMaterial = ContentAssets.AtlasMaterial;
-        CompositeSpriteControl sprite = s.Add<CompositeSpriteControl>(holder);
-        sprite.definitions = animations;
-        sprite.staticFrameRecord = animations[0].frameRecords[0];
-        sprite.width = size.x;
-        sprite.height = size.y;
-        return sprite;
     }
 
     static void SoundPlayer(SceneBuild s, GameObject parent)
@@ -110,19 +91,6 @@ public sealed class MiniDecorateScene : ContentBuilder
             clips[i] = HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(Sounds[i]), ContentSounds.Kind(Sounds[i]),
                                                       ContentSounds.Frequency(Sounds[i]), ContentSounds.EffectSeconds);
         player.clips = clips;
-    }
-
-    static void Emitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
     }
 
     public override void Build(SceneBuild s)
@@ -154,7 +122,7 @@ public sealed class MiniDecorateScene : ContentBuilder
             // The director wakes it when its item's turn comes.
             s.Add<CharacterAnimator>(carrier).enabled = false;
             GameObject item = s.Child(carrier, "Item" + (i + 1), l.ItemLocal);
-            Sprite(s, item, new Vector2(l.ItemSize, l.ItemSize), Animation("Decorated", 0, ItemCell + i, ItemCell + i + 8));
+            s.Sprite(item, new Vector2(l.ItemSize, l.ItemSize), Animation("Decorated", 0, ItemCell + i, ItemCell + i + 8));
             s.Add<BoxCollider>(item).size = new Vector3(l.ItemSize, l.ItemSize, 1.0f);
             s.Add<InputDispatcher>(item);
             s.Child(item, GameNamesDecorate.Children.Marker, l.MarkerLocal);
@@ -164,12 +132,12 @@ public sealed class MiniDecorateScene : ContentBuilder
         GameObject machine = s.AtlasSprite(root, "Machine", MachineCell, l.MachinePosition, new Vector2(2.2f, 1.6f), false);
         s.Add<AudioSource>(machine).playOnAwake = false;
         GameObject particles = s.Child(machine, GameNamesDecorate.Children.MachineParticles, l.SlotLocal);
-        Emitter(s, particles);
-        Sprite(s, s.Child(machine, GameNamesDecorate.Children.MachineStatus, new Vector3(0.6f, 0.5f, -0.1f)), new Vector2(0.5f, 0.5f),
-               Animation("Starting", -1, StatusCell, StatusCell + 1), Animation("Inside", -1, StatusCell + 1, StatusCell + 2),
-               Animation("Stopped", 0, StatusCell + 2));
-        Sprite(s, s.Child(machine, GameNamesDecorate.Children.MachineDoor, new Vector3(-0.5f, 0.0f, -0.1f)), new Vector2(1.0f, 1.2f),
-               Animation("Door", 0, DoorCell, DoorCell + 1));
+        s.ParticlesOn(particles);
+        s.Sprite(s.Child(machine, GameNamesDecorate.Children.MachineStatus, new Vector3(0.6f, 0.5f, -0.1f)), new Vector2(0.5f, 0.5f),
+                 Animation("Starting", -1, StatusCell, StatusCell + 1), Animation("Inside", -1, StatusCell + 1, StatusCell + 2),
+                 Animation("Stopped", 0, StatusCell + 2));
+        s.Sprite(s.Child(machine, GameNamesDecorate.Children.MachineDoor, new Vector3(-0.5f, 0.0f, -0.1f)), new Vector2(1.0f, 1.2f),
+                 Animation("Door", 0, DoorCell, DoorCell + 1));
         CookingMachine cooker = s.Add<CookingMachine>(machine);
         cooker.startClip = HalvoContentAuthoring.MakeClip("MachineStart", "chirp", 330.0f, 0.4f);
         cooker.runningClip = HalvoContentAuthoring.MakeClip("MachineRunning", "noise", 200.0f, 0.8f);
@@ -180,7 +148,7 @@ public sealed class MiniDecorateScene : ContentBuilder
         s.Add<ReceivingCharacter>(receiver);
 
         GameObject celebration = s.Child(root, "Celebration", new Vector3(0.0f, 3.0f, -2.0f));
-        Emitter(s, celebration);
+        s.ParticlesOn(celebration);
         s.Add<ParticleSoundEmitter>(celebration);
         s.Add<PlacementSceneDirector>(s.Child(root, "Director", Vector3.zero));
         SoundPlayer(s, root);

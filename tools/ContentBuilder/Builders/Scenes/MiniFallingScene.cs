@@ -127,66 +127,66 @@ public sealed class MiniFallingScene : ContentBuilder
     {
         Transform sounds = root.transform.Find(GameNames.Children.Sounds);
         SoundBehavior player = sounds != null ? sounds.GetComponent<SoundBehavior>() : null;
-        ServingParts.Require(s, player != null, "the scene has no sound player");
+        s.Require(player != null, "the scene has no sound player");
         Transform groupAt = root.transform.Find(GameNames.Children.FallingItems);
         Transform wallsAt = root.transform.Find(GameNamesFalling.Children.ColliderGroup);
         Transform groundAt = root.transform.Find(GameNames.Children.Ground);
-        ServingParts.Require(s, groupAt != null && wallsAt != null && groundAt != null && groundAt.GetComponent<BoxCollider>() != null,
-                             "the scene needs the items' group, the walls and the ground");
+        s.Require(groupAt != null && wallsAt != null && groundAt != null && groundAt.GetComponent<BoxCollider>() != null,
+                  "the scene needs the items' group, the walls and the ground");
         GameObject group = groupAt.gameObject;
         GameObject walls = wallsAt.gameObject;
         GameObject ground = groundAt.gameObject;
-        ServingParts.Require(s, root.GetComponent<FallingItemController>().viewCamera != null, "the controller has no camera");
+        s.Require(root.GetComponent<FallingItemController>().viewCamera != null, "the controller has no camera");
         Transform finish = root.transform.Find(GameNames.Children.FinishEffect);
-        ServingParts.Require(s, finish != null && finish.GetComponent<ParticleSoundEmitter>() != null &&
-                                    finish.GetComponent<ParticleEmitter>() != null, "the finishing effect has no emitter");
+        s.Require(finish != null && finish.GetComponent<ParticleSoundEmitter>() != null &&
+                  finish.GetComponent<ParticleEmitter>() != null, "the finishing effect has no emitter");
         ServingParts.RequireClips(s, player, Sounds);
 
         var ids = new HashSet<int>();
         foreach (ItemBasket basket in root.GetComponentsInChildren<ItemBasket>(true))
         {
             string name = basket.name;
-            ServingParts.Require(s, basket.id >= 1 && basket.id <= Baskets && ids.Add(basket.id), name + ": its id is not one of 1 to 4 once");
-            ServingParts.Require(s, basket.GetComponent<AudioSource>() != null && basket.reactionClipA != null && basket.reactionClipB != null,
-                                 name + " cannot react");
-            ServingParts.Require(s, basket.itemPrefab != null, name + " has no copy to show");
+            s.Require(basket.id >= 1 && basket.id <= Baskets && ids.Add(basket.id), name + ": its id is not one of 1 to 4 once");
+            s.Require(basket.GetComponent<AudioSource>() != null && basket.reactionClipA != null && basket.reactionClipB != null,
+                      name + " cannot react");
+            s.Require(basket.itemPrefab != null, name + " has no copy to show");
             foreach (string look in new[] { GameNames.Children.IdleLook, GameNames.Children.ActiveLook })
             {
                 Transform child = basket.transform.Find(look);
-                ServingParts.Require(s, child != null && child.GetComponent<Renderer>() != null, name + " has no " + look + " look");
+                s.Require(child != null && child.GetComponent<Renderer>() != null, name + " has no " + look + " look");
             }
             Transform spawn = basket.transform.Find(GameNames.Children.SpawnPoint);
-            ServingParts.Require(s, spawn != null, name + " has no spawn point");
+            s.Require(spawn != null, name + " has no spawn point");
             Vector3 at = spawn.position;
-            ServingParts.Require(s, Mathf.Abs(at.x) < ShownHalfWidth && Mathf.Abs(at.y) < SceneBuild.CameraHalfHeight,
-                                 name + ": the spawn point is off the screen, no item can be carried there");
-            ServingParts.Require(s, at.y > GroundLineY, name + ": the spawn point is at or below the ground line");
+            s.Require(Mathf.Abs(at.x) < ShownHalfWidth && Mathf.Abs(at.y) < SceneBuild.CameraHalfHeight,
+                      name + ": the spawn point is off the screen, no item can be carried there");
+            s.Require(at.y > GroundLineY, name + ": the spawn point is at or below the ground line");
         }
-        ServingParts.Require(s, ids.Count == Baskets, "the scene needs baskets with the ids 1 to 4");
+        s.Require(ids.Count == Baskets, "the scene needs baskets with the ids 1 to 4");
 
         Bounds floor = new Bounds(ground.transform.position, ground.GetComponent<BoxCollider>().size);
-        ServingParts.Require(s, root.transform.Find(GameNames.Children.GroundLine) != null, "no ground line");
-        ServingParts.Require(s, group.GetComponent<FallingItemGroup>() != null && group.GetComponent<AudioSource>() != null,
-                             "the items' group has no group script or sound source");
-        ServingParts.Require(s, group.transform.childCount > 0, "the group holds no item: the scene would end at once");
+        s.Require(root.transform.Find(GameNames.Children.GroundLine) != null, "no ground line");
+        s.Require(group.GetComponent<FallingItemGroup>() != null && group.GetComponent<AudioSource>() != null,
+                  "the items' group has no group script or sound source");
+        s.Require(group.transform.childCount > 0, "the group holds no item: the scene would end at once");
         float left = walls.transform.Find(GameNamesFalling.Children.LeftWall).position.x;
         float right = walls.transform.Find(GameNamesFalling.Children.RightWall).position.x;
         foreach (Transform child in group.transform)
         {
             string name = child.name;
             FallingItem item = child.GetComponent<FallingItem>();
-            ServingParts.Require(s, item != null, name + " under the group is no item: the group would never empty");
-            ServingParts.Require(s, ids.Contains(item.id), name + ": no basket has its id " + item.id);
+            s.Require(item != null, name + " under the group is no item: the group would never empty");
+            s.Require(ids.Contains(item.id), name + ": no basket has its id " + item.id);
             Rigidbody body = child.GetComponent<Rigidbody>();
-            ServingParts.Require(s, body != null && !body.isKinematic, name + " cannot fall: its body is missing or kinematic");
-            ServingParts.Require(s, child.GetComponent<Collider>() != null && child.GetComponent<InputDispatcher>() != null,
-                                 name + " cannot be pressed");
-            ServingParts.Require(s, child.GetComponent<AudioSource>() != null, name + " has no sound source");
+            s.Require(body != null && !body.isKinematic, name + " cannot fall: its body is missing or kinematic");
+            s.Require(child.GetComponent<Collider>() != null && child.GetComponent<InputDispatcher>() != null,
+                      name + " cannot be pressed");
+            s.Require(child.GetComponent<AudioSource>() != null, name + " has no sound source");
             Vector3 at = child.position;
-            ServingParts.Require(s, at.x > left && at.x < right && at.y > floor.max.y && at.z > floor.min.z && at.z < floor.max.z,
-                                 name + " does not hang between the walls above the ground");
+            s.Require(at.x > left && at.x < right && at.y > floor.max.y && at.z > floor.min.z && at.z < floor.max.z,
+                      name + " does not hang between the walls above the ground");
         }
-        ServingParts.Require(s, floor.min.x <= left && floor.max.x >= right, "the ground does not reach from wall to wall");
+        s.Require(floor.min.x <= left && floor.max.x >= right, "the ground does not reach from wall to wall");
         // Nothing but the ground, the walls and the other items stands in the items' plane: an item lying on
         // anything else would never have landed.
         float near = ItemZ - ItemDepth / 2.0f;
@@ -197,8 +197,8 @@ public sealed class MiniFallingScene : ContentBuilder
             if (owner == ground.transform || owner.parent == walls.transform || owner.parent == group.transform)
                 continue;
             float z = owner.position.z;
-            ServingParts.Require(s, z + box.size.z / 2.0f < near || z - box.size.z / 2.0f > far,
-                                 "\"" + owner.name + "\" stands in the items' plane");
+            s.Require(z + box.size.z / 2.0f < near || z - box.size.z / 2.0f > far,
+                      "\"" + owner.name + "\" stands in the items' plane");
         }
     }
 }

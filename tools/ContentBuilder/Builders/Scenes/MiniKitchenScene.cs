@@ -35,19 +35,6 @@ public sealed class MiniKitchenScene : ContentBuilder
     public static readonly Vector3 PotAt = new Vector3(PotStageX, -1.2f, -0.5f);
     public static readonly Vector2 PotSize = new Vector2(3.0f, 2.0f);
 
-    public static AudioClip Effect(int identifier)
-    {
-        return HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(identifier), ContentSounds.Kind(identifier),
-                                              ContentSounds.Frequency(identifier), ContentSounds.EffectSeconds);
-    }
-
-    static SpriteFrameRecord Record(int cell)
-    {
-        var record = new SpriteFrameRecord();
-        record.uvRectangle = ContentAssets.CellUV(cell);
-        return record;
-    }
-
     // A frame-animated sprite control on the object, one animation per cell list at the rate, each ending as
     // given (the last given end serves the rest); the first cell is its still. Its mesh is built when it wakes.
     public static CompositeSpriteControl SpriteOn(SceneBuild s, GameObject holder, Vector2 size, float rate, int[][] animations,
@@ -69,44 +56,15 @@ public sealed class MiniKitchenScene : ContentBuilder
             for (int i = 0; i < animations[a].Length; ++i)
             {
                 definition.texturePaths[i] = definition.name + "/" + i;
-                definition.frameRecords[i] = Record(animations[a][i]);
+                definition.frameRecords[i] = SceneBuild.Frame(animations[a][i]);
             }
             definitions[a] = definition;
         }
         sprite.definitions = definitions;
-        sprite.staticFrameRecord = Record(animations[0][0]);
+        sprite.staticFrameRecord = SceneBuild.Frame(animations[0][0]);
         sprite.width = size.x;
         sprite.height = size.y;
         return sprite;
-    }
-
-    public static void Pressable(SceneBuild s, GameObject target, Vector2 size)
-    {
-        s.Add<BoxCollider>(target).size = new Vector3(size.x, size.y, 0.2f);
-        s.Add<InputDispatcher>(target);
-    }
-
-    static int[] Run(int cell, int frames)
-    {
-        var cells = new int[frames];
-        for (int i = 0; i < frames; ++i)
-            cells[i] = cell + i % 2;
-        return cells;
-    }
-
-    // A legacy emitter with its animator on the object itself, off until switched on, drawn by a particle
-    // renderer.
-    static void OwnEmitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
     }
 
     static GameObject Prefab(SceneBuild s, string path)
@@ -135,10 +93,10 @@ public sealed class MiniKitchenScene : ContentBuilder
     {
         GameObject item = s.Child(cook, name, new Vector3(-0.7f, -0.4f, -0.5f));
         CompositeSpriteControl sprite = SpriteOn(s, item, new Vector2(0.9f, 1.1f), PourRate,
-                                                 new[] { Run(cell, PouringFrames), Run(cell, PouredFrames) },
+                                                 new[] { SceneBuild.Run(cell, PouringFrames), SceneBuild.Run(cell, PouredFrames) },
                                                  AnimationEndAction.PlayDefaultAnimation, AnimationEndAction.KeepLastFrame);
         sprite.initialAnimation = 1;
-        Pressable(s, item, new Vector2(0.9f, 1.1f));
+        s.Pressable(item, new Vector2(0.9f, 1.1f));
         s.Child(item, GameNamesKitchen.Children.Spout, new Vector3(-0.4f, 0.5f, 0.0f));
         return item;
     }
@@ -179,14 +137,14 @@ public sealed class MiniKitchenScene : ContentBuilder
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
     }
 
     static void BuildSlicing(SceneBuild s, GameObject root)
     {
         GameObject holder = s.Child(root, GameNamesKitchen.Objects.SlicingStage, Vector3.zero);
-        OwnEmitter(s, holder);
+        s.ParticlesOn(holder);
         s.Add<ParticleSoundEmitter>(holder);
         SlicingStage stage = s.Add<SlicingStage>(holder);
         stage.enabled = false;
@@ -210,7 +168,7 @@ public sealed class MiniKitchenScene : ContentBuilder
     static void BuildPot(SceneBuild s, GameObject root)
     {
         GameObject holder = s.Child(root, GameNamesKitchen.Objects.PotStage, new Vector3(PotStageX, 0.0f, 0.0f));
-        OwnEmitter(s, holder);
+        s.ParticlesOn(holder);
         s.Add<ParticleSoundEmitter>(holder);
         PotStage stage = s.Add<PotStage>(holder);
         stage.enabled = false;
@@ -219,16 +177,16 @@ public sealed class MiniKitchenScene : ContentBuilder
         s.Add<AudioSource>(pot).playOnAwake = false;
         s.Child(pot, GameNamesKitchen.Children.PotArea, new Vector3(0.0f, 0.0f, -0.3f));
         s.Child(pot, GameNamesKitchen.Children.PourPoint, new Vector3(0.0f, 1.4f, -0.6f));
-        s.Add<CookingPot>(pot).loopClip = Effect(20);
+        s.Add<CookingPot>(pot).loopClip = SceneBuild.Effect(20);
 
         GameObject splash = s.Child(root, GameNamesKitchen.Objects.Splash, PotAt + new Vector3(0.0f, 0.7f, -0.8f));
-        SpriteOn(s, splash, new Vector2(1.6f, 0.8f), 12.0f, new[] { Run(SplashCell, 4), Run(SplashCell, 2), Run(SplashCell, 6) });
+        SpriteOn(s, splash, new Vector2(1.6f, 0.8f), 12.0f, new[] { SceneBuild.Run(SplashCell, 4), SceneBuild.Run(SplashCell, 2), SceneBuild.Run(SplashCell, 6) });
         s.Add<SplashEffect>(splash);
         GameObject stream = s.Child(root, GameNamesKitchen.Objects.Stream, PotAt + new Vector3(0.0f, 1.2f, -0.9f));
-        OwnEmitter(s, stream);
+        s.ParticlesOn(stream);
         s.Add<ParticleSwitch>(stream);
         GameObject sparkle = s.Child(root, GameNamesKitchen.Objects.Sparkle, PotAt + new Vector3(0.0f, 0.8f, -0.9f));
-        OwnEmitter(s, sparkle);
+        s.ParticlesOn(sparkle);
         s.Add<SparkleBurst>(sparkle);
 
         GameObject drop = Prefab(s, GameNamesKitchen.Resources.Drop);
@@ -261,13 +219,13 @@ public sealed class MiniKitchenScene : ContentBuilder
             s.Add<BoxCollider>(area).size = new Vector3(0.8f, 0.3f, 0.1f);
             DragContainer container = s.Add<DragContainer>(bowl);
             container.key = BowlKeys[b];
-            s.Add<PouringBowl>(bowl).pourClip = Effect(4);
+            s.Add<PouringBowl>(bowl).pourClip = SceneBuild.Effect(4);
             bowls.Add(container);
         }
         for (int i = 0; i < PieceKinds.Length; ++i)
         {
             GameObject piece = s.Child(root, GameNamesKitchen.Objects.PiecePrefix + (i + 1), new Vector3(PotStageX - 3.0f + 1.2f * i, 4.6f, -1.2f));
-            SpriteOn(s, piece, new Vector2(0.45f, 0.45f), 8.0f, new[] { Run(FirstPieceCell + PieceKinds[i], 4) });
+            SpriteOn(s, piece, new Vector2(0.45f, 0.45f), 8.0f, new[] { SceneBuild.Run(FirstPieceCell + PieceKinds[i], 4) });
             s.Add<BoxCollider>(piece).size = new Vector3(0.45f, 0.45f, 0.2f);
             s.Add<PotPiece>(piece).kind = PieceKinds[i];
             for (int d = 0; d < 2; ++d)

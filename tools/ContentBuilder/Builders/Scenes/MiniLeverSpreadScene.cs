@@ -35,14 +35,6 @@ public sealed class MiniLeverSpreadScene : ContentBuilder
         return prefab;
     }
 
-    static int[] Run(int cell, int frames)
-    {
-        var cells = new int[frames];
-        for (int i = 0; i < frames; ++i)
-            cells[i] = cell + i % 2;
-        return cells;
-    }
-
     static GameObject Character(SceneBuild s, GameObject parent, string name, int cell, Vector3 at)
     {
         GameObject character = s.AtlasSprite(parent, name, cell, at, new Vector2(1.4f, 1.4f), false);
@@ -56,7 +48,7 @@ public sealed class MiniLeverSpreadScene : ContentBuilder
     static ParticleSoundEmitter Celebration(SceneBuild s, GameObject parent, string name, Vector3 at)
     {
         GameObject holder = s.Child(parent, name, at);
-        MiniPizzaScene.OwnEmitter(s, holder, true);
+        s.ParticlesOn(holder, true);
         return s.Add<ParticleSoundEmitter>(holder);
     }
 
@@ -105,8 +97,8 @@ public sealed class MiniLeverSpreadScene : ContentBuilder
         GameObject holder = Character(s, stage, GameNamesLeverSpread.Objects.SpreadHolder, SpreadHolderCell,
                                       new Vector3(SpreadX + 2.3f, -3.4f, -0.8f));
         GameObject tool = s.Child(holder, GameNamesLeverSpread.Objects.Spreader, new Vector3(-0.7f, 0.7f, -0.7f));
-        MiniKitchenScene.SpriteOn(s, tool, new Vector2(0.6f, 1.0f), 8.0f, new[] { Run(ToolCell, 4) });
-        MiniKitchenScene.Pressable(s, tool, new Vector2(0.6f, 1.0f));
+        MiniKitchenScene.SpriteOn(s, tool, new Vector2(0.6f, 1.0f), 8.0f, new[] { SceneBuild.Run(ToolCell, 4) });
+        s.Pressable(tool, new Vector2(0.6f, 1.0f));
         s.Child(tool, GameNamesLeverSpread.Children.Tip, new Vector3(0.0f, -0.45f, 0.0f));
         ParentingDragItem spreader = s.Add<ParentingDragItem>(tool);
         spreader.prefab = Prefab(s, GameNamesLeverSpread.Resources.Blob);
@@ -118,7 +110,7 @@ public sealed class MiniLeverSpreadScene : ContentBuilder
     {
         GameObject holder = Character(s, root, GameNamesLeverSpread.Objects.ItemHolder, ItemHolderCell, new Vector3(-2.2f, 2.6f, -0.8f));
         GameObject item = s.Child(holder, GameNamesLeverSpread.Objects.Item, new Vector3(0.8f, -0.3f, -0.2f));
-        MiniKitchenScene.SpriteOn(s, item, new Vector2(0.9f, 0.9f), 8.0f, new[] { Run(ItemCell, 2) });
+        MiniKitchenScene.SpriteOn(s, item, new Vector2(0.9f, 0.9f), 8.0f, new[] { SceneBuild.Run(ItemCell, 2) });
         // Deep enough along z to meet the target whatever its own depth.
         s.Add<BoxCollider>(item).size = new Vector3(0.9f, 0.9f, 1.0f);
         s.Add<InputDispatcher>(item);
@@ -138,9 +130,9 @@ public sealed class MiniLeverSpreadScene : ContentBuilder
         s.Add<SoundEffectItem>(lever).pumpClip = HalvoContentAuthoring.MakeClip("LeverPump", "chirp", 330.0f, 0.4f);
 
         GameObject press = s.Child(root, GameNamesLeverSpread.Objects.Press, new Vector3(-0.4f, 0.4f, -0.3f));
-        MiniKitchenScene.SpriteOn(s, press, new Vector2(1.6f, 1.6f), 8.0f, new[] { Run(PressCell, PressFrames) });
+        MiniKitchenScene.SpriteOn(s, press, new Vector2(1.6f, 1.6f), 8.0f, new[] { SceneBuild.Run(PressCell, PressFrames) });
         GameObject particles = s.Child(root, GameNamesLeverSpread.Objects.PumpParticles, new Vector3(-0.4f, 1.3f, -0.5f));
-        MiniPizzaScene.OwnEmitter(s, particles, true);
+        s.ParticlesOn(particles, true);
         Celebration(s, root, GameNamesLeverSpread.Objects.LeverCelebration, new Vector3(0.0f, 3.6f, -0.6f));
         return holder;
     }

@@ -128,24 +128,11 @@ public sealed class MiniPaintCutScene : ContentBuilder
         return dx * dx + dy * dy <= BrushSide * BrushSide * 0.25f;
     }
 
-    internal static Texture2D Texture(string name, int side, Func<int, int, Color> colour)
-    {
-        var texture = new Texture2D(side, side, TextureFormat.ARGB32, false);
-        texture.name = name;
-        var pixels = new Color[side * side];
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                pixels[y * side + x] = colour(x, y);
-        texture.SetPixels(pixels);
-        texture.Apply(false, false);
-        return texture;
-    }
-
     Material PainterMaterial(SceneBuild s)
     {
-        Texture2D paint = Texture("PaintCut Paint", PaintSide, (x, y) => Color.white);
-        Texture2D mask = Texture("PaintCut Mask", PaintSide, (x, y) => new Color(1.0f, 1.0f, 1.0f, InArea(x, y) ? 1.0f : 0.0f));
-        Texture2D brush = Texture("PaintCut Brush", BrushSide, (x, y) => InBrush(x, y) ? Color.white : new Color(1.0f, 1.0f, 0.0f, 0.0f));
+        Texture2D paint = SceneBuild.Texture("PaintCut Paint", PaintSide, (x, y) => Color.white);
+        Texture2D mask = SceneBuild.Texture("PaintCut Mask", PaintSide, (x, y) => new Color(1.0f, 1.0f, 1.0f, InArea(x, y) ? 1.0f : 0.0f));
+        Texture2D brush = SceneBuild.Texture("PaintCut Brush", BrushSide, (x, y) => InBrush(x, y) ? Color.white : new Color(1.0f, 1.0f, 0.0f, 0.0f));
         CheckPainterTextures(s, paint, mask, brush);
         Material material = HalvoContentAuthoring.MakeMaterial("PaintCut Painted", GameNamesPaintCut.Textures.Shader, paint);
         if (material == null)
@@ -222,19 +209,12 @@ public sealed class MiniPaintCutScene : ContentBuilder
         for (int i = 0; i < cells.Length; ++i)
         {
             definition.texturePaths[i] = name + "/" + i;
-            definition.frameRecords[i] = Record(cells[i]);
+            definition.frameRecords[i] = SceneBuild.Frame(cells[i]);
         }
         sprite.definitions = new[] { definition };
-        sprite.staticFrameRecord = Record(cells[0]);
+        sprite.staticFrameRecord = SceneBuild.Frame(cells[0]);
         sprite.width = size.x;
         sprite.height = size.y;
         sprite.hideAtStart = true;
-    }
-
-    static SpriteFrameRecord Record(int cell)
-    {
-        var record = new SpriteFrameRecord();
-        record.uvRectangle = ContentAssets.CellUV(cell);
-        return record;
     }
 }

@@ -53,26 +53,13 @@ public sealed class MiniPizzaScene : ContentBuilder
         for (int i = 0; i < cells.Length; ++i)
         {
             definition.texturePaths[i] = animation + "/" + i;
-            definition.frameRecords[i] = Record(cells[i]);
+            definition.frameRecords[i] = SceneBuild.Frame(cells[i]);
         }
         sprite.definitions = new[] { definition };
-        sprite.staticFrameRecord = Record(cells[0]);
+        sprite.staticFrameRecord = SceneBuild.Frame(cells[0]);
         sprite.width = size.x;
         sprite.height = size.y;
         return sprite;
-    }
-
-    static SpriteFrameRecord Record(int cell)
-    {
-        var record = new SpriteFrameRecord();
-        record.uvRectangle = ContentAssets.CellUV(cell);
-        return record;
-    }
-
-    public static AudioClip Effect(int identifier)
-    {
-        return HalvoContentAuthoring.MakeClip(GameNames.Sounds.Name(identifier), ContentSounds.Kind(identifier),
-                                              ContentSounds.Frequency(identifier), ContentSounds.EffectSeconds);
     }
 
     // The scene's sound player on a "Sounds" child, its music source on the player's first child.
@@ -85,25 +72,8 @@ public sealed class MiniPizzaScene : ContentBuilder
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[identifiers.Length];
         for (int i = 0; i < identifiers.Length; ++i)
-            clips[i] = Effect(identifiers[i]);
+            clips[i] = SceneBuild.Effect(identifiers[i]);
         player.clips = clips;
-    }
-
-    // A legacy emitter with its animator on the object itself, off until switched on; drawn by a particle
-    // renderer where the object has no renderer of its own.
-    public static void OwnEmitter(SceneBuild s, GameObject target, bool drawn)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        if (!drawn)
-            return;
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
     }
 
     static GameObject Prefab(SceneBuild s, string path)
@@ -127,7 +97,7 @@ public sealed class MiniPizzaScene : ContentBuilder
         s.Add<BoxCollider>(root).size = new Vector3(PizzaSize, PizzaSize, 0.2f);
         StillSprite(s, root, new Vector2(PizzaSize, PizzaSize), GameNamesPizza.SpreadDoneAnimation, PizzaCell, SpreadAreaCell);
         // The pizza's own sprite is the object's renderer: the celebration's particles go undrawn.
-        OwnEmitter(s, root, false);
+        s.ParticlesOn(root, false);
         s.Add<ParticleSoundEmitter>(root);
         s.Add<PizzaBase>(root);
         PizzaGameController controller = s.Add<PizzaGameController>(root);

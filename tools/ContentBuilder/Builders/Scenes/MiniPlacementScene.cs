@@ -146,7 +146,7 @@ public sealed class MiniPlacementScene : ContentBuilder
     static T One<T>(SceneBuild s, GameObject root, string what) where T : Component
     {
         T[] found = root.GetComponentsInChildren<T>(true);
-        ServingParts.Require(s, found.Length == 1, "the scene needs one " + what + ", it has " + found.Length);
+        s.Require(found.Length == 1, "the scene needs one " + what + ", it has " + found.Length);
         return found[0];
     }
 
@@ -160,47 +160,47 @@ public sealed class MiniPlacementScene : ContentBuilder
     public static void Check(SceneBuild s, GameObject root)
     {
         One<PlacementStepController>(s, root, "step controller");
-        ServingParts.Require(s, root.GetComponentsInChildren<TwoClipAnimator>(true).Length == 1, "the scene needs one helper");
+        s.Require(root.GetComponentsInChildren<TwoClipAnimator>(true).Length == 1, "the scene needs one helper");
         ParticleSoundEmitter celebration = One<ParticleSoundEmitter>(s, root, "celebration");
-        ServingParts.Require(s, celebration.GetComponent<ParticleEmitter>() != null, "the celebration has no emitter");
+        s.Require(celebration.GetComponent<ParticleEmitter>() != null, "the celebration has no emitter");
         SoundBehavior[] players = root.GetComponentsInChildren<SoundBehavior>(true);
-        ServingParts.Require(s, players.Length == 1, "the scene needs one sound player");
+        s.Require(players.Length == 1, "the scene needs one sound player");
         ServingParts.RequireClips(s, players[0], Sounds);
 
         ClearingTool tool = One<ClearingTool>(s, root, "clearing tool");
         Transform cloth = tool.transform;
-        ServingParts.Require(s, HeldByCharacter(cloth) && cloth.parent.name == GameNamesPlacement.Objects.ToolCharacter,
-                             "the cloth is not held by the character named \"" + GameNamesPlacement.Objects.ToolCharacter + "\"");
+        s.Require(HeldByCharacter(cloth) && cloth.parent.name == GameNamesPlacement.Objects.ToolCharacter,
+                  "the cloth is not held by the character named \"" + GameNamesPlacement.Objects.ToolCharacter + "\"");
         BoxCollider clothBox = cloth.GetComponent<BoxCollider>();
         Rigidbody clothBody = cloth.GetComponent<Rigidbody>();
-        ServingParts.Require(s, clothBox != null && cloth.GetComponent<InputDispatcher>() != null, "the cloth cannot be pressed");
-        ServingParts.Require(s, clothBody != null && clothBody.isKinematic, "the cloth has no kinematic body to knock the crumbs with");
-        ServingParts.Require(s, ServingParts.Animations(cloth.gameObject) > 0 && ServingParts.Frames(cloth.gameObject, 0) >= 2,
-                             "the cloth has no two later looks");
+        s.Require(clothBox != null && cloth.GetComponent<InputDispatcher>() != null, "the cloth cannot be pressed");
+        s.Require(clothBody != null && clothBody.isKinematic, "the cloth has no kinematic body to knock the crumbs with");
+        s.Require(ServingParts.Animations(cloth.gameObject) > 0 && ServingParts.Frames(cloth.gameObject, 0) >= 2,
+                  "the cloth has no two later looks");
 
         Transform area = root.transform.Find(GameNamesFalling.SceneScripts.DriftArea);
-        ServingParts.Require(s, area != null && area.GetComponent<Renderer>() != null, "the crumbs have no area");
+        s.Require(area != null && area.GetComponent<Renderer>() != null, "the crumbs have no area");
         Bounds drift = area.GetComponent<Renderer>().bounds;
         Transform holder = root.transform.Find(GameNamesPlacement.Objects.ClearedHolder);
-        ServingParts.Require(s, holder != null && holder.GetComponent<EmptyParentNotifier>() != null, "the crumbs' holder tells no one");
-        ServingParts.Require(s, holder.childCount > 0, "no crumb: the cloth would go at once");
+        s.Require(holder != null && holder.GetComponent<EmptyParentNotifier>() != null, "the crumbs' holder tells no one");
+        s.Require(holder.childCount > 0, "no crumb: the cloth would go at once");
         float clothNear = cloth.position.z - clothBox.size.z / 2.0f;
         float clothFar = cloth.position.z + clothBox.size.z / 2.0f;
         var crumbBoxes = new HashSet<Transform>();
         foreach (Transform crumb in holder)
         {
             string at = "\"" + crumb.name + "\" at " + crumb.localPosition;
-            ServingParts.Require(s, crumb.name == GameNamesPlacement.Objects.Cleared, at + " under the holder is no crumb: the holder never empties");
-            ServingParts.Require(s, crumb.GetComponent<DriftingObject>() != null, at + " does not drift");
+            s.Require(crumb.name == GameNamesPlacement.Objects.Cleared, at + " under the holder is no crumb: the holder never empties");
+            s.Require(crumb.GetComponent<DriftingObject>() != null, at + " does not drift");
             Rigidbody body = crumb.GetComponent<Rigidbody>();
             BoxCollider box = crumb.GetComponent<BoxCollider>();
-            ServingParts.Require(s, body != null && !body.isKinematic && box != null, at + " cannot be knocked away");
+            s.Require(body != null && !body.isKinematic && box != null, at + " cannot be knocked away");
             Vector3 p = crumb.position;
-            ServingParts.Require(s, drift.min.x <= p.x && p.x <= drift.max.x && drift.min.y <= p.y && p.y <= drift.max.y,
-                                 at + " lies outside its area");
-            ServingParts.Require(s, Mathf.Abs(p.x) < ShownHalfWidth && Mathf.Abs(p.y) < SceneBuild.CameraHalfHeight, at + " is off the screen");
-            ServingParts.Require(s, p.z - box.size.z / 2.0f > clothNear && p.z + box.size.z / 2.0f < clothFar,
-                                 at + " lies out of the cloth's reach in depth");
+            s.Require(drift.min.x <= p.x && p.x <= drift.max.x && drift.min.y <= p.y && p.y <= drift.max.y,
+                      at + " lies outside its area");
+            s.Require(Mathf.Abs(p.x) < ShownHalfWidth && Mathf.Abs(p.y) < SceneBuild.CameraHalfHeight, at + " is off the screen");
+            s.Require(p.z - box.size.z / 2.0f > clothNear && p.z + box.size.z / 2.0f < clothFar,
+                      at + " lies out of the cloth's reach in depth");
             crumbBoxes.Add(crumb);
         }
         // Nothing but the cloth and the crumbs stands in the crumbs' plane: a crumb knocked into it would stop.
@@ -212,41 +212,41 @@ public sealed class MiniPlacementScene : ContentBuilder
             if (owner == cloth || crumbBoxes.Contains(owner))
                 continue;
             float z = owner.position.z;
-            ServingParts.Require(s, z + box.size.z / 2.0f < near || z - box.size.z / 2.0f > far,
-                                 "\"" + owner.name + "\" stands in the crumbs' plane");
+            s.Require(z + box.size.z / 2.0f < near || z - box.size.z / 2.0f > far,
+                      "\"" + owner.name + "\" stands in the crumbs' plane");
         }
 
         PieceTarget target = One<PieceTarget>(s, root, "target");
         TargetPiece piece = One<TargetPiece>(s, root, "piece");
-        ServingParts.Require(s, target.GetComponent<Collider>() != null, "the plate has no collider");
-        ServingParts.Require(s, ServingParts.Animations(target.gameObject) > 0 && ServingParts.Frames(target.gameObject, 0) > piece.frame,
-                             "the plate has no frame " + piece.frame + " for the cake");
-        ServingParts.Require(s, piece.GetComponent<Collider>() != null && piece.GetComponent<InputDispatcher>() != null, "the cake cannot be pressed");
+        s.Require(target.GetComponent<Collider>() != null, "the plate has no collider");
+        s.Require(ServingParts.Animations(target.gameObject) > 0 && ServingParts.Frames(target.gameObject, 0) > piece.frame,
+                  "the plate has no frame " + piece.frame + " for the cake");
+        s.Require(piece.GetComponent<Collider>() != null && piece.GetComponent<InputDispatcher>() != null, "the cake cannot be pressed");
 
         SlotGroup group = One<SlotGroup>(s, root, "slot group");
         SlotItem[] items = root.GetComponentsInChildren<SlotItem>(true);
         // Page 2 leaves two out: at least one must remain to be offered.
-        ServingParts.Require(s, items.Length >= 3, "the scene has " + items.Length + " items, page 2 needs three or more");
+        s.Require(items.Length >= 3, "the scene has " + items.Length + " items, page 2 needs three or more");
         ItemSlot[] slots = group.GetComponentsInChildren<ItemSlot>(true);
         foreach (SlotItem item in items)
         {
             string name = item.name;
-            ServingParts.Require(s, HeldByCharacter(item.transform), name + " is held by no character: it would never be offered");
-            ServingParts.Require(s, item.GetComponent<Collider>() != null && item.GetComponent<InputDispatcher>() != null, name + " cannot be pressed");
-            ServingParts.Require(s, item.copyPrefab != null, name + " has no copy to leave in its slot");
+            s.Require(HeldByCharacter(item.transform), name + " is held by no character: it would never be offered");
+            s.Require(item.GetComponent<Collider>() != null && item.GetComponent<InputDispatcher>() != null, name + " cannot be pressed");
+            s.Require(item.copyPrefab != null, name + " has no copy to leave in its slot");
             int own = 0;
             foreach (ItemSlot slot in slots)
             {
                 if (slot.name != GameNamesPlacement.SlotPrefix + name)
                     continue;
                 ++own;
-                ServingParts.Require(s, slot.GetComponent<Renderer>() != null && slot.GetComponent<SpriteControl>() != null,
-                                     slot.name + " has no area to drop on");
+                s.Require(slot.GetComponent<Renderer>() != null && slot.GetComponent<SpriteControl>() != null,
+                          slot.name + " has no area to drop on");
                 Vector3 p = slot.transform.position;
-                ServingParts.Require(s, Mathf.Abs(p.x) < ShownHalfWidth && Mathf.Abs(p.y) < SceneBuild.CameraHalfHeight,
-                                     slot.name + " is off the screen");
+                s.Require(Mathf.Abs(p.x) < ShownHalfWidth && Mathf.Abs(p.y) < SceneBuild.CameraHalfHeight,
+                          slot.name + " is off the screen");
             }
-            ServingParts.Require(s, own == 1, name + " has " + own + " slots named for it, it needs one");
+            s.Require(own == 1, name + " has " + own + " slots named for it, it needs one");
         }
     }
 }

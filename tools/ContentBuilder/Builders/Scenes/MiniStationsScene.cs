@@ -75,20 +75,12 @@ public sealed class MiniStationsScene : ContentBuilder
         return prefab;
     }
 
-    static int[] Run(int cell, int frames)
-    {
-        var cells = new int[frames];
-        for (int i = 0; i < frames; ++i)
-            cells[i] = cell + i % 2;
-        return cells;
-    }
-
     static CompositeSpriteControl Sprite(SceneBuild s, GameObject parent, string name, Vector3 at, Vector2 size, int cell, int animations = 1)
     {
         GameObject holder = s.Child(parent, name, at);
         var cells = new int[animations][];
         for (int a = 0; a < animations; ++a)
-            cells[a] = Run(cell + a, 4);
+            cells[a] = SceneBuild.Run(cell + a, 4);
         return MiniKitchenScene.SpriteOn(s, holder, size, 8.0f, cells);
     }
 
@@ -99,20 +91,6 @@ public sealed class MiniStationsScene : ContentBuilder
             made[i] = s.EventClip(clips[i], 1.0f);
         s.Clips(holder, made);
         return holder;
-    }
-
-    static ParticleEmitter OwnEmitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
-        return emitter;
     }
 
     public override void Build(SceneBuild s)
@@ -145,7 +123,7 @@ public sealed class MiniStationsScene : ContentBuilder
         controller.camera2 = cameras[2];
         controller.camera3 = cameras[3];
         GameObject effect = s.Child(root, GameNamesStations.Objects.Effect, new Vector3(0.0f, 0.0f, -3.0f));
-        OwnEmitter(s, effect);
+        s.ParticlesOn(effect);
         s.Add<ParticleSoundEmitter>(effect);
 
         BuildCrank(s, root);
@@ -160,7 +138,7 @@ public sealed class MiniStationsScene : ContentBuilder
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = MiniKitchenScene.Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
         Check(s, root);
     }
@@ -176,10 +154,10 @@ public sealed class MiniStationsScene : ContentBuilder
         CompositeSpriteControl secondMover = Sprite(s, root, GameNamesStations.Parts.SecondMover, new Vector3(StationX(0) + 2.2f, -3.4f, -1.0f),
                                                     new Vector2(0.9f, 0.9f), MoverCell + 1);
         GameObject second = secondMover.gameObject;
-        MiniKitchenScene.Pressable(s, second, new Vector2(0.9f, 0.9f));
+        s.Pressable(second, new Vector2(0.9f, 0.9f));
         s.Add<AudioSource>(second).playOnAwake = false;
         Animated(s, second, GameNamesStations.Parts.Squeeze);
-        s.Add<SecondMover>(second).pressClip = MiniKitchenScene.Effect(4);
+        s.Add<SecondMover>(second).pressClip = SceneBuild.Effect(4);
     }
 
     static void BuildGravity(SceneBuild s, GameObject root)
@@ -219,19 +197,6 @@ public sealed class MiniStationsScene : ContentBuilder
         }
     }
 
-    static Texture2D Texture(string name, int side, Func<int, int, Color> colour)
-    {
-        var texture = new Texture2D(side, side, TextureFormat.ARGB32, false);
-        texture.name = name;
-        var pixels = new Color[side * side];
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                pixels[y * side + x] = colour(x, y);
-        texture.SetPixels(pixels);
-        texture.Apply(false, false);
-        return texture;
-    }
-
     static bool InDisc(int x, int y, int side)
     {
         float dx = x + 0.5f - side * 0.5f;
@@ -268,9 +233,9 @@ public sealed class MiniStationsScene : ContentBuilder
         // The painter: a sprite showing the whole paint texture, its shape a disc of the mask.
         GameObject painted = s.Child(holder, GameNamesStations.Children.Painter, PainterAt);
         s.Add<MeshFilter>(painted);
-        Texture2D paint = Texture("Stations Paint", PaintSide, (px, py) => Color.white);
-        Texture2D mask = Texture("Stations Mask", PaintSide, (px, py) => new Color(1.0f, 1.0f, 1.0f, InDisc(px, py, PaintSide) ? 1.0f : 0.0f));
-        Texture2D brush = Texture("Stations Brush", BrushSide, (px, py) => InDisc(px, py, BrushSide) ? Color.white : new Color(1.0f, 1.0f, 0.0f, 0.0f));
+        Texture2D paint = SceneBuild.Texture("Stations Paint", PaintSide, (px, py) => Color.white);
+        Texture2D mask = SceneBuild.Texture("Stations Mask", PaintSide, (px, py) => new Color(1.0f, 1.0f, 1.0f, InDisc(px, py, PaintSide) ? 1.0f : 0.0f));
+        Texture2D brush = SceneBuild.Texture("Stations Brush", BrushSide, (px, py) => InDisc(px, py, BrushSide) ? Color.white : new Color(1.0f, 1.0f, 0.0f, 0.0f));
         s.Add<MeshRenderer>(painted).sharedMaterial = PainterMaterial(s, paint, mask, brush);
         CompositeSpriteControl paintedSprite = s.Add<CompositeSpriteControl>(painted);
         var whole = new SpriteFrameRecord();
@@ -299,7 +264,7 @@ public sealed class MiniStationsScene : ContentBuilder
 
         GameObject container = Sprite(s, root, GameNamesStations.Objects.Container, new Vector3(x, 0.0f, 0.0f) + ContainerAt,
                                       new Vector2(1.4f, 1.2f), ContainerCell).gameObject;
-        MiniKitchenScene.Pressable(s, container, new Vector2(1.4f, 1.2f));
+        s.Pressable(container, new Vector2(1.4f, 1.2f));
         s.Add<PouringContainer>(container);
         for (int i = 0; i < ContainerPieces; ++i)
         {
@@ -317,10 +282,10 @@ public sealed class MiniStationsScene : ContentBuilder
             }
         }
         GameObject stream = s.Child(root, GameNamesStations.Objects.Stream, new Vector3(x, 0.0f, 0.0f) + BowlAt + new Vector3(0.0f, 1.0f, -0.6f));
-        OwnEmitter(s, stream);
+        s.ParticlesOn(stream);
         s.Add<ParticleSwitch>(stream);
         GameObject sparkle = s.Child(root, GameNamesStations.Objects.Sparkle, new Vector3(x, 0.0f, 0.0f) + BowlAt + new Vector3(0.0f, 0.8f, -0.7f));
-        OwnEmitter(s, sparkle);
+        s.ParticlesOn(sparkle);
         s.Add<SparkleBurst>(sparkle);
 
         s.AtlasSprite(root, GameNamesStations.Objects.Pot, PotCell, new Vector3(x + 2.9f, 2.0f, -0.7f), new Vector2(1.0f, 0.8f), false);
@@ -341,7 +306,7 @@ public sealed class MiniStationsScene : ContentBuilder
     {
         float x = StationX(3);
         GameObject holder = s.Child(root, GameNamesStations.Objects.FinalStation, new Vector3(x, 0.0f, 0.0f));
-        OwnEmitter(s, holder);
+        s.ParticlesOn(holder);
         s.Add<ParticleSwitch>(holder);
         DeliveryCrankStation station = s.Add<DeliveryCrankStation>(holder);
         station.enabled = false;
@@ -373,7 +338,7 @@ public sealed class MiniStationsScene : ContentBuilder
         {
             CompositeSpriteControl item = Sprite(s, root, items[i], new Vector3(x + (i == 0 ? -2.0f : 2.0f), -3.6f, -1.0f),
                                                  new Vector2(1.0f, 1.0f), ItemCell + i);
-            MiniKitchenScene.Pressable(s, item.gameObject, new Vector2(1.0f, 1.0f));
+            s.Pressable(item.gameObject, new Vector2(1.0f, 1.0f));
             s.Add<DeliveryItem>(item.gameObject);
         }
     }

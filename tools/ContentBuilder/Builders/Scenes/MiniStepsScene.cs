@@ -134,7 +134,7 @@ public sealed class MiniStepsScene : ContentBuilder
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = MiniKitchenScene.Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
         Check(s, root, hand);
     }
@@ -165,7 +165,7 @@ public sealed class MiniStepsScene : ContentBuilder
         s.Add<InputDispatcher>(second);
         s.Add<AudioSource>(second).playOnAwake = false;
         s.Clips(second, s.EventClip(GameNamesSteps.Clips.Squeeze, 0.25f));
-        s.Add<SecondMover>(second).pressClip = MiniKitchenScene.Effect(21);
+        s.Add<SecondMover>(second).pressClip = SceneBuild.Effect(21);
         s.Child(root, GameNamesSteps.Shared.LayerReceiver, Vector3.zero);
     }
 
@@ -190,19 +190,6 @@ public sealed class MiniStepsScene : ContentBuilder
         }
     }
 
-    static Texture2D Texture(string name, int side, Func<int, int, Color> colour)
-    {
-        var texture = new Texture2D(side, side, TextureFormat.ARGB32, false);
-        texture.name = name;
-        var pixels = new Color[side * side];
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                pixels[y * side + x] = colour(x, y);
-        texture.SetPixels(pixels);
-        texture.Apply(false, false);
-        return texture;
-    }
-
     static bool InCircle(int x, int y, int side, float radius)
     {
         float dx = x + 0.5f - side * 0.5f;
@@ -215,9 +202,9 @@ public sealed class MiniStepsScene : ContentBuilder
     static void Painter(SceneBuild s, GameObject root)
     {
         GameObject painter = s.Child(root, GameNamesSteps.Objects.Painter, PainterAt);
-        Texture2D paint = Texture("Steps Paint", PaintSide, (x, y) => Color.white);
-        Texture2D mask = Texture("Steps Mask", PaintSide, (x, y) => new Color(1.0f, 1.0f, 1.0f, InCircle(x, y, PaintSide, 28.0f) ? 1.0f : 0.0f));
-        Texture2D brush = Texture("Steps Brush", BrushSide, (x, y) => InCircle(x, y, BrushSide, 8.0f) ? Color.white : new Color(1.0f, 1.0f, 0.0f, 0.0f));
+        Texture2D paint = SceneBuild.Texture("Steps Paint", PaintSide, (x, y) => Color.white);
+        Texture2D mask = SceneBuild.Texture("Steps Mask", PaintSide, (x, y) => new Color(1.0f, 1.0f, 1.0f, InCircle(x, y, PaintSide, 28.0f) ? 1.0f : 0.0f));
+        Texture2D brush = SceneBuild.Texture("Steps Brush", BrushSide, (x, y) => InCircle(x, y, BrushSide, 8.0f) ? Color.white : new Color(1.0f, 1.0f, 0.0f, 0.0f));
         CheckPainterTextures(s, paint, mask, brush);
         Material material = HalvoContentAuthoring.MakeMaterial("Steps Painted", GameNamesSteps.Properties.PainterShader, paint);
         if (material == null)

@@ -21,7 +21,7 @@ public sealed class OverlayScene : ContentBuilder
         s.Add<GUILayer>(view.gameObject).enabled = false;
 
         GameObject result = s.Child(root, GameNames.Children.Result, new Vector3(0.0f, 1.0f, -1.0f));
-        ServingParts.OwnEmitter(s, result);
+        s.ParticlesOn(result);
         s.Add<ParticleSoundEmitter>(result);
         ResultCountdown countdown = s.Add<ResultCountdown>(result);
         countdown.enabled = false;
@@ -66,20 +66,20 @@ public sealed class OverlayScene : ContentBuilder
     {
         Transform root = overlay.transform;
         Transform view = root.Find(GameNames.Children.OverlayCamera);
-        ServingParts.Require(s, view != null && view.GetComponent<Camera>() != null && view.GetComponent<GUILayer>() != null,
-                             "the overlay's camera needs its GUI layer");
-        ServingParts.Require(s, result.GetComponent<ParticleEmitter>() != null, "the countdown's celebration has no emitter");
-        ServingParts.Require(s, ServingParts.Animations(result.transform.Find(GameNames.Children.Machine).gameObject) >= 1 &&
-                                    result.transform.Find(GameNames.Children.RunningLight).GetComponent<Renderer>() != null,
-                             "the machine needs its running animation and light");
+        s.Require(view != null && view.GetComponent<Camera>() != null && view.GetComponent<GUILayer>() != null,
+                  "the overlay's camera needs its GUI layer");
+        s.Require(result.GetComponent<ParticleEmitter>() != null, "the countdown's celebration has no emitter");
+        s.Require(ServingParts.Animations(result.transform.Find(GameNames.Children.Machine).gameObject) >= 1 &&
+                  result.transform.Find(GameNames.Children.RunningLight).GetComponent<Renderer>() != null,
+                  "the machine needs its running animation and light");
         Transform button = root.Find(GameNames.Children.StartButton);
-        ServingParts.Require(s, button != null && button.GetComponent<Collider>() != null && ServingParts.Animations(button.gameObject) >= 1,
-                             "the start button needs a collider and its animation");
+        s.Require(button != null && button.GetComponent<Collider>() != null && ServingParts.Animations(button.gameObject) >= 1,
+                  "the start button needs a collider and its animation");
         foreach (int gameType in new[] { 1, 0 })
         {
             Transform dish = display.transform.Find(GameNames.Dishes.Name(gameType));
-            ServingParts.Require(s, dish != null && ServingParts.Frames(dish.gameObject, 0) >= CookingStages,
-                                 "the dish " + GameNames.Dishes.Name(gameType) + " needs its " + CookingStages + " cooking stages");
+            s.Require(dish != null && ServingParts.Frames(dish.gameObject, 0) >= CookingStages,
+                      "the dish " + GameNames.Dishes.Name(gameType) + " needs its " + CookingStages + " cooking stages");
         }
         ServingParts.RequireClips(s, player, Sounds);
     }

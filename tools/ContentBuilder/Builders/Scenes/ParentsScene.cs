@@ -33,38 +33,38 @@ public sealed class ParentsScene : ContentBuilder
     static void Check(SceneBuild s, GameObject root)
     {
         Transform toggle = root.transform.FindChild(GameNamesLauncher.Children.SettingToggle);
-        FloorMenuParts.Require(s, toggle != null && toggle.GetComponent<MenuToggle>() != null, "no option toggle");
+        s.Require(toggle != null && toggle.GetComponent<MenuToggle>() != null, "no option toggle");
         foreach (string part in new[] { GameNamesLauncher.Children.ToggleBackground, GameNamesLauncher.Children.ToggleLabel,
                                         GameNamesLauncher.Children.ToggleKnob, GameNamesLauncher.Children.ToggleOnPoint })
-            FloorMenuParts.Require(s, toggle.FindChild(part) != null, "the toggle lacks " + part);
+            s.Require(toggle.FindChild(part) != null, "the toggle lacks " + part);
         BaseSprite2D background = toggle.FindChild(GameNamesLauncher.Children.ToggleBackground).GetComponent<BaseSprite2D>();
         foreach (string suffix in new[] { GameNamesLauncher.Sprites.ToggleOnSuffix, GameNamesLauncher.Sprites.ToggleOffSuffix })
-            FloorMenuParts.Require(s, background != null && background.collection != null &&
-                                          HasSprite(background.collection, GameNamesLauncher.Sprites.TogglePrefix + suffix),
-                                  "the toggle's sheet lacks its " + suffix + " background");
+            s.Require(background != null && background.collection != null &&
+                      HasSprite(background.collection, GameNamesLauncher.Sprites.TogglePrefix + suffix),
+                      "the toggle's sheet lacks its " + suffix + " background");
         FloorMenuParts.RequireClips(s, root.transform.FindChild("Menu"), GameNamesLauncher.Clips.MainMenuIntro);
 
         Transform stand = root.transform.FindChild("JukeboxStand");
         Transform jukebox = stand.FindChild(GameNamesLauncher.Children.Jukebox);
-        FloorMenuParts.Require(s, jukebox.FindChild(GameNamesLauncher.Children.JukeboxButton) != null &&
-                                      stand.FindChild(GameNamesLauncher.Children.JukeboxDisplay) != null, "the jukebox lacks its sprites");
+        s.Require(jukebox.FindChild(GameNamesLauncher.Children.JukeboxButton) != null &&
+                  stand.FindChild(GameNamesLauncher.Children.JukeboxDisplay) != null, "the jukebox lacks its sprites");
         Transform effect = stand.FindChild(GameNamesLauncher.Children.JukeboxEffect);
         AnimationDefinition[] effects = effect != null ? effect.GetComponent<CompositeSpriteControl>().definitions : new AnimationDefinition[0];
-        FloorMenuParts.Require(s, effects.Length >= 3 && effects[1].name == GameNamesLauncher.Sprites.JukeboxEffectEnd,
-                               "the jukebox effect's second animation must be the one whose end starts the dance");
+        s.Require(effects.Length >= 3 && effects[1].name == GameNamesLauncher.Sprites.JukeboxEffectEnd,
+                  "the jukebox effect's second animation must be the one whose end starts the dance");
         FloorMenuParts.RequireClips(s, jukebox, GameNamesLauncher.Clips.JukeboxWake, GameNamesLauncher.Clips.JukeboxDance);
 
         Transform held = FindRoot(s, GameNamesLauncher.Children.Collection);
-        FloorMenuParts.Require(s, held != null && held.GetComponent<CollectionScreen>() != null, "no collection screen");
+        s.Require(held != null && held.GetComponent<CollectionScreen>() != null, "no collection screen");
         Transform basket = held.FindChild(GameNamesLauncher.Children.Basket);
         Transform close = basket != null ? basket.FindChild(GameNamesLauncher.Children.CloseTarget) : null;
-        FloorMenuParts.Require(s, close != null && close.GetComponent<InputDispatcher>() != null && close.collider != null,
-                               "the collection screen's close target cannot be pressed");
+        s.Require(close != null && close.GetComponent<InputDispatcher>() != null && close.collider != null,
+                  "the collection screen's close target cannot be pressed");
         foreach (string part in new[] { GameNamesLauncher.Children.CloseMarker, GameNamesLauncher.Children.Sparkles })
-            FloorMenuParts.Require(s, held.FindChild(part) != null && held.FindChild(part).GetComponent<ParticleEmitter>() != null,
-                                   "the collection screen lacks the emitter " + part);
-        FloorMenuParts.Require(s, held.FindChild(GameNamesLauncher.Children.OfferArea) != null && held.GetComponent<Camera>() != null &&
-                                      held.GetComponent<ParticleEmitter>() != null, "the collection screen lacks its offer, camera or emitter");
+            s.Require(held.FindChild(part) != null && held.FindChild(part).GetComponent<ParticleEmitter>() != null,
+                      "the collection screen lacks the emitter " + part);
+        s.Require(held.FindChild(GameNamesLauncher.Children.OfferArea) != null && held.GetComponent<Camera>() != null &&
+                  held.GetComponent<ParticleEmitter>() != null, "the collection screen lacks its offer, camera or emitter");
         FloorMenuParts.RequireClips(s, held, GameNamesLauncher.Clips.CollectionOpen, GameNamesLauncher.Clips.CollectionClose);
     }
 

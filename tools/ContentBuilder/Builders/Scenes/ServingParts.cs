@@ -11,13 +11,6 @@ public static class ServingParts
     // Depth of the table's collider: everything on the table lies within it, whatever its z.
     public const float TableDepth = 4.0f;
 
-    public static SpriteFrameRecord Frame(int cell)
-    {
-        SpriteFrameRecord record = new SpriteFrameRecord();
-        record.uvRectangle = ContentAssets.CellUV(cell);
-        return record;
-    }
-
     // An animation over the cells at 15 frames a second; repeat -1 loops.
     public static AnimationDefinition Animation(string name, int repeat, params int[] cells)
     {
@@ -28,7 +21,7 @@ public static class ServingParts
         for (int i = 0; i < cells.Length; ++i)
         {
             definition.texturePaths[i] = GameNames.Resources.AtlasPath;
-            definition.frameRecords[i] = Frame(cells[i]);
+            definition.frameRecords[i] = SceneBuild.Frame(cells[i]);
         }
         return definition;
     }
@@ -41,7 +34,7 @@ public static class ServingParts
         CompositeSpriteControl control = s.Add<CompositeSpriteControl>(sprite);
         control.width = size.x;
         control.height = size.y;
-        control.staticFrameRecord = Frame(cell);
+        control.staticFrameRecord = SceneBuild.Frame(cell);
         control.definitions = animations;
         return control;
     }
@@ -65,27 +58,6 @@ public static class ServingParts
         return player;
     }
 
-    // A legacy emitter with its animator and renderer on the object itself, emitting nothing until switched on.
-    public static ParticleEmitter OwnEmitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
-        return emitter;
-    }
-
-    public static void Require(SceneBuild s, bool held, string what)
-    {
-        if (!held)
-            throw new ContentBuildException(s.Name + ": " + what);
-    }
-
     public static int Animations(GameObject holder)
     {
         SpriteControl control = holder != null ? holder.GetComponent<SpriteControl>() : null;
@@ -107,6 +79,6 @@ public static class ServingParts
             if (clip != null)
                 names.Add(clip.name);
         foreach (int identifier in identifiers)
-            Require(s, names.Contains(GameNames.Sounds.Name(identifier)), "the sound player has no clip for sound " + identifier);
+            s.Require(names.Contains(GameNames.Sounds.Name(identifier)), "the sound player has no clip for sound " + identifier);
     }
 }

@@ -45,7 +45,7 @@ public sealed class ServingScene : ContentBuilder
         s.Add<BoxCollider>(shaker).size = new Vector3(0.6f, 1.0f, 0.2f);
         Rigidbody body = s.Add<Rigidbody>(shaker);
         body.constraints = ServingParts.Upright;
-        ServingParts.OwnEmitter(s, shaker);
+        s.ParticlesOn(shaker);
         s.Add<InputDispatcher>(shaker);
         s.AtlasSprite(shaker, GameNames.Children.Body, ShakerCell, Vector3.zero, new Vector2(0.6f, 1.0f), false);
         s.Add<ShakerItem>(shaker).kind = kind;
@@ -65,11 +65,11 @@ public sealed class ServingScene : ContentBuilder
         {
             string path = GameNames.Resources.EatingCharacterPrefix + animal + GameNames.Resources.EatingCharacterSuffix;
             EatingCharacter character = Prefab(s, path).GetComponent<EatingCharacter>();
-            ServingParts.Require(s, character != null, path + " has no eating character");
-            ServingParts.Require(s, ServingParts.Animations(character.face) >= 3 && character.face.GetComponent<Renderer>() != null,
-                                 path + ": the face needs a renderer and its chewing, satisfied and open animations");
-            ServingParts.Require(s, ServingParts.Animations(character.eyes) >= 2, path + ": the eyes need their blink and satisfied animations");
-            ServingParts.Require(s, character.GetComponent<AudioSource>() != null, path + " has no voice");
+            s.Require(character != null, path + " has no eating character");
+            s.Require(ServingParts.Animations(character.face) >= 3 && character.face.GetComponent<Renderer>() != null,
+                      path + ": the face needs a renderer and its chewing, satisfied and open animations");
+            s.Require(ServingParts.Animations(character.eyes) >= 2, path + ": the eyes need their blink and satisfied animations");
+            s.Require(character.GetComponent<AudioSource>() != null, path + " has no voice");
         }
         // The collider's box (centred on its object) from its transform: the build's objects are asleep, so no
         // physics shape answers.
@@ -83,23 +83,23 @@ public sealed class ServingScene : ContentBuilder
                 bool special;
                 string path = EatingGameController.DishPath(gameType, result, out special);
                 GameObject dish = Prefab(s, path);
-                ServingParts.Require(s, (special ? controller.holderPrefabB : controller.holderPrefabA) != null, path + " has no holder");
+                s.Require((special ? controller.holderPrefabB : controller.holderPrefabA) != null, path + " has no holder");
                 FoodItem[] foods = dish.GetComponentsInChildren<FoodItem>(true);
-                ServingParts.Require(s, foods.Length > 0, path + " holds no food");
+                s.Require(foods.Length > 0, path + " holds no food");
                 foreach (FoodItem food in foods)
                 {
                     GameObject held = food.gameObject;
                     Rigidbody body = held.GetComponent<Rigidbody>();
-                    ServingParts.Require(s, held.GetComponent<InputDispatcher>() != null && held.GetComponent<Collider>() != null,
-                                         path + ": the food cannot be grabbed");
-                    ServingParts.Require(s, body != null && !body.isKinematic, path + ": the food cannot be dragged by its body");
-                    ServingParts.Require(s, ServingParts.Animations(held) >= 1, path + ": the food has no sprite to hide or play");
+                    s.Require(held.GetComponent<InputDispatcher>() != null && held.GetComponent<Collider>() != null,
+                              path + ": the food cannot be grabbed");
+                    s.Require(body != null && !body.isKinematic, path + ": the food cannot be dragged by its body");
+                    s.Require(ServingParts.Animations(held) >= 1, path + ": the food has no sprite to hide or play");
                     Vector3 at = held.transform.position;
-                    ServingParts.Require(s, at.y > top.max.y && at.z > top.min.z && at.z < top.max.z && at.x > top.min.x && at.x < top.max.x,
-                                         path + ": the food does not stand above the table");
+                    s.Require(at.y > top.max.y && at.z > top.min.z && at.z < top.max.z && at.x > top.min.x && at.x < top.max.x,
+                              path + ": the food does not stand above the table");
                     if (held.name.Contains(GameNames.Dishes.CookieBox))
-                        ServingParts.Require(s, ServingParts.Frames(held, 0) >= DishPrefabs.CookieKinds,
-                                             path + ": the box's sprites need a frame per cookie kind");
+                        s.Require(ServingParts.Frames(held, 0) >= DishPrefabs.CookieKinds,
+                                  path + ": the box's sprites need a frame per cookie kind");
                 }
             }
         }

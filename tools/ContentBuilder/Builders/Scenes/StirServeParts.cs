@@ -80,23 +80,9 @@ public static class StirServeParts
     {
         GameObject item = s.Child(character, name, ItemInHand);
         Sprite(s, item, size, rate, animations, ends);
-        MiniKitchenScene.Pressable(s, item, size);
+        s.Pressable(item, size);
         s.Child(item, GameNamesStirServe.Children.Tip, ItemTip);
         return item;
-    }
-
-    static ParticleEmitter OwnEmitter(SceneBuild s, GameObject target)
-    {
-        ParticleEmitter emitter = target.AddComponent("EllipsoidParticleEmitter") as ParticleEmitter;
-        if (emitter == null)
-            throw new ContentBuildException(s.Name + ": no particle emitter on \"" + target.name + "\"");
-        emitter.emit = false;
-        s.Add<ParticleAnimator>(target);
-        Renderer shown = target.AddComponent("ParticleRenderer") as Renderer;
-        if (shown == null)
-            throw new ContentBuildException(s.Name + ": no particle renderer on \"" + target.name + "\"");
-        shown.sharedMaterial = ContentAssets.AtlasMaterial;
-        return emitter;
     }
 
     public static void Build(SceneBuild s, Variant v)
@@ -134,7 +120,7 @@ public static class StirServeParts
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = MiniKitchenScene.Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
         Check(s, root);
     }
@@ -143,7 +129,7 @@ public static class StirServeParts
     {
         GameObject pot = s.Child(root, GameNamesStirServe.Objects.Pot, PotAt);
         Sprite(s, pot, new Vector2(3.0f, 2.0f), Still, new[] { Cells(PotCell, 4, 2) });
-        OwnEmitter(s, pot);
+        s.ParticlesOn(pot);
         s.Add<ParticleSoundEmitter>(pot);
         s.Add<StirredContents>(pot);
 
@@ -156,7 +142,7 @@ public static class StirServeParts
         GameObject cook = Character(s, root, GameNamesStirServe.Objects.StirCharacter, CookCell, StirCookAt, true);
         GameObject tool = s.Child(cook, GameNamesStirServe.Objects.Tool, ToolInHand);
         Sprite(s, tool, new Vector2(0.5f, 1.6f), Still, new[] { Cells(ToolCell, 6, 2) });
-        MiniKitchenScene.Pressable(s, tool, new Vector2(0.5f, 1.6f));
+        s.Pressable(tool, new Vector2(0.5f, 1.6f));
         s.Child(tool, GameNamesStirServe.Children.Tip, ToolTip);
         s.Add<CirclingStirTool>(tool);
     }
@@ -230,10 +216,10 @@ public static class StirServeParts
             s.Add<SpotDecal>(decal);
         }
         GameObject foam = s.Child(root, GameNamesStirServe.Objects.Foam, TargetAt + new Vector3(0.0f, 0.4f, -0.8f));
-        OwnEmitter(s, foam);
+        s.ParticlesOn(foam);
         s.Add<ParticleSwitch>(foam);
         GameObject sparkle = s.Child(root, GameNamesStirServe.Objects.Sparkle, TargetAt + new Vector3(0.0f, 0.6f, -0.9f));
-        OwnEmitter(s, sparkle);
+        s.ParticlesOn(sparkle);
         s.Add<SparkleBurst>(sparkle);
 
         // The rubbing tool: a trigger deep enough in z to reach through the capsule and still take the
@@ -250,7 +236,7 @@ public static class StirServeParts
         s.Add<RubbingTool>(rubbing).mode = v.rubbingMode;
 
         GameObject serving = s.Child(root, GameNamesStirServe.Objects.Sequencer, new Vector3(ServeStageX, 1.0f, -1.0f));
-        OwnEmitter(s, serving);
+        s.ParticlesOn(serving);
         s.Add<ParticleSoundEmitter>(serving);
         ServingSequencer sequencer = s.Add<ServingSequencer>(serving);
         sequencer.enabled = false;

@@ -159,7 +159,7 @@ public static class TwoPhaseParts
         SoundBehavior player = s.Add<SoundBehavior>(sounds);
         var clips = new AudioClip[Sounds.Length];
         for (int i = 0; i < Sounds.Length; ++i)
-            clips[i] = MiniKitchenScene.Effect(Sounds[i]);
+            clips[i] = SceneBuild.Effect(Sounds[i]);
         player.clips = clips;
         return root;
     }
@@ -258,12 +258,6 @@ public static class TwoPhaseParts
         Helper(s, root, Names.Helper + "Two", new Vector3(PhaseTwoX - 2.6f, 3.6f, 0.0f));
     }
 
-    static void Require(SceneBuild s, bool held, string what)
-    {
-        if (!held)
-            throw new ContentBuildException(s.Name + ": " + what);
-    }
-
     static List<T> All<T>(GameObject root) where T : Component
     {
         return new List<T>(root.GetComponentsInChildren<T>(true));
@@ -287,11 +281,11 @@ public static class TwoPhaseParts
     // An animation of one frame ends as it starts: its completion would come before anything waits for it.
     static void RequireAnimations(SceneBuild s, FrameSequenceSprite sprite, int count, string what)
     {
-        Require(s, sprite != null, what + " has no frame-sequence sprite");
-        Require(s, sprite.animations != null && sprite.animations.Length >= count,
-                what + " needs " + count + " animations, it has " + (sprite.animations != null ? sprite.animations.Length : 0));
+        s.Require(sprite != null, what + " has no frame-sequence sprite");
+        s.Require(sprite.animations != null && sprite.animations.Length >= count,
+                  what + " needs " + count + " animations, it has " + (sprite.animations != null ? sprite.animations.Length : 0));
         for (int i = 0; i < count; ++i)
-            Require(s, FramesOf(sprite.animations[i]) > 1, what + "'s animation " + i + " needs more than one frame");
+            s.Require(FramesOf(sprite.animations[i]) > 1, what + "'s animation " + i + " needs more than one frame");
     }
 
     static Transform Grandparent(Component c)
@@ -322,74 +316,74 @@ public static class TwoPhaseParts
         {
             int count;
             named.TryGetValue(name, out count);
-            Require(s, count == 1, "the scene needs one object named \"" + name + "\", it has " + count);
+            s.Require(count == 1, "the scene needs one object named \"" + name + "\", it has " + count);
         }
 
         List<Camera> cameras = All<Camera>(s.Holder);
-        Require(s, cameras.Count == 2, "the two phases need two cameras, the scene has " + cameras.Count);
+        s.Require(cameras.Count == 2, "the two phases need two cameras, the scene has " + cameras.Count);
         foreach (Camera camera in cameras)
-            Require(s, camera.gameObject.tag == "MainCamera" && camera.GetComponent<AudioListener>() != null,
-                    "the camera \"" + camera.name + "\" must be a main camera with its listener: the pointer goes through it");
+            s.Require(camera.gameObject.tag == "MainCamera" && camera.GetComponent<AudioListener>() != null,
+                      "the camera \"" + camera.name + "\" must be a main camera with its listener: the pointer goes through it");
         TwoPhaseGameController controller = First<TwoPhaseGameController>(root);
         PhaseOneController phaseOne = First<PhaseOneController>(root);
-        Require(s, controller != null && phaseOne != null, "the scene needs both controllers");
-        Require(s, controller.phaseOneCamera != null && controller.phaseTwoCamera != null && controller.phaseOneCamera != controller.phaseTwoCamera
-                   && phaseOne.firstCamera == controller.phaseOneCamera && phaseOne.secondCamera == controller.phaseTwoCamera,
-                "the controllers need the two cameras, phase one's first");
-        Require(s, controller.deliveryEffectPrefab != null, "the controller needs its delivery effect");
-        Require(s, All<ParticleSoundEmitter>(root).Count == 1, "the scene needs exactly one celebration emitter");
-        Require(s, All<TwoClipAnimator>(root).Count > 0, "the scene needs a helper with two clips");
+        s.Require(controller != null && phaseOne != null, "the scene needs both controllers");
+        s.Require(controller.phaseOneCamera != null && controller.phaseTwoCamera != null && controller.phaseOneCamera != controller.phaseTwoCamera
+                  && phaseOne.firstCamera == controller.phaseOneCamera && phaseOne.secondCamera == controller.phaseTwoCamera,
+                  "the controllers need the two cameras, phase one's first");
+        s.Require(controller.deliveryEffectPrefab != null, "the controller needs its delivery effect");
+        s.Require(All<ParticleSoundEmitter>(root).Count == 1, "the scene needs exactly one celebration emitter");
+        s.Require(All<TwoClipAnimator>(root).Count > 0, "the scene needs a helper with two clips");
 
         List<CarriedItem> items = All<CarriedItem>(root);
-        Require(s, items.Count == TwoPhaseGameController.ItemsToDeliver,
-                "the game ends only at delivery " + TwoPhaseGameController.ItemsToDeliver + ", the scene has " + items.Count + " carried items");
+        s.Require(items.Count == TwoPhaseGameController.ItemsToDeliver,
+                  "the game ends only at delivery " + TwoPhaseGameController.ItemsToDeliver + ", the scene has " + items.Count + " carried items");
         List<CarriedItemHolder> holders = All<CarriedItemHolder>(root);
-        Require(s, holders.Count == 1, "the scene needs one carried-item holder");
+        s.Require(holders.Count == 1, "the scene needs one carried-item holder");
         Transform area = holders[0].transform.FindChild(GameNamesTwoPhase.Children.HolderArea);
-        Require(s, area != null && area.collider != null, "the holder needs its area child with a collider");
+        s.Require(area != null && area.collider != null, "the holder needs its area child with a collider");
         foreach (CarriedItem item in items)
-            Require(s, item.collider != null && item.GetComponent<InputDispatcher>() != null, "the carried item \"" + item.name + "\" cannot be pressed");
+            s.Require(item.collider != null && item.GetComponent<InputDispatcher>() != null, "the carried item \"" + item.name + "\" cannot be pressed");
 
         List<IngredientDropItem> ingredients = All<IngredientDropItem>(root);
-        Require(s, ingredients.Count == IngredientDropItem.IngredientsNeeded,
-                "the button is revealed only once " + IngredientDropItem.IngredientsNeeded + " ingredients are in, the scene has " + ingredients.Count);
+        s.Require(ingredients.Count == IngredientDropItem.IngredientsNeeded,
+                  "the button is revealed only once " + IngredientDropItem.IngredientsNeeded + " ingredients are in, the scene has " + ingredients.Count);
         List<ReleasedPiece> pieces = All<ReleasedPiece>(root);
         foreach (IngredientDropItem ingredient in ingredients)
         {
-            Require(s, Grandparent(ingredient) != null, "the ingredient \"" + ingredient.name + "\" needs a grandparent for its pieces");
-            Require(s, pieces.Exists(p => p.id == ingredient.id), "the ingredient \"" + ingredient.name + "\" releases no piece");
+            s.Require(Grandparent(ingredient) != null, "the ingredient \"" + ingredient.name + "\" needs a grandparent for its pieces");
+            s.Require(pieces.Exists(p => p.id == ingredient.id), "the ingredient \"" + ingredient.name + "\" releases no piece");
         }
         foreach (ReleasedPiece piece in pieces)
-            Require(s, piece.collider != null && !piece.collider.enabled && piece.rigidbody != null,
-                    "the piece \"" + piece.name + "\" needs a body and a collider that waits off");
+            s.Require(piece.collider != null && !piece.collider.enabled && piece.rigidbody != null,
+                      "the piece \"" + piece.name + "\" needs a body and a collider that waits off");
 
         List<PourDragItem> jugs = All<PourDragItem>(root);
-        Require(s, jugs.Count == 1 && HeldByCook(jugs[0]), "the jug must be one, in a cook's hand");
+        s.Require(jugs.Count == 1 && HeldByCook(jugs[0]), "the jug must be one, in a cook's hand");
         List<ScatterTool> tools = All<ScatterTool>(root);
-        Require(s, tools.Count == 1 && HeldByCook(tools[0]), "the scatter tool must be one, in a cook's hand");
-        Require(s, tools[0].copyPrefab != null && tools[0].audio != null, "the scatter tool needs its copy and its audio source");
+        s.Require(tools.Count == 1 && HeldByCook(tools[0]), "the scatter tool must be one, in a cook's hand");
+        s.Require(tools[0].copyPrefab != null && tools[0].audio != null, "the scatter tool needs its copy and its audio source");
 
         List<ProcessingSprite> processing = All<ProcessingSprite>(root);
-        Require(s, processing.Count == 1, "the scene needs one processing sprite");
+        s.Require(processing.Count == 1, "the scene needs one processing sprite");
         RequireAnimations(s, processing[0].GetComponent<FrameSequenceSprite>(), 3, "the processing sprite");
         List<PourStreamSprite> streams = All<PourStreamSprite>(root);
-        Require(s, streams.Count == 1, "the scene needs one pour stream");
+        s.Require(streams.Count == 1, "the scene needs one pour stream");
         RequireAnimations(s, streams[0].GetComponent<FrameSequenceSprite>(), 1, "the pour stream");
         List<RisingLevel> levels = All<RisingLevel>(root);
-        Require(s, levels.Count == 1 && levels[0].GetComponent<FrameSequenceSprite>() != null, "the scene needs one rising level with its sprite");
+        s.Require(levels.Count == 1 && levels[0].GetComponent<FrameSequenceSprite>() != null, "the scene needs one rising level with its sprite");
         List<StartButton> buttons = All<StartButton>(root);
-        Require(s, buttons.Count == 1 && buttons[0].collider != null, "the scene needs one start button that can be pressed");
+        s.Require(buttons.Count == 1 && buttons[0].collider != null, "the scene needs one start button that can be pressed");
         RequireAnimations(s, buttons[0].GetComponent<FrameSequenceSprite>(), 1, "the start button");
         List<ButtonRevealAnimator> reveals = All<ButtonRevealAnimator>(root);
-        Require(s, reveals.Count == 1 && reveals[0].animation != null && reveals[0].animation.clip != null,
-                "the start button's reveal needs its default clip");
+        s.Require(reveals.Count == 1 && reveals[0].animation != null && reveals[0].animation.clip != null,
+                  "the start button's reveal needs its default clip");
 
         SoundBehavior player = First<SoundBehavior>(root);
-        Require(s, player != null, "the scene needs its sound player");
+        s.Require(player != null, "the scene needs its sound player");
         foreach (int identifier in Sounds)
         {
             string clip = GameNames.Sounds.Name(identifier);
-            Require(s, System.Array.Exists(player.clips, c => c != null && c.name == clip), "the sound player lacks " + clip);
+            s.Require(System.Array.Exists(player.clips, c => c != null && c.name == clip), "the sound player lacks " + clip);
         }
     }
 }
