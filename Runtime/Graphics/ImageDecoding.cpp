@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/ImageDecoding.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -124,29 +125,38 @@ bool DecodeJPEGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size)
         ok = texture.InitTexture(width, height, kTexFormatRGB24, texture.HasMipMap() ? Texture2D::kMipmapMask : 0, 1);
     ImageReference view;
     if (ok)
-        ok = texture.GetImageView(view, 0, 0) && view.GetHeight() >= 1;
+        ok = texture.GetImageView(view, 0, 0) && view.GetHeight() >= 1 && view.GetHeight() == height &&
+             view.GetWidth() == width;
     if (!ok)
     {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               static_cast<JDIMENSION>(rowLength), 1);
+    // libjpeg-turbo writes an output row that starts on a 16- or 32-byte boundary with non-temporal stores,
+    // which send every pixel out to memory; texture rows mostly start on such a boundary. Each scanline is
+    // therefore decoded into one sample row that stays in the cache, placed 8 bytes off a 16-byte boundary,
+    // and copied (or widened, for grey) into its texture row from there.
+    const size_t sampleBytes = static_cast<size_t>(rowLength);
+    JSAMPARRAY block = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                 static_cast<JDIMENSION>(sampleBytes + 16), 1);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block[0]);
+    JSAMPROW samples = block[0] + ((24 - start % 16) % 16);
     while (info.output_scanline < info.output_height)
     {
         const int k = static_cast<int>(info.output_scanline);
-        jpeg_read_scanlines(&info, row, 1);
+        if (jpeg_read_scanlines(&info, &samples, 1) != 1)
+            continue;
         // The first scanline is the top of the picture, the texture's last row.
         uint8_t* out = view.GetRowPtr(height - 1 - k);
-        const uint8_t* in = row[0];
         if (components == 1)
         {
             for (int x = 0; x < width; ++x, out += 3)
-                out[0] = out[1] = out[2] = in[x];
+                out[0] = out[1] = out[2] = samples[x];
         }
         else
         {
-            std::memcpy(out, in, static_cast<size_t>(width) * 3);
+            // This library build delivers red, green, blue: the texture's own order.
+            std::memcpy(out, samples, sampleBytes);
         }
     }
     jpeg_finish_decompress(&info);

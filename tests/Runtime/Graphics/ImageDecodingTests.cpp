@@ -200,6 +200,78 @@ TEST_F(ImageDecodingTest, AGreyJPEGMakesAnRGB24TextureOfItsSize)
         }
 }
 
+// libjpeg with its defaults into a plain buffer, flipped to bottom-up RGB.
+std::vector<uint8_t> PlainJPEGDecode(const std::string& jpeg, int& width, int& height)
+{
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.data()), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    width = static_cast<int>(info.output_width);
+    height = static_cast<int>(info.output_height);
+    const int components = info.output_components;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * components);
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    while (info.output_scanline < info.output_height)
+    {
+        const int k = static_cast<int>(info.output_scanline);
+        JSAMPROW samples = row.data();
+        jpeg_read_scanlines(&info, &samples, 1);
+        uint8_t* out = rgb.data() + static_cast<size_t>(height - 1 - k) * width * 3;
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 3; ++c)
+                out[x * 3 + c] = row[static_cast<size_t>(x) * components + (components == 1 ? 0 : c)];
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return rgb;
+}
+
+// The JPEG path against a plain libjpeg decode of the same bytes, byte for byte: rows bottom-up, grey
+// samples in all three channels. The sizes give texture rows on and off 16- and 32-byte boundaries, one
+// pixel wide or high, and odd sides that the chroma upsampling has to pad; the second pass reuses the
+// texture as it is.
+TEST_F(ImageDecodingTest, JPEGPixelsMatchAPlainLibjpegDecode)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        bool grey;
+    };
+    const Case cases[] = {{1, 1, false},  {3, 2, false},  {17, 9, false},  {32, 5, false}, {64, 64, false},
+                          {65, 33, false}, {512, 3, false}, {1, 40, false}, {40, 1, false}, {1, 1, true},
+                          {7, 5, true},   {32, 16, true},  {33, 17, true}};
+    for (const Case& c : cases)
+    {
+        std::vector<uint8_t> samples(static_cast<size_t>(c.width) * c.height * (c.grey ? 1 : 3));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<uint8_t>(i * 37 + i / 5);
+        const std::string jpeg = c.grey ? WriteGreyJPEG(c.width, c.height, samples) : WriteJPEG(c.width, c.height, samples);
+        int width = 0;
+        int height = 0;
+        const std::vector<uint8_t> expected = PlainJPEGDecode(jpeg, width, height);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            bool decoded = false;
+            ASSERT_TRUE(m_Texture->LoadImage(reinterpret_cast<const uint8_t*>(jpeg.data()), jpeg.size(), false, false,
+                                             &decoded));
+            ASSERT_TRUE(decoded) << c.width << "x" << c.height;
+            ASSERT_EQ(width, m_Texture->GetDataWidth());
+            ASSERT_EQ(height, m_Texture->GetDataHeight());
+            ImageReference view;
+            ASSERT_TRUE(m_Texture->GetImageView(view));
+            for (int y = 0; y < height; ++y)
+                ASSERT_EQ(0, std::memcmp(expected.data() + static_cast<size_t>(y) * width * 3, view.GetRowPtr(y),
+                                         static_cast<size_t>(width) * 3))
+                    << c.width << "x" << c.height << (c.grey ? " grey" : "") << " row " << y << " pass " << pass;
+        }
+    }
+}
+
 // Bytes neither decoder takes give the error picture, answer true and leave no mip chain.
 TEST_F(ImageDecodingTest, SevenBytesGiveTheErrorPictureWithoutAMipChain)
 {
