@@ -119,7 +119,8 @@ bool IsFoundByType(Object& object, int classID)
 }
 // Ascending by id. Ids are unique, so the order is fully decided; a byte-wise radix sort does it in four
 // linear passes (fewer when the ids share their upper bytes), far cheaper than comparison sorting.
-void SortByInstanceID(std::vector<std::pair<InstanceID, Object*>>& entries)
+template <class T>
+void SortByInstanceID(std::vector<std::pair<InstanceID, T>>& entries)
 {
     // The registry lists a class's objects in creation order, and run-time ids fall as they are handed
     // out: most finds come in one monotone run, which one pass settles.
@@ -140,17 +141,17 @@ void SortByInstanceID(std::vector<std::pair<InstanceID, Object*>>& entries)
     if (entries.size() < 64)
     {
         std::sort(entries.begin(), entries.end(),
-                  [](const std::pair<InstanceID, Object*>& a, const std::pair<InstanceID, Object*>& b)
+                  [](const std::pair<InstanceID, T>& a, const std::pair<InstanceID, T>& b)
                   { return a.first < b.first; });
         return;
     }
-    std::vector<std::pair<InstanceID, Object*>> scratch(entries.size());
-    std::vector<std::pair<InstanceID, Object*>>* from = &entries;
-    std::vector<std::pair<InstanceID, Object*>>* to = &scratch;
+    std::vector<std::pair<InstanceID, T>> scratch(entries.size());
+    std::vector<std::pair<InstanceID, T>>* from = &entries;
+    std::vector<std::pair<InstanceID, T>>* to = &scratch;
     for (int shift = 0; shift < 32; shift += 8)
     {
         size_t counts[257] = {};
-        for (const std::pair<InstanceID, Object*>& entry : *from)
+        for (const std::pair<InstanceID, T>& entry : *from)
         {
             // The sign bit flipped makes the unsigned order the signed one.
             const uint32_t key = static_cast<uint32_t>(entry.first) ^ 0x80000000u;
@@ -163,7 +164,7 @@ void SortByInstanceID(std::vector<std::pair<InstanceID, Object*>>& entries)
             continue;
         for (int b = 1; b <= 256; ++b)
             counts[b] += counts[b - 1];
-        for (const std::pair<InstanceID, Object*>& entry : *from)
+        for (const std::pair<InstanceID, T>& entry : *from)
         {
             const uint32_t key = static_cast<uint32_t>(entry.first) ^ 0x80000000u;
             (*to)[counts[(key >> shift) & 0xFF]++] = entry;
@@ -483,46 +484,68 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
         return lastClassMatches;
     };
 
-    dynamic_array<Object*> live(kMemScriptManagerTemp);
-    Object::FindObjectsOfType(classID, &live, false);
-    std::vector<std::pair<InstanceID, Object*>> byID;
-    byID.reserve(live.size());
-    for (Object* object : live)
+    // The class lists hand out live objects in creation order; each object is visited once, filtered and
+    // wrapped, while the id order is watched: run-time ids fall as they are handed out, so a find of one
+    // class mostly comes in one monotone run that a reversal puts in ascending order, with no sort.
+    // Every wrapper kept here is pinned by its object's strong handle, so the array's allocation below
+    // cannot move it.
+    dynamic_array<Object*> found(kMemScriptManagerTemp);
+    Object::FindObjectsOfType(classID, &found, false);
+    dynamic_array<ScriptingObjectWrapper*> kept(kMemScriptManagerTemp);
+    dynamic_array<InstanceID> keptIDs(kMemScriptManagerTemp);
+    kept.reserve(found.size());
+    keptIDs.reserve(found.size());
+    bool ascending = true;
+    bool descending = true;
+    // Which engine classes need their wrapper's managed class tested is settled once per run of objects
+    // of one class.
+    int testedClassID = -1;
+    bool testWrapperClass = false;
+    for (Object* object : found)
     {
         const int objectClassID = object->GetClassID();
         if (!IsFoundByType(*object, objectClassID))
             continue;
-        // A behaviour's wrapper is its script instance, already there: its class is told apart before
-        // anything is sorted or wrapped.
-        if (objectClassID == CLASS_MonoBehaviour)
-        {
-            ScriptingObjectWrapper* instance = object->GetCachedScriptingObject();
-            if (instance != nullptr && !isOfType(mono_object_get_class(AsManaged(instance))))
-                continue;
-        }
-        byID.emplace_back(object->GetInstanceID(), object);
-    }
-    SortByInstanceID(byID);
-
-    // Every wrapper kept here is pinned by its object's strong handle, so the array's allocation below
-    // cannot move it.
-    dynamic_array<ScriptingObjectWrapper*> kept(kMemScriptManagerTemp);
-    kept.reserve(byID.size());
-    for (const std::pair<InstanceID, Object*>& entry : byID)
-    {
-        Object* object = entry.second;
-        const int objectClassID = object->GetClassID();
-        ScriptingObjectWrapper* wrapper = WrapObjectForScripts(object);
+        ScriptingObjectWrapper* wrapper = object->GetCachedScriptingObject();
+        // A behaviour's wrapper is its script instance, made only when it binds: one without is skipped
+        // by the wrapping below.
+        if (wrapper == nullptr)
+            wrapper = WrapObjectForScripts(object);
         if (wrapper == nullptr)
             continue;
         // Script objects and cubemaps share their engine class with other types. So does every object
         // when the type's own engine class is not registered and the search fell to a registered base:
         // such objects must not land in an array of the type.
-        if ((testEveryWrapper || Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
-             Object::IsDerivedFrom(objectClassID, kCubemapClassID)) &&
-            !isOfType(mono_object_get_class(AsManaged(wrapper))))
+        if (objectClassID != testedClassID)
+        {
+            testedClassID = objectClassID;
+            testWrapperClass = testEveryWrapper || Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
+                               Object::IsDerivedFrom(objectClassID, kCubemapClassID);
+        }
+        if (testWrapperClass && !isOfType(mono_object_get_class(AsManaged(wrapper))))
             continue;
+        const InstanceID id = object->GetInstanceID();
+        if (!keptIDs.empty())
+        {
+            ascending = ascending && keptIDs.back() < id;
+            descending = descending && keptIDs.back() > id;
+        }
         kept.push_back(wrapper);
+        keptIDs.push_back(id);
+    }
+    if (descending)
+    {
+        std::reverse(kept.begin(), kept.end());
+    }
+    else if (!ascending)
+    {
+        std::vector<std::pair<InstanceID, ScriptingObjectWrapper*>> byID;
+        byID.reserve(kept.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            byID.emplace_back(keptIDs[i], kept[i]);
+        SortByInstanceID(byID);
+        for (size_t i = 0; i < kept.size(); ++i)
+            kept[i] = byID[i].second;
     }
 
     MonoArray* array = mono_array_new(mono_domain_get(), klass, kept.size());

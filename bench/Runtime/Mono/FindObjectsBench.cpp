@@ -10,6 +10,7 @@
 
 #include <mono/metadata/appdomain.h>
 #include <mono/metadata/class.h>
+#include <mono/metadata/mono-gc.h>
 #include <mono/metadata/object.h>
 #include <mono/metadata/reflection.h>
 
@@ -33,16 +34,50 @@ dynamic_array<InstanceID> gIds(kMemScriptManagerTemp);
 size_t gFound = 0;
 
 
+// Collections of the young and the old generation per call, so the arms show what the collector does.
+void CountCollections(benchmark::State& state, int minorBefore, int majorBefore)
+{
+    const int major = mono_gc_max_generation();
+    state.counters["minor_gc"] = benchmark::Counter(static_cast<double>(mono_gc_collection_count(0) - minorBefore),
+                                                    benchmark::Counter::kAvgIterations);
+    state.counters["major_gc"] = benchmark::Counter(
+        static_cast<double>(mono_gc_collection_count(major) - majorBefore), benchmark::Counter::kAvgIterations);
+}
+
 void BM_FindAllObjectsOfType(benchmark::State& state)
 {
+    const int minor = mono_gc_collection_count(0);
+    const int major = mono_gc_collection_count(mono_gc_max_generation());
     for (auto _ : state)
     {
         MonoArray* found = FindAllObjectsOfType(gType);
         benchmark::DoNotOptimize(found);
         gFound = found != nullptr ? mono_array_length(found) : 0;
     }
+    CountCollections(state, minor, major);
 }
 BENCHMARK(BM_FindAllObjectsOfType);
+
+// Only the answer's managed array of the found count, filled from a native run of the wrappers: the part
+// of the find the collector decides, shown beside the ratio.
+void BM_ManagedArrayOnly(benchmark::State& state)
+{
+    MonoClass* klass = mono_class_from_mono_type(mono_reflection_type_get_type(gType));
+    dynamic_array<ScriptingObjectWrapper*> wrappers(kMemScriptManagerTemp);
+    for (InstanceID id : gIds)
+        wrappers.push_back(WrapObjectForScripts(Object::FindLoadedObjectByID(id)));
+    const int minor = mono_gc_collection_count(0);
+    const int major = mono_gc_collection_count(mono_gc_max_generation());
+    for (auto _ : state)
+    {
+        MonoArray* array = mono_array_new(mono_domain_get(), klass, wrappers.size());
+        mono_gc_wbarrier_arrayref_copy(mono_array_addr_with_size(array, sizeof(MonoObject*), 0), wrappers.data(),
+                                       static_cast<int>(wrappers.size()));
+        benchmark::DoNotOptimize(array);
+    }
+    CountCollections(state, minor, major);
+}
+BENCHMARK(BM_ManagedArrayOnly);
 
 // The same ids in the same order, copied and sorted.
 void BM_SortSameIds(benchmark::State& state)
@@ -84,6 +119,7 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     std::printf("%-48s %zu of %zu\n", "Objects found", gFound, static_cast<size_t>(gIds.size()));
     reporter.PrintRatio("FindAllObjectsOfType, 10,000 objects", "BM_FindAllObjectsOfType", "BM_SortSameIds", 2.0);
+    reporter.PrintRatio("its managed array of 10,000 alone", "BM_ManagedArrayOnly", "BM_SortSameIds");
     CleanupMono();
     return 0;
 }

@@ -375,4 +375,48 @@ TEST_F(ManagedWrapperTest, FindObjectsOfTypeAscendsByIdAndSkipsWhatIsNotFound)
               "FindAllObjectsOfType: The type has to be derived from HalvoEngine.Object. Type is PlainClass.");
     EXPECT_EQ(gLogged[1].mode, kLogModeError);
 }
+
+// The answer ascends by id whatever order the objects were made in: made ascending, made descending (as
+// run-time ids fall), or neither, with a few and with enough objects for the radix sort.
+TEST_F(ManagedWrapperTest, FindObjectsOfTypeAscendsWhateverTheCreationOrder)
+{
+    std::vector<InstanceID> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(1000 + (i * 7919) % 200 * 2);
+    const struct
+    {
+        const char* name;
+        std::vector<InstanceID> made;
+    } cases[] = {
+        {"ascending", {2, 4, 6, 8}},
+        {"descending", {80, 60, 40, 20}},
+        {"one", {12}},
+        {"neither", {50, 10, 90, 30, 70}},
+        {"neither, many", many},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Object*> made;
+        for (InstanceID id : c.made)
+        {
+            Halvo::GameObject* gameObject = static_cast<Halvo::GameObject*>(
+                Object::CreateByClassID(CLASS_GameObject, id, kMemBaseObject, CreateAndRegister));
+            ASSERT_NE(gameObject, nullptr);
+            gameObject->Activate();
+            m_Objects.push_back(gameObject);
+            made.push_back(gameObject);
+        }
+        std::vector<InstanceID> expected = c.made;
+        std::sort(expected.begin(), expected.end());
+        MonoArray* found = FindAllObjectsOfType(TypeOf(EngineClass("GameObject")));
+        ASSERT_NE(found, nullptr);
+        std::vector<InstanceID> ids;
+        for (uintptr_t i = 0; i < mono_array_length(found); ++i)
+            ids.push_back(GetInstanceIDFromScriptingWrapper(mono_array_get(found, ScriptingObjectWrapper*, i)));
+        EXPECT_EQ(ids, expected);
+        for (Object* object : made)
+            Destroy(object);
+    }
+}
 } // namespace
