@@ -133,9 +133,10 @@ bool DecodeJPEGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size)
         return false;
     }
     // libjpeg-turbo writes an output row that starts on a 16- or 32-byte boundary with non-temporal stores,
-    // which send every pixel out to memory; texture rows mostly start on such a boundary. Each scanline is
-    // therefore decoded into one sample row that stays in the cache, placed 8 bytes off a 16-byte boundary,
-    // and copied (or widened, for grey) into its texture row from there.
+    // which bypass the cache. Texture rows and the library's own buffers mostly start on such a boundary,
+    // and a row copied out of such a buffer is read back from memory. Each scanline is therefore decoded
+    // into one sample row placed 8 bytes off a 16-byte boundary, which stays in the cache, and copied (or
+    // widened, for grey) into its texture row from there.
     const size_t sampleBytes = static_cast<size_t>(rowLength);
     JSAMPARRAY block = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                                  static_cast<JDIMENSION>(sampleBytes + 16), 1);
@@ -144,8 +145,10 @@ bool DecodeJPEGIntoTexture(Texture2D& texture, const uint8_t* data, size_t size)
     while (info.output_scanline < info.output_height)
     {
         const int k = static_cast<int>(info.output_scanline);
+        // A memory source never suspends; were no row read, finishing below fails through the error exit
+        // instead of this loop spinning.
         if (jpeg_read_scanlines(&info, &samples, 1) != 1)
-            continue;
+            break;
         // The first scanline is the top of the picture, the texture's last row.
         uint8_t* out = view.GetRowPtr(height - 1 - k);
         if (components == 1)
