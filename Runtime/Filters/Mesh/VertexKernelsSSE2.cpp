@@ -125,88 +125,89 @@ void SkinSSE2(const float* bones, const uint8_t* inBegin, const uint8_t* inEnd, 
     }
 }
 
-// Two floats, the upper lanes zero; any alignment.
-inline __m128 Load2(const uint8_t* p)
+// Position and normal of two vertices in three vectors laid out as the output: (px, py, pz, nx) of each
+// vertex, then (ny, nz) of both. A lane of the first kind starts its sum at -0 where the normal has no
+// translation: -0 + a is a for every a, so each lane still sums exactly as the twin does. The operands are
+// one in-register shuffle each and nothing is transposed, which was most of the work of the four-vertex
+// form. The extra words go through one 16-byte copy that may run into the next record; that record is
+// written after it, so only vertices with one after them take this path. Returns where the one-at-a-time
+// loop goes on.
+struct NormalRowMatrix
 {
-    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    __m128 t, c0, c1, c2; // position and normal x
+    __m128 d0, d1, d2;    // normal y and z of two vertices
+};
+
+inline NormalRowMatrix LoadNormalRowMatrix(const float* m)
+{
+    NormalRowMatrix r;
+    r.t = _mm_setr_ps(m[12], m[13], m[14], -0.0f);
+    r.c0 = _mm_setr_ps(m[0], m[1], m[2], m[0]);
+    r.c1 = _mm_setr_ps(m[4], m[5], m[6], m[4]);
+    r.c2 = _mm_setr_ps(m[8], m[9], m[10], m[8]);
+    r.d0 = _mm_setr_ps(m[1], m[2], m[1], m[2]);
+    r.d1 = _mm_setr_ps(m[5], m[6], m[5], m[6]);
+    r.d2 = _mm_setr_ps(m[9], m[10], m[9], m[10]);
+    return r;
 }
 
-template <int K> inline void CopyWords(uint8_t* out, const uint8_t* in)
+// Lanes 0, 0, 0, 3 of v.
+inline __m128 SplatThreeKeepW(__m128 v)
 {
-    std::memcpy(out, in, 4 * K);
+    return _mm_castsi128_ps(_mm_shuffle_epi32(_mm_castps_si128(v), _MM_SHUFFLE(3, 0, 0, 0)));
 }
 
-// Position and normal of four vertices at a time, turned into one lane per vertex: the products then need
-// no splats, which were most of the per-vertex shuffles. Each lane sums in the twin's order. Only reads
-// inside the records (16 bytes at the position, 8 at the normal's y) and writes whole records. Returns
-// where the one-at-a-time loop goes on.
+// (px, py, pz, nx) from the floats at 0, 4 and 8 bytes into the record.
+inline __m128 PositionAndNormalX(const NormalRowMatrix& m, __m128 at0, __m128 at4, __m128 at8)
+{
+    const __m128 x = _mm_add_ps(m.t, _mm_mul_ps(m.c0, SplatThreeKeepW(at0)));
+    const __m128 xy = _mm_add_ps(x, _mm_mul_ps(m.c1, SplatThreeKeepW(at4)));
+    return _mm_add_ps(xy, _mm_mul_ps(m.c2, SplatThreeKeepW(at8)));
+}
+
+template <int K> inline void CopyExtraWords(uint8_t* out, const uint8_t* extra)
+{
+    if (K == 0)
+        return;
+    _mm_storeu_ps(reinterpret_cast<float*>(out), _mm_loadu_ps(reinterpret_cast<const float*>(extra)));
+    if (K == 5)
+        _mm_storeu_ps(reinterpret_cast<float*>(out + 4), _mm_loadu_ps(reinterpret_cast<const float*>(extra + 4)));
+}
+
 template <int K>
-const uint8_t* TransformFourNormalRows(const uint8_t* in, const uint8_t* inEnd, const uint8_t*& extra,
+const uint8_t* TransformNormalRowPairs(const uint8_t* in, const uint8_t* inEnd, const uint8_t*& extra,
                                        const float* matrix, uint8_t*& out, int inStride)
 {
     const size_t stride = static_cast<size_t>(inStride);
     const size_t record = 24 + 4 * K;
-    const __m128 m0 = _mm_set1_ps(matrix[0]), m1 = _mm_set1_ps(matrix[1]), m2 = _mm_set1_ps(matrix[2]);
-    const __m128 m4 = _mm_set1_ps(matrix[4]), m5 = _mm_set1_ps(matrix[5]), m6 = _mm_set1_ps(matrix[6]);
-    const __m128 m8 = _mm_set1_ps(matrix[8]), m9 = _mm_set1_ps(matrix[9]), m10 = _mm_set1_ps(matrix[10]);
-    const __m128 m12 = _mm_set1_ps(matrix[12]), m13 = _mm_set1_ps(matrix[13]), m14 = _mm_set1_ps(matrix[14]);
-    while (in < inEnd && static_cast<size_t>(inEnd - in) >= 4 * stride)
+    // Fewer than four extra words are copied 16 bytes wide: the second vertex needs one after it.
+    const size_t needed = (K >= 1 && K <= 3 ? 3 : 2) * stride;
+    const NormalRowMatrix m = LoadNormalRowMatrix(matrix);
+    while (in < inEnd && static_cast<size_t>(inEnd - in) >= needed)
     {
-        // Words past the first two go first: their copy stays inside the record, and nothing later
-        // overwrites them. The first two share a store with the normal's y and z (fewer stores per
-        // vertex, which is what bounds this loop).
-        if (K == 1)
-        {
-            for (size_t v = 0; v < 4; ++v)
-                CopyWords<1>(out + record * v + 24, extra + stride * v);
-        }
-        else if (K > 2)
-        {
-            for (size_t v = 0; v < 4; ++v)
-                CopyWords<(K > 2 ? K - 2 : 1)>(out + record * v + 32, extra + stride * v + 8);
-        }
-        __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(in));
-        __m128 y = _mm_loadu_ps(reinterpret_cast<const float*>(in + stride));
-        __m128 z = _mm_loadu_ps(reinterpret_cast<const float*>(in + 2 * stride));
-        __m128 nx = _mm_loadu_ps(reinterpret_cast<const float*>(in + 3 * stride));
-        _MM_TRANSPOSE4_PS(x, y, z, nx);
-        const __m128 yz01 = _mm_unpacklo_ps(Load2(in + 16), Load2(in + stride + 16));
-        const __m128 yz23 = _mm_unpacklo_ps(Load2(in + 2 * stride + 16), Load2(in + 3 * stride + 16));
-        const __m128 ny = _mm_movelh_ps(yz01, yz23);
-        const __m128 nz = _mm_movehl_ps(yz23, yz01);
-        __m128 px = _mm_add_ps(_mm_add_ps(_mm_add_ps(m12, _mm_mul_ps(m0, x)), _mm_mul_ps(m4, y)), _mm_mul_ps(m8, z));
-        __m128 py = _mm_add_ps(_mm_add_ps(_mm_add_ps(m13, _mm_mul_ps(m1, x)), _mm_mul_ps(m5, y)), _mm_mul_ps(m9, z));
-        __m128 pz = _mm_add_ps(_mm_add_ps(_mm_add_ps(m14, _mm_mul_ps(m2, x)), _mm_mul_ps(m6, y)), _mm_mul_ps(m10, z));
-        __m128 qx = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m0, nx), _mm_mul_ps(m4, ny)), _mm_mul_ps(m8, nz));
-        const __m128 qy = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m1, nx), _mm_mul_ps(m5, ny)), _mm_mul_ps(m9, nz));
-        const __m128 qz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m2, nx), _mm_mul_ps(m6, ny)), _mm_mul_ps(m10, nz));
-        _MM_TRANSPOSE4_PS(px, py, pz, qx);
-        _mm_storeu_ps(reinterpret_cast<float*>(out), px);
-        _mm_storeu_ps(reinterpret_cast<float*>(out + record), py);
-        _mm_storeu_ps(reinterpret_cast<float*>(out + 2 * record), pz);
-        _mm_storeu_ps(reinterpret_cast<float*>(out + 3 * record), qx);
-        const __m128 yz0 = _mm_unpacklo_ps(qy, qz);
-        const __m128 yz2 = _mm_unpackhi_ps(qy, qz);
-        if (K >= 2)
-        {
-            float* o = reinterpret_cast<float*>(out + 16);
-            _mm_storeu_ps(o, _mm_movelh_ps(yz0, Load2(extra)));
-            _mm_storeu_ps(o + record / 4, _mm_shuffle_ps(yz0, Load2(extra + stride), _MM_SHUFFLE(1, 0, 3, 2)));
-            _mm_storeu_ps(o + record / 2, _mm_movelh_ps(yz2, Load2(extra + 2 * stride)));
-            _mm_storeu_ps(o + 3 * record / 4,
-                          _mm_shuffle_ps(yz2, Load2(extra + 3 * stride), _MM_SHUFFLE(1, 0, 3, 2)));
-        }
-        else
-        {
-            _mm_storel_pi(reinterpret_cast<__m64*>(out + 16), yz0);
-            _mm_storeh_pi(reinterpret_cast<__m64*>(out + record + 16), yz0);
-            _mm_storel_pi(reinterpret_cast<__m64*>(out + 2 * record + 16), yz2);
-            _mm_storeh_pi(reinterpret_cast<__m64*>(out + 3 * record + 16), yz2);
-        }
-        in += 4 * stride;
-        out += 4 * record;
+        _mm_prefetch(reinterpret_cast<const char*>(in + 512), _MM_HINT_T0);
+        const uint8_t* next = in + stride;
+        const __m128 a8 = _mm_loadu_ps(reinterpret_cast<const float*>(in + 8));
+        const __m128 b8 = _mm_loadu_ps(reinterpret_cast<const float*>(next + 8));
+        const __m128 a = PositionAndNormalX(m, _mm_loadu_ps(reinterpret_cast<const float*>(in)),
+                                            _mm_loadu_ps(reinterpret_cast<const float*>(in + 4)), a8);
+        const __m128 b = PositionAndNormalX(m, _mm_loadu_ps(reinterpret_cast<const float*>(next)),
+                                            _mm_loadu_ps(reinterpret_cast<const float*>(next + 4)), b8);
+        // a8 and b8 hold (z, nx, ny, nz).
+        const __m128 nx = _mm_shuffle_ps(a8, b8, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 ny = _mm_shuffle_ps(a8, b8, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 nz = _mm_shuffle_ps(a8, b8, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128 yz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.d0, nx), _mm_mul_ps(m.d1, ny)), _mm_mul_ps(m.d2, nz));
+        _mm_storeu_ps(reinterpret_cast<float*>(out), a);
+        _mm_storel_pi(reinterpret_cast<__m64*>(out + 16), yz);
+        CopyExtraWords<K>(out + 24, extra);
+        _mm_storeu_ps(reinterpret_cast<float*>(out + record), b);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(out + record + 16), yz);
+        CopyExtraWords<K>(out + record + 24, extra + stride);
+        in += 2 * stride;
+        out += 2 * record;
         if (K > 0)
-            extra += 4 * stride;
+            extra += 2 * stride;
     }
     return in;
 }
@@ -217,7 +218,7 @@ void TransformSSE2(const uint8_t* inBegin, const uint8_t* inEnd, const uint8_t* 
 {
     const Columns m = LoadColumns(matrix);
     if (Set == kKernelPositionNormal)
-        inBegin = TransformFourNormalRows<K>(inBegin, inEnd, extra, matrix, out, inStride);
+        inBegin = TransformNormalRowPairs<K>(inBegin, inEnd, extra, matrix, out, inStride);
     for (const uint8_t* in = inBegin; in < inEnd; in += inStride)
     {
         _mm_prefetch(reinterpret_cast<const char*>(in + 512), _MM_HINT_T0);

@@ -218,9 +218,10 @@ int main(int argc, char** argv)
                 const bool goal = bones == 4 && set == kKernelPositionNormalTangent;
                 reporter.PrintRatio(label.c_str(), vector.c_str(), scalar.c_str(), goal ? 1.0 / 1.5 : 0.0);
             }
-    // Both move 28 bytes a vertex: equal times mean equal bytes per second.
-    reporter.PrintRatio("4M vertices through the job scheduler", "BM_SkinThroughScheduler/real_time",
-                        "BM_StreamTriad/real_time", 2.0);
+    // Both move 28 bytes a vertex: equal times mean equal bytes per second. Wall times: the skinning runs
+    // on the worker while this thread only waits, so its CPU time says nothing of the work.
+    reporter.PrintWallRatio("4M vertices through the job scheduler", "BM_SkinThroughScheduler/real_time",
+                            "BM_StreamTriad/real_time", 2.0);
     reporter.PrintRatio("Dynamic-batch transform of 300 vertices", "BM_BatchTransform", "BM_CopyBatchOutput", 3.0);
     benchmark::Shutdown();
     gLarge = nullptr;

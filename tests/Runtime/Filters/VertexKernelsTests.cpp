@@ -2,6 +2,7 @@
 // byte written past the last record) and the matrix products with aliased operands.
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -164,6 +165,59 @@ TEST(VertexKernels, TransformKernelsOverPackedRecordsMatchTheTwinsAndReadOnlyThe
                 for (size_t i = static_cast<size_t>(stride * vertices); i < vector.size(); ++i)
                     ASSERT_EQ(vector[i], kGuard) << "set " << set << " k " << k << " vertices " << vertices;
                 delete input;
+            }
+        }
+    }
+}
+
+TEST(VertexKernels, TransformKernelsKeepTheTwinsSignedZerosInfinitiesAndNaNs)
+{
+    // Values where a sum's first term or its order shows: zeros of both signs (a lane that starts from -0
+    // must not turn -0 into +0), infinities and their products with zero (the one NaN they make; NaNs of
+    // two payloads in one sum give either), values that overflow or go denormal when multiplied, plain ones.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float special[] = {0.0f, -0.0f, 1.0f, -0.0f, inf, 0.0f, -inf, 3e38f, 1e-38f, -2.5f, 0.5f, -0.0f};
+    const size_t kinds = sizeof(special) / sizeof(special[0]);
+    for (int set = 0; set < kKernelChannelSetCount; ++set)
+    {
+        for (int k = 0; k <= kTransformKernelMaxExtra; ++k)
+        {
+            const int stride = GetTransformKernelVertexSize(set, k);
+            for (size_t shift = 0; shift < kinds; shift += 5)
+            {
+                for (int vertices = 1; vertices <= 7; ++vertices)
+                {
+                    // Most of each matrix is signed zeros so that products of -0 reach the sums.
+                    float matrix[16];
+                    for (int i = 0; i < 16; ++i)
+                        matrix[i] = i % 3 == 0 ? special[(shift + i) % 10] : (i % 2 == 0 ? -0.0f : 0.0f);
+                    std::vector<float> values(static_cast<size_t>(stride / 4 * vertices));
+                    for (size_t i = 0; i < values.size(); ++i)
+                        values[i] = special[(shift + i * 7) % kinds];
+                    std::vector<float>* input = new std::vector<float>(values);
+                    const uint8_t* begin = reinterpret_cast<const uint8_t*>(input->data());
+                    const uint8_t* extra = begin + (set == kKernelPosition ? 12 : 24);
+                    const uint8_t* tangent = set == kKernelPositionNormalTangent ? begin + 24 + 4 * k : nullptr;
+                    std::vector<uint8_t> vector(static_cast<size_t>(stride * vertices) + 16, kGuard);
+                    std::vector<uint8_t> scalar(vector.size(), kGuard);
+                    kTransformVerticesKernels[set][k](begin, begin + stride * vertices, extra, matrix, vector.data(),
+                                                      stride, tangent);
+                    kTransformVerticesScalarKernels[set][k](begin, begin + stride * vertices, extra, matrix,
+                                                            scalar.data(), stride, tangent);
+                    size_t first = 0;
+                    while (first < vector.size() && vector[first] == scalar[first])
+                        ++first;
+                    uint32_t a = 0, b = 0;
+                    if (first < vector.size())
+                    {
+                        std::memcpy(&a, vector.data() + first / 4 * 4, 4);
+                        std::memcpy(&b, scalar.data() + first / 4 * 4, 4);
+                    }
+                    EXPECT_EQ(first, vector.size()) << "set " << set << " k " << k << " vertices " << vertices
+                                                    << " shift " << shift << ": word " << first / 4 << " " << std::hex
+                                                    << a << " against " << b;
+                    delete input;
+                }
             }
         }
     }
