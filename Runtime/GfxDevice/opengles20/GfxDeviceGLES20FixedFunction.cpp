@@ -524,7 +524,7 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
             SetUniformMatrix4(location, matrix.GetPtr());
     };
     if (indices->HasMatrix(kShaderInstanceMatMVP))
-        send(kShaderInstanceMatMVP, MVPMatrix(worldView));
+        SendMVPMatrix(indices->mat[kShaderInstanceMatMVP].gpuIndex, worldView);
     send(kShaderInstanceMatMV, worldView);
     if (indices->HasMatrix(kShaderInstanceMatTransMV))
     {
@@ -566,6 +566,22 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
             continue;
         send(param, TextureMatrixForDraw(unit, worldView));
     }
+}
+
+void GfxDeviceGLES20::SendMVPMatrix(int location, const Matrix4x4f& worldView)
+{
+    // Draws in a row with one matrix: when neither matrix nor any recorded uniform changed since this
+    // location got the product, the program still holds it.
+    MVPSendRecord& last = m_LastMVPSend;
+    if (last.location == location && last.generation == m_UniformCache.GetGeneration() &&
+        last.worldViewVersion == WorldViewVersion() && last.projectionVersion == ProjectionVersion() &&
+        m_UniformCache.Caches(location))
+        return;
+    SetUniformMatrix4(location, MVPMatrix(worldView).GetPtr());
+    last.location = location;
+    last.generation = m_UniformCache.GetGeneration();
+    last.worldViewVersion = WorldViewVersion();
+    last.projectionVersion = ProjectionVersion();
 }
 
 const Matrix4x4f& GfxDeviceGLES20::MVPMatrix(const Matrix4x4f& worldView)
