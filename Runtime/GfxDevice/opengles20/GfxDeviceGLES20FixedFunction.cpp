@@ -559,12 +559,15 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
         SetUniformVector(scaleParam.gpuIndex, scaleParam.dim,
                          &m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).x);
     }
+    // Most programs declare no texture matrix: one pass over the table finds out, and only the declared
+    // ones are made.
+    uint32_t textureMatrices = 0;
     for (int unit = 0; unit < kMaxSupportedTextureUnitsGLES; ++unit)
+        textureMatrices |= static_cast<uint32_t>(indices->HasMatrix(kShaderInstanceMatTexture0 + unit)) << unit;
+    for (int unit = 0; textureMatrices != 0; ++unit, textureMatrices >>= 1)
     {
-        const int param = kShaderInstanceMatTexture0 + unit;
-        if (!indices->HasMatrix(param))
-            continue;
-        send(param, TextureMatrixForDraw(unit, worldView));
+        if (textureMatrices & 1u)
+            send(kShaderInstanceMatTexture0 + unit, TextureMatrixForDraw(unit, worldView));
     }
 }
 
