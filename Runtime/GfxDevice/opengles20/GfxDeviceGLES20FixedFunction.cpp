@@ -576,15 +576,18 @@ void GfxDeviceGLES20::SendMVPMatrix(int location, const Matrix4x4f& worldView)
     // Draws in a row with one matrix: when neither matrix nor any recorded uniform changed since this
     // location got the product, the program still holds it.
     MVPSendRecord& last = m_LastMVPSend;
+    // Kept in registers across the send: read back from the device they would wait on the stores just made.
+    const uint64_t worldViewVersion = WorldViewVersion();
+    const uint64_t projectionVersion = ProjectionVersion();
     if (last.location == location && last.generation == m_UniformCache.GetGeneration() &&
-        last.worldViewVersion == WorldViewVersion() && last.projectionVersion == ProjectionVersion() &&
+        last.worldViewVersion == worldViewVersion && last.projectionVersion == projectionVersion &&
         m_UniformCache.Caches(location))
         return;
     SetUniformMatrix4(location, MVPMatrix(worldView).GetPtr());
     last.location = location;
     last.generation = m_UniformCache.GetGeneration();
-    last.worldViewVersion = WorldViewVersion();
-    last.projectionVersion = ProjectionVersion();
+    last.worldViewVersion = worldViewVersion;
+    last.projectionVersion = projectionVersion;
 }
 
 const Matrix4x4f& GfxDeviceGLES20::MVPMatrix(const Matrix4x4f& worldView)
