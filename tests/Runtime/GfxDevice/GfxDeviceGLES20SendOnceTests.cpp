@@ -77,6 +77,42 @@ TEST(UniformCacheGLES20Test, RecordsPerProgramAndLocation)
     EXPECT_TRUE(cache.NeedsSend(2, other, 3));
 }
 
+// The generation moves with everything that can change what the cache says of a location, and only then.
+TEST(UniformCacheGLES20Test, TheGenerationMovesWhenARecordOrTheProgramChanges)
+{
+    UniformCacheGLES20 cache;
+    const float one[4] = {1, 2, 3, 4};
+    const float other[4] = {4, 3, 2, 1};
+    cache.SetCurrentProgram(3);
+    EXPECT_TRUE(cache.Caches(0));
+    EXPECT_FALSE(cache.Caches(-1));
+    EXPECT_FALSE(cache.Caches(UniformCacheGLES20::kMaxCachedLocation));
+    cache.NeedsSend(1, one, 4);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"the same value again", [&] { cache.NeedsSend(1, one, 4); }, false},
+        {"a new value", [&] { cache.NeedsSend(1, other, 4); }, true},
+        {"a value at a location the cache does not keep", [&] { cache.NeedsSend(-1, one, 4); }, false},
+        {"a value at another location", [&] { cache.NeedsSend(2, one, 4); }, true},
+        {"another program", [&] { cache.SetCurrentProgram(4); }, true},
+        {"the first program forgotten", [&] { cache.ForgetProgram(3); }, true},
+        {"everything forgotten", [&] { cache.ForgetAll(); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        const uint64_t before = cache.GetGeneration();
+        step.run();
+        EXPECT_EQ(cache.GetGeneration() != before, step.moves) << step.what;
+    }
+    // Nothing current: nothing is cached.
+    EXPECT_FALSE(cache.Caches(0));
+}
+
 // Eight vectors, a 3x3 and a 4x4 matrix, the object's MVP and two samplers; a second program shares
 // _Tint and one sampler.
 std::string ManyUniformProgram()
