@@ -5,9 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
-#endif
 
 struct mach_timebase_info_data_t
 {
@@ -41,7 +38,7 @@ extern std::atomic<uint64_t> g_CounterScale;
 inline uint64_t ReadCounter()
 {
 #if defined(__x86_64__) || defined(__i386__)
-    return __rdtsc();
+    return __builtin_ia32_rdtsc();
 #else
     return 0;
 #endif
