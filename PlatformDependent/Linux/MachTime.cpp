@@ -29,7 +29,6 @@ struct CounterOrigin
 };
 const CounterOrigin s_CounterOrigin;
 bool s_SpanClockCalibrated = false;
-uint64_t s_MeasuredScale = 0;
 
 bool HasConstantRateCounter()
 {
@@ -77,9 +76,9 @@ void CalibrateMachSpanClock()
     // elapsed x 2^32 / steps, split so the whole part cannot overflow.
     const uint64_t whole = elapsed / steps;
     const uint64_t rest = elapsed % steps;
-    s_MeasuredScale = (whole << 32) + static_cast<uint64_t>((static_cast<long double>(rest) * 4294967296.0L) /
-                                                            static_cast<long double>(steps));
-    MachSpanDetail::g_CounterScale.store(s_MeasuredScale, std::memory_order_relaxed);
+    const uint64_t scale = (whole << 32) + static_cast<uint64_t>((static_cast<long double>(rest) * 4294967296.0L) /
+                                                                 static_cast<long double>(steps));
+    MachSpanDetail::g_CounterScale.store(scale, std::memory_order_relaxed);
 }
 
 uint64_t GetMachSpanCounterScale()
