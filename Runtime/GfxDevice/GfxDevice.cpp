@@ -59,31 +59,12 @@ void InitStats(GfxDeviceStats& stats)
 }
 } // namespace
 
-int GetPrimitiveCount(int indexCount, GfxPrimitiveType topology)
-{
-    switch (topology)
-    {
-    case kPrimitiveTriangles:
-        return indexCount / 3;
-    case kPrimitiveTriangleStrip:
-        return indexCount - 2;
-    case kPrimitiveQuads:
-        return (indexCount / 4) * 2;
-    case kPrimitiveLines:
-        return indexCount / 2;
-    case kPrimitiveLineStrip:
-        return indexCount - 1;
-    case kPrimitivePoints:
-        return indexCount;
-    default:
-        return 0;
-    }
-}
-
 GfxDevice::GfxDevice()
     : m_InsideFrame(false), m_ActiveRenderTexture(nullptr), m_Renderer(0), m_UprightRenderTextures(1),
       m_UnusedFlag(0), m_StateFlagA(0), m_VBOList(nullptr), m_MaxRenderBufferSize(0)
 {
+    // Draws are timed from here on; their spans read the processor's counter once its rate is known.
+    CalibrateMachSpanClock();
     InitStats(m_Stats);
     InitStats(m_SavedStats);
     for (int i = 0; i < 6; ++i)

@@ -58,7 +58,26 @@ struct GfxDeviceStats
 };
 
 // Primitives an index (or vertex) count gives for a topology; 0 for an unknown topology.
-int GetPrimitiveCount(int indexCount, GfxPrimitiveType topology);
+inline int GetPrimitiveCount(int indexCount, GfxPrimitiveType topology)
+{
+    switch (topology)
+    {
+    case kPrimitiveTriangles:
+        return indexCount / 3;
+    case kPrimitiveTriangleStrip:
+        return indexCount - 2;
+    case kPrimitiveQuads:
+        return (indexCount / 4) * 2;
+    case kPrimitiveLines:
+        return indexCount / 2;
+    case kPrimitiveLineStrip:
+        return indexCount - 1;
+    case kPrimitivePoints:
+        return indexCount;
+    default:
+        return 0;
+    }
+}
 
 class GfxDevice
 {

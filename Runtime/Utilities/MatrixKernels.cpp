@@ -54,18 +54,19 @@ void MultiplyMatrices4x4(const float* a, const float* b, float* out)
     const __m128 a1 = _mm_loadu_ps(a + 4);
     const __m128 a2 = _mm_loadu_ps(a + 8);
     const __m128 a3 = _mm_loadu_ps(a + 12);
-    float bCopy[16];
-    for (int i = 0; i < 16; ++i)
-        bCopy[i] = b[i];
+    // Both operands are in registers before anything is stored, so out may be either of them.
+    __m128 columns[4] = {_mm_loadu_ps(b), _mm_loadu_ps(b + 4), _mm_loadu_ps(b + 8), _mm_loadu_ps(b + 12)};
     for (int c = 0; c < 4; ++c)
     {
-        const float* column = bCopy + c * 4;
-        __m128 sum = _mm_mul_ps(a0, _mm_set1_ps(column[0]));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_set1_ps(column[1])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_set1_ps(column[2])));
-        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_set1_ps(column[3])));
-        _mm_storeu_ps(out + c * 4, sum);
+        const __m128 column = columns[c];
+        __m128 sum = _mm_mul_ps(a0, _mm_shuffle_ps(column, column, _MM_SHUFFLE(0, 0, 0, 0)));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a1, _mm_shuffle_ps(column, column, _MM_SHUFFLE(1, 1, 1, 1))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a2, _mm_shuffle_ps(column, column, _MM_SHUFFLE(2, 2, 2, 2))));
+        sum = _mm_add_ps(sum, _mm_mul_ps(a3, _mm_shuffle_ps(column, column, _MM_SHUFFLE(3, 3, 3, 3))));
+        columns[c] = sum;
     }
+    for (int c = 0; c < 4; ++c)
+        _mm_storeu_ps(out + c * 4, columns[c]);
 #else
     MultiplyMatrices4x4Scalar(a, b, out);
 #endif

@@ -78,13 +78,6 @@ void VertexChannelFormatToGL(const ChannelInfo& channel, uint32_t* outType, int*
     }
 }
 
-uint32_t GetGLPrimitiveMode(int topology)
-{
-    // GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES, GL_LINES, GL_LINE_STRIP, GL_POINTS
-    static const uint32_t kModes[] = {0x0004, 0x0005, 0x0004, 0x0001, 0x0003, 0x0000};
-    return topology >= 0 && topology <= kPrimitivePoints ? kModes[topology] : 0x0004;
-}
-
 const uint16_t* GetSharedQuadIndices()
 {
     static uint16_t* s_Indices = nullptr;

@@ -42,8 +42,13 @@ typedef void (*GLDrawArraysFunction)(uint32_t mode, int first, int count);
 int DrawChunkPrimitives(GLDrawElementsFunction drawElements, GLDrawArraysFunction drawArrays, int renderMode,
                         uint32_t vertices, uint32_t indexCount, const void* indices, const void* quadIndices);
 
-// GL primitive mode of a topology; quads draw as triangles once converted.
-uint32_t GetGLPrimitiveMode(int topology);
+// GL primitive mode of a topology; quads draw as triangles once converted. Inline: every draw asks.
+inline uint32_t GetGLPrimitiveMode(int topology)
+{
+    // GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLES, GL_LINES, GL_LINE_STRIP, GL_POINTS
+    static const uint32_t kModes[] = {0x0004, 0x0005, 0x0004, 0x0001, 0x0003, 0x0000};
+    return topology >= 0 && topology <= kPrimitivePoints ? kModes[topology] : 0x0004;
+}
 
 enum
 {

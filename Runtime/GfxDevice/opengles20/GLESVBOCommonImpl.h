@@ -162,11 +162,13 @@ void DrawRetainedVBOGLES(const BufferedVBO& vbo, uint32_t vertexBuffer, uint32_t
 
     device->SetTexGenAndFixedFunctionState(0);
 
-    const uint64_t start = mach_absolute_time();
+    const MachSpanTimer timer;
     gl.glDrawElements(GetGLPrimitiveMode(topology), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
-    const uint64_t end = mach_absolute_time();
-    AddDrawStatsGLES(GetPrimitiveCount(static_cast<int>(indexCount), static_cast<GfxPrimitiveType>(topology)),
-                     vertexCount, end - start);
+    const uint64_t ticks = timer.Elapsed();
+    GfxDeviceStats& stats = device->GetFrameStats();
+    stats.AddDrawCall(GetPrimitiveCount(static_cast<int>(indexCount), static_cast<GfxPrimitiveType>(topology)),
+                      static_cast<int>(vertexCount));
+    stats.drawTime += ticks;
 
     if (vaoBound)
     {
@@ -188,9 +190,9 @@ void DynamicGLESVBOBase::DrawReleasedChunk(const ChannelAssignments& channels, c
 
     auto& gl = Api::GL();
     const uint32_t vertices = m_LastChunkVertices;
-    const uint64_t start = mach_absolute_time();
+    const MachSpanTimer timer;
     const int primitives = DrawChunkPrimitives(gl.glDrawElements, gl.glDrawArrays, m_RenderMode, vertices,
                                                m_LastChunkIndices, indices, quadIndices);
-    const uint64_t end = mach_absolute_time();
-    AddDrawStatsGLES(primitives, vertices, end - start);
+    const uint64_t ticks = timer.Elapsed();
+    AddDrawStatsGLES(primitives, vertices, ticks);
 }

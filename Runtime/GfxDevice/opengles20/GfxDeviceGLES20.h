@@ -274,6 +274,17 @@ private:
     void UploadPerObjectBuiltins(const BuiltinShaderParamIndices& indices, const Matrix4x4f& worldView);
     // Projection times world-view, made again only when either changed.
     const Matrix4x4f& MVPMatrix(const Matrix4x4f& worldView);
+    void SendMVPMatrix(int location, const Matrix4x4f& worldView);
+    // The MVP product's last send: its location, the uniform cache's generation after it and the matrix
+    // versions it was made from.
+    struct MVPSendRecord
+    {
+        int location = -1;
+        uint64_t generation = ~0ull;
+        uint64_t worldViewVersion = ~0ull;
+        uint64_t projectionVersion = ~0ull;
+    };
+    MVPSendRecord m_LastMVPSend;
     Matrix4x4f m_MVPMatrix;
     uint64_t m_MVPWorldViewVersion;
     uint64_t m_MVPProjectionVersion;

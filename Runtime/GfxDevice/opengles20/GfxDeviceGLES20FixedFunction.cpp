@@ -524,7 +524,7 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
             SetUniformMatrix4(location, matrix.GetPtr());
     };
     if (indices->HasMatrix(kShaderInstanceMatMVP))
-        send(kShaderInstanceMatMVP, MVPMatrix(worldView));
+        SendMVPMatrix(indices->mat[kShaderInstanceMatMVP].gpuIndex, worldView);
     send(kShaderInstanceMatMV, worldView);
     if (indices->HasMatrix(kShaderInstanceMatTransMV))
     {
@@ -559,13 +559,35 @@ void GfxDeviceGLES20::UploadPerObjectBuiltins(const BuiltinShaderParamIndices& t
         SetUniformVector(scaleParam.gpuIndex, scaleParam.dim,
                          &m_BuiltinParamValues.GetInstanceVectorParam(kShaderInstanceVecScale).x);
     }
+    // Most programs declare no texture matrix: one pass over the table finds out, and only the declared
+    // ones are made.
+    uint32_t textureMatrices = 0;
     for (int unit = 0; unit < kMaxSupportedTextureUnitsGLES; ++unit)
+        textureMatrices |= static_cast<uint32_t>(indices->HasMatrix(kShaderInstanceMatTexture0 + unit)) << unit;
+    for (int unit = 0; textureMatrices != 0; ++unit, textureMatrices >>= 1)
     {
-        const int param = kShaderInstanceMatTexture0 + unit;
-        if (!indices->HasMatrix(param))
-            continue;
-        send(param, TextureMatrixForDraw(unit, worldView));
+        if (textureMatrices & 1u)
+            send(kShaderInstanceMatTexture0 + unit, TextureMatrixForDraw(unit, worldView));
     }
+}
+
+void GfxDeviceGLES20::SendMVPMatrix(int location, const Matrix4x4f& worldView)
+{
+    // Draws in a row with one matrix: when neither matrix nor any recorded uniform changed since this
+    // location got the product, the program still holds it.
+    MVPSendRecord& last = m_LastMVPSend;
+    // Kept in registers across the send: read back from the device they would wait on the stores just made.
+    const uint64_t worldViewVersion = WorldViewVersion();
+    const uint64_t projectionVersion = ProjectionVersion();
+    if (last.location == location && last.generation == m_UniformCache.GetGeneration() &&
+        last.worldViewVersion == worldViewVersion && last.projectionVersion == projectionVersion &&
+        m_UniformCache.Caches(location))
+        return;
+    SetUniformMatrix4(location, MVPMatrix(worldView).GetPtr());
+    last.location = location;
+    last.generation = m_UniformCache.GetGeneration();
+    last.worldViewVersion = worldViewVersion;
+    last.projectionVersion = projectionVersion;
 }
 
 const Matrix4x4f& GfxDeviceGLES20::MVPMatrix(const Matrix4x4f& worldView)

@@ -62,7 +62,7 @@ void GfxDeviceGLES20::ImmediateEnd()
     SetTexGenAndFixedFunctionState(1);
 
     const int n = static_cast<int>(count);
-    const uint64_t start = mach_absolute_time();
+    const MachSpanTimer timer;
     int primitives = -1;
     switch (m_ImmediateMode)
     {
@@ -89,7 +89,7 @@ void GfxDeviceGLES20::ImmediateEnd()
     if (primitives >= 0)
     {
         m_Stats.AddDrawCall(primitives, n);
-        m_Stats.drawTime += mach_absolute_time() - start;
+        m_Stats.drawTime += timer.Elapsed();
     }
     gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

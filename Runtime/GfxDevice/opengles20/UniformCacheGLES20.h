@@ -41,7 +41,7 @@ public:
     template <int Count> bool NeedsSend(int location, const float* values)
     {
         static_assert(Count >= 1 && Count <= kMaxValueFloats, "uniform values are 1 to 16 floats");
-        if (m_Current == nullptr || location < 0 || location >= kMaxCachedLocation)
+        if (!Caches(location))
             return true;
         std::vector<Slot>& slots = *m_Current;
         if (static_cast<size_t>(location) >= slots.size())
@@ -51,8 +51,18 @@ public:
             return false;
         slot.count = Count;
         std::memcpy(slot.values, values, sizeof(float) * Count);
+        ++m_Generation;
         return true;
     }
+
+    // Whether location of the current program is cached (else every value is sent).
+    bool Caches(int location) const
+    {
+        return m_Current != nullptr && location >= 0 && location < kMaxCachedLocation;
+    }
+    // Changes whenever a recorded value or the current program changes, or records go: a caller that saw
+    // the same figure around its own send knows its value is still the one recorded, without comparing.
+    uint64_t GetGeneration() const { return m_Generation; }
 
     // The same for a vector of 1 to 4 floats, 9 (a 3x3 matrix) or 16 (a 4x4 matrix); any other count is
     // passed on.
@@ -91,4 +101,5 @@ private:
     std::unordered_map<unsigned, std::vector<Slot>> m_Programs;
     std::vector<Slot>* m_Current;
     int m_CurrentProgram;
+    uint64_t m_Generation;
 };

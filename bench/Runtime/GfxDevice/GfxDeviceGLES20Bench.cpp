@@ -10,7 +10,7 @@
 // HALVO_BENCH_SLOWED_ARM the device arms make each round of draws twice and the goals must print "MISSED".
 //
 // The device's draw also does work of its own that no GL call stands for: it times each draw for the frame
-// statistics (two clock reads) and makes the MVP product from the projection, view and world matrices. The
+// statistics (a span of the same draw clock) and makes the MVP product from the projection, view and world matrices. The
 // "bookkept" raw arms add exactly that to the raw calls, so the ratio against them, printed for
 // reference, is what the device costs beyond that work.
 //
@@ -258,9 +258,9 @@ void BookkeptRawDraw(int material)
     gGL.glBindVertexArrayOES(gBench.rawVertexArray);
     gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
     gGL.glUniformMatrix4fv(gBench.mvpLocation, 1, GL_FALSE, mvp.GetPtr());
-    const uint64_t start = mach_absolute_time();
+    const MachSpanTimer timer;
     gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
-    gBookkeptTicks += mach_absolute_time() - start;
+    gBookkeptTicks += timer.Elapsed();
     gGL.glBindVertexArrayOES(0);
 }
 
@@ -269,9 +269,9 @@ void BookkeptRawIdenticalDraw()
 {
     gGL.glBindVertexArrayOES(gBench.rawVertexArray);
     gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gBench.rawIndexBuffer);
-    const uint64_t start = mach_absolute_time();
+    const MachSpanTimer timer;
     gGL.glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
-    gBookkeptTicks += mach_absolute_time() - start;
+    gBookkeptTicks += timer.Elapsed();
     gGL.glBindVertexArrayOES(0);
 }
 

@@ -129,8 +129,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
         return 1;
     }
-    mono_add_internal_call("HalvoBench.TransformLoops::INTERNAL_CALL_EmptyGet", reinterpret_cast<const void*>(&EmptyGet));
-    mono_add_internal_call("HalvoBench.TransformLoops::INTERNAL_CALL_EmptySet", reinterpret_cast<const void*>(&EmptySet));
+    // Registered as the engine registers Transform's natives: without the switch to the runtime's safe
+    // state, else the empty call pays a transition the measured one does not.
+    mono_dangerous_add_raw_internal_call("HalvoBench.TransformLoops::INTERNAL_CALL_EmptyGet",
+                                         reinterpret_cast<const void*>(&EmptyGet));
+    mono_dangerous_add_raw_internal_call("HalvoBench.TransformLoops::INTERNAL_CALL_EmptySet",
+                                         reinterpret_cast<const void*>(&EmptySet));
 
     const std::string project =
         EngineScriptingBench::MakeScriptsProject("transform-bench", managed, HALVO_BENCH_SCRIPTS, "TransformBenchScripts.dll");

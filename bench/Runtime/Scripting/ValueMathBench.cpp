@@ -163,7 +163,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the runtime did not start over %s\n", managed.c_str());
         return 1;
     }
-    mono_add_internal_call("HalvoBench.ValueMathLoops::EmptyWidth", reinterpret_cast<const void*>(&EmptyWidth));
+    // Registered as the engine registers Screen's natives: without the switch to the runtime's safe state.
+    mono_dangerous_add_raw_internal_call("HalvoBench.ValueMathLoops::EmptyWidth",
+                                         reinterpret_cast<const void*>(&EmptyWidth));
 
     const std::string project = EngineScriptingBench::MakeScriptsProject("value-math-bench", managed,
                                                                          HALVO_BENCH_SCRIPTS, "ValueMathBenchScripts.dll");

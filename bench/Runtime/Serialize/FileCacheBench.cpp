@@ -145,6 +145,16 @@ int main(int argc, char** argv)
                              "BM_MemcpyQuaternionfArray", 0.8);
     reporter.PrintSpeedShare("Matrix4x4f array through BinaryReadTransfer", "BM_ReadTransferMatrix4x4fArray",
                              "BM_MemcpyMatrix4x4fArray", 0.8);
+    // The same goals against like-for-like baselines: copies within one buffer, and for matrices the copy
+    // that makes the same transpose.
+    reporter.PrintSpeedShare("  fields, against a copy within one buffer", "BM_ReadTransferFields",
+                             "BM_CopyBaselineFields", 0.3);
+    reporter.PrintSpeedShare("  Vector3f, against a copy within one buffer", "BM_ReadTransferVector3fArray",
+                             "BM_CopyBaselineVector3fArray", 0.8);
+    reporter.PrintSpeedShare("  Quaternionf, against a copy within one buffer", "BM_ReadTransferQuaternionfArray",
+                             "BM_CopyBaselineQuaternionfArray", 0.8);
+    reporter.PrintSpeedShare("  Matrix4x4f, against a transposing copy", "BM_ReadTransferMatrix4x4fArray",
+                             "BM_CopyTransposeMatrix4x4fArray", 0.8);
     benchmark::Shutdown();
 
     DeleteFileOrDirectory(folder);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/CopyBaseline.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Serialize/BinaryReadTransfer.h"
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
@@ -154,4 +155,50 @@ BENCHMARK_TEMPLATE(BM_ReadTransferArray, Quaternionf, kQuaternionCount)
     ->Name("BM_ReadTransferQuaternionfArray");
 BENCHMARK_TEMPLATE(BM_MemcpyArray, Matrix4x4f, kMatrixCount)->Name("BM_MemcpyMatrix4x4fArray");
 BENCHMARK_TEMPLATE(BM_ReadTransferArray, Matrix4x4f, kMatrixCount)->Name("BM_ReadTransferMatrix4x4fArray");
+
+// Like-for-like baselines: the same bytes copied within one buffer (source and copy a cache line apart, so
+// no 4 KiB alias slows the copy and flatters the ratio), and for matrices the copy that also makes the
+// transpose the read does (rows on file, columns in memory), with the engine's own transposing copy.
+void BM_CopyBaselineFields(benchmark::State& state)
+{
+    CopyBaseline copy(Data().data(), Data().size());
+    for (auto _ : state)
+    {
+        std::memcpy(copy.Destination(), copy.Source(), copy.Size());
+        benchmark::DoNotOptimize(copy.Destination());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * copy.Size()));
+}
+BENCHMARK(BM_CopyBaselineFields);
+
+template <class T, size_t Count> void BM_CopyBaselineArray(benchmark::State& state)
+{
+    CopyBaseline copy(ArrayData<T>(Count).data() + 4, Count * sizeof(T));
+    for (auto _ : state)
+    {
+        std::memcpy(copy.Destination(), copy.Source(), copy.Size());
+        benchmark::DoNotOptimize(copy.Destination());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * copy.Size()));
+}
+
+template <size_t Count> void BM_CopyTransposeMatrixArray(benchmark::State& state)
+{
+    CopyBaseline copy(ArrayData<Matrix4x4f>(Count).data() + 4, Count * sizeof(Matrix4x4f));
+    // The copy's destination is 64-byte aligned, as matrices need no more than 4.
+    Matrix4x4f* out = reinterpret_cast<Matrix4x4f*>(copy.Destination());
+    for (auto _ : state)
+    {
+        Matrix4x4f::FromSerializedBytes(copy.Source(), out, Count);
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * copy.Size()));
+}
+
+BENCHMARK_TEMPLATE(BM_CopyBaselineArray, Vector3f, kVectorCount)->Name("BM_CopyBaselineVector3fArray");
+BENCHMARK_TEMPLATE(BM_CopyBaselineArray, Quaternionf, kQuaternionCount)->Name("BM_CopyBaselineQuaternionfArray");
+BENCHMARK_TEMPLATE(BM_CopyTransposeMatrixArray, kMatrixCount)->Name("BM_CopyTransposeMatrix4x4fArray");
 } // namespace

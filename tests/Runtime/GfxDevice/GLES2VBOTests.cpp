@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/Linux/MachTime.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/HeadlessGfxDevice.h"
@@ -109,6 +110,58 @@ TEST_F(GLES2VBOTest, QuadsDrawAsTwelveIndicesAndCountFourPrimitives)
         EXPECT_EQ(CentreOf(kLeft), ColorOf(kLeft));
         EXPECT_EQ(CentreOf(kRight), ColorOf(kRight));
     }
+}
+
+uint64_t gDrawTicks = 0;
+uint64_t SteppedDrawTicks()
+{
+    gDrawTicks += 250;
+    return gDrawTicks;
+}
+
+// Draw time is the span of the GL draw call in mach ticks: with an injected tick source exactly one step
+// of it per draw, whatever counter the spans would read otherwise; with the real clocks a draw takes some.
+TEST_F(GLES2VBOTest, DrawTimeIsTheSpanOfEachDrawCall)
+{
+    gGraphicsCaps.useClientMemoryDynamicData = false;
+    DynamicGLES2VBO scratch;
+    SetSharedBufferOwnerGLES20(&scratch);
+    Mesh mesh({kLeft, kRight});
+    GLES2VBO vbo;
+    vbo.UpdateVertexData(mesh.GetVertexData());
+    vbo.UpdateIndexData(mesh.GetIndexData(false));
+    DynamicGLES2VBO stream;
+    auto drawBoth = [&]
+    {
+        vbo.DrawVBO(PositionAndColor(), 0, 12, kPrimitiveTriangles, 0, 8);
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        const uint32_t channels = (1u << kShaderChannelVertex) | (1u << kShaderChannelColor);
+        ASSERT_TRUE(stream.GetChunk(channels, 8, 0, DynamicVBO::kDrawQuads, &vertices, &indices));
+        WriteChunkRect(vertices, kLeft);
+        WriteChunkRect(static_cast<uint8_t*>(vertices) + 64, kRight);
+        stream.ReleaseChunk(8, 0);
+        stream.DrawChunk(PositionAndColor());
+    };
+    const uint64_t measured = GetMachSpanCounterScale();
+    for (uint64_t scale : {measured, uint64_t(0)})
+    {
+        SCOPED_TRACE(scale);
+        SetMachSpanCounterScale(scale);
+        GetGraphicsDevice()->ResetFrameStats();
+        gDrawTicks = 0;
+        SetMachTickSourceOverride(SteppedDrawTicks);
+        drawBoth();
+        SetMachTickSourceOverride(nullptr);
+        EXPECT_EQ(Stats().drawCalls, 2);
+        EXPECT_EQ(Stats().drawTime, 500u);
+
+        GetGraphicsDevice()->ResetFrameStats();
+        drawBoth();
+        EXPECT_EQ(Stats().drawCalls, 2);
+        EXPECT_GT(Stats().drawTime, 0u);
+    }
+    SetMachSpanCounterScale(measured);
 }
 
 TEST_F(GLES2VBOTest, IndexedTrianglesDrawFromTheIndexBufferOrClientMemory)

@@ -77,6 +77,42 @@ TEST(UniformCacheGLES20Test, RecordsPerProgramAndLocation)
     EXPECT_TRUE(cache.NeedsSend(2, other, 3));
 }
 
+// The generation moves with everything that can change what the cache says of a location, and only then.
+TEST(UniformCacheGLES20Test, TheGenerationMovesWhenARecordOrTheProgramChanges)
+{
+    UniformCacheGLES20 cache;
+    const float one[4] = {1, 2, 3, 4};
+    const float other[4] = {4, 3, 2, 1};
+    cache.SetCurrentProgram(3);
+    EXPECT_TRUE(cache.Caches(0));
+    EXPECT_FALSE(cache.Caches(-1));
+    EXPECT_FALSE(cache.Caches(UniformCacheGLES20::kMaxCachedLocation));
+    cache.NeedsSend(1, one, 4);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> run;
+        bool moves;
+    };
+    const Step steps[] = {
+        {"the same value again", [&] { cache.NeedsSend(1, one, 4); }, false},
+        {"a new value", [&] { cache.NeedsSend(1, other, 4); }, true},
+        {"a value at a location the cache does not keep", [&] { cache.NeedsSend(-1, one, 4); }, false},
+        {"a value at another location", [&] { cache.NeedsSend(2, one, 4); }, true},
+        {"another program", [&] { cache.SetCurrentProgram(4); }, true},
+        {"the first program forgotten", [&] { cache.ForgetProgram(3); }, true},
+        {"everything forgotten", [&] { cache.ForgetAll(); }, true},
+    };
+    for (const Step& step : steps)
+    {
+        const uint64_t before = cache.GetGeneration();
+        step.run();
+        EXPECT_EQ(cache.GetGeneration() != before, step.moves) << step.what;
+    }
+    // Nothing current: nothing is cached.
+    EXPECT_FALSE(cache.Caches(0));
+}
+
 // Eight vectors, a 3x3 and a 4x4 matrix, the object's MVP and two samplers; a second program shares
 // _Tint and one sampler.
 std::string ManyUniformProgram()
@@ -308,6 +344,56 @@ TEST_F(GLES20SendOnceTest, AProgramNameGLHandsOutAgainStartsWithNothingKnown)
     Prepare(program);
     EXPECT_EQ(UniformCalls(), 2u) << GLCallLayer::DescribeCounts();
     EXPECT_EQ(ReadVector(program, "_Tint").x, 1.0f);
+}
+
+// Two programs with the object's MVP: an unchanged matrix is not sent again to either, also when other
+// values went out in between; a matrix changed while one program is current reaches the other on its
+// return, and GL holds the product in both.
+TEST_F(GLES20SendOnceTest, TheMVPGoesOutOncePerProgramAndMatrix)
+{
+    std::unique_ptr<SubProgram> secondSub;
+    std::string second = ManyUniformProgram();
+    GlslGpuProgramGLES20* many = Many();
+    GlslGpuProgramGLES20* other = Make(secondSub, second.replace(second.find("sum += _Vector7;"), 16, ""));
+    ASSERT_NE(many, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto mvpX = [](GlslGpuProgramGLES20* program)
+    {
+        const GLuint gl = program->GetGLProgram(0);
+        float value[16] = {};
+        gGL.glGetUniformfv(gl, gGL.glGetUniformLocation(gl, "glstate_matrix_mvp"), value);
+        return value[12];
+    };
+    Prepare(many);
+    Prepare(other);
+    for (int round = 0; round < 2; ++round)
+    {
+        GLCallLayer::Reset();
+        Prepare(many);
+        Prepare(many);
+        EXPECT_EQ(Calls("glUniformMatrix4fv"), 0u) << round;
+        // Another value of the same program in between: the matrix still is what GL holds.
+        m_Sheet->SetVector(NameID("_Vector2"), 1.0f + static_cast<float>(round), 0.0f, 0.0f, 1.0f);
+        GLCallLayer::Reset();
+        Prepare(many);
+        Prepare(many);
+        EXPECT_EQ(Calls("glUniformMatrix4fv"), 0u) << round;
+        EXPECT_EQ(Calls("glUniform4fv"), 1u) << round;
+
+        Matrix4x4f world;
+        world.SetTranslate(Vector3f(0.5f + static_cast<float>(round), 0.0f, 0.0f));
+        Device().SetWorldMatrix(world);
+        GLCallLayer::Reset();
+        Prepare(other);
+        EXPECT_EQ(Calls("glUniformMatrix4fv"), 1u) << round;
+        GLCallLayer::Reset();
+        Prepare(many);
+        Prepare(other);
+        Prepare(many);
+        EXPECT_EQ(Calls("glUniformMatrix4fv"), 1u) << round;
+        EXPECT_EQ(mvpX(many), 0.5f + static_cast<float>(round)) << round;
+        EXPECT_EQ(mvpX(other), 0.5f + static_cast<float>(round)) << round;
+    }
 }
 
 // The cameras' flat-colour program sets its colour through the device too, and tells it when it goes.
