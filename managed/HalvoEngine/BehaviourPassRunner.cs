@@ -56,8 +56,10 @@ namespace HalvoEngine
             public int order;
             public int count;
             public int dead;
-            // The slot being called while the pass runs, for the report of an exception that leaves it.
+            // The slot being called while the pass runs, and its behaviour's id, for the report of an
+            // exception that leaves it (the slot may have been given to another by then).
             public int cursor;
+            public int cursorID;
             public Slot[] slots = new Slot[8];
         }
 
@@ -70,7 +72,7 @@ namespace HalvoEngine
         }
 
         static Pass[] s_Passes = NewPasses();
-        // One invoker per method (the method object is the runtime's own, one per method).
+        // The shared calls by method (the runtime hands out one method object per method).
         static Dictionary<MethodInfo, Action<Object>> s_Calls = new Dictionary<MethodInfo, Action<Object>>();
 
         static Pass[] NewPasses()
@@ -299,9 +301,8 @@ namespace HalvoEngine
                 }
                 catch (Exception exception)
                 {
-                    int failed = bucket.cursor;
-                    Internal_ReportException(exception, bucket.slots[failed].instanceID);
-                    next = failed + 1;
+                    Internal_ReportException(exception, bucket.cursorID);
+                    next = bucket.cursor + 1;
                 }
             }
         }
@@ -312,8 +313,9 @@ namespace HalvoEngine
             // this pass and skipped. Nothing is moved while the pass runs, so an index keeps its slot.
             for (int i = first; i < bucket.count; ++i)
             {
-                bucket.cursor = i;
                 Slot[] slots = bucket.slots;
+                bucket.cursor = i;
+                bucket.cursorID = slots[i].instanceID;
                 if (slots[i].gate < number)
                 {
                     Object target = slots[i].target;

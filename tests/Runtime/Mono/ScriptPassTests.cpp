@@ -50,6 +50,7 @@ protected:
         size_t failures = 0;
         std::vector<int> failedIDs;
         std::vector<std::string> failedMessages;
+        std::vector<int> actorIDs;
     };
 
     // Five actors A to E (execution orders as given), C disabled first when asked, then three frames.
@@ -77,6 +78,7 @@ protected:
             if (cStartsDisabled && i == 2 && component != nullptr)
                 static_cast<MonoBehaviour*>(component)->SetEnabled(false);
         }
+        run.actorIDs = ids;
         Journal();
         const size_t before = Logged().size();
         for (int frame = 0; frame < 3; ++frame)
@@ -216,6 +218,19 @@ TEST_F(ScriptPassTest, AnExceptionAnywhereInThePassIsLoggedOnceAndThePassGoesOn)
         {
             EXPECT_NE(looped.failedIDs[0], looped.failedIDs[1]);
         }
+    }
+}
+
+// A behaviour that destroys itself, adds another (which takes the place it left) and throws is still the one
+// the report names.
+TEST_F(ScriptPassTest, AnExceptionAfterTheSlotWasTakenNamesTheBehaviourThatThrew)
+{
+    for (bool managed : {false, true})
+    {
+        const Run run = RunScenario("destroy itself last, add and throw", managed, {}, false);
+        EXPECT_EQ(run.frames, (std::vector<std::string>{"A B C D E", "A B C D F", "A B C D F"})) << managed;
+        ASSERT_EQ(run.failedIDs.size(), 1u) << managed;
+        EXPECT_EQ(run.failedIDs[0], run.actorIDs[4]) << managed;
     }
 }
 

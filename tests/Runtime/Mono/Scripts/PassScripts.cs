@@ -108,6 +108,14 @@ namespace HalvoTests
                 plan["B"] = a => { throw new InvalidOperationException("pass actor failed"); };
                 plan["D"] = a => { throw new InvalidOperationException("pass actor failed"); };
                 break;
+            case "destroy itself last, add and throw":
+                plan["E@0"] = a =>
+                {
+                    HalvoEngine.Object.DestroyImmediate(a.gameObject);
+                    new GameObject("F").AddComponent<PassActor>();
+                    throw new InvalidOperationException("pass actor failed");
+                };
+                break;
             case "destroy the last two and add":
                 plan["B@0"] = a =>
                 {
