@@ -623,10 +623,12 @@ void MonoBehaviour::InvokeCachedMessage(int entry)
     MessageThunk thunk = entry <= kScriptFixedUpdate ? m_Thunks[entry] : nullptr;
     if (thunk != nullptr)
     {
+        // Taken before the call, which may destroy this behaviour.
+        const int instanceID = GetInstanceID();
         MonoException* exception = nullptr;
         thunk(instance, &exception);
         if (exception != nullptr)
-            ReportScriptExceptionFromEntryPoint(exception, GetInstanceID());
+            ReportScriptExceptionFromEntryPoint(exception, instanceID);
         return;
     }
     ScriptingInvocation invocation(method);

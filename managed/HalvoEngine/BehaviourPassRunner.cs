@@ -1,6 +1,8 @@
 using System;
+using System.Collections.Generic;
 using System.Reflection;
 using System.Runtime.CompilerServices;
+using System.Runtime.InteropServices;
 
 namespace HalvoEngine
 {
@@ -23,15 +25,30 @@ namespace HalvoEngine
 
         struct Slot
         {
-            // Bound to the behaviour: the runtime never inlines the message into it, so its frame stays in
-            // the reports of its exceptions.
-            public Action call;
+            // Shared by every behaviour of the class: a delegate bound to each instance would cost each
+            // of them its own object per pass.
+            public Action<Object> call;
             public Object target;
             public long key;
+            // Below the pass number only while the slot can be called straight away (no flags, a target,
+            // joined before the pass began); else long.MaxValue.
+            public long gate;
+            // The pass that was running when the behaviour joined: it is first called by the next one.
+            public long joinedPass;
             public int instanceID;
             public int flags;
-            // The pass that was running when the behaviour joined: it is first called by the next one.
-            public int joinedPass;
+        }
+
+        // An open delegate over the message, made once per method and shared by every instance of the
+        // class: a delegate bound to each instance would cost each of them its own object per pass. It is
+        // typed by the method's class and seen here as taking any Object; each slot's target is checked to
+        // be of that class when it is filled, so the call never gets another. The message's frame stays in
+        // the reports of its exceptions: the runtime never inlines it through the delegate.
+        [StructLayout(LayoutKind.Explicit)]
+        struct OpenCall
+        {
+            [FieldOffset(0)] public Delegate typed;
+            [FieldOffset(0)] public Action<Object> call;
         }
 
         sealed class Bucket
@@ -39,6 +56,10 @@ namespace HalvoEngine
             public int order;
             public int count;
             public int dead;
+            // The slot being called while the pass runs, and its behaviour's id, for the report of an
+            // exception that leaves it (the slot may have been given to another by then).
+            public int cursor;
+            public int cursorID;
             public Slot[] slots = new Slot[8];
         }
 
@@ -46,11 +67,13 @@ namespace HalvoEngine
         {
             // Sorted by execution order; replaced, never changed in place, so a running loop keeps its copy.
             public Bucket[] buckets = new Bucket[0];
-            public int number;
+            public long number;
             public bool running;
         }
 
         static Pass[] s_Passes = NewPasses();
+        // The shared calls by method (the runtime hands out one method object per method).
+        static Dictionary<MethodInfo, Action<Object>> s_Calls = new Dictionary<MethodInfo, Action<Object>>();
 
         static Pass[] NewPasses()
         {
@@ -69,11 +92,38 @@ namespace HalvoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         static extern void Internal_ReportException(Exception exception, int instanceID);
 
-        static Action MakeCall(Object target, MethodInfo method)
+        // Null when there is nothing the loop can call: the engine calls the message instead.
+        static Action<Object> MakeCall(Object target, MethodInfo method)
         {
-            if (target == null || method == null)
+            if ((object)target == null || method == null)
                 return null;
-            return (Action)Delegate.CreateDelegate(typeof(Action), target, method, false);
+            Type declaring = method.DeclaringType;
+            if (declaring == null || !declaring.IsInstanceOfType(target))
+                return null;
+            Action<Object> shared;
+            if (!s_Calls.TryGetValue(method, out shared))
+            {
+                shared = MakeOpenCall(declaring, method);
+                s_Calls.Add(method, shared);
+            }
+            return shared;
+        }
+
+        static Action<Object> MakeOpenCall(Type declaring, MethodInfo method)
+        {
+            if (declaring.IsValueType || declaring.ContainsGenericParameters)
+                return null;
+            OpenCall open = default(OpenCall);
+            try
+            {
+                open.typed = Delegate.CreateDelegate(typeof(Action<>).MakeGenericType(declaring), null, method, false);
+            }
+            catch (Exception)
+            {
+                // A runtime without code for the delegate type (ahead of time only): the engine calls it.
+                return null;
+            }
+            return open.typed != null ? open.call : null;
         }
 
         static Bucket FindBucket(Pass pass, int order, bool create)
@@ -148,6 +198,7 @@ namespace HalvoEngine
                 flags |= kEngineCall;
             slot.instanceID = instanceID;
             slot.flags = flags;
+            slot.gate = flags == 0 && (object)target != null ? slot.joinedPass : long.MaxValue;
         }
 
         // A behaviour joined the list of order. Its key is larger than any before.
@@ -180,8 +231,19 @@ namespace HalvoEngine
             slots[index].call = null;
             slots[index].target = null;
             slots[index].flags = kLeft;
+            slots[index].gate = long.MaxValue;
             if (index == bucket.count - 1)
-                bucket.count = index;
+            {
+                // The slots of those that left before it at the end go too (most often all leave at once).
+                int count = index;
+                while (count > 0 && slots[count - 1].flags == kLeft)
+                {
+                    slots[count - 1] = default(Slot);
+                    --count;
+                    --bucket.dead;
+                }
+                bucket.count = count;
+            }
             else
                 ++bucket.dead;
         }
@@ -198,13 +260,14 @@ namespace HalvoEngine
         static void Clear()
         {
             s_Passes = NewPasses();
+            s_Calls = new Dictionary<MethodInfo, Action<Object>>();
         }
 
         // One pass: every behaviour that was in the lists when it began and has not left since, in order.
         static void Run(int pass)
         {
             Pass state = s_Passes[pass];
-            int number = ++state.number;
+            long number = ++state.number;
             Bucket[] buckets = state.buckets;
             for (int b = 0; b < buckets.Length; ++b)
             {
@@ -224,34 +287,52 @@ namespace HalvoEngine
             }
         }
 
-        static void RunBucket(Bucket bucket, int pass, int number)
+        // A message that throws is reported and the pass goes on with the next slot. The calls run in a
+        // loop of their own without a handler, so the runtime keeps its locals in registers.
+        static void RunBucket(Bucket bucket, int pass, long number)
+        {
+            int next = 0;
+            while (true)
+            {
+                try
+                {
+                    RunSlots(bucket, next, pass, number);
+                    return;
+                }
+                catch (Exception exception)
+                {
+                    Internal_ReportException(exception, bucket.cursorID);
+                    next = bucket.cursor + 1;
+                }
+            }
+        }
+
+        static void RunSlots(Bucket bucket, int first, int pass, long number)
         {
             // Joins during the pass add slots at the end (the array may be replaced): they are marked with
             // this pass and skipped. Nothing is moved while the pass runs, so an index keeps its slot.
-            for (int i = 0; i < bucket.count; ++i)
+            for (int i = first; i < bucket.count; ++i)
             {
-                // One copy of the slot: a single bounds check, then registers.
-                Slot slot = bucket.slots[i];
-                if (slot.flags == 0 && (object)slot.target != null && slot.joinedPass != number)
+                Slot[] slots = bucket.slots;
+                bucket.cursor = i;
+                bucket.cursorID = slots[i].instanceID;
+                if (slots[i].gate < number)
                 {
-                    if (slot.target.nativeObject == IntPtr.Zero)
+                    Object target = slots[i].target;
+                    if (target.nativeObject == IntPtr.Zero)
                         continue;
-                    try
-                    {
-                        slot.call();
-                    }
-                    catch (Exception exception)
-                    {
-                        Internal_ReportException(exception, slot.instanceID);
-                    }
+                    slots[i].call(target);
                     continue;
                 }
+                // The slot of one that left.
+                if ((object)slots[i].target == null)
+                    continue;
                 RunSlotSlowly(bucket, i, pass, number);
             }
         }
 
         // A slot that needs the engine: Start first, or a message the engine calls, or nothing to call.
-        static void RunSlotSlowly(Bucket bucket, int i, int pass, int number)
+        static void RunSlotSlowly(Bucket bucket, int i, int pass, long number)
         {
             Object target = bucket.slots[i].target;
             if ((object)target == null || bucket.slots[i].joinedPass == number)
@@ -259,7 +340,10 @@ namespace HalvoEngine
             int flags = bucket.slots[i].flags;
             if ((flags & kNeedsStart) != 0)
             {
-                bucket.slots[i].flags = flags & ~kNeedsStart;
+                flags &= ~kNeedsStart;
+                bucket.slots[i].flags = flags;
+                if (flags == 0)
+                    bucket.slots[i].gate = bucket.slots[i].joinedPass;
                 if (!Internal_StartBehaviour(target, pass))
                     return;
                 // Start may have made it leave, or given it another instance.
@@ -274,14 +358,8 @@ namespace HalvoEngine
                 Internal_CallFromEngine(target, pass);
                 return;
             }
-            try
-            {
-                bucket.slots[i].call();
-            }
-            catch (Exception exception)
-            {
-                Internal_ReportException(exception, bucket.slots[i].instanceID);
-            }
+            // An exception leaves to the bucket's loop, which reports it against this slot.
+            bucket.slots[i].call(target);
         }
     }
 }

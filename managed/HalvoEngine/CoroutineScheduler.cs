@@ -35,9 +35,15 @@ namespace HalvoEngine
 #pragma warning restore 649
         }
 
+        struct RoutineRef
+        {
+            public Routine routine;
+        }
+
         sealed class CoroutineBatch
         {
-            public Routine[] items = new Routine[16];
+            // Held in a struct: storing into an array of the class itself checks the element's type each time.
+            public RoutineRef[] items = new RoutineRef[16];
             public int count;
             // While the batch runs: the place of the coroutine stepping now; those before it stepped.
             public int cursor = -1;
@@ -86,7 +92,7 @@ namespace HalvoEngine
                 batch.Reset();
             if (index >= batch.items.Length)
                 Array.Resize(ref batch.items, Math.Max(index + 1, batch.items.Length * 2));
-            batch.items[index] = routine;
+            batch.items[index].routine = routine;
             if (index >= batch.count)
                 batch.count = index + 1;
         }
@@ -114,9 +120,9 @@ namespace HalvoEngine
             if (batch >= s_CoroutineBatches.Length || s_CoroutineBatches[batch] == null)
                 return 0;
             CoroutineBatch found = s_CoroutineBatches[batch];
-            if (index >= found.count || index <= found.cursor || found.items[index] == null)
+            if (index >= found.count || index <= found.cursor || found.items[index].routine == null)
                 return 0;
-            found.items[index] = null;
+            found.items[index].routine = null;
             return 1;
         }
 
@@ -138,12 +144,12 @@ namespace HalvoEngine
         static void RunCoroutines(int batch)
         {
             CoroutineBatch found = BatchAt(batch);
-            Routine[] items = found.items;
+            RoutineRef[] items = found.items;
             try
             {
                 for (int i = 0; i < found.count; ++i)
                 {
-                    Routine routine = items[i];
+                    Routine routine = items[i].routine;
                     if (routine == null)
                         continue;
                     found.cursor = i;
@@ -221,7 +227,7 @@ namespace HalvoEngine
             }
             if (index > 0 && index == batch.count && index < batch.items.Length)
             {
-                batch.items[index] = routine;
+                batch.items[index].routine = routine;
                 batch.count = index + 1;
                 return;
             }

@@ -9,6 +9,7 @@ public partial class PropertyTween : MonoBehaviour
 {
     public delegate float EaseCurve(float start, float end, float value);
     public delegate void TweenStep();
+    internal delegate void ApplyStep(PropertyTween tween);
 
     public enum EaseKind
     {
@@ -42,7 +43,7 @@ public partial class PropertyTween : MonoBehaviour
     internal string tweenName;
     internal Hashtable args;
     internal EaseCurve ease;
-    internal TweenStep apply;
+    internal ApplyStep apply;
     internal AudioSource source;
     internal EaseKind easeKind;
     internal float duration;
@@ -357,7 +358,7 @@ public partial class PropertyTween : MonoBehaviour
             return true;
         try
         {
-            apply();
+            apply(this);
             return true;
         }
         catch (Exception e)

@@ -40,40 +40,45 @@ public partial class PropertyTween
             Debug.LogError(TweenTexts.NormalizeArgsNullError);
             return new Hashtable();
         }
-        // The keys of numbers first: a table may not change while it is walked. The walks read the entries
-        // through the enumerator itself, so no entry is boxed.
-        object[] numbers = null;
-        int numberCount = 0;
-        IDictionaryEnumerator walk = args.GetEnumerator();
-        while (walk.MoveNext())
+        // The keys are copied out first, into a buffer kept for the next call (a walk by enumerator would
+        // make one object per table): the numbers can then be changed in place.
+        object[] keys = TakeKeyBuffer(args.Count);
+        int count = args.Count;
+        args.Keys.CopyTo(keys, 0);
+        for (int i = 0; i < count; ++i)
         {
-            object value = walk.Value;
-            if (value is int || value is double)
-            {
-                if (numbers == null)
-                    numbers = new object[args.Count];
-                numbers[numberCount++] = walk.Key;
-            }
-        }
-        for (int i = 0; i < numberCount; ++i)
-        {
-            object value = args[numbers[i]];
+            object value = args[keys[i]];
             if (value is int)
-                args[numbers[i]] = (float)(int)value;
-            else
-                args[numbers[i]] = (float)(double)value;
+                args[keys[i]] = (float)(int)value;
+            else if (value is double)
+                args[keys[i]] = (float)(double)value;
         }
         // Room for what the entry point and the registration add (kind, method, id, target): the table is
         // not grown, and its buckets not copied, while a tween starts.
-        Hashtable result = new Hashtable(args.Count + AddedEntries);
-        // The same walk again unless the table changed under it.
-        if (numberCount == 0)
-            walk.Reset();
-        else
-            walk = args.GetEnumerator();
-        while (walk.MoveNext())
-            result.Add(LowerKey(walk.Key), walk.Value);
+        Hashtable result = new Hashtable(count + AddedEntries);
+        try
+        {
+            for (int i = 0; i < count; ++i)
+                result.Add(LowerKey(keys[i]), args[keys[i]]);
+        }
+        finally
+        {
+            Array.Clear(keys, 0, count);
+            keyBuffer = keys;
+        }
         return result;
+    }
+
+    // Main thread only; taken while in use, so a key's ToString that starts a tween gets a buffer of its own.
+    static object[] keyBuffer = new object[16];
+
+    static object[] TakeKeyBuffer(int count)
+    {
+        object[] keys = keyBuffer;
+        keyBuffer = null;
+        if (keys == null || keys.Length < count)
+            keys = new object[Math.Max(count, 16)];
+        return keys;
     }
 
     // A key already in lower case is kept as it is, without a new string.

@@ -5,12 +5,36 @@ using HalvoEngine;
 // The choice of set-up and apply step by kind and method, and the entry readers the set-ups share.
 public partial class PropertyTween
 {
+    // The apply steps, one delegate each for every tween: a step bound to each tween would make a
+    // delegate per tween started.
+    static readonly ApplyStep ApplyAudio = tween => tween.StepAudio();
+    static readonly ApplyStep ApplyColor = tween => tween.StepColor();
+    static readonly ApplyStep ApplyLook = tween => tween.StepLook();
+    static readonly ApplyStep ApplyMoveGoal = tween => tween.StepMoveGoal();
+    static readonly ApplyStep ApplyMovePath = tween => tween.StepMovePath();
+    static readonly ApplyStep ApplyMoveRelative = tween => tween.StepMoveRelative();
+    static readonly ApplyStep ApplyPunchPosition = tween => tween.StepPunchPosition();
+    static readonly ApplyStep ApplyPunchRotation = tween => tween.StepPunchRotation();
+    static readonly ApplyStep ApplyPunchScale = tween => tween.StepPunchScale();
+    static readonly ApplyStep ApplyRotateGoal = tween => tween.StepRotateGoal();
+    static readonly ApplyStep ApplyRotateRelative = tween => tween.StepRotateRelative();
+    static readonly ApplyStep ApplyScale = tween => tween.StepScale();
+    static readonly ApplyStep ApplyShakePosition = tween => tween.StepShakePosition();
+    static readonly ApplyStep ApplyShakeRotation = tween => tween.StepShakeRotation();
+    static readonly ApplyStep ApplyShakeScale = tween => tween.StepShakeScale();
+    static readonly ApplyStep ApplySound = tween => tween.StepSound();
+    static readonly ApplyStep ApplyValueColor = tween => tween.StepValueColor();
+    static readonly ApplyStep ApplyValueNumber = tween => tween.StepValueNumber();
+    static readonly ApplyStep ApplyValueRect = tween => tween.StepValueRect();
+    static readonly ApplyStep ApplyValueVector2 = tween => tween.StepValueVector2();
+    static readonly ApplyStep ApplyValueVector3 = tween => tween.StepValueVector3();
+
     // Runs the set-up of this tween's kind and method once and keeps its apply step. A set-up that throws
     // (an entry of the wrong type) or gives up (disposing the tween) leaves no apply step.
     internal void SelectSteps()
     {
         bool wasDisposed = disposed;
-        TweenStep step = null;
+        ApplyStep step = null;
         try
         {
             step = SetUp();
@@ -25,7 +49,7 @@ public partial class PropertyTween
         apply = step;
     }
 
-    TweenStep SetUp()
+    ApplyStep SetUp()
     {
         switch (kind)
         {
@@ -35,14 +59,14 @@ public partial class PropertyTween
                 if (method == "goal")
                 {
                     SetupColor();
-                    return StepColor;
+                    return ApplyColor;
                 }
                 return null;
             case "audio":
                 if (method == "goal")
                 {
                     SetupAudio();
-                    return StepAudio;
+                    return ApplyAudio;
                 }
                 return null;
             case "move":
@@ -51,15 +75,15 @@ public partial class PropertyTween
                     if (args.Contains("path"))
                     {
                         SetupMovePath();
-                        return StepMovePath;
+                        return ApplyMovePath;
                     }
                     SetupMoveGoal();
-                    return StepMoveGoal;
+                    return ApplyMoveGoal;
                 }
                 if (method == "factor" || method == "offset")
                 {
                     SetupMoveRelative();
-                    return StepMoveRelative;
+                    return ApplyMoveRelative;
                 }
                 return null;
             case "scale":
@@ -71,12 +95,12 @@ public partial class PropertyTween
                     SetupScaleOffset();
                 else
                     return null;
-                return StepScale;
+                return ApplyScale;
             case "rotate":
                 if (method == "goal")
                 {
                     SetupRotateGoal();
-                    return StepRotateGoal;
+                    return ApplyRotateGoal;
                 }
                 if (method == "offset")
                     SetupRotateOffset();
@@ -84,74 +108,74 @@ public partial class PropertyTween
                     SetupRotateFactor();
                 else
                     return null;
-                return StepRotateRelative;
+                return ApplyRotateRelative;
             case "shake":
                 if (method == "position")
                 {
                     SetupShakePosition();
-                    return StepShakePosition;
+                    return ApplyShakePosition;
                 }
                 if (method == "scale")
                 {
                     SetupShakeScale();
-                    return StepShakeScale;
+                    return ApplyShakeScale;
                 }
                 if (method == "rotation")
                 {
                     SetupShakeRotation();
-                    return StepShakeRotation;
+                    return ApplyShakeRotation;
                 }
                 return null;
             case "punch":
                 if (method == "position")
                 {
                     SetupPunchPosition();
-                    return StepPunchPosition;
+                    return ApplyPunchPosition;
                 }
                 if (method == "rotation")
                 {
                     SetupPunchRotation();
-                    return StepPunchRotation;
+                    return ApplyPunchRotation;
                 }
                 if (method == "scale")
                 {
                     SetupPunchScale();
-                    return StepPunchScale;
+                    return ApplyPunchScale;
                 }
                 return null;
             case "look":
                 if (method == "goal")
                 {
                     SetupLook();
-                    return StepLook;
+                    return ApplyLook;
                 }
                 return null;
             case "sound":
                 SetupSound();
-                return StepSound;
+                return ApplySound;
         }
         return null;
     }
 
-    TweenStep SetUpValue()
+    ApplyStep SetUpValue()
     {
         switch (method)
         {
             case "number":
                 SetupValueNumber();
-                return StepValueNumber;
+                return ApplyValueNumber;
             case "vector2":
                 SetupValueVector2();
-                return StepValueVector2;
+                return ApplyValueVector2;
             case "vector3":
                 SetupValueVector3();
-                return StepValueVector3;
+                return ApplyValueVector3;
             case "color":
                 SetupValueColor();
-                return StepValueColor;
+                return ApplyValueColor;
             case "rect":
                 SetupValueRect();
-                return StepValueRect;
+                return ApplyValueRect;
         }
         return null;
     }

@@ -30,12 +30,17 @@ public:
 };
 testing::Environment* const gFullAot = testing::AddGlobalTestEnvironment(new FullAotEnvironment);
 
-MonoMethod* SmokeMethod(const char* name, int parameterCount)
+MonoMethod* FixtureMethod(const char* className, const char* name, int parameterCount)
 {
     MonoImage* image =
         ScriptingTestRuntime::LoadAssembly(ScriptingTestRuntime::FixtureAssemblyPath("HalvoTestScripts.dll"));
-    MonoClass* smoke = image != nullptr ? mono_class_from_name(image, "HalvoTests", "Smoke") : nullptr;
-    return smoke != nullptr ? mono_class_get_method_from_name(smoke, name, parameterCount) : nullptr;
+    MonoClass* found = image != nullptr ? mono_class_from_name(image, "HalvoTests", className) : nullptr;
+    return found != nullptr ? mono_class_get_method_from_name(found, name, parameterCount) : nullptr;
+}
+
+MonoMethod* SmokeMethod(const char* name, int parameterCount)
+{
+    return FixtureMethod("Smoke", name, parameterCount);
 }
 
 // Plain script methods run from the compiled modules; nothing is compiled at run time (that would come
@@ -73,6 +78,24 @@ TEST(MonoFullAot, ScriptMethodsRunWithoutCodeGeneration)
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(ScriptingTestRuntime::ExceptionMessage(exception), "compiled");
 
+    EXPECT_EQ(capture.Console().find("Attempting to JIT compile"), std::string::npos);
+}
+
+// The update passes call every behaviour of a class through one open delegate made at run time for its
+// class: that works from the compiled modules too.
+TEST(MonoFullAot, AnOpenDelegateMadeForAClassAtRunTimeIsCalled)
+{
+    ASSERT_TRUE(IsFullAotScripting());
+    LogCapture capture;
+    ASSERT_NE(ScriptingTestRuntime::Start(), nullptr);
+    MonoMethod* call = FixtureMethod("OpenCallProbe", "CallShared", 1);
+    ASSERT_NE(call, nullptr);
+    int times = 3;
+    void* arguments[] = {&times};
+    MonoObject* exception = nullptr;
+    MonoObject* result = mono_runtime_invoke(call, nullptr, arguments, &exception);
+    ASSERT_EQ(exception, nullptr) << ScriptingTestRuntime::ExceptionMessage(exception);
+    EXPECT_EQ(*static_cast<int*>(mono_object_unbox(result)), 6);
     EXPECT_EQ(capture.Console().find("Attempting to JIT compile"), std::string::npos);
 }
 } // namespace

@@ -49,6 +49,8 @@ protected:
         std::vector<std::string> frames;
         size_t failures = 0;
         std::vector<int> failedIDs;
+        std::vector<std::string> failedMessages;
+        std::vector<int> actorIDs;
     };
 
     // Five actors A to E (execution orders as given), C disabled first when asked, then three frames.
@@ -76,6 +78,7 @@ protected:
             if (cStartsDisabled && i == 2 && component != nullptr)
                 static_cast<MonoBehaviour*>(component)->SetEnabled(false);
         }
+        run.actorIDs = ids;
         Journal();
         const size_t before = Logged().size();
         for (int frame = 0; frame < 3; ++frame)
@@ -89,6 +92,7 @@ protected:
             {
                 ++run.failures;
                 run.failedIDs.push_back(Logged()[i].instanceID);
+                run.failedMessages.push_back(Logged()[i].message + "\n" + Logged()[i].stackTrace);
             }
         for (size_t i = 0; i < ids.size(); ++i)
             if (Object* object = Object::FindObjectByID(ids[i]))
@@ -162,6 +166,74 @@ TEST_F(ScriptPassTest, AnExceptionInTheThirdOfFiveIsLoggedOnceAndTheRestRun)
     EXPECT_EQ(walked.failures, 1u);
 }
 
+// Leaving slots at the end of the list, before and after the one being called, while others join.
+TEST_F(ScriptPassTest, LeavingTheEndOfTheListWhileOthersJoinMatchesTheEnginesOwnWalk)
+{
+    const struct
+    {
+        const char* scenario;
+        std::vector<std::string> frames;
+    } cases[] = {
+        {"destroy the last two and add", {"A B C", "A B C F", "A B C F"}},
+        {"destroy the first and the last", {"A B C D", "B C D", "B C D"}},
+        {"destroy all after the first and add two", {"A", "A F G", "A F G"}},
+    };
+    for (const auto& test : cases)
+    {
+        const Run walked = RunScenario(test.scenario, false, {}, false);
+        const Run looped = RunScenario(test.scenario, true, {}, false);
+        EXPECT_EQ(looped.frames, test.frames) << test.scenario;
+        EXPECT_EQ(looped.frames, walked.frames) << test.scenario;
+    }
+}
+
+// Wherever a message throws, each throw is logged once against its behaviour and the pass goes on.
+TEST_F(ScriptPassTest, AnExceptionAnywhereInThePassIsLoggedOnceAndThePassGoesOn)
+{
+    const struct
+    {
+        const char* scenario;
+        size_t failuresPerFrame;
+    } cases[] = {{"throw first", 1}, {"throw last", 1}, {"throw from two", 2}};
+    for (const auto& test : cases)
+    {
+        const Run walked = RunScenario(test.scenario, false, {}, false);
+        const Run looped = RunScenario(test.scenario, true, {}, false);
+        EXPECT_EQ(looped.frames, (std::vector<std::string>{"A B C D E", "A B C D E", "A B C D E"})) << test.scenario;
+        EXPECT_EQ(looped.failures, 3 * test.failuresPerFrame) << test.scenario;
+        EXPECT_EQ(looped.failures, walked.failures) << test.scenario;
+        // The same report as the engine's own call gives: the message's frames, none of the loop's.
+        EXPECT_EQ(looped.failedMessages, walked.failedMessages) << test.scenario;
+        ASSERT_FALSE(looped.failedMessages.empty());
+        EXPECT_NE(looped.failedMessages[0].find("PassActor"), std::string::npos) << looped.failedMessages[0];
+        EXPECT_EQ(looped.failedMessages[0].find("BehaviourPassRunner"), std::string::npos) << looped.failedMessages[0];
+        // Each frame names the same behaviours in the same order, none unnamed.
+        ASSERT_EQ(looped.failedIDs.size(), looped.failures) << test.scenario;
+        for (size_t i = 0; i < looped.failedIDs.size(); ++i)
+        {
+            EXPECT_NE(looped.failedIDs[i], 0) << test.scenario;
+            EXPECT_EQ(looped.failedIDs[i], looped.failedIDs[i % test.failuresPerFrame]) << test.scenario;
+        }
+        if (test.failuresPerFrame == 2)
+        {
+            EXPECT_NE(looped.failedIDs[0], looped.failedIDs[1]);
+        }
+    }
+}
+
+// A behaviour that destroys itself, adds another (which takes the place it left) and throws is still the one
+// the report names.
+TEST_F(ScriptPassTest, AnExceptionAfterTheSlotWasTakenNamesTheBehaviourThatThrew)
+{
+    for (bool managed : {false, true})
+    {
+        const Run run = RunScenario("destroy itself last, add and throw", managed, {}, false);
+        EXPECT_EQ(run.frames, (std::vector<std::string>{"A B C D E", "A B C D F", "A B C D F"})) << managed;
+        ASSERT_EQ(run.failedIDs.size(), 1u) << managed;
+        EXPECT_EQ(run.failedIDs[0], run.actorIDs[4]) << managed;
+    }
+}
+
 TEST_F(ScriptPassTest, ExecutionOrderThenJoinOrder)
 {
     const std::vector<int> orders = {5, -3, 0, -3, 5};
@@ -228,5 +300,50 @@ TEST_F(ScriptPassTest, BehavioursInTheListsWhenTheLoopIsInstalledKeepTheirOrder)
     ASSERT_TRUE(IsScriptPassRunnerInstalled());
     Frame();
     EXPECT_EQ(Journal(), walked);
+}
+// The loop's copy of the lists costs a joining behaviour no managed object of its own: its call is shared
+// by its class. Measured once the copy's arrays have grown to hold them all.
+TEST_F(ScriptPassTest, JoiningTheLoopAllocatesNothingPerBehaviour)
+{
+    MonoClass* gc = mono_class_from_name(mono_get_corlib(), "System", "GC");
+    MonoMethod* allocated = gc != nullptr ? mono_class_get_method_from_name(gc, "GetAllocatedBytesForCurrentThread", 0)
+                                          : nullptr;
+    ASSERT_NE(allocated, nullptr);
+    auto bytes = [allocated]() {
+        MonoObject* exception = nullptr;
+        MonoObject* boxed = mono_runtime_invoke(allocated, nullptr, nullptr, &exception);
+        return boxed != nullptr ? *static_cast<int64_t*>(mono_object_unbox(boxed)) : int64_t(-1);
+    };
+    auto addAll = [this](int count, std::vector<Halvo::GameObject*>& owners) {
+        for (int i = 0; i < count; ++i)
+        {
+            Halvo::GameObject* owner = nullptr;
+            AddBehaviour("CountingUpdate", &owner);
+            owners.push_back(owner);
+        }
+    };
+    int64_t spent[2] = {};
+    for (bool managed : {false, true})
+    {
+        if (managed)
+            InstallScriptPassRunner(m_Mono->GetEngineImage());
+        else
+            UninstallScriptPassRunner();
+        std::vector<Halvo::GameObject*> owners;
+        addAll(100, owners);
+        Frame();
+        for (Halvo::GameObject* owner : owners)
+            DestroyObjectChecked(owner);
+        owners.clear();
+        const int64_t before = bytes();
+        addAll(64, owners);
+        spent[managed ? 1 : 0] = bytes() - before;
+        Frame();
+        for (Halvo::GameObject* owner : owners)
+            DestroyObjectChecked(owner);
+        Journal();
+    }
+    EXPECT_GT(spent[0], 0);
+    EXPECT_EQ(spent[1], spent[0]);
 }
 } // namespace

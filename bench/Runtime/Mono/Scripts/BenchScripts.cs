@@ -1,4 +1,5 @@
 using System.Collections;
+using System.Runtime.CompilerServices;
 using HalvoEngine;
 
 namespace HalvoBench
@@ -7,18 +8,21 @@ namespace HalvoBench
     {
         public int count;
 
+        // Not inlined into the managed baseline either: the dispatch can never inline it.
+        [MethodImpl(MethodImplOptions.NoInlining)]
         public void Update()
         {
             ++count;
         }
     }
 
-    // An Update long enough that the runtime does not inline it into its caller.
+    // An Update long enough that the runtime does not inline it into its caller (and marked so).
     public class SteppingUpdate : MonoBehaviour
     {
         public int count;
         public int phase;
 
+        [MethodImpl(MethodImplOptions.NoInlining)]
         public void Update()
         {
             count = count + 1;

@@ -13,9 +13,15 @@ public class SpawnedPiece : MonoBehaviour
     // table it is given, so only the receiver changes from piece to piece.
     static Hashtable fallArgs;
 
+    // The growth's table, filled once: the same two entries the simple entry point would box afresh for
+    // every piece.
+    static Hashtable growArgs;
+
     public void Start()
     {
-        PropertyTween.StartScaleFromTweenSimple(gameObject, Vector3.zero, GrowSeconds);
+        if (growArgs == null)
+            growArgs = PropertyTween.MakeArgs("scale", Vector3.zero, "duration", GrowSeconds);
+        PropertyTween.StartScaleFromTween(gameObject, growArgs);
     }
 
     public void Launch()

@@ -91,8 +91,8 @@ namespace HalvoCases.Tweens
             bool moved = false;
             for (int i = 0; i < 200; ++i)
             {
-                shake.apply();
-                size.apply();
+                shake.apply(shake);
+                size.apply(size);
                 Vector3 offset = shaken.transform.position - start;
                 Vector3 grown = sized.transform.localScale - Vector3.one;
                 for (int c = 0; c < 3; ++c)
@@ -106,8 +106,8 @@ namespace HalvoCases.Tweens
             Check.That(moved, "the draws move the object");
             shake.progress = 1F;
             size.progress = 1F;
-            shake.apply();
-            size.apply();
+            shake.apply(shake);
+            size.apply(size);
             Exactly(start, shaken.transform.position, "at progress 1 the shake is back on its start");
             Exactly(Vector3.one, sized.transform.localScale, "and the scale on its own");
             Clear(shaken, sized);

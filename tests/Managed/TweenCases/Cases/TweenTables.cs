@@ -49,6 +49,38 @@ namespace HalvoCases.Tweens
             Check.Throws<ArgumentException>(() => PropertyTween.NormalizeArgs(twice), "keys that differ only in case");
         }
 
+        // A start pays for its tween's table only: normalising a table seen before makes nothing but the
+        // copy (no walker, however many entries), and the apply steps are shared by every tween of a kind.
+        [Case]
+        static void NormalizingMakesOnlyTheCopyAndStepsAreShared()
+        {
+            foreach (int entries in new[] { 2, 5, 40 })
+            {
+                var caller = new Hashtable();
+                for (int i = 0; i < entries; ++i)
+                    caller["entry" + i] = i % 2 == 0 ? (object)(float)i : "text";
+                PropertyTween.NormalizeArgs(caller);
+                long before = GC.GetAllocatedBytesForCurrentThread();
+                var plain = new Hashtable(entries + 4);
+                long copyBytes = GC.GetAllocatedBytesForCurrentThread() - before;
+                before = GC.GetAllocatedBytesForCurrentThread();
+                Hashtable normal = PropertyTween.NormalizeArgs(caller);
+                long spent = GC.GetAllocatedBytesForCurrentThread() - before;
+                Check.Equal(copyBytes, spent, entries + " entries: the bytes of the copy alone");
+                Check.Equal(entries, normal.Count, entries + " entries: every entry copied");
+                Check.Equal(plain.Count, 0, "the plain table stays empty");
+            }
+
+            GameObject first = TweenSupport.Object("first");
+            GameObject second = TweenSupport.Object("second");
+            PropertyTween a = TweenSupport.SetUp(first, "scale", "goal", "scale", Vector3.one);
+            PropertyTween b = TweenSupport.SetUp(second, "scale", "goal", "scale", Vector3.zero);
+            if (Check.NotNull(a, "the first tween") && Check.NotNull(b, "the second tween") &&
+                Check.NotNull(a.apply, "an apply step"))
+                Check.That(ReferenceEquals(a.apply, b.apply), "one apply step for both");
+            TweenSupport.Clear(first, second);
+        }
+
         // The keys are lowered by the invariant rules: under Turkish rules "EASING" would lose its "i".
         [Case]
         static void KeysAndTypesIgnoreTheCulture()

@@ -11,7 +11,7 @@ namespace HalvoCases.Tweens
         static object Stepped(PropertyTween tween, float progress)
         {
             tween.progress = progress;
-            tween.apply();
+            tween.apply(tween);
             return tween.args["onstepargs"];
         }
 

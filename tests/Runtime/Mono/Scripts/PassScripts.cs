@@ -98,6 +98,48 @@ namespace HalvoTests
             case "throw":
                 plan["C"] = a => { throw new InvalidOperationException("pass actor failed"); };
                 break;
+            case "throw first":
+                plan["A"] = a => { throw new InvalidOperationException("pass actor failed"); };
+                break;
+            case "throw last":
+                plan["E"] = a => { throw new InvalidOperationException("pass actor failed"); };
+                break;
+            case "throw from two":
+                plan["B"] = a => { throw new InvalidOperationException("pass actor failed"); };
+                plan["D"] = a => { throw new InvalidOperationException("pass actor failed"); };
+                break;
+            case "destroy itself last, add and throw":
+                plan["E@0"] = a =>
+                {
+                    HalvoEngine.Object.DestroyImmediate(a.gameObject);
+                    new GameObject("F").AddComponent<PassActor>();
+                    throw new InvalidOperationException("pass actor failed");
+                };
+                break;
+            case "destroy the last two and add":
+                plan["B@0"] = a =>
+                {
+                    HalvoEngine.Object.DestroyImmediate(Actor("D").gameObject);
+                    HalvoEngine.Object.DestroyImmediate(Actor("E").gameObject);
+                    new GameObject("F").AddComponent<PassActor>();
+                };
+                break;
+            case "destroy the first and the last":
+                plan["C@0"] = a =>
+                {
+                    HalvoEngine.Object.DestroyImmediate(Actor("A").gameObject);
+                    HalvoEngine.Object.DestroyImmediate(Actor("E").gameObject);
+                };
+                break;
+            case "destroy all after the first and add two":
+                plan["A@0"] = a =>
+                {
+                    foreach (string name in new[] { "B", "C", "D", "E" })
+                        HalvoEngine.Object.DestroyImmediate(Actor(name).gameObject);
+                    new GameObject("F").AddComponent<PassActor>();
+                    new GameObject("G").AddComponent<PassActor>();
+                };
+                break;
             case "throw after disabling the next":
                 plan["C@0"] = a =>
                 {
