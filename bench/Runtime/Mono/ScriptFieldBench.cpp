@@ -93,14 +93,23 @@ void BM_Read(benchmark::State& state, const Subject* subject)
 {
     dynamic_array<uint8_t> data;
     Write(*subject, data);
+    size_t end = 0;
     for (auto _ : state)
     {
         MemoryCacheReader reader(data);
         BinaryReadTransfer transfer;
         transfer.GetCache().Begin(reader, 0, data.size());
         TransferScriptInstance(transfer, subject->Instance(), subject->klass);
-        benchmark::DoNotOptimize(transfer.GetCache().End());
+        // Kept through a read-only use: the read-write form of DoNotOptimize can lose the store.
+        const size_t position = transfer.GetCache().End();
+        benchmark::DoNotOptimize(position);
+        end = position;
     }
+    // The same bytes as the copy's: all of them read, and the instance writes them back unchanged.
+    dynamic_array<uint8_t> again;
+    Write(*subject, again);
+    if (end != data.size() || again.size() != data.size() || std::memcmp(again.data(), data.data(), data.size()) != 0)
+        state.SkipWithError("the read did not take the instance's bytes back whole");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 

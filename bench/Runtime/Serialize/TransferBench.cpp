@@ -14,6 +14,7 @@
 #include "Runtime/Serialize/BinaryWriteTransfer.h"
 #include "Runtime/Serialize/MemoryCacheReader.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Serialize/SerializeTraits.h"
 #include "core-math/Matrix4x4.h"
 #include "core-math/Quaternion.h"
 #include "core-math/Vector3.h"
@@ -56,6 +57,8 @@ void BM_MemcpyFields(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
+    if (std::memcmp(out.data(), data.data(), data.size()) != 0)
+        state.SkipWithError("the copy did not take every field's bytes");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Data().size()));
 }
 BENCHMARK(BM_MemcpyFields);
@@ -65,15 +68,22 @@ void BM_ReadTransferFields(benchmark::State& state)
     LargeObject object;
     const dynamic_array<uint8_t>& data = Data();
     MemoryCacheReader reader(data);
+    size_t end = 0;
     for (auto _ : state)
     {
         BinaryReadTransfer transfer;
         transfer.GetCache().Begin(reader, 0, data.size());
         object.Transfer(transfer);
-        benchmark::DoNotOptimize(transfer.GetCache().End());
+        // Kept through a read-only use: the read-write form of DoNotOptimize can lose the store.
+        const size_t position = transfer.GetCache().End();
+        benchmark::DoNotOptimize(position);
+        end = position;
         benchmark::DoNotOptimize(object.fields.data());
         benchmark::ClobberMemory();
     }
+    // The same work as the copy: every byte read, into the fields, in order.
+    if (end != data.size() || std::memcmp(object.fields.data(), data.data(), data.size()) != 0)
+        state.SkipWithError("the read did not take every field's bytes");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Data().size()));
 }
 BENCHMARK(BM_ReadTransferFields);
@@ -130,16 +140,25 @@ template <class T, size_t Count> void BM_ReadTransferArray(benchmark::State& sta
     const dynamic_array<uint8_t>& data = ArrayData<T>(Count);
     MemoryCacheReader reader(data);
     ArrayObject<T> object;
+    size_t end = 0;
     for (auto _ : state)
     {
         BinaryReadTransfer transfer;
         transfer.GetCache().Begin(reader, 0, data.size());
         object.Transfer(transfer);
-        benchmark::DoNotOptimize(transfer.GetCache().End());
+        // Kept through a read-only use: the read-write form of DoNotOptimize can lose the store.
+        const size_t position = transfer.GetCache().End();
+        benchmark::DoNotOptimize(position);
+        end = position;
         benchmark::DoNotOptimize(object.values.data());
         benchmark::ClobberMemory();
     }
-    if (object.values.size() != Count)
+    // The whole array consumed and every element its stored bytes (a matrix rearranged, as its form says).
+    std::vector<T> expected(Count);
+    SerializePlainBytes<T>::FromSerializedBytes(data.data() + 4, expected.data(), Count);
+    if (object.values.size() != Count || end != data.size() ||
+        std::memcmp(static_cast<const void*>(object.values.data()), static_cast<const void*>(expected.data()),
+                    Count * sizeof(T)) != 0)
         state.SkipWithError("the array did not read back whole");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Count * sizeof(T)));
 }
