@@ -1,9 +1,10 @@
 // The game's saved game and text table from scripts, against the plain platform calls they are made of:
-//   - SaveFloorState's write of 6 customers and 6 plates (the document built, the temporary file flushed
+//   - SaveFloorState's write of 6 customers and 6 plates (the snapshot written, the temporary file flushed
 //     to the disk, the backup kept and the rename) against XmlDocument.Save of the same document (goal:
 //     within 2x);
 //   - the text table's parse of 2,000 keys (a log line per key, as the game writes them) against
 //     String.Split and a dictionary fill (goal: within 2x).
+// The floor's rebuild from the save needs the game's prefabs: bench_floor_load times it in the player.
 //
 //   bench_floor [benchmark options]
 

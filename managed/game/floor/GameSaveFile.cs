@@ -53,9 +53,14 @@ public class GameSaveFile
 
     public void SaveDocument(XmlDocument document)
     {
+        Save(document.Save);
+    }
+
+    void Save(Action<Stream> write)
+    {
         try
         {
-            SaveFileWriter.Write(document, FilePath);
+            SaveFileWriter.Write(FilePath, write);
         }
         catch (Exception e)
         {
@@ -115,7 +120,8 @@ public class GameSaveFile
         if (plates != null)
             foreach (DirtyPlateBehaviour plate in plates.ShownPlates())
                 plateIds.Add(plate.chairId);
-        SaveDocument(BuildDocument(SavedCustomer.ListOf(floor.customers), page, plateIds));
+        List<SavedCustomer> customers = SavedCustomer.ListOf(floor.customers);
+        Save(stream => WriteSnapshot(stream, customers, page, plateIds));
     }
 
     // A customer as the snapshot writes it, taken from its component.
@@ -185,6 +191,51 @@ public class GameSaveFile
         }
         document.AppendChild(root);
         return document;
+    }
+
+    // The bytes XmlDocument.Save gives for BuildDocument's document, written without building it.
+    public static void WriteSnapshot(Stream stream, List<SavedCustomer> customers, int page, List<int> plateIds)
+    {
+        var writer = new XmlTextWriter(stream, null);
+        writer.Formatting = Formatting.Indented;
+        writer.WriteStartElement(GameNames.SaveFile.Root);
+        writer.WriteStartElement(GameNamesFoundations.SaveFile.Header);
+        writer.WriteAttributeString(GameNamesFoundations.SaveFile.FormatTag, GameNamesFoundations.SaveFile.FormatValue);
+        writer.WriteEndElement();
+        writer.WriteStartElement(GameNamesFoundations.SaveFile.WaitingList);
+        foreach (SavedCustomer customer in customers)
+            if (customer.chair < 0 && customer.spot >= 0)
+                WriteCustomer(writer, customer);
+        writer.WriteEndElement();
+        writer.WriteStartElement(GameNamesFoundations.SaveFile.SeatedList);
+        foreach (SavedCustomer customer in customers)
+            if (customer.chair >= 0)
+                WriteCustomer(writer, customer);
+        writer.WriteEndElement();
+        writer.WriteStartElement(GameNamesFoundations.SaveFile.View);
+        writer.WriteAttributeString(GameNamesFoundations.SaveFile.Page, Decimal(page));
+        writer.WriteEndElement();
+        writer.WriteStartElement(GameNamesFoundations.SaveFile.PlateList);
+        foreach (int id in plateIds)
+        {
+            writer.WriteStartElement(GameNamesFoundations.SaveFile.Plate);
+            writer.WriteAttributeString(GameNamesFoundations.SaveFile.PlateId, Decimal(id));
+            writer.WriteEndElement();
+        }
+        writer.WriteEndElement();
+        writer.WriteEndElement();
+        writer.Flush();
+    }
+
+    static void WriteCustomer(XmlWriter writer, SavedCustomer customer)
+    {
+        writer.WriteStartElement(GameNames.SaveFile.Customer + Decimal(customer.listIndex));
+        writer.WriteAttributeString(GameNames.SaveFile.Animal, customer.animal.ToString());
+        writer.WriteAttributeString(GameNames.SaveFile.GameType, customer.gameType.ToString());
+        writer.WriteAttributeString(GameNames.SaveFile.CustomerId, Decimal(customer.id));
+        writer.WriteAttributeString(GameNames.SaveFile.SpotId, Decimal(customer.spot));
+        writer.WriteAttributeString(GameNames.SaveFile.ChairId, Decimal(customer.chair));
+        writer.WriteEndElement();
     }
 
     public void LoadFloorState()

@@ -14,17 +14,32 @@ public static class SaveFileWriter
 
     public static void Write(XmlDocument document, string path)
     {
+        Write(path, document.Save);
+    }
+
+    // The same for a document the caller writes straight to the stream.
+    public static void Write(string path, Action<Stream> write)
+    {
         string temporary = TemporaryPath(path);
-        using (var stream = new FileStream(temporary, FileMode.Create, FileAccess.Write, FileShare.None))
+        string backup = BackupPath(path);
+        bool replacing = File.Exists(path);
+        // The backup about to be dropped becomes the temporary file and is written over in place: an inode
+        // and blocks already on the disk make the flush a data write, not a new file's allocation. A
+        // temporary file left by a killed writer is used as it is, since the backup may then be a second
+        // name of the file itself.
+        bool reuse = replacing && !File.Exists(temporary) && File.Exists(backup);
+        if (reuse)
+            File.Move(backup, temporary);
+        using (var stream = new FileStream(temporary, reuse ? FileMode.Open : FileMode.Create, FileAccess.Write,
+                                           FileShare.None))
         {
-            document.Save(stream);
+            write(stream);
+            if (reuse && stream.Position < stream.Length)
+                stream.SetLength(stream.Position);
             stream.Flush(true);
         }
-        if (File.Exists(path))
+        if (replacing)
         {
-            string backup = BackupPath(path);
-            if (File.Exists(backup))
-                File.Delete(backup);
             // The current file becomes the backup by a link and the new one takes its name by a rename:
             // at every moment the path names one whole document.
             File.Replace(temporary, path, backup);

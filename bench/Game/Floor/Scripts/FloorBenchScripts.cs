@@ -39,7 +39,7 @@ namespace HalvoBench
         public static void SaveFloorState(int rounds)
         {
             for (int i = 0; i < rounds; ++i)
-                SaveFileWriter.Write(GameSaveFile.BuildDocument(customers, 1, plates), savePath);
+                SaveFileWriter.Write(savePath, stream => GameSaveFile.WriteSnapshot(stream, customers, 1, plates));
         }
 
         public static void XmlSave(int rounds)
