@@ -758,6 +758,17 @@ void Mesh::UpdateSubMeshVertexRange(int submesh)
 
 void Mesh::ComputeBounds()
 {
+    // A script's quad or sprite is rewritten and refitted every frame: one pass over its few positions.
+    const int submeshCount = GetSubMeshCount();
+    MeshBounds::SubMeshIndices lists[8];
+    if (submeshCount <= 8)
+    {
+        for (int i = 0; i < submeshCount; ++i)
+            lists[i] = {GetSubMeshIndices(i), m_SubMeshes[i].indexCount, &m_SubMeshes[i].localAABB};
+        if (MeshBounds::FitSmallMesh(m_VertexData.GetPositions(), m_VertexData.GetVertexCount(), m_LocalAABB, lists,
+                                     submeshCount))
+            return;
+    }
     MeshBounds::FitPositions(m_VertexData.GetPositions(), m_VertexData.GetVertexCount(), m_LocalAABB);
     for (int i = 0; i < GetSubMeshCount(); ++i)
         RecalculateSubMeshBounds(i);

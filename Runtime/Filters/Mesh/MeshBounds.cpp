@@ -37,11 +37,14 @@ void FitLanes(__m128 lo, __m128 hi, AABB& out)
     const __m128 met = _mm_cmple_ps(lo, hi);
     const __m128 center = _mm_and_ps(met, _mm_mul_ps(_mm_add_ps(hi, lo), half));
     const __m128 extent = _mm_and_ps(met, _mm_mul_ps(_mm_sub_ps(hi, lo), half));
-    float c[4], e[4];
-    _mm_storeu_ps(c, center);
-    _mm_storeu_ps(e, extent);
-    out = AABB(Vector3f(c[0], c[1], c[2]), Vector3f(e[0], e[1], e[2]));
+    // Straight into the six floats: (c.x c.y c.z e.x), then (e.y e.z).
+    const __m128 joint = _mm_shuffle_ps(center, extent, _MM_SHUFFLE(0, 0, 2, 2));
+    float* floats = reinterpret_cast<float*>(&out);
+    _mm_storeu_ps(floats, _mm_shuffle_ps(center, joint, _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storel_pi(reinterpret_cast<__m64*>(floats + 4),
+                  _mm_shuffle_ps(extent, extent, _MM_SHUFFLE(3, 3, 2, 1)));
 }
+static_assert(sizeof(AABB) == 6 * sizeof(float), "a box is its centre and extent, six floats");
 
 // One chain in vertex order, as the plain loop takes them: min(q, lo) keeps lo where q is NaN or an equal
 // zero of the other sign, exactly as "v < lo" does. A vertex with another after it loads four floats: the
@@ -204,6 +207,74 @@ void FitPositions(StrideIterator<Vector3f> positions, uint32_t count, AABB& out)
     PositionBoxPlain(positions, count, box);
     FitBoxPlain(box, out);
 #endif
+}
+
+bool FitSmallMesh(StrideIterator<Vector3f> positions, uint32_t count, AABB& meshBox,
+                  SubMeshIndices* submeshes, int submeshCount)
+{
+    if (positions.IsNull() || count == 0 || count > kSmallMeshVertices)
+        return false;
+#if defined(__SSE__)
+    // Each position loaded once, for the mesh's chain and for every submesh's chains: the same minima and
+    // maxima in the same order as PositionLanes and IndexedLanes, so the same bits.
+    __m128 loaded[kSmallMeshVertices];
+    const float inf = std::numeric_limits<float>::infinity();
+    __m128 lo = _mm_set1_ps(inf);
+    __m128 hi = _mm_set1_ps(-inf);
+    const uint8_t* p = positions.pointer;
+    const size_t stride = positions.stride;
+    const uint32_t wide = stride >= sizeof(Vector3f) ? count - 1 : 0;
+    for (uint32_t v = 0; v < count; ++v, p += stride)
+    {
+        const __m128 q = v < wide ? _mm_loadu_ps(reinterpret_cast<const float*>(p))
+                                  : LoadPosition3(reinterpret_cast<const float*>(p));
+        loaded[v] = q;
+        lo = _mm_min_ps(q, lo);
+        hi = _mm_max_ps(q, hi);
+    }
+    FitLanes(lo, hi, meshBox);
+    for (int s = 0; s < submeshCount; ++s)
+    {
+        SubMeshIndices& sub = submeshes[s];
+        __m128 l[4], h[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            l[k] = _mm_set1_ps(inf);
+            h[k] = _mm_set1_ps(-inf);
+        }
+        bool any = false;
+        const uint16_t* indices = sub.indices;
+        const uint32_t n = indices != nullptr ? sub.count : 0;
+        uint32_t i = 0;
+        const auto step = [&](int k, uint32_t v)
+        {
+            if (v >= count)
+                return;
+            l[k] = _mm_min_ps(loaded[v], l[k]);
+            h[k] = _mm_max_ps(loaded[v], h[k]);
+            any = true;
+        };
+        for (; i + 4 <= n; i += 4)
+        {
+            step(0, indices[i]);
+            step(1, indices[i + 1]);
+            step(2, indices[i + 2]);
+            step(3, indices[i + 3]);
+        }
+        for (; i < n; ++i)
+            step(0, indices[i]);
+        if (any)
+            FitLanes(_mm_min_ps(_mm_min_ps(l[0], l[1]), _mm_min_ps(l[2], l[3])),
+                     _mm_max_ps(_mm_max_ps(h[0], h[1]), _mm_max_ps(h[2], h[3])), *sub.box);
+        else
+            *sub.box = AABB(Vector3f(), Vector3f());
+    }
+#else
+    FitPositions(positions, count, meshBox);
+    for (int s = 0; s < submeshCount; ++s)
+        FitIndexed(positions, submeshes[s].indices, submeshes[s].count, count, *submeshes[s].box);
+#endif
+    return true;
 }
 
 void FitIndexed(StrideIterator<Vector3f> positions, const uint16_t* indices, uint32_t count,

@@ -29,4 +29,21 @@ void FitPositions(StrideIterator<Vector3f> positions, uint32_t count, AABB& out)
 // IndexedBox then FitBox; no index list, no position channel or no named vertex gives the zero box.
 void FitIndexed(StrideIterator<Vector3f> positions, const uint16_t* indices, uint32_t count,
                 uint32_t vertexCount, AABB& out);
+
+// One submesh's index list and the box it gets.
+struct SubMeshIndices
+{
+    const uint16_t* indices;
+    uint32_t count;
+    AABB* box;
+};
+
+// Meshes of up to this many vertices can take FitSmallMesh.
+const uint32_t kSmallMeshVertices = 16;
+
+// FitPositions into meshBox and FitIndexed into each submesh's box, reading each position once: what a
+// quad rewritten by a script every frame needs. False, with nothing written, for an empty channel or a
+// mesh past kSmallMeshVertices.
+bool FitSmallMesh(StrideIterator<Vector3f> positions, uint32_t count, AABB& meshBox,
+                  SubMeshIndices* submeshes, int submeshCount);
 } // namespace MeshBounds

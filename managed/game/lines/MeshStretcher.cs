@@ -48,7 +48,7 @@ public class MeshStretcher : MonoBehaviour
         Vector2[] uv = null;
         Vector3[] vertices = null;
         // A lost filter or a replaced (or destroyed) mesh takes the full way.
-        if (!ReferenceEquals(shownMesh, null) && filter != null && ReferenceEquals(filter.sharedMesh, shownMesh))
+        if (!ReferenceEquals(shownMesh, null) && ReferenceEquals(MeshShownBy(filter), shownMesh))
         {
             target = shownMesh;
             uv = shownUv;
@@ -133,6 +133,21 @@ public class MeshStretcher : MonoBehaviour
             shownMesh = mesh;
             shownUv = uv;
             shownVertices = vertices;
+        }
+    }
+
+    // The filter's mesh, or null once the filter is destroyed. Its getter throws for a destroyed filter: that
+    // rare case pays for the exception, where a liveness test first would cost every stretch a second call
+    // into the engine.
+    static Mesh MeshShownBy(MeshFilter filter)
+    {
+        try
+        {
+            return filter.sharedMesh;
+        }
+        catch (System.NullReferenceException)
+        {
+            return null;
         }
     }
 
