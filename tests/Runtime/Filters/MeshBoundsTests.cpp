@@ -5,6 +5,9 @@
 #include <limits>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "Runtime/Filters/Mesh/MeshBounds.h"
 
 namespace
@@ -50,14 +53,44 @@ struct Coordinates
     }
 };
 
+// Bytes that end right at an unmapped page: a read past the last one faults. The vector loads are
+// builtins the address checker does not see, so the page boundary is what catches them.
+class GuardedBlock
+{
+public:
+    explicit GuardedBlock(size_t bytes)
+    {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        m_Size = (bytes + page - 1) / page * page + page;
+        void* mapped = mmap(nullptr, m_Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_Map = mapped == MAP_FAILED ? nullptr : static_cast<uint8_t*>(mapped);
+        if (m_Map != nullptr)
+            mprotect(m_Map + m_Size - page, page, PROT_NONE);
+        m_Data = m_Map != nullptr ? m_Map + m_Size - page - bytes : nullptr;
+    }
+    ~GuardedBlock()
+    {
+        if (m_Map != nullptr)
+            munmap(m_Map, m_Size);
+    }
+    GuardedBlock(const GuardedBlock&) = delete;
+    GuardedBlock& operator=(const GuardedBlock&) = delete;
+    uint8_t* data() const { return m_Data; }
+
+private:
+    uint8_t* m_Map;
+    uint8_t* m_Data;
+    size_t m_Size;
+};
+
 struct Layout
 {
     size_t stride, offset;
 };
 
 // The vector loop and fit give the plain loop's bits, for every count around the last-vertex step, every
-// layout and every mix of ties, NaNs and infinities. The blocks are exactly as long as the last position
-// (no byte after it), so the address checker sees any read past the channel.
+// layout and every mix of ties, NaNs and infinities. Each block ends with the last position, against an
+// unmapped page, so a read past the channel faults.
 TEST(MeshBoundsTest, PositionBoxesMatchThePlainLoopBitForBit)
 {
     const Layout layouts[] = {{12, 0}, {16, 0}, {16, 4}, {20, 8}, {32, 12}, {36, 24}};
@@ -69,7 +102,8 @@ TEST(MeshBoundsTest, PositionBoxesMatchThePlainLoopBitForBit)
                 SCOPED_TRACE(testing::Message() << "stride " << layout.stride << " offset " << layout.offset
                                                 << " count " << count << " trial " << trial);
                 const size_t bytes = count == 0 ? 0 : layout.offset + (count - 1) * layout.stride + 12;
-                std::vector<uint8_t> block(bytes);
+                GuardedBlock block(bytes);
+                ASSERT_NE(block.data(), nullptr);
                 for (uint32_t v = 0; v < count; ++v)
                 {
                     const float p[3] = {coordinates.Next(), coordinates.Next(), coordinates.Next()};
@@ -120,6 +154,67 @@ TEST(MeshBoundsTest, FitBoxMatchesThePlainFit)
     AABB empty;
     MeshBounds::FitBox(MinMaxBox(), empty);
     EXPECT_EQ(empty, AABB(Vector3f(), Vector3f()));
+}
+
+// The one-pass fit of a small mesh gives the bits of the separate fits: the mesh box as the plain loop, each
+// submesh as FitIndexed, over every count up to the limit, layouts with room after the position or none,
+// index lists of every length around the four-wide steps (indices past the vertices, none, no list at all).
+// Past the limit it refuses and writes nothing.
+TEST(MeshBoundsTest, SmallMeshFitMatchesTheSeparateFits)
+{
+    const Layout layouts[] = {{12, 0}, {16, 4}, {32, 12}};
+    Coordinates coordinates;
+    for (const Layout& layout : layouts)
+        for (uint32_t count = 1; count <= MeshBounds::kSmallMeshVertices + 1; ++count)
+            for (int trial = 0; trial < 12; ++trial)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << "stride " << layout.stride << " count " << count << " trial " << trial);
+                GuardedBlock block(layout.offset + (count - 1) * layout.stride + 12);
+                ASSERT_NE(block.data(), nullptr);
+                for (uint32_t v = 0; v < count; ++v)
+                {
+                    const float p[3] = {coordinates.Next(), coordinates.Next(), coordinates.Next()};
+                    std::memcpy(block.data() + layout.offset + v * layout.stride, p, sizeof(p));
+                }
+                const StrideIterator<Vector3f> positions = {block.data() + layout.offset, layout.stride};
+                std::vector<std::vector<uint16_t>> lists(4);
+                for (size_t s = 0; s < lists.size(); ++s)
+                    for (uint32_t i = 0; i < (trial + 3 * s) % 11; ++i)
+                    {
+                        coordinates.Next();
+                        lists[s].push_back(static_cast<uint16_t>((coordinates.state >> 7) % (count + 2)));
+                    }
+                AABB meshBox(Vector3f(5, 5, 5), Vector3f(5, 5, 5));
+                AABB boxes[5];
+                MeshBounds::SubMeshIndices submeshes[5];
+                for (size_t s = 0; s < lists.size(); ++s)
+                    submeshes[s] = {lists[s].empty() ? nullptr : lists[s].data(),
+                                    static_cast<uint32_t>(lists[s].size()), &boxes[s]};
+                // A list too short to name anything through a null pointer: counts as no list.
+                submeshes[4] = {nullptr, 6, &boxes[4]};
+                const bool small = count <= MeshBounds::kSmallMeshVertices;
+                ASSERT_EQ(MeshBounds::FitSmallMesh(positions, count, meshBox, submeshes, 5), small);
+                if (!small)
+                {
+                    EXPECT_EQ(meshBox, AABB(Vector3f(5, 5, 5), Vector3f(5, 5, 5)));
+                    continue;
+                }
+                MinMaxBox plain;
+                MeshBounds::PositionBoxPlain(positions, count, plain);
+                AABB expected;
+                MeshBounds::FitBoxPlain(plain, expected);
+                ExpectSameBits(meshBox.m_Center, expected.m_Center, "mesh centre");
+                ExpectSameBits(meshBox.m_Extent, expected.m_Extent, "mesh extent");
+                for (int s = 0; s < 5; ++s)
+                {
+                    AABB separate;
+                    MeshBounds::FitIndexed(positions, submeshes[s].indices, submeshes[s].count, count,
+                                           separate);
+                    ExpectSameBits(boxes[s].m_Center, separate.m_Center, "submesh centre");
+                    ExpectSameBits(boxes[s].m_Extent, separate.m_Extent, "submesh extent");
+                }
+            }
 }
 
 // A submesh's fit: no index list, no positions or only indices past the vertices give the zero box.
