@@ -172,7 +172,7 @@ public class ScreenStick : MonoBehaviour
         touchesFrame = -1;
     }
 
-    // The helpers below are no operations of the stick's own: called directly, not through the class's slots.
+    // This and the helpers below are no operations of the stick: called directly, not through virtual slots.
     void FollowTouch(ref Touch touch)
     {
         Vector2 at = touch.position;
@@ -254,6 +254,7 @@ public class ScreenStick : MonoBehaviour
         stickTexture.color = color;
     }
 
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     float ApplyDeadZone(float value, float zone)
     {
         float size = value < 0.0f ? -value : value;
