@@ -46,6 +46,10 @@ public class MeshStretcher : MonoBehaviour
     [MethodImpl(MethodImplOptions.AggressiveInlining)]
     void Stretch(float newExtent, bool vertical)
     {
+        // Worked out ahead of the calls into the engine below, which the division then overlaps; nothing
+        // before its use changes the stored extent.
+        bool fromAuthored = extent == 0.0f;
+        float ratio = fromAuthored ? newExtent : newExtent / extent;
         MeshFilter filter = shownFilter;
         Mesh target = null;
         Vector2[] uv = null;
@@ -94,8 +98,6 @@ public class MeshStretcher : MonoBehaviour
             authoredVertexB = Axis(vertices[fb], vertical) +
                 (Axis(vertices[b], vertical) - Axis(vertices[fb], vertical)) * back;
         }
-        bool fromAuthored = extent == 0.0f;
-        float ratio = fromAuthored ? newExtent : newExtent / extent;
         extent = newExtent;
         if (!ReferenceEquals(mesh, target))
             mesh = target;
