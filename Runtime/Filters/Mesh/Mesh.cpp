@@ -4,12 +4,9 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
-
 #include "Runtime/BaseClasses/ManagerTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/Filters/Mesh/MeshBounds.h"
 #include "Runtime/Filters/Mesh/MeshSkinning.h"
 #include "Runtime/Filters/Mesh/StridedCopy.h"
 #include "Runtime/Filters/Mesh/TriangleStripper.h"
@@ -64,21 +61,6 @@ int PrimitiveCount(const SubMesh& submesh)
     }
 }
 
-// Grows box by each point; an axis that met no ordered value stays at zero.
-void FitBox(MinMaxBox& box, AABB& out)
-{
-    Vector3f center, extent;
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float lo = (&box.m_Min.x)[axis];
-        const float hi = (&box.m_Max.x)[axis];
-        const bool met = lo <= hi;
-        (&center.x)[axis] = met ? (hi + lo) * 0.5f : 0.0f;
-        (&extent.x)[axis] = met ? (hi - lo) * 0.5f : 0.0f;
-    }
-    out = AABB(center, extent);
-}
-
 void Widen(MinMaxBox& box, const Vector3f& p)
 {
     for (int axis = 0; axis < 3; ++axis)
@@ -89,60 +71,6 @@ void Widen(MinMaxBox& box, const Vector3f& p)
         if (v > (&box.m_Max.x)[axis])
             (&box.m_Max.x)[axis] = v;
     }
-}
-
-// The box of the positions the indices name (indices at or past vertexCount are skipped); false when no
-// index names a vertex. Every index write runs it, so the minima and maxima run in four independent chains:
-// one chain is bound by the min/max latency. A value never widens past a NaN's side, as Widen.
-bool IndexedBounds(StrideIterator<Vector3f> positions, const uint16_t* indices, uint32_t count, uint32_t vertexCount,
-                   MinMaxBox& box)
-{
-    bool any = false;
-#if defined(__SSE__)
-    const float inf = std::numeric_limits<float>::infinity();
-    __m128 lo[4], hi[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        lo[k] = _mm_set1_ps(inf);
-        hi[k] = _mm_set1_ps(-inf);
-    }
-    const auto step = [&](int k, uint32_t v)
-    {
-        if (v >= vertexCount)
-            return;
-        const Vector3f& p = positions[v];
-        const __m128 q = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
-        // min(q, lo) keeps lo where q is NaN: the comparison q < lo is false.
-        lo[k] = _mm_min_ps(q, lo[k]);
-        hi[k] = _mm_max_ps(q, hi[k]);
-        any = true;
-    };
-    uint32_t i = 0;
-    for (; i + 4 <= count; i += 4)
-    {
-        step(0, indices[i]);
-        step(1, indices[i + 1]);
-        step(2, indices[i + 2]);
-        step(3, indices[i + 3]);
-    }
-    for (; i < count; ++i)
-        step(0, indices[i]);
-    const __m128 l = _mm_min_ps(_mm_min_ps(lo[0], lo[1]), _mm_min_ps(lo[2], lo[3]));
-    const __m128 h = _mm_max_ps(_mm_max_ps(hi[0], hi[1]), _mm_max_ps(hi[2], hi[3]));
-    float ls[4], hs[4];
-    _mm_storeu_ps(ls, l);
-    _mm_storeu_ps(hs, h);
-    box = MinMaxBox(Vector3f(ls[0], ls[1], ls[2]), Vector3f(hs[0], hs[1], hs[2]));
-#else
-    box.Init();
-    for (uint32_t i = 0; i < count; ++i)
-        if (indices[i] < vertexCount)
-        {
-            Widen(box, positions[indices[i]]);
-            any = true;
-        }
-#endif
-    return any;
 }
 
 uint8_t FloatToColorByte(float x)
@@ -629,7 +557,7 @@ bool Mesh::SetIndicesWithKnownRange(const uint16_t* indices, size_t count, uint3
     sub.vertexCount = count > 0 ? vertexCount : 0;
     MinMaxBox named = box;
     if (count > 0 && !m_VertexData.GetPositions().IsNull())
-        FitBox(named, sub.localAABB);
+        MeshBounds::FitBox(named, sub.localAABB);
     else
         sub.localAABB = AABB(Vector3f(), Vector3f());
     SendMessageToObjectUsers(kDidModifyMeshBounds);
@@ -830,17 +758,18 @@ void Mesh::UpdateSubMeshVertexRange(int submesh)
 
 void Mesh::ComputeBounds()
 {
-    MinMaxBox box;
-    StrideIterator<Vector3f> positions = m_VertexData.GetPositions();
-    const uint32_t count = m_VertexData.GetVertexCount();
-    if (!positions.IsNull() && count > 0)
+    // A script's quad or sprite is rewritten and refitted every frame: one pass over its few positions.
+    const int submeshCount = GetSubMeshCount();
+    MeshBounds::SubMeshIndices lists[8];
+    if (submeshCount <= 8)
     {
-        for (uint32_t v = 0; v < count; ++v)
-            Widen(box, positions[v]);
-        FitBox(box, m_LocalAABB);
+        for (int i = 0; i < submeshCount; ++i)
+            lists[i] = {GetSubMeshIndices(i), m_SubMeshes[i].indexCount, &m_SubMeshes[i].localAABB};
+        if (MeshBounds::FitSmallMesh(m_VertexData.GetPositions(), m_VertexData.GetVertexCount(), m_LocalAABB, lists,
+                                     submeshCount))
+            return;
     }
-    else
-        m_LocalAABB = AABB(Vector3f(), Vector3f());
+    MeshBounds::FitPositions(m_VertexData.GetPositions(), m_VertexData.GetVertexCount(), m_LocalAABB);
     for (int i = 0; i < GetSubMeshCount(); ++i)
         RecalculateSubMeshBounds(i);
 }
@@ -855,14 +784,8 @@ void Mesh::RecalculateBounds()
 void Mesh::RecalculateSubMeshBounds(int submesh)
 {
     SubMesh& sub = m_SubMeshes[submesh];
-    const uint16_t* indices = GetSubMeshIndices(submesh);
-    StrideIterator<Vector3f> positions = m_VertexData.GetPositions();
-    MinMaxBox box;
-    if (indices != nullptr && !positions.IsNull() &&
-        IndexedBounds(positions, indices, sub.indexCount, m_VertexData.GetVertexCount(), box))
-        FitBox(box, sub.localAABB);
-    else
-        sub.localAABB = AABB(Vector3f(), Vector3f());
+    MeshBounds::FitIndexed(m_VertexData.GetPositions(), GetSubMeshIndices(submesh), sub.indexCount,
+                           m_VertexData.GetVertexCount(), sub.localAABB);
 }
 
 void Mesh::SetBounds(const AABB& box)

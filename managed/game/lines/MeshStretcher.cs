@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using HalvoEngine;
 
 // Grows or shrinks a textured quad along one axis with one edge held, moving the opposite edge's vertices
@@ -41,14 +42,20 @@ public class MeshStretcher : MonoBehaviour
     Vector2[] shownUv;
     Vector3[] shownVertices;
 
+    // Taken into each entry point: the call with its float argument cost a tenth of the stretch.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
     void Stretch(float newExtent, bool vertical)
     {
+        // Worked out ahead of the calls into the engine below, which the division then overlaps; nothing
+        // before its use changes the stored extent.
+        bool fromAuthored = extent == 0.0f;
+        float ratio = fromAuthored ? newExtent : newExtent / extent;
         MeshFilter filter = shownFilter;
         Mesh target = null;
         Vector2[] uv = null;
         Vector3[] vertices = null;
         // A lost filter or a replaced (or destroyed) mesh takes the full way.
-        if (!ReferenceEquals(shownMesh, null) && filter != null && ReferenceEquals(filter.sharedMesh, shownMesh))
+        if (!ReferenceEquals(shownMesh, null) && ReferenceEquals(MeshShownBy(filter), shownMesh))
         {
             target = shownMesh;
             uv = shownUv;
@@ -91,8 +98,6 @@ public class MeshStretcher : MonoBehaviour
             authoredVertexB = Axis(vertices[fb], vertical) +
                 (Axis(vertices[b], vertical) - Axis(vertices[fb], vertical)) * back;
         }
-        bool fromAuthored = extent == 0.0f;
-        float ratio = fromAuthored ? newExtent : newExtent / extent;
         extent = newExtent;
         if (!ReferenceEquals(mesh, target))
             mesh = target;
@@ -103,23 +108,31 @@ public class MeshStretcher : MonoBehaviour
         {
             float uvA = fromAuthored ? authoredUvA : uv[a].y;
             float uvB = fromAuthored ? authoredUvB : uv[b].y;
-            uv[a].y = uv[fa].y + (uvA - uv[fa].y) * ratio;
-            uv[b].y = uv[fb].y + (uvB - uv[fb].y) * ratio;
+            float uvFixedA = uv[fa].y;
+            float uvFixedB = uv[fb].y;
+            uv[a].y = uvFixedA + (uvA - uvFixedA) * ratio;
+            uv[b].y = uvFixedB + (uvB - uvFixedB) * ratio;
             float vertexA = fromAuthored ? authoredVertexA : vertices[a].y;
             float vertexB = fromAuthored ? authoredVertexB : vertices[b].y;
-            vertices[a].y = vertices[fa].y + (vertexA - vertices[fa].y) * ratio;
-            vertices[b].y = vertices[fb].y + (vertexB - vertices[fb].y) * ratio;
+            float vertexFixedA = vertices[fa].y;
+            float vertexFixedB = vertices[fb].y;
+            vertices[a].y = vertexFixedA + (vertexA - vertexFixedA) * ratio;
+            vertices[b].y = vertexFixedB + (vertexB - vertexFixedB) * ratio;
         }
         else
         {
             float uvA = fromAuthored ? authoredUvA : uv[a].x;
             float uvB = fromAuthored ? authoredUvB : uv[b].x;
-            uv[a].x = uv[fa].x + (uvA - uv[fa].x) * ratio;
-            uv[b].x = uv[fb].x + (uvB - uv[fb].x) * ratio;
+            float uvFixedA = uv[fa].x;
+            float uvFixedB = uv[fb].x;
+            uv[a].x = uvFixedA + (uvA - uvFixedA) * ratio;
+            uv[b].x = uvFixedB + (uvB - uvFixedB) * ratio;
             float vertexA = fromAuthored ? authoredVertexA : vertices[a].x;
             float vertexB = fromAuthored ? authoredVertexB : vertices[b].x;
-            vertices[a].x = vertices[fa].x + (vertexA - vertices[fa].x) * ratio;
-            vertices[b].x = vertices[fb].x + (vertexB - vertices[fb].x) * ratio;
+            float vertexFixedA = vertices[fa].x;
+            float vertexFixedB = vertices[fb].x;
+            vertices[a].x = vertexFixedA + (vertexA - vertexFixedA) * ratio;
+            vertices[b].x = vertexFixedB + (vertexB - vertexFixedB) * ratio;
         }
         mesh.uv = uv;
         mesh.vertices = vertices;
@@ -133,6 +146,21 @@ public class MeshStretcher : MonoBehaviour
             shownMesh = mesh;
             shownUv = uv;
             shownVertices = vertices;
+        }
+    }
+
+    // The filter's mesh, or null once the filter is destroyed. Its getter throws for a destroyed filter: that
+    // rare case pays for the exception, where a liveness test first would cost every stretch a second call
+    // into the engine.
+    static Mesh MeshShownBy(MeshFilter filter)
+    {
+        try
+        {
+            return filter.sharedMesh;
+        }
+        catch (System.NullReferenceException)
+        {
+            return null;
         }
     }
 

@@ -219,6 +219,7 @@ namespace HalvoCases.Game
             string log = Host.TakeLog();
             Host.StopCapture();
             Check.That(log.Contains("MeshStretcher: no mesh to stretch on Replaced"), "no filter logged: " + log);
+            Check.That(!log.Contains("Exception"), "the gone filter is found out quietly: " + log);
             Check.Near(0.25, stretcher.extent, 1e-6, "the extent stays without a filter");
             var again = new Mesh();
             again.vertices = QuadVertices;

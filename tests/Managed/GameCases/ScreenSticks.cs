@@ -87,6 +87,44 @@ namespace HalvoCases.Game
             Object.DestroyImmediate(second.gameObject);
         }
 
+        // Two fingers in the same frames, one on each stick: each stick follows its own and ignores the other's;
+        // the picture's hit test takes its lower and left edges and leaves its upper and right ones.
+        [Case]
+        static void TwoFingersDriveTwoSticksInTheSameFrame()
+        {
+            ScreenStick left = Fingers.MakeStick("Left of two", Left);
+            ScreenStick right = Fingers.MakeStick("Right of two", Right);
+            Stepper.Touch(0, TouchPhase.Began, new Vector2(150F, 150F));
+            Stepper.Touch(1, TouchPhase.Began, new Vector2(550F, 150F));
+            Stepper.Step(1);
+            Check.That(left.IsHeld() && right.IsHeld(), "both latched");
+            Check.That(left.fingerId != right.fingerId, "each its own finger");
+            Stepper.Touch(0, TouchPhase.Moved, new Vector2(180F, 150F));
+            Stepper.Touch(1, TouchPhase.Moved, new Vector2(520F, 130F));
+            Stepper.Step(1);
+            Check.Near(0.6, left.position.x, 1e-5, "left x");
+            Check.Equal(0F, left.position.y, "left y");
+            Check.Near(-0.6, right.position.x, 1e-5, "right x");
+            Check.Near(-0.4, right.position.y, 1e-5, "right y");
+            Stepper.Touch(0, TouchPhase.Ended, new Vector2(180F, 150F));
+            Stepper.Touch(1, TouchPhase.Ended, new Vector2(520F, 130F));
+            Stepper.Step(1);
+            Check.That(!left.IsHeld() && !right.IsHeld(), "both let go");
+
+            Stepper.Touch(2, TouchPhase.Began, new Vector2(200F, 150F));
+            Stepper.Touch(3, TouchPhase.Began, new Vector2(500F, 100F));
+            Stepper.Touch(4, TouchPhase.Began, new Vector2(150F, 200F));
+            Stepper.Step(1);
+            Check.That(!left.IsHeld(), "the right and upper edges are off the picture");
+            Check.That(right.IsHeld(), "the lower left corner is on it");
+            Stepper.Touch(2, TouchPhase.Ended, new Vector2(200F, 150F));
+            Stepper.Touch(3, TouchPhase.Ended, new Vector2(500F, 100F));
+            Stepper.Touch(4, TouchPhase.Ended, new Vector2(150F, 200F));
+            Stepper.Step(1);
+            Object.DestroyImmediate(left.gameObject);
+            Object.DestroyImmediate(right.gameObject);
+        }
+
         [Case]
         static void ATouchPadMeasuresFromWhereTheFingerCameDown()
         {

@@ -1,3 +1,4 @@
+using System.Runtime.CompilerServices;
 using HalvoEngine;
 
 // An on-screen stick: touches on a screen-space picture give a two-axis value in -1..1 and a tap count.
@@ -70,8 +71,10 @@ public class ScreenStick : MonoBehaviour
         }
         else
         {
+            // Each touch by reference: a copy of the touch per stick and touch cost more than following it.
+            Touch[] touches = frameTouches;
             for (int i = 0; i < count; ++i)
-                FollowTouch(frameTouches[i]);
+                FollowTouch(ref touches[i]);
         }
         if (!isTouchPad)
         {
@@ -85,7 +88,7 @@ public class ScreenStick : MonoBehaviour
 
     // The frame's touch count; the touches are in frameTouches. A new listing of the sticks reads them
     // afresh, so a restarted frame count never hands out another run's touches.
-    public virtual int ReadFrameTouches()
+    int ReadFrameTouches()
     {
         int frame = Time.frameCount;
         if (frame == touchesFrame)
@@ -159,7 +162,7 @@ public class ScreenStick : MonoBehaviour
         sticksListed = false;
     }
 
-    public virtual void ListSticks()
+    void ListSticks()
     {
         Object[] found = FindObjectsOfType(typeof(ScreenStick));
         allSticks = new ScreenStick[found.Length];
@@ -169,11 +172,12 @@ public class ScreenStick : MonoBehaviour
         touchesFrame = -1;
     }
 
-    public virtual void FollowTouch(Touch touch)
+    // This and the helpers below are no operations of the stick: called directly, not through virtual slots.
+    void FollowTouch(ref Touch touch)
     {
         Vector2 at = touch.position;
         // The finger this stick holds needs no hit test: it stays latched wherever it goes.
-        if (touch.touchId != fingerId && (isTouchPad ? touchZone.Contains(at) : stickTexture.HitTest(at)))
+        if (touch.touchId != fingerId && (isTouchPad ? touchZone.Contains(at) : HitsPicture(at.x, at.y)))
         {
             if (isTouchPad)
             {
@@ -212,22 +216,46 @@ public class ScreenStick : MonoBehaviour
         else
         {
             Rect inset = stickTexture.pixelInset;
-            inset.x = Mathf.Clamp((float)((double)at.x - halfSize.x), limits.min.x, limits.max.x);
-            inset.y = Mathf.Clamp((float)((double)at.y - halfSize.y), limits.min.y, limits.max.y);
+            inset.x = Clamp((float)((double)at.x - halfSize.x), limits.min.x, limits.max.x);
+            inset.y = Clamp((float)((double)at.y - halfSize.y), limits.min.y, limits.max.y);
             stickTexture.pixelInset = inset;
         }
         if (touch.phase == TouchPhase.Ended || touch.phase == TouchPhase.Canceled)
             ResetStick();
     }
 
-    public virtual void SetAlpha(float alpha)
+    // The picture's hit test at the touch, the point made field by field: the runtime passes the two
+    // vectors of the implicit conversion through memory, which cost more per touch than the test itself.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    bool HitsPicture(float x, float y)
+    {
+        Vector3 point;
+        point.x = x;
+        point.y = y;
+        point.z = 0.0f;
+        return stickTexture.HitTest(point);
+    }
+
+    // Mathf.Clamp, taken into the caller: the runtime does not inline that call on its own.
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    static float Clamp(float value, float min, float max)
+    {
+        if (value < min)
+            return min;
+        if (value > max)
+            return max;
+        return value;
+    }
+
+    void SetAlpha(float alpha)
     {
         Color color = stickTexture.color;
         color.a = alpha;
         stickTexture.color = color;
     }
 
-    public virtual float ApplyDeadZone(float value, float zone)
+    [MethodImpl(MethodImplOptions.AggressiveInlining)]
+    float ApplyDeadZone(float value, float zone)
     {
         float size = value < 0.0f ? -value : value;
         if (size < zone)
