@@ -61,18 +61,6 @@ int PrimitiveCount(const SubMesh& submesh)
     }
 }
 
-void Widen(MinMaxBox& box, const Vector3f& p)
-{
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float v = (&p.x)[axis];
-        if (v < (&box.m_Min.x)[axis])
-            (&box.m_Min.x)[axis] = v;
-        if (v > (&box.m_Max.x)[axis])
-            (&box.m_Max.x)[axis] = v;
-    }
-}
-
 uint8_t FloatToColorByte(float x)
 {
     const float c = x > 0.0f ? x : 0.0f;
@@ -922,7 +910,7 @@ const dynamic_array<MinMaxBox>& Mesh::GetPerBoneBounds()
                 const int bone = m_Skin[v].boneIndex[k];
                 // A bone past the poses has no box to widen.
                 if (m_Skin[v].weight[k] > 0.0f && bone >= 0 && bone < bones)
-                    Widen(m_CachedBonesAABB[bone], m_BindPose[bone].MultiplyPoint3(p));
+                    MeshBounds::Widen(m_CachedBonesAABB[bone], m_BindPose[bone].MultiplyPoint3(p));
             }
         }
     }

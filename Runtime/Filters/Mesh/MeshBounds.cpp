@@ -10,18 +10,6 @@ namespace MeshBounds
 {
 namespace
 {
-void Widen(MinMaxBox& box, const Vector3f& p)
-{
-    for (int axis = 0; axis < 3; ++axis)
-    {
-        const float v = (&p.x)[axis];
-        if (v < (&box.m_Min.x)[axis])
-            (&box.m_Min.x)[axis] = v;
-        if (v > (&box.m_Max.x)[axis])
-            (&box.m_Max.x)[axis] = v;
-    }
-}
-
 #if defined(__SSE__)
 // x, y, z and a zero, reading no byte past the position.
 __m128 LoadPosition3(const float* p)

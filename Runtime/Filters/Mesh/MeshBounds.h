@@ -11,6 +11,19 @@
 
 namespace MeshBounds
 {
+// Grows the box by one point, axis by axis; a NaN coordinate leaves that axis as it was.
+inline void Widen(MinMaxBox& box, const Vector3f& p)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const float v = (&p.x)[axis];
+        if (v < (&box.m_Min.x)[axis])
+            (&box.m_Min.x)[axis] = v;
+        if (v > (&box.m_Max.x)[axis])
+            (&box.m_Max.x)[axis] = v;
+    }
+}
+
 // The box of positions 0 to count - 1, grown in vertex order; the empty box for no vertex.
 void PositionBox(StrideIterator<Vector3f> positions, uint32_t count, MinMaxBox& box);
 void PositionBoxPlain(StrideIterator<Vector3f> positions, uint32_t count, MinMaxBox& box);
