@@ -7,7 +7,8 @@ using HalvoEngine;
 // pause, resume and stop tweens through it.
 public partial class PropertyTween
 {
-    public static ArrayList tweens = new ArrayList();
+    // Read newest first; a start adds at the newest end without moving the others.
+    public static ArrayList tweens = new NewestFirstList();
 
     const string IdAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz23456789";
     const int IdLength = 15;

@@ -188,5 +188,176 @@ namespace HalvoCases.Tweens
                 Clear(target);
             }
         }
+            // Scripts read the list newest first whatever starts and stops in between, and a tween that starts on
+        // an object that already has one finds its own table, the newest for that object.
+        [Case]
+        static void ListStaysNewestFirstAcrossStartsAndStops()
+        {
+            GameObject a = Object("a"), b = Object("b"), c = Object("c");
+            PropertyTween a1 = Start(a, "value", "number", "origin", 0F, "goal", 1F, "delay", Waiting);
+            PropertyTween b1 = Start(b, "value", "number", "origin", 0F, "goal", 2F, "delay", Waiting);
+            PropertyTween c1 = Start(c, "value", "number", "origin", 0F, "goal", 3F, "delay", Waiting);
+            PropertyTween a2 = Start(a, "value", "number", "origin", 0F, "goal", 4F, "delay", Waiting);
+            if (!Check.NotNull(a1, "a1") || !Check.NotNull(b1, "b1") || !Check.NotNull(c1, "c1") || !Check.NotNull(a2, "a2"))
+            {
+                Clear(a, b, c);
+                return;
+            }
+            Check.Equal(4F, (float)a2.args["goal"], "the second tween on a read its own table");
+            Check.Equal("4 3 2 1", Goals(), "newest first after four starts");
+            b1.Dispose();
+            Check.Equal("4 3 1", Goals(), "a stop in the middle keeps the order");
+            Start(b, "value", "number", "origin", 0F, "goal", 5F, "delay", Waiting);
+            Check.Equal("5 4 3 1", Goals(), "a new start goes first");
+            HalvoEngine.Object.DestroyImmediate(c);
+            Check.Equal("5 4 1", Goals(), "a destroyed object's table leaves");
+            a2.Dispose();
+            Check.Equal("5 1", Goals(), "the newer of two on one object stops");
+            Check.Equal(1, PropertyTween.tweens.IndexOf(a1.args), "found where it is read");
+            object[] read = PropertyTween.tweens.ToArray();
+            Check.That(read.Length == 2 && ReferenceEquals(read[1], a1.args), "the copy in the same order");
+            Clear(a, b);
+        }
+
+        static string Goals()
+        {
+            var text = new System.Text.StringBuilder();
+            foreach (object entry in PropertyTween.tweens)
+            {
+                if (text.Length > 0)
+                    text.Append(' ');
+                text.Append(((Hashtable)entry)["goal"]);
+            }
+            string walked = text.ToString();
+            text.Length = 0;
+            for (int i = 0; i < PropertyTween.tweens.Count; ++i)
+            {
+                if (text.Length > 0)
+                    text.Append(' ');
+                text.Append(((Hashtable)PropertyTween.tweens[i])["goal"]);
+            }
+            Check.Equal(walked, text.ToString(), "walked and indexed alike");
+            return walked;
+        }
+
+        // The tween list answers every list operation as a plain list holding the same items would: the
+        // same operations on both, the answers and the contents compared after each.
+        [Case]
+        static void TweenListActsAsAPlainList()
+        {
+            System.Func<ArrayList, object>[] steps =
+            {
+                l => l.Add("a"),
+                l => { l.AddRange(new object[] { "b", "c", "d", "b" }); return null; },
+                l => { l.Insert(0, "e"); return null; },
+                l => { l.Insert(2, "f"); return null; },
+                l => { l.Insert(l.Count, "g"); return null; },
+                l => { l.Insert(-1, "x"); return null; },
+                l => { l.Insert(l.Count + 1, "x"); return null; },
+                l => l[1],
+                l => l[l.Count - 1],
+                l => { l[1] = "h"; return null; },
+                l => l[l.Count],
+                l => l[-1],
+                l => l.IndexOf("b"),
+                l => l.IndexOf("b", 3),
+                l => l.IndexOf("b", 1, 3),
+                l => l.IndexOf("b", l.Count),
+                l => l.IndexOf("b", 2, 99),
+                l => l.IndexOf("nothing"),
+                l => l.LastIndexOf("b"),
+                l => l.LastIndexOf("b", 3),
+                l => l.LastIndexOf("b", 6, 2),
+                l => l.LastIndexOf("b", 99),
+                l => l.LastIndexOf("b", 2, 5),
+                l => l.Contains("c"),
+                l => { l.Remove("b"); return null; },
+                l => { l.Remove("nothing"); return null; },
+                l => { l.RemoveAt(0); return null; },
+                l => { l.RemoveAt(l.Count - 1); return null; },
+                l => { l.RemoveAt(l.Count); return null; },
+                l => { l.InsertRange(1, new object[] { "i", "j" }); return null; },
+                l => { l.InsertRange(l.Count, new object[] { "p" }); return null; },
+                l => { l.InsertRange(1, null); return null; },
+                l => { l.SetRange(0, new object[] { "k", "l" }); return null; },
+                l => { l.SetRange(l.Count - 1, new object[] { "m", "n" }); return null; },
+                l => { l.Reverse(); return null; },
+                l => { l.Reverse(1, 3); return null; },
+                l => { l.Reverse(2, 99); return null; },
+                l => { l.Sort(1, 4, null); return null; },
+                l => { l.Sort(new DescendingText()); return null; },
+                l => l.BinarySearch("j", new DescendingText()),
+                l => { l.Sort(); return null; },
+                l => l.BinarySearch("k"),
+                l => l.BinarySearch("zz"),
+                l => l.ToArray(),
+                l => l.ToArray(typeof(string)),
+                l => { object[] into = new object[4]; l.CopyTo(1, into, 1, 3); return into; },
+                l => { object[] into = new object[l.Count + 1]; l.CopyTo(into, 1); return into; },
+                l => { object[] into = new object[2]; l.CopyTo(into, 0); return into; },
+                l => l.GetRange(1, 3),
+                l => { ArrayList range = l.GetRange(1, 2); range.Add("o"); range.RemoveAt(0); range[0] = "q"; return range; },
+                l => { ArrayList range = l.GetRange(0, 2); l.Add("r"); return range.Count; },
+                l => { foreach (object item in l) if ((string)item == "q") l.Add("s"); return null; },
+                l => Walked(l.GetEnumerator(1, 3)),
+                l => l.Clone(),
+                l => ArrayList.ReadOnly(l)[2],
+                l => { l.RemoveRange(1, 2); return null; },
+                l => { l.RemoveRange(1, 99); return null; },
+                l => l.Count,
+                l => { l.Clear(); return l.Count; },
+                l => Walked(l.GetEnumerator()),
+                l => l.IndexOf("a", 0, 0),
+                l => l.LastIndexOf("a"),
+            };
+            ArrayList plain = new ArrayList();
+            ArrayList tweenList = new NewestFirstList();
+            for (int i = 0; i < steps.Length; ++i)
+            {
+                string label = "step " + i;
+                Check.Equal(Answer(steps[i], plain), Answer(steps[i], tweenList), label + " answers");
+                Check.Equal(Contents(plain), Contents(tweenList), label + " leaves the same items");
+            }
+        }
+
+        sealed class DescendingText : IComparer
+        {
+            public int Compare(object x, object y)
+            {
+                return string.CompareOrdinal((string)y, (string)x);
+            }
+        }
+
+        static string Answer(System.Func<ArrayList, object> step, ArrayList list)
+        {
+            try
+            {
+                return Contents(step(list));
+            }
+            catch (System.Exception e)
+            {
+                return "throws " + e.GetType().Name;
+            }
+        }
+
+        static string Walked(IEnumerator walk)
+        {
+            var text = new System.Text.StringBuilder();
+            while (walk.MoveNext())
+                text.Append(walk.Current).Append(',');
+            return text.ToString();
+        }
+
+        static string Contents(object value)
+        {
+            IEnumerable items = value as IEnumerable;
+            if (items == null || value is string)
+                return value == null ? "null" : value.ToString();
+            var text = new System.Text.StringBuilder("[");
+            foreach (object item in items)
+                text.Append(item == null ? "null" : item.ToString()).Append(',');
+            ICollection sized = value as ICollection;
+            return text.Append("] ").Append(sized != null ? sized.Count : -1).ToString();
+        }
     }
 }
