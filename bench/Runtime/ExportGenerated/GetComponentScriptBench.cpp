@@ -27,6 +27,7 @@
 #include "Runtime/Mono/MonoUtility.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/ExportGenerated/TenComponentObject.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
@@ -156,17 +157,8 @@ int main(int argc, char** argv)
     gGetComponents = mono_class_get_method_from_name(loops, "GetComponents", 3);
     gGetEmpty = mono_class_get_method_from_name(loops, "GetEmpty", 3);
 
-    // Ten components, the searched class last.
     SetConsoleSink(&EngineScriptingBench::DiscardLog, nullptr);
-    gGameObject = CreateGameObject("Bench", "Transform", nullptr);
-    const int classes[] = {CLASS_Camera,         CLASS_MeshFilter,      CLASS_MeshRenderer,
-                           CLASS_SphereCollider, CLASS_CapsuleCollider, CLASS_MeshCollider,
-                           CLASS_SphereCollider, CLASS_CapsuleCollider, CLASS_BoxCollider};
-    for (int classID : classes)
-    {
-        std::string error;
-        ProduceComponent(*gGameObject, classID, nullptr, &error);
-    }
+    gGameObject = TenComponentObject::Make();
     SetConsoleSink(nullptr, nullptr);
     MonoManager* manager = GetMonoManager();
     MonoClass* boxCollider = manager != nullptr ? mono_class_from_name(manager->GetEngineImage(), "HalvoEngine", "BoxCollider") : nullptr;

@@ -23,6 +23,7 @@
 #include "Runtime/Utilities/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "bench/RatioReporter.h"
+#include "bench/Runtime/ExportGenerated/TenComponentObject.h"
 #include "bench/Runtime/Mono/EngineScriptingBench.h"
 
 namespace
@@ -70,16 +71,7 @@ int main(int argc, char** argv)
     if (manager == nullptr)
         return 1;
 
-    // Ten components, the searched class last.
-    gGameObject = CreateGameObject("Bench", "Transform", nullptr);
-    const int classes[] = {CLASS_Camera,         CLASS_MeshFilter,      CLASS_MeshRenderer,
-                           CLASS_SphereCollider, CLASS_CapsuleCollider, CLASS_MeshCollider,
-                           CLASS_SphereCollider, CLASS_CapsuleCollider, CLASS_BoxCollider};
-    for (int classID : classes)
-    {
-        std::string error;
-        ProduceComponent(*gGameObject, classID, nullptr, &error);
-    }
+    gGameObject = TenComponentObject::Make();
     SetConsoleSink(nullptr, nullptr);
     MonoClass* boxCollider = mono_class_from_name(manager->GetEngineImage(), "HalvoEngine", "BoxCollider");
     gGetComponent = EngineScriptingBench::FindInternalCall<GetComponentNative>("HalvoEngine.GameObject::GetComponent");
