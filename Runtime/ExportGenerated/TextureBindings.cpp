@@ -92,6 +92,37 @@ MonoArray* Texture2D_GetPixels(ScriptingObjectWrapper* self, int x, int y, int b
     return colors;
 }
 
+// The block read into the caller's array, which a painter keeps from frame to frame: the block and level are
+// checked as GetPixels checks them, and an array shorter than the block is refused before anything is written.
+void Texture2D_Internal_GetPixelsInto(ScriptingObjectWrapper* self, int x, int y, int blockWidth, int blockHeight,
+                                      MonoArray* colors, int miplevel)
+{
+    Texture2D* texture = ReadableSelf(self);
+    if (texture == nullptr)
+        return;
+    const int64_t count = static_cast<int64_t>(blockWidth) * static_cast<int64_t>(blockHeight);
+    if (blockWidth < 0 || blockHeight < 0 || count > INT32_MAX)
+    {
+        ThrowScriptOutOfRange("GetPixels block of %d x %d pixels is out of range", blockWidth, blockHeight);
+        return;
+    }
+    if (colors == nullptr)
+    {
+        ThrowScriptNullArgument("(null)");
+        return;
+    }
+    const uintptr_t size = GetScriptingArraySize(colors);
+    if (size < static_cast<uintptr_t>(count))
+    {
+        ThrowScriptOutOfRange("GetPixels array of %llu colors is shorter than its block of %d x %d pixels",
+                              static_cast<unsigned long long>(size), blockWidth, blockHeight);
+        return;
+    }
+    if (count == 0)
+        return;
+    texture->GetPixels(x, y, blockWidth, blockHeight, miplevel, GetScriptingArrayStart<ColorRGBAf>(colors), 0);
+}
+
 void Texture2D_SetPixels(ScriptingObjectWrapper* self, int x, int y, int blockWidth, int blockHeight,
                          MonoArray* colors, int miplevel)
 {
@@ -134,6 +165,7 @@ const InternalCallEntry kTextureInternalCalls[] = {
     TEXTURE_CALL("Texture2D::GetPixel", Texture2D_GetPixel),
     TEXTURE_CALL("Texture2D::INTERNAL_CALL_SetPixel", Texture2D_INTERNAL_CALL_SetPixel),
     TEXTURE_CALL("Texture2D::GetPixels", Texture2D_GetPixels),
+    TEXTURE_CALL("Texture2D::Internal_GetPixelsInto", Texture2D_Internal_GetPixelsInto),
     TEXTURE_CALL("Texture2D::SetPixels", Texture2D_SetPixels),
     TEXTURE_CALL("Texture2D::Apply", Texture2D_Apply),
     TEXTURE_CALL("Texture2D::LoadImage", Texture2D_LoadImage),

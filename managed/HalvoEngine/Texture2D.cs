@@ -64,6 +64,23 @@ namespace HalvoEngine
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern Color[] GetPixels(int x, int y, int blockWidth, int blockHeight, int miplevel);
 
+        // The block read into an array the caller keeps, row by row from its start; the array must hold at
+        // least blockWidth * blockHeight colours, and what lies past the block is left as it was. A refused
+        // block or level writes nothing.
+        public void GetPixels(int x, int y, int blockWidth, int blockHeight, Color[] colors)
+        {
+            Internal_GetPixelsInto(x, y, blockWidth, blockHeight, colors, 0);
+        }
+
+        public void GetPixels(int x, int y, int blockWidth, int blockHeight, Color[] colors, int miplevel)
+        {
+            Internal_GetPixelsInto(x, y, blockWidth, blockHeight, colors, miplevel);
+        }
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        private extern void Internal_GetPixelsInto(int x, int y, int blockWidth, int blockHeight, Color[] colors,
+                                                   int miplevel);
+
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void Apply(bool updateMipmaps, bool makeNoLongerReadable);
 

@@ -5,7 +5,7 @@
 // frames; goal: each within half the 60 Hz budget (16,667 us). The step drive's run also counts the bytes
 // each frame allocates, in the assembly's crank frames, the bowls' crank frames and the painting drag frames,
 // beside the empty scene's frame of the same run (the player's own) and the painter's own share of each
-// frame (its log line and the two new arrays of its block reads); goal: nothing more.
+// frame (its log line; its block reads fill arrays it keeps); goal: nothing more.
 //
 //   bench_steps_frame [benchmark options]
 
@@ -37,23 +37,28 @@ void BM_StepsGravityDropFrame(benchmark::State& state)
 BENCHMARK(BM_StepsGravityDropFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
 
 // A frame's bytes, then what they hold beyond the empty scene's frame of the same run (the player's own), and
-// of that the painter's own share: its log line of every frame and the two new arrays its block reads make
-// (the engine's block read answers a new array each call). The goal is on the rest.
+// of that the painter's own share: its log line of every frame. The goal is on the rest; the frames that hold
+// any of it are counted, with their largest, to tell a one-off (a wrapper made on an object's first use from
+// a script, a spawned object) from a steady cost.
 void PrintBytes(const char* title, const std::vector<double>& bytes, const std::vector<double>& log,
-                const std::vector<double>& block, const std::vector<double>& empty)
+                const std::vector<double>& empty)
 {
     if (bytes.empty())
         return;
     const double base = Mean(empty);
     std::vector<double> rest;
     for (size_t i = 0; i < bytes.size(); ++i)
-        rest.push_back(bytes[i] - base - (i < log.size() ? log[i] : 0.0) - (i < block.size() ? block[i] : 0.0));
+        rest.push_back(bytes[i] - base - (i < log.size() ? log[i] : 0.0));
     const double left = rest.empty() ? -1.0 : Mean(rest);
     std::printf("%-40s %7.1f bytes a frame (median %.0f) over %zu frames, %7.1f beyond the empty scene's %.1f", title,
                 Mean(bytes), Median(bytes), bytes.size(), Mean(bytes) - base, base);
     if (!log.empty())
-        std::printf("; the painter's log line %.1f and block reads %.1f", Mean(log), Mean(block));
-    std::printf("; the rest %.1f a frame (median %.0f) (goal: 0) %s\n", left, Median(rest), left == 0.0 ? "met" : "MISSED");
+        std::printf("; the painter's log line %.1f", Mean(log));
+    size_t holding = 0;
+    for (double value : rest)
+        holding += value != 0.0 ? 1 : 0;
+    std::printf("; the rest %.1f a frame (median %.0f, in %zu frames, at most %.0f) (goal: 0) %s\n", left, Median(rest),
+                holding, Worst(rest), left == 0.0 ? "met" : "MISSED");
 }
 } // namespace
 
@@ -65,10 +70,10 @@ int main(int argc, char** argv)
     PrintShare("Step scene, delivering with 110 frozen ring pieces", reporter.WallTime("BM_StepsDeliverFrame/iterations:1/manual_time"), 56);
     PrintShare("Gravity drop game, 20 falling pieces", reporter.WallTime("BM_StepsGravityDropFrame/iterations:1/manual_time"), 56);
     // The painter runs from the scene's start, so the assembly's crank frames carry its share too.
-    PrintBytes("Allocated by an assembly crank frame", gSteps.Series("StepsCrankBytes"), gSteps.Series("StepsCrankLogBytes"), gSteps.Series("StepsCrankBlockBytes"),
+    PrintBytes("Allocated by an assembly crank frame", gSteps.Series("StepsCrankBytes"), gSteps.Series("StepsCrankLogBytes"),
                gSteps.Series("StepsEmptyBytes"));
-    PrintBytes("Allocated by a bowls' crank frame", gSteps.Series("StepsBowlCrankBytes"), {}, {}, gSteps.Series("StepsEmptyBytes"));
-    PrintBytes("Allocated by a painting drag frame", gSteps.Series("StepsPaintBytes"), gSteps.Series("StepsPaintLogBytes"), gSteps.Series("StepsPaintBlockBytes"),
+    PrintBytes("Allocated by a bowls' crank frame", gSteps.Series("StepsBowlCrankBytes"), {}, gSteps.Series("StepsEmptyBytes"));
+    PrintBytes("Allocated by a painting drag frame", gSteps.Series("StepsPaintBytes"), gSteps.Series("StepsPaintLogBytes"),
                gSteps.Series("StepsEmptyBytes"));
     if (!gSteps.Series("StepsPaintLogLineBytes").empty())
         std::printf("The painter's log line of a zero tilt alone: %.0f bytes\n", gSteps.Series("StepsPaintLogLineBytes").front());

@@ -79,10 +79,11 @@ namespace HalvoCases.Steps
             StepKit.Done();
         }
 
-        // A painting frame with the brush on the shape allocates the painter's log line and, in every frame, the
-        // two new arrays its block reads answer (the engine's block read makes one a call), and nothing else.
+        // A painting frame with the brush on the shape allocates the painter's log line and nothing else: both
+        // blocks are read in every frame (each kept array is marked before the frame and holds none of the mark
+        // after it) into the arrays the painter keeps.
         [Case]
-        static void APaintingFrameAllocatesItsLogLineAndBlockReadsAlone()
+        static void APaintingFrameAllocatesItsLogLineAlone()
         {
             StepKit.Clear();
             KitchenKit.Make(GameNamesSteps.Shared.Canvas, Vector3.zero);
@@ -105,40 +106,46 @@ namespace HalvoCases.Steps
             SceneFinger.Down(at);
             Stepper.Step(5);
             const int Frames = 200;
+            // In neither texture: an element still holding it was not read in the frame.
+            Color mark = new Color(0.25f, 0.5f, 0.75f, 0.125f);
             var bytes = new long[Frames];
-            var read = new bool[Frames];
-            var lengths = new int[Frames];
-            Color[] last = painter.areaPixels;
+            var tilts = new Vector3[Frames];
+            Color[] area = painter.areaPixels;
+            Color[] block = painter.brushPixels;
+            Check.That(area != null && block != null && area.Length == 64 && block.Length == 64, "an 8 x 8 block read before");
+            int unread = 0;
+            bool kept = true;
             for (int i = 0; i < Frames; ++i)
             {
+                for (int e = 0; e < area.Length; ++e)
+                {
+                    area[e] = mark;
+                    block[e] = mark;
+                }
                 long before = GC.GetAllocatedBytesForCurrentThread();
                 Stepper.Touch(0, TouchPhase.Moved, at);
                 Stepper.Step(1);
                 bytes[i] = GC.GetAllocatedBytesForCurrentThread() - before;
-                read[i] = !ReferenceEquals(painter.areaPixels, last);
-                lengths[i] = painter.areaPixels.Length;
-                last = painter.areaPixels;
+                tilts[i] = painter.tiltDir;
+                kept = kept && ReferenceEquals(area, painter.areaPixels) && ReferenceEquals(block, painter.brushPixels);
+                for (int e = 0; e < area.Length; ++e)
+                    if (area[e] == mark || block[e] == mark)
+                        ++unread;
             }
             Check.That(!painter.useTilt && !painter.done, "dragged all along");
-            int reads = 0;
             string wrong = "none";
             for (int i = 0; i < Frames; ++i)
             {
                 long before = GC.GetAllocatedBytesForCurrentThread();
-                string line = GameNamesSteps.Logs.Tilt + painter.tiltDir;
-                Color[] area = read[i] ? new Color[lengths[i]] : null;
-                Color[] block = read[i] ? new Color[lengths[i]] : null;
+                string line = GameNamesSteps.Logs.Tilt + tilts[i];
                 long expected = GC.GetAllocatedBytesForCurrentThread() - before;
                 GC.KeepAlive(line);
-                GC.KeepAlive(area);
-                GC.KeepAlive(block);
-                if (read[i])
-                    ++reads;
                 if (expected != bytes[i] && wrong == "none")
-                    wrong = "frame " + i + ": " + bytes[i] + " bytes, its log line and blocks " + expected;
+                    wrong = "frame " + i + ": " + bytes[i] + " bytes, its log line " + expected;
             }
-            Check.Equal("none", wrong, "every frame allocates its log line and block arrays alone");
-            Check.Equal(Frames, reads, "the blocks are read in every frame");
+            Check.Equal("none", wrong, "every frame allocates its log line alone");
+            Check.That(kept, "the block arrays kept over the frames");
+            Check.Equal(0, unread, "both blocks read in every frame");
             SceneFinger.Up(at);
             StepKit.Done();
         }

@@ -110,7 +110,9 @@ namespace HalvoCases.Steps
         }
 
         // Each paint call reads both blocks from the textures as they are then: a brush or paint texture written
-        // between two calls counts in the second, so neither block may be kept over from an earlier call.
+        // between two calls counts in the second, so neither block may be kept over from an earlier call. The
+        // reads land in the arrays the painter keeps: a smaller block reuses them, only its first w * h
+        // elements counting.
         [Case]
         static void EachPaintCallReadsItsBlocksAfresh()
         {
@@ -118,14 +120,17 @@ namespace HalvoCases.Steps
             Color idle = new Color(1.0f, 1.0f, 0.0f, 1.0f);
             var rows = new[] {
                 // The brush stops painting before the second call, elsewhere: only the first block is green.
-                new { name = "a brush that stops painting", first = paints, then = idle, back = false, second = 2.0f,
+                new { name = "a brush that stops painting", first = paints, then = idle, back = false, x = 2.0f, y = 2.0f,
                       box = "64 in (12, 12)-(19, 19)", counted = 64 },
                 // The brush starts painting: only the second block is green.
-                new { name = "a brush that starts painting", first = idle, then = paints, back = false, second = 2.0f,
+                new { name = "a brush that starts painting", first = idle, then = paints, back = false, x = 2.0f, y = 2.0f,
                       box = "64 in (44, 44)-(51, 51)", counted = 64 },
                 // The painted block set back to unpainted: the same block paints and counts again.
-                new { name = "a block painted back", first = paints, then = paints, back = true, second = -2.0f,
+                new { name = "a block painted back", first = paints, then = paints, back = true, x = -2.0f, y = -2.0f,
                       box = "64 in (12, 12)-(19, 19)", counted = 128 },
+                // A 4 x 8 block at the left edge after the whole 8 x 8: half the kept arrays, rows of 4.
+                new { name = "a smaller block at the edge", first = paints, then = paints, back = false, x = -4.0f, y = 0.0f,
+                      box = "96 in (0, 12)-(19, 35)", counted = 96 },
             };
             foreach (var row in rows)
             {
@@ -135,6 +140,8 @@ namespace HalvoCases.Steps
                 Painted made = Make(Opaque(), brush, new Vector3(30.0f, 30.0f, 0.0f));
                 int before = made.painter.unpaintedCount;
                 made.painter.Paint(-2.0f, -2.0f);
+                Color[] area = made.painter.areaPixels;
+                Color[] brushBlock = made.painter.brushPixels;
                 for (int y = 0; y < 8; ++y)
                     for (int x = 0; x < 8; ++x)
                     {
@@ -144,9 +151,11 @@ namespace HalvoCases.Steps
                     }
                 brush.Apply();
                 made.paint.Apply();
-                made.painter.Paint(row.second, row.second);
+                made.painter.Paint(row.x, row.y);
                 Check.Equal(row.box, PaintedBox(made.paint), row.name + ": the painted pixels");
                 Check.Equal(before - row.counted, made.painter.unpaintedCount, row.name + ": the unpainted count");
+                Check.That(ReferenceEquals(area, made.painter.areaPixels) && ReferenceEquals(brushBlock, made.painter.brushPixels),
+                           row.name + ": the block arrays kept");
                 StepKit.Done();
             }
         }

@@ -102,18 +102,115 @@ TEST_F(TextureBindingsTest, PixelsGoInAndOutByBlockAndByLevel)
     EXPECT_EQ(1, UnboxInt(Call("LevelBlock", {made, &level})));
 }
 
+// The block read into a kept array fills what GetPixels answers, row by row from the array's start, and leaves
+// the rest of the array alone.
+TEST_F(TextureBindingsTest, BlockReadIntoAnArrayFillsWhatGetPixelsAnswers)
+{
+    int w = 4, h = 4;
+    bool mip = true;
+    MonoObject* made = Call("MakeRGBA", {&w, &h, &mip});
+    Call("PaintDistinct", {made});
+    struct Row
+    {
+        int x, y, w, h, mip;
+    };
+    const Row rows[] = {{1, 1, 2, 3, 0}, {0, 0, 4, 4, 0}, {3, 0, 1, 4, -1}, {1, 0, 1, 2, 1}, {0, 0, 0, 3, 0}};
+    const ColorRGBAf mark(0.25f, 0.5f, 0.75f, 0.125f);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << row.x << ", " << row.y << ", " << row.w << " x " << row.h << ", level "
+                                        << row.mip);
+        int x = row.x, y = row.y, bw = row.w, bh = row.h, level = row.mip < 0 ? 0 : row.mip, into = row.mip;
+        MonoArray* expected = reinterpret_cast<MonoArray*>(Call("Block", {made, &x, &y, &bw, &bh, &level}));
+        const size_t count = static_cast<size_t>(row.w * row.h);
+        ASSERT_EQ(count, GetScriptingArraySize(expected));
+        MonoArray* colors = CreateScriptingArray(m_Manager->GetCommonClasses().color, count + 3);
+        ColorRGBAf* c = GetScriptingArrayStart<ColorRGBAf>(colors);
+        for (size_t i = 0; i < count + 3; ++i)
+            c[i] = mark;
+        ClearLogged();
+        EXPECT_EQ("none", String(Call("BlockInto", {made, &x, &y, &bw, &bh, colors, &into})));
+        const ColorRGBAf* e = count != 0 ? GetScriptingArrayStart<ColorRGBAf>(expected) : nullptr;
+        for (size_t i = 0; i < count; ++i)
+            EXPECT_EQ(e[i], c[i]) << "element " << i;
+        for (size_t i = count; i < count + 3; ++i)
+            EXPECT_EQ(mark, c[i]) << "past the block, element " << i;
+        EXPECT_TRUE(Logged().empty());
+    }
+}
+
+// A bad block or level is logged as GetPixels logs it; a bad size, a null or a short array raises; none of them
+// writes into the array.
+TEST_F(TextureBindingsTest, BlockReadIntoAnArrayRefusesBadBlocksLevelsAndArrays)
+{
+    int w = 4, h = 4;
+    bool mip = true;
+    MonoObject* made = Call("MakeRGBA", {&w, &h, &mip});
+    Call("PaintDistinct", {made});
+    struct Row
+    {
+        const char* name;
+        int x, y, w, h, mip, length;
+        bool null;
+        const char* raised;
+        const char* logged;
+    };
+    const Row rows[] = {
+        {"past the right edge", 3, 0, 2, 1, 0, 8, false, "none", "Texture rectangle is out of bounds (3 + 2 > 4)"},
+        {"below the bottom", 0, -1, 1, 1, 0, 8, false, "none", "Texture rectangle is out of bounds (-1 < 0)"},
+        {"past level 1's top", 0, 1, 1, 2, 1, 8, false, "none", "Texture rectangle is out of bounds (1 + 2 > 2)"},
+        {"a level past the chain", 0, 0, 1, 1, 3, 8, false, "none", "Invalid mip level"},
+        {"a negative level", 0, 0, 1, 1, -2, 8, false, "none", "Invalid mip level"},
+        {"a negative width", 0, 0, -1, 2, 0, 8, false,
+         "IndexOutOfRangeException: GetPixels block of -1 x 2 pixels is out of range", nullptr},
+        {"sides whose product wraps", 0, 0, 65536, 65536, 0, 8, false,
+         "IndexOutOfRangeException: GetPixels block of 65536 x 65536 pixels is out of range", nullptr},
+        {"a short array", 0, 0, 3, 3, 0, 8, false,
+         "IndexOutOfRangeException: GetPixels array of 8 colors is shorter than its block of 3 x 3 pixels", nullptr},
+        {"an empty array", 0, 0, 1, 1, 0, 0, false,
+         "IndexOutOfRangeException: GetPixels array of 0 colors is shorter than its block of 1 x 1 pixels", nullptr},
+        {"a null array", 0, 0, 1, 1, 0, 0, true, "NullReferenceException: (null)", nullptr},
+    };
+    const ColorRGBAf mark(0.25f, 0.5f, 0.75f, 0.125f);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        int x = row.x, y = row.y, bw = row.w, bh = row.h, level = row.mip;
+        MonoArray* colors = nullptr;
+        if (!row.null)
+        {
+            colors = CreateScriptingArray(m_Manager->GetCommonClasses().color, static_cast<uintptr_t>(row.length));
+            for (int i = 0; i < row.length; ++i)
+                GetScriptingArrayStart<ColorRGBAf>(colors)[i] = mark;
+        }
+        ClearLogged();
+        EXPECT_EQ(row.raised, String(Call("BlockInto", {made, &x, &y, &bw, &bh, colors, &level})));
+        if (row.logged != nullptr)
+        {
+            ASSERT_EQ(1u, Logged().size());
+            EXPECT_EQ(row.logged, Logged()[0].message);
+        }
+        else
+        {
+            EXPECT_TRUE(Logged().empty());
+        }
+        for (int i = 0; i < row.length; ++i)
+            EXPECT_EQ(mark, GetScriptingArrayStart<ColorRGBAf>(colors)[i]) << "element " << i;
+    }
+}
+
 TEST_F(TextureBindingsTest, UnreadableTexturesRaiseOnEveryPixelCall)
 {
     int w = 4, h = 4;
     MonoObject* made = Call("Make", {&w, &h});
     NativeOf(made)->SetName("sprite");
-    EXPECT_EQ("none|none|none|none|none|none|", String(Call("EveryPixelCall", {made})));
+    EXPECT_EQ("none|none|none|none|none|none|none|", String(Call("EveryPixelCall", {made})));
     Call("MakeUnreadable", {made});
     EXPECT_FALSE(NativeOf(made)->HasCPUCopy());
     const std::string message = "Texture 'sprite' is not readable, the texture memory can not be accessed from "
                                 "scripts. You can make the texture readable in the Texture Import Settings.";
     std::string expected;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         expected += message + "|";
     EXPECT_EQ(expected, String(Call("EveryPixelCall", {made})));
 }

@@ -13,8 +13,8 @@ namespace HalvoBench
     // "StepsPaintBytes: N ..." and "StepsPaintLogLineBytes: N" (the bytes of the painter's own log line
     // alone, made the way the painter makes it) before the drive's count. Beside each crank and drag frame's
     // bytes it prints what the painter's own per-frame work must allocate in that frame: its log line of the
-    // frame's tilt vector ("...LogBytes:") and the two new arrays of its block reads, when it painted
-    // ("...BlockBytes:"); after the game, the same player's frames in the empty scene ("StepsEmptyBytes:").
+    // frame's tilt vector ("...LogBytes:"); its block reads fill arrays it keeps, so they are no share of it.
+    // After the game, the same player's frames in the empty scene ("StepsEmptyBytes:").
     public sealed class StepsFrameDrive : HalvoDrives.StepsDrive
     {
         const int Most = 1000;
@@ -25,11 +25,9 @@ namespace HalvoBench
             public readonly long[] ticks = new long[Most];
             public readonly long[] bytes = new long[Most];
             public readonly long[] after = new long[Most];
-            // The painter's tilt vector after the frame and the lengths of the block arrays it read in it.
+            // The painter's tilt vector after the frame.
             public readonly Vector3[] tilt = new Vector3[Most];
             public readonly bool[] painter = new bool[Most];
-            public readonly int[] areaLength = new int[Most];
-            public readonly int[] brushLength = new int[Most];
             public int count;
         }
 
@@ -40,8 +38,6 @@ namespace HalvoBench
         readonly Series m_Paint = new Series();
         readonly Series m_Empty = new Series();
         TiltPainter m_Painter;
-        Color[] m_LastArea;
-        Color[] m_LastBrush;
 
         void Mark(Series series)
         {
@@ -52,20 +48,11 @@ namespace HalvoBench
             int at = series.count;
             series.ticks[at] = ticks;
             series.bytes[at] = bytes;
-            // A painter's block reads make new arrays: a changed reference is a read of this frame.
             if (m_Painter == null)
                 m_Painter = (TiltPainter)HalvoEngine.Object.FindObjectOfType(typeof(TiltPainter));
             series.painter[at] = m_Painter != null && m_Painter.enabled;
             if (series.painter[at])
-            {
                 series.tilt[at] = m_Painter.tiltDir;
-                if (!ReferenceEquals(m_Painter.areaPixels, m_LastArea) && m_Painter.areaPixels != null)
-                    series.areaLength[at] = m_Painter.areaPixels.Length;
-                if (!ReferenceEquals(m_Painter.brushPixels, m_LastBrush) && m_Painter.brushPixels != null)
-                    series.brushLength[at] = m_Painter.brushPixels.Length;
-                m_LastArea = m_Painter.areaPixels;
-                m_LastBrush = m_Painter.brushPixels;
-            }
             // The drive's own lookups are not the next frame's: it counts from here.
             series.after[at] = GC.GetAllocatedBytesForCurrentThread();
             ++series.count;
@@ -110,38 +97,23 @@ namespace HalvoBench
         }
 
         // What the painter's own per-frame work allocates, made the way it makes it: its log line of the frame's
-        // tilt vector, and a new array for each block read of the frame; the same frames as Line's.
-        static string PainterLine(string title, Series series, bool blocks)
+        // tilt vector; the same frames as Line's.
+        static string PainterLine(string title, Series series)
         {
             var line = new StringBuilder(title);
             for (int i = 4; i < series.count; ++i)
             {
                 long value = 0;
-                if (series.painter[i] && !blocks)
+                if (series.painter[i])
                 {
                     long before = GC.GetAllocatedBytesForCurrentThread();
                     string text = GameNamesSteps.Logs.Tilt + series.tilt[i];
                     value = GC.GetAllocatedBytesForCurrentThread() - before;
                     GC.KeepAlive(text);
                 }
-                else if (series.painter[i])
-                {
-                    value = ArrayBytes(series.areaLength[i]) + ArrayBytes(series.brushLength[i]);
-                }
                 line.Append(' ').Append(value);
             }
             return line.ToString();
-        }
-
-        static long ArrayBytes(int length)
-        {
-            if (length == 0)
-                return 0;
-            long before = GC.GetAllocatedBytesForCurrentThread();
-            Color[] block = new Color[length];
-            long bytes = GC.GetAllocatedBytesForCurrentThread() - before;
-            GC.KeepAlive(block);
-            return bytes;
         }
 
         // After the game, the same player in the empty scene: what a frame allocates with none of the game's
@@ -169,12 +141,10 @@ namespace HalvoBench
                 long lineBytes = GC.GetAllocatedBytesForCurrentThread() - before;
                 Console.WriteLine(Line("StepsDeliverMicros:", m_Deliver, true));
                 Console.WriteLine(Line("StepsCrankBytes:", m_Crank, false));
-                Console.WriteLine(PainterLine("StepsCrankLogBytes:", m_Crank, false));
-                Console.WriteLine(PainterLine("StepsCrankBlockBytes:", m_Crank, true));
+                Console.WriteLine(PainterLine("StepsCrankLogBytes:", m_Crank));
                 Console.WriteLine(Line("StepsBowlCrankBytes:", m_BowlCrank, false));
                 Console.WriteLine(Line("StepsPaintBytes:", m_Paint, false));
-                Console.WriteLine(PainterLine("StepsPaintLogBytes:", m_Paint, false));
-                Console.WriteLine(PainterLine("StepsPaintBlockBytes:", m_Paint, true));
+                Console.WriteLine(PainterLine("StepsPaintLogBytes:", m_Paint));
                 Console.WriteLine(Line("StepsEmptyBytes:", m_Empty, false));
                 Console.WriteLine("StepsPaintLogLineBytes: " + lineBytes + " (" + logLine.Length + " characters)");
             });

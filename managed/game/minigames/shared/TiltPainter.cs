@@ -199,10 +199,17 @@ public class TiltPainter : MonoBehaviour
         // have a negative size.
         if (w > 0 && h > 0 && w <= brushTexture.width && h <= brushTexture.height)
         {
-            areaPixels = paintTexture.GetPixels(x0, y0, w, h);
-            brushPixels = brushTexture.GetPixels(brushTexture.width - w, brushTexture.height - h, w, h);
+            // Both blocks are read afresh into arrays kept across calls, grown only for a larger block: a frame's
+            // paint allocates nothing. Only the block's first w * h elements are this call's.
+            int count = w * h;
+            if (areaPixels == null || areaPixels.Length < count)
+                areaPixels = new Color[count];
+            if (brushPixels == null || brushPixels.Length < count)
+                brushPixels = new Color[count];
+            paintTexture.GetPixels(x0, y0, w, h, areaPixels);
+            brushTexture.GetPixels(brushTexture.width - w, brushTexture.height - h, w, h, brushPixels);
             bool changed = false;
-            for (int i = 0; i < areaPixels.Length; ++i)
+            for (int i = 0; i < count; ++i)
             {
                 if (brushPixels[i].b > 0.0f && areaPixels[i] == unpaintedColor)
                 {
