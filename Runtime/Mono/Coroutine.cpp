@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -456,18 +457,25 @@ void Adopt(Coroutine* coroutine)
         coroutine->routineHandle = CreateScriptingGCHandle(reinterpret_cast<ScriptingObjectWrapper*>(made));
 }
 
+// The table never moves. A park reads the managers and the clock from it directly: most coroutines of
+// a frame park one after another, and a call chain per park would cost more than the rest of it.
+const ManagerTable& gManagers = GetManagerTable();
+
 // Takes the wait's reference, as Schedule does. False when no batch can take the coroutine.
 bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt)
 {
     if (!gSteps.installed || coroutine->behaviour == nullptr)
         return false;
-    DelayedCallManager* manager = GetDelayedCallManager();
+    DelayedCallManager* manager =
+        static_cast<DelayedCallManager*>(gManagers.managers[ManagerTable::kDelayedCallManager]);
     if (manager == nullptr)
         return false;
     // The due time, frame and queuing pass a call of its own would get (ScheduleDelayedCall).
+    const TimeManager* clock = static_cast<const TimeManager*>(gManagers.managers[ManagerTable::kTimeManager]);
     float time = 0.0f;
     int frame = -1;
-    GetDelayedCallDue(delay, mode, time, frame);
+    GetDelayedCallDueAt(delay, mode, clock != nullptr ? clock->GetCurTime() : 0.0,
+                        clock != nullptr ? clock->GetFrameCount() : 0, time, frame);
     const int timeStamp = manager->GetUpdateCounter();
     CoroutineBatch* batch = FindOpenBatch(manager, time, frame, mode, timeStamp);
     if (batch == nullptr)
