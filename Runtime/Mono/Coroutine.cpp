@@ -55,7 +55,7 @@ void FreeRecord(Coroutine* coroutine)
 }
 
 void Run(Coroutine* coroutine);
-bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt);
+inline bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt);
 void Unseat(Coroutine* coroutine);
 
 // The delayed call that resumes a waiting coroutine.
@@ -461,8 +461,31 @@ void Adopt(Coroutine* coroutine)
 // a frame park one after another, and a call chain per park would cost more than the rest of it.
 const ManagerTable& gManagers = GetManagerTable();
 
+// A batch of its own for a wait no open batch can take, its call queued where the coroutine's own would
+// be; null when the manager is not a loaded object. Out of line: most parks join the batch before theirs.
+__attribute__((noinline)) CoroutineBatch* QueueNewBatch(DelayedCallManager* manager, float delay, int mode)
+{
+    // The batch's call belongs to the manager itself, which is there whenever the call comes due.
+    if (Object::FindLoadedObjectByID(manager->GetInstanceID()) != manager)
+        return nullptr;
+    CoroutineBatch* batch = NewBatch();
+    batch->manager = manager;
+    batch->queued = true;
+    ++gQueuedBatches;
+    batch->mirror = gSteps.generation;
+    batch->position =
+        ScheduleDelayedCall(RunBatchCall, PPtr<Object>(manager), delay, batch, 0.0f, ReleaseBatchCall, mode);
+    batch->time = batch->position->time;
+    batch->frame = batch->position->frame;
+    batch->mode = batch->position->mode;
+    batch->timeStamp = batch->position->timeStamp;
+    batch->lastSeen = manager->GetQueuingCount();
+    RememberOpenBatch(batch);
+    return batch;
+}
+
 // Takes the wait's reference, as Schedule does. False when no batch can take the coroutine.
-bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt)
+inline bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt)
 {
     if (!gSteps.installed || coroutine->behaviour == nullptr)
         return false;
@@ -480,22 +503,9 @@ bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt)
     CoroutineBatch* batch = FindOpenBatch(manager, time, frame, mode, timeStamp);
     if (batch == nullptr)
     {
-        // The batch's call belongs to the manager itself, which is there whenever the call comes due.
-        if (Object::FindLoadedObjectByID(manager->GetInstanceID()) != manager)
+        batch = QueueNewBatch(manager, delay, mode);
+        if (batch == nullptr)
             return false;
-        batch = NewBatch();
-        batch->manager = manager;
-        batch->queued = true;
-        ++gQueuedBatches;
-        batch->mirror = gSteps.generation;
-        batch->position =
-            ScheduleDelayedCall(RunBatchCall, PPtr<Object>(manager), delay, batch, 0.0f, ReleaseBatchCall, mode);
-        batch->time = batch->position->time;
-        batch->frame = batch->position->frame;
-        batch->mode = batch->position->mode;
-        batch->timeStamp = batch->position->timeStamp;
-        batch->lastSeen = manager->GetQueuingCount();
-        RememberOpenBatch(batch);
     }
     ++coroutine->refCount;
     coroutine->batch = batch;
