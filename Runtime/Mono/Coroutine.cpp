@@ -405,14 +405,20 @@ void Unseat(Coroutine* coroutine)
     coroutine->batchIndex = -1;
 }
 
+__attribute__((noinline)) bool IsStillLastOfItsTime(CoroutineBatch& batch, uint64_t queuing);
+
 // Whether nothing of the batch's due time was queued after it: a coroutine that joins then runs exactly
 // where a call of its own would.
-bool IsLastOfItsTime(CoroutineBatch& batch)
+inline bool IsLastOfItsTime(CoroutineBatch& batch)
 {
     // Nothing queued since it was last: calls taken out cannot change that.
     const uint64_t queuing = batch.manager->GetQueuingCount();
-    if (queuing == batch.lastSeen)
-        return true;
+    return queuing == batch.lastSeen || IsStillLastOfItsTime(batch, queuing);
+}
+
+// Calls were queued since: the batch is still last when the next call is due later.
+bool IsStillLastOfItsTime(CoroutineBatch& batch, uint64_t queuing)
+{
     DelayedCallManager::iterator next = batch.position;
     ++next;
     if (next != batch.manager->GetQueue().end() && !DelayedCallLess::TimeBefore(batch.time, next->time))
@@ -421,14 +427,30 @@ bool IsLastOfItsTime(CoroutineBatch& batch)
     return true;
 }
 
-CoroutineBatch* FindOpenBatch(DelayedCallManager* manager, float time, int frame, int mode, int timeStamp)
+__attribute__((noinline)) CoroutineBatch* FindOlderOpenBatch(DelayedCallManager* manager, float time, int frame,
+                                                             int mode, int timeStamp);
+
+inline bool CanJoin(CoroutineBatch* batch, DelayedCallManager* manager, float time, int frame, int mode,
+                    int timeStamp)
 {
-    for (CoroutineBatch* batch : gOpenBatches)
-    {
-        if (batch != nullptr && batch->queued && batch->manager == manager && batch->time == time &&
-            batch->frame == frame && batch->mode == mode && batch->timeStamp == timeStamp && IsLastOfItsTime(*batch))
-            return batch;
-    }
+    return batch != nullptr && batch->queued && batch->manager == manager && batch->time == time &&
+           batch->frame == frame && batch->mode == mode && batch->timeStamp == timeStamp && IsLastOfItsTime(*batch);
+}
+
+inline CoroutineBatch* FindOpenBatch(DelayedCallManager* manager, float time, int frame, int mode, int timeStamp)
+{
+    // Most coroutines go where the one before went: that batch is tried without a call.
+    CoroutineBatch* recent = gOpenBatches[0];
+    if (CanJoin(recent, manager, time, frame, mode, timeStamp))
+        return recent;
+    return FindOlderOpenBatch(manager, time, frame, mode, timeStamp);
+}
+
+CoroutineBatch* FindOlderOpenBatch(DelayedCallManager* manager, float time, int frame, int mode, int timeStamp)
+{
+    for (int i = 1; i < kOpenBatchCount; ++i)
+        if (CanJoin(gOpenBatches[i], manager, time, frame, mode, timeStamp))
+            return gOpenBatches[i];
     return nullptr;
 }
 
