@@ -77,16 +77,6 @@ void ScreenManagerIPhone::SetSleepTimeout(int timeout)
     SetIdleTimerEnabled(timeout != -1);
 }
 
-int ScreenManagerIPhone::GetWidth() const
-{
-    return ScreenManager::GetWidth();
-}
-
-int ScreenManagerIPhone::GetHeight() const
-{
-    return ScreenManager::GetHeight();
-}
-
 float ScreenManagerIPhone::GetDPI() const
 {
     return GetScreenDPI();
@@ -157,4 +147,9 @@ void ReleaseScreenManager()
 ScreenManagerIPhone* GetScreenManagerIPhone()
 {
     return s_ScreenManager;
+}
+
+ScreenManagerIPhone* const* GetScreenManagerIPhoneSlot()
+{
+    return &s_ScreenManager;
 }

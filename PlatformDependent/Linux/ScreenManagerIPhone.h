@@ -37,8 +37,8 @@ public:
     // -1 disables the idle timer, any other value enables it.
     void SetSleepTimeout(int timeout) override;
     // The current size the device was set to or turned to.
-    int GetWidth() const override;
-    int GetHeight() const override;
+    int GetWidth() const override { return ScreenManager::GetWidth(); }
+    int GetHeight() const override { return ScreenManager::GetHeight(); }
     float GetDPI() const override;
     // Ignored for the current orientation and values above 5; otherwise stored, and the resolution is
     // requested again (the pending request's size, else the current one) so width and height follow.
@@ -67,3 +67,6 @@ private:
 
 // The global screen manager as the device's; null when there is none.
 ScreenManagerIPhone* GetScreenManagerIPhone();
+// Where that pointer is kept, for readers that cannot afford a call per read: the slot never moves and
+// always holds what GetScreenManagerIPhone answers.
+ScreenManagerIPhone* const* GetScreenManagerIPhoneSlot();

@@ -2,6 +2,7 @@
 // landscape bits of the orientations it may turn to. Without a screen manager (an engine with no display)
 // the size reads 0, the orientation unknown, the bits false, and a setter does nothing.
 
+#include "PlatformDependent/Linux/ScreenManagerIPhone.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/Scripting/InternalCallTable.h"
@@ -12,15 +13,19 @@ namespace
 const int kLandscapeLeftBit = 4;
 const int kLandscapeRightBit = 8;
 
+// Scripts read the size every frame, often many times: through the instance's slot and the final class
+// the read is two loads, with no call.
+ScreenManagerIPhone* const* const kScreenSlot = GetScreenManagerIPhoneSlot();
+
 int Screen_get_width()
 {
-    const ScreenManager* screen = GetScreenManager();
+    const ScreenManagerIPhone* screen = *kScreenSlot;
     return screen != nullptr ? screen->GetWidth() : 0;
 }
 
 int Screen_get_height()
 {
-    const ScreenManager* screen = GetScreenManager();
+    const ScreenManagerIPhone* screen = *kScreenSlot;
     return screen != nullptr ? screen->GetHeight() : 0;
 }
 

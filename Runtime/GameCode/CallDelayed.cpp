@@ -322,9 +322,7 @@ DelayedCallManager::iterator ScheduleDelayedCall(DelayedCallProc call, PPtr<Obje
 
 void GetDelayedCallDue(float delay, int mode, float& time, int& frame)
 {
-    const double offset = delay == 0.0f ? -1.0 : static_cast<double>(delay);
-    time = static_cast<float>(offset + CurrentTime());
-    frame = (mode & kWaitForNextFrame) != 0 ? CurrentFrame() + 1 : -1;
+    GetDelayedCallDueAt(delay, mode, CurrentTime(), CurrentFrame(), time, frame);
 }
 
 void RegisterClass_DelayedCallManager()

@@ -184,6 +184,13 @@ DelayedCallManager::iterator ScheduleDelayedCall(DelayedCallProc call, PPtr<Obje
 // The due time and earliest frame (-1 without kWaitForNextFrame) ScheduleDelayedCall gives a call queued
 // now with this delay and mode.
 void GetDelayedCallDue(float delay, int mode, float& time, int& frame);
+// The same from the clock's current time and frame as read by the caller (0 and 0 without a time manager).
+inline void GetDelayedCallDueAt(float delay, int mode, double now, int currentFrame, float& time, int& frame)
+{
+    const double offset = delay == 0.0f ? -1.0 : static_cast<double>(delay);
+    time = static_cast<float>(offset + now);
+    frame = (mode & kWaitForNextFrame) != 0 ? currentFrame + 1 : -1;
+}
 
 // Registers GlobalGameManager (and its bases) first when they are missing.
 void RegisterClass_DelayedCallManager();

@@ -82,16 +82,6 @@ void ScreenManager::SetCursorInWindow(bool inside)
     SetShowCursor(GetShowCursor());
 }
 
-int ScreenManager::GetWidth() const
-{
-    return m_Width;
-}
-
-int ScreenManager::GetHeight() const
-{
-    return m_Height;
-}
-
 int ScreenManager::GetRequestedWidth() const
 {
     return m_RequestedWidth;

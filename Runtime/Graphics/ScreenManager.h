@@ -59,8 +59,9 @@ public:
     virtual bool GetCursorInWindow() const;
     // Stores the state, then sets the cursor visibility again so that the platform re-applies it.
     virtual void SetCursorInWindow(bool inside);
-    virtual int GetWidth() const;
-    virtual int GetHeight() const;
+    // Inline, so that a reader through a final subclass reads the stored size without a call.
+    virtual int GetWidth() const { return m_Width; }
+    virtual int GetHeight() const { return m_Height; }
     // The queued request's size; -1 where none was asked for.
     virtual int GetRequestedWidth() const;
     virtual int GetRequestedHeight() const;

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/ScriptingGCHandle.h"
 #include "Runtime/Export/WWW.h"
 #include "Runtime/GameCode/CallDelayed.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -54,7 +55,7 @@ void FreeRecord(Coroutine* coroutine)
 }
 
 void Run(Coroutine* coroutine);
-bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt);
+inline bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt);
 void Unseat(Coroutine* coroutine);
 
 // The delayed call that resumes a waiting coroutine.
@@ -404,14 +405,20 @@ void Unseat(Coroutine* coroutine)
     coroutine->batchIndex = -1;
 }
 
+__attribute__((noinline)) bool IsStillLastOfItsTime(CoroutineBatch& batch, uint64_t queuing);
+
 // Whether nothing of the batch's due time was queued after it: a coroutine that joins then runs exactly
 // where a call of its own would.
-bool IsLastOfItsTime(CoroutineBatch& batch)
+inline bool IsLastOfItsTime(CoroutineBatch& batch)
 {
     // Nothing queued since it was last: calls taken out cannot change that.
     const uint64_t queuing = batch.manager->GetQueuingCount();
-    if (queuing == batch.lastSeen)
-        return true;
+    return queuing == batch.lastSeen || IsStillLastOfItsTime(batch, queuing);
+}
+
+// Calls were queued since: the batch is still last when the next call is due later.
+bool IsStillLastOfItsTime(CoroutineBatch& batch, uint64_t queuing)
+{
     DelayedCallManager::iterator next = batch.position;
     ++next;
     if (next != batch.manager->GetQueue().end() && !DelayedCallLess::TimeBefore(batch.time, next->time))
@@ -420,14 +427,30 @@ bool IsLastOfItsTime(CoroutineBatch& batch)
     return true;
 }
 
-CoroutineBatch* FindOpenBatch(DelayedCallManager* manager, float time, int frame, int mode, int timeStamp)
+__attribute__((noinline)) CoroutineBatch* FindOlderOpenBatch(DelayedCallManager* manager, float time, int frame,
+                                                             int mode, int timeStamp);
+
+inline bool CanJoin(CoroutineBatch* batch, DelayedCallManager* manager, float time, int frame, int mode,
+                    int timeStamp)
 {
-    for (CoroutineBatch* batch : gOpenBatches)
-    {
-        if (batch != nullptr && batch->queued && batch->manager == manager && batch->time == time &&
-            batch->frame == frame && batch->mode == mode && batch->timeStamp == timeStamp && IsLastOfItsTime(*batch))
-            return batch;
-    }
+    return batch != nullptr && batch->queued && batch->manager == manager && batch->time == time &&
+           batch->frame == frame && batch->mode == mode && batch->timeStamp == timeStamp && IsLastOfItsTime(*batch);
+}
+
+inline CoroutineBatch* FindOpenBatch(DelayedCallManager* manager, float time, int frame, int mode, int timeStamp)
+{
+    // Most coroutines go where the one before went: that batch is tried without a call.
+    CoroutineBatch* recent = gOpenBatches[0];
+    if (CanJoin(recent, manager, time, frame, mode, timeStamp))
+        return recent;
+    return FindOlderOpenBatch(manager, time, frame, mode, timeStamp);
+}
+
+CoroutineBatch* FindOlderOpenBatch(DelayedCallManager* manager, float time, int frame, int mode, int timeStamp)
+{
+    for (int i = 1; i < kOpenBatchCount; ++i)
+        if (CanJoin(gOpenBatches[i], manager, time, frame, mode, timeStamp))
+            return gOpenBatches[i];
     return nullptr;
 }
 
@@ -456,38 +479,55 @@ void Adopt(Coroutine* coroutine)
         coroutine->routineHandle = CreateScriptingGCHandle(reinterpret_cast<ScriptingObjectWrapper*>(made));
 }
 
+// The table never moves. A park reads the managers and the clock from it directly: most coroutines of
+// a frame park one after another, and a call chain per park would cost more than the rest of it.
+const ManagerTable& gManagers = GetManagerTable();
+
+// A batch of its own for a wait no open batch can take, its call queued where the coroutine's own would
+// be; null when the manager is not a loaded object. Out of line: most parks join the batch before theirs.
+__attribute__((noinline)) CoroutineBatch* QueueNewBatch(DelayedCallManager* manager, float delay, int mode)
+{
+    // The batch's call belongs to the manager itself, which is there whenever the call comes due.
+    if (Object::FindLoadedObjectByID(manager->GetInstanceID()) != manager)
+        return nullptr;
+    CoroutineBatch* batch = NewBatch();
+    batch->manager = manager;
+    batch->queued = true;
+    ++gQueuedBatches;
+    batch->mirror = gSteps.generation;
+    batch->position =
+        ScheduleDelayedCall(RunBatchCall, PPtr<Object>(manager), delay, batch, 0.0f, ReleaseBatchCall, mode);
+    batch->time = batch->position->time;
+    batch->frame = batch->position->frame;
+    batch->mode = batch->position->mode;
+    batch->timeStamp = batch->position->timeStamp;
+    batch->lastSeen = manager->GetQueuingCount();
+    RememberOpenBatch(batch);
+    return batch;
+}
+
 // Takes the wait's reference, as Schedule does. False when no batch can take the coroutine.
-bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt)
+inline bool ParkInBatch(Coroutine* coroutine, float delay, int mode, bool adopt)
 {
     if (!gSteps.installed || coroutine->behaviour == nullptr)
         return false;
-    DelayedCallManager* manager = GetDelayedCallManager();
+    DelayedCallManager* manager =
+        static_cast<DelayedCallManager*>(gManagers.managers[ManagerTable::kDelayedCallManager]);
     if (manager == nullptr)
         return false;
     // The due time, frame and queuing pass a call of its own would get (ScheduleDelayedCall).
+    const TimeManager* clock = static_cast<const TimeManager*>(gManagers.managers[ManagerTable::kTimeManager]);
     float time = 0.0f;
     int frame = -1;
-    GetDelayedCallDue(delay, mode, time, frame);
+    GetDelayedCallDueAt(delay, mode, clock != nullptr ? clock->GetCurTime() : 0.0,
+                        clock != nullptr ? clock->GetFrameCount() : 0, time, frame);
     const int timeStamp = manager->GetUpdateCounter();
     CoroutineBatch* batch = FindOpenBatch(manager, time, frame, mode, timeStamp);
     if (batch == nullptr)
     {
-        // The batch's call belongs to the manager itself, which is there whenever the call comes due.
-        if (Object::FindLoadedObjectByID(manager->GetInstanceID()) != manager)
+        batch = QueueNewBatch(manager, delay, mode);
+        if (batch == nullptr)
             return false;
-        batch = NewBatch();
-        batch->manager = manager;
-        batch->queued = true;
-        ++gQueuedBatches;
-        batch->mirror = gSteps.generation;
-        batch->position =
-            ScheduleDelayedCall(RunBatchCall, PPtr<Object>(manager), delay, batch, 0.0f, ReleaseBatchCall, mode);
-        batch->time = batch->position->time;
-        batch->frame = batch->position->frame;
-        batch->mode = batch->position->mode;
-        batch->timeStamp = batch->position->timeStamp;
-        batch->lastSeen = manager->GetQueuingCount();
-        RememberOpenBatch(batch);
     }
     ++coroutine->refCount;
     coroutine->batch = batch;

@@ -166,34 +166,26 @@ namespace HalvoEngine
         static void StepCoroutine(Routine routine)
         {
             IEnumerator enumerator = routine.enumerator;
-            bool more;
+            // One protected region for the enumerator's two calls: what either throws ends the step alike.
+            int ended = -1;
+            object current = null;
             try
             {
-                more = enumerator.MoveNext();
+                if (!enumerator.MoveNext())
+                    ended = kStepFinished;
+                else if (routine.stopped)
+                    ended = kStepStopped;
+                else
+                    current = enumerator.Current;
             }
             catch (Exception exception)
             {
-                Internal_EndCoroutineStep(routine.record, kStepThrew, exception, routine.instanceID);
-                return;
+                ended = kStepThrew;
+                current = exception;
             }
-            if (!more)
+            if (ended >= 0)
             {
-                Internal_EndCoroutineStep(routine.record, kStepFinished, null, routine.instanceID);
-                return;
-            }
-            if (routine.stopped)
-            {
-                Internal_EndCoroutineStep(routine.record, kStepStopped, null, routine.instanceID);
-                return;
-            }
-            object current;
-            try
-            {
-                current = enumerator.Current;
-            }
-            catch (Exception exception)
-            {
-                Internal_EndCoroutineStep(routine.record, kStepThrew, exception, routine.instanceID);
+                Internal_EndCoroutineStep(routine.record, ended, current, routine.instanceID);
                 return;
             }
             float delay = 0.0f;
