@@ -331,6 +331,8 @@ struct RunProgram
     uint16_t groupStart[kRunGroupCount + 1];
     // Stream bytes of the run from a word boundary.
     uint32_t streamBytes;
+    // Bit g set when group g holds an op, so a move skips the empty groups with one test each.
+    uint8_t groups;
 };
 
 // Where a managed string keeps its length and units, found once from a probe string and checked against
@@ -546,10 +548,17 @@ void BuildRunPrograms(ClassPlan& plan)
             stream += field.plainSize;
         }
         flush();
+        // An even number of 16-byte copies, taken two at a time: the last one twice moves the same bytes
+        // again, before any byte or bool is fixed up.
+        if (groups[kRunMoves16].size() % 2 != 0)
+            groups[kRunMoves16].push_back(groups[kRunMoves16].back());
         program.streamBytes = static_cast<uint32_t>(stream);
+        program.groups = 0;
         uint16_t count = 0;
         for (int g = 0; g < kRunGroupCount; ++g)
         {
+            if (!groups[g].empty())
+                program.groups = static_cast<uint8_t>(program.groups | (1u << g));
             program.groupStart[g] = count;
             plan.runOps.insert(plan.runOps.end(), groups[g].begin(), groups[g].end());
             count = static_cast<uint16_t>(count + groups[g].size());
@@ -1052,12 +1061,40 @@ inline void MoveFixed(uint8_t* instance, uint8_t* stream, const RunOp* op, const
     }
 }
 
+// The 16-byte copies two at a time (the group holds an even number of them).
 template <bool ToStream>
-inline void RunProgramSpans(uint8_t* instance, uint8_t* stream, const RunOp* group, const uint16_t* start)
+inline void MovePairs16(uint8_t* instance, uint8_t* stream, const RunOp* op, const RunOp* end)
 {
-    MoveFixed<ToStream, 16>(instance, stream, group + start[kRunMoves16], group + start[kRunMoves16 + 1]);
-    MoveFixed<ToStream, 8>(instance, stream, group + start[kRunMoves8], group + start[kRunMoves8 + 1]);
-    MoveFixed<ToStream, 4>(instance, stream, group + start[kRunMoves4], group + start[kRunMoves4 + 1]);
+    for (; op != end; op += 2)
+    {
+        uint8_t* a0 = instance + op[0].instanceOffset;
+        uint8_t* b0 = stream + op[0].streamOffset;
+        uint8_t* a1 = instance + op[1].instanceOffset;
+        uint8_t* b1 = stream + op[1].streamOffset;
+        FixedBytes<16> first;
+        FixedBytes<16> second;
+        std::memcpy(&first, ToStream ? a0 : b0, 16);
+        std::memcpy(&second, ToStream ? a1 : b1, 16);
+        std::memcpy(ToStream ? b0 : a0, &first, 16);
+        std::memcpy(ToStream ? b1 : a1, &second, 16);
+    }
+}
+
+constexpr uint32_t GroupBit(RunGroup group)
+{
+    return 1u << group;
+}
+
+template <bool ToStream>
+inline void RunProgramSpans(uint8_t* instance, uint8_t* stream, const RunOp* group, const uint16_t* start,
+                            uint32_t groups)
+{
+    if (groups & GroupBit(kRunMoves16))
+        MovePairs16<ToStream>(instance, stream, group + start[kRunMoves16], group + start[kRunMoves16 + 1]);
+    if (groups & GroupBit(kRunMoves8))
+        MoveFixed<ToStream, 8>(instance, stream, group + start[kRunMoves8], group + start[kRunMoves8 + 1]);
+    if (groups & GroupBit(kRunMoves4))
+        MoveFixed<ToStream, 4>(instance, stream, group + start[kRunMoves4], group + start[kRunMoves4 + 1]);
 }
 
 // The run moves are inlined into each level loop: called, every run paid for the call and reloaded its
@@ -1068,8 +1105,12 @@ HALVO_RUN_MOVE void StoreRun(const uint8_t* instance, uint8_t* out, const RunPro
 {
     const RunOp* group = ops + program.firstOp;
     const uint16_t* start = program.groupStart;
+    const uint32_t groups = program.groups;
     // Only read through: the spans move from the instance to the stream.
-    RunProgramSpans<true>(const_cast<uint8_t*>(instance), out, group, start);
+    RunProgramSpans<true>(const_cast<uint8_t*>(instance), out, group, start, groups);
+    if ((groups & (GroupBit(kRunBytes) | GroupBit(kRunBools) | GroupBit(kRunMergedBools) |
+                   GroupBit(kRunMergedBytes))) == 0)
+        return;
     // Spans first: a merged byte's padded word replaces the instance bytes its span copied.
     for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunMergedBytes + 1]; ++op)
     {
@@ -1083,10 +1124,14 @@ HALVO_RUN_MOVE void LoadRun(uint8_t* instance, const uint8_t* in, const RunProgr
 {
     const RunOp* group = ops + program.firstOp;
     const uint16_t* start = program.groupStart;
+    const uint32_t groups = program.groups;
     // Only read through: the spans move from the stream to the instance.
-    RunProgramSpans<false>(instance, const_cast<uint8_t*>(in), group, start);
-    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBytes + 1]; ++op)
-        instance[op->instanceOffset] = in[op->streamOffset];
+    RunProgramSpans<false>(instance, const_cast<uint8_t*>(in), group, start, groups);
+    if (groups & GroupBit(kRunBytes))
+        for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBytes + 1]; ++op)
+            instance[op->instanceOffset] = in[op->streamOffset];
+    if ((groups & (GroupBit(kRunBools) | GroupBit(kRunMergedBools))) == 0)
+        return;
     // A damaged byte never makes a bool other than 0 or 1.
     for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunMergedBools + 1]; ++op)
         instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
