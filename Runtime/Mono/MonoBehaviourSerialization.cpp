@@ -10,6 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerializationImpl.h"
@@ -777,6 +781,67 @@ inline bool HoldsAsciiText(const StringLayout& layout, MonoString* string, const
     return true;
 }
 
+#if defined(__SSE2__)
+// Whether the string's units may be read eight at a time ending at its last unit: a text of four units or
+// more then starts at most 8 bytes past the string's start, and the runtime's header lies there.
+inline bool EightUnitReads(const StringLayout& layout, size_t size)
+{
+    return layout.direct && layout.charsOffset >= 8 && size >= 4;
+}
+
+// Eight units narrowed to bytes, and a lane mask of those that are ASCII without a zero (a unit above
+// 0x7F narrows to a byte that is not).
+inline __m128i NarrowEight(const mono_unichar2* units, int* asciiLanes)
+{
+    const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    const __m128i bytes = _mm_packus_epi16(wide, wide);
+    *asciiLanes = _mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_setzero_si128())) & 0xFF;
+    return bytes;
+}
+
+// The lanes of the last eight units that lie at or past unit done, when the text has size units.
+inline int TailLanes(size_t done, size_t size)
+{
+    return 0xFF & ~((1 << (8 - (size - done))) - 1);
+}
+
+// The general comparison, kept out of the node reads that inline the short path below.
+__attribute__((noinline)) bool HoldsAsciiTextCalled(const StringLayout& layout, MonoString* string,
+                                                    const char* text, size_t size)
+{
+    return HoldsAsciiText(layout, string, text, size);
+}
+#endif
+
+// HoldsAsciiText for the text of a string node at in (its count, then the text): the count before the
+// text lets the last eight bytes be read at once.
+inline bool HoldsNodeText(const StringLayout& layout, MonoString* string, const uint8_t* in, size_t size)
+{
+    const char* text = reinterpret_cast<const char*>(in + 4);
+#if defined(__SSE2__)
+    if (string == nullptr || !EightUnitReads(layout, size))
+        return HoldsAsciiTextCalled(layout, string, text, size);
+    if (StringLength(layout, string) != static_cast<int>(size))
+        return false;
+    const mono_unichar2* units = StringUnits(layout, string);
+    const auto same = [](const mono_unichar2* at, const char* bytes, int lanes)
+    {
+        int ascii = 0;
+        const __m128i held = NarrowEight(at, &ascii);
+        const __m128i stored = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(held, stored));
+        return (ascii & equal & lanes) == lanes;
+    };
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+        if (!same(units + i, text + i, 0xFF))
+            return false;
+    return i == size || same(units + size - 8, text + size - 8, TailLanes(i, size));
+#else
+    return HoldsAsciiText(layout, string, text, size);
+#endif
+}
+
 bool HoldsAsciiText(MonoString* string, const std::string& text)
 {
     return HoldsAsciiText(GetStringLayout(), string, text.data(), text.size());
@@ -801,6 +866,34 @@ inline size_t WriteAsciiNode(uint8_t* out, size_t blockOffset, MonoString* strin
     std::memset(out + total - 4, 0, 4);
     // Checked and copied in one pass; the caller moves the cursor only once the whole text is ASCII.
     const mono_unichar2* units = string != nullptr ? StringUnits(layout, string) : nullptr;
+    const int32_t count = static_cast<int32_t>(size);
+#if defined(__SSE2__)
+    if (units != nullptr && EightUnitReads(layout, size))
+    {
+        size_t done = 0;
+        for (; done + 8 <= size; done += 8)
+        {
+            int ascii = 0;
+            const __m128i bytes = NarrowEight(units + done, &ascii);
+            if (ascii != 0xFF)
+                return 0;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 + done), bytes);
+        }
+        if (done != size)
+        {
+            // The last eight units: the lanes before done are written again as they were, or (for a
+            // text under eight units) land in the count, which is written after them.
+            const int lanes = TailLanes(done, size);
+            int ascii = 0;
+            const __m128i bytes = NarrowEight(units + size - 8, &ascii);
+            if ((ascii & lanes) != lanes)
+                return 0;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size - 4), bytes);
+        }
+        std::memcpy(out, &count, 4);
+        return total;
+    }
+#endif
     size_t i = 0;
     for (; i + 4 <= size; i += 4)
     {
@@ -817,7 +910,6 @@ inline size_t WriteAsciiNode(uint8_t* out, size_t blockOffset, MonoString* strin
             return 0;
         out[4 + i] = static_cast<uint8_t>(units[i]);
     }
-    const int32_t count = static_cast<int32_t>(size);
     std::memcpy(out, &count, 4);
     return total;
 }
@@ -845,8 +937,9 @@ bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string, const S
 // the text keeps its string, otherwise it gets a new one. blockOffset is where in lies in the cursor's
 // block (Align skips from there). The node's bytes, or 0 (nothing read) when the node does not lie there
 // or its count is damaged.
-size_t ReadStringNode(const uint8_t* in, size_t left, size_t blockOffset, MonoObject* instance,
-                      MonoClassField* field, uint8_t* address, const StringLayout& layout)
+inline __attribute__((always_inline)) size_t ReadStringNode(const uint8_t* in, size_t left, size_t blockOffset,
+                                                           MonoObject* instance, MonoClassField* field,
+                                                           uint8_t* address, const StringLayout& layout)
 {
     if (left < 4)
         return 0;
@@ -859,7 +952,7 @@ size_t ReadStringNode(const uint8_t* in, size_t left, size_t blockOffset, MonoOb
     if (total > left)
         return 0;
     const char* text = reinterpret_cast<const char*>(in + 4);
-    if (!HoldsAsciiText(layout, *reinterpret_cast<MonoString**>(address), text, size))
+    if (!HoldsNodeText(layout, *reinterpret_cast<MonoString**>(address), in, size))
         mono_field_set_value(instance, field, ScriptingStringNewWithLength(text, size));
     return total;
 }
