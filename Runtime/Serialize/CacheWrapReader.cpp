@@ -97,6 +97,15 @@ bool CacheWrapReader::CheckBounds(size_t position, size_t size)
     // Saturated so that a huge size from damaged data can never wrap to a small end.
     const size_t end = AddSaturated(position, size);
     const size_t fileLength = m_Reader->GetFileLength();
+    if (end <= fileLength && end <= m_RangeEnd && position >= m_RangeStart)
+        return true;
+    ReportOutOfBounds(position, end, fileLength);
+    return false;
+}
+
+__attribute__((noinline)) void CacheWrapReader::ReportOutOfBounds(size_t position, size_t end,
+                                                                  size_t fileLength)
+{
     if (end > fileLength)
     {
         LogMessageString(
@@ -127,7 +136,6 @@ bool CacheWrapReader::CheckBounds(size_t position, size_t size)
         ReportDamagedFile(m_Reader->GetPathName());
         SetEndOfData();
     }
-    return !m_EndOfData;
 }
 
 void CacheWrapReader::SetPosition(size_t position)

@@ -154,6 +154,8 @@ private:
     // Leaves no block locked with the cursor standing at position.
     void Detach(size_t position);
     void SetEndOfData();
+    // The failed checks of CheckBounds, each logged in order; ends the read.
+    void ReportOutOfBounds(size_t position, size_t end, size_t fileLength);
     void ReportMissingResourceImage();
 
     uint8_t* m_Cursor;
