@@ -10,6 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/Animation/AnimationCurve.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourSerializationImpl.h"
@@ -331,6 +335,8 @@ struct RunProgram
     uint16_t groupStart[kRunGroupCount + 1];
     // Stream bytes of the run from a word boundary.
     uint32_t streamBytes;
+    // Bit g set when group g holds an op, so a move skips the empty groups with one test each.
+    uint8_t groups;
 };
 
 // Where a managed string keeps its length and units, found once from a probe string and checked against
@@ -546,10 +552,17 @@ void BuildRunPrograms(ClassPlan& plan)
             stream += field.plainSize;
         }
         flush();
+        // An even number of 16-byte copies, taken two at a time: the last one twice moves the same bytes
+        // again, before any byte or bool is fixed up.
+        if (groups[kRunMoves16].size() % 2 != 0)
+            groups[kRunMoves16].push_back(groups[kRunMoves16].back());
         program.streamBytes = static_cast<uint32_t>(stream);
+        program.groups = 0;
         uint16_t count = 0;
         for (int g = 0; g < kRunGroupCount; ++g)
         {
+            if (!groups[g].empty())
+                program.groups = static_cast<uint8_t>(program.groups | (1u << g));
             program.groupStart[g] = count;
             plan.runOps.insert(plan.runOps.end(), groups[g].begin(), groups[g].end());
             count = static_cast<uint16_t>(count + groups[g].size());
@@ -768,6 +781,67 @@ inline bool HoldsAsciiText(const StringLayout& layout, MonoString* string, const
     return true;
 }
 
+#if defined(__SSE2__)
+// Whether the string's units may be read eight at a time ending at its last unit: a text of four units or
+// more then starts at most 8 bytes past the string's start, and the runtime's header lies there.
+inline bool EightUnitReads(const StringLayout& layout, size_t size)
+{
+    return layout.direct && layout.charsOffset >= 8 && size >= 4;
+}
+
+// Eight units narrowed to bytes, and a lane mask of those that are ASCII without a zero (a unit above
+// 0x7F narrows to a byte that is not).
+inline __m128i NarrowEight(const mono_unichar2* units, int* asciiLanes)
+{
+    const __m128i wide = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    const __m128i bytes = _mm_packus_epi16(wide, wide);
+    *asciiLanes = _mm_movemask_epi8(_mm_cmpgt_epi8(bytes, _mm_setzero_si128())) & 0xFF;
+    return bytes;
+}
+
+// The lanes of the last eight units that lie at or past unit done, when the text has size units.
+inline int TailLanes(size_t done, size_t size)
+{
+    return 0xFF & ~((1 << (8 - (size - done))) - 1);
+}
+
+// The general comparison, kept out of the node reads that inline the short path below.
+__attribute__((noinline)) bool HoldsAsciiTextCalled(const StringLayout& layout, MonoString* string,
+                                                    const char* text, size_t size)
+{
+    return HoldsAsciiText(layout, string, text, size);
+}
+#endif
+
+// HoldsAsciiText for the text of a string node at in (its count, then the text): the count before the
+// text lets the last eight bytes be read at once.
+inline bool HoldsNodeText(const StringLayout& layout, MonoString* string, const uint8_t* in, size_t size)
+{
+    const char* text = reinterpret_cast<const char*>(in + 4);
+#if defined(__SSE2__)
+    if (string == nullptr || !EightUnitReads(layout, size))
+        return HoldsAsciiTextCalled(layout, string, text, size);
+    if (StringLength(layout, string) != static_cast<int>(size))
+        return false;
+    const mono_unichar2* units = StringUnits(layout, string);
+    const auto same = [](const mono_unichar2* at, const char* bytes, int lanes)
+    {
+        int ascii = 0;
+        const __m128i held = NarrowEight(at, &ascii);
+        const __m128i stored = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+        const int equal = _mm_movemask_epi8(_mm_cmpeq_epi8(held, stored));
+        return (ascii & equal & lanes) == lanes;
+    };
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8)
+        if (!same(units + i, text + i, 0xFF))
+            return false;
+    return i == size || same(units + size - 8, text + size - 8, TailLanes(i, size));
+#else
+    return HoldsAsciiText(layout, string, text, size);
+#endif
+}
+
 bool HoldsAsciiText(MonoString* string, const std::string& text)
 {
     return HoldsAsciiText(GetStringLayout(), string, text.data(), text.size());
@@ -792,6 +866,34 @@ inline size_t WriteAsciiNode(uint8_t* out, size_t blockOffset, MonoString* strin
     std::memset(out + total - 4, 0, 4);
     // Checked and copied in one pass; the caller moves the cursor only once the whole text is ASCII.
     const mono_unichar2* units = string != nullptr ? StringUnits(layout, string) : nullptr;
+    const int32_t count = static_cast<int32_t>(size);
+#if defined(__SSE2__)
+    if (units != nullptr && EightUnitReads(layout, size))
+    {
+        size_t done = 0;
+        for (; done + 8 <= size; done += 8)
+        {
+            int ascii = 0;
+            const __m128i bytes = NarrowEight(units + done, &ascii);
+            if (ascii != 0xFF)
+                return 0;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 + done), bytes);
+        }
+        if (done != size)
+        {
+            // The last eight units: the lanes before done are written again as they were, or (for a
+            // text under eight units) land in the count, which is written after them.
+            const int lanes = TailLanes(done, size);
+            int ascii = 0;
+            const __m128i bytes = NarrowEight(units + size - 8, &ascii);
+            if ((ascii & lanes) != lanes)
+                return 0;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + size - 4), bytes);
+        }
+        std::memcpy(out, &count, 4);
+        return total;
+    }
+#endif
     size_t i = 0;
     for (; i + 4 <= size; i += 4)
     {
@@ -808,7 +910,6 @@ inline size_t WriteAsciiNode(uint8_t* out, size_t blockOffset, MonoString* strin
             return 0;
         out[4 + i] = static_cast<uint8_t>(units[i]);
     }
-    const int32_t count = static_cast<int32_t>(size);
     std::memcpy(out, &count, 4);
     return total;
 }
@@ -836,8 +937,9 @@ bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string, const S
 // the text keeps its string, otherwise it gets a new one. blockOffset is where in lies in the cursor's
 // block (Align skips from there). The node's bytes, or 0 (nothing read) when the node does not lie there
 // or its count is damaged.
-size_t ReadStringNode(const uint8_t* in, size_t left, size_t blockOffset, MonoObject* instance,
-                      MonoClassField* field, uint8_t* address, const StringLayout& layout)
+inline __attribute__((always_inline)) size_t ReadStringNode(const uint8_t* in, size_t left, size_t blockOffset,
+                                                           MonoObject* instance, MonoClassField* field,
+                                                           uint8_t* address, const StringLayout& layout)
 {
     if (left < 4)
         return 0;
@@ -850,7 +952,7 @@ size_t ReadStringNode(const uint8_t* in, size_t left, size_t blockOffset, MonoOb
     if (total > left)
         return 0;
     const char* text = reinterpret_cast<const char*>(in + 4);
-    if (!HoldsAsciiText(layout, *reinterpret_cast<MonoString**>(address), text, size))
+    if (!HoldsNodeText(layout, *reinterpret_cast<MonoString**>(address), in, size))
         mono_field_set_value(instance, field, ScriptingStringNewWithLength(text, size));
     return total;
 }
@@ -1052,12 +1154,40 @@ inline void MoveFixed(uint8_t* instance, uint8_t* stream, const RunOp* op, const
     }
 }
 
+// The 16-byte copies two at a time (the group holds an even number of them).
 template <bool ToStream>
-inline void RunProgramSpans(uint8_t* instance, uint8_t* stream, const RunOp* group, const uint16_t* start)
+inline void MovePairs16(uint8_t* instance, uint8_t* stream, const RunOp* op, const RunOp* end)
 {
-    MoveFixed<ToStream, 16>(instance, stream, group + start[kRunMoves16], group + start[kRunMoves16 + 1]);
-    MoveFixed<ToStream, 8>(instance, stream, group + start[kRunMoves8], group + start[kRunMoves8 + 1]);
-    MoveFixed<ToStream, 4>(instance, stream, group + start[kRunMoves4], group + start[kRunMoves4 + 1]);
+    for (; op != end; op += 2)
+    {
+        uint8_t* a0 = instance + op[0].instanceOffset;
+        uint8_t* b0 = stream + op[0].streamOffset;
+        uint8_t* a1 = instance + op[1].instanceOffset;
+        uint8_t* b1 = stream + op[1].streamOffset;
+        FixedBytes<16> first;
+        FixedBytes<16> second;
+        std::memcpy(&first, ToStream ? a0 : b0, 16);
+        std::memcpy(&second, ToStream ? a1 : b1, 16);
+        std::memcpy(ToStream ? b0 : a0, &first, 16);
+        std::memcpy(ToStream ? b1 : a1, &second, 16);
+    }
+}
+
+constexpr uint32_t GroupBit(RunGroup group)
+{
+    return 1u << group;
+}
+
+template <bool ToStream>
+inline void RunProgramSpans(uint8_t* instance, uint8_t* stream, const RunOp* group, const uint16_t* start,
+                            uint32_t groups)
+{
+    if (groups & GroupBit(kRunMoves16))
+        MovePairs16<ToStream>(instance, stream, group + start[kRunMoves16], group + start[kRunMoves16 + 1]);
+    if (groups & GroupBit(kRunMoves8))
+        MoveFixed<ToStream, 8>(instance, stream, group + start[kRunMoves8], group + start[kRunMoves8 + 1]);
+    if (groups & GroupBit(kRunMoves4))
+        MoveFixed<ToStream, 4>(instance, stream, group + start[kRunMoves4], group + start[kRunMoves4 + 1]);
 }
 
 // The run moves are inlined into each level loop: called, every run paid for the call and reloaded its
@@ -1068,8 +1198,12 @@ HALVO_RUN_MOVE void StoreRun(const uint8_t* instance, uint8_t* out, const RunPro
 {
     const RunOp* group = ops + program.firstOp;
     const uint16_t* start = program.groupStart;
+    const uint32_t groups = program.groups;
     // Only read through: the spans move from the instance to the stream.
-    RunProgramSpans<true>(const_cast<uint8_t*>(instance), out, group, start);
+    RunProgramSpans<true>(const_cast<uint8_t*>(instance), out, group, start, groups);
+    if ((groups & (GroupBit(kRunBytes) | GroupBit(kRunBools) | GroupBit(kRunMergedBools) |
+                   GroupBit(kRunMergedBytes))) == 0)
+        return;
     // Spans first: a merged byte's padded word replaces the instance bytes its span copied.
     for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunMergedBytes + 1]; ++op)
     {
@@ -1083,10 +1217,14 @@ HALVO_RUN_MOVE void LoadRun(uint8_t* instance, const uint8_t* in, const RunProgr
 {
     const RunOp* group = ops + program.firstOp;
     const uint16_t* start = program.groupStart;
+    const uint32_t groups = program.groups;
     // Only read through: the spans move from the stream to the instance.
-    RunProgramSpans<false>(instance, const_cast<uint8_t*>(in), group, start);
-    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBytes + 1]; ++op)
-        instance[op->instanceOffset] = in[op->streamOffset];
+    RunProgramSpans<false>(instance, const_cast<uint8_t*>(in), group, start, groups);
+    if (groups & GroupBit(kRunBytes))
+        for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBytes + 1]; ++op)
+            instance[op->instanceOffset] = in[op->streamOffset];
+    if ((groups & (GroupBit(kRunBools) | GroupBit(kRunMergedBools))) == 0)
+        return;
     // A damaged byte never makes a bool other than 0 or 1.
     for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunMergedBools + 1]; ++op)
         instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;

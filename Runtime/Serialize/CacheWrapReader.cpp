@@ -97,6 +97,15 @@ bool CacheWrapReader::CheckBounds(size_t position, size_t size)
     // Saturated so that a huge size from damaged data can never wrap to a small end.
     const size_t end = AddSaturated(position, size);
     const size_t fileLength = m_Reader->GetFileLength();
+    if (end <= fileLength && end <= m_RangeEnd && position >= m_RangeStart)
+        return true;
+    ReportOutOfBounds(position, end, fileLength);
+    return false;
+}
+
+__attribute__((noinline)) void CacheWrapReader::ReportOutOfBounds(size_t position, size_t end,
+                                                                  size_t fileLength)
+{
     if (end > fileLength)
     {
         LogMessageString(
@@ -127,7 +136,6 @@ bool CacheWrapReader::CheckBounds(size_t position, size_t size)
         ReportDamagedFile(m_Reader->GetPathName());
         SetEndOfData();
     }
-    return !m_EndOfData;
 }
 
 void CacheWrapReader::SetPosition(size_t position)
@@ -135,6 +143,13 @@ void CacheWrapReader::SetPosition(size_t position)
     if (!CheckBounds(position, 0))
         return;
 
+    // A mapped window holds the whole range (the position is inside it); with no block locked, the
+    // reader may map the range now. A reader that does not keeps to its blocks.
+    if (m_Block == kMappedWindow || (m_Block == kNoBlock && MapWindow()))
+    {
+        m_Cursor = m_BlockStart + (position - m_BlockBase);
+        return;
+    }
     const size_t block = position / m_BlockSize;
     if (block != m_Block)
     {
@@ -199,8 +214,8 @@ void CacheWrapReader::ReadAcrossBlocks(void* destination, size_t count)
     // The common crossing: a full block is locked and the value ends inside the range and the data, so
     // no bounds check can fail. The part in this block is copied and the next block is locked directly,
     // without the general re-seek (bounds checks and a division per step).
-    if (m_Block != kNoBlock && static_cast<size_t>(m_BlockEnd - m_BlockStart) == m_BlockSize &&
-        count <= m_BlockSize)
+    if (m_Block != kNoBlock && m_Block != kMappedWindow &&
+        static_cast<size_t>(m_BlockEnd - m_BlockStart) == m_BlockSize && count <= m_BlockSize)
     {
         if (count <= GetReadableByteCount())
         {
@@ -401,8 +416,35 @@ void CacheWrapReader::LockBlockAt(size_t block)
     m_Cursor = start;
 }
 
+bool CacheWrapReader::MapWindow()
+{
+    // From the block holding the range's start, so offsets in the window keep the word boundaries Align
+    // and the string nodes count from.
+    const size_t base = (m_BlockSize & (m_BlockSize - 1)) == 0 ? m_RangeStart & ~(m_BlockSize - 1)
+                                                               : m_RangeStart - m_RangeStart % m_BlockSize;
+    const size_t fileLength = m_Reader->GetFileLength();
+    const size_t limit = fileLength < m_RangeEnd ? fileLength : m_RangeEnd;
+    if (limit <= base)
+        return false;
+    const uint8_t* bytes = m_Reader->MappedBytes(base, limit - base);
+    if (bytes == nullptr)
+        return false;
+    // The reader never writes through the window; the cursor's pointers are shared with locked blocks.
+    m_Block = kMappedWindow;
+    m_BlockBase = base;
+    m_BlockStart = const_cast<uint8_t*>(bytes);
+    m_BlockEnd = m_BlockStart + (limit - base);
+    m_Cursor = m_BlockStart;
+    return true;
+}
+
 void CacheWrapReader::ReleaseBlock()
 {
+    if (m_Block == kMappedWindow)
+    {
+        m_Block = kNoBlock;
+        return;
+    }
     if (m_Block == kNoBlock)
         return;
     m_Reader->UnlockBlock(m_Block);

@@ -23,6 +23,9 @@ public:
     enum : size_t
     {
         kNoBlock = ~size_t(0),
+        // No block locked: the reader holds the whole range in memory and the cursor walks it as one
+        // window, so no value inside the range ever takes a crossing.
+        kMappedWindow = ~size_t(0) - 1,
     };
 
     CacheWrapReader();
@@ -43,9 +46,12 @@ public:
     template <class T> void Read(T& value)
     {
         uint8_t* const cursor = m_Cursor;
-        if (sizeof(T) <= static_cast<size_t>(m_BlockEnd - cursor))
+        // The value's end against the block's end: one add and one compare, and the sum is the new
+        // cursor (as integers, since a detached cursor is null).
+        const uintptr_t next = reinterpret_cast<uintptr_t>(cursor) + sizeof(T);
+        if (next <= reinterpret_cast<uintptr_t>(m_BlockEnd))
         {
-            m_Cursor = cursor + sizeof(T);
+            m_Cursor = reinterpret_cast<uint8_t*>(next);
             if constexpr (std::is_same<T, bool>::value)
                 std::memcpy(&value, cursor, sizeof(T));
             else
@@ -140,11 +146,16 @@ private:
     // ReadAcrossBlocks, answering the cursor and block end it leaves.
     Window ReadAcrossBlocksWindow(void* destination, size_t count);
 
+    // Makes the range one window when the reader maps all of it (MappedBytes); false, nothing changed,
+    // when it does not.
+    bool MapWindow();
     void LockBlockAt(size_t position);
     void ReleaseBlock();
     // Leaves no block locked with the cursor standing at position.
     void Detach(size_t position);
     void SetEndOfData();
+    // The failed checks of CheckBounds, each logged in order; ends the read.
+    void ReportOutOfBounds(size_t position, size_t end, size_t fileLength);
     void ReportMissingResourceImage();
 
     uint8_t* m_Cursor;

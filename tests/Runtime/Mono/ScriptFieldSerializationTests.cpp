@@ -482,8 +482,9 @@ TEST_F(ScriptFieldTest, PaddingAfterABytePassesNoBytesAndLeavesItsNeighboursAlon
 
 TEST_F(ScriptFieldTest, StringsMoveAsTheirTextWhateverTheirUnitsAndPlace)
 {
-    // Texts are checked and copied four units at a time with a unit-by-unit tail; a unit that is not
-    // ASCII, or a zero unit, anywhere in either part sends the text through the runtime's conversion.
+    // Texts are checked and copied several units at a time, with a last step that overlaps the one before
+    // or a unit-by-unit tail; a unit that is not ASCII, or a zero unit, anywhere in any part sends the
+    // text through the runtime's conversion.
     const struct
     {
         std::u16string units;
@@ -496,6 +497,15 @@ TEST_F(ScriptFieldTest, StringsMoveAsTheirTextWhateverTheirUnitsAndPlace)
         {u"abcde", "abcde"},
         {u"abcdefgh", "abcdefgh"},
         {u"abcdefghi", "abcdefghi"},
+        {u"abcdef", "abcdef"},
+        {u"abcdefg", "abcdefg"},
+        {u"abcdefghijklmnop", "abcdefghijklmnop"},
+        {u"abcdefghijklmnopq", "abcdefghijklmnopq"},
+        {u"\u00e9bcde", "\xc3\xa9"
+                       "bcde"},
+        {u"abcd\u00e9", "abcd\xc3\xa9"},
+        {u"abcdefghijklmn\u00e9", "abcdefghijklmn\xc3\xa9"},
+        {u"abcdefghij\u0161", "abcdefghij\xc5\xa1"},
         {u"\u00e9bcdefgh", "\xc3\xa9"
                            "bcdefgh"},
         {u"abc\u00e9efgh", "abc\xc3\xa9"
@@ -508,6 +518,7 @@ TEST_F(ScriptFieldTest, StringsMoveAsTheirTextWhateverTheirUnitsAndPlace)
         // The runtime's text ends at a zero unit.
         {std::u16string(u"ab\0defgh", 8), "ab"},
         {std::u16string(u"abcdefg\0", 8), "abcdefg"},
+        {std::u16string(u"abcd\0f", 6), "abcd"},
     };
     MonoBehaviour* source = Bound("FieldsNullString");
     MonoBehaviour* copy = Bound("FieldsNullString");
@@ -549,6 +560,12 @@ TEST_F(ScriptFieldTest, StringsMoveAsTheirTextWhateverTheirUnitsAndPlace)
         {u"abcdxfghi", "abcdefghi", false},
         {u"abcdefgh", "abcdefghi", false},
         {u"\u0161bcd", "abcd", false},
+        {u"xbcde", "abcde", false},
+        {u"abcdx", "abcde", false},
+        {u"abcde\u0166g", "abcdefg", false},
+        {u"abcdefghijkl", "abcdefghijkl", true},
+        {u"abcdefghijkm", "abcdefghijkl", false},
+        {u"abcdefgh\u0169jkl", "abcdefghijkl", false},
         {u"", "", true},
         {u"abc", "abcd", false},
     };

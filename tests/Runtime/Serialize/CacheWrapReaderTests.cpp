@@ -357,3 +357,93 @@ TEST(CacheWrapReader, ResourceImageDataIsCheckedAgainstTheImage)
     cursor.End();
 }
 } // namespace
+
+namespace
+{
+// Holds its bytes in memory and says so, as the memory reader does: the cursor walks its range as one
+// window and locks no block.
+class MappingBlockReader : public TestBlockReader
+{
+public:
+    MappingBlockReader(std::vector<uint8_t> data, size_t blockSize)
+        : TestBlockReader(data, blockSize), m_Bytes(std::move(data))
+    {
+    }
+    const uint8_t* MappedBytes(size_t position, size_t size) override
+    {
+        ++mapped;
+        if (position > m_Bytes.size() || size > m_Bytes.size() - position || size == 0)
+            return nullptr;
+        return m_Bytes.data() + position;
+    }
+    int mapped = 0;
+
+private:
+    std::vector<uint8_t> m_Bytes;
+};
+
+// One walk over a range: mixed reads, aligns, skips and seeks, running past the end of the shorter
+// ranges. Answers every value read, the positions between steps and the final position.
+std::vector<uint64_t> Walk(CacheReaderBase& reader, size_t start, size_t size)
+{
+    std::vector<uint64_t> seen;
+    CacheWrapReader cursor;
+    cursor.Begin(reader, start, size);
+    for (int round = 0; round < 6; ++round)
+    {
+        uint8_t byte = 0xAA;
+        uint32_t word = 0xAAAAAAAAu;
+        uint64_t wide = ~0ull;
+        uint8_t range[21];
+        std::memset(range, 0xAA, sizeof(range));
+        cursor.Read(byte);
+        cursor.Align();
+        cursor.Read(word);
+        cursor.Read(byte);
+        cursor.Read(wide);
+        seen.push_back(cursor.GetPosition());
+        cursor.Skip(5);
+        cursor.Align();
+        cursor.ReadRange(range, sizeof(range));
+        cursor.Read(word);
+        seen.insert(seen.end(), {byte, word, wide, cursor.GetPosition()});
+        for (uint8_t b : range)
+            seen.push_back(b);
+        if (round == 2)
+            cursor.SetPosition(start + 3);
+    }
+    seen.push_back(cursor.End());
+    seen.push_back(cursor.IsEndOfData() ? 1 : 0);
+    return seen;
+}
+
+TEST(CacheWrapReader, AMappedRangeReadsAsItsBlocksDo)
+{
+    struct Case
+    {
+        size_t start;
+        size_t size;
+    };
+    // Ranges on and off block boundaries, whole, cut short inside the walk, and reaching past the data.
+    const Case cases[] = {{0, 400}, {16, 300}, {5, 333}, {6, 40}, {32, 17}, {200, 100}, {0, 256}};
+    for (const Case& c : cases)
+    {
+        TestBlockReader blocks(MakePattern(256), 16);
+        MappingBlockReader mapping(MakePattern(256), 16);
+        LogCapture blockLog;
+        const std::vector<uint64_t> expected = Walk(blocks, c.start, c.size);
+        const std::vector<LogCapture::Entry> expectedLog = blockLog.Entries();
+        blockLog.Clear();
+        const std::vector<uint64_t> seen = Walk(mapping, c.start, c.size);
+        EXPECT_EQ(expected, seen) << c.start << "+" << c.size;
+        const std::vector<LogCapture::Entry> log = blockLog.Entries();
+        ASSERT_EQ(expectedLog.size(), log.size()) << c.start << "+" << c.size;
+        for (size_t i = 0; i < log.size(); ++i)
+            EXPECT_EQ(expectedLog[i].message, log[i].message) << c.start << "+" << c.size;
+        EXPECT_TRUE(mapping.lockedBlocks.empty()) << c.start << "+" << c.size;
+        EXPECT_TRUE(mapping.directReads.empty()) << c.start << "+" << c.size;
+        EXPECT_GT(mapping.mapped, 0);
+        EXPECT_EQ(0, blocks.locked);
+    }
+}
+} // namespace
