@@ -14,6 +14,25 @@ public static class ContentAssets
 
     public static Texture2D Atlas;
     public static Material AtlasMaterial;
+    // The atlas again without blending, for large quads whose cell hides whatever lies behind it: drawn in
+    // the opaque queue front to back with depth written, so the rasterizer reads no colour back under them
+    // and rejects early what they cover, while the blended sprites after them still mix over them.
+    public static Material OpaqueAtlasMaterial;
+    // A quad takes the opaque material from this many square units (a view is 7.5 x 10): below it the saved
+    // fill is too little to matter.
+    public const float OpaqueQuadArea = 1.0f;
+    // The sprite shader's colour combine with no blend and depth written, in the geometry queue.
+    public const string OpaqueSpriteShader = "Shader \"Kits/Opaque Sprite\" {\n" +
+        "Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n" +
+        "SubShader {\n" +
+        "    Tags { \"Queue\" = \"Geometry\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"Opaque\" }\n" +
+        "    Lighting Off Cull Off ZWrite On ZTest LEqual Fog { Mode Off }\n" +
+        "    BindChannels { Bind \"vertex\", vertex Bind \"color\", color Bind \"TexCoord\", texcoord }\n" +
+        "    Pass { SetTexture [_MainTex] { combine texture * primary, texture * primary } }\n" +
+        "}\n" +
+        "}\n";
+    // Per cell: every texel's alpha is 255, read from the atlas's own pixels.
+    static bool[] s_OpaqueCells;
     public static Font BuiltinFont;
     public static Material BuiltinFontMaterial;
     // The bitmap font of the game's labels.
@@ -34,15 +53,46 @@ public static class ContentAssets
         return new Rect((cell % AtlasColumns) * share, (cell / AtlasColumns) * share, share, share);
     }
 
+    // Whether every texel of the cell is fully opaque.
+    public static bool IsOpaqueCell(int cell)
+    {
+        return s_OpaqueCells != null && cell >= 0 && cell < s_OpaqueCells.Length && s_OpaqueCells[cell];
+    }
+
+    // The material of an atlas quad of the size (world units) on the cell: opaque for a large quad on an
+    // opaque cell, the blended one otherwise.
+    public static Material QuadMaterial(int cell, Vector2 size)
+    {
+        return IsOpaqueCell(cell) && Mathf.Abs(size.x * size.y) >= OpaqueQuadArea ? OpaqueAtlasMaterial : AtlasMaterial;
+    }
+
+    static bool[] OpaqueCells(Texture2D atlas)
+    {
+        var opaque = new bool[AtlasCellCount];
+        for (int cell = 0; cell < AtlasCellCount; ++cell)
+        {
+            Color[] texels = atlas.GetPixels((cell % AtlasColumns) * AtlasCellSize, (cell / AtlasColumns) * AtlasCellSize,
+                                             AtlasCellSize, AtlasCellSize);
+            bool all = texels != null && texels.Length == AtlasCellSize * AtlasCellSize;
+            for (int i = 0; all && i < texels.Length; ++i)
+                all = texels[i].a >= 1.0f;
+            opaque[cell] = all;
+        }
+        return opaque;
+    }
+
     internal static void Make()
     {
         Atlas = HalvoContentAuthoring.MakeAtlas("Content Atlas", AtlasSeed);
         HalvoContentAuthoring.AddResource(GameNames.Resources.AtlasPath, Atlas);
         AtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Sprites", KitNames.SpriteShader, Atlas);
         HalvoContentAuthoring.AddResource(GameNames.Resources.AtlasPath + "Material", AtlasMaterial);
+        OpaqueAtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Opaque Sprites", OpaqueSpriteShader, Atlas);
+        s_OpaqueCells = Atlas != null ? OpaqueCells(Atlas) : null;
         BuiltinFont = HalvoContentAuthoring.Builtin("Arial.ttf") as Font;
         BuiltinFontMaterial = HalvoContentAuthoring.Builtin("Font.mat") as Material;
-        if (Atlas == null || AtlasMaterial == null || BuiltinFont == null || BuiltinFontMaterial == null)
+        if (Atlas == null || AtlasMaterial == null || OpaqueAtlasMaterial == null || BuiltinFont == null ||
+            BuiltinFontMaterial == null)
             throw new ContentBuildException("the atlas, its material or the built-in font could not be made");
     }
 }
