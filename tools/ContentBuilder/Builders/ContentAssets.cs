@@ -21,16 +21,6 @@ public static class ContentAssets
     // A quad takes the opaque material from this many square units (a view is 7.5 x 10): below it the saved
     // fill is too little to matter.
     public const float OpaqueQuadArea = 1.0f;
-    // The sprite shader's colour combine with no blend and depth written, in the geometry queue.
-    public const string OpaqueSpriteShader = "Shader \"Kits/Opaque Sprite\" {\n" +
-        "Properties { _MainTex (\"Texture\", 2D) = \"white\" {} }\n" +
-        "SubShader {\n" +
-        "    Tags { \"Queue\" = \"Geometry\" \"IgnoreProjector\" = \"True\" \"RenderType\" = \"Opaque\" }\n" +
-        "    Lighting Off Cull Off ZWrite On ZTest LEqual Fog { Mode Off }\n" +
-        "    BindChannels { Bind \"vertex\", vertex Bind \"color\", color Bind \"TexCoord\", texcoord }\n" +
-        "    Pass { SetTexture [_MainTex] { combine texture * primary, texture * primary } }\n" +
-        "}\n" +
-        "}\n";
     // Per cell: every texel's alpha is 255, read from the atlas's own pixels.
     static bool[] s_OpaqueCells;
     public static Font BuiltinFont;
@@ -51,6 +41,46 @@ public static class ContentAssets
     {
         float share = 1.0f / AtlasColumns;
         return new Rect((cell % AtlasColumns) * share, (cell / AtlasColumns) * share, share, share);
+    }
+
+    // The blended shader's text drawn opaque under the new name: the geometry queue, depth written, no blend;
+    // its properties and combiners stay, so the scripts that set them find them. Refused when the text has
+    // not the blended shape this reads.
+    public static string OpaqueShader(string blended, string name)
+    {
+        string[][] swaps = {
+            new[] { "\"Queue\" = \"Transparent\"", "\"Queue\" = \"Geometry\"" },
+            new[] { "\"RenderType\" = \"Transparent\"", "\"RenderType\" = \"Opaque\"" },
+            new[] { "ZWrite Off", "ZWrite On ZTest LEqual" },
+            new[] { "    Blend SrcAlpha OneMinusSrcAlpha\n", "" },
+        };
+        int quote = blended.IndexOf('"');
+        int end = quote < 0 ? -1 : blended.IndexOf('"', quote + 1);
+        if (end < 0)
+            throw new ContentBuildException("a shader to draw opaque has no name");
+        string opaque = "Shader \"" + name + "\"" + blended.Substring(end + 1);
+        foreach (string[] swap in swaps)
+        {
+            if (opaque.IndexOf(swap[0]) < 0)
+                throw new ContentBuildException("the shader \"" + blended.Substring(quote + 1, end - quote - 1) +
+                                                "\" cannot be drawn opaque: it lacks " + swap[0].Trim());
+            opaque = opaque.Replace(swap[0], swap[1]);
+        }
+        return opaque;
+    }
+
+    // Whether every texel of the texture's first level has alpha 255.
+    public static bool IsOpaqueTexture(Texture2D texture)
+    {
+        if (texture == null || texture.width <= 0 || texture.height <= 0)
+            return false;
+        Color[] texels = texture.GetPixels(0, 0, texture.width, texture.height);
+        if (texels == null || texels.Length != texture.width * texture.height)
+            return false;
+        foreach (Color texel in texels)
+            if (texel.a < 1.0f)
+                return false;
+        return true;
     }
 
     // Whether every texel of the cell is fully opaque.
@@ -87,7 +117,8 @@ public static class ContentAssets
         HalvoContentAuthoring.AddResource(GameNames.Resources.AtlasPath, Atlas);
         AtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Sprites", KitNames.SpriteShader, Atlas);
         HalvoContentAuthoring.AddResource(GameNames.Resources.AtlasPath + "Material", AtlasMaterial);
-        OpaqueAtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Opaque Sprites", OpaqueSpriteShader, Atlas);
+        OpaqueAtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Opaque Sprites",
+                                                                 OpaqueShader(KitNames.SpriteShader, "Kits/Opaque Sprite"), Atlas);
         s_OpaqueCells = Atlas != null ? OpaqueCells(Atlas) : null;
         BuiltinFont = HalvoContentAuthoring.Builtin("Arial.ttf") as Font;
         BuiltinFontMaterial = HalvoContentAuthoring.Builtin("Font.mat") as Material;

@@ -325,7 +325,8 @@ public class ContentProbe : MonoBehaviour
     }
 
     // Large quads on opaque atlas cells draw through the opaque material (the floor's page background, every
-    // title), and nothing else does: the labels, the small quads and the animated sprites stay blended.
+    // title), and nothing else does: the labels, the small quads and the animated sprites stay blended. The
+    // tilt painters draw opaque too.
     void CheckQueues(string name)
     {
         if (name != GameNames.Scenes.Loader)
@@ -343,6 +344,10 @@ public class ContentProbe : MonoBehaviour
             Count(page != null && page.renderer != null && page.renderer.sharedMaterial.name == OpaqueMaterialName,
                   "the floor's page background draws opaque");
         }
+        // A tilt painter writes only opaque colours over its opaque paint texture.
+        foreach (TiltPainter painter in FindObjectsOfType(typeof(TiltPainter)))
+            Count(painter.renderer != null && painter.renderer.sharedMaterial.renderQueue == OpaqueQueue,
+                  name + "'s painter \"" + painter.name + "\" draws opaque");
         int opaque = 0;
         foreach (Renderer each in FindObjectsOfType(typeof(Renderer)))
         {
