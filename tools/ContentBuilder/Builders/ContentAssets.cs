@@ -14,6 +14,15 @@ public static class ContentAssets
 
     public static Texture2D Atlas;
     public static Material AtlasMaterial;
+    // The atlas again without blending, for large quads whose cell hides whatever lies behind it: drawn in
+    // the opaque queue front to back with depth written, so the rasterizer reads no colour back under them
+    // and rejects early what they cover, while the blended sprites after them still mix over them.
+    public static Material OpaqueAtlasMaterial;
+    // A quad takes the opaque material from this many square units (a view is 7.5 x 10): below it the saved
+    // fill is too little to matter.
+    public const float OpaqueQuadArea = 1.0f;
+    // Per cell: every texel's alpha is 255, read from the atlas's own pixels.
+    static bool[] s_OpaqueCells;
     public static Font BuiltinFont;
     public static Material BuiltinFontMaterial;
     // The bitmap font of the game's labels.
@@ -34,15 +43,87 @@ public static class ContentAssets
         return new Rect((cell % AtlasColumns) * share, (cell / AtlasColumns) * share, share, share);
     }
 
+    // The blended shader's text drawn opaque under the new name: the geometry queue, depth written, no blend;
+    // its properties and combiners stay, so the scripts that set them find them. Refused when the text has
+    // not the blended shape this reads.
+    public static string OpaqueShader(string blended, string name)
+    {
+        string[][] swaps = {
+            new[] { "\"Queue\" = \"Transparent\"", "\"Queue\" = \"Geometry\"" },
+            new[] { "\"RenderType\" = \"Transparent\"", "\"RenderType\" = \"Opaque\"" },
+            new[] { "ZWrite Off", "ZWrite On ZTest LEqual" },
+            new[] { "    Blend SrcAlpha OneMinusSrcAlpha\n", "" },
+        };
+        int quote = blended.IndexOf('"');
+        int end = quote < 0 ? -1 : blended.IndexOf('"', quote + 1);
+        if (end < 0)
+            throw new ContentBuildException("a shader to draw opaque has no name");
+        string opaque = "Shader \"" + name + "\"" + blended.Substring(end + 1);
+        foreach (string[] swap in swaps)
+        {
+            if (opaque.IndexOf(swap[0]) < 0)
+                throw new ContentBuildException("the shader \"" + blended.Substring(quote + 1, end - quote - 1) +
+                                                "\" cannot be drawn opaque: it lacks " + swap[0].Trim());
+            opaque = opaque.Replace(swap[0], swap[1]);
+        }
+        return opaque;
+    }
+
+    // Whether every texel of the texture's first level has alpha 255.
+    public static bool IsOpaqueTexture(Texture2D texture)
+    {
+        if (texture == null || texture.width <= 0 || texture.height <= 0)
+            return false;
+        Color[] texels = texture.GetPixels(0, 0, texture.width, texture.height);
+        if (texels == null || texels.Length != texture.width * texture.height)
+            return false;
+        foreach (Color texel in texels)
+            if (texel.a < 1.0f)
+                return false;
+        return true;
+    }
+
+    // Whether every texel of the cell is fully opaque.
+    public static bool IsOpaqueCell(int cell)
+    {
+        return s_OpaqueCells != null && cell >= 0 && cell < s_OpaqueCells.Length && s_OpaqueCells[cell];
+    }
+
+    // The material of an atlas quad of the size (world units) on the cell: opaque for a large quad on an
+    // opaque cell, the blended one otherwise.
+    public static Material QuadMaterial(int cell, Vector2 size)
+    {
+        return IsOpaqueCell(cell) && Mathf.Abs(size.x * size.y) >= OpaqueQuadArea ? OpaqueAtlasMaterial : AtlasMaterial;
+    }
+
+    static bool[] OpaqueCells(Texture2D atlas)
+    {
+        var opaque = new bool[AtlasCellCount];
+        for (int cell = 0; cell < AtlasCellCount; ++cell)
+        {
+            Color[] texels = atlas.GetPixels((cell % AtlasColumns) * AtlasCellSize, (cell / AtlasColumns) * AtlasCellSize,
+                                             AtlasCellSize, AtlasCellSize);
+            bool all = texels != null && texels.Length == AtlasCellSize * AtlasCellSize;
+            for (int i = 0; all && i < texels.Length; ++i)
+                all = texels[i].a >= 1.0f;
+            opaque[cell] = all;
+        }
+        return opaque;
+    }
+
     internal static void Make()
     {
         Atlas = HalvoContentAuthoring.MakeAtlas("Content Atlas", AtlasSeed);
         HalvoContentAuthoring.AddResource(GameNames.Resources.AtlasPath, Atlas);
         AtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Sprites", KitNames.SpriteShader, Atlas);
         HalvoContentAuthoring.AddResource(GameNames.Resources.AtlasPath + "Material", AtlasMaterial);
+        OpaqueAtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Opaque Sprites",
+                                                                 OpaqueShader(KitNames.SpriteShader, "Kits/Opaque Sprite"), Atlas);
+        s_OpaqueCells = Atlas != null ? OpaqueCells(Atlas) : null;
         BuiltinFont = HalvoContentAuthoring.Builtin("Arial.ttf") as Font;
         BuiltinFontMaterial = HalvoContentAuthoring.Builtin("Font.mat") as Material;
-        if (Atlas == null || AtlasMaterial == null || BuiltinFont == null || BuiltinFontMaterial == null)
+        if (Atlas == null || AtlasMaterial == null || OpaqueAtlasMaterial == null || BuiltinFont == null ||
+            BuiltinFontMaterial == null)
             throw new ContentBuildException("the atlas, its material or the built-in font could not be made");
     }
 }

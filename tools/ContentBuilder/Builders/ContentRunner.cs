@@ -63,6 +63,7 @@ public static class ContentRunner
         ContentAssets.Make();
         foreach (Type type in s_Resources)
             ((ContentBuilder)Activator.CreateInstance(type)).Build(build);
+        build.SettleQuadMaterials();
         ContentFieldCheck.CheckHierarchy("the resources", build.Holder);
         return build.Holder;
     }
@@ -72,6 +73,7 @@ public static class ContentRunner
     {
         SceneBuild build = new SceneBuild(name, GameNames.Scenes.IndexOf(name));
         ((ContentBuilder)Activator.CreateInstance(s_Scenes[name])).Build(build);
+        build.SettleQuadMaterials();
         if (s_Probe && build.Index == 0)
             ContentProbeSetup.Build(build);
         ContentFieldCheck.CheckHierarchy(name, build.Holder);

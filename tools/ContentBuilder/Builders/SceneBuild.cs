@@ -97,7 +97,7 @@ public sealed class SceneBuild
             throw new ContentBuildException(Name + ": \"" + name + "\" asks for atlas cell " + cell);
         GameObject sprite = Child(parent, name, localPosition);
         Add<MeshFilter>(sprite).sharedMesh = Quad(cell, size);
-        Add<MeshRenderer>(sprite).sharedMaterial = ContentAssets.AtlasMaterial;
+        Add<MeshRenderer>(sprite).sharedMaterial = ContentAssets.QuadMaterial(cell, size);
         if (collider)
             Add<BoxCollider>(sprite).size = new Vector3(size.x, size.y, 0.2f);
         return sprite;
@@ -105,6 +105,28 @@ public sealed class SceneBuild
 
     // Glyph pixels of the content font per world unit in a label: a line is about half a unit high.
     public const float LabelPixelsPerUnit = 64.0f;
+
+    // Atlas quads that a sprite script takes over (its own mesh, its colours, a fade) draw blended whatever
+    // their cell: only a quad nothing recolours may hide what lies behind it. Run once the build is done.
+    public void SettleQuadMaterials()
+    {
+        Settle(Holder.transform);
+    }
+
+    static void Settle(Transform at)
+    {
+        MeshRenderer shown = at.GetComponent<MeshRenderer>();
+        if (shown != null && shown.sharedMaterial == ContentAssets.OpaqueAtlasMaterial)
+            foreach (Component each in at.GetComponents(typeof(MonoBehaviour)))
+                if (each is SpriteRoot || each is BaseSprite2D || each is ProceduralMeshBase || each is TextMesh2D ||
+                    each is SpriteMeshBuilder)
+                {
+                    shown.sharedMaterial = ContentAssets.AtlasMaterial;
+                    break;
+                }
+        foreach (Transform child in at)
+            Settle(child);
+    }
 
     // A bitmap-text label in the content font, hanging from its top left at localPosition; the text mesh
     // builds its mesh when it wakes, into the filter made here.

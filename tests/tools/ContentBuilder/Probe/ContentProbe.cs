@@ -17,6 +17,10 @@ public enum ProbeMood
 public class ContentProbe : MonoBehaviour
 {
     const int AtlasSize = 1024;
+    const string AtlasName = "Content Atlas";
+    const string OpaqueMaterialName = "Content Opaque Sprites";
+    const int OpaqueQueue = 2000;
+    const int OpaqueQueueEnd = 2500;
 
     public int seven;
     public float tenth;
@@ -268,6 +272,7 @@ public class ContentProbe : MonoBehaviour
             Count(main != null && (main.cullingMask & (1 << GameNames.Layers.Overlay)) == 0,
                   name + "'s main camera leaves the overlay's layer out");
         }
+        CheckQueues(name);
         if (name == GameNames.GameTypes.MiniCookieBox)
             CheckCookiePairs();
         if (name == GameNames.GameTypes.MiniFalling)
@@ -317,6 +322,52 @@ public class ContentProbe : MonoBehaviour
     {
         GameObject root = GameObject.Find(Application.loadedLevelName);
         return root != null ? root.transform.Find(path) : null;
+    }
+
+    // Large quads on opaque atlas cells draw through the opaque material (the floor's page background, every
+    // title), and nothing else does: the labels, the small quads and the animated sprites stay blended. The
+    // tilt painters draw opaque too.
+    void CheckQueues(string name)
+    {
+        if (name != GameNames.Scenes.Loader)
+        {
+            Transform title = SceneChild(GameNames.Children.Title);
+            Count(title != null && title.renderer != null && title.renderer.sharedMaterial.name == OpaqueMaterialName,
+                  name + "'s title draws opaque");
+            Transform label = SceneChild(GameNames.Children.Label);
+            Count(label != null && label.renderer != null && label.renderer.sharedMaterial.renderQueue > OpaqueQueueEnd,
+                  name + "'s label stays blended");
+        }
+        if (name == GameNames.Scenes.Floor)
+        {
+            Transform page = SceneChild(GameNamesFoundations.Children.PageBackground);
+            Count(page != null && page.renderer != null && page.renderer.sharedMaterial.name == OpaqueMaterialName,
+                  "the floor's page background draws opaque");
+        }
+        // A tilt painter writes only opaque colours over its opaque paint texture.
+        foreach (TiltPainter painter in FindObjectsOfType(typeof(TiltPainter)))
+            Count(painter.renderer != null && painter.renderer.sharedMaterial.renderQueue == OpaqueQueue,
+                  name + "'s painter \"" + painter.name + "\" draws opaque");
+        int opaque = 0;
+        foreach (Renderer each in FindObjectsOfType(typeof(Renderer)))
+        {
+            if (each.gameObject.layer == GameNames.Layers.Overlay && name != GameNames.Scenes.Overlay)
+                continue;
+            Material material = each.sharedMaterial;
+            // The game's own opaque shaders (the crank's progress) are not the atlas's quads.
+            if (material == null || material.name != OpaqueMaterialName)
+                continue;
+            ++opaque;
+            MeshFilter filter = each.GetComponent<MeshFilter>();
+            Mesh mesh = filter != null ? filter.sharedMesh : null;
+            Vector3 size = mesh != null ? mesh.bounds.size : Vector3.zero;
+            Count(material.renderQueue == OpaqueQueue && each is MeshRenderer && each.GetComponent<SpriteControl>() == null && mesh != null &&
+                  material.mainTexture != null && material.mainTexture.name == AtlasName &&
+                  size.x * size.y >= ContentAssets.OpaqueQuadArea - 1e-4f,
+                  name + ": \"" + each.name + "\" draws opaque only as a large atlas quad (" + material.name + ", queue " +
+                  material.renderQueue + ", " + size.x + " x " + size.y + ")");
+        }
+        Count(opaque > 0, name + " draws a quad opaque");
     }
 
     // The overlay's camera is no main camera and draws only the overlay's layer, where all of the

@@ -207,7 +207,10 @@ public sealed class MiniStationsScene : ContentBuilder
     public static Material PainterMaterial(SceneBuild s, Texture2D paint, Texture2D mask, Texture2D brush)
     {
         CheckPainterTextures(s, paint, mask, brush);
-        Material material = HalvoContentAuthoring.MakeMaterial("Stations Painted", PainterShader, paint);
+        // The painter only ever writes opaque colours, so a paint texture that starts opaque stays so.
+        string shader = ContentAssets.IsOpaqueTexture(paint) ? ContentAssets.OpaqueShader(PainterShader, "Game/TiltPainted Opaque")
+                                                             : PainterShader;
+        Material material = HalvoContentAuthoring.MakeMaterial("Stations Painted", shader, paint);
         if (material == null)
             throw new ContentBuildException(s.Name + ": the painted material could not be made");
         HalvoContentAuthoring.SetMaterialTexture(material, GameNamesSteps.Properties.PaintTexture, paint);

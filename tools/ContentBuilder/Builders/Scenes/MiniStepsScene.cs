@@ -206,7 +206,11 @@ public sealed class MiniStepsScene : ContentBuilder
         Texture2D mask = SceneBuild.Texture("Steps Mask", PaintSide, (x, y) => new Color(1.0f, 1.0f, 1.0f, InCircle(x, y, PaintSide, 28.0f) ? 1.0f : 0.0f));
         Texture2D brush = SceneBuild.Texture("Steps Brush", BrushSide, (x, y) => InCircle(x, y, BrushSide, 8.0f) ? Color.white : new Color(1.0f, 1.0f, 0.0f, 0.0f));
         CheckPainterTextures(s, paint, mask, brush);
-        Material material = HalvoContentAuthoring.MakeMaterial("Steps Painted", GameNamesSteps.Properties.PainterShader, paint);
+        // The painter only ever writes opaque colours, so a paint texture that starts opaque stays so.
+        string shader = ContentAssets.IsOpaqueTexture(paint)
+            ? ContentAssets.OpaqueShader(GameNamesSteps.Properties.PainterShader, "Game/TiltPainted Opaque")
+            : GameNamesSteps.Properties.PainterShader;
+        Material material = HalvoContentAuthoring.MakeMaterial("Steps Painted", shader, paint);
         if (material == null)
             throw new ContentBuildException(s.Name + ": the painted material could not be made");
         HalvoContentAuthoring.SetMaterialTexture(material, GameNamesSteps.Properties.PaintTexture, paint);
