@@ -180,6 +180,27 @@ namespace HalvoCases.PaintCut
             PaintCutKit.Clear();
         }
 
+        // One painter through a whole block, a clipped corner, then a whole block again: the block arrays are
+        // kept, and a smaller block after a larger one paints its own pixels alone (the arrays' tail is not its).
+        [Case]
+        static void KeptBlocksServeEveryBlockSizeInTurn()
+        {
+            Texture2D mask = Opaque();
+            TexturePainter painter = Make(mask, Brush(8, (x, y) => x >= 4 && y >= 4));
+            PaintAt(5, 5);
+            Color[] area = painter.areaPixels;
+            Color[] brush = painter.brushPixels;
+            Check.Equal(Square(5, 8, 5, 8), Painted(painter, mask), "the whole block");
+            PaintAt(1, 1);
+            Check.Equal(Square(1, 4, 1, 4) + " " + Square(5, 8, 5, 8), Painted(painter, mask), "then the clipped corner");
+            PaintAt(9, 1);
+            Check.Equal(100 - 48, painter.unpaintedCount, "three squares of sixteen");
+            Check.That(ReferenceEquals(area, painter.areaPixels) && ReferenceEquals(brush, painter.brushPixels),
+                       "the blocks are read into the arrays the first paint made");
+            Release();
+            PaintCutKit.Clear();
+        }
+
         [Case]
         static void PaintedPixelsNeverCountTwice()
         {
