@@ -124,7 +124,14 @@ void Renderer_set_materials(ScriptingObjectWrapper* self, MonoArray* materials)
 ScriptingObjectWrapper* MeshFilter_get_sharedMesh(ScriptingObjectWrapper* self)
 {
     MeshFilter* filter = Filter(self);
-    return filter != nullptr ? WrapObjectForScripts(filter->GetSharedMesh()) : nullptr;
+    Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+    if (mesh == nullptr)
+        return nullptr;
+    // Asked every frame by scripts that check their filter still shows their mesh, which has its wrapper
+    // by then: that one is the answer, without the wrapper hook.
+    if (ScriptingObjectWrapper* wrapper = mesh->GetCachedScriptingObject())
+        return wrapper;
+    return WrapObjectForScripts(mesh);
 }
 
 void MeshFilter_set_sharedMesh(ScriptingObjectWrapper* self, ScriptingObjectWrapper* mesh)

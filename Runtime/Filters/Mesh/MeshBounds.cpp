@@ -204,18 +204,19 @@ bool FitSmallMesh(StrideIterator<Vector3f> positions, uint32_t count, AABB& mesh
         return false;
 #if defined(__SSE__)
     // Each position loaded once, for the mesh's chain and for every submesh's chains: the same minima and
-    // maxima in the same order as PositionLanes and IndexedLanes, so the same bits.
+    // maxima in the same order as PositionLanes and IndexedLanes, so the same bits. A float at a time: the
+    // positions were mostly written just before (a script's rewrite), and a wider load across two of the
+    // copy's stores waits for them to reach the cache instead of taking their data.
     __m128 loaded[kSmallMeshVertices];
     const float inf = std::numeric_limits<float>::infinity();
     __m128 lo = _mm_set1_ps(inf);
     __m128 hi = _mm_set1_ps(-inf);
     const uint8_t* p = positions.pointer;
     const size_t stride = positions.stride;
-    const uint32_t wide = stride >= sizeof(Vector3f) ? count - 1 : 0;
     for (uint32_t v = 0; v < count; ++v, p += stride)
     {
-        const __m128 q = v < wide ? _mm_loadu_ps(reinterpret_cast<const float*>(p))
-                                  : LoadPosition3(reinterpret_cast<const float*>(p));
+        const float* f = reinterpret_cast<const float*>(p);
+        const __m128 q = _mm_setr_ps(f[0], f[1], f[2], 0.0f);
         loaded[v] = q;
         lo = _mm_min_ps(q, lo);
         hi = _mm_max_ps(q, hi);

@@ -42,19 +42,62 @@ public class MeshStretcher : MonoBehaviour
     Vector2[] shownUv;
     Vector3[] shownVertices;
 
-    // Taken into each entry point: the call with its float argument cost a tenth of the stretch.
+    // Taken into each entry point: the call with its float argument cost a tenth of the stretch. The usual
+    // stretch (the filter still shows the kept mesh, the extent not 0) is straight-line code on the kept
+    // arrays with fixed indices: the runtime's compiler keeps a float that lives across branches on the
+    // stack, and the general way's branches and index variables cost more than the arithmetic.
     [MethodImpl(MethodImplOptions.AggressiveInlining)]
     void Stretch(float newExtent, bool vertical)
     {
-        // Worked out ahead of the calls into the engine below, which the division then overlaps; nothing
-        // before its use changes the stored extent.
+        float current = extent;
+        if (current != 0.0f && !ReferenceEquals(shownMesh, null))
+        {
+            // Worked out ahead of the call into the engine, which the division then overlaps.
+            float ratio = newExtent / current;
+            if (ReferenceEquals(MeshShownBy(shownFilter), shownMesh))
+            {
+                Mesh target = shownMesh;
+                Vector2[] uv = shownUv;
+                Vector3[] vertices = shownVertices;
+                extent = newExtent;
+                if (!ReferenceEquals(mesh, target))
+                    mesh = target;
+                if (vertical)
+                {
+                    uv[1].y = uv[0].y + (uv[1].y - uv[0].y) * ratio;
+                    uv[2].y = uv[3].y + (uv[2].y - uv[3].y) * ratio;
+                    vertices[1].y = vertices[0].y + (vertices[1].y - vertices[0].y) * ratio;
+                    vertices[2].y = vertices[3].y + (vertices[2].y - vertices[3].y) * ratio;
+                }
+                else
+                {
+                    uv[2].x = uv[1].x + (uv[2].x - uv[1].x) * ratio;
+                    uv[3].x = uv[0].x + (uv[3].x - uv[0].x) * ratio;
+                    vertices[2].x = vertices[1].x + (vertices[2].x - vertices[1].x) * ratio;
+                    vertices[3].x = vertices[0].x + (vertices[3].x - vertices[0].x) * ratio;
+                }
+                target.uv = uv;
+                target.vertices = vertices;
+                target.RecalculateBounds();
+                return;
+            }
+            // A lost filter or a replaced (or destroyed) mesh takes the full way.
+            shownMesh = null;
+        }
+        StretchAfresh(newExtent, vertical);
+    }
+
+    // Every other stretch: the first, one from an extent of 0, or one on a mesh read afresh.
+    [MethodImpl(MethodImplOptions.NoInlining)]
+    void StretchAfresh(float newExtent, bool vertical)
+    {
         bool fromAuthored = extent == 0.0f;
         float ratio = fromAuthored ? newExtent : newExtent / extent;
         MeshFilter filter = shownFilter;
         Mesh target = null;
         Vector2[] uv = null;
         Vector3[] vertices = null;
-        // A lost filter or a replaced (or destroyed) mesh takes the full way.
+        // From an extent of 0 the kept arrays still serve while the filter shows them.
         if (!ReferenceEquals(shownMesh, null) && ReferenceEquals(MeshShownBy(filter), shownMesh))
         {
             target = shownMesh;
