@@ -127,16 +127,11 @@ public class TexturePainter : MonoBehaviour
         int h = y1 - y0;
         if (w <= 0 || h <= 0)
             return 0;
-        // Both blocks are read afresh into arrays kept across calls, grown only for a larger block: a paint
-        // allocates nothing. Only the block's first w * h elements are this call's.
+        // Both blocks are read afresh into kept arrays: a paint allocates nothing.
         int count = w * h;
-        if (areaPixels == null || areaPixels.Length < count)
-            areaPixels = new Color[count];
-        if (brushPixels == null || brushPixels.Length < count)
-            brushPixels = new Color[count];
-        paintTexture.GetPixels(x0, y0, w, h, areaPixels);
+        areaPixels = KeptPixelBlock.Read(paintTexture, x0, y0, w, h, areaPixels);
         // A clipped block takes the brush's upper right part of its size.
-        brushTexture.GetPixels(brushWidth - w, brushHeight - h, w, h, brushPixels);
+        brushPixels = KeptPixelBlock.Read(brushTexture, brushWidth - w, brushHeight - h, w, h, brushPixels);
         int painted = 0;
         for (int i = 0; i < count; ++i)
         {

@@ -199,15 +199,11 @@ public class TiltPainter : MonoBehaviour
         // have a negative size.
         if (w > 0 && h > 0 && w <= brushTexture.width && h <= brushTexture.height)
         {
-            // Both blocks are read afresh into arrays kept across calls, grown only for a larger block: a frame's
-            // paint allocates nothing. Only the block's first w * h elements are this call's.
+            // Both blocks are read afresh into kept arrays: a frame's paint allocates nothing.
             int count = w * h;
-            if (areaPixels == null || areaPixels.Length < count)
-                areaPixels = new Color[count];
-            if (brushPixels == null || brushPixels.Length < count)
-                brushPixels = new Color[count];
-            paintTexture.GetPixels(x0, y0, w, h, areaPixels);
-            brushTexture.GetPixels(brushTexture.width - w, brushTexture.height - h, w, h, brushPixels);
+            areaPixels = KeptPixelBlock.Read(paintTexture, x0, y0, w, h, areaPixels);
+            brushPixels = KeptPixelBlock.Read(brushTexture, brushTexture.width - w, brushTexture.height - h, w, h,
+                                              brushPixels);
             bool changed = false;
             for (int i = 0; i < count; ++i)
             {
