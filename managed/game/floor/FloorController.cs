@@ -43,6 +43,7 @@ public class FloorController : MonoBehaviour
     // The walks under way: a scroller drag stops every tween, the walks' too, and a stopped walk is seated
     // here instead of leaving its customer between spot and chair for good.
     readonly List<SeatPair> walking = new List<SeatPair>();
+    DirtyPlateSet plateSet;
 
     // What the walk's completion carries.
     public sealed class SeatPair
@@ -96,6 +97,15 @@ public class FloorController : MonoBehaviour
         }
     }
 
+    // The snapshot of this floor, with the plate set found once and kept while it lives and is active (a
+    // search finds active ones only).
+    void SaveFloor()
+    {
+        if (plateSet == null || !plateSet.gameObject.activeInHierarchy)
+            plateSet = (DirtyPlateSet)FindObjectOfType(typeof(DirtyPlateSet));
+        GameSaveFile.ForFloor(this, plateSet).SaveFloorState();
+    }
+
     void SubscribeTo(GameObject target)
     {
         var key = target.GetComponent<InputDispatcher>();
@@ -126,7 +136,7 @@ public class FloorController : MonoBehaviour
         customers.Add(made);
         if (gate != null)
             gate.ReceiveCustomer(made.GetComponent<GastrovellClientBehaviour>());
-        GameSaveFile.Create().SaveFloorState();
+        SaveFloor();
     }
 
     // None still arriving, the gate ready, a chair for each and a free spot.
@@ -258,7 +268,7 @@ public class FloorController : MonoBehaviour
             customer.SpotId = spot.id;
             spot.occupied = true;
             customer.transform.position = spot.transform.position - customer.GetAnchorOffset();
-            GameSaveFile.Create().SaveFloorState();
+            SaveFloor();
             customer.OnArrivedAtSpot();
         }
     }
@@ -291,7 +301,7 @@ public class FloorController : MonoBehaviour
         }
         else if (pressed.GetComponent<PlacementStation>() != null)
         {
-            GameSaveFile.Create().SaveFloorState();
+            SaveFloor();
             EnterMiniGame(PlacementGame);
         }
     }
@@ -320,7 +330,7 @@ public class FloorController : MonoBehaviour
                 WalkToChair(customer, free);
             return;
         }
-        GameSaveFile.Create().SaveFloorState();
+        SaveFloor();
         if (!string.IsNullOrEmpty(forcedGameType))
         {
             GastrovellClientBehaviour.GameType forced;
@@ -405,7 +415,7 @@ public class FloorController : MonoBehaviour
             // Without a seated form the standing one sits; it can be tapped again.
             Debug.LogError(GameNamesFloorCore.Logs.NoPrefab + path);
             standing.SetColliderEnabled(true);
-            GameSaveFile.Create().SaveFloorState();
+            SaveFloor();
             return;
         }
         seated.AnimalType = standing.AnimalType;
@@ -424,7 +434,7 @@ public class FloorController : MonoBehaviour
             customers.RemoveAt(index);
         customers.Add(seated.gameObject);
         SubscribeTo(seated.gameObject);
-        GameSaveFile.Create().SaveFloorState();
+        SaveFloor();
         seated.OnSeatedReaction();
     }
 

@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Text;
 using System.Xml;
 using HalvoEngine;
 using Object = HalvoEngine.Object;
@@ -22,13 +23,21 @@ public class GameSaveFile
 
     public static GameSaveFile Create()
     {
-        return new GameSaveFile();
+        var floor = (FloorController)Object.FindObjectOfType(typeof(FloorController));
+        return new GameSaveFile(floor, (DirtyPlateSet)Object.FindObjectOfType(typeof(DirtyPlateSet)));
     }
 
-    GameSaveFile()
+    // The same for a floor controller that saves itself with the plate set it knows: no scene searches,
+    // which a tap would otherwise pay each time.
+    public static GameSaveFile ForFloor(FloorController floor, DirtyPlateSet plates)
     {
-        floor = (FloorController)Object.FindObjectOfType(typeof(FloorController));
-        plates = (DirtyPlateSet)Object.FindObjectOfType(typeof(DirtyPlateSet));
+        return new GameSaveFile(floor, plates);
+    }
+
+    GameSaveFile(FloorController floor, DirtyPlateSet plates)
+    {
+        this.floor = floor;
+        this.plates = plates;
         // A controller whose stored list was never filled in has no customers yet.
         if (floor != null && floor.customers == null)
             floor.customers = new List<GameObject>();
@@ -74,7 +83,6 @@ public class GameSaveFile
     XmlDocument ReadDocument()
     {
         string path = FilePath;
-        string backup = SaveFileWriter.BackupPath(path);
         if (File.Exists(path))
         {
             string fault;
@@ -93,10 +101,7 @@ public class GameSaveFile
                 Debug.LogError(GameNamesFoundations.Logs.SaveDamaged + path + ": " + e.Message);
             }
         }
-        else if (!File.Exists(backup))
-        {
-            return null;
-        }
+        string backup = SaveFileWriter.BackupPath(path);
         if (!File.Exists(backup))
             return null;
         string backupFault;
@@ -114,7 +119,10 @@ public class GameSaveFile
     {
         if (floor == null)
             return;
-        var scroller = (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
+        // The floor's own camera scroller, which its start found; searched for only without one.
+        ItemDragger scroller = floor.scroller;
+        if (scroller == null)
+            scroller = (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
         int page = scroller != null ? scroller.CurrentPage() : 0;
         var plateIds = new List<int>();
         if (plates != null)
@@ -193,49 +201,120 @@ public class GameSaveFile
         return document;
     }
 
-    // The bytes XmlDocument.Save gives for BuildDocument's document, written without building it.
+    // The bytes XmlDocument.Save gives for BuildDocument's document, written without building it. Every
+    // name and value is an identifier or a decimal number, which XML takes as they are.
     public static void WriteSnapshot(Stream stream, List<SavedCustomer> customers, int page, List<int> plateIds)
     {
-        var writer = new XmlTextWriter(stream, null);
-        writer.Formatting = Formatting.Indented;
-        writer.WriteStartElement(GameNames.SaveFile.Root);
-        writer.WriteStartElement(GameNamesFoundations.SaveFile.Header);
-        writer.WriteAttributeString(GameNamesFoundations.SaveFile.FormatTag, GameNamesFoundations.SaveFile.FormatValue);
-        writer.WriteEndElement();
-        writer.WriteStartElement(GameNamesFoundations.SaveFile.WaitingList);
+        var text = new StringBuilder(1024);
+        string line = Environment.NewLine;
+        text.Append('<').Append(GameNames.SaveFile.Root).Append('>').Append(line);
+        text.Append("  <").Append(GameNamesFoundations.SaveFile.Header);
+        Attribute(text, GameNamesFoundations.SaveFile.FormatTag, GameNamesFoundations.SaveFile.FormatValue);
+        text.Append(" />").Append(line);
+        OpenList(text, GameNamesFoundations.SaveFile.WaitingList, CountWaiting(customers), line);
         foreach (SavedCustomer customer in customers)
             if (customer.chair < 0 && customer.spot >= 0)
-                WriteCustomer(writer, customer);
-        writer.WriteEndElement();
-        writer.WriteStartElement(GameNamesFoundations.SaveFile.SeatedList);
+                WriteCustomer(text, customer, line);
+        CloseList(text, GameNamesFoundations.SaveFile.WaitingList, CountWaiting(customers), line);
+        OpenList(text, GameNamesFoundations.SaveFile.SeatedList, CountSeated(customers), line);
         foreach (SavedCustomer customer in customers)
             if (customer.chair >= 0)
-                WriteCustomer(writer, customer);
-        writer.WriteEndElement();
-        writer.WriteStartElement(GameNamesFoundations.SaveFile.View);
-        writer.WriteAttributeString(GameNamesFoundations.SaveFile.Page, Decimal(page));
-        writer.WriteEndElement();
-        writer.WriteStartElement(GameNamesFoundations.SaveFile.PlateList);
+                WriteCustomer(text, customer, line);
+        CloseList(text, GameNamesFoundations.SaveFile.SeatedList, CountSeated(customers), line);
+        text.Append("  <").Append(GameNamesFoundations.SaveFile.View);
+        Attribute(text, GameNamesFoundations.SaveFile.Page, Decimal(page));
+        text.Append(" />").Append(line);
+        OpenList(text, GameNamesFoundations.SaveFile.PlateList, plateIds.Count, line);
         foreach (int id in plateIds)
         {
-            writer.WriteStartElement(GameNamesFoundations.SaveFile.Plate);
-            writer.WriteAttributeString(GameNamesFoundations.SaveFile.PlateId, Decimal(id));
-            writer.WriteEndElement();
+            text.Append("    <").Append(GameNamesFoundations.SaveFile.Plate);
+            Attribute(text, GameNamesFoundations.SaveFile.PlateId, Decimal(id));
+            text.Append(" />").Append(line);
         }
-        writer.WriteEndElement();
-        writer.WriteEndElement();
-        writer.Flush();
+        CloseList(text, GameNamesFoundations.SaveFile.PlateList, plateIds.Count, line);
+        text.Append("</").Append(GameNames.SaveFile.Root).Append('>');
+        byte[] bytes = Encoding.UTF8.GetBytes(text.ToString());
+        stream.Write(bytes, 0, bytes.Length);
+        stream.Flush();
     }
 
-    static void WriteCustomer(XmlWriter writer, SavedCustomer customer)
+    static int CountWaiting(List<SavedCustomer> customers)
     {
-        writer.WriteStartElement(GameNames.SaveFile.Customer + Decimal(customer.listIndex));
-        writer.WriteAttributeString(GameNames.SaveFile.Animal, customer.animal.ToString());
-        writer.WriteAttributeString(GameNames.SaveFile.GameType, customer.gameType.ToString());
-        writer.WriteAttributeString(GameNames.SaveFile.CustomerId, Decimal(customer.id));
-        writer.WriteAttributeString(GameNames.SaveFile.SpotId, Decimal(customer.spot));
-        writer.WriteAttributeString(GameNames.SaveFile.ChairId, Decimal(customer.chair));
-        writer.WriteEndElement();
+        int count = 0;
+        foreach (SavedCustomer customer in customers)
+            if (customer.chair < 0 && customer.spot >= 0)
+                ++count;
+        return count;
+    }
+
+    static int CountSeated(List<SavedCustomer> customers)
+    {
+        int count = 0;
+        foreach (SavedCustomer customer in customers)
+            if (customer.chair >= 0)
+                ++count;
+        return count;
+    }
+
+    // A list without entries closes itself in its opening tag.
+    static void OpenList(StringBuilder text, string name, int entries, string line)
+    {
+        text.Append("  <").Append(name).Append(entries > 0 ? ">" : " />").Append(line);
+    }
+
+    static void CloseList(StringBuilder text, string name, int entries, string line)
+    {
+        if (entries > 0)
+            text.Append("  </").Append(name).Append('>').Append(line);
+    }
+
+    static void Attribute(StringBuilder text, string name, string value)
+    {
+        text.Append(' ').Append(name).Append("=\"").Append(value).Append('"');
+    }
+
+    static void WriteCustomer(StringBuilder text, SavedCustomer customer, string line)
+    {
+        text.Append("    <").Append(GameNames.SaveFile.Customer).Append(Decimal(customer.listIndex));
+        Attribute(text, GameNames.SaveFile.Animal, AnimalName(customer.animal));
+        Attribute(text, GameNames.SaveFile.GameType, GameTypeName(customer.gameType));
+        Attribute(text, GameNames.SaveFile.CustomerId, Decimal(customer.id));
+        Attribute(text, GameNames.SaveFile.SpotId, Decimal(customer.spot));
+        Attribute(text, GameNames.SaveFile.ChairId, Decimal(customer.chair));
+        text.Append(" />").Append(line);
+    }
+
+    // The members' names by value, as ToString gives them, taken once: ToString looks the name up through
+    // reflection on every call. A value no member has goes through ToString still.
+    static readonly string[] AnimalNames = NamesByValue(typeof(MiniGameAnimalType));
+    static readonly string[] GameTypeNames = NamesByValue(typeof(GastrovellClientBehaviour.GameType));
+
+    static string[] NamesByValue(Type type)
+    {
+        const int MostNames = 256;
+        int count = 0;
+        foreach (object value in Enum.GetValues(type))
+            count = Math.Max(count, Math.Min(Convert.ToInt32(value) + 1, MostNames));
+        var names = new string[count];
+        foreach (object value in Enum.GetValues(type))
+        {
+            int at = Convert.ToInt32(value);
+            if (at >= 0 && at < count)
+                names[at] = value.ToString();
+        }
+        return names;
+    }
+
+    static string AnimalName(MiniGameAnimalType animal)
+    {
+        int at = (int)animal;
+        return at >= 0 && at < AnimalNames.Length && AnimalNames[at] != null ? AnimalNames[at] : animal.ToString();
+    }
+
+    static string GameTypeName(GastrovellClientBehaviour.GameType game)
+    {
+        int at = (int)game;
+        return at >= 0 && at < GameTypeNames.Length && GameTypeNames[at] != null ? GameTypeNames[at] : game.ToString();
     }
 
     public void LoadFloorState()

@@ -21,32 +21,39 @@ public static class SaveFileWriter
     public static void Write(string path, Action<Stream> write)
     {
         string temporary = TemporaryPath(path);
-        string backup = BackupPath(path);
-        bool replacing = File.Exists(path);
-        // The backup about to be dropped becomes the temporary file and is written over in place: an inode
-        // and blocks already on the disk make the flush a data write, not a new file's allocation. A
-        // temporary file left by a killed writer is used as it is, since the backup may then be a second
-        // name of the file itself.
-        bool reuse = replacing && !File.Exists(temporary) && File.Exists(backup);
-        if (reuse)
-            File.Move(backup, temporary);
-        using (var stream = new FileStream(temporary, reuse ? FileMode.Open : FileMode.Create, FileAccess.Write,
-                                           FileShare.None))
+        // Always a new file: an inode that a name on the disk may still hold (the file's or the backup's,
+        // while the last save's link and rename are not on the disk yet) is never written over.
+        using (FileStream stream = CreateFresh(temporary))
         {
             write(stream);
-            if (reuse && stream.Position < stream.Length)
-                stream.SetLength(stream.Position);
             stream.Flush(true);
         }
-        if (replacing)
+        // The replace drops the backup before it looks for the file, so without a file it would cost the
+        // backup.
+        if (File.Exists(path))
         {
             // The current file becomes the backup by a link and the new one takes its name by a rename:
             // at every moment the path names one whole document.
-            File.Replace(temporary, path, backup);
+            File.Replace(temporary, path, BackupPath(path));
         }
         else
         {
             File.Move(temporary, path);
+        }
+    }
+
+    // A temporary file left by a killed writer may be a second name of the backup, so it is unlinked and
+    // never opened.
+    static FileStream CreateFresh(string temporary)
+    {
+        try
+        {
+            return new FileStream(temporary, FileMode.CreateNew, FileAccess.Write, FileShare.None);
+        }
+        catch (IOException) when (File.Exists(temporary))
+        {
+            File.Delete(temporary);
+            return new FileStream(temporary, FileMode.CreateNew, FileAccess.Write, FileShare.None);
         }
     }
 

@@ -9,9 +9,9 @@ using Animal = MiniGameAnimalType;
 
 namespace HalvoCases.Floor
 {
-    // The snapshot's direct writer against the document it stands for, and the durable write over the
-    // previous backup: exactly the new bytes under the file's name, the previous file as the backup, and
-    // the leftovers of a killed writer never written through.
+    // The snapshot's direct writer against the document it stands for, and the durable write: exactly the
+    // new bytes under the file's name, the previous file as the backup, no file that a name may still hold
+    // written over, and the leftovers of a killed writer never written through.
     public static class FloorSaveWrites
     {
         [DllImport("libc.so.6", EntryPoint = "link", SetLastError = true)]
@@ -103,25 +103,48 @@ namespace HalvoCases.Floor
             Check.That(!File.Exists(SaveFileWriter.TemporaryPath(path)), name + ": no temporary file left");
         }
 
-        [Case]
-        static void AWriteOverTheOldBackupLeavesExactlyTheNewDocument()
+        // A second name taken before the save, whose bytes the save must leave as they were: on the disk the
+        // file's or the backup's name may still be on that inode.
+        static string Hold(string path, string holder)
         {
-            string path = Path.Combine(Folder("backup-reuse"), GameNames.SaveFile.FileName);
+            if (File.Exists(holder))
+                File.Delete(holder);
+            return Check.Equal(0, HardLink(path, holder), "a second name of " + Path.GetFileName(path)) ? holder : null;
+        }
+
+        static void CheckHeld(string holder, byte[] bytes, string name)
+        {
+            if (holder != null)
+                Check.That(Same(bytes, File.ReadAllBytes(holder)), name + ": not written over");
+        }
+
+        [Case]
+        static void ASaveWritesOverNoFileANameMayStillHold()
+        {
+            string folder = Folder("fresh-temporary");
+            string path = Path.Combine(folder, GameNames.SaveFile.FileName);
+            string backup = SaveFileWriter.BackupPath(path);
             byte[] first = DocumentBytes(Round(1));
             byte[] second = DocumentBytes(Round(2));
-            // The old backup longer, shorter and as long as the document written over it.
+            // The old backup longer, shorter and as long as the document written after it.
             var olderBackups = new[] { new string('x', 3 * first.Length), "<Game />", Encoding.UTF8.GetString(first) };
             foreach (string older in olderBackups)
             {
                 string name = "an old backup of " + older.Length + " bytes";
                 SaveFileWriter.Write(Round(1), path);
-                File.WriteAllText(SaveFileWriter.BackupPath(path), older);
+                File.WriteAllText(backup, older);
+                string heldBackup = Hold(backup, Path.Combine(folder, "held-backup"));
+                string heldFile = Hold(path, Path.Combine(folder, "held-file"));
                 SaveFileWriter.Write(Round(2), path);
                 CheckWritten(path, second, first, name);
+                CheckHeld(heldBackup, Encoding.UTF8.GetBytes(older), name + ", the old backup");
+                CheckHeld(heldFile, first, name + ", the file now the backup");
                 SaveFileWriter.Write(Round(1), path);
                 CheckWritten(path, first, second, name + ", written once more");
+                CheckHeld(heldBackup, Encoding.UTF8.GetBytes(older), name + ", written once more, the oldest backup");
+                CheckHeld(heldFile, first, name + ", written once more, the older backup");
             }
-            Directory.Delete(Path.GetDirectoryName(path), true);
+            Directory.Delete(folder, true);
         }
 
         [Case]
@@ -141,12 +164,26 @@ namespace HalvoCases.Floor
                 SaveFileWriter.Write(Round(4), path);
                 CheckWritten(path, added, old, "a backup linked to the file");
             }
+            // Killed after the write of an older writer that took the old backup as its temporary file: the
+            // temporary may still be the backup's inode on the disk.
+            File.WriteAllBytes(path, old);
+            File.WriteAllBytes(backup, old);
+            File.Delete(temporary);
+            if (Check.Equal(0, HardLink(backup, temporary), "the temporary linked to the backup"))
+            {
+                string heldBackup = Hold(backup, Path.Combine(folder, "held-backup"));
+                SaveFileWriter.Write(Round(4), path);
+                CheckWritten(path, added, old, "a temporary linked to the backup");
+                CheckHeld(heldBackup, old, "a temporary linked to the backup, the old backup");
+            }
             // Killed while the temporary file was written, the backup a file of its own.
             File.WriteAllBytes(path, old);
             File.WriteAllText(backup, "older");
             File.WriteAllText(temporary, new string('y', 5000));
+            string heldTemporary = Hold(temporary, Path.Combine(folder, "held-temporary"));
             SaveFileWriter.Write(Round(4), path);
             CheckWritten(path, added, old, "a torn temporary file");
+            CheckHeld(heldTemporary, Encoding.UTF8.GetBytes(new string('y', 5000)), "a torn temporary file");
             // The file kept under its damaged name: the backup stays as it is beside the new file.
             File.Delete(path);
             File.WriteAllBytes(backup, old);
