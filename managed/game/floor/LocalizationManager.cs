@@ -47,21 +47,46 @@ public static class LocalizationManager
     // its later text, with a log line.
     public static Dictionary<string, string> ParseTable(string languageText, string commonText)
     {
-        string[] language = languageText.Split(',');
-        string[] common = commonText != null ? commonText.Split(',') : new string[0];
-        var built = new Dictionary<string, string>((language.Length + common.Length) / 2);
+        int fields = FieldCount(languageText) + (commonText != null ? FieldCount(commonText) : 0);
+        var built = new Dictionary<string, string>(fields / 2);
         string key = null;
         bool onKey = true;
-        // The two assets' fields in one running sequence, without joining them into a list first.
-        for (int i = 0; i < language.Length + common.Length; ++i)
+        AddFields(languageText, built, ref key, ref onKey);
+        if (commonText != null)
+            AddFields(commonText, built, ref key, ref onKey);
+        return built;
+    }
+
+    static int FieldCount(string text)
+    {
+        int count = 1;
+        for (int comma = text.IndexOf(','); comma >= 0; comma = text.IndexOf(',', comma + 1))
+            ++count;
+        return count;
+    }
+
+    // One scan over the text's comma-separated fields: a key is cut from the text already trimmed of its
+    // line ends, so no untrimmed copy or field array is made on the way.
+    static void AddFields(string text, Dictionary<string, string> built, ref string key, ref bool onKey)
+    {
+        int start = 0;
+        while (true)
         {
-            string field = i < language.Length ? language[i] : common[i - language.Length];
+            int comma = text.IndexOf(',', start);
+            int end = comma >= 0 ? comma : text.Length;
             if (onKey)
             {
-                key = field.Trim(LineEnds);
+                int first = start;
+                int last = end;
+                while (first < last && IsLineEnd(text[first]))
+                    ++first;
+                while (last > first && IsLineEnd(text[last - 1]))
+                    --last;
+                key = text.Substring(first, last - first);
             }
             else
             {
+                string field = text.Substring(start, end - start);
                 int before = built.Count;
                 built[key] = field;
                 if (built.Count == before)
@@ -69,11 +94,16 @@ public static class LocalizationManager
                 Debug.Log(string.Concat(GameNamesFoundations.Logs.TableEntry, key, " = ", field));
             }
             onKey = !onKey;
+            if (comma < 0)
+                return;
+            start = comma + 1;
         }
-        return built;
     }
 
-    static readonly char[] LineEnds = { '\r', '\n' };
+    static bool IsLineEnd(char c)
+    {
+        return c == '\r' || c == '\n';
+    }
 
     public static string GetText(string key)
     {
