@@ -94,9 +94,10 @@ void PositionBox(StrideIterator<Vector3f> positions, uint32_t count, MinMaxBox& 
 namespace
 {
 // Every index write runs it, so the minima and maxima run in four independent chains: one chain is bound by
-// the min/max latency.
-bool IndexedLanes(StrideIterator<Vector3f> positions, const uint16_t* indices, uint32_t count,
-                  uint32_t vertexCount, __m128& outLo, __m128& outHi)
+// the min/max latency. Load(v) gives vertex v's lanes; indices at or past vertexCount are skipped.
+template <class Load>
+bool IndexedChains(const uint16_t* indices, uint32_t count, uint32_t vertexCount, Load load, __m128& outLo,
+                   __m128& outHi)
 {
     bool any = false;
     const float inf = std::numeric_limits<float>::infinity();
@@ -110,8 +111,7 @@ bool IndexedLanes(StrideIterator<Vector3f> positions, const uint16_t* indices, u
     {
         if (v >= vertexCount)
             return;
-        const Vector3f& p = positions[v];
-        const __m128 q = _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+        const __m128 q = load(v);
         // min(q, lo) keeps lo where q is NaN: the comparison q < lo is false.
         lo[k] = _mm_min_ps(q, lo[k]);
         hi[k] = _mm_max_ps(q, hi[k]);
@@ -130,6 +130,17 @@ bool IndexedLanes(StrideIterator<Vector3f> positions, const uint16_t* indices, u
     outLo = _mm_min_ps(_mm_min_ps(lo[0], lo[1]), _mm_min_ps(lo[2], lo[3]));
     outHi = _mm_max_ps(_mm_max_ps(hi[0], hi[1]), _mm_max_ps(hi[2], hi[3]));
     return any;
+}
+
+bool IndexedLanes(StrideIterator<Vector3f> positions, const uint16_t* indices, uint32_t count,
+                  uint32_t vertexCount, __m128& outLo, __m128& outHi)
+{
+    const auto load = [&](uint32_t v)
+    {
+        const Vector3f& p = positions[v];
+        return _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+    };
+    return IndexedChains(indices, count, vertexCount, load, outLo, outHi);
 }
 } // namespace
 #endif
@@ -222,39 +233,13 @@ bool FitSmallMesh(StrideIterator<Vector3f> positions, uint32_t count, AABB& mesh
         hi = _mm_max_ps(q, hi);
     }
     FitLanes(lo, hi, meshBox);
+    const auto load = [&](uint32_t v) { return loaded[v]; };
     for (int s = 0; s < submeshCount; ++s)
     {
         SubMeshIndices& sub = submeshes[s];
-        __m128 l[4], h[4];
-        for (int k = 0; k < 4; ++k)
-        {
-            l[k] = _mm_set1_ps(inf);
-            h[k] = _mm_set1_ps(-inf);
-        }
-        bool any = false;
-        const uint16_t* indices = sub.indices;
-        const uint32_t n = indices != nullptr ? sub.count : 0;
-        uint32_t i = 0;
-        const auto step = [&](int k, uint32_t v)
-        {
-            if (v >= count)
-                return;
-            l[k] = _mm_min_ps(loaded[v], l[k]);
-            h[k] = _mm_max_ps(loaded[v], h[k]);
-            any = true;
-        };
-        for (; i + 4 <= n; i += 4)
-        {
-            step(0, indices[i]);
-            step(1, indices[i + 1]);
-            step(2, indices[i + 2]);
-            step(3, indices[i + 3]);
-        }
-        for (; i < n; ++i)
-            step(0, indices[i]);
-        if (any)
-            FitLanes(_mm_min_ps(_mm_min_ps(l[0], l[1]), _mm_min_ps(l[2], l[3])),
-                     _mm_max_ps(_mm_max_ps(h[0], h[1]), _mm_max_ps(h[2], h[3])), *sub.box);
+        __m128 l, h;
+        if (sub.indices != nullptr && IndexedChains(sub.indices, sub.count, count, load, l, h))
+            FitLanes(l, h, *sub.box);
         else
             *sub.box = AABB(Vector3f(), Vector3f());
     }
