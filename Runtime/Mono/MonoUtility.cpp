@@ -119,39 +119,25 @@ bool IsFoundByType(Object& object, int classID)
 }
 // Ascending by id. Ids are unique, so the order is fully decided; a byte-wise radix sort does it in four
 // linear passes (fewer when the ids share their upper bytes), far cheaper than comparison sorting.
-template <class T>
-void SortByInstanceID(std::vector<std::pair<InstanceID, T>>& entries)
+using IDEntry = std::pair<InstanceID, ScriptingObjectWrapper*>;
+
+void SortByInstanceID(std::vector<IDEntry>& entries)
 {
-    // The registry lists a class's objects in creation order, and run-time ids fall as they are handed
-    // out: most finds come in one monotone run, which one pass settles.
-    bool ascending = true;
-    bool descending = true;
-    for (size_t i = 1; i < entries.size() && (ascending || descending); ++i)
-    {
-        ascending = ascending && entries[i - 1].first < entries[i].first;
-        descending = descending && entries[i - 1].first > entries[i].first;
-    }
-    if (ascending)
-        return;
-    if (descending)
-    {
-        std::reverse(entries.begin(), entries.end());
-        return;
-    }
+    // The one caller settles a monotone run itself, as it gathers the entries.
     if (entries.size() < 64)
     {
         std::sort(entries.begin(), entries.end(),
-                  [](const std::pair<InstanceID, T>& a, const std::pair<InstanceID, T>& b)
+                  [](const IDEntry& a, const IDEntry& b)
                   { return a.first < b.first; });
         return;
     }
-    std::vector<std::pair<InstanceID, T>> scratch(entries.size());
-    std::vector<std::pair<InstanceID, T>>* from = &entries;
-    std::vector<std::pair<InstanceID, T>>* to = &scratch;
+    std::vector<IDEntry> scratch(entries.size());
+    std::vector<IDEntry>* from = &entries;
+    std::vector<IDEntry>* to = &scratch;
     for (int shift = 0; shift < 32; shift += 8)
     {
         size_t counts[257] = {};
-        for (const std::pair<InstanceID, T>& entry : *from)
+        for (const IDEntry& entry : *from)
         {
             // The sign bit flipped makes the unsigned order the signed one.
             const uint32_t key = static_cast<uint32_t>(entry.first) ^ 0x80000000u;
@@ -164,7 +150,7 @@ void SortByInstanceID(std::vector<std::pair<InstanceID, T>>& entries)
             continue;
         for (int b = 1; b <= 256; ++b)
             counts[b] += counts[b - 1];
-        for (const std::pair<InstanceID, T>& entry : *from)
+        for (const IDEntry& entry : *from)
         {
             const uint32_t key = static_cast<uint32_t>(entry.first) ^ 0x80000000u;
             (*to)[counts[(key >> shift) & 0xFF]++] = entry;
@@ -539,7 +525,7 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
     }
     else if (!ascending)
     {
-        std::vector<std::pair<InstanceID, ScriptingObjectWrapper*>> byID;
+        std::vector<IDEntry> byID;
         byID.reserve(kept.size());
         for (size_t i = 0; i < kept.size(); ++i)
             byID.emplace_back(keptIDs[i], kept[i]);
