@@ -55,6 +55,12 @@ struct GfxDeviceStats
         primitives += primitiveCount;
         vertices += vertexCount;
     }
+    // The same for a timed draw: its ticks go to drawTime.
+    void AddTimedDrawCall(int primitiveCount, int vertexCount, uint64_t ticks)
+    {
+        AddDrawCall(primitiveCount, vertexCount);
+        drawTime += ticks;
+    }
 };
 
 // Primitives an index (or vertex) count gives for a topology; 0 for an unknown topology.

@@ -78,9 +78,7 @@ void AddIndexUploadStatsGLES(uint32_t bytes)
 
 void AddDrawStatsGLES(int primitives, uint32_t vertices, uint64_t ticks)
 {
-    GfxDeviceStats& stats = GetGraphicsDevice()->GetFrameStats();
-    stats.AddDrawCall(primitives, static_cast<int>(vertices));
-    stats.drawTime += ticks;
+    GetGraphicsDevice()->GetFrameStats().AddTimedDrawCall(primitives, static_cast<int>(vertices), ticks);
 }
 
 DynamicGLESVBOBase::DynamicGLESVBOBase() : m_RenderMode(kDrawIndexedTriangles)

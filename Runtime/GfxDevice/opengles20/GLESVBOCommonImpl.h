@@ -165,10 +165,9 @@ void DrawRetainedVBOGLES(const BufferedVBO& vbo, uint32_t vertexBuffer, uint32_t
     const MachSpanTimer timer;
     gl.glDrawElements(GetGLPrimitiveMode(topology), static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT, indices);
     const uint64_t ticks = timer.Elapsed();
-    GfxDeviceStats& stats = device->GetFrameStats();
-    stats.AddDrawCall(GetPrimitiveCount(static_cast<int>(indexCount), static_cast<GfxPrimitiveType>(topology)),
-                      static_cast<int>(vertexCount));
-    stats.drawTime += ticks;
+    device->GetFrameStats().AddTimedDrawCall(
+        GetPrimitiveCount(static_cast<int>(indexCount), static_cast<GfxPrimitiveType>(topology)),
+        static_cast<int>(vertexCount), ticks);
 
     if (vaoBound)
     {

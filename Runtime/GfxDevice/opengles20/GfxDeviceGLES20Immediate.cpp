@@ -88,8 +88,7 @@ void GfxDeviceGLES20::ImmediateEnd()
     }
     if (primitives >= 0)
     {
-        m_Stats.AddDrawCall(primitives, n);
-        m_Stats.drawTime += timer.Elapsed();
+        m_Stats.AddTimedDrawCall(primitives, n, timer.Elapsed());
     }
     gGL.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gGL.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
