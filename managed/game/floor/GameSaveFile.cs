@@ -211,16 +211,8 @@ public class GameSaveFile
         text.Append("  <").Append(GameNamesFoundations.SaveFile.Header);
         Attribute(text, GameNamesFoundations.SaveFile.FormatTag, GameNamesFoundations.SaveFile.FormatValue);
         text.Append(" />").Append(line);
-        OpenList(text, GameNamesFoundations.SaveFile.WaitingList, CountWaiting(customers), line);
-        foreach (SavedCustomer customer in customers)
-            if (customer.chair < 0 && customer.spot >= 0)
-                WriteCustomer(text, customer, line);
-        CloseList(text, GameNamesFoundations.SaveFile.WaitingList, CountWaiting(customers), line);
-        OpenList(text, GameNamesFoundations.SaveFile.SeatedList, CountSeated(customers), line);
-        foreach (SavedCustomer customer in customers)
-            if (customer.chair >= 0)
-                WriteCustomer(text, customer, line);
-        CloseList(text, GameNamesFoundations.SaveFile.SeatedList, CountSeated(customers), line);
+        WriteCustomerList(text, GameNamesFoundations.SaveFile.WaitingList, customers, false, line);
+        WriteCustomerList(text, GameNamesFoundations.SaveFile.SeatedList, customers, true, line);
         text.Append("  <").Append(GameNamesFoundations.SaveFile.View);
         Attribute(text, GameNamesFoundations.SaveFile.Page, Decimal(page));
         text.Append(" />").Append(line);
@@ -238,22 +230,25 @@ public class GameSaveFile
         stream.Flush();
     }
 
-    static int CountWaiting(List<SavedCustomer> customers)
+    // The seated list holds the customers on a chair; the waiting one those on a spot (spot 0 is a spot like
+    // any other), so a customer still walking in (-1) is in neither, as in BuildDocument.
+    static bool InList(SavedCustomer customer, bool seated)
     {
-        int count = 0;
-        foreach (SavedCustomer customer in customers)
-            if (customer.chair < 0 && customer.spot >= 0)
-                ++count;
-        return count;
+        return seated ? customer.chair >= 0 : customer.chair < 0 && customer.spot >= 0;
     }
 
-    static int CountSeated(List<SavedCustomer> customers)
+    static void WriteCustomerList(StringBuilder text, string name, List<SavedCustomer> customers, bool seated,
+                                  string line)
     {
-        int count = 0;
+        int entries = 0;
         foreach (SavedCustomer customer in customers)
-            if (customer.chair >= 0)
-                ++count;
-        return count;
+            if (InList(customer, seated))
+                ++entries;
+        OpenList(text, name, entries, line);
+        foreach (SavedCustomer customer in customers)
+            if (InList(customer, seated))
+                WriteCustomer(text, customer, line);
+        CloseList(text, name, entries, line);
     }
 
     // A list without entries closes itself in its opening tag.
