@@ -419,6 +419,12 @@ bool Font::AddCharacterToTexture(uint16_t character, int size, unsigned style)
     const Rectf quad(vert.x - padding, vert.y + padding, vert.width + 2 * padding, vert.height - 2 * padding);
     const int wantedWidth = static_cast<int>(storedWidth) + spacing + 2 * padding;
     const int wantedHeight = static_cast<int>(storedRows) + spacing + 2 * padding;
+    // The packer places glyphs on a texture of m_TexWidth x m_TexHeight; after a failed rebuild the texture
+    // may not have that size yet, and nothing is placed until a rebuild gives it that size.
+    Texture2D* target = FontTexture(m_Texture);
+    if (target != nullptr &&
+        (target->GetDataWidth() != static_cast<int>(m_TexWidth) || target->GetDataHeight() != static_cast<int>(m_TexHeight)))
+        return false;
     int x = 0;
     int y = 0;
     if (!PackRectangle(wantedWidth, wantedHeight, x, y))
