@@ -660,36 +660,41 @@ bool IsQueryableClassID(int classID)
 
 namespace
 {
+// Calls visit(classID, list) for each list of classID and the classes derived from it; false when the
+// class cannot be queried.
+template <class Visit> bool ForEachDerivedList(const ClassObjectLists* lists, int classID, Visit visit)
+{
+    if (lists == nullptr || !IsQueryableClassID(classID) ||
+        static_cast<size_t>(classID) + 1 >= gDerivedClassStart->size())
+        return false;
+    const int* derived = gDerivedClasses->data() + (*gDerivedClassStart)[static_cast<size_t>(classID)];
+    const int* derivedEnd = gDerivedClasses->data() + (*gDerivedClassStart)[static_cast<size_t>(classID) + 1];
+    for (const int* c = derived; c != derivedEnd; ++c)
+    {
+        if (static_cast<size_t>(*c) < lists->size())
+            visit(*c, (*lists)[static_cast<size_t>(*c)]);
+    }
+    return true;
+}
+
 // Appends pick(object) for every live object derived from classID, optionally sorted by instance id.
 template <class T, class Pick, class Less>
 int CollectDerivedObjects(const ClassObjectLists* lists, int classID, dynamic_array<T>* output, bool sorted,
                           Pick pick, Less less)
 {
-    if (lists == nullptr || !IsQueryableClassID(classID) ||
-        static_cast<size_t>(classID) + 1 >= gDerivedClassStart->size())
-        return 0;
-    const int* derived = gDerivedClasses->data() + (*gDerivedClassStart)[static_cast<size_t>(classID)];
-    const int* derivedEnd = gDerivedClasses->data() + (*gDerivedClassStart)[static_cast<size_t>(classID) + 1];
     size_t count = 0;
-    for (const int* c = derived; c != derivedEnd; ++c)
-    {
-        if (static_cast<size_t>(*c) < lists->size())
-            count += (*lists)[static_cast<size_t>(*c)].size();
-    }
+    if (!ForEachDerivedList(lists, classID, [&count](int, const ObjectList& list) { count += list.size(); }))
+        return 0;
     if (output == nullptr || count == 0)
         return static_cast<int>(count);
 
     const size_t first = output->size();
     output->resize_uninitialized(first + count);
     T* out = output->data() + first;
-    for (const int* c = derived; c != derivedEnd; ++c)
-    {
-        if (static_cast<size_t>(*c) >= lists->size())
-            continue;
-        const ObjectList& list = (*lists)[static_cast<size_t>(*c)];
+    ForEachDerivedList(lists, classID, [&out, &pick](int, const ObjectList& list) {
         for (Object* object : list)
             *out++ = pick(object);
-    }
+    });
     if (sorted)
     {
         // A class's list is in creation order and run-time ids fall as they are handed out: a single
@@ -717,6 +722,19 @@ int Object::FindAllDerivedObjectIDs(int classID, dynamic_array<InstanceID>* outp
     return CollectDerivedObjects(
         gClassObjectLists, classID, output, sorted, [](Object* object) { return object->GetInstanceID(); },
         [](InstanceID a, InstanceID b) { return a < b; });
+}
+
+size_t Object::GetObjectRunsOfType(int classID, dynamic_array<ObjectRun>* output)
+{
+    size_t count = 0;
+    ForEachDerivedList(gClassObjectLists, classID, [&count, output](int listClassID, const ObjectList& list) {
+        if (list.empty())
+            return;
+        count += list.size();
+        if (output != nullptr)
+            output->push_back(ObjectRun{listClassID, list.data(), list.size()});
+    });
+    return count;
 }
 
 size_t Object::GetLoadedObjectCount()

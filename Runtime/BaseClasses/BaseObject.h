@@ -152,6 +152,17 @@ public:
     // included); sorted: ascending instance id. Like the id lookups, it takes no lock.
     static int FindObjectsOfType(int classID, dynamic_array<Object*>* output, bool sorted);
     static int FindAllDerivedObjectIDs(int classID, dynamic_array<InstanceID>* output, bool sorted);
+    // The live list of one class: its objects in the list's order, all of that class.
+    struct ObjectRun
+    {
+        int classID;
+        Object* const* objects;
+        size_t count;
+    };
+    // Appends the non-empty lists of the class and its derived classes, the objects FindObjectsOfType
+    // gives, one run per class; answers their total count. The runs are valid until an object is
+    // registered or unregistered.
+    static size_t GetObjectRunsOfType(int classID, dynamic_array<ObjectRun>* output);
     // Number of live objects in the map (0 when no map exists).
     static size_t GetLoadedObjectCount();
 

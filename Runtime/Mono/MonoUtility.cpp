@@ -475,49 +475,62 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
     // class mostly comes in one monotone run that a reversal puts in ascending order, with no sort.
     // Every wrapper kept here is pinned by its object's strong handle, so the array's allocation below
     // cannot move it.
+    dynamic_array<Object::ObjectRun> runs(kMemScriptManagerTemp);
+    const size_t total = Object::GetObjectRunsOfType(classID, &runs);
+    // Walked in a copy, as before: wrapping calls out of this loop, and nothing it reaches may move a list
+    // under the walk.
     dynamic_array<Object*> found(kMemScriptManagerTemp);
-    Object::FindObjectsOfType(classID, &found, false);
+    found.resize_uninitialized(total);
+    Object** copied = found.data();
+    for (Object::ObjectRun& run : runs)
+    {
+        std::copy(run.objects, run.objects + run.count, copied);
+        run.objects = copied;
+        copied += run.count;
+    }
     dynamic_array<ScriptingObjectWrapper*> kept(kMemScriptManagerTemp);
     dynamic_array<InstanceID> keptIDs(kMemScriptManagerTemp);
-    kept.reserve(found.size());
-    keptIDs.reserve(found.size());
+    kept.reserve(total);
+    keptIDs.reserve(total);
     bool ascending = true;
     bool descending = true;
-    // Which engine classes need their wrapper's managed class tested is settled once per run of objects
-    // of one class.
-    int testedClassID = -1;
-    bool testWrapperClass = false;
-    for (Object* object : found)
+    // Objects lie scattered in memory and each is read once: asking for them a few ahead keeps several
+    // cache misses in flight instead of one.
+    const size_t kAhead = 8;
+    for (const Object::ObjectRun& run : runs)
     {
-        const int objectClassID = object->GetClassID();
-        if (!IsFoundByType(*object, objectClassID))
-            continue;
-        ScriptingObjectWrapper* wrapper = object->GetCachedScriptingObject();
-        // A behaviour's wrapper is its script instance, made only when it binds: one without is skipped
-        // by the wrapping below.
-        if (wrapper == nullptr)
-            wrapper = WrapObjectForScripts(object);
-        if (wrapper == nullptr)
-            continue;
+        // Each list holds one engine class, so what depends on the class is settled once per list.
         // Script objects and cubemaps share their engine class with other types. So does every object
         // when the type's own engine class is not registered and the search fell to a registered base:
         // such objects must not land in an array of the type.
-        if (objectClassID != testedClassID)
+        const int objectClassID = run.classID;
+        const bool testWrapperClass = testEveryWrapper || Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
+                                      Object::IsDerivedFrom(objectClassID, kCubemapClassID);
+        for (size_t i = 0; i < run.count; ++i)
         {
-            testedClassID = objectClassID;
-            testWrapperClass = testEveryWrapper || Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
-                               Object::IsDerivedFrom(objectClassID, kCubemapClassID);
+            if (i + kAhead < run.count)
+                __builtin_prefetch(run.objects[i + kAhead]);
+            Object* object = run.objects[i];
+            if (!IsFoundByType(*object, objectClassID))
+                continue;
+            ScriptingObjectWrapper* wrapper = object->GetCachedScriptingObject();
+            // A behaviour's wrapper is its script instance, made only when it binds: one without is
+            // skipped by the wrapping below.
+            if (wrapper == nullptr)
+                wrapper = WrapObjectForScripts(object);
+            if (wrapper == nullptr)
+                continue;
+            if (testWrapperClass && !isOfType(mono_object_get_class(AsManaged(wrapper))))
+                continue;
+            const InstanceID id = object->GetInstanceID();
+            if (!keptIDs.empty())
+            {
+                ascending = ascending && keptIDs.back() < id;
+                descending = descending && keptIDs.back() > id;
+            }
+            kept.push_back(wrapper);
+            keptIDs.push_back(id);
         }
-        if (testWrapperClass && !isOfType(mono_object_get_class(AsManaged(wrapper))))
-            continue;
-        const InstanceID id = object->GetInstanceID();
-        if (!keptIDs.empty())
-        {
-            ascending = ascending && keptIDs.back() < id;
-            descending = descending && keptIDs.back() > id;
-        }
-        kept.push_back(wrapper);
-        keptIDs.push_back(id);
     }
     if (descending)
     {

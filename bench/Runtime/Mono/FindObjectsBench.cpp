@@ -79,6 +79,22 @@ void BM_ManagedArrayOnly(benchmark::State& state)
 }
 BENCHMARK(BM_ManagedArrayOnly);
 
+// A fresh array of the same length left empty: what the collector asks for the array alone, before any
+// reference is stored in it.
+void BM_EmptyManagedArray(benchmark::State& state)
+{
+    MonoClass* klass = mono_class_from_mono_type(mono_reflection_type_get_type(gType));
+    const int minor = mono_gc_collection_count(0);
+    const int major = mono_gc_collection_count(mono_gc_max_generation());
+    for (auto _ : state)
+    {
+        MonoArray* array = mono_array_new(mono_domain_get(), klass, gIds.size());
+        benchmark::DoNotOptimize(array);
+    }
+    CountCollections(state, minor, major);
+}
+BENCHMARK(BM_EmptyManagedArray);
+
 // The same ids in the same order, copied and sorted.
 void BM_SortSameIds(benchmark::State& state)
 {
@@ -120,6 +136,7 @@ int main(int argc, char** argv)
     std::printf("%-48s %zu of %zu\n", "Objects found", gFound, static_cast<size_t>(gIds.size()));
     reporter.PrintRatio("FindAllObjectsOfType, 10,000 objects", "BM_FindAllObjectsOfType", "BM_SortSameIds", 2.0);
     reporter.PrintRatio("its managed array of 10,000 alone", "BM_ManagedArrayOnly", "BM_SortSameIds");
+    reporter.PrintRatio("the same array left empty", "BM_EmptyManagedArray", "BM_SortSameIds");
     CleanupMono();
     return 0;
 }

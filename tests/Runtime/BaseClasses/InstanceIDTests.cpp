@@ -351,4 +351,49 @@ TEST_F(InstanceIDTest, QueriesOverLiveObjects)
     DestroySingleObject(texture);
     EXPECT_EQ(Object::FindObjectsOfType(CLASS_Object, nullptr, false), 0);
 }
+
+// The runs hold what FindObjectsOfType gives, in its order: one run per class with live objects, each
+// run of its class alone.
+TEST_F(InstanceIDTest, ObjectRunsGiveEachClassItsOwnList)
+{
+    Object* made[] = {CreateTestObject<Object>(CLASS_BoxCollider), CreateTestObject<Object>(CLASS_Texture),
+                      CreateTestObject<Object>(CLASS_BoxCollider), CreateTestObject<Object>(CLASS_EditorExtension)};
+    dynamic_array<Object::ObjectRun> runs;
+    EXPECT_EQ(Object::GetObjectRunsOfType(CLASS_EditorExtension, &runs), 4u);
+    dynamic_array<Object*> flat;
+    Object::FindObjectsOfType(CLASS_EditorExtension, &flat, false);
+    std::vector<Object*> fromRuns;
+    std::set<int> classes;
+    for (const Object::ObjectRun& run : runs)
+    {
+        EXPECT_GT(run.count, 0u);
+        EXPECT_TRUE(classes.insert(run.classID).second) << run.classID;
+        for (size_t i = 0; i < run.count; ++i)
+        {
+            EXPECT_EQ(run.objects[i]->GetClassID(), run.classID);
+            fromRuns.push_back(run.objects[i]);
+        }
+    }
+    EXPECT_EQ(classes, (std::set<int>{CLASS_EditorExtension, CLASS_BoxCollider, CLASS_Texture}));
+    EXPECT_EQ(fromRuns, std::vector<Object*>(flat.begin(), flat.end()));
+
+    // Runs are appended; a class list is in creation order; the count needs no output.
+    EXPECT_EQ(Object::GetObjectRunsOfType(CLASS_Collider, &runs), 2u);
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[3].classID, CLASS_BoxCollider);
+    ASSERT_EQ(runs[3].count, 2u);
+    EXPECT_EQ(runs[3].objects[0], made[0]);
+    EXPECT_EQ(runs[3].objects[1], made[2]);
+    EXPECT_EQ(Object::GetObjectRunsOfType(CLASS_Collider, nullptr), 2u);
+
+    LogCapture capture;
+    runs.clear();
+    EXPECT_EQ(Object::GetObjectRunsOfType(-1, &runs), 0u);
+    EXPECT_EQ(Object::GetObjectRunsOfType(9999, &runs), 0u);
+    EXPECT_EQ(capture.CountMessages("is outside the class registry"), 2u);
+    for (Object* object : made)
+        DestroySingleObject(object);
+    EXPECT_EQ(Object::GetObjectRunsOfType(CLASS_EditorExtension, &runs), 0u);
+    EXPECT_TRUE(runs.empty());
+}
 } // namespace
