@@ -22,8 +22,9 @@ GraphicsCaps::GraphicsCaps()
       hasVertexHalfFloat(false), meshFlag(false), textureFlag(false), reservedFlag7(true),
       gles11HasVertexArrayObject(false), gles11HasDepth24(false), gles11IsPowerVR(false), gles11IsMali(false),
       hasGLSL(false), maxVertexAttribs(0), maxVaryingVectors(0), hasDepth24(false),
-      hasVertexArrayObject(false), hasMapBuffer(false), useMappedDynamicBuffers(false), hasDebugMarker(false),
-      hasDiscardFramebuffer(false), isPowerVROrAdreno(false), isPowerVRAdrenoOrMali(false), isAdreno(false),
+      hasVertexArrayObject(false), hasMapBuffer(false), hasMapBufferRange(false),
+      useMappedDynamicBuffers(false), hasDebugMarker(false), hasDiscardFramebuffer(false),
+      isPowerVROrAdreno(false), isPowerVRAdrenoOrMali(false), isAdreno(false),
       needsColorMaskWorkaround(false), isMali(false), isMaliToo(false),
       useClientMemoryDynamicData(false), lateFlags{}, hasCubeTextures(false), has3DTextures(false)
 {

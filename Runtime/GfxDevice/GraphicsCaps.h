@@ -93,6 +93,8 @@ struct GraphicsCaps
     bool hasDepth24;
     bool hasVertexArrayObject;
     bool hasMapBuffer;
+    // GL_EXT_map_buffer_range: a range of a buffer maps for writing, its old contents given up.
+    bool hasMapBufferRange;
     bool useMappedDynamicBuffers;
     bool hasDebugMarker;
     bool hasDiscardFramebuffer;

@@ -21,9 +21,10 @@ uint32_t RoundUp1024(uint32_t bytes)
     return (bytes + 1023) & ~1023u;
 }
 
+// Rotating rings are written in place where buffers map by range: one copy, not staging and upload.
 StreamBufferRing* NewRing(uint32_t target, uint32_t size, int count, bool map)
 {
-    return HALVO_NEW(StreamBufferRing, kMemDynamicGeometry)(target, size, count, map);
+    return HALVO_NEW(StreamBufferRing, kMemDynamicGeometry)(target, size, count, map, true);
 }
 
 // The contents need not survive: a chunk is written after it is handed out.

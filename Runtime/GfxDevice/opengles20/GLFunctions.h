@@ -186,6 +186,7 @@
 #define HALVO_GLES2_EXT_ENTRIES(EXT)                                                                         \
     EXT(void*, glMapBufferOES, (GLenum target, GLenum access))                                               \
     EXT(GLboolean, glUnmapBufferOES, (GLenum target))                                                        \
+    EXT(void*, glMapBufferRangeEXT, (GLenum target, GLintptr offset, GLsizeiptr length, GLbitfield access))  \
     EXT(void, glGetBufferPointervOES, (GLenum target, GLenum pname, void** params))                          \
     EXT(void, glBindVertexArrayOES, (GLuint array))                                                          \
     EXT(void, glDeleteVertexArraysOES, (GLsizei n, const GLuint* arrays))                                    \

@@ -236,6 +236,7 @@ void GraphicsCaps::InitGLES20(GLCapsSource& source)
     hasDepth24 = has("GL_OES_depth24");
     hasVertexArrayObject = has("GL_OES_vertex_array_object");
     hasMapBuffer = has("GL_OES_mapbuffer");
+    hasMapBufferRange = has("GL_EXT_map_buffer_range");
     useMappedDynamicBuffers = false;
     hasDebugMarker = has("GL_EXT_debug_marker");
     hasDiscardFramebuffer = has("GL_EXT_discard_framebuffer");

@@ -1,7 +1,8 @@
 #pragma once
 // A ring of GL buffers that streamed data rotates over, so the driver never waits on a buffer a draw still
 // reads. Data is written into staging memory (or a mapped buffer) between Acquire and Release; Release
-// uploads it into the next buffer of the ring. Main thread, with the context current.
+// uploads it into the next buffer of the ring, or, where the ring maps in place, unmaps that buffer after
+// the data went straight into it. Main thread, with the context current.
 
 #include <cstdint>
 
@@ -10,7 +11,9 @@ class StreamBufferRing
 public:
     // target: GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER. size is rounded up to 8 bytes. With mapFlag the
     // ring streams through its first buffer, orphaned and mapped per acquisition when mapping exists.
-    StreamBufferRing(uint32_t target, uint32_t size, int count, bool mapFlag);
+    // Without it, mapInPlace (honoured with both mapping extensions) has each acquisition map the acquired
+    // range of the next buffer, its old contents given up, so the data is written once and not staged.
+    StreamBufferRing(uint32_t target, uint32_t size, int count, bool mapFlag, bool mapInPlace = false);
     ~StreamBufferRing();
     StreamBufferRing(const StreamBufferRing&) = delete;
     StreamBufferRing& operator=(const StreamBufferRing&) = delete;
@@ -31,13 +34,17 @@ public:
     int GetLastIndex() const { return m_LastIndex; }
     uint32_t GetName(int index) const { return m_Names[index]; }
     uint32_t GetStorageSize(int index) const { return m_Sizes[index]; }
+    bool MapsInPlace() const { return m_MapInPlace; }
 
 private:
+    void* MapNextInPlace(uint32_t bytes);
+
     uint32_t m_Target;
     int m_Count;
     uint32_t* m_Names;
     uint32_t* m_Sizes;
     bool m_Map;
+    bool m_MapInPlace;
     int m_NextIndex;
     int m_LastIndex;
     uint8_t* m_Staging;

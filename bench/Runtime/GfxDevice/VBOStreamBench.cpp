@@ -1,7 +1,8 @@
 // Streaming geometry through the ES 2.0 dynamic vertex buffer: one chunk (get, write the vertices and
 // indices, release) in client-array mode, in ring mode and with mapped buffers, against a plain memcpy of
-// the same bytes into memory of the same size. Ring mode also hands the bytes to GL on release, so it
-// copies them twice; the bare GL upload of the same bytes into 32 rotating buffers is measured beside it.
+// the same bytes into memory of the same size. Ring mode writes into each buffer in place where buffers
+// map by range; staged (without that mapping) it copies the bytes twice, and the bare GL upload of the
+// same bytes into 32 rotating buffers is measured beside it.
 // Runs over a surfaceless OpenGL ES 2.0 context of its own; the ratios are printed last against the goal.
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles20/DynamicGLES2VBO.h"
 #include "Runtime/GfxDevice/opengles20/GLFunctions.h"
+#include "Runtime/GfxDevice/opengles20/StreamBufferRing.h"
 #include "bench/RatioReporter.h"
 
 namespace
@@ -47,14 +49,22 @@ Geometry MakeGeometry(uint32_t vertexCount)
     return geometry;
 }
 
-void StreamChunks(benchmark::State& state, bool clientArrays, bool mapped = false)
+bool gHasMapBufferRange = false;
+
+void StreamChunks(benchmark::State& state, bool clientArrays, bool mapped = false, bool staged = false)
 {
     gGraphicsCaps.useClientMemoryDynamicData = clientArrays;
     gGraphicsCaps.useMappedDynamicBuffers = mapped;
+    gGraphicsCaps.hasMapBufferRange = gHasMapBufferRange && !staged;
     const Geometry geometry = MakeGeometry(static_cast<uint32_t>(state.range(0)));
     const uint32_t vertexCount = static_cast<uint32_t>(state.range(0));
     const uint32_t indexCount = static_cast<uint32_t>(geometry.indices.size());
     DynamicGLES2VBO vbo;
+    if (!clientArrays && !mapped && vbo.GetSmallVertexRing()->MapsInPlace() == staged)
+    {
+        state.SkipWithError(staged ? "the rings map in place" : "the rings cannot map in place");
+        return;
+    }
     for (auto _ : state)
     {
         void* vertices = nullptr;
@@ -82,6 +92,12 @@ void BM_ChunkClientArrays(benchmark::State& state)
 void BM_ChunkRing(benchmark::State& state)
 {
     StreamChunks(state, false);
+}
+
+// The rings as they are without range mapping: staged, then uploaded on release.
+void BM_ChunkRingStaged(benchmark::State& state)
+{
+    StreamChunks(state, false, false, true);
 }
 
 // The configuration with mapped dynamic buffers: one orphaned and mapped buffer for each.
@@ -136,6 +152,7 @@ void BM_RawRingUpload(benchmark::State& state)
 // A GUI batch (400 vertices) and a particle system's worth (4000).
 BENCHMARK(BM_ChunkClientArrays)->Arg(400)->Arg(4000);
 BENCHMARK(BM_ChunkRing)->Arg(400)->Arg(4000);
+BENCHMARK(BM_ChunkRingStaged)->Arg(400)->Arg(4000);
 BENCHMARK(BM_ChunkMappedRing)->Arg(400)->Arg(4000);
 BENCHMARK(BM_Memcpy)->Arg(400)->Arg(4000);
 BENCHMARK(BM_RawRingUpload)->Arg(400)->Arg(4000);
@@ -152,6 +169,8 @@ int main(int argc, char** argv)
     const char* extensions = reinterpret_cast<const char*>(gGL.glGetString(GL_EXTENSIONS));
     gGraphicsCaps.hasMapBuffer =
         extensions != nullptr && std::strstr(extensions, "GL_OES_mapbuffer") != nullptr;
+    gHasMapBufferRange =
+        extensions != nullptr && std::strstr(extensions, "GL_EXT_map_buffer_range") != nullptr;
     InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -161,9 +180,15 @@ int main(int argc, char** argv)
                         "BM_Memcpy/4000", kGoal);
     reporter.PrintRatio("Chunk stream, rings, 400 vertices", "BM_ChunkRing/400", "BM_Memcpy/400", kGoal);
     reporter.PrintRatio("Chunk stream, rings, 4000 vertices", "BM_ChunkRing/4000", "BM_Memcpy/4000", kGoal);
-    // Ring mode cannot beat the driver's own copy: how much the rings add to the bare upload.
-    reporter.PrintRatio("Chunk stream, rings, 400 vertices", "BM_ChunkRing/400", "BM_RawRingUpload/400");
-    reporter.PrintRatio("Chunk stream, rings, 4000 vertices", "BM_ChunkRing/4000", "BM_RawRingUpload/4000");
+    // Staged rings cannot beat the driver's own copy: how much they add to the bare upload.
+    reporter.PrintRatio("Chunk stream, staged rings, 400 vertices", "BM_ChunkRingStaged/400",
+                        "BM_Memcpy/400");
+    reporter.PrintRatio("Chunk stream, staged rings, 4000 vertices", "BM_ChunkRingStaged/4000",
+                        "BM_Memcpy/4000");
+    reporter.PrintRatio("Chunk stream, staged rings, 400 vertices", "BM_ChunkRingStaged/400",
+                        "BM_RawRingUpload/400");
+    reporter.PrintRatio("Chunk stream, staged rings, 4000 vertices", "BM_ChunkRingStaged/4000",
+                        "BM_RawRingUpload/4000");
     reporter.PrintRatio("Chunk stream, mapped ring, 400 vertices", "BM_ChunkMappedRing/400", "BM_Memcpy/400");
     reporter.PrintRatio("Chunk stream, mapped ring, 4000 vertices", "BM_ChunkMappedRing/4000",
                         "BM_Memcpy/4000");

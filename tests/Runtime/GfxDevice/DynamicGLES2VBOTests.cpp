@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -355,6 +356,112 @@ TEST_F(DynamicGLES2VBOTest, RingsRotateAndGrowOneBufferAtATime)
     const std::vector<GLCall> uploads = GLCallLayer::GetRecordedCalls("glBufferSubData");
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].args[2].i, 40);
+}
+
+// The recorded calls as "name(arg, ...)", integers only.
+std::vector<std::string> RecordedCallTexts()
+{
+    std::vector<std::string> texts;
+    for (const GLCall& call : GLCallLayer::GetRecordedCalls())
+    {
+        std::string text = std::string(call.name) + "(";
+        for (size_t i = 0; i < call.args.size(); ++i)
+            text += (i != 0 ? ", " : "") + std::to_string(call.args[i].i);
+        texts.push_back(text + ")");
+    }
+    return texts;
+}
+
+std::string BindText(GLenum target, uint32_t name)
+{
+    return "glBindBuffer(" + std::to_string(target) + ", " + std::to_string(name) + ")";
+}
+
+std::string MapText(GLenum target, uint32_t bytes)
+{
+    return "glMapBufferRangeEXT(" + std::to_string(target) + ", 0, " + std::to_string(bytes) + ", " +
+           std::to_string(GL_MAP_WRITE_BIT_EXT | GL_MAP_INVALIDATE_BUFFER_BIT_EXT) + ")";
+}
+
+// Where buffers map by range, the rotating rings write a chunk straight into the next buffer: mapped on
+// get, unmapped on release, never staged and uploaded.
+TEST_F(DynamicGLES2VBOTest, RingsThatMapByRangeWriteEachBufferInPlace)
+{
+    const char* extensions = reinterpret_cast<const char*>(gGL.glGetString(GL_EXTENSIONS));
+    if (!gGraphicsCaps.hasMapBuffer || extensions == nullptr ||
+        std::strstr(extensions, "GL_EXT_map_buffer_range") == nullptr || gGL.glMapBufferRangeEXT == nullptr)
+        GTEST_SKIP() << "no range mapping";
+    // Without range mapping, and for the single mapped ring, nothing maps in place.
+    gGraphicsCaps.hasMapBufferRange = false;
+    EXPECT_FALSE(StreamBufferRing(GL_ARRAY_BUFFER, 100, 3, false, true).MapsInPlace());
+    gGraphicsCaps.hasMapBufferRange = true;
+    EXPECT_FALSE(StreamBufferRing(GL_ARRAY_BUFFER, 100, 1, true, true).MapsInPlace());
+    EXPECT_FALSE(StreamBufferRing(GL_ARRAY_BUFFER, 100, 3, false).MapsInPlace());
+
+    UseStorage(kRings);
+    DynamicGLES2VBO vbo;
+    for (const StreamBufferRing* ring : {vbo.GetSmallVertexRing(), vbo.GetLargeVertexRing(),
+                                         vbo.GetSmallIndexRing(), vbo.GetLargeIndexRing()})
+        EXPECT_TRUE(ring->MapsInPlace());
+    for (int chunk = 0; chunk < 2; ++chunk)
+    {
+        SCOPED_TRACE(chunk);
+        void* vertices = nullptr;
+        void* indices = nullptr;
+        GLCallLayer::Reset();
+        GLCallLayer::SetRecording(true);
+        ASSERT_TRUE(
+            vbo.GetChunk(kPositionColor, 8, 12, DynamicVBO::kDrawIndexedTriangles, &vertices, &indices));
+        const StreamBufferRing* vertexRing = vbo.GetChunkVertexRing();
+        const StreamBufferRing* indexRing = vbo.GetChunkIndexRing();
+        ASSERT_NE(vertexRing, nullptr);
+        ASSERT_NE(indexRing, nullptr);
+        const uint32_t vertexName = vertexRing->GetName(chunk);
+        const uint32_t indexName = indexRing->GetName(chunk);
+        EXPECT_EQ(RecordedCallTexts(), (std::vector<std::string>{BindText(GL_ARRAY_BUFFER, vertexName),
+                                                                 MapText(GL_ARRAY_BUFFER, 1024),
+                                                                 BindText(GL_ELEMENT_ARRAY_BUFFER, indexName),
+                                                                 MapText(GL_ELEMENT_ARRAY_BUFFER, 1024)}));
+        WriteChunkRect(vertices, kLeft);
+        WriteChunkRect(static_cast<uint8_t*>(vertices) + 64, kRight);
+        const uint16_t triangles[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+        std::memcpy(indices, triangles, sizeof(triangles));
+        GLCallLayer::Reset();
+        vbo.ReleaseChunk(8, 12);
+        EXPECT_EQ(RecordedCallTexts(),
+                  (std::vector<std::string>{
+                      BindText(GL_ARRAY_BUFFER, vertexName), "glUnmapBufferOES(34962)",
+                      BindText(GL_ARRAY_BUFFER, 0), BindText(GL_ELEMENT_ARRAY_BUFFER, indexName),
+                      "glUnmapBufferOES(34963)", BindText(GL_ELEMENT_ARRAY_BUFFER, 0)}));
+        GLCallLayer::SetRecording(false);
+        EXPECT_EQ(vertexRing->GetLastName(), vertexName);
+        EXPECT_EQ(indexRing->GetLastName(), indexName);
+        gGL.glClear(GL_COLOR_BUFFER_BIT);
+        vbo.DrawChunk(PositionAndColor());
+        EXPECT_EQ(CentreOf(kLeft), ColorOf(kLeft));
+        EXPECT_EQ(CentreOf(kRight), ColorOf(kRight));
+    }
+
+    // A buffer grows before it is mapped, alone; an acquisition given up without a release is unmapped by
+    // the next one; a release above the acquired size uploads nothing.
+    StreamBufferRing ring(GL_ARRAY_BUFFER, 100, 3, false, true);
+    GLCallLayer::Reset();
+    GLCallLayer::SetRecording(true);
+    ASSERT_NE(ring.Acquire(300), nullptr);
+    ASSERT_NE(ring.Acquire(64), nullptr);
+    ring.Release(5000);
+    GLCallLayer::SetRecording(false);
+    const std::string grow = "glBufferData(34962, 300, 0, " + std::to_string(GL_STREAM_DRAW) + ")";
+    EXPECT_EQ(RecordedCallTexts(),
+              (std::vector<std::string>{
+                  BindText(GL_ARRAY_BUFFER, ring.GetName(0)), grow, MapText(GL_ARRAY_BUFFER, 300),
+                  BindText(GL_ARRAY_BUFFER, ring.GetName(0)), "glUnmapBufferOES(34962)",
+                  MapText(GL_ARRAY_BUFFER, 64), BindText(GL_ARRAY_BUFFER, ring.GetName(0)),
+                  "glUnmapBufferOES(34962)", BindText(GL_ARRAY_BUFFER, 0)}));
+    EXPECT_EQ(ring.GetStorageSize(0), 300u);
+    EXPECT_EQ(ring.GetStorageSize(1), 104u);
+    EXPECT_EQ(ring.GetLastName(), ring.GetName(0));
+    EXPECT_EQ(ring.GetNextIndex(), 1);
 }
 
 TEST_F(DynamicGLES2VBOTest, ScratchRequestsServeQuadConversionAndCustomIndices)

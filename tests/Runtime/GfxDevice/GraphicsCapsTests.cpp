@@ -153,6 +153,7 @@ TEST(GraphicsCapsTest, ExtensionsSetTheirFlagsAndNothingElse)
         {"GL_OES_depth24", &GraphicsCaps::hasDepth24},
         {"GL_OES_vertex_array_object", &GraphicsCaps::hasVertexArrayObject},
         {"GL_OES_mapbuffer", &GraphicsCaps::hasMapBuffer},
+        {"GL_EXT_map_buffer_range", &GraphicsCaps::hasMapBufferRange},
         {"GL_EXT_debug_marker", &GraphicsCaps::hasDebugMarker},
         {"GL_EXT_discard_framebuffer", &GraphicsCaps::hasDiscardFramebuffer},
     };
