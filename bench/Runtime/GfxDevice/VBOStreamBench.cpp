@@ -122,6 +122,29 @@ void BM_Memcpy(benchmark::State& state)
                             static_cast<int64_t>(geometry.vertices.size() + geometry.indices.size() * 2));
 }
 
+// The same bytes into 32 rotating pairs of blocks of the chunk's rounded sizes, as the rings' buffers take
+// them: what writing each chunk once into a ring of 32 costs, beside the goal's hot-block baseline.
+void BM_MemcpyRotating(benchmark::State& state)
+{
+    const Geometry geometry = MakeGeometry(static_cast<uint32_t>(state.range(0)));
+    const size_t vertexBlock = (geometry.vertices.size() + 1023) & ~size_t(1023);
+    const size_t indexBlock = (geometry.indices.size() * 2 + 1023) & ~size_t(1023);
+    std::vector<uint8_t> vertexDestination(vertexBlock * 32);
+    std::vector<uint8_t> indexDestination(indexBlock * 32);
+    size_t next = 0;
+    for (auto _ : state)
+    {
+        std::memcpy(vertexDestination.data() + next * vertexBlock, geometry.vertices.data(),
+                    geometry.vertices.size());
+        std::memcpy(indexDestination.data() + next * indexBlock, geometry.indices.data(),
+                    geometry.indices.size() * 2);
+        next = (next + 1) % 32;
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(geometry.vertices.size() + geometry.indices.size() * 2));
+}
+
 // The GL upload alone: the same bytes into 32 rotating buffers, as the rings hand them over.
 void BM_RawRingUpload(benchmark::State& state)
 {
@@ -155,6 +178,7 @@ BENCHMARK(BM_ChunkRing)->Arg(400)->Arg(4000);
 BENCHMARK(BM_ChunkRingStaged)->Arg(400)->Arg(4000);
 BENCHMARK(BM_ChunkMappedRing)->Arg(400)->Arg(4000);
 BENCHMARK(BM_Memcpy)->Arg(400)->Arg(4000);
+BENCHMARK(BM_MemcpyRotating)->Arg(400)->Arg(4000);
 BENCHMARK(BM_RawRingUpload)->Arg(400)->Arg(4000);
 } // namespace
 
@@ -180,6 +204,8 @@ int main(int argc, char** argv)
                         "BM_Memcpy/4000", kGoal);
     reporter.PrintRatio("Chunk stream, rings, 400 vertices", "BM_ChunkRing/400", "BM_Memcpy/400", kGoal);
     reporter.PrintRatio("Chunk stream, rings, 4000 vertices", "BM_ChunkRing/4000", "BM_Memcpy/4000", kGoal);
+    reporter.PrintRatio("Chunk stream, rings, 400 vertices", "BM_ChunkRing/400", "BM_MemcpyRotating/400");
+    reporter.PrintRatio("Chunk stream, rings, 4000 vertices", "BM_ChunkRing/4000", "BM_MemcpyRotating/4000");
     // Staged rings cannot beat the driver's own copy: how much they add to the bare upload.
     reporter.PrintRatio("Chunk stream, staged rings, 400 vertices", "BM_ChunkRingStaged/400",
                         "BM_Memcpy/400");
