@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "PlatformDependent/Linux/GlesSupport.h"
@@ -198,26 +199,33 @@ int main(int argc, char** argv)
     InitializeBenchmarks(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio("Chunk stream, client arrays, 400 vertices", "BM_ChunkClientArrays/400",
-                        "BM_Memcpy/400", kGoal);
-    reporter.PrintRatio("Chunk stream, client arrays, 4000 vertices", "BM_ChunkClientArrays/4000",
-                        "BM_Memcpy/4000", kGoal);
-    reporter.PrintRatio("Chunk stream, rings, 400 vertices", "BM_ChunkRing/400", "BM_Memcpy/400", kGoal);
-    reporter.PrintRatio("Chunk stream, rings, 4000 vertices", "BM_ChunkRing/4000", "BM_Memcpy/4000", kGoal);
-    reporter.PrintRatio("Chunk stream, rings, 400 vertices", "BM_ChunkRing/400", "BM_MemcpyRotating/400");
-    reporter.PrintRatio("Chunk stream, rings, 4000 vertices", "BM_ChunkRing/4000", "BM_MemcpyRotating/4000");
-    // Staged rings cannot beat the driver's own copy: how much they add to the bare upload.
-    reporter.PrintRatio("Chunk stream, staged rings, 400 vertices", "BM_ChunkRingStaged/400",
-                        "BM_Memcpy/400");
-    reporter.PrintRatio("Chunk stream, staged rings, 4000 vertices", "BM_ChunkRingStaged/4000",
-                        "BM_Memcpy/4000");
-    reporter.PrintRatio("Chunk stream, staged rings, 400 vertices", "BM_ChunkRingStaged/400",
-                        "BM_RawRingUpload/400");
-    reporter.PrintRatio("Chunk stream, staged rings, 4000 vertices", "BM_ChunkRingStaged/4000",
-                        "BM_RawRingUpload/4000");
-    reporter.PrintRatio("Chunk stream, mapped ring, 400 vertices", "BM_ChunkMappedRing/400", "BM_Memcpy/400");
-    reporter.PrintRatio("Chunk stream, mapped ring, 4000 vertices", "BM_ChunkMappedRing/4000",
-                        "BM_Memcpy/4000");
+    // Each arm against its baseline at both sizes; the staged rings cannot beat the driver's own copy, so
+    // they are also shown against the bare upload.
+    const struct
+    {
+        const char* label;
+        const char* arm;
+        const char* baseline;
+        double goal;
+    } ratios[] = {
+        {"client arrays", "BM_ChunkClientArrays", "BM_Memcpy", kGoal},
+        {"rings", "BM_ChunkRing", "BM_Memcpy", kGoal},
+        {"rings", "BM_ChunkRing", "BM_MemcpyRotating", 0},
+        {"staged rings", "BM_ChunkRingStaged", "BM_Memcpy", 0},
+        {"staged rings", "BM_ChunkRingStaged", "BM_RawRingUpload", 0},
+        {"mapped ring", "BM_ChunkMappedRing", "BM_Memcpy", 0},
+    };
+    for (const auto& ratio : ratios)
+    {
+        for (const char* vertices : {"400", "4000"})
+        {
+            const std::string label =
+                std::string("Chunk stream, ") + ratio.label + ", " + vertices + " vertices";
+            const std::string arm = std::string(ratio.arm) + "/" + vertices;
+            const std::string baseline = std::string(ratio.baseline) + "/" + vertices;
+            reporter.PrintRatio(label.c_str(), arm.c_str(), baseline.c_str(), ratio.goal);
+        }
+    }
     DestroyContextAndSurface();
     return 0;
 }
