@@ -306,6 +306,56 @@ TEST_F(ManagedWrapperTest, ScriptableObjectScriptsAreLookedUpWithTheirReasons)
     }
 }
 
+// A find over a base class walks the list of each derived class: the objects of every list are filtered,
+// wrapped where they had no wrapper yet, and come out ascending by id across the lists.
+TEST_F(ManagedWrapperTest, FindObjectsOfTypeAscendsAcrossTheListsOfDerivedClasses)
+{
+    std::vector<InstanceID> components;
+    std::vector<InstanceID> colliders;
+    std::vector<Halvo::GameObject*> made;
+    for (int i = 0; i < 6; ++i)
+    {
+        Halvo::GameObject* gameObject = CreateGameObjectForScripts(nullptr);
+        ASSERT_NE(gameObject, nullptr);
+        made.push_back(gameObject);
+        // Cameras and box colliders by turns, so the ids of the three lists interleave.
+        const int classID = i % 2 == 0 ? CLASS_Camera : CLASS_BoxCollider;
+        Halvo::Component* added = AddComponent(*gameObject, classID, nullptr, nullptr);
+        ASSERT_NE(added, nullptr);
+        gameObject->Activate();
+        for (int c = 0; c < gameObject->GetComponentCount(); ++c)
+            components.push_back(gameObject->GetComponentAtIndex(c)->GetInstanceID());
+        if (classID == CLASS_BoxCollider)
+            colliders.push_back(added->GetInstanceID());
+    }
+    std::sort(components.begin(), components.end());
+    std::sort(colliders.begin(), colliders.end());
+    const struct
+    {
+        const char* type;
+        const std::vector<InstanceID>& expected;
+    } cases[] = {{"Component", components}, {"Collider", colliders}, {"BoxCollider", colliders}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        MonoClass* klass = EngineClass(c.type);
+        ASSERT_NE(klass, nullptr);
+        MonoArray* found = FindAllObjectsOfType(TypeOf(klass));
+        ASSERT_NE(found, nullptr);
+        std::vector<InstanceID> ids;
+        for (uintptr_t i = 0; i < mono_array_length(found); ++i)
+        {
+            ScriptingObjectWrapper* wrapper = mono_array_get(found, ScriptingObjectWrapper*, i);
+            EXPECT_NE(mono_object_isinst(reinterpret_cast<MonoObject*>(wrapper), klass), nullptr);
+            ids.push_back(GetInstanceIDFromScriptingWrapper(wrapper));
+        }
+        EXPECT_EQ(ids, c.expected);
+    }
+    // With their components, which a later find over components would otherwise meet.
+    for (Halvo::GameObject* gameObject : made)
+        DestroyGameObjectHierarchy(*gameObject);
+}
+
 TEST_F(ManagedWrapperTest, FindObjectsOfTypeAscendsByIdAndSkipsWhatIsNotFound)
 {
     std::vector<Halvo::GameObject*> made;
