@@ -691,10 +691,12 @@ int CollectDerivedObjects(const ClassObjectLists* lists, int classID, dynamic_ar
     const size_t first = output->size();
     output->resize_uninitialized(first + count);
     T* out = output->data() + first;
-    ForEachDerivedList(lists, classID, [&out, &pick](int, const ObjectList& list) {
-        for (Object* object : list)
-            *out++ = pick(object);
-    });
+    ForEachDerivedList(lists, classID,
+                       [&out, &pick](int, const ObjectList& list)
+                       {
+                           for (Object* object : list)
+                               *out++ = pick(object);
+                       });
     if (sorted)
     {
         // A class's list is in creation order and run-time ids fall as they are handed out: a single
@@ -727,13 +729,15 @@ int Object::FindAllDerivedObjectIDs(int classID, dynamic_array<InstanceID>* outp
 size_t Object::GetObjectRunsOfType(int classID, dynamic_array<ObjectRun>* output)
 {
     size_t count = 0;
-    ForEachDerivedList(gClassObjectLists, classID, [&count, output](int listClassID, const ObjectList& list) {
-        if (list.empty())
-            return;
-        count += list.size();
-        if (output != nullptr)
-            output->push_back(ObjectRun{listClassID, list.data(), list.size()});
-    });
+    ForEachDerivedList(gClassObjectLists, classID,
+                       [&count, output](int listClassID, const ObjectList& list)
+                       {
+                           if (list.empty())
+                               return;
+                           count += list.size();
+                           if (output != nullptr)
+                               output->push_back(ObjectRun{listClassID, list.data(), list.size()});
+                       });
     return count;
 }
 

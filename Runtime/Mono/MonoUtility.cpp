@@ -504,7 +504,8 @@ MonoArray* FindAllObjectsOfType(MonoReflectionType* type)
         // when the type's own engine class is not registered and the search fell to a registered base:
         // such objects must not land in an array of the type.
         const int objectClassID = run.classID;
-        const bool testWrapperClass = testEveryWrapper || Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
+        const bool testWrapperClass = testEveryWrapper ||
+                                      Object::IsDerivedFrom(objectClassID, CLASS_MonoBehaviour) ||
                                       Object::IsDerivedFrom(objectClassID, kCubemapClassID);
         for (size_t i = 0; i < run.count; ++i)
         {

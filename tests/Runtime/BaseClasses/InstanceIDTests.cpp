@@ -357,7 +357,8 @@ TEST_F(InstanceIDTest, QueriesOverLiveObjects)
 TEST_F(InstanceIDTest, ObjectRunsGiveEachClassItsOwnList)
 {
     Object* made[] = {CreateTestObject<Object>(CLASS_BoxCollider), CreateTestObject<Object>(CLASS_Texture),
-                      CreateTestObject<Object>(CLASS_BoxCollider), CreateTestObject<Object>(CLASS_EditorExtension)};
+                      CreateTestObject<Object>(CLASS_BoxCollider),
+                      CreateTestObject<Object>(CLASS_EditorExtension)};
     dynamic_array<Object::ObjectRun> runs;
     EXPECT_EQ(Object::GetObjectRunsOfType(CLASS_EditorExtension, &runs), 4u);
     dynamic_array<Object*> flat;
