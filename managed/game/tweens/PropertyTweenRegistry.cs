@@ -36,6 +36,17 @@ public partial class PropertyTween
     // rules). Keys that differ only in case collide with the table's duplicate-key error.
     public static Hashtable NormalizeArgs(Hashtable args)
     {
+        return Normalize(args, false);
+    }
+
+    // The table entry points' normalising: the copy may be the table of a tween that has gone.
+    static Hashtable NormalizeForStart(Hashtable args)
+    {
+        return Normalize(args, true);
+    }
+
+    static Hashtable Normalize(Hashtable args, bool reuse)
+    {
         if (args == null)
         {
             Debug.LogError(TweenTexts.NormalizeArgsNullError);
@@ -56,7 +67,7 @@ public partial class PropertyTween
         }
         // Room for what the entry point and the registration add (kind, method, id, target): the table is
         // not grown, and its buckets not copied, while a tween starts.
-        Hashtable result = new Hashtable(count + AddedEntries);
+        Hashtable result = reuse ? TakeTable(count + AddedEntries) : new Hashtable(count + AddedEntries);
         try
         {
             for (int i = 0; i < count; ++i)
@@ -68,6 +79,49 @@ public partial class PropertyTween
             keyBuffer = keys;
         }
         return result;
+    }
+
+    // The tables of tweens that have gone, by the capacity they were made with (main thread only).
+    const int MostReusedCapacity = 32;
+    const int ReusedPerCapacity = 8;
+    static readonly TweenTable[][] goneTables = new TweenTable[MostReusedCapacity + 1][];
+    static readonly int[] goneCounts = new int[MostReusedCapacity + 1];
+
+    static TweenTable TakeTable(int capacity)
+    {
+        if (capacity > MostReusedCapacity || goneCounts[capacity] == 0)
+            return new TweenTable(capacity);
+        TweenTable[] gone = goneTables[capacity];
+        int last = --goneCounts[capacity];
+        TweenTable table = gone[last];
+        gone[last] = null;
+        table.gone = false;
+        table.Clear();
+        return table;
+    }
+
+    // How many gone tables of the capacity wait for a start.
+    internal static int GoneTables(int capacity)
+    {
+        return capacity >= 0 && capacity <= MostReusedCapacity ? goneCounts[capacity] : 0;
+    }
+
+    // A tween component that read the table goes. The table is kept for a later start once no component
+    // reads it and the list no longer holds it; it is emptied only when taken, so a going component's own
+    // remaining steps still read their entries.
+    internal static void LeaveTable(Hashtable args)
+    {
+        TweenTable table = args as TweenTable;
+        if (table == null || --table.readers > 0 || table.gone || table.grown)
+            return;
+        int capacity = table.madeCapacity;
+        if (capacity > MostReusedCapacity || goneCounts[capacity] >= ReusedPerCapacity || tweens.Contains(table))
+            return;
+        TweenTable[] gone = goneTables[capacity];
+        if (gone == null)
+            goneTables[capacity] = gone = new TweenTable[ReusedPerCapacity];
+        gone[goneCounts[capacity]++] = table;
+        table.gone = true;
     }
 
     // Main thread only; taken while in use, so a key's ToString that starts a tween gets a buffer of its own.
