@@ -350,6 +350,7 @@ public partial class PropertyTween : MonoBehaviour
     // A tween destroyed without Dispose (its object destroyed, a failed callback) takes its table along.
     void OnDestroy()
     {
+        LeaveVectors(vectorValues);
         if (args == null)
             return;
         if (!disposed)

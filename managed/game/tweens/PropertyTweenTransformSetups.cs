@@ -3,9 +3,42 @@ using HalvoEngine;
 // The scale, rotate and look kinds' set-ups; rotations are Euler angles in degrees throughout.
 public partial class PropertyTween
 {
+    // The set-ups' vector arrays of tweens that have gone, by length (main thread only): a tween started
+    // for every spawned piece would otherwise make an array each. A taken array is cleared, as a new one.
+    const int MostReusedVectors = 8;
+    const int ReusedVectorsPerLength = 8;
+    static readonly Vector3[][][] goneVectors = new Vector3[MostReusedVectors + 1][][];
+    static readonly int[] goneVectorCounts = new int[MostReusedVectors + 1];
+
+    static Vector3[] TakeVectors(int length)
+    {
+        if (length > MostReusedVectors || goneVectorCounts[length] == 0)
+            return new Vector3[length];
+        Vector3[][] gone = goneVectors[length];
+        int last = --goneVectorCounts[length];
+        Vector3[] values = gone[last];
+        gone[last] = null;
+        System.Array.Clear(values, 0, length);
+        return values;
+    }
+
+    // The going tween's arrays; nothing reads them once its component is destroyed.
+    static void LeaveVectors(Vector3[] values)
+    {
+        if (values == null || values.Length > MostReusedVectors)
+            return;
+        int length = values.Length;
+        if (goneVectorCounts[length] >= ReusedVectorsPerLength)
+            return;
+        Vector3[][] gone = goneVectors[length];
+        if (gone == null)
+            goneVectors[length] = gone = new Vector3[ReusedVectorsPerLength][];
+        gone[goneVectorCounts[length]++] = values;
+    }
+
     void StartAt(Vector3 start, int entries)
     {
-        vectorValues = new Vector3[entries];
+        vectorValues = TakeVectors(entries);
         vectorValues[0] = start;
         vectorValues[1] = start;
     }
@@ -120,7 +153,7 @@ public partial class PropertyTween
 
     void SetupLook()
     {
-        vectorValues = new Vector3[3];
+        vectorValues = TakeVectors(3);
         vectorValues[0] = transform.eulerAngles;
         if (!args.Contains("lookat"))
         {
@@ -172,7 +205,7 @@ public partial class PropertyTween
 
     void SetupShakePosition()
     {
-        vectorValues = new Vector3[4];
+        vectorValues = TakeVectors(4);
         // A local shake keeps to the local position throughout, so it stays in place under a parent.
         vectorValues[0] = useLocal ? transform.localPosition : transform.position;
         vectorValues[3] = transform.eulerAngles;
@@ -181,21 +214,21 @@ public partial class PropertyTween
 
     void SetupShakeScale()
     {
-        vectorValues = new Vector3[3];
+        vectorValues = TakeVectors(3);
         vectorValues[0] = transform.localScale;
         ReadAmount();
     }
 
     void SetupShakeRotation()
     {
-        vectorValues = new Vector3[3];
+        vectorValues = TakeVectors(3);
         vectorValues[0] = transform.eulerAngles;
         ReadAmount();
     }
 
     void SetupPunchPosition()
     {
-        vectorValues = new Vector3[5];
+        vectorValues = TakeVectors(5);
         vectorValues[0] = transform.position;
         vectorValues[4] = transform.eulerAngles;
         vectorValues[1] = Vector3.zero;
@@ -205,7 +238,7 @@ public partial class PropertyTween
 
     void SetupPunchRotation()
     {
-        vectorValues = new Vector3[4];
+        vectorValues = TakeVectors(4);
         vectorValues[0] = transform.eulerAngles;
         vectorValues[1] = Vector3.zero;
         vectorValues[3] = Vector3.zero;
@@ -214,7 +247,7 @@ public partial class PropertyTween
 
     void SetupPunchScale()
     {
-        vectorValues = new Vector3[3];
+        vectorValues = TakeVectors(3);
         vectorValues[0] = transform.localScale;
         vectorValues[1] = Vector3.zero;
         ReadAmount();
