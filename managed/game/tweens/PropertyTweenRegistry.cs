@@ -81,20 +81,14 @@ public partial class PropertyTween
         return result;
     }
 
-    // The tables of tweens that have gone, by the capacity they were made with (main thread only).
-    const int MostReusedCapacity = 32;
-    const int ReusedPerCapacity = 8;
-    static readonly TweenTable[][] goneTables = new TweenTable[MostReusedCapacity + 1][];
-    static readonly int[] goneCounts = new int[MostReusedCapacity + 1];
+    // The tables of tweens that have gone, by the capacity they were made with.
+    static readonly KeptByLength<TweenTable> goneTables = new KeptByLength<TweenTable>(32, 8);
 
     static TweenTable TakeTable(int capacity)
     {
-        if (capacity > MostReusedCapacity || goneCounts[capacity] == 0)
+        TweenTable table = goneTables.Take(capacity);
+        if (table == null)
             return new TweenTable(capacity);
-        TweenTable[] gone = goneTables[capacity];
-        int last = --goneCounts[capacity];
-        TweenTable table = gone[last];
-        gone[last] = null;
         table.gone = false;
         table.Clear();
         return table;
@@ -103,7 +97,7 @@ public partial class PropertyTween
     // How many gone tables of the capacity wait for a start.
     internal static int GoneTables(int capacity)
     {
-        return capacity >= 0 && capacity <= MostReusedCapacity ? goneCounts[capacity] : 0;
+        return goneTables.Count(capacity);
     }
 
     // A tween component that read the table goes. The table is kept for a later start once no component
@@ -112,16 +106,9 @@ public partial class PropertyTween
     internal static void LeaveTable(Hashtable args)
     {
         TweenTable table = args as TweenTable;
-        if (table == null || --table.readers > 0 || table.gone || table.grown)
+        if (table == null || --table.readers > 0 || table.gone || table.grown || tweens.Contains(table))
             return;
-        int capacity = table.madeCapacity;
-        if (capacity > MostReusedCapacity || goneCounts[capacity] >= ReusedPerCapacity || tweens.Contains(table))
-            return;
-        TweenTable[] gone = goneTables[capacity];
-        if (gone == null)
-            goneTables[capacity] = gone = new TweenTable[ReusedPerCapacity];
-        gone[goneCounts[capacity]++] = table;
-        table.gone = true;
+        table.gone = goneTables.Keep(table.madeCapacity, table);
     }
 
     // Main thread only; taken while in use, so a key's ToString that starts a tween gets a buffer of its own.

@@ -5,19 +5,13 @@ public partial class PropertyTween
 {
     // The set-ups' vector arrays of tweens that have gone, by length (main thread only): a tween started
     // for every spawned piece would otherwise make an array each. A taken array is cleared, as a new one.
-    const int MostReusedVectors = 8;
-    const int ReusedVectorsPerLength = 8;
-    static readonly Vector3[][][] goneVectors = new Vector3[MostReusedVectors + 1][][];
-    static readonly int[] goneVectorCounts = new int[MostReusedVectors + 1];
+    static readonly KeptByLength<Vector3[]> goneVectors = new KeptByLength<Vector3[]>(8, 8);
 
     static Vector3[] TakeVectors(int length)
     {
-        if (length > MostReusedVectors || goneVectorCounts[length] == 0)
+        Vector3[] values = goneVectors.Take(length);
+        if (values == null)
             return new Vector3[length];
-        Vector3[][] gone = goneVectors[length];
-        int last = --goneVectorCounts[length];
-        Vector3[] values = gone[last];
-        gone[last] = null;
         System.Array.Clear(values, 0, length);
         return values;
     }
@@ -25,15 +19,8 @@ public partial class PropertyTween
     // The going tween's arrays; nothing reads them once its component is destroyed.
     static void LeaveVectors(Vector3[] values)
     {
-        if (values == null || values.Length > MostReusedVectors)
-            return;
-        int length = values.Length;
-        if (goneVectorCounts[length] >= ReusedVectorsPerLength)
-            return;
-        Vector3[][] gone = goneVectors[length];
-        if (gone == null)
-            goneVectors[length] = gone = new Vector3[ReusedVectorsPerLength][];
-        gone[goneVectorCounts[length]++] = values;
+        if (values != null)
+            goneVectors.Keep(values.Length, values);
     }
 
     void StartAt(Vector3 start, int entries)
