@@ -5,8 +5,10 @@
 //   - 200 frames of the first scene with no game playing, for the bytes the engine allocates by itself.
 // Goals: each frame within half the 60 Hz budget (16,667 us); no managed byte allocated per frame; the
 // decorations' spacing test (IsNearExistingDab over 20) within 2x of the same distances in a raw loop.
-// A spawned piece allocates by what it is: every 0.35 s a new instance, two tweens each with a new table, id
-// and component, and its destruction a second later. The cooking frames are split into the frames of such
+// A spawned piece allocates by what it is: every 0.35 s a new instance and its transform, two tweens each with
+// a new component and id (their tables and set-up arrays are those of gone pieces' tweens, save while the
+// live pieces outnumber the gone), the growth's start scale boxed into its table, the component lists its
+// tweens' conflict checks read, and its destruction a second later. The cooking frames are split into the frames of such
 // piece events and the frames between them; the goal of 0 holds for the latter, the pieces' share is printed.
 // Built with HALVO_BENCH_SLOWED_ARM each marked frame also works 9 ms and allocates an object and the spacing
 // test's method runs three times a call: every goal must print MISSED.
@@ -272,7 +274,7 @@ void PrintPieceSplit(const Run& run, double idle)
     std::printf("%-56s %8.1f bytes a frame beyond an idle frame's over %zu frames, at most %.0f (goal: 0) %s\n",
                 title, perFrame, quietFrames, most, perFrame <= 0 && most <= 0 ? "met" : "MISSED");
     std::printf("%-56s %8.1f bytes a frame over %zu frames: %.0f bytes a piece over %.0f pieces (its instance, "
-                "its two tweens' tables, ids and components, its destruction: as the game specifies, no goal)\n",
+                "its two tweens' components and ids, its destruction: as the game specifies, no goal)\n",
                 "  of which the spawned pieces' event frames", busy / static_cast<double>(run.bytes.size()),
                 busyFrames, busy / run.pieces, run.pieces);
 }

@@ -104,6 +104,9 @@ public partial class PropertyTween : MonoBehaviour
         }
         if (args == null)
             return;
+        TweenTable own = args as TweenTable;
+        if (own != null)
+            ++own.readers;
         try
         {
             id = (string)args["id"];
@@ -347,8 +350,12 @@ public partial class PropertyTween : MonoBehaviour
     // A tween destroyed without Dispose (its object destroyed, a failed callback) takes its table along.
     void OnDestroy()
     {
-        if (!disposed && args != null)
+        LeaveVectors(vectorValues);
+        if (args == null)
+            return;
+        if (!disposed)
             tweens.Remove(args);
+        LeaveTable(args);
     }
 
     // The apply step; a step that throws (an entry of the wrong type) drops the tween with one error.

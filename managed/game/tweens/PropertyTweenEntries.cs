@@ -102,7 +102,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         TweenChildren(target, args, StartColorFromTween);
         DefaultEasing(args, EaseKind.Linear);
         Color current = ColorOf(target);
@@ -144,7 +144,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         TweenChildren(target, args, StartColorTween);
         DefaultEasing(args, EaseKind.Linear);
         Launch(target, args, "color", "goal");
@@ -205,7 +205,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         AudioSource source = null;
         if (args.Contains("audiosource"))
             source = (AudioSource)args["audiosource"];
@@ -235,7 +235,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         DefaultEasing(args, EaseKind.Linear);
         Launch(target, args, "audio", "goal");
     }
@@ -249,7 +249,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         Launch(target, args, "sound", null);
     }
 
@@ -265,7 +265,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         Transform turned = target.transform;
         Vector3 before = turned.eulerAngles;
         Vector3 up = args["up"] is Vector3 ? (Vector3)args["up"] : TweenDefaults.up;
@@ -299,7 +299,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         Launch(target, args, "look", "goal");
     }
 
@@ -314,7 +314,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         ExpandTransform(args, "position");
         Launch(target, args, "move", "goal");
     }
@@ -328,7 +328,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         bool local = args.Contains("local") ? (bool)args["local"] : TweenDefaults.isLocal;
         Transform moved = target.transform;
         if (args.Contains("path"))
@@ -427,7 +427,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        Launch(target, NormalizeArgs(args), kind, method);
+        Launch(target, NormalizeForStart(args), kind, method);
     }
 
     // Scales ---------------------------------------------------------------------------------------------
@@ -441,7 +441,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         ExpandTransform(args, "scale");
         Launch(target, args, "scale", "goal");
     }
@@ -455,7 +455,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         Transform scaled = target.transform;
         Vector3 before = scaled.localScale;
         Vector3 start = before;
@@ -513,7 +513,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         ExpandTransform(args, "rotation");
         Launch(target, args, "rotate", "goal");
     }
@@ -527,7 +527,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         bool local = args.Contains("local") ? (bool)args["local"] : TweenDefaults.isLocal;
         Transform turned = target.transform;
         Vector3 before = local ? turned.localEulerAngles : turned.eulerAngles;
@@ -634,7 +634,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         DefaultEasing(args, EaseKind.Punch);
         Launch(target, args, "punch", method);
     }
@@ -645,7 +645,7 @@ public partial class PropertyTween
     {
         if (!EntryReady(target, args))
             return;
-        args = NormalizeArgs(args);
+        args = NormalizeForStart(args);
         if (!args.Contains("onstep") || !args.Contains("origin") || !args.Contains("goal"))
         {
             Debug.LogError(TweenTexts.ValueTweenKeysError);

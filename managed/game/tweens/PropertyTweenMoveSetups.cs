@@ -5,7 +5,7 @@ public partial class PropertyTween
 {
     void SetupMoveGoal()
     {
-        vectorValues = new Vector3[3];
+        vectorValues = TakeVectors(3);
         Vector3 start = useLocal ? transform.localPosition : transform.position;
         vectorValues[0] = start;
         vectorValues[1] = start;
@@ -27,7 +27,7 @@ public partial class PropertyTween
     // Factor and offset alike: the amount is added in the tween's space by the apply step.
     void SetupMoveRelative()
     {
-        vectorValues = new Vector3[5];
+        vectorValues = TakeVectors(5);
         vectorValues[4] = transform.eulerAngles;
         Vector3 start = transform.position;
         vectorValues[0] = start;

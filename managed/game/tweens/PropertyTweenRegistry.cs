@@ -36,6 +36,17 @@ public partial class PropertyTween
     // rules). Keys that differ only in case collide with the table's duplicate-key error.
     public static Hashtable NormalizeArgs(Hashtable args)
     {
+        return Normalize(args, false);
+    }
+
+    // The table entry points' normalising: the copy may be the table of a tween that has gone.
+    static Hashtable NormalizeForStart(Hashtable args)
+    {
+        return Normalize(args, true);
+    }
+
+    static Hashtable Normalize(Hashtable args, bool reuse)
+    {
         if (args == null)
         {
             Debug.LogError(TweenTexts.NormalizeArgsNullError);
@@ -56,7 +67,7 @@ public partial class PropertyTween
         }
         // Room for what the entry point and the registration add (kind, method, id, target): the table is
         // not grown, and its buckets not copied, while a tween starts.
-        Hashtable result = new Hashtable(count + AddedEntries);
+        Hashtable result = reuse ? TakeTable(count + AddedEntries) : new Hashtable(count + AddedEntries);
         try
         {
             for (int i = 0; i < count; ++i)
@@ -68,6 +79,36 @@ public partial class PropertyTween
             keyBuffer = keys;
         }
         return result;
+    }
+
+    // The tables of tweens that have gone, by the capacity they were made with.
+    static readonly KeptByLength<TweenTable> goneTables = new KeptByLength<TweenTable>(32, 8);
+
+    static TweenTable TakeTable(int capacity)
+    {
+        TweenTable table = goneTables.Take(capacity);
+        if (table == null)
+            return new TweenTable(capacity);
+        table.gone = false;
+        table.Clear();
+        return table;
+    }
+
+    // How many gone tables of the capacity wait for a start.
+    internal static int GoneTables(int capacity)
+    {
+        return goneTables.Count(capacity);
+    }
+
+    // A tween component that read the table goes. The table is kept for a later start once no component
+    // reads it and the list no longer holds it; it is emptied only when taken, so a going component's own
+    // remaining steps still read their entries.
+    internal static void LeaveTable(Hashtable args)
+    {
+        TweenTable table = args as TweenTable;
+        if (table == null || --table.readers > 0 || table.gone || table.grown || tweens.Contains(table))
+            return;
+        table.gone = goneTables.Keep(table.madeCapacity, table);
     }
 
     // Main thread only; taken while in use, so a key's ToString that starts a tween gets a buffer of its own.

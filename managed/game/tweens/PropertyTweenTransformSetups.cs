@@ -3,9 +3,29 @@ using HalvoEngine;
 // The scale, rotate and look kinds' set-ups; rotations are Euler angles in degrees throughout.
 public partial class PropertyTween
 {
+    // The set-ups' vector arrays of tweens that have gone, by length (main thread only): a tween started
+    // for every spawned piece would otherwise make an array each. A taken array is cleared, as a new one.
+    static readonly KeptByLength<Vector3[]> goneVectors = new KeptByLength<Vector3[]>(8, 8);
+
+    static Vector3[] TakeVectors(int length)
+    {
+        Vector3[] values = goneVectors.Take(length);
+        if (values == null)
+            return new Vector3[length];
+        System.Array.Clear(values, 0, length);
+        return values;
+    }
+
+    // The going tween's arrays; nothing reads them once its component is destroyed.
+    static void LeaveVectors(Vector3[] values)
+    {
+        if (values != null)
+            goneVectors.Keep(values.Length, values);
+    }
+
     void StartAt(Vector3 start, int entries)
     {
-        vectorValues = new Vector3[entries];
+        vectorValues = TakeVectors(entries);
         vectorValues[0] = start;
         vectorValues[1] = start;
     }
@@ -120,7 +140,7 @@ public partial class PropertyTween
 
     void SetupLook()
     {
-        vectorValues = new Vector3[3];
+        vectorValues = TakeVectors(3);
         vectorValues[0] = transform.eulerAngles;
         if (!args.Contains("lookat"))
         {
@@ -172,7 +192,7 @@ public partial class PropertyTween
 
     void SetupShakePosition()
     {
-        vectorValues = new Vector3[4];
+        vectorValues = TakeVectors(4);
         // A local shake keeps to the local position throughout, so it stays in place under a parent.
         vectorValues[0] = useLocal ? transform.localPosition : transform.position;
         vectorValues[3] = transform.eulerAngles;
@@ -181,21 +201,21 @@ public partial class PropertyTween
 
     void SetupShakeScale()
     {
-        vectorValues = new Vector3[3];
+        vectorValues = TakeVectors(3);
         vectorValues[0] = transform.localScale;
         ReadAmount();
     }
 
     void SetupShakeRotation()
     {
-        vectorValues = new Vector3[3];
+        vectorValues = TakeVectors(3);
         vectorValues[0] = transform.eulerAngles;
         ReadAmount();
     }
 
     void SetupPunchPosition()
     {
-        vectorValues = new Vector3[5];
+        vectorValues = TakeVectors(5);
         vectorValues[0] = transform.position;
         vectorValues[4] = transform.eulerAngles;
         vectorValues[1] = Vector3.zero;
@@ -205,7 +225,7 @@ public partial class PropertyTween
 
     void SetupPunchRotation()
     {
-        vectorValues = new Vector3[4];
+        vectorValues = TakeVectors(4);
         vectorValues[0] = transform.eulerAngles;
         vectorValues[1] = Vector3.zero;
         vectorValues[3] = Vector3.zero;
@@ -214,7 +234,7 @@ public partial class PropertyTween
 
     void SetupPunchScale()
     {
-        vectorValues = new Vector3[3];
+        vectorValues = TakeVectors(3);
         vectorValues[0] = transform.localScale;
         vectorValues[1] = Vector3.zero;
         ReadAmount();

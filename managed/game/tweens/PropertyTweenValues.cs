@@ -23,7 +23,7 @@ public partial class PropertyTween
 
     void SetupValueVector3()
     {
-        vectorValues = new Vector3[3];
+        vectorValues = TakeVectors(3);
         vectorValues[0] = (Vector3)args["origin"];
         vectorValues[1] = (Vector3)args["goal"];
         ApplySpeed(Vector3.Distance(vectorValues[0], vectorValues[1]));

@@ -282,6 +282,48 @@ namespace HalvoCases.Cooking
             CookingKit.Clear(127);
         }
 
+        // Once pieces have come and gone, a spawn makes its piece (the instance and its transform) and its fall's
+        // tween component and id, and nothing more: the fall's table is one a gone piece's tween left.
+        [Case]
+        static void ASpawnMakesItsPieceAndItsFallsComponentAndIdAlone()
+        {
+            CookingKit.Clear(128);
+            CookingFixture f = CookingFixture.Standard();
+            f.spawner.Configure(true, 0);
+            CookingKit.RunFor(2.0F);
+            f.spawner.Configure(false, 0);
+            CookingKit.RunFor(1.2F);
+            Check.Equal(0, f.spawner.GetComponentsInChildren<SpawnedPiece>().Length, "the pieces came and went");
+
+            // What a spawn has to make, each made apart and measured.
+            long before = System.GC.GetAllocatedBytesForCurrentThread();
+            var copy = (GameObject)Object.Instantiate(f.templates[0]);
+            Check.That(copy.transform != null, "the copy's transform");
+            long pieceBytes = System.GC.GetAllocatedBytesForCurrentThread() - before;
+            Object.DestroyImmediate(copy);
+            GameObject holder = CookingKit.Make("component holder");
+            before = System.GC.GetAllocatedBytesForCurrentThread();
+            Component tween = holder.AddComponent("PropertyTween");
+            long componentBytes = System.GC.GetAllocatedBytesForCurrentThread() - before;
+            Check.NotNull(tween, "a tween component");
+            Object.DestroyImmediate(tween);
+            before = System.GC.GetAllocatedBytesForCurrentThread();
+            string id = PropertyTween.GenerateId();
+            long idBytes = System.GC.GetAllocatedBytesForCurrentThread() - before;
+            Check.Equal(15, id.Length, "an id");
+
+            f.spawner.kind = 0;
+            before = System.GC.GetAllocatedBytesForCurrentThread();
+            f.spawner.Spawn();
+            long spawnBytes = System.GC.GetAllocatedBytesForCurrentThread() - before;
+            Check.Equal(1, f.spawner.GetComponentsInChildren<SpawnedPiece>().Length, "one piece spawned");
+            Check.Equal(pieceBytes + componentBytes + idBytes, spawnBytes,
+                        "the piece " + pieceBytes + " B, the fall's component " + componentBytes + " B and id " + idBytes + " B");
+            CookingKit.RunFor(1.2F);
+            Check.Equal(0, f.spawner.GetComponentsInChildren<SpawnedPiece>().Length, "and it went after its fall");
+            CookingKit.Clear(128);
+        }
+
         // The contents' kind follows the first piece below it; with none it keeps the configured kind and
         // answers no pieces.
         [Case]

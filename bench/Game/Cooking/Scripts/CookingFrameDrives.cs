@@ -102,8 +102,8 @@ namespace HalvoBench
     // The cooking drive with its spawning stage (the third) kept going for 1,000 held frames, each marked
     // after 10 unmarked ones.
     // A frame in which a piece is spawned, a tween is registered or disposed, or a piece goes is a piece's
-    // event frame: its bytes are the piece's own (the instance, its two tweens' tables, ids and components,
-    // its destruction), which the bench prints apart from the frames between such events.
+    // event frame: its bytes are the piece's own (the instance, its two tweens' components and ids, its
+    // destruction), which the bench prints apart from the frames between such events.
     public sealed class CookingFrameDrive : HalvoDrives.CookingDrive
     {
         const int Frames = 1001;

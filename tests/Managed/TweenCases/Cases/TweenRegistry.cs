@@ -136,6 +136,108 @@ namespace HalvoCases.Tweens
             Clear(kept);
         }
 
+        // An entry point's table serves a later start once its tween has gone and no component reads it: emptied,
+        // it lists the new start's entries as a fresh table does, and a start that takes it makes no table.
+        // Tables a caller registers, tables that grew past their capacity and tables a live component still
+        // reads are not taken.
+        [Case]
+        static void GoneTweensTablesServeLaterStarts()
+        {
+            // Three entries of the caller's: the capacity of seven that NormalizeArgs gives them too.
+            const int Capacity = 7;
+            var made = new System.Collections.Generic.List<GameObject>();
+            System.Func<string, GameObject> fresh = name =>
+            {
+                GameObject o = Object(name);
+                made.Add(o);
+                return o;
+            };
+            System.Func<GameObject, Hashtable> tableOf = o =>
+            {
+                foreach (object entry in PropertyTween.tweens)
+                    if (entry is Hashtable && ReferenceEquals(((Hashtable)entry)["target"], o))
+                        return (Hashtable)entry;
+                return null;
+            };
+            // Waiting starts take every gone table of the capacity, so that the next start makes one; the
+            // first of them also makes whatever a first start makes once.
+            PropertyTween.StartAmountTween(fresh("warm"), PropertyTween.MakeArgs("amount", Vector3.one, "delay", Waiting, "name", "warm"));
+            while (PropertyTween.GoneTables(Capacity) > 0)
+                PropertyTween.StartAmountTween(fresh("drain"), PropertyTween.MakeArgs("amount", Vector3.one, "delay", Waiting, "name", "drain"));
+
+            long before = System.GC.GetAllocatedBytesForCurrentThread();
+            var plain = new TweenTable(Capacity);
+            long tableBytes = System.GC.GetAllocatedBytesForCurrentThread() - before;
+            Check.Equal(0, plain.Count, "a table made to measure");
+            Hashtable first = PropertyTween.MakeArgs("amount", Vector3.one, "duration", 0.5F, "easing", PropertyTween.EaseKind.Linear);
+            GameObject firstObject = fresh("first");
+            before = System.GC.GetAllocatedBytesForCurrentThread();
+            PropertyTween.StartAmountTween(firstObject, first);
+            long madeBytes = System.GC.GetAllocatedBytesForCurrentThread() - before;
+            GameObject ran = fresh("ran");
+            PropertyTween.StartAmountTween(ran, PropertyTween.MakeArgs("amount", Vector3.one, "duration", 0.1F, "name", "old"));
+            Hashtable old = tableOf(ran);
+            Steps.Seconds(0.2F);
+            Check.Equal(0, PropertyTween.Count(ran), "the run ended and its component went");
+            Check.Equal(1, PropertyTween.GoneTables(Capacity), "its table waits for a start");
+
+            GameObject next = fresh("next");
+            Hashtable caller = PropertyTween.MakeArgs("amount", Vector3.up, "duration", 0.5F, "easing", PropertyTween.EaseKind.Linear);
+            before = System.GC.GetAllocatedBytesForCurrentThread();
+            PropertyTween.StartAmountTween(next, caller);
+            long takenBytes = System.GC.GetAllocatedBytesForCurrentThread() - before;
+            Hashtable taken = tableOf(next);
+            Check.That(taken != null && ReferenceEquals(old, taken), "the gone table serves the next start");
+            Check.Equal(madeBytes - tableBytes, takenBytes, "the start made no table: " + madeBytes + " B with one");
+            if (taken != null)
+            {
+                Hashtable expected = PropertyTween.NormalizeArgs(caller);
+                expected["kind"] = "move";
+                expected["method"] = "factor";
+                expected["id"] = taken["id"];
+                expected["target"] = next;
+                Check.That(!taken.Contains("name"), "nothing of the old start's left");
+                var listed = new System.Text.StringBuilder();
+                var listedFresh = new System.Text.StringBuilder();
+                foreach (DictionaryEntry entry in taken)
+                    listed.Append(entry.Key).Append('=').Append(entry.Value).Append(' ');
+                foreach (DictionaryEntry entry in expected)
+                    listedFresh.Append(entry.Key).Append('=').Append(entry.Value).Append(' ');
+                Check.Equal(listedFresh.ToString(), listed.ToString(), "the entries of a fresh table, in its order");
+            }
+            Vector3 start = next.transform.position;
+            Steps.Seconds(0.6F);
+            TweenSupport.Near(start + Vector3.up, next.transform.position, 1e-4F, "the start ran from its own entries");
+            int waiting = PropertyTween.GoneTables(Capacity);
+            Check.Equal(2, waiting, "both runs' tables wait");
+
+            // A caller's own registered table, a grown table and one a second component reads stay out. The
+            // shared and the grown start take the two waiting tables.
+            GameObject own = fresh("own");
+            var ownTable = new Hashtable(Capacity) { { "kind", "move" }, { "method", "factor" }, { "amount", Vector3.one },
+                                                     { "duration", 0.05F } };
+            PropertyTween.Register(own, ownTable);
+            GameObject grown = fresh("grown");
+            // A transform under the scale key adds two entries: past the capacity of three and four.
+            PropertyTween.StartScaleTween(grown, PropertyTween.MakeArgs("scale", next.transform, "duration", 0.05F, "name", "grown"));
+            GameObject shared = fresh("shared");
+            PropertyTween.StartAmountTween(shared, PropertyTween.MakeArgs("amount", Vector3.one, "delay", Waiting, "name", "shared"));
+            Hashtable sharedTable = tableOf(shared);
+            PropertyTween reader = shared.AddComponent("PropertyTween") as PropertyTween;
+            Check.That(reader != null && ReferenceEquals(reader.args, sharedTable), "a second component reads the table");
+            shared.GetComponent<PropertyTween>().Dispose();
+            Steps.Seconds(0.2F);
+            Check.Equal(0, PropertyTween.Count(own) + PropertyTween.Count(grown), "the two runs ended");
+            Check.Equal(6, ownTable.Count, "the caller's table keeps its entries");
+            Check.Equal(0, PropertyTween.GoneTables(Capacity), "none of the three waits for a start");
+            HalvoEngine.Object.DestroyImmediate(reader);
+            Check.Equal(1, PropertyTween.GoneTables(Capacity), "the last reader gone, the table waits");
+            GameObject last = fresh("last");
+            PropertyTween.StartAmountTween(last, PropertyTween.MakeArgs("amount", Vector3.one, "delay", Waiting, "name", "last"));
+            Check.That(ReferenceEquals(sharedTable, tableOf(last)), "and serves the next start");
+            Clear(made.ToArray());
+        }
+
         // A kind without an apply step, or an unknown kind, is dropped at its start with a warning.
         [Case]
         static void KindsWithoutAnApplyStepAreDropped()

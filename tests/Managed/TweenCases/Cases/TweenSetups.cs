@@ -37,6 +37,33 @@ namespace HalvoCases.Tweens
             Clear(quarter);
         }
 
+        // A set-up takes the array of a tween that has gone, cleared as a new one, and makes none.
+        [Case]
+        static void SetUpsTakeTheArraysOfGoneTweensCleared()
+        {
+            GameObject ran = Object("ran");
+            PropertyTween.StartMoveOffsetTween(ran, PropertyTween.MakeArgs("amount", new Vector3(4F, 5F, 6F), "duration", 0.1F));
+            Steps.Frames(2);
+            PropertyTween running = ran.GetComponent<PropertyTween>();
+            Vector3[] used = running != null ? running.vectorValues : null;
+            Check.That(used != null && used.Length == 5 && used[2] != Vector3.zero, "the run's array holds its values");
+            Steps.Seconds(0.2F);
+            Check.Equal(0, PropertyTween.Count(ran), "the run went");
+
+            GameObject next = Object("next");
+            PropertyTween later = Start(next, "move", "offset", "amount", new Vector3(1F, 2F, 3F), "delay", Waiting);
+            // The object's transform is made on its first use, which the set-up's bytes are not about.
+            Check.Equal(Vector3.zero, next.transform.position, "at the origin");
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            later.SelectSteps();
+            long spent = GC.GetAllocatedBytesForCurrentThread() - before;
+            Check.That(ReferenceEquals(used, later.vectorValues), "the gone run's array serves the set-up");
+            Check.Equal(0L, spent, "the set-up made no array");
+            for (int i = 0; i < 5; ++i)
+                Near(i == 1 ? new Vector3(1F, 2F, 3F) : Vector3.zero, later.vectorValues[i], 0F, "entry " + i + " as a new array's");
+            Clear(ran, next);
+        }
+
         [Case]
         static void MovesFindTheirGoals()
         {
