@@ -94,10 +94,32 @@ public class ScatterTool : MonoBehaviour
         Vector3 at = transform.position;
         for (int i = 0; i < copies.Count; ++i)
         {
-            if (TwoPhaseDragging.PlanarDistance(at, copies[i].transform.position) < CopySpacing)
+            if (TwoPhaseDragging.PlanarDistance(at, CopyTransform(i).position) < CopySpacing)
                 return true;
         }
         return false;
+    }
+
+    // The transforms of the copies, kept beside the list: a transform looked up afresh every frame is a new
+    // wrapper each time the collector took the last one. An entry is taken again when its place in the list
+    // holds another object than the one it was taken from (a game object's transform never changes).
+    readonly List<GameObject> transformsFrom = new List<GameObject>();
+    readonly List<Transform> copyTransforms = new List<Transform>();
+
+    Transform CopyTransform(int i)
+    {
+        GameObject copy = copies[i];
+        while (copyTransforms.Count <= i)
+        {
+            transformsFrom.Add(null);
+            copyTransforms.Add(null);
+        }
+        if (!ReferenceEquals(transformsFrom[i], copy) || ReferenceEquals(copy, null))
+        {
+            transformsFrom[i] = copy;
+            copyTransforms[i] = copy.transform;
+        }
+        return copyTransforms[i];
     }
 
     public void PlaceCopy()
