@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Generic;
 using System.IO;
 using System.Xml;
@@ -156,9 +157,18 @@ namespace HalvoCases.MiniGames
                 new { seconds = 75, text = "01:15" },
                 new { seconds = 600, text = "10:00" },
                 new { seconds = 6000, text = "100:00" },
+                new { seconds = 599, text = "09:59" },
+                new { seconds = -5, text = "00:-5" },
             };
-            foreach (var row in rows)
-                Check.Equal(row.text, CountdownTimer.FormatTime(row.seconds), row.seconds + " s");
+            // Read twice: the texts made once are the texts shown again, and showing one again allocates nothing.
+            for (int pass = 0; pass < 2; ++pass)
+                foreach (var row in rows)
+                    Check.Equal(row.text, CountdownTimer.FormatTime(row.seconds), row.seconds + " s, pass " + pass);
+            GC.GetAllocatedBytesForCurrentThread();
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            string again = CountdownTimer.FormatTime(6);
+            Check.Equal(0L, GC.GetAllocatedBytesForCurrentThread() - before, "bytes of a text shown again");
+            Check.Equal("00:06", again, "6 s shown again");
         }
 
         // The saved file as it stands.
