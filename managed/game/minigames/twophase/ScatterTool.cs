@@ -100,26 +100,18 @@ public class ScatterTool : MonoBehaviour
         return false;
     }
 
-    // The transforms of the copies, kept beside the list: a transform looked up afresh every frame is a new
-    // wrapper each time the collector took the last one. An entry is taken again when its place in the list
-    // holds another object than the one it was taken from (a game object's transform never changes).
-    readonly List<GameObject> transformsFrom = new List<GameObject>();
-    readonly List<Transform> copyTransforms = new List<Transform>();
+    // The copies' transforms, kept beside the list by place (see KeptTransform).
+    GameObject[] transformsFrom = new GameObject[FullAbove + 1];
+    Transform[] copyTransforms = new Transform[FullAbove + 1];
 
     Transform CopyTransform(int i)
     {
-        GameObject copy = copies[i];
-        while (copyTransforms.Count <= i)
+        if (i >= copyTransforms.Length)
         {
-            transformsFrom.Add(null);
-            copyTransforms.Add(null);
+            System.Array.Resize(ref transformsFrom, copies.Count);
+            System.Array.Resize(ref copyTransforms, copies.Count);
         }
-        if (!ReferenceEquals(transformsFrom[i], copy) || ReferenceEquals(copy, null))
-        {
-            transformsFrom[i] = copy;
-            copyTransforms[i] = copy.transform;
-        }
-        return copyTransforms[i];
+        return KeptTransform.Of(copies[i], ref transformsFrom[i], ref copyTransforms[i]);
     }
 
     public void PlaceCopy()
