@@ -123,6 +123,32 @@ namespace HalvoCases.MiniGames
             }
         }
 
+        // Every text a tick shows was made when the clock started: the ticks themselves allocate nothing.
+        [Case]
+        static void TicksShowTextsMadeAtTheStart()
+        {
+            MiniGameKit.Clear();
+            // The texts earlier cases made are forgotten: this clock's start must make its own.
+            var shown = (string[])typeof(CountdownTimer).GetField("s_Shown", System.Reflection.BindingFlags.NonPublic |
+                                                                             System.Reflection.BindingFlags.Static).GetValue(null);
+            Array.Clear(shown, 0, shown.Length);
+            OverlayKit kit = OverlayKit.Start();
+            kit.overlay.Show(0);
+            Stepper.Step(2);
+            var text = kit.timer.GetComponent<TextMesh>();
+            Check.Equal("00:06", text.text, "the clock at the start");
+            for (int left = 5; left >= 0; --left)
+            {
+                GC.GetAllocatedBytesForCurrentThread();
+                long before = GC.GetAllocatedBytesForCurrentThread();
+                kit.timer.Tick();
+                long bytes = GC.GetAllocatedBytesForCurrentThread() - before;
+                Check.Equal(0L, bytes, "bytes of the tick to " + left);
+                Check.Equal("00:0" + left, text.text, "the clock after the tick to " + left);
+            }
+            MiniGameKit.Clear();
+        }
+
         [Case]
         static void TheStartButtonWorksOnce()
         {

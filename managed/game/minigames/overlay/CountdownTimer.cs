@@ -13,6 +13,9 @@ public class CountdownTimer : MonoBehaviour
     public void Start()
     {
         label = GetComponent<TextMesh>();
+        // Every text the countdown will show is made now, so no tick builds one.
+        for (int s = Mathf.Min(seconds, s_Shown.Length - 1); s >= 0; --s)
+            FormatTime(s);
         ShowTime(seconds);
     }
 

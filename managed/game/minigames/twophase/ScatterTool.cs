@@ -125,6 +125,8 @@ public class ScatterTool : MonoBehaviour
         // A zero quaternion: the engine stands the copy unrotated.
         var copy = (GameObject)Object.Instantiate(copyPrefab, new Vector3(at.x, at.y, CopyDepth), new Quaternion(0.0f, 0.0f, 0.0f, 0.0f));
         copies.Add(copy);
+        // Its transform's first look belongs to the frame that made it.
+        CopyTransform(copies.Count - 1);
     }
 
     public bool IsFull()
