@@ -89,6 +89,31 @@ namespace HalvoCases.Floor
             FloorKit.Clear();
         }
 
+        // The character plays on the animation its object has now: one destroyed and replaced plays no more,
+        // its successor takes the reactions and the idle.
+        [Case]
+        static void AReplacedAnimationIsTheOnePlayed()
+        {
+            FloorKit.Clear();
+            FloorKit.MakeSoundPlayer(null);
+            GameObject holder = FloorKit.Make("Character");
+            HalvoEngine.Animation first = SceneClips.Animated(holder, GameNamesFoundations.Clips.CharacterIdle,
+                GameNamesFoundations.Clips.CharacterFirstReaction, GameNamesFoundations.Clips.CharacterSecondReaction);
+            var character = holder.AddComponent<CharacterAnimator>();
+            Stepper.Step(1);
+            character.ReactAndHoldIdle();
+            Check.That(first.IsPlaying(GameNamesFoundations.Clips.CharacterSecondReaction), "the first animation reacts");
+            HalvoEngine.Object.DestroyImmediate(first);
+            HalvoEngine.Animation second = SceneClips.Animated(holder, GameNamesFoundations.Clips.CharacterIdle,
+                GameNamesFoundations.Clips.CharacterFirstReaction, GameNamesFoundations.Clips.CharacterSecondReaction);
+            character.ReactAndResumeIdle();
+            Check.That(second.IsPlaying(GameNamesFoundations.Clips.CharacterFirstReaction), "its successor reacts");
+            Stepper.Step(200);
+            Check.That(second.IsPlaying(GameNamesFoundations.Clips.CharacterIdle), "and idles");
+            FloorKit.TakeLog();
+            FloorKit.Clear();
+        }
+
         [Case]
         static void TwoClipsEachWithTheSound()
         {
