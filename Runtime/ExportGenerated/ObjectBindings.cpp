@@ -22,15 +22,33 @@ ScriptingBool Object_CompareBaseObjects(ScriptingObjectWrapper* lhs, ScriptingOb
     return BoolToScriptingBool(CompareBaseObjects(lhs, rhs));
 }
 
-MonoString* Object_get_name(ScriptingObjectWrapper* self)
+// Whether KEPT spells TEXT; only plain ASCII names are compared, any other answers false (and so a new string).
+bool SpellsASCII(MonoString* kept, const char* text)
+{
+    if (kept == nullptr || text == nullptr)
+        return false;
+    const mono_unichar2* units = mono_string_chars(kept);
+    const int length = mono_string_length(kept);
+    int i = 0;
+    for (; text[i] != '\0'; ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80 || i >= length || units[i] != byte)
+            return false;
+    }
+    return i == length;
+}
+
+MonoString* Object_Internal_GetName(ScriptingObjectWrapper* self, MonoString* kept)
 {
     Object* object = WrapperToObjectOrThrow<Object>(self);
     if (object == nullptr)
         return nullptr;
-    return ScriptingStringNew(object->GetName());
+    const char* name = object->GetName();
+    return SpellsASCII(kept, name) ? kept : ScriptingStringNew(name);
 }
 
-void Object_set_name(ScriptingObjectWrapper* self, MonoString* name)
+void Object_Internal_SetName(ScriptingObjectWrapper* self, MonoString* name)
 {
     Object* object = WrapperToObjectOrThrow<Object>(self);
     if (object == nullptr)
@@ -96,8 +114,8 @@ void Object_DestroyImmediate(ScriptingObjectWrapper* object, ScriptingBool)
 
 const InternalCallEntry kObjectInternalCalls[] = {
     {"HalvoEngine.Object::CompareBaseObjects", reinterpret_cast<const void*>(&Object_CompareBaseObjects)},
-    {"HalvoEngine.Object::get_name", reinterpret_cast<const void*>(&Object_get_name)},
-    {"HalvoEngine.Object::set_name", reinterpret_cast<const void*>(&Object_set_name)},
+    {"HalvoEngine.Object::Internal_GetName", reinterpret_cast<const void*>(&Object_Internal_GetName)},
+    {"HalvoEngine.Object::Internal_SetName", reinterpret_cast<const void*>(&Object_Internal_SetName)},
     {"HalvoEngine.Object::ToString", reinterpret_cast<const void*>(&Object_ToString)},
     {"HalvoEngine.Object::DontDestroyOnLoad", reinterpret_cast<const void*>(&Object_DontDestroyOnLoad)},
     {"HalvoEngine.Object::Internal_CloneSingle", reinterpret_cast<const void*>(&Object_Internal_CloneSingle)},

@@ -99,13 +99,29 @@ namespace HalvoEngine
             return objects != null && objects.Length > 0 ? objects[0] : null;
         }
 
-        public extern string name
+        // Names are read far more often than they change. The last string read in an id's slot is handed
+        // out again while it still spells the object's name: strings never change, so sharing one is safe,
+        // and a slot two objects share only costs a new string.
+        static readonly string[] s_NamesRead = new string[1024];
+
+        public string name
         {
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            get;
-            [MethodImpl(MethodImplOptions.InternalCall)]
-            set;
+            get
+            {
+                int slot = instanceID & (s_NamesRead.Length - 1);
+                string read = Internal_GetName(s_NamesRead[slot]);
+                s_NamesRead[slot] = read;
+                return read;
+            }
+            set { Internal_SetName(value); }
         }
+
+        // The name, as KEPT when that spells it, else as a new string.
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern string Internal_GetName(string kept);
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern void Internal_SetName(string name);
 
         // Keeps the object when a new level is loaded. Null and destroyed objects are ignored.
         [MethodImpl(MethodImplOptions.InternalCall)]

@@ -191,10 +191,16 @@ void PrintScene(const RatioReporter& reporter, const Scene& scene, const double 
                 (scene.name + ": allocated").c_str(), perFrame, scene.byteFrames, scene.settled, scene.worstBytes,
                 scene.logFrames, scene.bytes == 0 ? "met" : "MISSED");
     if (scene.byteFrames > 0)
+    {
         std::printf("%-48s %.0f bytes in the %d frames that logged; %d frames allocated without a log line; most in the "
                     "frames after '%s' (%.0f bytes); the first after '%s'\n",
                     "", scene.loggedBytes, scene.logFrames, scene.unloggedByteFrames, scene.topStep.c_str(), scene.topStepBytes,
                     scene.firstBytesStep.c_str());
+        // The logging frames' share apart: a line the game logs each frame is allowed its bytes.
+        std::printf("%-48s %8.1f bytes a frame in the frames that logged, %.1f a frame in the others\n",
+                    (scene.name + ": allocated, logging apart").c_str(), scene.logFrames > 0 ? scene.loggedBytes / scene.logFrames : 0.0,
+                    scene.settled > scene.logFrames ? (scene.bytes - scene.loggedBytes) / (scene.settled - scene.logFrames) : 0.0);
+    }
 }
 } // namespace
 

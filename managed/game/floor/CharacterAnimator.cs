@@ -11,10 +11,20 @@ public class CharacterAnimator : MonoBehaviour
     public bool idleHeld;
     public float lastIdleTime;
     public float idleInterval;
+    Animation played;
 
     public CharacterAnimator()
     {
         idleInterval = 3.0f;
+    }
+
+    // The animation, kept while it lives: looked up afresh between plays seconds apart, it would be a new
+    // wrapper whenever the collector took the last one.
+    Animation Played()
+    {
+        if (played == null)
+            played = animation;
+        return played;
     }
 
     public void Start()
@@ -31,7 +41,7 @@ public class CharacterAnimator : MonoBehaviour
         if (now - lastIdleTime > idleInterval)
         {
             lastIdleTime = now;
-            animation.Play(GameNamesFoundations.Clips.CharacterIdle);
+            Played().Play(GameNamesFoundations.Clips.CharacterIdle);
         }
     }
 
@@ -40,7 +50,7 @@ public class CharacterAnimator : MonoBehaviour
         if (soundPlayer == null)
             soundPlayer = (SoundBehavior)Object.FindObjectOfType(typeof(SoundBehavior));
         soundPlayer.PlayOneShot(FirstReactionSound);
-        animation.Play(GameNamesFoundations.Clips.CharacterFirstReaction);
+        Played().Play(GameNamesFoundations.Clips.CharacterFirstReaction);
         idleHeld = false;
     }
 
@@ -51,7 +61,7 @@ public class CharacterAnimator : MonoBehaviour
             soundPlayer = (SoundBehavior)Object.FindObjectOfType(typeof(SoundBehavior));
         soundPlayer.PlayOneShot(SecondReactionSound);
         idleHeld = true;
-        animation.Play(GameNamesFoundations.Clips.CharacterSecondReaction);
+        Played().Play(GameNamesFoundations.Clips.CharacterSecondReaction);
     }
 
     // Reached by name, from an animation event or a message.

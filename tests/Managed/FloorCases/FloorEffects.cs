@@ -38,17 +38,30 @@ namespace HalvoCases.Floor
             FloorKit.Clear();
         }
 
+        static HalvoEngine.Animation CharacterClips(GameObject holder)
+        {
+            return SceneClips.Animated(holder, GameNamesFoundations.Clips.CharacterIdle, GameNamesFoundations.Clips.CharacterFirstReaction,
+                                       GameNamesFoundations.Clips.CharacterSecondReaction);
+        }
+
+        // A character with its three clips over a fresh floor with a sound player.
+        static CharacterAnimator MakeCharacter(out GameObject holder, out HalvoEngine.Animation clips)
+        {
+            FloorKit.Clear();
+            FloorKit.MakeSoundPlayer(null);
+            holder = FloorKit.Make("Character");
+            clips = CharacterClips(holder);
+            return holder.AddComponent<CharacterAnimator>();
+        }
+
         // Idle 3 s at 1/64 s a frame: the first idle comes on the first frame past start + 3 (strictly),
         // then whenever more than 3 s have passed since the last; none while held.
         [Case]
         static void TheIdleClipComesStrictlyAfterItsInterval()
         {
-            FloorKit.Clear();
-            FloorKit.MakeSoundPlayer(null);
-            GameObject holder = FloorKit.Make("Character");
-            HalvoEngine.Animation clips = SceneClips.Animated(holder, GameNamesFoundations.Clips.CharacterIdle,
-                GameNamesFoundations.Clips.CharacterFirstReaction, GameNamesFoundations.Clips.CharacterSecondReaction);
-            var character = holder.AddComponent<CharacterAnimator>();
+            GameObject holder;
+            HalvoEngine.Animation clips;
+            CharacterAnimator character = MakeCharacter(out holder, out clips);
             Check.Equal(3F, character.idleInterval, "the interval");
             Stepper.Step(1);
             float start = character.lastIdleTime;
@@ -86,6 +99,27 @@ namespace HalvoCases.Floor
             character.DestroySelf();
             Stepper.Step(1);
             Check.That(holder == null, "destroyed by its own call");
+            FloorKit.Clear();
+        }
+
+        // The character plays on the animation its object has now: one destroyed and replaced plays no more,
+        // its successor takes the reactions and the idle.
+        [Case]
+        static void AReplacedAnimationIsTheOnePlayed()
+        {
+            GameObject holder;
+            HalvoEngine.Animation first;
+            CharacterAnimator character = MakeCharacter(out holder, out first);
+            Stepper.Step(1);
+            character.ReactAndHoldIdle();
+            Check.That(first.IsPlaying(GameNamesFoundations.Clips.CharacterSecondReaction), "the first animation reacts");
+            HalvoEngine.Object.DestroyImmediate(first);
+            HalvoEngine.Animation second = CharacterClips(holder);
+            character.ReactAndResumeIdle();
+            Check.That(second.IsPlaying(GameNamesFoundations.Clips.CharacterFirstReaction), "its successor reacts");
+            Stepper.Step(200);
+            Check.That(second.IsPlaying(GameNamesFoundations.Clips.CharacterIdle), "and idles");
+            FloorKit.TakeLog();
             FloorKit.Clear();
         }
 

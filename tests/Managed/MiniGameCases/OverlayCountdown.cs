@@ -1,3 +1,4 @@
+using System;
 using System.Collections.Generic;
 using System.IO;
 using System.Xml;
@@ -122,6 +123,32 @@ namespace HalvoCases.MiniGames
             }
         }
 
+        // Every text a tick shows was made when the clock started: the ticks themselves allocate nothing.
+        [Case]
+        static void TicksShowTextsMadeAtTheStart()
+        {
+            MiniGameKit.Clear();
+            // The texts earlier cases made are forgotten: this clock's start must make its own.
+            var shown = (string[])typeof(CountdownTimer).GetField("s_Shown", System.Reflection.BindingFlags.NonPublic |
+                                                                             System.Reflection.BindingFlags.Static).GetValue(null);
+            Array.Clear(shown, 0, shown.Length);
+            OverlayKit kit = OverlayKit.Start();
+            kit.overlay.Show(0);
+            Stepper.Step(2);
+            var text = kit.timer.GetComponent<TextMesh>();
+            Check.Equal("00:06", text.text, "the clock at the start");
+            for (int left = 5; left >= 0; --left)
+            {
+                GC.GetAllocatedBytesForCurrentThread();
+                long before = GC.GetAllocatedBytesForCurrentThread();
+                kit.timer.Tick();
+                long bytes = GC.GetAllocatedBytesForCurrentThread() - before;
+                Check.Equal(0L, bytes, "bytes of the tick to " + left);
+                Check.Equal("00:0" + left, text.text, "the clock after the tick to " + left);
+            }
+            MiniGameKit.Clear();
+        }
+
         [Case]
         static void TheStartButtonWorksOnce()
         {
@@ -156,9 +183,18 @@ namespace HalvoCases.MiniGames
                 new { seconds = 75, text = "01:15" },
                 new { seconds = 600, text = "10:00" },
                 new { seconds = 6000, text = "100:00" },
+                new { seconds = 599, text = "09:59" },
+                new { seconds = -5, text = "00:-5" },
             };
-            foreach (var row in rows)
-                Check.Equal(row.text, CountdownTimer.FormatTime(row.seconds), row.seconds + " s");
+            // Read twice: the texts made once are the texts shown again, and showing one again allocates nothing.
+            for (int pass = 0; pass < 2; ++pass)
+                foreach (var row in rows)
+                    Check.Equal(row.text, CountdownTimer.FormatTime(row.seconds), row.seconds + " s, pass " + pass);
+            GC.GetAllocatedBytesForCurrentThread();
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            string again = CountdownTimer.FormatTime(6);
+            Check.Equal(0L, GC.GetAllocatedBytesForCurrentThread() - before, "bytes of a text shown again");
+            Check.Equal("00:06", again, "6 s shown again");
         }
 
         // The saved file as it stands.

@@ -78,6 +78,37 @@ namespace HalvoCases.PaintCut
             PaintCutKit.Clear();
         }
 
+        // The held piece is whatever its name finds each frame: another piece given the name follows the
+        // finger, the one renamed away stays where it was.
+        [Case]
+        static void TheHeldPieceIsWhatItsNameFindsEachFrame()
+        {
+            PaintCutScene scene = Serving();
+            SceneFinger.Down(At(PaintCutScene.SpawnAt));
+            int held = scene.game.heldPiece;
+            if (Check.That(held >= 0 && held < DragToTargetGame.Pieces, "a piece held: " + held))
+            {
+                GameObject first = scene.Piece(held);
+                GameObject second = scene.Piece((held + 1) % DragToTargetGame.Pieces);
+                var away = new Vector3(-25.0f, 5.0f, 0.0f);
+                SceneFinger.Move(At(away));
+                SceneFinger.Move(At(away));
+                Check.Near(away.y, first.renderer.bounds.center.y, 0.2, "the held piece follows");
+                string name = first.name;
+                first.name = "Elsewhere";
+                second.name = name;
+                Vector3 firstAt = first.transform.position;
+                var further = new Vector3(-25.0f, -5.0f, 0.0f);
+                SceneFinger.Move(At(further));
+                SceneFinger.Move(At(further));
+                Check.Near(further.y, second.renderer.bounds.center.y, 0.2, "the piece now named so follows");
+                Check.Near(further.x, second.renderer.bounds.center.x, 0.2, "the piece now named so follows in x");
+                Check.Equal(firstAt, first.transform.position, "the piece renamed away stays");
+                SceneFinger.Up(At(further));
+            }
+            PaintCutKit.Clear();
+        }
+
         [Case]
         static void TheTenthLandingFinishesOnceAndTheOverlayShows()
         {

@@ -131,6 +131,34 @@ namespace HalvoCases.TwoPhase
             TwoPhaseFixture.CleanUp();
         }
 
+        // The spacing reads the object that stands in each place of the copies now: a copy replaced by one
+        // further off no longer keeps a copy from its spot, and the new one keeps copies from its own.
+        [Case]
+        static void AReplacedCopyIsSpacedByTheObjectNowInItsPlace()
+        {
+            TwoPhaseKit.Clear();
+            TwoPhaseFixture fixture = TwoPhaseFixture.Started();
+            fixture.ShowPhaseTwo();
+            ScatterTool tool = fixture.tool;
+            Vector3 target = TwoPhaseFixture.TargetAt;
+            SceneFinger.Down(TwoPhaseKit.Pixel(tool.transform.position));
+            SceneFinger.Move(TwoPhaseKit.Pixel(target));
+            Check.Equal(1, tool.copies.Count, "a copy over the target");
+            Vector3 first = tool.copies[0].transform.position;
+            SceneFinger.Move(TwoPhaseKit.Pixel(target + new Vector3(0.2F, 0F, 0F)));
+            Check.Equal(1, tool.copies.Count, "none within 0.5 of it");
+            var further = new GameObject("Further");
+            further.transform.position = first + new Vector3(0.8F, 0F, 0F);
+            tool.copies[0] = further;
+            SceneFinger.Move(TwoPhaseKit.Pixel(target + new Vector3(0.1F, 0F, 0F)));
+            Check.Equal(2, tool.copies.Count, "the replaced copy keeps none from its spot");
+            SceneFinger.Move(TwoPhaseKit.Pixel(target + new Vector3(1.0F, 0F, 0F)));
+            Check.Equal(2, tool.copies.Count, "none within 0.5 of the object in its place");
+            SceneFinger.Up(TwoPhaseKit.Pixel(target));
+            HalvoEngine.Object.DestroyImmediate(further);
+            TwoPhaseFixture.CleanUp();
+        }
+
         [Case]
         static void AToolNoCharacterHoldsStillTurnsOnItsFirstPress()
         {

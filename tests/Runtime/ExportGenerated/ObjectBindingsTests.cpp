@@ -105,6 +105,43 @@ TEST_F(ObjectBindingsTest, NamesAndTextForms)
     }
 }
 
+// A name read again is the string read before while it still spells the name, and reading it again allocates
+// nothing; a rename, a name sharing a prefix, a non-ASCII name and two objects sharing a slot read their own text.
+TEST_F(ObjectBindingsTest, NamesReadAgainAreTheStringsReadBefore)
+{
+    Halvo::GameObject& pot = MakeGameObject("Pot");
+    Halvo::Component* camera = AddEngineComponent(pot, CLASS_Camera);
+    EXPECT_EQ("same 0 Pot", StringOf(Call("NameReadAgain", {Wrap(&pot)}).value));
+    EXPECT_EQ("same 0 Pot", StringOf(Call("NameReadAgain", {Wrap(camera)}).value));
+    const struct
+    {
+        const char* renamed;
+        const char* expected;
+    } renames[] = {{"Pots", "same 0 Pots"}, {"Po", "same 0 Po"}, {"Pan", "same 0 Pan"}, {"", "same 0 "},
+                   {"Cr\xc3\xa8me", "new"}};
+    for (const auto& rename : renames)
+    {
+        pot.SetName(rename.renamed);
+        const std::string read = StringOf(Call("NameReadAgain", {Wrap(camera)}).value);
+        EXPECT_EQ(rename.expected, read.substr(0, std::strlen(rename.expected))) << rename.renamed;
+        EXPECT_EQ(rename.renamed, read.substr(read.find(' ', read.find(' ') + 1) + 1)) << rename.renamed;
+        EXPECT_EQ(rename.renamed, StringOf(Call("GetName", {Wrap(&pot)}).value));
+    }
+
+    // Two objects whose reads share a slot of the table.
+    Halvo::GameObject& left = MakeGameObject("Left");
+    Halvo::GameObject* right = nullptr;
+    for (int i = 0; i < 4096 && right == nullptr; ++i)
+    {
+        Halvo::GameObject& made = MakeGameObject("Right");
+        if (((made.GetInstanceID() ^ left.GetInstanceID()) & 1023) == 0)
+            right = &made;
+    }
+    ASSERT_NE(nullptr, right);
+    EXPECT_EQ("Left,Right,Left", StringOf(Call("NamesInTurn", {Wrap(&left), Wrap(right)}).value));
+    EXPECT_EQ("Right,Left,Right", StringOf(Call("NamesInTurn", {Wrap(right), Wrap(&left)}).value));
+}
+
 // A script component names its script's class with the namespace, the class alone in the global one.
 TEST_F(ObjectBindingsTest, ScriptComponentsTextFormsNameTheFullClass)
 {

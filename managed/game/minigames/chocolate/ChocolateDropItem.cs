@@ -158,11 +158,22 @@ public class ChocolateDropItem : MonoBehaviour
         particleEmitter.emit = true;
     }
 
+    // What a dip looks up every frame, held from one frame to the next: each is still looked up afresh, and
+    // while held it is found as the same wrapper instead of a new one each time the collector took the last.
+    readonly Object[] coatedParts = new Object[8];
+
     public void ShowCoated()
     {
-        renderer.enabled = false;
-        transform.FindChild(GameNamesChocolate.Children.PlainLook).renderer.enabled = false;
-        transform.FindChild(GameNamesChocolate.Children.CoatedLookA).renderer.enabled = true;
-        transform.FindChild(GameNamesChocolate.Children.CoatedLookB).renderer.enabled = true;
+        Transform self = Held(0, transform);
+        Held(1, renderer).enabled = false;
+        Held(3, Held(2, self.FindChild(GameNamesChocolate.Children.PlainLook)).renderer).enabled = false;
+        Held(5, Held(4, self.FindChild(GameNamesChocolate.Children.CoatedLookA)).renderer).enabled = true;
+        Held(7, Held(6, self.FindChild(GameNamesChocolate.Children.CoatedLookB)).renderer).enabled = true;
+    }
+
+    T Held<T>(int slot, T part) where T : Object
+    {
+        coatedParts[slot] = part;
+        return part;
     }
 }

@@ -9,6 +9,16 @@ public class PimboTakingHand : MonoBehaviour
     public int kind;
     public float lastIdleTime;
     public float idleInterval = 3.0f;
+    Animation played;
+
+    // The animation, kept while it lives: looked up afresh between plays seconds apart, it would be a new
+    // wrapper whenever the collector took the last one.
+    Animation Played()
+    {
+        if (played == null)
+            played = animation;
+        return played;
+    }
 
     public void Start()
     {
@@ -24,19 +34,19 @@ public class PimboTakingHand : MonoBehaviour
         if (now - lastIdleTime > idleInterval)
         {
             lastIdleTime = now;
-            animation.Play(GameNamesChocolate.Clips.HandIdle);
+            Played().Play(GameNamesChocolate.Clips.HandIdle);
         }
     }
 
     public void PlayReady()
     {
         GetComponentInChildren<TakingHandTrigger>().SetColliderEnabled(true);
-        animation.Play(GameNamesChocolate.Clips.HandReady);
+        Played().Play(GameNamesChocolate.Clips.HandReady);
     }
 
     public void Accept()
     {
-        animation.Play(GameNamesChocolate.Clips.HandAccept);
+        Played().Play(GameNamesChocolate.Clips.HandAccept);
         Invoke(kind == 1 ? GameNamesChocolate.Messages.HandOverToSkewerStage
                          : GameNamesChocolate.Messages.HandOverToDippingStage, 1.0f);
     }

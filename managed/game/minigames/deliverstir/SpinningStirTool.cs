@@ -129,14 +129,14 @@ public class SpinningStirTool : MonoBehaviour
         Vector3 at = transform.position;
         if (Vector2.Distance(new Vector2(w.x, w.y), new Vector2(lastPointer.x, lastPointer.y)) > PointingDistance)
         {
-            Debug.Log(GameNamesDeliverStir.Logs.PointedAngle + angle);
+            Debug.Log(GameNamesDeliverStir.Logs.PointedAngle + angle.ToString());
             angle = AngleBetween(new Vector2(0.0f, 1.0f), new Vector2(w.x - at.x, w.y - at.y));
             transform.localRotation = Quaternion.Euler(0.0f, 0.0f, angle);
         }
         else
         {
             angle = angle + SpinDegrees;
-            Debug.Log(GameNamesDeliverStir.Logs.SpunAngle + angle);
+            Debug.Log(GameNamesDeliverStir.Logs.SpunAngle + angle.ToString());
             transform.rotation = Quaternion.Euler(0.0f, 0.0f, angle);
         }
         if (lastAngle != angle)

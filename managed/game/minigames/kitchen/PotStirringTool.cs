@@ -67,7 +67,7 @@ public class PotStirringTool : MonoBehaviour
             stirTime = stirTime + Time.deltaTime;
             if (!sound.IsPlaying())
                 sound.Play(StirSound);
-            Debug.Log(GameNamesKitchen.Logs.Stirring + stirTime);
+            Debug.Log(GameNamesKitchen.Logs.Stirring + stirTime.ToString());
         }
     }
 

@@ -13,6 +13,9 @@ public class CountdownTimer : MonoBehaviour
     public void Start()
     {
         label = GetComponent<TextMesh>();
+        // Every text the countdown will show is made now, so no tick builds one.
+        for (int s = Mathf.Min(seconds, s_Shown.Length - 1); s >= 0; --s)
+            FormatTime(s);
         ShowTime(seconds);
     }
 
@@ -39,7 +42,20 @@ public class CountdownTimer : MonoBehaviour
         label.text = FormatTime(s);
     }
 
+    // The texts of the first ten minutes, each made once: a tick shows a text made before.
+    static readonly string[] s_Shown = new string[600];
+
     public static string FormatTime(int s)
+    {
+        if (s < 0 || s >= s_Shown.Length)
+            return Format(s);
+        string shown = s_Shown[s];
+        if (shown == null)
+            s_Shown[s] = shown = Format(s);
+        return shown;
+    }
+
+    static string Format(int s)
     {
         return TwoDigits(s / 60) + GameNamesServing.TimeSeparator + TwoDigits(s % 60);
     }

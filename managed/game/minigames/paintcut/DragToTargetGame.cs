@@ -62,6 +62,17 @@ public class DragToTargetGame : MonoBehaviour
     public int toolMode;
     public bool toolDragging;
 
+    // The cut steps' marker names, made once.
+    static readonly string[] CutStepNames = MakeCutStepNames();
+
+    static string[] MakeCutStepNames()
+    {
+        var names = new string[StepsDone];
+        for (int i = 0; i < StepsDone; ++i)
+            names[i] = GameNamesPaintCut.Children.CutStepPrefix + i;
+        return names;
+    }
+
     static string[] MakePieceNames()
     {
         var names = new string[Pieces];
@@ -211,7 +222,7 @@ public class DragToTargetGame : MonoBehaviour
         }
         toolTransform.position = new Vector3(w.x, w.y, c.z);
         Vector3 at = toolTransform.position;
-        Vector3 tip = GameObject.Find(GameNamesPaintCut.Children.ToolTip).transform.position;
+        Vector3 tip = KeptTransform.Of(GameObject.Find(GameNamesPaintCut.Children.ToolTip), ref tipFrom, ref tipTransform).position;
         // The tip under the pointer.
         toolTransform.position = at - (tip - at);
         if (toolMode == 0 && painter.done)
@@ -252,7 +263,7 @@ public class DragToTargetGame : MonoBehaviour
         {
             if (cutStep >= 2)
                 sound.PlayOneShot(CutStepSound);
-            GameObject s = GameObject.Find(GameNamesPaintCut.Children.CutStepPrefix + cutStep);
+            GameObject s = GameObject.Find(cutStep >= 0 ? CutStepNames[cutStep] : GameNamesPaintCut.Children.CutStepPrefix + cutStep);
             cutGuide.transform.position = s.transform.position;
             cutMark.transform.position = s.transform.position;
             cutMark.transform.Translate(0.0f, 0.0f, OutOfSight);
@@ -328,6 +339,14 @@ public class DragToTargetGame : MonoBehaviour
         piecesLeft = Pieces;
     }
 
+    // What the drags look up each frame, kept between frames (see KeptTransform).
+    GameObject heldFrom;
+    Transform heldTransform;
+    Transform heldRendererFrom;
+    Renderer heldRenderer;
+    GameObject tipFrom;
+    Transform tipTransform;
+
     void UpdatePieces()
     {
         if (piecesLeft == 0)
@@ -340,9 +359,15 @@ public class DragToTargetGame : MonoBehaviour
         }
         else if (heldPiece != -1 && Input.GetMouseButton(0) && piecesLeft > 0)
         {
-            Transform piece = GameObject.Find(PieceNames[heldPiece]).transform;
+            Transform piece = KeptTransform.Of(GameObject.Find(PieceNames[heldPiece]), ref heldFrom, ref heldTransform);
+            // The renderer kept too while it lives: the same wrapper every frame.
+            if (heldRenderer == null || !ReferenceEquals(heldRendererFrom, piece))
+            {
+                heldRendererFrom = piece;
+                heldRenderer = piece.renderer;
+            }
             Vector3 p = piece.position;
-            Vector3 k = piece.renderer.bounds.center;
+            Vector3 k = heldRenderer.bounds.center;
             Vector3 w = Pointer();
             // The centre of the piece's bounds follows the pointer.
             piece.position = new Vector3(w.x + p.x - k.x, w.y + p.y - k.y, p.z);

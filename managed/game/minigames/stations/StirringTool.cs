@@ -83,7 +83,7 @@ public class StirringTool : MonoBehaviour
             stirTime = stirTime + Time.deltaTime;
             if (!sound.IsPlaying())
                 sound.Play(StirSound);
-            Debug.Log(GameNamesStations.Logs.Stirring + stirTime);
+            Debug.Log(GameNamesStations.Logs.Stirring + stirTime.ToString());
         }
     }
 

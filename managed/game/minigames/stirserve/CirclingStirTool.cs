@@ -133,7 +133,7 @@ public class CirclingStirTool : MonoBehaviour
             transform.localPosition = new Vector3(c.x + Radius * Mathf.Cos(r) + halfWidthOffset,
                                                   c.y + Radius * Mathf.Sin(r) + CentreLift, c.z - InFront);
         }
-        Debug.Log(GameNamesStirServe.Logs.StirAngle + angle);
+        Debug.Log(GameNamesStirServe.Logs.StirAngle + angle.ToString());
         pot.transform.localRotation = Quaternion.Euler(0.0f, 0.0f, angle);
         if (pointer != Vector3.zero)
         {

@@ -94,10 +94,24 @@ public class ScatterTool : MonoBehaviour
         Vector3 at = transform.position;
         for (int i = 0; i < copies.Count; ++i)
         {
-            if (TwoPhaseDragging.PlanarDistance(at, copies[i].transform.position) < CopySpacing)
+            if (TwoPhaseDragging.PlanarDistance(at, CopyTransform(i).position) < CopySpacing)
                 return true;
         }
         return false;
+    }
+
+    // The copies' transforms, kept beside the list by place (see KeptTransform).
+    GameObject[] transformsFrom = new GameObject[FullAbove + 1];
+    Transform[] copyTransforms = new Transform[FullAbove + 1];
+
+    Transform CopyTransform(int i)
+    {
+        if (i >= copyTransforms.Length)
+        {
+            System.Array.Resize(ref transformsFrom, copies.Count);
+            System.Array.Resize(ref copyTransforms, copies.Count);
+        }
+        return KeptTransform.Of(copies[i], ref transformsFrom[i], ref copyTransforms[i]);
     }
 
     public void PlaceCopy()
@@ -111,6 +125,8 @@ public class ScatterTool : MonoBehaviour
         // A zero quaternion: the engine stands the copy unrotated.
         var copy = (GameObject)Object.Instantiate(copyPrefab, new Vector3(at.x, at.y, CopyDepth), new Quaternion(0.0f, 0.0f, 0.0f, 0.0f));
         copies.Add(copy);
+        // Its transform's first look belongs to the frame that made it.
+        CopyTransform(copies.Count - 1);
     }
 
     public bool IsFull()

@@ -44,6 +44,28 @@ namespace HalvoTests
             try { return o.name; } catch (Exception e) { return e; }
         }
 
+        // Reads O's name twice, then 100 times more: "same" when the second read handed out the first's
+        // string ("new" otherwise), the bytes the 100 reads allocated, and the text: "same 0 Pot".
+        public static string NameReadAgain(HalvoEngine.Object o)
+        {
+            string first = o.name;
+            string read = o.name;
+            string verdict = ReferenceEquals(first, read) ? "same " : "new ";
+            // The counter's own first call is not the reads'.
+            GC.GetAllocatedBytesForCurrentThread();
+            long before = GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < 100; ++i)
+                read = o.name;
+            long bytes = GC.GetAllocatedBytesForCurrentThread() - before;
+            return verdict + bytes + " " + read;
+        }
+
+        // A's name, B's, then A's again, comma-separated.
+        public static string NamesInTurn(HalvoEngine.Object a, HalvoEngine.Object b)
+        {
+            return a.name + "," + b.name + "," + a.name;
+        }
+
         public static object SetName(HalvoEngine.Object o, string name)
         {
             try { o.name = name; return null; } catch (Exception e) { return e; }
