@@ -18,6 +18,10 @@ public static class ContentAssets
     // the opaque queue front to back with depth written, so the rasterizer reads no colour back under them
     // and rejects early what they cover, while the blended sprites after them still mix over them.
     public static Material OpaqueAtlasMaterial;
+    // The atlas again in the blended sprites' queue and order, blending off: for a sprite on opaque cells
+    // whose colour never fades, each blend would give the sprite's own texel anyway, so the pixels are the
+    // same while the rasterizer neither reads nor mixes what lies behind.
+    public static Material UnblendedAtlasMaterial;
     // A quad takes the opaque material from this many square units (a view is 7.5 x 10): below it the saved
     // fill is too little to matter.
     public const float OpaqueQuadArea = 1.0f;
@@ -48,25 +52,38 @@ public static class ContentAssets
     // not the blended shape this reads.
     public static string OpaqueShader(string blended, string name)
     {
-        string[][] swaps = {
+        return DerivedShader(blended, name, "opaque", new[] {
             new[] { "\"Queue\" = \"Transparent\"", "\"Queue\" = \"Geometry\"" },
             new[] { "\"RenderType\" = \"Transparent\"", "\"RenderType\" = \"Opaque\"" },
             new[] { "ZWrite Off", "ZWrite On ZTest LEqual" },
-            new[] { "    Blend SrcAlpha OneMinusSrcAlpha\n", "" },
-        };
+            BlendSwap,
+        });
+    }
+
+    // The blended shader's text under the new name with its blend alone removed: the same queue, depth
+    // test and order as the blended sprites. Refused as OpaqueShader refuses.
+    public static string UnblendedShader(string blended, string name)
+    {
+        return DerivedShader(blended, name, "unblended", new[] { BlendSwap });
+    }
+
+    static readonly string[] BlendSwap = { "    Blend SrcAlpha OneMinusSrcAlpha\n", "" };
+
+    static string DerivedShader(string blended, string name, string how, string[][] swaps)
+    {
         int quote = blended.IndexOf('"');
         int end = quote < 0 ? -1 : blended.IndexOf('"', quote + 1);
         if (end < 0)
-            throw new ContentBuildException("a shader to draw opaque has no name");
-        string opaque = "Shader \"" + name + "\"" + blended.Substring(end + 1);
+            throw new ContentBuildException("a shader to draw " + how + " has no name");
+        string derived = "Shader \"" + name + "\"" + blended.Substring(end + 1);
         foreach (string[] swap in swaps)
         {
-            if (opaque.IndexOf(swap[0]) < 0)
+            if (derived.IndexOf(swap[0]) < 0)
                 throw new ContentBuildException("the shader \"" + blended.Substring(quote + 1, end - quote - 1) +
-                                                "\" cannot be drawn opaque: it lacks " + swap[0].Trim());
-            opaque = opaque.Replace(swap[0], swap[1]);
+                                                "\" cannot be drawn " + how + ": it lacks " + swap[0].Trim());
+            derived = derived.Replace(swap[0], swap[1]);
         }
-        return opaque;
+        return derived;
     }
 
     // Whether every texel of the texture's first level has alpha 255.
@@ -96,6 +113,16 @@ public static class ContentAssets
         return IsOpaqueCell(cell) && Mathf.Abs(size.x * size.y) >= OpaqueQuadArea ? OpaqueAtlasMaterial : AtlasMaterial;
     }
 
+    // The material of a sprite on these cells that nothing recolours or fades: unblended when every cell is
+    // opaque (a minified sprite's filtering stays inside its cell), the blended one otherwise.
+    public static Material UnfadedSpriteMaterial(params int[] cells)
+    {
+        foreach (int cell in cells)
+            if (!IsOpaqueCell(cell))
+                return AtlasMaterial;
+        return UnblendedAtlasMaterial;
+    }
+
     static bool[] OpaqueCells(Texture2D atlas)
     {
         var opaque = new bool[AtlasCellCount];
@@ -119,11 +146,13 @@ public static class ContentAssets
         HalvoContentAuthoring.AddResource(GameNames.Resources.AtlasPath + "Material", AtlasMaterial);
         OpaqueAtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Opaque Sprites",
                                                                  OpaqueShader(KitNames.SpriteShader, "Kits/Opaque Sprite"), Atlas);
+        UnblendedAtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Unblended Sprites",
+                                                                    UnblendedShader(KitNames.SpriteShader, "Kits/Unblended Sprite"), Atlas);
         s_OpaqueCells = Atlas != null ? OpaqueCells(Atlas) : null;
         BuiltinFont = HalvoContentAuthoring.Builtin("Arial.ttf") as Font;
         BuiltinFontMaterial = HalvoContentAuthoring.Builtin("Font.mat") as Material;
-        if (Atlas == null || AtlasMaterial == null || OpaqueAtlasMaterial == null || BuiltinFont == null ||
-            BuiltinFontMaterial == null)
+        if (Atlas == null || AtlasMaterial == null || OpaqueAtlasMaterial == null || UnblendedAtlasMaterial == null ||
+            BuiltinFont == null || BuiltinFontMaterial == null)
             throw new ContentBuildException("the atlas, its material or the built-in font could not be made");
     }
 }

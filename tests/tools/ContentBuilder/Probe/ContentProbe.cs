@@ -19,6 +19,7 @@ public class ContentProbe : MonoBehaviour
     const int AtlasSize = 1024;
     const string AtlasName = "Content Atlas";
     const string OpaqueMaterialName = "Content Opaque Sprites";
+    const string UnblendedMaterialName = "Content Unblended Sprites";
     const int OpaqueQueue = 2000;
     const int OpaqueQueueEnd = 2500;
 
@@ -273,6 +274,8 @@ public class ContentProbe : MonoBehaviour
                   name + "'s main camera leaves the overlay's layer out");
         }
         CheckQueues(name);
+        if (name == GameNames.GameTypes.MiniSteps)
+            CheckUnblendedPieces();
         if (name == GameNames.GameTypes.MiniCookieBox)
             CheckCookiePairs();
         if (name == GameNames.GameTypes.MiniFalling)
@@ -354,6 +357,8 @@ public class ContentProbe : MonoBehaviour
             if (each.gameObject.layer == GameNames.Layers.Overlay && name != GameNames.Scenes.Overlay)
                 continue;
             Material material = each.sharedMaterial;
+            // Only the step scene's spawned pieces draw unblended, none of a scene's own objects.
+            Count(material == null || material.name != UnblendedMaterialName, name + ": \"" + each.name + "\" does not draw unblended");
             // The game's own opaque shaders (the crank's progress) are not the atlas's quads.
             if (material == null || material.name != OpaqueMaterialName)
                 continue;
@@ -368,6 +373,73 @@ public class ContentProbe : MonoBehaviour
                   material.renderQueue + ", " + size.x + " x " + size.y + ")");
         }
         Count(opaque > 0, name + " draws a quad opaque");
+    }
+
+    // The step scene's pieces and their parts draw unblended: in the blended sprites' queue, from the atlas,
+    // and only over cells whose every texel is opaque, where a blend would give the texel itself.
+    void CheckUnblendedPieces()
+    {
+        int pieces = 0;
+        foreach (string path in new[] { GameNamesSteps.Resources.PieceA, GameNamesSteps.Resources.PieceB })
+        {
+            GameObject loaded = Resources.Load(path) as GameObject;
+            Count(loaded != null, "Resources.Load of " + path);
+            if (loaded == null)
+                continue;
+            foreach (Renderer each in loaded.GetComponentsInChildren<Renderer>(true))
+            {
+                ++pieces;
+                Material drawn = each.sharedMaterial;
+                string what = path + "'s \"" + each.name + "\"";
+                Count(drawn != null && drawn.name == UnblendedMaterialName && material != null && drawn.renderQueue == material.renderQueue &&
+                      drawn.mainTexture == texture, what + " draws unblended in the blended sprites' queue");
+                foreach (Rect shown in ShownRects(each))
+                    Count(OpaqueTexels(shown), what + " shows only opaque texels in " + shown);
+            }
+        }
+        Count(pieces == 4, "the pieces and parts drawn unblended: " + pieces);
+    }
+
+    // The atlas rectangles a renderer can show: its sprite's frames, else its mesh's texture coordinates.
+    static List<Rect> ShownRects(Renderer shown)
+    {
+        var rects = new List<Rect>();
+        CompositeSpriteControl sprite = shown.GetComponent<CompositeSpriteControl>();
+        if (sprite != null && sprite.definitions != null)
+        {
+            foreach (AnimationDefinition definition in sprite.definitions)
+                foreach (SpriteFrameRecord frame in definition.frameRecords)
+                    rects.Add(frame.uvRectangle);
+            return rects;
+        }
+        MeshFilter filter = shown.GetComponent<MeshFilter>();
+        Vector2[] uv = filter != null && filter.sharedMesh != null ? filter.sharedMesh.uv : new Vector2[0];
+        if (uv.Length == 0)
+            return rects;
+        float left = uv[0].x, bottom = uv[0].y, right = uv[0].x, top = uv[0].y;
+        foreach (Vector2 at in uv)
+        {
+            left = Mathf.Min(left, at.x);
+            bottom = Mathf.Min(bottom, at.y);
+            right = Mathf.Max(right, at.x);
+            top = Mathf.Max(top, at.y);
+        }
+        rects.Add(Rect.MinMaxRect(left, bottom, right, top));
+        return rects;
+    }
+
+    bool OpaqueTexels(Rect uv)
+    {
+        if (texture == null || uv.width <= 0.0f || uv.height <= 0.0f)
+            return false;
+        int x = Mathf.RoundToInt(uv.xMin * texture.width), y = Mathf.RoundToInt(uv.yMin * texture.height);
+        int width = Mathf.RoundToInt(uv.width * texture.width), height = Mathf.RoundToInt(uv.height * texture.height);
+        if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > texture.width || y + height > texture.height)
+            return false;
+        foreach (Color texel in texture.GetPixels(x, y, width, height))
+            if (texel.a < 1.0f)
+                return false;
+        return true;
     }
 
     // The overlay's camera is no main camera and draws only the overlay's layer, where all of the

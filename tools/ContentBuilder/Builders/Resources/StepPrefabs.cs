@@ -41,11 +41,14 @@ public sealed class StepPrefabs : ContentBuilder
     }
 
     // The first bowl's pieces: a body (frozen in the ring, falling in the pot), a small collider that rays
-    // pass through, a sprite, and two hidden parts with sprites of their own that the pour reveals.
+    // pass through, a sprite, and two hidden parts with sprites of their own that the pour reveals. Nothing
+    // recolours or fades a piece or a part, so on opaque cells they draw unblended (the rings and the pot's
+    // pile are most of the delivering step's fill).
     static void PieceA(SceneBuild s)
     {
         GameObject piece = s.Prefab(GameNamesSteps.Resources.PieceA, GameNamesSteps.Objects.PieceA);
         piece.layer = IgnoreRaycastLayer;
+        s.Add<MeshRenderer>(piece).sharedMaterial = ContentAssets.UnfadedSpriteMaterial(PieceACell, PieceACell + 1);
         MiniKitchenScene.SpriteOn(s, piece, new Vector2(0.35f, 0.35f), 8.0f, new[] { new[] { PieceACell, PieceACell + 1 } });
         s.Add<BoxCollider>(piece).size = new Vector3(0.3f, 0.3f, 0.3f);
         s.Add<Rigidbody>(piece);
@@ -53,6 +56,7 @@ public sealed class StepPrefabs : ContentBuilder
         {
             GameObject part = s.Child(piece, name, new Vector3(name == GameNamesSteps.Objects.PiecePart1 ? -0.08f : 0.08f, 0.05f, -0.05f));
             part.layer = IgnoreRaycastLayer;
+            s.Add<MeshRenderer>(part).sharedMaterial = ContentAssets.UnfadedSpriteMaterial(PartCell, PartCell + 1);
             MiniKitchenScene.SpriteOn(s, part, new Vector2(0.12f, 0.12f), 8.0f, new[] { new[] { PartCell, PartCell + 1 } });
             part.GetComponent<MeshRenderer>().enabled = false;
         }
@@ -60,11 +64,13 @@ public sealed class StepPrefabs : ContentBuilder
 
     // The tapped pieces' copies and the second bowl's pieces: a body and a capsule that rays pass through
     // (the tapping tests the capsule itself, and a ring around a bowl must not catch the bowl's presses).
+    // Unblended as the first bowl's pieces.
     static void PieceB(SceneBuild s)
     {
         GameObject piece = s.Prefab(GameNamesSteps.Resources.PieceB, GameNamesSteps.Objects.PieceB);
-        SceneBuild.SetLayer(s.AtlasSprite(piece, GameNames.Children.Body, PieceBCell, Vector3.zero, new Vector2(0.6f, 0.6f), false),
-                            IgnoreRaycastLayer);
+        GameObject body = s.AtlasSprite(piece, GameNames.Children.Body, PieceBCell, Vector3.zero, new Vector2(0.6f, 0.6f), false);
+        body.GetComponent<MeshRenderer>().sharedMaterial = ContentAssets.UnfadedSpriteMaterial(PieceBCell);
+        SceneBuild.SetLayer(body, IgnoreRaycastLayer);
         piece.layer = IgnoreRaycastLayer;
         CapsuleCollider capsule = s.Add<CapsuleCollider>(piece);
         capsule.radius = 0.3f;
