@@ -15,13 +15,26 @@ namespace HalvoCases.Engine
         [DllImport("libc.so.6", EntryPoint = "link", SetLastError = true)]
         static extern int HardLink(string existing, string added);
 
-        static string Folder()
+        // An empty folder of the run and the three names a replace uses in it.
+        struct Names
         {
-            string folder = Path.Combine(Path.GetTempPath(), "halvo-durable-" + System.Diagnostics.Process.GetCurrentProcess().Id);
-            if (Directory.Exists(folder))
-                Directory.Delete(folder, true);
-            Directory.CreateDirectory(folder);
-            return folder;
+            public string folder;
+            public string path;
+            public string temporary;
+            public string backup;
+
+            public static Names InAFreshFolder()
+            {
+                var names = new Names();
+                names.folder = Path.Combine(Path.GetTempPath(), "halvo-durable-" + System.Diagnostics.Process.GetCurrentProcess().Id);
+                if (Directory.Exists(names.folder))
+                    Directory.Delete(names.folder, true);
+                Directory.CreateDirectory(names.folder);
+                names.path = Path.Combine(names.folder, "file.xml");
+                names.temporary = names.path + ".new";
+                names.backup = names.path + ".bak";
+                return names;
+            }
         }
 
         static byte[] Bytes(string text)
@@ -70,11 +83,9 @@ namespace HalvoCases.Engine
         [Case]
         static void TheNewBytesTakeTheNameAndThePreviousFileIsTheBackup()
         {
-            string folder = Folder();
-            string path = Path.Combine(folder, "file.xml");
-            string temporary = path + ".new";
-            string backup = path + ".bak";
-            string holder = Path.Combine(folder, "holder");
+            Names names = Names.InAFreshFolder();
+            string path = names.path, temporary = names.temporary, backup = names.backup;
+            string holder = Path.Combine(names.folder, "holder");
             foreach (Start start in Starts)
             {
                 foreach (string each in new[] { path, temporary, backup, holder })
@@ -100,16 +111,14 @@ namespace HalvoCases.Engine
                 if (held != null)
                     Check.Equal(heldText, Text(holder), start.name + ": the second name's bytes unchanged");
             }
-            Directory.Delete(folder, true);
+            Directory.Delete(names.folder, true);
         }
 
         [Case]
         static void ARefusedReplaceNamesItsStepAndLeavesTheFile()
         {
-            string folder = Folder();
-            string path = Path.Combine(folder, "file.xml");
-            string temporary = path + ".new";
-            string backup = path + ".bak";
+            Names names = Names.InAFreshFolder();
+            string folder = names.folder, path = names.path, temporary = names.temporary, backup = names.backup;
             string missing = Path.Combine(folder, "missing");
             byte[] bytes = Bytes("<new />");
             File.WriteAllText(path, "<old />");
