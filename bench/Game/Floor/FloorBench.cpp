@@ -1,7 +1,7 @@
 // The game's saved game and text table from scripts, against the plain platform calls they are made of:
 //   - SaveFloorState's write of 6 customers and 6 plates (the snapshot written, the temporary file flushed
 //     to the disk, the backup kept and the rename) against XmlDocument.Save of the same document (goal:
-//     within 2x);
+//     within 2x; both files must end with the same bytes);
 //   - the text table's parse of 2,000 keys (a log line per key, as the game writes them) against
 //     String.Split and a dictionary fill (goal: within 2x).
 // The floor's rebuild from the save needs the game's prefabs: bench_floor_load times it in the player.
@@ -104,6 +104,12 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     SetConsoleSink(nullptr, nullptr);
+    // 0 when the bytes differ, -1 when the check raised.
+    if (IntCall("SameFiles", nullptr, 0) <= 0)
+    {
+        std::fprintf(stderr, "the save and XmlDocument.Save wrote different bytes\n");
+        return 1;
+    }
     reporter.PrintRatio("SaveFloorState, 6 customers and 6 plates", "BM_SaveFloorState", "BM_XmlDocumentSave", 2.0);
     reporter.PrintRatio("LoadTable, 2,000 keys", "BM_LoadTable2000", "BM_SplitAndFill2000", 2.0);
     benchmark::Shutdown();

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
@@ -95,6 +96,17 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     SetConsoleSink(nullptr, nullptr);
+    int same = 0;
+    {
+        ScriptingGCUnsafeScope inManaged;
+        same = FirstPassBench::CallInt("SameFiles", std::vector<int>());
+    }
+    // 0 when the bytes differ, -1 when the check raised.
+    if (same <= 0)
+    {
+        std::fprintf(stderr, "the tap's save, the durable write and XmlDocument.Save wrote different bytes\n");
+        return 1;
+    }
     reporter.PrintRatio("A seated customer's tap, 6 customers and 6 plates", "BM_SeatedCustomerTap",
                         "BM_XmlDocumentSaveOfTheSnapshot", 2.0);
     reporter.PrintRatio("The durable write of the snapshot alone", "BM_SafeWriteOfTheSnapshot",

@@ -1,11 +1,12 @@
 using System;
 using System.IO;
 using System.Xml;
+using HalvoEngine;
 
 // Writes and reads the saved game's file so that neither a writer killed midway nor a damaged file
 // costs the progress: a new document goes to a temporary file beside the file, is flushed to the disk,
-// the current file is kept as the backup, and the temporary one is renamed over it in one step. Plain
-// files and XML only, so a separate process can run it too.
+// the current file is kept as the backup, and the temporary one is renamed over it in one step (the
+// engine's DurableFile). Plain files and XML only, so a separate process can run it too.
 public static class SaveFileWriter
 {
     public static string TemporaryPath(string path) { return path + GameNamesFoundations.SaveFile.TemporarySuffix; }
@@ -20,42 +21,19 @@ public static class SaveFileWriter
     // The same for a document the caller writes straight to the stream.
     public static void Write(string path, Action<Stream> write)
     {
-        string temporary = TemporaryPath(path);
-        // Always a new file: an inode that a name on the disk may still hold (the file's or the backup's,
-        // while the last save's link and rename are not on the disk yet) is never written over.
-        using (FileStream stream = CreateFresh(temporary))
-        {
-            write(stream);
-            stream.Flush(true);
-        }
-        // The replace drops the backup before it looks for the file, so without a file it would cost the
-        // backup.
-        if (File.Exists(path))
-        {
-            // The current file becomes the backup by a link and the new one takes its name by a rename:
-            // at every moment the path names one whole document.
-            File.Replace(temporary, path, BackupPath(path));
-        }
-        else
-        {
-            File.Move(temporary, path);
-        }
+        // The whole document first, so the file gets it in one write.
+        var document = new MemoryStream(DocumentBytes);
+        write(document);
+        // Always a new temporary file: an inode that a name on the disk may still hold (the file's or the
+        // backup's, while the last save's link and rename are not on the disk yet) is never written over, and
+        // a leftover of a killed writer, which may be a second name of the backup, is unlinked unopened. Only
+        // when a file is there does it become the backup, so a damaged file set aside costs no backup.
+        DurableFile.ReplaceWithBackup(path, document.GetBuffer(), (int)document.Length, TemporaryPath(path),
+                                      BackupPath(path));
     }
 
-    // A temporary file left by a killed writer may be a second name of the backup, so it is unlinked and
-    // never opened.
-    static FileStream CreateFresh(string temporary)
-    {
-        try
-        {
-            return new FileStream(temporary, FileMode.CreateNew, FileAccess.Write, FileShare.None);
-        }
-        catch (IOException) when (File.Exists(temporary))
-        {
-            File.Delete(temporary);
-            return new FileStream(temporary, FileMode.CreateNew, FileAccess.Write, FileShare.None);
-        }
-    }
+    // Room for the floor's snapshot, which is well under this.
+    const int DocumentBytes = 2048;
 
     // The document at the path with its five children, or null and the fault.
     public static XmlDocument Read(string path, out string fault)

@@ -62,6 +62,7 @@ namespace HalvoCases.Floor
                 var start = new ProcessStartInfo(mono, "\"" + child + "\" \"" + path + "\"");
                 start.UseShellExecute = false;
                 start.RedirectStandardOutput = true;
+                start.EnvironmentVariables["MONO_PATH"] = Environment.GetEnvironmentVariable("HALVO_FLOOR_WRITER_ENGINE");
                 Process writer = Process.Start(start);
                 // Killed as soon as the round's write has begun.
                 string expected = "writing " + rounds;

@@ -48,6 +48,12 @@ namespace HalvoBench
                 built.Save(plainPath);
         }
 
+        // 1 when the save and the baseline left the same bytes, 0 when not, 2 when either did not run.
+        public static int SameFiles()
+        {
+            return FileBytes.Same(savePath, plainPath);
+        }
+
         // 2,000 keys over the language and common tables.
         public static int PrepareTable()
         {

@@ -99,6 +99,15 @@ namespace HalvoBench
                 SaveFileWriter.Write(snapshot, safePath);
         }
 
+        // 1 when the tap's save and the durable write each left the baseline's bytes, 0 when either did not,
+        // 2 when an arm did not run.
+        public static int SameFiles()
+        {
+            int tap = FileBytes.Same(GameSaveFile.FilePath, plainPath);
+            int safe = FileBytes.Same(safePath, plainPath);
+            return tap == 0 || safe == 0 ? 0 : System.Math.Max(tap, safe);
+        }
+
         public static void XmlSave(int rounds)
         {
             for (int i = 0; i < rounds; ++i)
