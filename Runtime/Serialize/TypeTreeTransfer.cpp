@@ -4,18 +4,11 @@
 
 TypeTreeTransfer::TypeTreeTransfer(TypeTree& tree, uint32_t flags, const void* objectAddress, int objectSize)
     : m_TypeTree(tree), m_ActiveFather(nullptr), m_Flags(flags),
-      m_ObjectAddress(static_cast<const char*>(objectAddress)), m_ObjectSize(objectSize), m_Index(0),
+      m_ObjectAddress(static_cast<const char*>(objectAddress)), m_ObjectSize(objectSize),
+      m_ObjectSpan(objectAddress != nullptr && objectSize > 0 ? static_cast<uintptr_t>(objectSize) : 0), m_Index(0),
       m_TypelessPending(false)
 {
 }
-
-namespace
-{
-inline const char* OrEmpty(const char* text)
-{
-    return text != nullptr ? text : "";
-}
-} // namespace
 
 void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, const void* fieldAddress,
                                      uint32_t metaFlags)
@@ -26,8 +19,8 @@ void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, con
         node = &m_TypeTree;
         node->m_Father = nullptr;
         node->m_MetaFlag = metaFlags;
-        node->m_Name = OrEmpty(name);
-        node->m_Type = OrEmpty(typeName);
+        node->m_Name = name;
+        node->m_Type = typeName;
         node->m_ByteSize = 0;
         node->m_ByteOffset = -1;
     }
@@ -35,16 +28,13 @@ void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, con
     {
         // Built in place: names, parent and flags go straight into the new node, its size and offset
         // start as a fresh node's (0 and -1).
-        node = &m_ActiveFather->m_Children.emplace_back(
-            m_ActiveFather, OrEmpty(name), OrEmpty(typeName),
+        node = &m_ActiveFather->m_Children.emplace_back_from(
+            m_Blocks, m_ActiveFather, name, typeName,
             (m_ActiveFather->m_MetaFlag | metaFlags) &
                 ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag));
     }
     node->m_Index = NextIndex(node->m_MetaFlag);
-    const char* field = static_cast<const char*>(fieldAddress);
-    if (m_ObjectAddress != nullptr && field != nullptr && field >= m_ObjectAddress &&
-        field < m_ObjectAddress + (m_ObjectSize > 0 ? m_ObjectSize : 0))
-        node->m_ByteOffset = static_cast<int32_t>(field - m_ObjectAddress);
+    node->m_ByteOffset = OffsetOf(fieldAddress, node->m_ByteOffset);
     node->m_DirectPtr = const_cast<void*>(fieldAddress);
     m_ActiveFather = node;
 }
@@ -61,40 +51,17 @@ void TypeTreeTransfer::TransferBasicNode(const char* name, const char* typeName,
         return;
     }
     // Opened and closed at once: a leaf never carries the inner-align flag up, so only the size adds.
-    TypeTree& node = parent->m_Children.emplace_back(
-        parent, OrEmpty(name), OrEmpty(typeName),
+    TypeTree& node = parent->m_Children.emplace_back_from(
+        m_Blocks, parent, name, typeName,
         (parent->m_MetaFlag | metaFlags) & ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag));
     node.m_Index = NextIndex(node.m_MetaFlag);
     node.m_ByteSize = byteSize;
-    if (fieldAddress != nullptr)
-    {
-        const char* field = static_cast<const char*>(fieldAddress);
-        if (m_ObjectAddress != nullptr && field >= m_ObjectAddress &&
-            field < m_ObjectAddress + (m_ObjectSize > 0 ? m_ObjectSize : 0))
-            node.m_ByteOffset = static_cast<int32_t>(field - m_ObjectAddress);
-        node.m_DirectPtr = const_cast<void*>(fieldAddress);
-    }
+    node.m_ByteOffset = OffsetOf(fieldAddress, -1);
+    node.m_DirectPtr = const_cast<void*>(fieldAddress);
     if (parent->m_ByteSize == -1 || byteSize == -1)
         parent->m_ByteSize = -1;
     else
         parent->m_ByteSize += byteSize;
-}
-
-void TypeTreeTransfer::EndTransfer()
-{
-    if (m_ActiveFather == nullptr)
-        return;
-    TypeTree* child = m_ActiveFather;
-    TypeTree* parent = child->m_Father;
-    m_ActiveFather = parent;
-    if (parent == nullptr)
-        return;
-    if (parent->m_ByteSize == -1 || child->m_ByteSize == -1)
-        parent->m_ByteSize = -1;
-    else
-        parent->m_ByteSize += child->m_ByteSize;
-    if ((child->m_MetaFlag & TypeTree::kAnyChildUsesAlignBytesFlag) != 0)
-        parent->m_MetaFlag |= TypeTree::kAnyChildUsesAlignBytesFlag;
 }
 
 void TypeTreeTransfer::EndVariableSizeTransfer()
@@ -230,25 +197,30 @@ bool TypeTreeTransfer::FragmentFits(const Fragment& fragment, const void* base, 
            low >= m_ObjectAddress + m_ObjectSize;
 }
 
+namespace
+{
+// Appends a copy of recorded and everything below it under father in one walk: indices move by start,
+// and the nodes the fragment marks (in pre-order, from relative on) get their addresses placed at low.
+void AppendPlaced(TypeTreeBlockBatch& blocks, TypeTree& father, const TypeTree& recorded, int32_t start,
+                  const char* low, const uint8_t*& relative)
+{
+    TypeTree& node = father.m_Children.emplace_back_from(blocks, &father, recorded);
+    if (node.m_Index != -1)
+        node.m_Index += start;
+    if (*relative++ != 0)
+        node.m_DirectPtr = const_cast<char*>(low + reinterpret_cast<uintptr_t>(node.m_DirectPtr));
+    for (const TypeTree& child : recorded.m_Children)
+        AppendPlaced(blocks, node, child, start, low, relative);
+}
+} // namespace
+
 void TypeTreeTransfer::AppendFragment(const Fragment& fragment, const void* base)
 {
     TypeTree* father = m_ActiveFather;
     const char* low = static_cast<const char*>(base);
-    size_t at = 0;
-    const int32_t start = m_Index;
-    auto place = [&](TypeTree& each) {
-        if (each.m_Index != -1)
-            each.m_Index += start;
-        if (fragment.relative[at++] != 0)
-            each.m_DirectPtr = const_cast<char*>(low + reinterpret_cast<uintptr_t>(each.m_DirectPtr));
-    };
-    // The copy (strings copied whole) then one walk that places indices and addresses.
+    const uint8_t* relative = fragment.relative.data();
     for (const TypeTree& recorded : fragment.holder.m_Children)
-    {
-        TypeTree& node = father->m_Children.emplace_back(recorded);
-        node.m_Father = father;
-        PreOrder(node, place);
-    }
+        AppendPlaced(m_Blocks, *father, recorded, m_Index, low, relative);
     m_Index += fragment.indexCount;
     if (father->m_ByteSize == -1 || fragment.byteSize == -1)
         father->m_ByteSize = -1;
