@@ -308,21 +308,28 @@ void TypeTree::TypeTreeList::clear() noexcept
     m_Last = nullptr;
     m_Size = 0;
     KeptBlocks& kept = t_KeptBlocks;
+    // The keep's checks, made once for the whole walk rather than per node.
+    const bool keeps = !kept.closed && (kept.count == 0 || kept.blockSize == sizeof(TypeTree));
+    if (keeps)
+        kept.blockSize = sizeof(TypeTree);
     while (node != nullptr)
     {
         TypeTree* next = node->m_Next;
         // The node's own children go to the front of what is left, so no walk needs a stack.
-        TypeTreeList& children = node->m_Children;
+        const TypeTreeList& children = node->m_Children;
         if (children.m_First != nullptr)
         {
             children.m_Last->m_Next = next;
             next = children.m_First;
-            children.m_First = nullptr;
-            children.m_Last = nullptr;
-            children.m_Size = 0;
         }
         // What is left of the node (names, numbers) needs no destructor.
-        FreeInto(kept, node, sizeof(TypeTree));
+        if (keeps && kept.count < kKeptTypeTreeBlocks)
+        {
+            MarkKept(node, sizeof(TypeTree));
+            kept.blocks[kept.count++] = node;
+        }
+        else
+            FreeInto(kept, node, sizeof(TypeTree));
         node = next;
     }
 }

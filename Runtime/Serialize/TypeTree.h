@@ -43,6 +43,9 @@ public:
 
     // A block of one node's size.
     void* Take() { return m_Count > 0 ? m_Blocks[--m_Count] : Refill(); }
+    // Whether TakeSpare may be called: a block is at hand without going to the keep.
+    bool HasSpare() const { return m_Count > 0; }
+    void* TakeSpare() { return m_Blocks[--m_Count]; }
 
 private:
     static constexpr int kBatchSize = 32;
@@ -66,11 +69,13 @@ const char* KeepCopy(const char* text, size_t length);
 
 // Text that stays readable and unchanged for the life of the process: literals of the program as they
 // are, anything else (a buffer, a std::string, a runtime's metadata) as a pooled copy.
+inline bool IsProgramText(const char* text)
+{
+    return reinterpret_cast<uintptr_t>(text) - gReadOnlyLow < gReadOnlySpan;
+}
 inline const char* Keep(const char* text)
 {
-    if (reinterpret_cast<uintptr_t>(text) - gReadOnlyLow < gReadOnlySpan)
-        return text;
-    return KeepCopy(text);
+    return IsProgramText(text) ? text : KeepCopy(text);
 }
 } // namespace TypeTreeText
 
@@ -82,6 +87,13 @@ public:
     TypeTreeName() noexcept : m_Text("") {}
     TypeTreeName(const char* text) : m_Text(TypeTreeText::Keep(text)) {}
     explicit TypeTreeName(const std::string& text) : m_Text(TypeTreeText::KeepCopy(text.c_str(), text.size())) {}
+    // Text the caller knows is kept already (TypeTreeText::Keep would give it back as it is).
+    static TypeTreeName FromKeptText(const char* text) noexcept
+    {
+        TypeTreeName name;
+        name.m_Text = text;
+        return name;
+    }
     TypeTreeName& operator=(const char* text)
     {
         m_Text = TypeTreeText::Keep(text);
@@ -213,12 +225,16 @@ public:
             return *node;
         }
         TypeTree& push_back(const TypeTree& node) { return emplace_back(node); }
-        // The same, built in a node block taken from a batch.
-        template <class... Args> TypeTree& emplace_back_from(TypeTreeBlockBatch& batch, Args&&... args)
+        // The same, built in a node block taken from the thread's keep or a batch.
+        template <class... Args> TypeTree& emplace_back_in(void* block, Args&&... args)
         {
-            TypeTree* node = new (batch.Take()) TypeTree(std::forward<Args>(args)...);
+            TypeTree* node = new (block) TypeTree(std::forward<Args>(args)...);
             Link(node);
             return *node;
+        }
+        template <class... Args> TypeTree& emplace_back_from(TypeTreeBlockBatch& batch, Args&&... args)
+        {
+            return emplace_back_in(batch.Take(), std::forward<Args>(args)...);
         }
         // Frees every node below, without recursing however deep the tree.
         void clear() noexcept;
@@ -261,6 +277,10 @@ public:
     }
     // A fresh node under father with its names and meta flags: what a transfer appends for each field.
     TypeTree(TypeTree* father, const char* name, const char* type, uint32_t metaFlags)
+        : TypeTree(father, TypeTreeName(name), TypeTreeName(type), metaFlags)
+    {
+    }
+    TypeTree(TypeTree* father, TypeTreeName name, TypeTreeName type, uint32_t metaFlags) noexcept
         : m_Father(father), m_Type(type), m_Name(name), m_ByteSize(0), m_Index(-1), m_IsArray(0), m_Version(1),
           m_MetaFlag(metaFlags), m_ByteOffset(-1), m_DirectPtr(nullptr), m_Next(nullptr), m_Prev(nullptr)
     {

@@ -10,37 +10,68 @@ TypeTreeTransfer::TypeTreeTransfer(TypeTree& tree, uint32_t flags, const void* o
 {
 }
 
+namespace
+{
+constexpr uint32_t kInheritedFlagsMask = ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
+} // namespace
+
+inline TypeTree& TypeTreeTransfer::AppendNode(TypeTree& parent, void* block, TypeTreeName name, TypeTreeName type,
+                                              uint32_t metaFlags, const void* fieldAddress)
+{
+    const uint32_t flags = (parent.m_MetaFlag | metaFlags) & kInheritedFlagsMask;
+    TypeTree& node = parent.m_Children.emplace_back_in(block, &parent, name, type, flags);
+    node.m_Index = NextIndex(flags);
+    node.m_ByteOffset = OffsetOf(fieldAddress, -1);
+    node.m_DirectPtr = const_cast<void*>(fieldAddress);
+    return node;
+}
+
+// The common node (literal names, a block at hand) is appended without a call; the rest takes the general way.
 void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, const void* fieldAddress,
                                      uint32_t metaFlags)
 {
-    TypeTree* node;
-    if (m_ActiveFather == nullptr)
-    {
-        node = &m_TypeTree;
-        node->m_Father = nullptr;
-        node->m_MetaFlag = metaFlags;
-        node->m_Name = name;
-        node->m_Type = typeName;
-        node->m_ByteSize = 0;
-        node->m_ByteOffset = -1;
-    }
-    else
-    {
-        // Built in place: names, parent and flags go straight into the new node, its size and offset
-        // start as a fresh node's (0 and -1).
-        node = &m_ActiveFather->m_Children.emplace_back_from(
-            m_Blocks, m_ActiveFather, name, typeName,
-            (m_ActiveFather->m_MetaFlag | metaFlags) &
-                ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag));
-    }
-    node->m_Index = NextIndex(node->m_MetaFlag);
-    node->m_ByteOffset = OffsetOf(fieldAddress, node->m_ByteOffset);
-    node->m_DirectPtr = const_cast<void*>(fieldAddress);
-    m_ActiveFather = node;
+    if (!CanAppendInline(name, typeName))
+        return BeginAnyTransfer(name, typeName, fieldAddress, metaFlags);
+    m_ActiveFather = &AppendNode(*m_ActiveFather, m_Blocks.TakeSpare(), TypeTreeName::FromKeptText(name),
+                                 TypeTreeName::FromKeptText(typeName), metaFlags, fieldAddress);
 }
 
+__attribute__((noinline)) void TypeTreeTransfer::BeginAnyTransfer(const char* name, const char* typeName, const void* fieldAddress,
+                                        uint32_t metaFlags)
+{
+    if (m_ActiveFather != nullptr)
+    {
+        m_ActiveFather = &AppendNode(*m_ActiveFather, m_Blocks.Take(), TypeTreeName(name), TypeTreeName(typeName),
+                                     metaFlags, fieldAddress);
+        return;
+    }
+    TypeTree& root = m_TypeTree;
+    root.m_Father = nullptr;
+    root.m_MetaFlag = metaFlags;
+    root.m_Name = name;
+    root.m_Type = typeName;
+    root.m_ByteSize = 0;
+    root.m_Index = NextIndex(metaFlags);
+    root.m_ByteOffset = OffsetOf(fieldAddress, -1);
+    root.m_DirectPtr = const_cast<void*>(fieldAddress);
+    m_ActiveFather = &root;
+}
+
+// Opened and closed at once: a leaf never carries the inner-align flag up, so only the size adds.
 void TypeTreeTransfer::TransferBasicNode(const char* name, const char* typeName, int32_t byteSize,
                                          uint32_t metaFlags, const void* fieldAddress)
+{
+    if (!CanAppendInline(name, typeName))
+        return TransferAnyBasicNode(name, typeName, byteSize, metaFlags, fieldAddress);
+    TypeTree& parent = *m_ActiveFather;
+    AppendNode(parent, m_Blocks.TakeSpare(), TypeTreeName::FromKeptText(name), TypeTreeName::FromKeptText(typeName),
+               metaFlags, fieldAddress)
+        .m_ByteSize = byteSize;
+    AddChildSize(parent, byteSize);
+}
+
+__attribute__((noinline)) void TypeTreeTransfer::TransferAnyBasicNode(const char* name, const char* typeName, int32_t byteSize,
+                                            uint32_t metaFlags, const void* fieldAddress)
 {
     TypeTree* parent = m_ActiveFather;
     if (parent == nullptr)
@@ -50,18 +81,9 @@ void TypeTreeTransfer::TransferBasicNode(const char* name, const char* typeName,
         EndTransfer();
         return;
     }
-    // Opened and closed at once: a leaf never carries the inner-align flag up, so only the size adds.
-    TypeTree& node = parent->m_Children.emplace_back_from(
-        m_Blocks, parent, name, typeName,
-        (parent->m_MetaFlag | metaFlags) & ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag));
-    node.m_Index = NextIndex(node.m_MetaFlag);
-    node.m_ByteSize = byteSize;
-    node.m_ByteOffset = OffsetOf(fieldAddress, -1);
-    node.m_DirectPtr = const_cast<void*>(fieldAddress);
-    if (parent->m_ByteSize == -1 || byteSize == -1)
-        parent->m_ByteSize = -1;
-    else
-        parent->m_ByteSize += byteSize;
+    AppendNode(*parent, m_Blocks.Take(), TypeTreeName(name), TypeTreeName(typeName), metaFlags, fieldAddress)
+        .m_ByteSize = byteSize;
+    AddChildSize(*parent, byteSize);
 }
 
 void TypeTreeTransfer::EndVariableSizeTransfer()
@@ -119,8 +141,6 @@ void TypeTreeTransfer::TransferPPtrFields()
 
 namespace
 {
-constexpr uint32_t kInheritedFlagsMask = ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
-
 template <class Visit> void PreOrder(TypeTree& node, Visit& visit)
 {
     visit(node);
@@ -222,10 +242,7 @@ void TypeTreeTransfer::AppendFragment(const Fragment& fragment, const void* base
     for (const TypeTree& recorded : fragment.holder.m_Children)
         AppendPlaced(m_Blocks, *father, recorded, m_Index, low, relative);
     m_Index += fragment.indexCount;
-    if (father->m_ByteSize == -1 || fragment.byteSize == -1)
-        father->m_ByteSize = -1;
-    else
-        father->m_ByteSize += fragment.byteSize;
+    AddChildSize(*father, fragment.byteSize);
     father->m_MetaFlag |= fragment.fatherFlags;
 }
 

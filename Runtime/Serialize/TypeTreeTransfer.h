@@ -41,10 +41,7 @@ public:
         m_ActiveFather = parent;
         if (parent == nullptr)
             return;
-        if (parent->m_ByteSize == -1 || child->m_ByteSize == -1)
-            parent->m_ByteSize = -1;
-        else
-            parent->m_ByteSize += child->m_ByteSize;
+        AddChildSize(*parent, child->m_ByteSize);
         parent->m_MetaFlag |= child->m_MetaFlag & static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
     }
     void EndVariableSizeTransfer();
@@ -145,6 +142,26 @@ public:
 
 private:
     void TransferPPtrFields();
+    // The node of a field under parent, in block: inherited flags, index, offset and address set, size 0.
+    TypeTree& AppendNode(TypeTree& parent, void* block, TypeTreeName name, TypeTreeName type, uint32_t metaFlags,
+                         const void* fieldAddress);
+    // BeginTransfer and TransferBasicNode for any node: the root, text to keep, a batch to refill.
+    void BeginAnyTransfer(const char* name, const char* typeName, const void* fieldAddress, uint32_t metaFlags);
+    void TransferAnyBasicNode(const char* name, const char* typeName, int32_t byteSize, uint32_t metaFlags,
+                              const void* fieldAddress);
+    // Whether a node with these names can be appended without a call.
+    bool CanAppendInline(const char* name, const char* typeName) const
+    {
+        return m_ActiveFather != nullptr && m_Blocks.HasSpare() && TypeTreeText::IsProgramText(name) &&
+               TypeTreeText::IsProgramText(typeName);
+    }
+    static void AddChildSize(TypeTree& parent, int32_t byteSize)
+    {
+        if (parent.m_ByteSize == -1 || byteSize == -1)
+            parent.m_ByteSize = -1;
+        else
+            parent.m_ByteSize += byteSize;
+    }
     // -1 for a node flagged kIgnoreIndexFlag when the transfer ignores those, else the next number.
     int32_t NextIndex(uint32_t nodeMetaFlags)
     {
