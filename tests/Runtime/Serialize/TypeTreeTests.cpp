@@ -627,3 +627,25 @@ TEST(TypeTree, ACopiedTreeStillReadsTheBytesItDescribes)
     EXPECT_EQ(marker, 0x5A5A1234);
     EXPECT_EQ(transfer.GetCache().End(), data.size());
 }
+
+TEST(TypeTree, ATransferHoldsABatchOfKeptBlocksUntilItEnds)
+{
+    // Start from a full keep.
+    {
+        TypeTree fill;
+        BuildWide(fill, kKeptTypeTreeBlocks);
+    }
+    ASSERT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks);
+    TypeTree tree;
+    {
+        TypeTreeTransfer transfer(tree, 0, nullptr, 0);
+        transfer.BeginTransfer("Base", "Wide", nullptr, 0);
+        transfer.TransferBasicNode("value", "float", 4, 0);
+        // One node used, the rest of the batch still held by the transfer.
+        EXPECT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks - 32);
+        transfer.EndTransfer();
+    }
+    // Ended, the transfer gives back what it did not use.
+    EXPECT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks - 1);
+    EXPECT_EQ(Flatten(tree), (std::vector<std::string>{"Base Wide 4 0 #0", "  value float 4 0 #1"}));
+}
