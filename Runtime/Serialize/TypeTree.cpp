@@ -233,7 +233,8 @@ struct TextPool
         {
             if (bytes > left)
             {
-                chunk = static_cast<char*>(AllocateWithLabel(kPoolChunkSize, kMemTypeTree, __FILE__, __LINE__));
+                chunk =
+                    static_cast<char*>(AllocateWithLabel(kPoolChunkSize, kMemTypeTree, __FILE__, __LINE__));
                 left = kPoolChunkSize;
             }
             copy = chunk;

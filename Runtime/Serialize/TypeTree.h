@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/MemoryManager.h"
+
 // Blocks of label "TypeTree", one per node. Each thread keeps a bounded number of the node blocks it
 // frees and hands them to the next tree it builds, because the same trees are built and dropped over and
 // over (one per object written or compared); the rest goes back to the memory manager.
@@ -67,12 +68,13 @@ extern uintptr_t gReadOnlySpan;
 const char* KeepCopy(const char* text);
 const char* KeepCopy(const char* text, size_t length);
 
-// Text that stays readable and unchanged for the life of the process: literals of the program as they
-// are, anything else (a buffer, a std::string, a runtime's metadata) as a pooled copy.
+// Whether text lies in the program's read-only literals.
 inline bool IsProgramText(const char* text)
 {
     return reinterpret_cast<uintptr_t>(text) - gReadOnlyLow < gReadOnlySpan;
 }
+// Text that stays readable and unchanged for the life of the process: literals of the program as they
+// are, anything else (a buffer, a std::string, a runtime's metadata) as a pooled copy.
 inline const char* Keep(const char* text)
 {
     return IsProgramText(text) ? text : KeepCopy(text);
@@ -86,7 +88,9 @@ class TypeTreeName
 public:
     TypeTreeName() noexcept : m_Text("") {}
     TypeTreeName(const char* text) : m_Text(TypeTreeText::Keep(text)) {}
-    explicit TypeTreeName(const std::string& text) : m_Text(TypeTreeText::KeepCopy(text.c_str(), text.size())) {}
+    explicit TypeTreeName(const std::string& text) : m_Text(TypeTreeText::KeepCopy(text.c_str(), text.size()))
+    {
+    }
     // Text the caller knows is kept already (TypeTreeText::Keep would give it back as it is).
     static TypeTreeName FromKeptText(const char* text) noexcept
     {
@@ -116,20 +120,29 @@ public:
     {
         return a.m_Text == b.m_Text || std::strcmp(a.m_Text, b.m_Text) == 0;
     }
-    friend bool operator==(const TypeTreeName& a, const char* b) { return b != nullptr && std::strcmp(a.m_Text, b) == 0; }
+    friend bool operator==(const TypeTreeName& a, const char* b)
+    {
+        return b != nullptr && std::strcmp(a.m_Text, b) == 0;
+    }
     friend bool operator==(const char* a, const TypeTreeName& b) { return b == a; }
     friend bool operator==(const TypeTreeName& a, const std::string& b) { return b.compare(a.m_Text) == 0; }
     friend bool operator==(const std::string& a, const TypeTreeName& b) { return b == a; }
     template <class Other> friend bool operator!=(const TypeTreeName& a, const Other& b) { return !(a == b); }
     friend bool operator!=(const char* a, const TypeTreeName& b) { return !(b == a); }
     friend bool operator!=(const std::string& a, const TypeTreeName& b) { return !(b == a); }
-    friend bool operator<(const TypeTreeName& a, const TypeTreeName& b) { return std::strcmp(a.m_Text, b.m_Text) < 0; }
+    friend bool operator<(const TypeTreeName& a, const TypeTreeName& b)
+    {
+        return std::strcmp(a.m_Text, b.m_Text) < 0;
+    }
 
     friend std::string operator+(const TypeTreeName& a, const char* b) { return std::string(a.m_Text) + b; }
     friend std::string operator+(const TypeTreeName& a, const std::string& b) { return a.m_Text + b; }
     friend std::string operator+(const char* a, const TypeTreeName& b) { return std::string(a) + b.m_Text; }
     friend std::string operator+(const std::string& a, const TypeTreeName& b) { return a + b.m_Text; }
-    friend std::string operator+(std::string&& a, const TypeTreeName& b) { return std::move(a.append(b.m_Text)); }
+    friend std::string operator+(std::string&& a, const TypeTreeName& b)
+    {
+        return std::move(a.append(b.m_Text));
+    }
 
 private:
     const char* m_Text;
@@ -157,7 +170,7 @@ public:
             Iterator(Node* node, const TypeTreeList* list) : m_Node(node), m_List(list) {}
             // An iterator converts to a const_iterator.
             template <class Other, class = typename std::enable_if<std::is_const<Node>::value &&
-                                                                    !std::is_const<Other>::value>::type>
+                                                                   !std::is_const<Other>::value>::type>
             Iterator(const Iterator<Other>& other) : m_Node(other.m_Node), m_List(other.m_List)
             {
             }
@@ -186,8 +199,14 @@ public:
                 --*this;
                 return before;
             }
-            template <class Other> bool operator==(const Iterator<Other>& other) const { return m_Node == other.m_Node; }
-            template <class Other> bool operator!=(const Iterator<Other>& other) const { return m_Node != other.m_Node; }
+            template <class Other> bool operator==(const Iterator<Other>& other) const
+            {
+                return m_Node == other.m_Node;
+            }
+            template <class Other> bool operator!=(const Iterator<Other>& other) const
+            {
+                return m_Node != other.m_Node;
+            }
 
         private:
             template <class> friend class Iterator;
@@ -220,7 +239,8 @@ public:
         // A new last child built from the arguments of a TypeTree constructor.
         template <class... Args> TypeTree& emplace_back(Args&&... args)
         {
-            TypeTree* node = new (AllocateTypeTreeBlock(sizeof(TypeTree))) TypeTree(std::forward<Args>(args)...);
+            TypeTree* node =
+                new (AllocateTypeTreeBlock(sizeof(TypeTree))) TypeTree(std::forward<Args>(args)...);
             Link(node);
             return *node;
         }
@@ -281,16 +301,17 @@ public:
     {
     }
     TypeTree(TypeTree* father, TypeTreeName name, TypeTreeName type, uint32_t metaFlags) noexcept
-        : m_Father(father), m_Type(type), m_Name(name), m_ByteSize(0), m_Index(-1), m_IsArray(0), m_Version(1),
-          m_MetaFlag(metaFlags), m_ByteOffset(-1), m_DirectPtr(nullptr), m_Next(nullptr), m_Prev(nullptr)
+        : m_Father(father), m_Type(type), m_Name(name), m_ByteSize(0), m_Index(-1), m_IsArray(0),
+          m_Version(1), m_MetaFlag(metaFlags), m_ByteOffset(-1), m_DirectPtr(nullptr), m_Next(nullptr),
+          m_Prev(nullptr)
     {
     }
     // A node with other's names and numbers but none of its children, under father.
     TypeTree(TypeTree* father, const TypeTree& fieldsOf) noexcept
         : m_Father(father), m_Type(fieldsOf.m_Type), m_Name(fieldsOf.m_Name), m_ByteSize(fieldsOf.m_ByteSize),
           m_Index(fieldsOf.m_Index), m_IsArray(fieldsOf.m_IsArray), m_Version(fieldsOf.m_Version),
-          m_MetaFlag(fieldsOf.m_MetaFlag), m_ByteOffset(fieldsOf.m_ByteOffset), m_DirectPtr(fieldsOf.m_DirectPtr),
-          m_Next(nullptr), m_Prev(nullptr)
+          m_MetaFlag(fieldsOf.m_MetaFlag), m_ByteOffset(fieldsOf.m_ByteOffset),
+          m_DirectPtr(fieldsOf.m_DirectPtr), m_Next(nullptr), m_Prev(nullptr)
     {
     }
     TypeTree(const TypeTree& other);

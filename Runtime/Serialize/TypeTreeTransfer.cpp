@@ -5,8 +5,8 @@
 TypeTreeTransfer::TypeTreeTransfer(TypeTree& tree, uint32_t flags, const void* objectAddress, int objectSize)
     : m_TypeTree(tree), m_ActiveFather(nullptr), m_Flags(flags),
       m_ObjectAddress(static_cast<const char*>(objectAddress)), m_ObjectSize(objectSize),
-      m_ObjectSpan(objectAddress != nullptr && objectSize > 0 ? static_cast<uintptr_t>(objectSize) : 0), m_Index(0),
-      m_TypelessPending(false)
+      m_ObjectSpan(objectAddress != nullptr && objectSize > 0 ? static_cast<uintptr_t>(objectSize) : 0),
+      m_Index(0), m_TypelessPending(false)
 {
 }
 
@@ -15,8 +15,8 @@ namespace
 constexpr uint32_t kInheritedFlagsMask = ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
 } // namespace
 
-inline TypeTree& TypeTreeTransfer::AppendNode(TypeTree& parent, void* block, TypeTreeName name, TypeTreeName type,
-                                              uint32_t metaFlags, const void* fieldAddress)
+inline TypeTree& TypeTreeTransfer::AppendNode(TypeTree& parent, void* block, TypeTreeName name,
+                                              TypeTreeName type, uint32_t metaFlags, const void* fieldAddress)
 {
     const uint32_t flags = (parent.m_MetaFlag | metaFlags) & kInheritedFlagsMask;
     TypeTree& node = parent.m_Children.emplace_back_in(block, &parent, name, type, flags);
@@ -26,7 +26,8 @@ inline TypeTree& TypeTreeTransfer::AppendNode(TypeTree& parent, void* block, Typ
     return node;
 }
 
-// The common node (literal names, a block at hand) is appended without a call; the rest takes the general way.
+// The common node (literal names, a block at hand) is appended without a call; the rest takes the general
+// way.
 void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, const void* fieldAddress,
                                      uint32_t metaFlags)
 {
@@ -36,13 +37,14 @@ void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, con
                                  TypeTreeName::FromKeptText(typeName), metaFlags, fieldAddress);
 }
 
-__attribute__((noinline)) void TypeTreeTransfer::BeginAnyTransfer(const char* name, const char* typeName, const void* fieldAddress,
-                                        uint32_t metaFlags)
+__attribute__((noinline)) void TypeTreeTransfer::BeginAnyTransfer(const char* name, const char* typeName,
+                                                                  const void* fieldAddress,
+                                                                  uint32_t metaFlags)
 {
     if (m_ActiveFather != nullptr)
     {
-        m_ActiveFather = &AppendNode(*m_ActiveFather, m_Blocks.Take(), TypeTreeName(name), TypeTreeName(typeName),
-                                     metaFlags, fieldAddress);
+        m_ActiveFather = &AppendNode(*m_ActiveFather, m_Blocks.Take(), TypeTreeName(name),
+                                     TypeTreeName(typeName), metaFlags, fieldAddress);
         return;
     }
     TypeTree& root = m_TypeTree;
@@ -64,14 +66,15 @@ void TypeTreeTransfer::TransferBasicNode(const char* name, const char* typeName,
     if (!CanAppendInline(name, typeName))
         return TransferAnyBasicNode(name, typeName, byteSize, metaFlags, fieldAddress);
     TypeTree& parent = *m_ActiveFather;
-    AppendNode(parent, m_Blocks.TakeSpare(), TypeTreeName::FromKeptText(name), TypeTreeName::FromKeptText(typeName),
-               metaFlags, fieldAddress)
+    AppendNode(parent, m_Blocks.TakeSpare(), TypeTreeName::FromKeptText(name),
+               TypeTreeName::FromKeptText(typeName), metaFlags, fieldAddress)
         .m_ByteSize = byteSize;
     AddChildSize(parent, byteSize);
 }
 
-__attribute__((noinline)) void TypeTreeTransfer::TransferAnyBasicNode(const char* name, const char* typeName, int32_t byteSize,
-                                            uint32_t metaFlags, const void* fieldAddress)
+__attribute__((noinline)) void TypeTreeTransfer::TransferAnyBasicNode(const char* name, const char* typeName,
+                                                                      int32_t byteSize, uint32_t metaFlags,
+                                                                      const void* fieldAddress)
 {
     TypeTree* parent = m_ActiveFather;
     if (parent == nullptr)
@@ -156,11 +159,13 @@ bool TypeTreeTransfer::BeginFragment(FragmentMark& mark) const
     mark.father = m_ActiveFather;
     mark.children = m_ActiveFather->m_Children.size();
     mark.index = m_Index;
-    mark.lastChildFlags = m_ActiveFather->m_Children.empty() ? 0 : m_ActiveFather->m_Children.back().m_MetaFlag;
+    mark.lastChildFlags =
+        m_ActiveFather->m_Children.empty() ? 0 : m_ActiveFather->m_Children.back().m_MetaFlag;
     return true;
 }
 
-bool TypeTreeTransfer::EndFragment(const FragmentMark& mark, Fragment& fragment, const void* base, size_t size) const
+bool TypeTreeTransfer::EndFragment(const FragmentMark& mark, Fragment& fragment, const void* base,
+                                   size_t size) const
 {
     TypeTree* father = mark.father;
     if (father == nullptr || father != m_ActiveFather || father->m_Children.size() < mark.children)
@@ -190,7 +195,8 @@ bool TypeTreeTransfer::EndFragment(const FragmentMark& mark, Fragment& fragment,
             fragment.fatherFlags |= TypeTree::kAnyChildUsesAlignBytesFlag;
         TypeTree& copy = fragment.holder.m_Children.emplace_back(*it);
         copy.m_Father = &fragment.holder;
-        auto record = [&](TypeTree& node) {
+        auto record = [&](TypeTree& node)
+        {
             if (node.m_ByteOffset != -1)
                 replayable = false;
             if (node.m_Index != -1)
@@ -208,7 +214,8 @@ bool TypeTreeTransfer::EndFragment(const FragmentMark& mark, Fragment& fragment,
 
 bool TypeTreeTransfer::FragmentFits(const Fragment& fragment, const void* base, size_t size) const
 {
-    if (m_ActiveFather == nullptr || (m_ActiveFather->m_MetaFlag & kInheritedFlagsMask) != fragment.recordedFatherFlags ||
+    if (m_ActiveFather == nullptr ||
+        (m_ActiveFather->m_MetaFlag & kInheritedFlagsMask) != fragment.recordedFatherFlags ||
         (m_Flags & kIgnoreFlaggedIndices) != fragment.recordedIndexRule)
         return false;
     // Offsets are recorded only for fields inside the transfer's object, which the recorded nodes never were.

@@ -42,7 +42,8 @@ public:
         if (parent == nullptr)
             return;
         AddChildSize(*parent, child->m_ByteSize);
-        parent->m_MetaFlag |= child->m_MetaFlag & static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
+        parent->m_MetaFlag |=
+            child->m_MetaFlag & static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
     }
     void EndVariableSizeTransfer();
     void BeginArrayTransfer(const char* name, const char* typeName, const void* sizeAddress,
@@ -143,10 +144,11 @@ public:
 private:
     void TransferPPtrFields();
     // The node of a field under parent, in block: inherited flags, index, offset and address set, size 0.
-    TypeTree& AppendNode(TypeTree& parent, void* block, TypeTreeName name, TypeTreeName type, uint32_t metaFlags,
-                         const void* fieldAddress);
+    TypeTree& AppendNode(TypeTree& parent, void* block, TypeTreeName name, TypeTreeName type,
+                         uint32_t metaFlags, const void* fieldAddress);
     // BeginTransfer and TransferBasicNode for any node: the root, text to keep, a batch to refill.
-    void BeginAnyTransfer(const char* name, const char* typeName, const void* fieldAddress, uint32_t metaFlags);
+    void BeginAnyTransfer(const char* name, const char* typeName, const void* fieldAddress,
+                          uint32_t metaFlags);
     void TransferAnyBasicNode(const char* name, const char* typeName, int32_t byteSize, uint32_t metaFlags,
                               const void* fieldAddress);
     // Whether a node with these names can be appended without a call.
@@ -173,7 +175,8 @@ private:
     // The field's offset inside the transfer's object, or otherwise when it lies outside.
     int32_t OffsetOf(const void* fieldAddress, int32_t otherwise) const
     {
-        const uintptr_t offset = reinterpret_cast<uintptr_t>(fieldAddress) - reinterpret_cast<uintptr_t>(m_ObjectAddress);
+        const uintptr_t offset =
+            reinterpret_cast<uintptr_t>(fieldAddress) - reinterpret_cast<uintptr_t>(m_ObjectAddress);
         return fieldAddress != nullptr && offset < m_ObjectSpan ? static_cast<int32_t>(offset) : otherwise;
     }
 
