@@ -4,53 +4,77 @@
 
 TypeTreeTransfer::TypeTreeTransfer(TypeTree& tree, uint32_t flags, const void* objectAddress, int objectSize)
     : m_TypeTree(tree), m_ActiveFather(nullptr), m_Flags(flags),
-      m_ObjectAddress(static_cast<const char*>(objectAddress)), m_ObjectSize(objectSize), m_Index(0),
-      m_TypelessPending(false)
+      m_ObjectAddress(static_cast<const char*>(objectAddress)), m_ObjectSize(objectSize),
+      m_ObjectSpan(objectAddress != nullptr && objectSize > 0 ? static_cast<uintptr_t>(objectSize) : 0),
+      m_Index(0), m_TypelessPending(false)
 {
 }
 
 namespace
 {
-inline const char* OrEmpty(const char* text)
-{
-    return text != nullptr ? text : "";
-}
+constexpr uint32_t kInheritedFlagsMask = ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
 } // namespace
 
+inline TypeTree& TypeTreeTransfer::AppendNode(TypeTree& parent, void* block, TypeTreeName name,
+                                              TypeTreeName type, uint32_t metaFlags, const void* fieldAddress)
+{
+    const uint32_t flags = (parent.m_MetaFlag | metaFlags) & kInheritedFlagsMask;
+    TypeTree& node = parent.m_Children.emplace_back_in(block, &parent, name, type, flags);
+    node.m_Index = NextIndex(flags);
+    node.m_ByteOffset = OffsetOf(fieldAddress, -1);
+    node.m_DirectPtr = const_cast<void*>(fieldAddress);
+    return node;
+}
+
+// The common node (literal names, a block at hand) is appended without a call; the rest takes the general
+// way.
 void TypeTreeTransfer::BeginTransfer(const char* name, const char* typeName, const void* fieldAddress,
                                      uint32_t metaFlags)
 {
-    TypeTree* node;
-    if (m_ActiveFather == nullptr)
-    {
-        node = &m_TypeTree;
-        node->m_Father = nullptr;
-        node->m_MetaFlag = metaFlags;
-        node->m_Name = OrEmpty(name);
-        node->m_Type = OrEmpty(typeName);
-        node->m_ByteSize = 0;
-        node->m_ByteOffset = -1;
-    }
-    else
-    {
-        // Built in place: names, parent and flags go straight into the new node, its size and offset
-        // start as a fresh node's (0 and -1).
-        node = &m_ActiveFather->m_Children.emplace_back(
-            m_ActiveFather, OrEmpty(name), OrEmpty(typeName),
-            (m_ActiveFather->m_MetaFlag | metaFlags) &
-                ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag));
-    }
-    node->m_Index = NextIndex(node->m_MetaFlag);
-    const char* field = static_cast<const char*>(fieldAddress);
-    if (m_ObjectAddress != nullptr && field != nullptr && field >= m_ObjectAddress &&
-        field < m_ObjectAddress + (m_ObjectSize > 0 ? m_ObjectSize : 0))
-        node->m_ByteOffset = static_cast<int32_t>(field - m_ObjectAddress);
-    node->m_DirectPtr = const_cast<void*>(fieldAddress);
-    m_ActiveFather = node;
+    if (!CanAppendInline(name, typeName))
+        return BeginAnyTransfer(name, typeName, fieldAddress, metaFlags);
+    m_ActiveFather = &AppendNode(*m_ActiveFather, m_Blocks.TakeSpare(), TypeTreeName::FromKeptText(name),
+                                 TypeTreeName::FromKeptText(typeName), metaFlags, fieldAddress);
 }
 
+__attribute__((noinline)) void TypeTreeTransfer::BeginAnyTransfer(const char* name, const char* typeName,
+                                                                  const void* fieldAddress,
+                                                                  uint32_t metaFlags)
+{
+    if (m_ActiveFather != nullptr)
+    {
+        m_ActiveFather = &AppendNode(*m_ActiveFather, m_Blocks.Take(), TypeTreeName(name),
+                                     TypeTreeName(typeName), metaFlags, fieldAddress);
+        return;
+    }
+    TypeTree& root = m_TypeTree;
+    root.m_Father = nullptr;
+    root.m_MetaFlag = metaFlags;
+    root.m_Name = name;
+    root.m_Type = typeName;
+    root.m_ByteSize = 0;
+    root.m_Index = NextIndex(metaFlags);
+    root.m_ByteOffset = OffsetOf(fieldAddress, -1);
+    root.m_DirectPtr = const_cast<void*>(fieldAddress);
+    m_ActiveFather = &root;
+}
+
+// Opened and closed at once: a leaf never carries the inner-align flag up, so only the size adds.
 void TypeTreeTransfer::TransferBasicNode(const char* name, const char* typeName, int32_t byteSize,
                                          uint32_t metaFlags, const void* fieldAddress)
+{
+    if (!CanAppendInline(name, typeName))
+        return TransferAnyBasicNode(name, typeName, byteSize, metaFlags, fieldAddress);
+    TypeTree& parent = *m_ActiveFather;
+    AppendNode(parent, m_Blocks.TakeSpare(), TypeTreeName::FromKeptText(name),
+               TypeTreeName::FromKeptText(typeName), metaFlags, fieldAddress)
+        .m_ByteSize = byteSize;
+    AddChildSize(parent, byteSize);
+}
+
+__attribute__((noinline)) void TypeTreeTransfer::TransferAnyBasicNode(const char* name, const char* typeName,
+                                                                      int32_t byteSize, uint32_t metaFlags,
+                                                                      const void* fieldAddress)
 {
     TypeTree* parent = m_ActiveFather;
     if (parent == nullptr)
@@ -60,41 +84,9 @@ void TypeTreeTransfer::TransferBasicNode(const char* name, const char* typeName,
         EndTransfer();
         return;
     }
-    // Opened and closed at once: a leaf never carries the inner-align flag up, so only the size adds.
-    TypeTree& node = parent->m_Children.emplace_back(
-        parent, OrEmpty(name), OrEmpty(typeName),
-        (parent->m_MetaFlag | metaFlags) & ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag));
-    node.m_Index = NextIndex(node.m_MetaFlag);
-    node.m_ByteSize = byteSize;
-    if (fieldAddress != nullptr)
-    {
-        const char* field = static_cast<const char*>(fieldAddress);
-        if (m_ObjectAddress != nullptr && field >= m_ObjectAddress &&
-            field < m_ObjectAddress + (m_ObjectSize > 0 ? m_ObjectSize : 0))
-            node.m_ByteOffset = static_cast<int32_t>(field - m_ObjectAddress);
-        node.m_DirectPtr = const_cast<void*>(fieldAddress);
-    }
-    if (parent->m_ByteSize == -1 || byteSize == -1)
-        parent->m_ByteSize = -1;
-    else
-        parent->m_ByteSize += byteSize;
-}
-
-void TypeTreeTransfer::EndTransfer()
-{
-    if (m_ActiveFather == nullptr)
-        return;
-    TypeTree* child = m_ActiveFather;
-    TypeTree* parent = child->m_Father;
-    m_ActiveFather = parent;
-    if (parent == nullptr)
-        return;
-    if (parent->m_ByteSize == -1 || child->m_ByteSize == -1)
-        parent->m_ByteSize = -1;
-    else
-        parent->m_ByteSize += child->m_ByteSize;
-    if ((child->m_MetaFlag & TypeTree::kAnyChildUsesAlignBytesFlag) != 0)
-        parent->m_MetaFlag |= TypeTree::kAnyChildUsesAlignBytesFlag;
+    AppendNode(*parent, m_Blocks.Take(), TypeTreeName(name), TypeTreeName(typeName), metaFlags, fieldAddress)
+        .m_ByteSize = byteSize;
+    AddChildSize(*parent, byteSize);
 }
 
 void TypeTreeTransfer::EndVariableSizeTransfer()
@@ -152,8 +144,6 @@ void TypeTreeTransfer::TransferPPtrFields()
 
 namespace
 {
-constexpr uint32_t kInheritedFlagsMask = ~static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
-
 template <class Visit> void PreOrder(TypeTree& node, Visit& visit)
 {
     visit(node);
@@ -169,11 +159,13 @@ bool TypeTreeTransfer::BeginFragment(FragmentMark& mark) const
     mark.father = m_ActiveFather;
     mark.children = m_ActiveFather->m_Children.size();
     mark.index = m_Index;
-    mark.lastChildFlags = m_ActiveFather->m_Children.empty() ? 0 : m_ActiveFather->m_Children.back().m_MetaFlag;
+    mark.lastChildFlags =
+        m_ActiveFather->m_Children.empty() ? 0 : m_ActiveFather->m_Children.back().m_MetaFlag;
     return true;
 }
 
-bool TypeTreeTransfer::EndFragment(const FragmentMark& mark, Fragment& fragment, const void* base, size_t size) const
+bool TypeTreeTransfer::EndFragment(const FragmentMark& mark, Fragment& fragment, const void* base,
+                                   size_t size) const
 {
     TypeTree* father = mark.father;
     if (father == nullptr || father != m_ActiveFather || father->m_Children.size() < mark.children)
@@ -203,7 +195,8 @@ bool TypeTreeTransfer::EndFragment(const FragmentMark& mark, Fragment& fragment,
             fragment.fatherFlags |= TypeTree::kAnyChildUsesAlignBytesFlag;
         TypeTree& copy = fragment.holder.m_Children.emplace_back(*it);
         copy.m_Father = &fragment.holder;
-        auto record = [&](TypeTree& node) {
+        auto record = [&](TypeTree& node)
+        {
             if (node.m_ByteOffset != -1)
                 replayable = false;
             if (node.m_Index != -1)
@@ -221,7 +214,8 @@ bool TypeTreeTransfer::EndFragment(const FragmentMark& mark, Fragment& fragment,
 
 bool TypeTreeTransfer::FragmentFits(const Fragment& fragment, const void* base, size_t size) const
 {
-    if (m_ActiveFather == nullptr || (m_ActiveFather->m_MetaFlag & kInheritedFlagsMask) != fragment.recordedFatherFlags ||
+    if (m_ActiveFather == nullptr ||
+        (m_ActiveFather->m_MetaFlag & kInheritedFlagsMask) != fragment.recordedFatherFlags ||
         (m_Flags & kIgnoreFlaggedIndices) != fragment.recordedIndexRule)
         return false;
     // Offsets are recorded only for fields inside the transfer's object, which the recorded nodes never were.
@@ -230,30 +224,32 @@ bool TypeTreeTransfer::FragmentFits(const Fragment& fragment, const void* base, 
            low >= m_ObjectAddress + m_ObjectSize;
 }
 
+namespace
+{
+// Appends a copy of recorded and everything below it under father in one walk: indices move by start,
+// and the nodes the fragment marks (in pre-order, from relative on) get their addresses placed at low.
+void AppendPlaced(TypeTreeBlockBatch& blocks, TypeTree& father, const TypeTree& recorded, int32_t start,
+                  const char* low, const uint8_t*& relative)
+{
+    TypeTree& node = father.m_Children.emplace_back_from(blocks, &father, recorded);
+    if (node.m_Index != -1)
+        node.m_Index += start;
+    if (*relative++ != 0)
+        node.m_DirectPtr = const_cast<char*>(low + reinterpret_cast<uintptr_t>(node.m_DirectPtr));
+    for (const TypeTree& child : recorded.m_Children)
+        AppendPlaced(blocks, node, child, start, low, relative);
+}
+} // namespace
+
 void TypeTreeTransfer::AppendFragment(const Fragment& fragment, const void* base)
 {
     TypeTree* father = m_ActiveFather;
     const char* low = static_cast<const char*>(base);
-    size_t at = 0;
-    const int32_t start = m_Index;
-    auto place = [&](TypeTree& each) {
-        if (each.m_Index != -1)
-            each.m_Index += start;
-        if (fragment.relative[at++] != 0)
-            each.m_DirectPtr = const_cast<char*>(low + reinterpret_cast<uintptr_t>(each.m_DirectPtr));
-    };
-    // The copy (strings copied whole) then one walk that places indices and addresses.
+    const uint8_t* relative = fragment.relative.data();
     for (const TypeTree& recorded : fragment.holder.m_Children)
-    {
-        TypeTree& node = father->m_Children.emplace_back(recorded);
-        node.m_Father = father;
-        PreOrder(node, place);
-    }
+        AppendPlaced(m_Blocks, *father, recorded, m_Index, low, relative);
     m_Index += fragment.indexCount;
-    if (father->m_ByteSize == -1 || fragment.byteSize == -1)
-        father->m_ByteSize = -1;
-    else
-        father->m_ByteSize += fragment.byteSize;
+    AddChildSize(*father, fragment.byteSize);
     father->m_MetaFlag |= fragment.fatherFlags;
 }
 

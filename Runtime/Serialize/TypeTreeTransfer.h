@@ -32,7 +32,19 @@ public:
     bool IsSerializedFileData() const { return (m_Flags & kSerializedFileData) != 0; }
 
     void BeginTransfer(const char* name, const char* typeName, const void* fieldAddress, uint32_t metaFlags);
-    void EndTransfer();
+    void EndTransfer()
+    {
+        TypeTree* child = m_ActiveFather;
+        if (child == nullptr)
+            return;
+        TypeTree* parent = child->m_Father;
+        m_ActiveFather = parent;
+        if (parent == nullptr)
+            return;
+        AddChildSize(*parent, child->m_ByteSize);
+        parent->m_MetaFlag |=
+            child->m_MetaFlag & static_cast<uint32_t>(TypeTree::kAnyChildUsesAlignBytesFlag);
+    }
     void EndVariableSizeTransfer();
     void BeginArrayTransfer(const char* name, const char* typeName, const void* sizeAddress,
                             uint32_t metaFlags);
@@ -48,9 +60,16 @@ public:
 
     template <class T> void Transfer(T& data, const char* name, int metaFlags = 0)
     {
-        BeginTransfer(name, SerializeTraits<T>::GetTypeString(), &data, static_cast<uint32_t>(metaFlags));
-        SerializeTraits<T>::Transfer(data, *this);
-        EndTransfer();
+        // A basic value is a leaf: opened, sized and closed in one step.
+        if constexpr (SerializeTraits<T>::kIsBasicType)
+            TransferBasicNode(name, SerializeTraits<T>::GetTypeString(), static_cast<int32_t>(sizeof(T)),
+                              static_cast<uint32_t>(metaFlags), &data);
+        else
+        {
+            BeginTransfer(name, SerializeTraits<T>::GetTypeString(), &data, static_cast<uint32_t>(metaFlags));
+            SerializeTraits<T>::Transfer(data, *this);
+            EndTransfer();
+        }
     }
 
     template <class T> void TransferBasicData(T&)
@@ -124,6 +143,27 @@ public:
 
 private:
     void TransferPPtrFields();
+    // The node of a field under parent, in block: inherited flags, index, offset and address set, size 0.
+    TypeTree& AppendNode(TypeTree& parent, void* block, TypeTreeName name, TypeTreeName type,
+                         uint32_t metaFlags, const void* fieldAddress);
+    // BeginTransfer and TransferBasicNode for any node: the root, text to keep, a batch to refill.
+    void BeginAnyTransfer(const char* name, const char* typeName, const void* fieldAddress,
+                          uint32_t metaFlags);
+    void TransferAnyBasicNode(const char* name, const char* typeName, int32_t byteSize, uint32_t metaFlags,
+                              const void* fieldAddress);
+    // Whether a node with these names can be appended without a call.
+    bool CanAppendInline(const char* name, const char* typeName) const
+    {
+        return m_ActiveFather != nullptr && m_Blocks.HasSpare() && TypeTreeText::IsProgramText(name) &&
+               TypeTreeText::IsProgramText(typeName);
+    }
+    static void AddChildSize(TypeTree& parent, int32_t byteSize)
+    {
+        if (parent.m_ByteSize == -1 || byteSize == -1)
+            parent.m_ByteSize = -1;
+        else
+            parent.m_ByteSize += byteSize;
+    }
     // -1 for a node flagged kIgnoreIndexFlag when the transfer ignores those, else the next number.
     int32_t NextIndex(uint32_t nodeMetaFlags)
     {
@@ -132,11 +172,22 @@ private:
         return m_Index++;
     }
 
+    // The field's offset inside the transfer's object, or otherwise when it lies outside.
+    int32_t OffsetOf(const void* fieldAddress, int32_t otherwise) const
+    {
+        const uintptr_t offset =
+            reinterpret_cast<uintptr_t>(fieldAddress) - reinterpret_cast<uintptr_t>(m_ObjectAddress);
+        return fieldAddress != nullptr && offset < m_ObjectSpan ? static_cast<int32_t>(offset) : otherwise;
+    }
+
     TypeTree& m_TypeTree;
     TypeTree* m_ActiveFather;
     uint32_t m_Flags;
     const char* m_ObjectAddress;
     int m_ObjectSize;
+    // The object's size when an address was given, else 0: no field lies inside.
+    uintptr_t m_ObjectSpan;
+    TypeTreeBlockBatch m_Blocks;
     int m_Index;
     bool m_TypelessPending;
 };

@@ -1408,3 +1408,41 @@ TEST_F(ScriptFieldTwoAssembliesTest, AClassOfOneNameInTwoAssembliesKeepsItsOwnFi
         }
     }
 }
+
+// A reload that puts the other assembly where the first one was gives the class of that name other
+// fields: its tree is built again from them, not replayed from what the earlier load recorded.
+TEST_F(ScriptFieldTwoAssembliesTest, AReloadThatReshapesAClassRebuildsItsTypeTree)
+{
+    const std::vector<std::string> fixtureFields{"count:int", "flag:UInt8"};
+    const std::vector<std::string> reshapedFields{"ratio:float", "label:string", "steps:vector"};
+    struct Load
+    {
+        const char* assembly;
+        const std::vector<std::string>* fields;
+    };
+    const Load loads[] = {{"HalvoTestScripts.dll", &fixtureFields},
+                          {"HalvoTestScriptsReshaped.dll", &reshapedFields},
+                          {"HalvoTestScripts.dll", &fixtureFields}};
+    for (const Load& load : loads)
+    {
+        m_Mono->SetAssemblyNames({"HalvoEngine.dll", "Unused.dll", load.assembly});
+        ASSERT_EQ(m_Mono->ReloadAssembly(m_Mono->BuildAssemblyLoadMask()), MonoManager::kReloadSucceeded);
+        MonoClass* klass = mono_class_from_name(m_Mono->GetAssemblyImage(2), "HalvoTests", "ReshapedFields");
+        ASSERT_NE(klass, nullptr) << load.assembly;
+        // The second instance of each load appends what the first one recorded.
+        for (int instance = 0; instance < 2; ++instance)
+        {
+            MonoBehaviour* behaviour = BoundTo(klass);
+            TypeTree tree;
+            GenerateTypeTree(*behaviour, tree);
+            std::vector<std::string> names = ChildNames(tree);
+            ASSERT_GE(names.size(), load.fields->size());
+            names.erase(names.begin(), names.end() - static_cast<std::ptrdiff_t>(load.fields->size()));
+            EXPECT_EQ(names, *load.fields) << load.assembly << " " << instance;
+            const Bytes written = Write(*behaviour);
+            size_t at = 0;
+            EXPECT_EQ(ConsumeByTree(tree, written, at), static_cast<long>(written.size()))
+                << load.assembly << " " << instance;
+        }
+    }
+}

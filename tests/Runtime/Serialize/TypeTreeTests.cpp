@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,8 +14,13 @@
 #endif
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Serialize/BinaryReadTransfer.h"
+#include "Runtime/Serialize/BinaryWriteTransfer.h"
+#include "Runtime/Serialize/MemoryCacheReader.h"
+#include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/PersistentPointer.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeSkip.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
 
 namespace
@@ -439,4 +447,205 @@ TEST(TypeTree, ATreeBuiltOnOneThreadIsFreedOnAnother)
     EXPECT_EQ(keptBefore, 0);
     EXPECT_EQ(keptAfter, static_cast<int>(expected.size() - 1));
     EXPECT_EQ(rebuilt, expected);
+}
+
+TEST(TypeTree, CopiesShareNothingWithTheirSourceAndOutliveIt)
+{
+    Mixed mixed;
+    std::unique_ptr<TypeTree> source(new TypeTree);
+    BuildTree(mixed, *source);
+    const std::vector<std::string> expected = Flatten(*source);
+    TypeTree copy(*source);
+    TypeTree assigned;
+    BuildTree(mixed, assigned);
+    assigned = *source;
+    TypeTree changed(*source);
+
+    // Changing one tree leaves the others as they were.
+    changed.FindChildByPath("inner.scale")->m_Name = "changed";
+    changed.FindChildByPath("inner")->m_Children.emplace_back(nullptr, "extra", "int", 0u);
+    changed.FindChildByPath("names.Array")->m_Children.front().m_ByteSize = 8;
+    EXPECT_EQ(Flatten(*source), expected);
+    EXPECT_EQ(Flatten(copy), expected);
+    EXPECT_EQ(changed.FindChildByPath("inner")->m_Children.size(), 3u);
+    // Freed, the source takes none of the copies' nodes with it (the address checker sees any).
+    source.reset();
+    EXPECT_EQ(Flatten(copy), expected);
+    EXPECT_EQ(Flatten(assigned), expected);
+
+    // Assigned one of its own nodes, a tree becomes a copy of that node.
+    TypeTree tree;
+    BuildTree(mixed, tree);
+    const TypeTree inner(*tree.FindChildByPath("inner"));
+    tree = *tree.FindChildByPath("inner");
+    EXPECT_EQ(Flatten(tree), Flatten(inner));
+    EXPECT_EQ(tree.m_Father, nullptr);
+
+    // The children walk the same both ways.
+    std::vector<std::string> forward;
+    for (const TypeTree& child : copy.m_Children)
+        forward.push_back(child.m_Name);
+    std::vector<std::string> backward;
+    for (auto it = copy.m_Children.end(); it != copy.m_Children.begin();)
+        backward.push_back((--it)->m_Name);
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward);
+    EXPECT_EQ(forward, (std::vector<std::string>{"label", "inner", "names", "targets"}));
+}
+
+TEST(TypeTree, ADeepChainIsBuiltCopiedAndFreed)
+{
+    // Far deeper than any class: freeing and copying must not take a stack frame per level.
+    const int depth = 100000;
+    std::unique_ptr<TypeTree> chain(new TypeTree);
+    {
+        TypeTreeTransfer transfer(*chain, 0, nullptr, 0);
+        for (int i = 0; i < depth; ++i)
+            transfer.BeginTransfer(i % 2 == 0 ? "even" : "odd", "Link", nullptr, 0);
+        transfer.TransferBasicNode("end", "SInt32", 4, 0);
+        for (int i = 0; i < depth; ++i)
+            transfer.EndTransfer();
+        EXPECT_EQ(transfer.GetActiveNode(), nullptr);
+    }
+    TypeTree copy(*chain);
+    chain.reset();
+    const TypeTree* node = &copy;
+    for (int i = 0; i < depth; ++i)
+    {
+        ASSERT_EQ(node->m_Name, i % 2 == 0 ? "even" : "odd") << i;
+        ASSERT_EQ(node->m_ByteSize, 4) << i;
+        ASSERT_EQ(node->m_Index, i) << i;
+        ASSERT_EQ(node->m_Children.size(), 1u) << i;
+        ASSERT_EQ(node->m_Children.front().m_Father, node) << i;
+        node = &node->m_Children.front();
+    }
+    EXPECT_EQ(node->m_Name, "end");
+    EXPECT_EQ(node->m_Index, depth);
+    EXPECT_TRUE(node->m_Children.empty());
+    EXPECT_EQ(copy.FindChildByPath("odd.even.odd")->m_Index, 3);
+}
+
+TEST(TypeTree, NamesOutliveTheTextTheyWereMadeFrom)
+{
+    // A writable buffer of the program, a heap string and a stack buffer: each is copied, not pointed at.
+    static char writable[16] = "Writable";
+    std::unique_ptr<std::string> heap(new std::string("a name long enough to live on the heap"));
+    TypeTree tree;
+    {
+        char stack[16] = "onTheStack";
+        TypeTreeTransfer transfer(tree, 0, nullptr, 0);
+        transfer.BeginTransfer(heap->c_str(), writable, nullptr, 0);
+        transfer.TransferBasicNode(stack, "SInt32", 4, 0);
+        transfer.EndTransfer();
+        std::memset(stack, 'x', sizeof(stack) - 1);
+    }
+    std::strcpy(writable, "Changed");
+    heap->assign(heap->size(), 'y');
+    heap.reset();
+    EXPECT_EQ(tree.m_Name, "a name long enough to live on the heap");
+    EXPECT_EQ(tree.m_Type, "Writable");
+    EXPECT_EQ(tree.m_Children.front().m_Name, "onTheStack");
+    TypeTree copy(tree);
+    EXPECT_EQ(copy.m_Children.front().m_Name, "onTheStack");
+
+    // Assigned from a temporary string, a name keeps the text.
+    tree.m_Type = std::string("Made") + "Here";
+    EXPECT_EQ(tree.m_Type, "MadeHere");
+    EXPECT_EQ(tree.m_Type.size(), 8u);
+    EXPECT_EQ(std::string(tree.m_Type), "MadeHere");
+
+    // Equal texts share one kept copy; the program's own literals are used as they are.
+    const std::string one = "a shared name";
+    const std::string two = one;
+    EXPECT_EQ(TypeTreeName(one).c_str(), TypeTreeName(two.c_str()).c_str());
+    static const char kLiteral[] = "literal";
+    EXPECT_EQ(TypeTreeName(kLiteral).c_str(), kLiteral);
+    EXPECT_TRUE(TypeTreeName(static_cast<const char*>(nullptr)).empty());
+    EXPECT_TRUE(TypeTreeName(std::string()).empty());
+    // A string is a name up to its first NUL, as it is read back.
+    EXPECT_EQ(TypeTreeName(std::string("cut\0off", 7)), "cut");
+    EXPECT_NE(TypeTreeName("cut"), "cutoff");
+}
+
+namespace
+{
+// Fields of every shape the skip walks: fixed, aligned, strings, arrays of values and of compounds.
+struct Streamed
+{
+    static const char* GetTypeString() { return "Streamed"; }
+    template <class TransferFunction> void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(label, "label");
+        transfer.Align();
+        transfer.Transfer(small, "small");
+        transfer.Align();
+        transfer.Transfer(pair, "pair");
+        transfer.Transfer(names, "names");
+        transfer.Transfer(values, "values");
+        transfer.Transfer(pairs, "pairs");
+    }
+    std::string label;
+    uint8_t small = 3;
+    Small pair;
+    std::vector<std::string> names;
+    std::vector<int32_t> values;
+    std::vector<Small> pairs;
+};
+} // namespace
+
+TEST(TypeTree, ACopiedTreeStillReadsTheBytesItDescribes)
+{
+    Streamed streamed;
+    streamed.label = "label text";
+    streamed.names = {"one", "", "three"};
+    streamed.values = {1, 2, 3, 4, 5};
+    streamed.pairs.resize(3);
+    dynamic_array<uint8_t> data;
+    {
+        MemoryCacheWriter writer(data);
+        BinaryWriteTransfer transfer;
+        transfer.GetCache().Begin(writer);
+        transfer.Transfer(streamed, "Base");
+        int32_t marker = 0x5A5A1234;
+        transfer.Transfer(marker, "marker");
+        ASSERT_TRUE(transfer.GetCache().Complete());
+    }
+    // Built, copied twice and freed: the last copy alone describes the stream.
+    std::unique_ptr<TypeTree> built(new TypeTree);
+    BuildTree(streamed, *built);
+    std::unique_ptr<TypeTree> first(new TypeTree(*built));
+    built.reset();
+    TypeTree last;
+    last = *first;
+    first.reset();
+    MemoryCacheReader reader(data);
+    BinaryReadTransfer transfer;
+    transfer.GetCache().Begin(reader, 0, data.size());
+    EXPECT_TRUE(SkipByTypeTree(transfer, last));
+    int32_t marker = 0;
+    transfer.Transfer(marker, "marker");
+    EXPECT_EQ(marker, 0x5A5A1234);
+    EXPECT_EQ(transfer.GetCache().End(), data.size());
+}
+
+TEST(TypeTree, ATransferHoldsABatchOfKeptBlocksUntilItEnds)
+{
+    // Start from a full keep.
+    {
+        TypeTree fill;
+        BuildWide(fill, kKeptTypeTreeBlocks);
+    }
+    ASSERT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks);
+    TypeTree tree;
+    {
+        TypeTreeTransfer transfer(tree, 0, nullptr, 0);
+        transfer.BeginTransfer("Base", "Wide", nullptr, 0);
+        transfer.TransferBasicNode("value", "float", 4, 0);
+        // One node used, the rest of the batch still held by the transfer.
+        EXPECT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks - 32);
+        transfer.EndTransfer();
+    }
+    // Ended, the transfer gives back what it did not use.
+    EXPECT_EQ(KeptTypeTreeBlockCount(), kKeptTypeTreeBlocks - 1);
+    EXPECT_EQ(Flatten(tree), (std::vector<std::string>{"Base Wide 4 0 #0", "  value float 4 0 #1"}));
 }
