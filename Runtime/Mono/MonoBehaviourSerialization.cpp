@@ -1304,6 +1304,7 @@ size_t WriteStraightSteps(CacheWrapWriter& cache, const uint8_t* instance, const
     alignas(16) uint8_t buffer[kLevelBufferBytes];
     uint8_t* out = cache.GetCursor();
     const uint8_t* limit = cache.GetBlockEnd();
+    size_t slack = cache.GetEndSlack();
     bool buffered = false;
     const LevelOp* const ops = plan.ops.data();
     const size_t count = plan.ops.size();
@@ -1325,8 +1326,9 @@ size_t WriteStraightSteps(CacheWrapWriter& cache, const uint8_t* instance, const
             length = static_cast<size_t>(units);
             need = 4 + length + 3;
         }
-        // Strictly before the end, as the cursor's own writes leave it.
-        if (need >= static_cast<size_t>(limit - out))
+        // Strictly before the end, as the cursor's own writes leave it, or up to the end where it may
+        // stand there.
+        if (need >= static_cast<size_t>(limit - out) + slack)
         {
             if (buffered)
                 cache.WriteBytes(buffer, static_cast<size_t>(out - buffer));
@@ -1335,13 +1337,15 @@ size_t WriteStraightSteps(CacheWrapWriter& cache, const uint8_t* instance, const
             buffered = false;
             out = cache.GetCursor();
             limit = cache.GetBlockEnd();
-            if (need >= static_cast<size_t>(limit - out))
+            slack = cache.GetEndSlack();
+            if (need >= static_cast<size_t>(limit - out) + slack)
             {
                 if (need >= kLevelBufferBytes)
                     break;
                 buffered = true;
                 out = buffer;
                 limit = buffer + kLevelBufferBytes;
+                slack = 0;
             }
         }
         if (op.step == kStepRun)

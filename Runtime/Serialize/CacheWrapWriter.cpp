@@ -10,7 +10,8 @@ const char* const kCacheWrapSource = "Runtime/Serialize/CacheWrap";
 }
 
 CacheWrapWriter::CacheWrapWriter()
-    : m_Cursor(nullptr), m_BlockStart(nullptr), m_BlockEnd(nullptr), m_Block(kNoBlock), m_Writer(nullptr),
+    : m_Cursor(nullptr), m_BlockStart(nullptr), m_BlockEnd(nullptr), m_EndSlack(0), m_Block(kNoBlock),
+      m_Writer(nullptr),
       m_BlockBase(0), m_BlockSize(0), m_Written(0), m_Failed(false), m_Open(false)
 {
 }
@@ -39,6 +40,7 @@ void CacheWrapWriter::Begin(CacheWriterBase& writer)
     m_Failed = false;
     m_Open = true;
     m_Cursor = m_BlockStart = m_BlockEnd = nullptr;
+    m_EndSlack = 0;
     m_BlockBase = 0;
     m_Written = 0;
     if (m_BlockSize == 0)
@@ -60,6 +62,7 @@ bool CacheWrapWriter::Complete()
     ReleaseBlock();
     m_Open = false;
     m_Cursor = m_BlockStart = m_BlockEnd = nullptr;
+    m_EndSlack = 0;
     m_BlockBase = position;
     if (position > m_Written)
         m_Written = position;
@@ -74,11 +77,14 @@ void CacheWrapWriter::SetPosition(size_t position)
     const size_t current = GetPosition();
     if (current > m_Written)
         m_Written = current;
-    const size_t block = position / m_BlockSize;
-    if (block != m_Block)
+    if (!InRun(position))
     {
-        ReleaseBlock();
-        LockBlockAt(block);
+        const size_t block = position / m_BlockSize;
+        if (block != m_Block)
+        {
+            ReleaseBlock();
+            LockBlockAt(block);
+        }
     }
     if (position > m_Written)
     {
@@ -116,11 +122,19 @@ void CacheWrapWriter::WriteAcrossBlocks(const void* data, size_t count)
         done += chunk;
         if (done == count && chunk < available)
             return;
+        const size_t before = m_Block;
+        if (m_Block == kRunOfBlocks)
+        {
+            // The run's end: a value that ends there stands there, unless a block ends there too (the
+            // cursor then moves on, as at any block's end).
+            if (done == count && InRun(position))
+                return;
+            LeaveRun(position);
+        }
         // The value reaches the block's end: continue in the block that holds the next byte, which
         // after a full block is simply the next one (no division on this path of every long write).
-        const size_t before = m_Block;
-        if (m_Block != kNoBlock && static_cast<size_t>(m_BlockEnd - m_BlockStart) == m_BlockSize &&
-            position == m_BlockBase + m_BlockSize)
+        else if (m_Block != kNoBlock && static_cast<size_t>(m_BlockEnd - m_BlockStart) == m_BlockSize &&
+                 position == m_BlockBase + m_BlockSize)
         {
             if (position > m_Written)
                 m_Written = position;
@@ -144,7 +158,7 @@ void CacheWrapWriter::WriteBytes(const void* data, size_t count)
 {
     if (count == 0)
         return;
-    if (count < static_cast<size_t>(m_BlockEnd - m_Cursor))
+    if (count < static_cast<size_t>(m_BlockEnd - m_Cursor) + m_EndSlack)
     {
         std::memcpy(m_Cursor, data, count);
         m_Cursor += count;
@@ -161,10 +175,46 @@ void CacheWrapWriter::Align()
         Write(zero);
 }
 
+bool CacheWrapWriter::InRun(size_t position) const
+{
+    if (m_Block != kRunOfBlocks || position < m_BlockBase)
+        return false;
+    const size_t length = static_cast<size_t>(m_BlockEnd - m_BlockStart);
+    const size_t offset = position - m_BlockBase;
+    return offset < length || (offset == length && position % m_BlockSize != 0);
+}
+
+void CacheWrapWriter::LeaveRun(size_t position)
+{
+    if (position > m_Written)
+        m_Written = position;
+    ReleaseBlock();
+    LockBlockAt(position / m_BlockSize);
+    const size_t offset = position - m_BlockBase;
+    if (offset > static_cast<size_t>(m_BlockEnd - m_BlockStart))
+    {
+        m_Failed = true;
+        m_Cursor = m_BlockEnd;
+        return;
+    }
+    m_Cursor = m_BlockStart + offset;
+}
+
 void CacheWrapWriter::LockBlockAt(size_t block)
 {
     uint8_t* start = nullptr;
     uint8_t* end = nullptr;
+    if (m_Writer->LockRunForCursor(block, &start, &end))
+    {
+        m_Block = kRunOfBlocks;
+        m_BlockBase = block * m_BlockSize;
+        m_BlockStart = start;
+        m_BlockEnd = end;
+        m_Cursor = start;
+        m_EndSlack = (m_BlockBase + static_cast<size_t>(end - start)) % m_BlockSize != 0 ? 1 : 0;
+        return;
+    }
+    m_EndSlack = 0;
     m_Writer->LockBlockForCursor(block, &start, &end);
     m_Block = block;
     m_BlockBase = block * m_BlockSize;
@@ -179,6 +229,12 @@ void CacheWrapWriter::ReleaseBlock()
 {
     if (m_Block == kNoBlock)
         return;
-    m_Writer->UnlockBlock(m_Block);
+    if (m_Block == kRunOfBlocks)
+    {
+        const size_t position = GetPosition();
+        m_Writer->UnlockRunForCursor(position > m_Written ? position : m_Written);
+    }
+    else
+        m_Writer->UnlockBlock(m_Block);
     m_Block = kNoBlock;
 }
