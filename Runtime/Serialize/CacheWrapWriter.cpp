@@ -11,8 +11,7 @@ const char* const kCacheWrapSource = "Runtime/Serialize/CacheWrap";
 
 CacheWrapWriter::CacheWrapWriter()
     : m_Cursor(nullptr), m_BlockStart(nullptr), m_BlockEnd(nullptr), m_EndSlack(0), m_Block(kNoBlock),
-      m_Writer(nullptr),
-      m_BlockBase(0), m_BlockSize(0), m_Written(0), m_Failed(false), m_Open(false)
+      m_Writer(nullptr), m_BlockBase(0), m_BlockSize(0), m_Written(0), m_Failed(false), m_Open(false)
 {
 }
 

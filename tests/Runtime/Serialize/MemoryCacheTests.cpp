@@ -446,7 +446,8 @@ WriteOutcome RunScript(const WriteScript& script, bool runs, CountingHeap& heap,
                     for (size_t i = 0; i < bulk.size(); ++i)
                         bulk[i] = static_cast<uint8_t>(seed + i * 13);
                     size_t offset = 0;
-                    uint8_t* out = step.kind == CursorStep::kRoom ? cursor.RoomInBlock(step.amount, &offset) : nullptr;
+                    uint8_t* out =
+                        step.kind == CursorStep::kRoom ? cursor.RoomInBlock(step.amount, &offset) : nullptr;
                     if (out != nullptr)
                     {
                         if (!bulk.empty())
@@ -482,20 +483,22 @@ WriteOutcome RunScript(const WriteScript& script, bool runs, CountingHeap& heap,
 ::testing::AssertionResult SameOutcome(const WriteOutcome& runs, const WriteOutcome& blocks)
 {
     if (runs.bytes.size() != blocks.bytes.size())
-        return ::testing::AssertionFailure() << "size " << runs.bytes.size() << " against " << blocks.bytes.size();
+        return ::testing::AssertionFailure()
+               << "size " << runs.bytes.size() << " against " << blocks.bytes.size();
     for (size_t i = 0; i < runs.bytes.size(); ++i)
         if (runs.bytes[i] != blocks.bytes[i])
-            return ::testing::AssertionFailure() << "byte " << i << ": " << int(runs.bytes[i]) << " against "
-                                                 << int(blocks.bytes[i]);
+            return ::testing::AssertionFailure()
+                   << "byte " << i << ": " << int(runs.bytes[i]) << " against " << int(blocks.bytes[i]);
     if (runs.capacity != blocks.capacity)
-        return ::testing::AssertionFailure() << "capacity " << runs.capacity << " against " << blocks.capacity;
+        return ::testing::AssertionFailure()
+               << "capacity " << runs.capacity << " against " << blocks.capacity;
     if (runs.positions != blocks.positions)
         return ::testing::AssertionFailure() << "positions differ";
     if (runs.completed != blocks.completed || runs.lockCountAfter != 0 || blocks.lockCountAfter != 0)
         return ::testing::AssertionFailure() << "completion or lock count";
     if (runs.heapRequests != blocks.heapRequests)
-        return ::testing::AssertionFailure() << "heap requests " << runs.heapRequests << " against "
-                                             << blocks.heapRequests;
+        return ::testing::AssertionFailure()
+               << "heap requests " << runs.heapRequests << " against " << blocks.heapRequests;
     return ::testing::AssertionSuccess();
 }
 
@@ -514,24 +517,37 @@ TEST(MemoryCacheWriter, TheRoomAsOneRunEndsAsBlockByBlockLocksDo)
         int blockLocks; // with runs, or -1 for any
     };
     const Case cases[] = {
-        {"a write of the room's length", {480, 0, {{S::kBytes, 200}, {S::kValue, 16}, {S::kRoom, 264}}, true}, 1, 0},
+        {"a write of the room's length",
+         {480, 0, {{S::kBytes, 200}, {S::kValue, 16}, {S::kRoom, 264}}, true},
+         1,
+         0},
         {"the last value ends at the room's end", {480, 0, {{S::kBytes, 476}, {S::kValue, 4}}, true}, 1, 0},
         {"a value across the room's end", {480, 0, {{S::kBytes, 478}, {S::kValue, 4}}, true}, 1, 1},
-        {"standing at the room's end, then on", {480, 0, {{S::kRoom, 480}, {S::kValue, 8}, {S::kBytes, 300}}, true},
-         1, -1},
+        {"standing at the room's end, then on",
+         {480, 0, {{S::kRoom, 480}, {S::kValue, 8}, {S::kBytes, 300}}, true},
+         1,
+         -1},
         {"abandoned at the room's end", {480, 0, {{S::kRoom, 480}}, false}, 1, 0},
         {"abandoned past the room", {480, 0, {{S::kBytes, 470}, {S::kValue, 16}}, false}, 1, 1},
         {"a room of whole blocks, filled", {512, 0, {{S::kBytes, 512}}, true}, 1, 1},
         {"seeks forward in the room, back, and past it",
-         {1000, 0, {{S::kValue, 4}, {S::kSeek, 700}, {S::kValue, 8}, {S::kSeek, 20}, {S::kSeek, 1300}, {S::kValue, 2}},
+         {1000,
+          0,
+          {{S::kValue, 4}, {S::kSeek, 700}, {S::kValue, 8}, {S::kSeek, 20}, {S::kSeek, 1300}, {S::kValue, 2}},
           true},
-         -1, -1},
-        {"the array's own bytes seeked over", {600, 300, {{S::kSeek, 280}, {S::kValue, 4}, {S::kSeek, 350}}, true},
-         1, 0},
+         -1,
+         -1},
+        {"the array's own bytes seeked over",
+         {600, 300, {{S::kSeek, 280}, {S::kValue, 4}, {S::kSeek, 350}}, true},
+         1,
+         0},
         {"own bytes, abandoned past them", {600, 300, {{S::kSeek, 290}, {S::kBytes, 40}}, false}, 1, 0},
         {"a room under one block", {200, 0, {{S::kBytes, 150}}, true}, 0, 1},
         {"no room", {0, 0, {{S::kBytes, 700}, {S::kAlign, 0}}, true}, -1, -1},
-        {"align at the room's end", {483, 0, {{S::kRoom, 481}, {S::kAlign, 0}, {S::kValue, 1}}, true}, -1, -1},
+        {"align at the room's end",
+         {483, 0, {{S::kRoom, 481}, {S::kAlign, 0}, {S::kValue, 1}}, true},
+         -1,
+         -1},
     };
     for (const Case& c : cases)
     {
@@ -551,7 +567,8 @@ TEST(MemoryCacheWriter, TheRoomAsOneRunEndsAsBlockByBlockLocksDo)
 
     // Seeded scripts over rooms of every kind.
     std::mt19937 random(20261219u);
-    const auto upTo = [&random](size_t most) { return std::uniform_int_distribution<size_t>(0, most)(random); };
+    const auto upTo = [&random](size_t most)
+    { return std::uniform_int_distribution<size_t>(0, most)(random); };
     const size_t valueSizes[] = {1, 2, 4, 8, 16};
     for (int n = 0; n < 1500; ++n)
     {
