@@ -1204,8 +1204,10 @@ HALVO_RUN_MOVE void StoreRun(const uint8_t* instance, uint8_t* out, const RunPro
     if ((groups & (GroupBit(kRunBytes) | GroupBit(kRunBools) | GroupBit(kRunMergedBools) |
                    GroupBit(kRunMergedBytes))) == 0)
         return;
-    // Spans first: a merged byte's padded word replaces the instance bytes its span copied.
-    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunMergedBytes + 1]; ++op)
+    // Spans first: a merged byte's padded word replaces the instance bytes its span copied. The bound is
+    // taken once: the stores through out could otherwise be the program's own bytes.
+    const RunOp* const last = group + start[kRunMergedBytes + 1];
+    for (const RunOp* op = group + start[kRunBytes]; op != last; ++op)
     {
         // The byte and its three alignment bytes as one word.
         const uint32_t word = PaddedByteWord(instance[op->instanceOffset]);
@@ -1220,13 +1222,18 @@ HALVO_RUN_MOVE void LoadRun(uint8_t* instance, const uint8_t* in, const RunProgr
     const uint32_t groups = program.groups;
     // Only read through: the spans move from the stream to the instance.
     RunProgramSpans<false>(instance, const_cast<uint8_t*>(in), group, start, groups);
+    // Each bound taken once, as the byte stores could be the program's own bytes.
     if (groups & GroupBit(kRunBytes))
-        for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBytes + 1]; ++op)
+    {
+        const RunOp* const last = group + start[kRunBytes + 1];
+        for (const RunOp* op = group + start[kRunBytes]; op != last; ++op)
             instance[op->instanceOffset] = in[op->streamOffset];
+    }
     if ((groups & (GroupBit(kRunBools) | GroupBit(kRunMergedBools))) == 0)
         return;
     // A damaged byte never makes a bool other than 0 or 1.
-    for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunMergedBools + 1]; ++op)
+    const RunOp* const last = group + start[kRunMergedBools + 1];
+    for (const RunOp* op = group + start[kRunBools]; op != last; ++op)
         instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
 }
 

@@ -7,7 +7,15 @@
 namespace
 {
 const char* const kCacheWrapSource = "Runtime/Serialize/CacheWrap";
+
+// Whether a block starts at position; blocks of a power of two take no division.
+bool OnBlockBoundary(size_t position, size_t blockSize)
+{
+    if ((blockSize & (blockSize - 1)) == 0)
+        return (position & (blockSize - 1)) == 0;
+    return position % blockSize == 0;
 }
+} // namespace
 
 CacheWrapWriter::CacheWrapWriter()
     : m_Cursor(nullptr), m_BlockStart(nullptr), m_BlockEnd(nullptr), m_EndSlack(0), m_Block(kNoBlock),
@@ -180,7 +188,7 @@ bool CacheWrapWriter::InRun(size_t position) const
         return false;
     const size_t length = static_cast<size_t>(m_BlockEnd - m_BlockStart);
     const size_t offset = position - m_BlockBase;
-    return offset < length || (offset == length && position % m_BlockSize != 0);
+    return offset < length || (offset == length && !OnBlockBoundary(position, m_BlockSize));
 }
 
 void CacheWrapWriter::LeaveRun(size_t position)
@@ -210,7 +218,7 @@ void CacheWrapWriter::LockBlockAt(size_t block)
         m_BlockStart = start;
         m_BlockEnd = end;
         m_Cursor = start;
-        m_EndSlack = (m_BlockBase + static_cast<size_t>(end - start)) % m_BlockSize != 0 ? 1 : 0;
+        m_EndSlack = OnBlockBoundary(m_BlockBase + static_cast<size_t>(end - start), m_BlockSize) ? 0 : 1;
         return;
     }
     m_EndSlack = 0;
