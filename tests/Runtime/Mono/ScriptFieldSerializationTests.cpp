@@ -445,7 +445,8 @@ TEST_F(ScriptFieldTest, FieldsMoveTheSameBytesWhereverTheyFallInABlock)
 // As WriteInstanceAt, into an array whose storage already holds room bytes (stale ones), as an array
 // reused for writes does: the writer then hands the cursor the whole room at once. Answers the whole
 // array, prefix included, and its capacity.
-Bytes WriteInstanceIntoRoom(size_t prefix, size_t room, MonoObject* instance, MonoClass* klass, size_t* capacity)
+Bytes WriteInstanceIntoRoom(size_t prefix, size_t room, MonoObject* instance, MonoClass* klass,
+                            size_t* capacity)
 {
     dynamic_array<uint8_t> data;
     data.reserve(room);
@@ -477,8 +478,8 @@ TEST_F(ScriptFieldTest, FieldsWrittenIntoReusedRoomAreThoseOfAFreshArray)
             Bytes expected(prefix, 0);
             expected.insert(expected.end(), fields.begin(), fields.end());
             const size_t length = expected.size();
-            for (size_t room : {length, length + 1, length + 3, length + 4, length - 1, length - 5, length / 2,
-                                length + MemoryCacheWriter::kBlockSize})
+            for (size_t room : {length, length + 1, length + 3, length + 4, length - 1, length - 5,
+                                length / 2, length + MemoryCacheWriter::kBlockSize})
             {
                 size_t capacity = 0;
                 EXPECT_EQ(WriteInstanceIntoRoom(prefix, room, instance, klass, &capacity), expected)
