@@ -98,6 +98,11 @@ void CacheWrapWriter::SetPosition(size_t position)
         m_Writer->ZeroFill(m_Written, position);
         m_Written = position;
     }
+    StandAt(position);
+}
+
+void CacheWrapWriter::StandAt(size_t position)
+{
     const size_t offset = position - m_BlockBase;
     if (offset > static_cast<size_t>(m_BlockEnd - m_BlockStart))
     {
@@ -197,14 +202,7 @@ void CacheWrapWriter::LeaveRun(size_t position)
         m_Written = position;
     ReleaseBlock();
     LockBlockAt(position / m_BlockSize);
-    const size_t offset = position - m_BlockBase;
-    if (offset > static_cast<size_t>(m_BlockEnd - m_BlockStart))
-    {
-        m_Failed = true;
-        m_Cursor = m_BlockEnd;
-        return;
-    }
-    m_Cursor = m_BlockStart + offset;
+    StandAt(position);
 }
 
 void CacheWrapWriter::LockBlockAt(size_t block)

@@ -85,6 +85,8 @@ private:
     bool InRun(size_t position) const;
     // Leaves the run at its end for the block holding position, which the cursor then stands at.
     void LeaveRun(size_t position);
+    // The cursor at position in what is locked; past a short block's end it fails the write.
+    void StandAt(size_t position);
     // Zeroes what an unfinished write skipped, so the writer never keeps stale bytes.
     void Abandon();
 
