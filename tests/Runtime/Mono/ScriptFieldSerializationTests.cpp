@@ -310,10 +310,9 @@ TEST_F(ScriptFieldTest, FieldLayoutsWriteReadBackAndMatchTheirTypeTree)
     }
 }
 
-// The instance's fields written after prefix zero bytes; answers the bytes after the prefix.
-Bytes WriteInstanceAt(size_t prefix, MonoObject* instance, MonoClass* klass)
+// The instance's fields written into data after prefix zero bytes.
+void WriteInstanceInto(dynamic_array<uint8_t>& data, size_t prefix, MonoObject* instance, MonoClass* klass)
 {
-    dynamic_array<uint8_t> data;
     MemoryCacheWriter writer(data);
     BinaryWriteTransfer transfer;
     transfer.GetCache().Begin(writer);
@@ -321,6 +320,13 @@ Bytes WriteInstanceAt(size_t prefix, MonoObject* instance, MonoClass* klass)
         transfer.GetCache().Write(uint8_t(0));
     TransferScriptInstance(transfer, instance, klass);
     EXPECT_TRUE(transfer.GetCache().Complete());
+}
+
+// The instance's fields written after prefix zero bytes; answers the bytes after the prefix.
+Bytes WriteInstanceAt(size_t prefix, MonoObject* instance, MonoClass* klass)
+{
+    dynamic_array<uint8_t> data;
+    WriteInstanceInto(data, prefix, instance, klass);
     return Bytes(data.begin() + prefix, data.end());
 }
 
@@ -452,13 +458,7 @@ Bytes WriteInstanceIntoRoom(size_t prefix, size_t room, MonoObject* instance, Mo
     data.reserve(room);
     data.resize_initialized(room, 0xEE);
     data.clear();
-    MemoryCacheWriter writer(data);
-    BinaryWriteTransfer transfer;
-    transfer.GetCache().Begin(writer);
-    for (size_t i = 0; i < prefix; ++i)
-        transfer.GetCache().Write(uint8_t(0));
-    TransferScriptInstance(transfer, instance, klass);
-    EXPECT_TRUE(transfer.GetCache().Complete());
+    WriteInstanceInto(data, prefix, instance, klass);
     *capacity = data.capacity();
     return Bytes(data.begin(), data.end());
 }
