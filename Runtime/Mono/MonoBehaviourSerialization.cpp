@@ -1204,8 +1204,10 @@ HALVO_RUN_MOVE void StoreRun(const uint8_t* instance, uint8_t* out, const RunPro
     if ((groups & (GroupBit(kRunBytes) | GroupBit(kRunBools) | GroupBit(kRunMergedBools) |
                    GroupBit(kRunMergedBytes))) == 0)
         return;
-    // Spans first: a merged byte's padded word replaces the instance bytes its span copied.
-    for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunMergedBytes + 1]; ++op)
+    // Spans first: a merged byte's padded word replaces the instance bytes its span copied. The bound is
+    // taken once: the stores through out could otherwise be the program's own bytes.
+    const RunOp* const last = group + start[kRunMergedBytes + 1];
+    for (const RunOp* op = group + start[kRunBytes]; op != last; ++op)
     {
         // The byte and its three alignment bytes as one word.
         const uint32_t word = PaddedByteWord(instance[op->instanceOffset]);
@@ -1220,13 +1222,18 @@ HALVO_RUN_MOVE void LoadRun(uint8_t* instance, const uint8_t* in, const RunProgr
     const uint32_t groups = program.groups;
     // Only read through: the spans move from the stream to the instance.
     RunProgramSpans<false>(instance, const_cast<uint8_t*>(in), group, start, groups);
+    // Each bound taken once, as the byte stores could be the program's own bytes.
     if (groups & GroupBit(kRunBytes))
-        for (const RunOp* op = group + start[kRunBytes]; op != group + start[kRunBytes + 1]; ++op)
+    {
+        const RunOp* const last = group + start[kRunBytes + 1];
+        for (const RunOp* op = group + start[kRunBytes]; op != last; ++op)
             instance[op->instanceOffset] = in[op->streamOffset];
+    }
     if ((groups & (GroupBit(kRunBools) | GroupBit(kRunMergedBools))) == 0)
         return;
     // A damaged byte never makes a bool other than 0 or 1.
-    for (const RunOp* op = group + start[kRunBools]; op != group + start[kRunMergedBools + 1]; ++op)
+    const RunOp* const last = group + start[kRunMergedBools + 1];
+    for (const RunOp* op = group + start[kRunBools]; op != last; ++op)
         instance[op->instanceOffset] = in[op->streamOffset] != 0 ? 1 : 0;
 }
 
@@ -1304,6 +1311,7 @@ size_t WriteStraightSteps(CacheWrapWriter& cache, const uint8_t* instance, const
     alignas(16) uint8_t buffer[kLevelBufferBytes];
     uint8_t* out = cache.GetCursor();
     const uint8_t* limit = cache.GetBlockEnd();
+    size_t slack = cache.GetEndSlack();
     bool buffered = false;
     const LevelOp* const ops = plan.ops.data();
     const size_t count = plan.ops.size();
@@ -1325,8 +1333,9 @@ size_t WriteStraightSteps(CacheWrapWriter& cache, const uint8_t* instance, const
             length = static_cast<size_t>(units);
             need = 4 + length + 3;
         }
-        // Strictly before the end, as the cursor's own writes leave it.
-        if (need >= static_cast<size_t>(limit - out))
+        // Strictly before the end, as the cursor's own writes leave it, or up to the end where it may
+        // stand there.
+        if (need >= static_cast<size_t>(limit - out) + slack)
         {
             if (buffered)
                 cache.WriteBytes(buffer, static_cast<size_t>(out - buffer));
@@ -1335,13 +1344,15 @@ size_t WriteStraightSteps(CacheWrapWriter& cache, const uint8_t* instance, const
             buffered = false;
             out = cache.GetCursor();
             limit = cache.GetBlockEnd();
-            if (need >= static_cast<size_t>(limit - out))
+            slack = cache.GetEndSlack();
+            if (need >= static_cast<size_t>(limit - out) + slack)
             {
                 if (need >= kLevelBufferBytes)
                     break;
                 buffered = true;
                 out = buffer;
                 limit = buffer + kLevelBufferBytes;
+                slack = 0;
             }
         }
         if (op.step == kStepRun)

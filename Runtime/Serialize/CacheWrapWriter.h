@@ -1,7 +1,10 @@
 #pragma once
 // The write cursor over a CacheWriterBase: keeps one block of the writer locked and copies small values
-// straight into it (Write, inline); values that reach a block's end take WriteAcrossBlocks. Used as
-// Begin, writes, Complete by one thread; the writer must outlive the write.
+// straight into it (Write, inline); values that reach a block's end take WriteAcrossBlocks. A writer
+// that holds its destination in memory may hand the cursor a run of blocks as one piece instead
+// (LockRunForCursor): the cursor then treats the piece as its block, crosses no block inside it and may
+// stand at its very end, so a value that ends there takes no crossing either. Used as Begin, writes,
+// Complete by one thread; the writer must outlive the write.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,8 @@ public:
     enum : size_t
     {
         kNoBlock = ~size_t(0),
+        // The cursor holds a run of the writer's blocks as one piece.
+        kRunOfBlocks = ~size_t(0) - 1,
     };
 
     CacheWrapWriter();
@@ -48,16 +53,18 @@ public:
     // Align pads from. The caller writes at most count bytes and hands the cursor back with Advance.
     uint8_t* RoomInBlock(size_t count, size_t* blockOffset)
     {
-        if (count >= static_cast<size_t>(m_BlockEnd - m_Cursor))
+        if (count >= static_cast<size_t>(m_BlockEnd - m_Cursor) + m_EndSlack)
             return nullptr;
         *blockOffset = static_cast<size_t>(m_Cursor - m_BlockStart);
         return m_Cursor;
     }
     void Advance(uint8_t* cursor) { m_Cursor = cursor; }
     // The cursor and the locked block's end, for a caller that writes several runs before one Advance;
-    // both null when no block is locked.
+    // both null when no block is locked. count bytes fit at out while count < (end - out) + GetEndSlack():
+    // the slack is 1 where the cursor may stand at the very end (a run's end that is no block's end).
     uint8_t* GetCursor() const { return m_Cursor; }
     const uint8_t* GetBlockEnd() const { return m_BlockEnd; }
+    size_t GetEndSlack() const { return m_EndSlack; }
 
     // The slow path of Write: count bytes that may reach into the next block.
     void WriteAcrossBlocks(const void* data, size_t count);
@@ -71,14 +78,23 @@ public:
     bool HasFailed() const { return m_Failed; }
 
 private:
+    // The run the writer offers from block on, else the block itself; the cursor at its start.
     void LockBlockAt(size_t block);
     void ReleaseBlock();
+    // Whether position lies in the held run: inside it, or at its end where that is no block's end.
+    bool InRun(size_t position) const;
+    // Leaves the run at its end for the block holding position, which the cursor then stands at.
+    void LeaveRun(size_t position);
+    // The cursor at position in what is locked; past a short block's end it fails the write.
+    void StandAt(size_t position);
     // Zeroes what an unfinished write skipped, so the writer never keeps stale bytes.
     void Abandon();
 
     uint8_t* m_Cursor;
     uint8_t* m_BlockStart;
     uint8_t* m_BlockEnd;
+    // 1 while the cursor may stand at m_BlockEnd, else 0.
+    size_t m_EndSlack;
     size_t m_Block;
     CacheWriterBase* m_Writer;
     // Absolute position of m_BlockStart.

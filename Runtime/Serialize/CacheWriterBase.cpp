@@ -16,6 +16,13 @@ int CacheWriterBase::LockBlockForCursor(size_t block, uint8_t** start, uint8_t**
 
 void CacheWriterBase::ZeroFill(size_t, size_t) {}
 
+bool CacheWriterBase::LockRunForCursor(size_t, uint8_t**, uint8_t**)
+{
+    return false;
+}
+
+void CacheWriterBase::UnlockRunForCursor(size_t) {}
+
 uint8_t* CacheWriterBase::GetAddressOfMemory()
 {
     LogMessage("GetAddressOfMemory called on CacheWriterBase which does not support it", 0,

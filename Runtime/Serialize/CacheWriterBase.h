@@ -24,6 +24,14 @@ public:
     // Zeroes the bytes in [from, to) that LockBlockForCursor left as they were; nothing for a writer
     // whose locks always zero.
     virtual void ZeroFill(size_t from, size_t to);
+    // For the write cursor: the destination from block `block` on as one writable piece [*start, *end),
+    // at least a block long, where it holds that much in memory together; false (nothing locked) when it
+    // does not, and the cursor locks block by block. The piece counts as one lock, bytes of it the cursor
+    // skips are cleared through ZeroFill, and it stays the cursor's until UnlockRunForCursor.
+    virtual bool LockRunForCursor(size_t block, uint8_t** start, uint8_t** end);
+    // Ends the piece. reached is the furthest position the cursor stood at in it: the destination then
+    // stands as if every block up to the one holding reached had been locked for the cursor and unlocked.
+    virtual void UnlockRunForCursor(size_t reached);
     virtual size_t GetBlockSize() const = 0;
     virtual std::string GetPathName() const = 0;
     virtual size_t GetFileLength() const = 0;

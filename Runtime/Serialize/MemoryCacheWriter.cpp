@@ -16,13 +16,76 @@ __attribute__((noinline)) void CopyBytes(uint8_t* destination, const uint8_t* so
 MemoryCacheWriter::~MemoryCacheWriter()
 {
     // A write that never set its length still leaves every locked block in the array.
+    SettleRun();
     if (m_TailBlock != kNoTail)
         SpillTail();
 }
 
 size_t MemoryCacheWriter::GetFileLength() const
 {
-    return m_TailBlock != kNoTail ? (m_TailBlock + 1) * kBlockSize : m_Data.size();
+    if (m_TailBlock != kNoTail)
+        return (m_TailBlock + 1) * kBlockSize;
+    if (m_RunReach != kNoRun)
+        return SettledLength();
+    if (m_RunBase != kNoRun && m_Data.size() < m_RunBase + kBlockSize)
+        return m_RunBase + kBlockSize;
+    return m_Data.size();
+}
+
+size_t MemoryCacheWriter::SettledLength() const
+{
+    const size_t needed = (m_RunReach / kBlockSize + 1) * kBlockSize;
+    return needed > m_Data.size() ? needed : m_Data.size();
+}
+
+void MemoryCacheWriter::SettleReach()
+{
+    const size_t last = m_RunReach / kBlockSize;
+    m_RunReach = kNoRun;
+    const size_t needed = (last + 1) * kBlockSize;
+    const size_t room = m_Data.capacity();
+    if (needed <= room)
+    {
+        if (m_Data.size() < needed)
+            m_Data.resize_uninitialized(needed);
+        return;
+    }
+    // The block holding the reach crosses the room's end: it becomes the tail with what the run left
+    // there. Past the room it holds nothing the write can still clear, so it reads as zero.
+    const size_t base = last * kBlockSize;
+    if (m_Data.size() < base)
+        m_Data.resize_uninitialized(base);
+    const size_t inRoom = room - base;
+    if (inRoom != 0)
+        CopyBytes(m_Tail, m_Data.data() + base, inRoom);
+    std::memset(m_Tail + inRoom, 0, kBlockSize - inRoom);
+    m_TailBlock = last;
+}
+
+bool MemoryCacheWriter::LockRunForCursor(size_t block, uint8_t** start, uint8_t** end)
+{
+    SettleRun();
+    if (m_TailBlock != kNoTail || !m_Data.owns_data() || block >= kMaxArraySize / kBlockSize)
+        return false;
+    const size_t base = block * kBlockSize;
+    const size_t room = m_Data.capacity();
+    if (base > m_Data.size() || room < base + kBlockSize)
+        return false;
+    ++m_LockCount;
+    m_RunBase = base;
+    // The room past the size holds stale bytes, which the cursor writes or has ZeroFill clear.
+    if (m_FreshFrom > m_Data.size())
+        m_FreshFrom = m_Data.size();
+    *start = m_Data.data() + base;
+    *end = m_Data.data() + room;
+    return true;
+}
+
+void MemoryCacheWriter::UnlockRunForCursor(size_t reached)
+{
+    --m_LockCount;
+    m_RunBase = kNoRun;
+    m_RunReach = reached;
 }
 
 void MemoryCacheWriter::SpillTail()
@@ -39,6 +102,16 @@ bool MemoryCacheWriter::SetFileLength(size_t length)
 {
     if (length > kMaxArraySize)
         return false;
+    if (m_RunReach != kNoRun && length <= SettledLength() && length <= m_Data.capacity())
+    {
+        // Every byte below the length lies in the room already, as the run left it.
+        m_RunReach = kNoRun;
+        m_FreshFrom = kNoFresh;
+        m_Data.resize_uninitialized(length);
+        m_Data.shrink_to_fit();
+        return true;
+    }
+    SettleRun();
     // The cursor has written or zeroed every byte below the length it sets.
     m_FreshFrom = kNoFresh;
     if (m_TailBlock != kNoTail)
@@ -81,11 +154,13 @@ int MemoryCacheWriter::LockBlockForCursor(size_t block, uint8_t** start, uint8_t
 
 void MemoryCacheWriter::ZeroFill(size_t from, size_t to)
 {
+    SettleRun();
     if (m_FreshFrom == kNoFresh)
         return;
     if (from < m_FreshFrom)
         from = m_FreshFrom;
-    const size_t arrayEnd = m_Data.size();
+    // A locked run's bytes past the size lie in the room.
+    const size_t arrayEnd = m_RunBase != kNoRun ? m_Data.capacity() : m_Data.size();
     const size_t inArray = to < arrayEnd ? to : arrayEnd;
     if (from < inArray)
         std::memset(m_Data.data() + from, 0, inArray - from);
@@ -101,6 +176,7 @@ void MemoryCacheWriter::ZeroFill(size_t from, size_t to)
 
 int MemoryCacheWriter::Lock(size_t block, uint8_t** start, uint8_t** end, bool zero)
 {
+    SettleRun();
     *start = nullptr;
     *end = nullptr;
     ++m_LockCount;

@@ -310,10 +310,9 @@ TEST_F(ScriptFieldTest, FieldLayoutsWriteReadBackAndMatchTheirTypeTree)
     }
 }
 
-// The instance's fields written after prefix zero bytes; answers the bytes after the prefix.
-Bytes WriteInstanceAt(size_t prefix, MonoObject* instance, MonoClass* klass)
+// The instance's fields written into data after prefix zero bytes.
+void WriteInstanceInto(dynamic_array<uint8_t>& data, size_t prefix, MonoObject* instance, MonoClass* klass)
 {
-    dynamic_array<uint8_t> data;
     MemoryCacheWriter writer(data);
     BinaryWriteTransfer transfer;
     transfer.GetCache().Begin(writer);
@@ -321,6 +320,13 @@ Bytes WriteInstanceAt(size_t prefix, MonoObject* instance, MonoClass* klass)
         transfer.GetCache().Write(uint8_t(0));
     TransferScriptInstance(transfer, instance, klass);
     EXPECT_TRUE(transfer.GetCache().Complete());
+}
+
+// The instance's fields written after prefix zero bytes; answers the bytes after the prefix.
+Bytes WriteInstanceAt(size_t prefix, MonoObject* instance, MonoClass* klass)
+{
+    dynamic_array<uint8_t> data;
+    WriteInstanceInto(data, prefix, instance, klass);
     return Bytes(data.begin() + prefix, data.end());
 }
 
@@ -440,6 +446,48 @@ TEST_F(ScriptFieldTest, FieldsMoveTheSameBytesWhereverTheyFallInABlock)
     ASSERT_TRUE(ReadInstanceAt(MemoryCacheWriter::kBlockSize - 8, expected, instance, klass));
     ASSERT_TRUE(ReadInstanceAt(12, expected, instance, klass));
     EXPECT_EQ(ObjectField(*source, "longer"), held);
+}
+
+// As WriteInstanceAt, into an array whose storage already holds room bytes (stale ones), as an array
+// reused for writes does: the writer then hands the cursor the whole room at once. Answers the whole
+// array, prefix included, and its capacity.
+Bytes WriteInstanceIntoRoom(size_t prefix, size_t room, MonoObject* instance, MonoClass* klass,
+                            size_t* capacity)
+{
+    dynamic_array<uint8_t> data;
+    data.reserve(room);
+    data.resize_initialized(room, 0xEE);
+    data.clear();
+    WriteInstanceInto(data, prefix, instance, klass);
+    *capacity = data.capacity();
+    return Bytes(data.begin(), data.end());
+}
+
+TEST_F(ScriptFieldTest, FieldsWrittenIntoReusedRoomAreThoseOfAFreshArray)
+{
+    // The level's steps go straight into the room, up to its very end when the write ends there, and
+    // through the blocks past it when the room is short; the bytes are a fresh array's every time.
+    for (const char* className : {"FieldsRuns", "FieldsSpans"})
+    {
+        MonoBehaviour* source = Bound(className);
+        MonoObject* instance = source->GetInstance();
+        MonoClass* klass = source->GetClass();
+        for (size_t prefix = 0; prefix < 2 * MemoryCacheWriter::kBlockSize + 4; prefix += 3)
+        {
+            const Bytes fields = WriteInstanceAt(prefix, instance, klass);
+            Bytes expected(prefix, 0);
+            expected.insert(expected.end(), fields.begin(), fields.end());
+            const size_t length = expected.size();
+            for (size_t room : {length, length + 1, length + 3, length + 4, length - 1, length - 5,
+                                length / 2, length + MemoryCacheWriter::kBlockSize})
+            {
+                size_t capacity = 0;
+                EXPECT_EQ(WriteInstanceIntoRoom(prefix, room, instance, klass, &capacity), expected)
+                    << className << " after " << prefix << " in " << room;
+                EXPECT_EQ(length, capacity) << className << " after " << prefix << " in " << room;
+            }
+        }
+    }
 }
 
 TEST_F(ScriptFieldTest, PaddingAfterABytePassesNoBytesAndLeavesItsNeighboursAlone)

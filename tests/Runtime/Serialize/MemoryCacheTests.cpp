@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "Runtime/Allocator/HalvoDefaultAllocator.h"
 #include "Runtime/Allocator/LowLevelAllocator.h"
@@ -319,5 +321,279 @@ TEST(MemoryCacheWriter, BytesACursorSkipsReadAsZeroWhateverTheStorageHeld)
     ASSERT_EQ(350u, held.size());
     for (size_t i = 0; i < 350; ++i)
         ASSERT_EQ((i >= 280 && i < 284) || i >= 300 ? 0 : original[i], held[i]) << i;
+}
+
+// The memory writer with its runs turned down, so every cursor lock is a block lock; it counts both.
+class CountingLocksWriter : public MemoryCacheWriter
+{
+public:
+    CountingLocksWriter(dynamic_array<uint8_t>& data, bool runs) : MemoryCacheWriter(data), m_Runs(runs) {}
+
+    bool LockRunForCursor(size_t block, uint8_t** start, uint8_t** end) override
+    {
+        const bool locked = m_Runs && MemoryCacheWriter::LockRunForCursor(block, start, end);
+        runLocks += locked ? 1 : 0;
+        return locked;
+    }
+    int LockBlockForCursor(size_t block, uint8_t** start, uint8_t** end) override
+    {
+        ++blockLocks;
+        return MemoryCacheWriter::LockBlockForCursor(block, start, end);
+    }
+
+    int runLocks = 0;
+    int blockLocks = 0;
+
+private:
+    bool m_Runs;
+};
+
+struct CursorStep
+{
+    enum Kind
+    {
+        kValue, // one value of amount bytes (1, 2, 4, 8 or 16) through Write
+        kBytes, // WriteBytes of amount bytes
+        kRoom,  // amount bytes straight into RoomInBlock's room, else through WriteBytes
+        kSeek,  // SetPosition (amount)
+        kAlign,
+    } kind;
+    size_t amount;
+};
+
+struct WriteScript
+{
+    size_t room; // the array's storage before the write
+    size_t held; // its size before: bytes of its own, the rest of the room stale
+    std::vector<CursorStep> steps;
+    bool complete;
+};
+
+struct WriteOutcome
+{
+    std::vector<uint8_t> bytes;
+    size_t capacity = 0;
+    std::vector<size_t> positions;
+    bool completed = false;
+    int lockCountAfter = -1;
+    int heapRequests = 0;
+    int runLocks = 0;
+    int blockLocks = 0;
+};
+
+template <size_t N> struct ValueBytes
+{
+    uint8_t bytes[N];
+};
+
+template <size_t N> void WriteValue(CacheWrapWriter& cursor, uint8_t seed)
+{
+    ValueBytes<N> value;
+    for (size_t i = 0; i < N; ++i)
+        value.bytes[i] = static_cast<uint8_t>(seed + i * 5);
+    cursor.Write(value);
+}
+
+WriteOutcome RunScript(const WriteScript& script, bool runs, CountingHeap& heap, MemoryLabel label)
+{
+    dynamic_array<uint8_t> data(label);
+    data.reserve(script.room);
+    data.resize_uninitialized(script.room);
+    if (script.room != 0)
+        std::memset(data.data(), 0xEE, script.room);
+    for (size_t i = 0; i < script.held; ++i)
+        data[i] = static_cast<uint8_t>(i * 3 + 11);
+    data.resize_uninitialized(script.held);
+
+    WriteOutcome outcome;
+    const int requests = heap.requests;
+    {
+        CountingLocksWriter writer(data, runs);
+        {
+            CacheWrapWriter cursor;
+            cursor.Begin(writer);
+            uint8_t seed = 1;
+            std::vector<uint8_t> bulk;
+            for (const CursorStep& step : script.steps)
+            {
+                seed = static_cast<uint8_t>(seed + 37);
+                switch (step.kind)
+                {
+                case CursorStep::kValue:
+                    switch (step.amount)
+                    {
+                    case 1:
+                        WriteValue<1>(cursor, seed);
+                        break;
+                    case 2:
+                        WriteValue<2>(cursor, seed);
+                        break;
+                    case 4:
+                        WriteValue<4>(cursor, seed);
+                        break;
+                    case 8:
+                        WriteValue<8>(cursor, seed);
+                        break;
+                    default:
+                        WriteValue<16>(cursor, seed);
+                        break;
+                    }
+                    break;
+                case CursorStep::kBytes:
+                case CursorStep::kRoom:
+                {
+                    bulk.resize(step.amount);
+                    for (size_t i = 0; i < bulk.size(); ++i)
+                        bulk[i] = static_cast<uint8_t>(seed + i * 13);
+                    size_t offset = 0;
+                    uint8_t* out =
+                        step.kind == CursorStep::kRoom ? cursor.RoomInBlock(step.amount, &offset) : nullptr;
+                    if (out != nullptr)
+                    {
+                        if (!bulk.empty())
+                            std::memcpy(out, bulk.data(), bulk.size());
+                        cursor.Advance(out + bulk.size());
+                    }
+                    else
+                        cursor.WriteBytes(bulk.data(), bulk.size());
+                    break;
+                }
+                case CursorStep::kSeek:
+                    cursor.SetPosition(step.amount);
+                    break;
+                case CursorStep::kAlign:
+                    cursor.Align();
+                    break;
+                }
+                outcome.positions.push_back(cursor.GetPosition());
+            }
+            if (script.complete)
+                outcome.completed = cursor.Complete();
+        }
+        outcome.lockCountAfter = writer.GetLockCount();
+        outcome.runLocks = writer.runLocks;
+        outcome.blockLocks = writer.blockLocks;
+    }
+    outcome.heapRequests = heap.requests - requests;
+    outcome.bytes.assign(data.begin(), data.end());
+    outcome.capacity = data.capacity();
+    return outcome;
+}
+
+::testing::AssertionResult SameOutcome(const WriteOutcome& runs, const WriteOutcome& blocks)
+{
+    if (runs.bytes.size() != blocks.bytes.size())
+        return ::testing::AssertionFailure()
+               << "size " << runs.bytes.size() << " against " << blocks.bytes.size();
+    for (size_t i = 0; i < runs.bytes.size(); ++i)
+        if (runs.bytes[i] != blocks.bytes[i])
+            return ::testing::AssertionFailure()
+                   << "byte " << i << ": " << int(runs.bytes[i]) << " against " << int(blocks.bytes[i]);
+    if (runs.capacity != blocks.capacity)
+        return ::testing::AssertionFailure()
+               << "capacity " << runs.capacity << " against " << blocks.capacity;
+    if (runs.positions != blocks.positions)
+        return ::testing::AssertionFailure() << "positions differ";
+    if (runs.completed != blocks.completed || runs.lockCountAfter != 0 || blocks.lockCountAfter != 0)
+        return ::testing::AssertionFailure() << "completion or lock count";
+    if (runs.heapRequests != blocks.heapRequests)
+        return ::testing::AssertionFailure()
+               << "heap requests " << runs.heapRequests << " against " << blocks.heapRequests;
+    return ::testing::AssertionSuccess();
+}
+
+// The cursor over the array's room as one run leaves the array exactly as block-by-block locks do: the
+// same bytes, size, capacity, positions and heap requests, whether the write ends inside the room, at
+// its very end, past it, seeks about or is abandoned.
+TEST(MemoryCacheWriter, TheRoomAsOneRunEndsAsBlockByBlockLocksDo)
+{
+    CountingHeap heap(4102);
+    typedef CursorStep S;
+    struct Case
+    {
+        const char* what;
+        WriteScript script;
+        int runLocks;   // with runs, or -1 for any
+        int blockLocks; // with runs, or -1 for any
+    };
+    const Case cases[] = {
+        {"a write of the room's length",
+         {480, 0, {{S::kBytes, 200}, {S::kValue, 16}, {S::kRoom, 264}}, true},
+         1,
+         0},
+        {"the last value ends at the room's end", {480, 0, {{S::kBytes, 476}, {S::kValue, 4}}, true}, 1, 0},
+        {"a value across the room's end", {480, 0, {{S::kBytes, 478}, {S::kValue, 4}}, true}, 1, 1},
+        {"standing at the room's end, then on",
+         {480, 0, {{S::kRoom, 480}, {S::kValue, 8}, {S::kBytes, 300}}, true},
+         1,
+         -1},
+        {"abandoned at the room's end", {480, 0, {{S::kRoom, 480}}, false}, 1, 0},
+        {"abandoned past the room", {480, 0, {{S::kBytes, 470}, {S::kValue, 16}}, false}, 1, 1},
+        {"a room of whole blocks, filled", {512, 0, {{S::kBytes, 512}}, true}, 1, 1},
+        {"seeks forward in the room, back, and past it",
+         {1000,
+          0,
+          {{S::kValue, 4}, {S::kSeek, 700}, {S::kValue, 8}, {S::kSeek, 20}, {S::kSeek, 1300}, {S::kValue, 2}},
+          true},
+         -1,
+         -1},
+        {"the array's own bytes seeked over",
+         {600, 300, {{S::kSeek, 280}, {S::kValue, 4}, {S::kSeek, 350}}, true},
+         1,
+         0},
+        {"own bytes, abandoned past them", {600, 300, {{S::kSeek, 290}, {S::kBytes, 40}}, false}, 1, 0},
+        {"a room under one block", {200, 0, {{S::kBytes, 150}}, true}, 0, 1},
+        {"no room", {0, 0, {{S::kBytes, 700}, {S::kAlign, 0}}, true}, -1, -1},
+        {"align at the room's end",
+         {483, 0, {{S::kRoom, 481}, {S::kAlign, 0}, {S::kValue, 1}}, true},
+         -1,
+         -1},
+    };
+    for (const Case& c : cases)
+    {
+        const WriteOutcome runs = RunScript(c.script, true, heap, 4102);
+        const WriteOutcome blocks = RunScript(c.script, false, heap, 4102);
+        EXPECT_TRUE(SameOutcome(runs, blocks)) << c.what;
+        if (c.runLocks >= 0)
+        {
+            EXPECT_EQ(c.runLocks, runs.runLocks) << c.what;
+        }
+        if (c.blockLocks >= 0)
+        {
+            EXPECT_EQ(c.blockLocks, runs.blockLocks) << c.what;
+        }
+        EXPECT_EQ(0, blocks.runLocks) << c.what;
+    }
+
+    // Seeded scripts over rooms of every kind.
+    std::mt19937 random(20261219u);
+    const auto upTo = [&random](size_t most)
+    { return std::uniform_int_distribution<size_t>(0, most)(random); };
+    const size_t valueSizes[] = {1, 2, 4, 8, 16};
+    for (int n = 0; n < 1500; ++n)
+    {
+        WriteScript script;
+        script.room = n % 5 == 0 ? 0 : upTo(1300);
+        script.held = n % 3 == 0 ? 0 : upTo(script.room);
+        script.complete = n % 4 != 0;
+        const size_t steps = 1 + upTo(24);
+        for (size_t i = 0; i < steps; ++i)
+        {
+            const size_t kind = upTo(9);
+            if (kind < 4)
+                script.steps.push_back({S::kValue, valueSizes[upTo(4)]});
+            else if (kind < 6)
+                script.steps.push_back({S::kBytes, upTo(kind == 4 ? 40 : 600)});
+            else if (kind < 8)
+                script.steps.push_back({S::kRoom, upTo(kind == 6 ? 40 : 600)});
+            else if (kind == 8)
+                script.steps.push_back({S::kSeek, upTo(1500)});
+            else
+                script.steps.push_back({S::kAlign, 0});
+        }
+        const WriteOutcome runs = RunScript(script, true, heap, 4102);
+        const WriteOutcome blocks = RunScript(script, false, heap, 4102);
+        ASSERT_TRUE(SameOutcome(runs, blocks)) << "script " << n;
+    }
 }
 } // namespace
