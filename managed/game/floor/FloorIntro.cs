@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using HalvoEngine;
 
 // The floor as the title screen: on the first visit of a run the title lies over the locked floor until
@@ -13,6 +14,8 @@ public class FloorIntro : MonoBehaviour
     public Transform homeMarker;
     public SoundBehavior soundPlayer;
     public PromoBanner banner;
+
+    readonly List<Collider> titleColliders = new List<Collider>();
 
     // The title has been passed in this run.
     public static bool introDone;
@@ -68,8 +71,7 @@ public class FloorIntro : MonoBehaviour
 
     void SetTitleColliders(bool on)
     {
-        foreach (Collider each in titleGroup.GetComponentsInChildren<Collider>())
-            each.enabled = on;
+        ChildSwitches.SetColliders(titleGroup, titleColliders, on);
     }
 
     public void FinishIntro()

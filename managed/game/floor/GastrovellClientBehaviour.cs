@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using HalvoEngine;
 
 // A customer of the floor: its animal, its mini-game, its id and where it waits or sits. Arriving is
@@ -33,6 +34,8 @@ public class GastrovellClientBehaviour : MonoBehaviour
     public int CustomerId;
     public int ChairId;
     public int SpotId;
+    // The pose holder's sprites, searched afresh at each reaction into this one list.
+    readonly List<SpriteControl> poseSprites = new List<SpriteControl>();
 
     public GastrovellClientBehaviour()
     {
@@ -93,8 +96,9 @@ public class GastrovellClientBehaviour : MonoBehaviour
         Transform holder = transform.FindChild(GameNamesFloorCore.Children.PoseHolder);
         if (holder == null)
             return;
-        foreach (SpriteControl sprite in holder.GetComponentsInChildren<SpriteControl>())
-            sprite.PlayAnimation(0);
+        holder.GetComponentsInChildren<SpriteControl>(false, poseSprites);
+        for (int i = 0; i < poseSprites.Count; ++i)
+            poseSprites[i].PlayAnimation(0);
     }
 
     void PlayOneShot(AudioClip clip)

@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using HalvoEngine;
 
 // The floor's menu panel: opened by its button (or by itself once per run, after the first meal), it
@@ -11,6 +12,8 @@ public class MenuPanel : MonoBehaviour
     public Transform fieldA;
     public Transform fieldB;
     public Transform fieldC;
+    readonly List<Renderer> renderers = new List<Renderer>();
+    readonly List<Collider> colliders = new List<Collider>();
 
     public static bool autoOpened;
 
@@ -83,13 +86,11 @@ public class MenuPanel : MonoBehaviour
 
     void SwitchRenderers(bool on)
     {
-        foreach (Renderer shown in GetComponentsInChildren<Renderer>())
-            shown.enabled = on;
+        ChildSwitches.SetRenderers(this, renderers, on);
     }
 
     void SwitchColliders(bool on)
     {
-        foreach (Collider hit in GetComponentsInChildren<Collider>())
-            hit.enabled = on;
+        ChildSwitches.SetColliders(this, colliders, on);
     }
 }

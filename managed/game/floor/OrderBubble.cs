@@ -7,6 +7,7 @@ public class OrderBubble : MonoBehaviour
 {
     public GastrovellClientBehaviour customer;
     public SpriteControl icon;
+    readonly List<Renderer> shownRenderers = new List<Renderer>();
 
     public void Start()
     {
@@ -45,7 +46,6 @@ public class OrderBubble : MonoBehaviour
 
     void SetShown(bool value)
     {
-        foreach (Renderer each in GetComponentsInChildren<Renderer>())
-            each.enabled = value;
+        ChildSwitches.SetRenderers(this, shownRenderers, value);
     }
 }

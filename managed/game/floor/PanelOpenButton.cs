@@ -1,9 +1,12 @@
+using System.Collections.Generic;
 using HalvoEngine;
 
 // Opens the menu panel; shown and pressable only on the floor's home page (the page buttons switch it).
 public class PanelOpenButton : MonoBehaviour
 {
     public MenuPanel panel;
+    readonly List<Renderer> renderers = new List<Renderer>();
+    readonly List<Collider> colliders = new List<Collider>();
 
     public void Start()
     {
@@ -34,9 +37,7 @@ public class PanelOpenButton : MonoBehaviour
 
     void Switch(bool on)
     {
-        foreach (Renderer shown in GetComponentsInChildren<Renderer>())
-            shown.enabled = on;
-        foreach (Collider hit in GetComponentsInChildren<Collider>())
-            hit.enabled = on;
+        ChildSwitches.SetRenderers(this, renderers, on);
+        ChildSwitches.SetColliders(this, colliders, on);
     }
 }

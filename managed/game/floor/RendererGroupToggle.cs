@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using HalvoEngine;
 
 // A floor toy that shows and hides everything drawn under it; showing makes the second page's seated
@@ -6,6 +7,7 @@ public class RendererGroupToggle : MonoBehaviour
 {
     public AudioClip switchSound;
     public bool isOn;
+    readonly List<Renderer> renderers = new List<Renderer>();
 
     const int Page = 2;
 
@@ -26,7 +28,6 @@ public class RendererGroupToggle : MonoBehaviour
 
     void SetRenderers(bool on)
     {
-        foreach (Renderer each in GetComponentsInChildren<Renderer>())
-            each.enabled = on;
+        ChildSwitches.SetRenderers(this, renderers, on);
     }
 }
