@@ -51,19 +51,7 @@ const std::vector<double>* FramesOf(const Share& share)
 
 void BM_SteadyFrameBytes(benchmark::State& state)
 {
-    const Share& share = kShares[state.range(0)];
-    const std::vector<double>* frames = FramesOf(share);
-    if (frames == nullptr)
-    {
-        state.SkipWithError("the player run did not count its frames");
-        return;
-    }
-    const double mean = Mean(*frames);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(mean);
-    state.counters["frames"] = static_cast<double>(frames->size());
-    state.counters["mean_bytes"] = mean;
-    state.counters["most_bytes"] = Worst(*frames);
+    CountFrameBytes(state, FramesOf(kShares[state.range(0)]));
 }
 BENCHMARK(BM_SteadyFrameBytes)->DenseRange(0, 4)->Iterations(1);
 } // namespace

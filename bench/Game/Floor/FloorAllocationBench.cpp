@@ -45,18 +45,7 @@ const std::vector<double>* FramesOf(const Phase& phase)
 
 void BM_FloorFrameBytes(benchmark::State& state)
 {
-    const std::vector<double>* frames = FramesOf(kPhases[state.range(0)]);
-    if (frames == nullptr)
-    {
-        state.SkipWithError("the player run did not count its frames");
-        return;
-    }
-    const double mean = Mean(*frames);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(mean);
-    state.counters["frames"] = static_cast<double>(frames->size());
-    state.counters["mean_bytes"] = mean;
-    state.counters["most_bytes"] = Worst(*frames);
+    CountFrameBytes(state, FramesOf(kPhases[state.range(0)]));
 }
 BENCHMARK(BM_FloorFrameBytes)->DenseRange(0, 3)->Iterations(1);
 } // namespace

@@ -1,10 +1,6 @@
-using System.Collections.Generic;
 using HalvoEngine;
-using Animal = MiniGameAnimalType;
 using Func = System.Func<bool>;
-using Game = GastrovellClientBehaviour.GameType;
 using Object = HalvoEngine.Object;
-using Random = HalvoEngine.Random;
 
 namespace HalvoBench
 {
@@ -33,13 +29,7 @@ namespace HalvoBench
 
         protected override void Prepare()
         {
-            Random.seed = 20268;
-            var saved = new List<GameSaveFile.SavedCustomer>();
-            for (int i = 0; i < 6; ++i)
-                saved.Add(new GameSaveFile.SavedCustomer {
-                    listIndex = i, animal = (Animal)i, gameType = (Game)(i < 5 ? i : 6), id = i,
-                    spot = i < 3 ? i + 1 : 4, chair = i < 3 ? -1 : i - 2 });
-            SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int> { 4, 5, 6 }), GameSaveFile.FilePath);
+            FloorFrameDrive.SaveSixCustomers();
             Step("the floor's title is up", 300, () => Arrived(GameNames.Scenes.Floor), null);
             PassTheTitle();
             Step("the view is home", 300, Idle, () =>
