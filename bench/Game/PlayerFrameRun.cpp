@@ -134,6 +134,13 @@ bool TimeFrames(benchmark::State& state, Run& run, const char* name,
     return TimeFrames(state, run, run.Series(name), statistic, skipped);
 }
 
+const std::vector<double>* PassedSeries(Run& run, const std::string& name)
+{
+    Play(run);
+    const std::vector<double>& frames = run.Series(name);
+    return run.passed && !frames.empty() ? &frames : nullptr;
+}
+
 bool CountFrameBytes(benchmark::State& state, const std::vector<double>* frames, const char* skipped)
 {
     if (frames == nullptr)

@@ -77,6 +77,9 @@ bool TimeFrames(benchmark::State& state, Run& run, const char* name,
                 double (*statistic)(const std::vector<double>&) = &Mean,
                 const char* skipped = "the player run did not time its frames");
 
+// The series NAME of RUN, played first; null when the run did not pass or printed none.
+const std::vector<double>* PassedSeries(Run& run, const std::string& name);
+
 // A benchmark of one iteration over the bytes each frame of FRAMES allocated: its counters "frames",
 // "mean_bytes" and "most_bytes". Skipped with SKIPPED, answering false, when FRAMES is null (the run did not
 // count them).

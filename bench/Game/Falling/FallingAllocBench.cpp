@@ -42,11 +42,7 @@ const Share kShares[] = {
 
 const std::vector<double>* FramesOf(const Share& share)
 {
-    const Run& run = Play(*share.run);
-    const std::vector<double>& frames = run.Series(share.line);
-    if (!run.passed || frames.empty())
-        return nullptr;
-    return &frames;
+    return PassedSeries(*share.run, share.line);
 }
 
 void BM_SteadyFrameBytes(benchmark::State& state)

@@ -34,18 +34,9 @@ const Phase kPhases[] = {
     {"The empty scene (the player's and drive's own)", "EmptySceneBytes"},
 };
 
-const std::vector<double>* FramesOf(const Phase& phase)
-{
-    Play(gRun);
-    const std::vector<double>& frames = gRun.Series(phase.line);
-    if (!gRun.passed || frames.empty())
-        return nullptr;
-    return &frames;
-}
-
 void BM_FloorFrameBytes(benchmark::State& state)
 {
-    CountFrameBytes(state, FramesOf(kPhases[state.range(0)]));
+    CountFrameBytes(state, PassedSeries(gRun, kPhases[state.range(0)].line));
 }
 BENCHMARK(BM_FloorFrameBytes)->DenseRange(0, 3)->Iterations(1);
 } // namespace
@@ -58,7 +49,7 @@ int main(int argc, char** argv)
     bool all = true;
     for (const Phase& phase : kPhases)
     {
-        const std::vector<double>* frames = FramesOf(phase);
+        const std::vector<double>* frames = PassedSeries(gRun, phase.line);
         if (frames == nullptr)
         {
             all = false;
