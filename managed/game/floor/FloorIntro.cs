@@ -1,4 +1,3 @@
-using System.Collections.Generic;
 using HalvoEngine;
 
 // The floor as the title screen: on the first visit of a run the title lies over the locked floor until
@@ -14,8 +13,6 @@ public class FloorIntro : MonoBehaviour
     public Transform homeMarker;
     public SoundBehavior soundPlayer;
     public PromoBanner banner;
-
-    readonly List<Collider> titleColliders = new List<Collider>();
 
     // The title has been passed in this run.
     public static bool introDone;
@@ -71,7 +68,7 @@ public class FloorIntro : MonoBehaviour
 
     void SetTitleColliders(bool on)
     {
-        ChildSwitches.SetColliders(titleGroup, titleColliders, on);
+        ChildSwitches.SetColliders(titleGroup, on);
     }
 
     public void FinishIntro()

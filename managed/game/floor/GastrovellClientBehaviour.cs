@@ -34,8 +34,9 @@ public class GastrovellClientBehaviour : MonoBehaviour
     public int CustomerId;
     public int ChairId;
     public int SpotId;
-    // The pose holder's sprites, searched afresh at each reaction into this one list.
-    readonly List<SpriteControl> poseSprites = new List<SpriteControl>();
+    // A pose's sprites, searched afresh at each reaction into one list every customer shares (the pose runs
+    // no script while it walks the list) and emptied after it: nothing more for each customer made.
+    static readonly List<SpriteControl> PoseSprites = new List<SpriteControl>();
 
     public GastrovellClientBehaviour()
     {
@@ -96,9 +97,10 @@ public class GastrovellClientBehaviour : MonoBehaviour
         Transform holder = transform.FindChild(GameNamesFloorCore.Children.PoseHolder);
         if (holder == null)
             return;
-        holder.GetComponentsInChildren<SpriteControl>(false, poseSprites);
-        for (int i = 0; i < poseSprites.Count; ++i)
-            poseSprites[i].PlayAnimation(0);
+        holder.GetComponentsInChildren<SpriteControl>(false, PoseSprites);
+        for (int i = 0; i < PoseSprites.Count; ++i)
+            PoseSprites[i].PlayAnimation(0);
+        PoseSprites.Clear();
     }
 
     void PlayOneShot(AudioClip clip)

@@ -1,4 +1,3 @@
-using System.Collections.Generic;
 using HalvoEngine;
 
 // The floor's menu panel: opened by its button (or by itself once per run, after the first meal), it
@@ -12,8 +11,6 @@ public class MenuPanel : MonoBehaviour
     public Transform fieldA;
     public Transform fieldB;
     public Transform fieldC;
-    readonly List<Renderer> renderers = new List<Renderer>();
-    readonly List<Collider> colliders = new List<Collider>();
 
     public static bool autoOpened;
 
@@ -86,11 +83,11 @@ public class MenuPanel : MonoBehaviour
 
     void SwitchRenderers(bool on)
     {
-        ChildSwitches.SetRenderers(this, renderers, on);
+        ChildSwitches.SetRenderers(this, on);
     }
 
     void SwitchColliders(bool on)
     {
-        ChildSwitches.SetColliders(this, colliders, on);
+        ChildSwitches.SetColliders(this, on);
     }
 }

@@ -7,7 +7,6 @@ public class OrderBubble : MonoBehaviour
 {
     public GastrovellClientBehaviour customer;
     public SpriteControl icon;
-    readonly List<Renderer> shownRenderers = new List<Renderer>();
 
     public void Start()
     {
@@ -46,6 +45,6 @@ public class OrderBubble : MonoBehaviour
 
     void SetShown(bool value)
     {
-        ChildSwitches.SetRenderers(this, shownRenderers, value);
+        ChildSwitches.SetRenderers(this, value);
     }
 }

@@ -1,12 +1,9 @@
-using System.Collections.Generic;
 using HalvoEngine;
 
 // Opens the menu panel; shown and pressable only on the floor's home page (the page buttons switch it).
 public class PanelOpenButton : MonoBehaviour
 {
     public MenuPanel panel;
-    readonly List<Renderer> renderers = new List<Renderer>();
-    readonly List<Collider> colliders = new List<Collider>();
 
     public void Start()
     {
@@ -37,7 +34,7 @@ public class PanelOpenButton : MonoBehaviour
 
     void Switch(bool on)
     {
-        ChildSwitches.SetRenderers(this, renderers, on);
-        ChildSwitches.SetColliders(this, colliders, on);
+        ChildSwitches.SetRenderers(this, on);
+        ChildSwitches.SetColliders(this, on);
     }
 }

@@ -1,4 +1,3 @@
-using System.Collections.Generic;
 using HalvoEngine;
 
 // A floor toy that shows and hides everything drawn under it; showing makes the second page's seated
@@ -7,7 +6,6 @@ public class RendererGroupToggle : MonoBehaviour
 {
     public AudioClip switchSound;
     public bool isOn;
-    readonly List<Renderer> renderers = new List<Renderer>();
 
     const int Page = 2;
 
@@ -28,6 +26,6 @@ public class RendererGroupToggle : MonoBehaviour
 
     void SetRenderers(bool on)
     {
-        ChildSwitches.SetRenderers(this, renderers, on);
+        ChildSwitches.SetRenderers(this, on);
     }
 }

@@ -4,9 +4,10 @@ using HalvoEngine;
 namespace HalvoCases.Floor
 {
     // The floor's switches of what lies under an object (a bubble shown, the panel button's parts, a seated
-    // customer's pose) search afresh each time into lists they keep: a part added since the last switch is
-    // switched too, a destroyed one is gone, one switched off in the hierarchy is left; and once the lists
-    // have grown a switch allocates nothing.
+    // customer's pose) search afresh each time into one list shared by every object of their kind: a part
+    // added since the last switch is switched too, a destroyed one is gone, one switched off in the hierarchy
+    // is left, another object's switch leaves this one's parts; and once the list has grown a switch
+    // allocates nothing.
     public static class FloorSwitchAllocations
     {
         // A part under an object: put in a state, and whether it shows one (the pose's "on" is its first
@@ -46,6 +47,22 @@ namespace HalvoCases.Floor
             };
         }
 
+        static Action<bool> Switch(string kind, GameObject under)
+        {
+            if (kind == "order bubble")
+            {
+                OrderBubble bubble = under.AddComponent<OrderBubble>();
+                return on => { if (on) bubble.Show(); else bubble.Hide(); };
+            }
+            if (kind == "panel button")
+            {
+                PanelOpenButton button = under.AddComponent<PanelOpenButton>();
+                return on => { if (on) button.ShowAll(); else button.HideAll(); };
+            }
+            GastrovellClientBehaviour customer = under.AddComponent<GastrovellClientBehaviour>();
+            return on => { if (on) customer.PlayPose(); };
+        }
+
         [Case]
         static void SwitchesSearchAfreshAndAllocateNothing()
         {
@@ -62,22 +79,10 @@ namespace HalvoCases.Floor
                 GameObject under = FloorKit.Make("Switched");
                 under.SetActive(false);
                 GameObject parent = pose ? ExtrasKit.Child(under, GameNamesFloorCore.Children.PoseHolder, Vector3.zero) : under;
-                Action<bool> turn;
-                if (row.name == "order bubble")
-                {
-                    OrderBubble bubble = under.AddComponent<OrderBubble>();
-                    turn = on => { if (on) bubble.Show(); else bubble.Hide(); };
-                }
-                else if (row.name == "panel button")
-                {
-                    PanelOpenButton button = under.AddComponent<PanelOpenButton>();
-                    turn = on => { if (on) button.ShowAll(); else button.HideAll(); };
-                }
-                else
-                {
-                    GastrovellClientBehaviour customer = under.AddComponent<GastrovellClientBehaviour>();
-                    turn = on => { if (on) customer.PlayPose(); };
-                }
+                Action<bool> turn = Switch(row.name, under);
+                GameObject neighbour = FloorKit.Make("Neighbour");
+                Part neighbourPart = row.part(pose ? ExtrasKit.Child(neighbour, GameNamesFloorCore.Children.PoseHolder, Vector3.zero) : neighbour);
+                Action<bool> turnNeighbour = Switch(row.name, neighbour);
                 // The pose only plays: its parts are put on their other animation before each pose.
                 bool[] states = pose ? new[] { true } : new[] { false, true };
                 Part kept = row.part(parent);
@@ -107,6 +112,11 @@ namespace HalvoCases.Floor
                     Check.That(off.shows(!on), row.name + ": the part switched off is left " + !on);
                     offHolder.SetActive(true);
                 }
+                // The neighbour's switch reaches its own part alone.
+                kept.set(false);
+                neighbourPart.set(false);
+                turnNeighbour(true);
+                Check.That(neighbourPart.shows(true) && kept.shows(false), row.name + ": another object's switch leaves these parts");
 
                 long before = GC.GetAllocatedBytesForCurrentThread();
                 for (int i = 0; i < 50; ++i)
