@@ -131,6 +131,16 @@ MonoArray* GameObject_GetComponentsInternal(ScriptingObjectWrapper* self, MonoRe
                                         ScriptingBoolToBool(recursive), ScriptingBoolToBool(includeInactive));
 }
 
+int GameObject_GetComponentsInternalInto(ScriptingObjectWrapper* self, MonoReflectionType* type,
+                                         ScriptingBool recursive, ScriptingBool includeInactive, MonoArray* into)
+{
+    Halvo::GameObject* gameObject = Self(self);
+    if (gameObject == nullptr)
+        return 0;
+    return static_cast<int>(GetComponentsByScriptingTypeInto(*gameObject, type, ScriptingBoolToBool(recursive),
+                                                             ScriptingBoolToBool(includeInactive), into));
+}
+
 template <ComponentSearchRule Rule, int ClassID> ScriptingObjectWrapper* GameObject_Shortcut(ScriptingObjectWrapper* self)
 {
     Halvo::GameObject* gameObject = Self(self);
@@ -286,6 +296,7 @@ const InternalCallEntry kGameObjectInternalCalls[] = {
     HALVO_CALL("GetComponent", GameObject_GetComponent),
     HALVO_CALL("GetComponentByName", GameObject_GetComponentByName),
     HALVO_CALL("GetComponentsInternal", GameObject_GetComponentsInternal),
+    HALVO_CALL("GetComponentsInternalInto", GameObject_GetComponentsInternalInto),
     HALVO_SHORTCUT("get_transform", kExactComponentClass, CLASS_Transform),
     HALVO_SHORTCUT("get_camera", kExactComponentClass, CLASS_Camera),
     HALVO_SHORTCUT("get_light", kExactComponentClass, CLASS_Light),

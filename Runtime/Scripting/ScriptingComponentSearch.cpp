@@ -1,6 +1,7 @@
 #include "Runtime/Scripting/ScriptingComponentSearch.h"
 
 #include <mono/metadata/appdomain.h>
+#include <mono/metadata/class.h>
 #include <mono/metadata/object.h>
 
 #include "Runtime/Allocator/dynamic_array.h"
@@ -11,6 +12,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace
 {
@@ -82,6 +84,41 @@ void CollectMatches(Halvo::GameObject& gameObject, const SearchedType& searched,
             matches.push_back(component);
     }
 }
+
+// Every match in the order GetComponentsByScriptingType gives them.
+void CollectAllMatches(Halvo::GameObject& gameObject, const SearchedType& searched, bool includeChildren,
+                       bool includeInactive, dynamic_array<Object*>& matches)
+{
+    if (!includeChildren)
+    {
+        if (includeInactive || gameObject.IsActive())
+            CollectMatches(gameObject, searched, matches);
+        return;
+    }
+    // Pre-order without recursion: children are pushed last to first so the first child comes out next.
+    // Collecting runs no script code, so the hierarchy holds still. A damaged hierarchy whose parent links
+    // loop is cut off once more game objects were visited than are alive.
+    HierarchyWalkStack<Halvo::GameObject*> pending(kMemScriptManagerTemp);
+    pending.push(&gameObject);
+    size_t budget = Object::GetLoadedObjectCount();
+    while (!pending.empty() && budget-- != 0)
+    {
+        Halvo::GameObject* current = pending.top();
+        pending.pop();
+        if (includeInactive || current->IsActive())
+            CollectMatches(*current, searched, matches);
+        Transform* transform = current->GetTransformPtr();
+        if (transform == nullptr)
+            continue;
+        for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
+        {
+            Transform* child = transform->GetChild(i);
+            Halvo::GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject != nullptr)
+                pending.push(childObject);
+        }
+    }
+}
 } // namespace
 
 MonoObject* GetComponentByScriptingType(Halvo::GameObject& gameObject, MonoReflectionType* type)
@@ -115,40 +152,32 @@ MonoArray* GetComponentsByScriptingType(Halvo::GameObject& gameObject, MonoRefle
     dynamic_array<Object*> matches(kMemScriptManagerTemp);
     if (searched.klass == nullptr)
         return CreateScriptingObjectArray(componentClass, nullptr, 0);
-
-    if (!includeChildren)
-    {
-        if (includeInactive || gameObject.IsActive())
-            CollectMatches(gameObject, searched, matches);
-    }
-    else
-    {
-        // Pre-order without recursion: children are pushed last to first so the first child comes out
-        // next. Collecting runs no script code, so the hierarchy holds still. A damaged hierarchy whose
-        // parent links loop is cut off once more game objects were visited than are alive.
-        HierarchyWalkStack<Halvo::GameObject*> pending(kMemScriptManagerTemp);
-        pending.push(&gameObject);
-        size_t budget = Object::GetLoadedObjectCount();
-        while (!pending.empty() && budget-- != 0)
-        {
-            Halvo::GameObject* current = pending.top();
-            pending.pop();
-            if (includeInactive || current->IsActive())
-                CollectMatches(*current, searched, matches);
-            Transform* transform = current->GetTransformPtr();
-            if (transform == nullptr)
-                continue;
-            for (int i = transform->GetChildrenCount() - 1; i >= 0; --i)
-            {
-                Transform* child = transform->GetChild(i);
-                Halvo::GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
-                if (childObject != nullptr)
-                    pending.push(childObject);
-            }
-        }
-    }
+    CollectAllMatches(gameObject, searched, includeChildren, includeInactive, matches);
     return CreateScriptingObjectArray(typedResult ? searched.klass : componentClass, matches.data(),
                                       matches.size());
+}
+
+size_t GetComponentsByScriptingTypeInto(Halvo::GameObject& gameObject, MonoReflectionType* type,
+                                        bool includeChildren, bool includeInactive, MonoArray* into)
+{
+    const SearchedType searched = ResolveSearchedType(type);
+    dynamic_array<Object*> matches(kMemScriptManagerTemp);
+    if (searched.klass != nullptr)
+        CollectAllMatches(gameObject, searched, includeChildren, includeInactive, matches);
+    if (into == nullptr)
+        return matches.size();
+    const uintptr_t length = GetScriptingArraySize(into);
+    MonoClass* elementClass = mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(into)));
+    for (uintptr_t i = 0; i < length; ++i)
+    {
+        // As in a new array: a wrapper of another class than the array's elements is never stored.
+        MonoObject* wrapper =
+            i < matches.size() ? reinterpret_cast<MonoObject*>(WrapObjectForScripts(matches[i])) : nullptr;
+        if (wrapper != nullptr && mono_object_isinst(wrapper, elementClass) == nullptr)
+            wrapper = nullptr;
+        SetScriptingArrayObjectElement(into, i, wrapper);
+    }
+    return matches.size();
 }
 
 MonoArray* CreateScriptingObjectArray(MonoClass* elementClass, Object* const* objects, size_t count)

@@ -32,6 +32,12 @@ MonoObject* GetComponentByScriptingType(Halvo::GameObject& gameObject, MonoRefle
 MonoArray* GetComponentsByScriptingType(Halvo::GameObject& gameObject, MonoReflectionType* type, bool typedResult,
                                         bool includeChildren, bool includeInactive);
 
+// The same matches wrapped into a caller's array, as many as fit, the rest of it cleared (a wrapper that is
+// not of the array's element class is stored as null, as in a new array); the count of all of them. A null
+// array takes none.
+size_t GetComponentsByScriptingTypeInto(Halvo::GameObject& gameObject, MonoReflectionType* type,
+                                        bool includeChildren, bool includeInactive, MonoArray* into);
+
 // An array of elementClass holding the objects' wrappers in order (null stays null, and so does a
 // wrapper that is not of the element class); null when there is no element class. The wrappers are made before the array, each pinned by its object's handle.
 MonoArray* CreateScriptingObjectArray(MonoClass* elementClass, Object* const* objects, size_t count);

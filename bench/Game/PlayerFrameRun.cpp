@@ -134,6 +134,29 @@ bool TimeFrames(benchmark::State& state, Run& run, const char* name,
     return TimeFrames(state, run, run.Series(name), statistic, skipped);
 }
 
+const std::vector<double>* PassedSeries(Run& run, const std::string& name)
+{
+    Play(run);
+    const std::vector<double>& frames = run.Series(name);
+    return run.passed && !frames.empty() ? &frames : nullptr;
+}
+
+bool CountFrameBytes(benchmark::State& state, const std::vector<double>* frames, const char* skipped)
+{
+    if (frames == nullptr)
+    {
+        state.SkipWithError(skipped);
+        return false;
+    }
+    const double mean = Mean(*frames);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mean);
+    state.counters["frames"] = static_cast<double>(frames->size());
+    state.counters["mean_bytes"] = mean;
+    state.counters["most_bytes"] = Worst(*frames);
+    return true;
+}
+
 void PrintShare(const char* title, double micros, int width)
 {
     if (!(micros > 0))

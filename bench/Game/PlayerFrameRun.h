@@ -77,6 +77,15 @@ bool TimeFrames(benchmark::State& state, Run& run, const char* name,
                 double (*statistic)(const std::vector<double>&) = &Mean,
                 const char* skipped = "the player run did not time its frames");
 
+// The series NAME of RUN, played first; null when the run did not pass or printed none.
+const std::vector<double>* PassedSeries(Run& run, const std::string& name);
+
+// A benchmark of one iteration over the bytes each frame of FRAMES allocated: its counters "frames",
+// "mean_bytes" and "most_bytes". Skipped with SKIPPED, answering false, when FRAMES is null (the run did not
+// count them).
+bool CountFrameBytes(benchmark::State& state, const std::vector<double>* frames,
+                     const char* skipped = "the player run did not count its frames");
+
 // "TITLE  N.NNx of the 60 Hz frame (goal: at most 0.50x) met" for a frame of MICROS; nothing when it was not
 // measured (not above 0).
 void PrintShare(const char* title, double micros, int width = 48);

@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
 namespace HalvoEngine
@@ -118,6 +119,11 @@ namespace HalvoEngine
         public T[] GetComponentsInChildren<T>() where T : Component
         {
             return GetComponentsInChildren<T>(false);
+        }
+
+        public void GetComponentsInChildren<T>(bool includeInactive, List<T> results) where T : Component
+        {
+            gameObject.GetComponentsInChildren<T>(includeInactive, results);
         }
 
         // The options are accepted and have no effect: a message nobody receives is not reported.

@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Runtime.CompilerServices;
 
 namespace HalvoEngine
@@ -220,6 +221,34 @@ namespace HalvoEngine
         {
             return GetComponentsInChildren<T>(false);
         }
+
+        // The matches GetComponentsInChildren<T>(includeInactive) gives, in its order, into the list, which is
+        // cleared first: a caller that keeps its list makes no array per search once the list has grown.
+        public void GetComponentsInChildren<T>(bool includeInactive, List<T> results) where T : Component
+        {
+            if (results == null)
+                throw new ArgumentNullException("results");
+            Component[] found = s_Found;
+            int count = GetComponentsInternalInto(typeof(T), true, includeInactive, found);
+            if (count > found.Length)
+            {
+                found = s_Found = new Component[count];
+                count = GetComponentsInternalInto(typeof(T), true, includeInactive, found);
+            }
+            results.Clear();
+            for (int i = 0; i < count; ++i)
+            {
+                results.Add(found[i] as T);
+                found[i] = null;
+            }
+        }
+
+        // The engine writes a search's matches here, as many as fit, and answers how many there are; the
+        // searches run on the main thread and call no script, so one array serves them all.
+        static Component[] s_Found = new Component[16];
+
+        [MethodImpl(MethodImplOptions.InternalCall)]
+        extern int GetComponentsInternalInto(Type type, bool recursive, bool includeInactive, Component[] into);
 
         // An engine class name or a script class name; the new component, or null (the engine logs why).
         [MethodImpl(MethodImplOptions.InternalCall)]

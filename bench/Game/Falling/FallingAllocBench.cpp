@@ -42,28 +42,12 @@ const Share kShares[] = {
 
 const std::vector<double>* FramesOf(const Share& share)
 {
-    const Run& run = Play(*share.run);
-    const std::vector<double>& frames = run.Series(share.line);
-    if (!run.passed || frames.empty())
-        return nullptr;
-    return &frames;
+    return PassedSeries(*share.run, share.line);
 }
 
 void BM_SteadyFrameBytes(benchmark::State& state)
 {
-    const Share& share = kShares[state.range(0)];
-    const std::vector<double>* frames = FramesOf(share);
-    if (frames == nullptr)
-    {
-        state.SkipWithError("the player run did not count its frames");
-        return;
-    }
-    const double mean = Mean(*frames);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(mean);
-    state.counters["frames"] = static_cast<double>(frames->size());
-    state.counters["mean_bytes"] = mean;
-    state.counters["most_bytes"] = Worst(*frames);
+    CountFrameBytes(state, FramesOf(kShares[state.range(0)]));
 }
 BENCHMARK(BM_SteadyFrameBytes)->DenseRange(0, 4)->Iterations(1);
 } // namespace

@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using HalvoEngine;
 
 // The host figure of the floor: idle clips on a timer, a greeting on request, and the parts and sprites its
@@ -9,6 +10,9 @@ public class FloorHost : MonoBehaviour
     public Transform partC;
     public Transform poseHolder;
     public Transform spriteGroup;
+
+    // The group's sprites, searched afresh at each of its events into this one list: no array every idle clip.
+    readonly List<SpriteControl> groupSprites = new List<SpriteControl>();
 
     const float FirstIdleDelay = 10.0f;
     const float IdleInterval = 8.0f;
@@ -83,8 +87,9 @@ public class FloorHost : MonoBehaviour
 
     void PlayGroup(int index)
     {
-        foreach (SpriteControl sprite in spriteGroup.GetComponentsInChildren<SpriteControl>())
-            sprite.PlayAnimation(index);
+        spriteGroup.GetComponentsInChildren<SpriteControl>(false, groupSprites);
+        for (int i = 0; i < groupSprites.Count; ++i)
+            groupSprites[i].PlayAnimation(index);
     }
 
     public void PlayPoseFirst()

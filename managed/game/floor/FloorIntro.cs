@@ -68,8 +68,7 @@ public class FloorIntro : MonoBehaviour
 
     void SetTitleColliders(bool on)
     {
-        foreach (Collider each in titleGroup.GetComponentsInChildren<Collider>())
-            each.enabled = on;
+        ChildSwitches.SetColliders(titleGroup, on);
     }
 
     public void FinishIntro()

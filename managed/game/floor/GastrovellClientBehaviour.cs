@@ -1,3 +1,4 @@
+using System.Collections.Generic;
 using HalvoEngine;
 
 // A customer of the floor: its animal, its mini-game, its id and where it waits or sits. Arriving is
@@ -33,6 +34,9 @@ public class GastrovellClientBehaviour : MonoBehaviour
     public int CustomerId;
     public int ChairId;
     public int SpotId;
+    // A pose's sprites, searched afresh at each reaction into one list every customer shares (the pose runs
+    // no script while it walks the list) and emptied after it: nothing more for each customer made.
+    static readonly List<SpriteControl> PoseSprites = new List<SpriteControl>();
 
     public GastrovellClientBehaviour()
     {
@@ -93,8 +97,10 @@ public class GastrovellClientBehaviour : MonoBehaviour
         Transform holder = transform.FindChild(GameNamesFloorCore.Children.PoseHolder);
         if (holder == null)
             return;
-        foreach (SpriteControl sprite in holder.GetComponentsInChildren<SpriteControl>())
-            sprite.PlayAnimation(0);
+        holder.GetComponentsInChildren<SpriteControl>(false, PoseSprites);
+        for (int i = 0; i < PoseSprites.Count; ++i)
+            PoseSprites[i].PlayAnimation(0);
+        PoseSprites.Clear();
     }
 
     void PlayOneShot(AudioClip clip)

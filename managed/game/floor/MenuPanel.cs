@@ -83,13 +83,11 @@ public class MenuPanel : MonoBehaviour
 
     void SwitchRenderers(bool on)
     {
-        foreach (Renderer shown in GetComponentsInChildren<Renderer>())
-            shown.enabled = on;
+        ChildSwitches.SetRenderers(this, on);
     }
 
     void SwitchColliders(bool on)
     {
-        foreach (Collider hit in GetComponentsInChildren<Collider>())
-            hit.enabled = on;
+        ChildSwitches.SetColliders(this, on);
     }
 }

@@ -45,7 +45,6 @@ public class OrderBubble : MonoBehaviour
 
     void SetShown(bool value)
     {
-        foreach (Renderer each in GetComponentsInChildren<Renderer>())
-            each.enabled = value;
+        ChildSwitches.SetRenderers(this, value);
     }
 }

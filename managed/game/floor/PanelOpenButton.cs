@@ -34,9 +34,7 @@ public class PanelOpenButton : MonoBehaviour
 
     void Switch(bool on)
     {
-        foreach (Renderer shown in GetComponentsInChildren<Renderer>())
-            shown.enabled = on;
-        foreach (Collider hit in GetComponentsInChildren<Collider>())
-            hit.enabled = on;
+        ChildSwitches.SetRenderers(this, on);
+        ChildSwitches.SetColliders(this, on);
     }
 }

@@ -26,7 +26,6 @@ public class RendererGroupToggle : MonoBehaviour
 
     void SetRenderers(bool on)
     {
-        foreach (Renderer each in GetComponentsInChildren<Renderer>())
-            each.enabled = on;
+        ChildSwitches.SetRenderers(this, on);
     }
 }

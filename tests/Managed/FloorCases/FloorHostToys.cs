@@ -152,6 +152,37 @@ namespace HalvoCases.Floor
             FloorKit.Clear();
         }
 
+        // The group's events play the sprites the group holds at that moment, active ones only: one added after
+        // the first event plays too, one switched off or destroyed is left; and they allocate nothing.
+        [Case]
+        static void TheGroupEventsPlayTheGroupAsItIsThen()
+        {
+            FloorKit.Clear();
+            HostParts parts = MakeHost();
+            GameObject host = parts.host.gameObject;
+            host.SendMessage(GameNamesFloorExtras.Messages.GroupSecond);
+            Transform group = parts.group[0].transform.parent;
+            FixtureControl added = TwoClipSprite(group.gameObject, "Nose");
+            FixtureControl nested = TwoClipSprite(added.gameObject, "Freckles");
+            FixtureControl switchedOff = parts.group[1];
+            switchedOff.gameObject.SetActive(false);
+            Stepper.Step(1);
+            host.SendMessage(GameNamesFloorExtras.Messages.GroupFirst);
+            Check.That(parts.group[0].CurrentAnimation == parts.group[0].animations[0], "the first sprite plays animation 0");
+            Check.That(switchedOff.CurrentAnimation == switchedOff.animations[1], "the switched-off sprite keeps animation 1");
+            Check.That(added.CurrentAnimation == added.animations[0] && nested.CurrentAnimation == nested.animations[0],
+                       "the added sprite and its child play animation 0");
+            Object.DestroyImmediate(added.gameObject);
+            host.SendMessage(GameNamesFloorExtras.Messages.GroupSecond);
+            Check.That(parts.group[0].CurrentAnimation == parts.group[0].animations[1], "after the destroyed one: animation 1");
+
+            long before = System.GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < 100; ++i)
+                parts.host.PlayGroupFirst();
+            Check.Equal(0L, System.GC.GetAllocatedBytesForCurrentThread() - before, "bytes over 100 group events");
+            FloorKit.Clear();
+        }
+
         // Switching on sounds, shows and makes the page's seated customers react; switching off is silent.
         [Case]
         static void TheGroupTogglesShowAndWakeTheirPage()

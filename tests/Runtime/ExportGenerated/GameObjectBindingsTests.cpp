@@ -291,12 +291,32 @@ TEST_F(GameObjectBindingsTest, ComponentSearchesOverAHierarchy)
         {TypeOf("Behaviour"), &activeOnly, {rootScript, middleScript, leafScript, leafCamera, siblingCamera}},
         {FixtureTypeOf("MessageTaker"), &inactive, {}},
     };
+    // The list form finds the same in the same order, whatever the list held and whatever its kept array
+    // last took (a larger search first).
+    Halvo::GameObject& crowd = MakeGameObject("Crowd");
+    for (int i = 0; i < 40; ++i)
+        AddEngineComponent(MakeGameObject("Member", &crowd), CLASS_Camera);
+    MonoObject* noOther = nullptr;
     for (const auto& c : cases)
     {
         const CallOutcome found = Call("InChildren", {Wrap(&root), c.type, c.includeInactive});
         EXPECT_EQ("HalvoEngine.Component", ElementClassOf(found.value));
         EXPECT_EQ(c.expected, ElementsOf(found.value));
+        for (int kept : {0, 3, 50})
+            for (MonoObject* other : {noOther, Wrap(&crowd)})
+            {
+                int keptValue = kept;
+                const CallOutcome listed =
+                    Call("ListedInChildren", {Wrap(&root), c.type, c.includeInactive, &keptValue, other});
+                EXPECT_EQ("", listed.exception) << listed.message;
+                EXPECT_EQ(c.expected, ElementsOf(listed.value)) << kept;
+            }
     }
+    int none = 0;
+    const CallOutcome crowded = Call("ListedInChildren", {Wrap(&crowd), TypeOf("Camera"), &activeOnly, &none, noOther});
+    EXPECT_EQ(40u, ElementsOf(crowded.value).size());
+    EXPECT_EQ("HalvoEngine.Camera", ElementClassOf(crowded.value));
+    EXPECT_EQ("System.ArgumentNullException", Call("ListedIntoNothing", {Wrap(&root)}).exception);
     const CallOutcome typed = Call("TypedInChildren", {Wrap(&root)});
     EXPECT_EQ("HalvoTests.RecorderBase", ElementClassOf(typed.value));
     EXPECT_EQ((std::vector<Object*>{rootScript, middleScript, leafScript, offScript}), ElementsOf(typed.value));

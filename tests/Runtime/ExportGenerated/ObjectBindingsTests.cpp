@@ -40,7 +40,7 @@ TEST_F(ObjectBindingsTest, GroupsHoldTheirClassesCalls)
         size_t count;
     } groups[] = {{GetObjectInternalCalls(), "HalvoEngine.Object::", 10},
                   {GetComponentInternalCalls(), "HalvoEngine.Component::", 15},
-                  {GetGameObjectInternalCalls(), "HalvoEngine.GameObject::", 46}};
+                  {GetGameObjectInternalCalls(), "HalvoEngine.GameObject::", 47}};
     for (const auto& g : groups)
     {
         EXPECT_EQ(g.count, g.group.count) << g.prefix;

@@ -19,7 +19,9 @@ namespace HalvoBench
         // The timed frames and the mark before the first.
         readonly FrameMarks m_Frames = new FrameMarks(TimedFrames + 1);
 
-        protected override void Prepare()
+        // The seed and the save both floor benches start from: three customers waiting on spots 1 to 3, three
+        // seated on chairs 1 to 3, dirty plates on chairs 4 to 6.
+        public static void SaveSixCustomers()
         {
             Random.seed = 20268;
             var saved = new List<GameSaveFile.SavedCustomer>();
@@ -28,6 +30,11 @@ namespace HalvoBench
                     listIndex = i, animal = (Animal)i, gameType = (Game)(i < 5 ? i : 6), id = i,
                     spot = i < 3 ? i + 1 : 4, chair = i < 3 ? -1 : i - 2 });
             SaveFileWriter.Write(GameSaveFile.BuildDocument(saved, 0, new List<int> { 4, 5, 6 }), GameSaveFile.FilePath);
+        }
+
+        protected override void Prepare()
+        {
+            SaveSixCustomers();
             bool scriptsOff = System.Environment.GetEnvironmentVariable("HALVO_FLOOR_FRAME_SCRIPTS") == "off";
             Step("the floor is up", 300, () => Application.loadedLevelName == GameNames.Scenes.Floor &&
                                                 Object.FindObjectOfType(typeof(FloorController)) != null, null);

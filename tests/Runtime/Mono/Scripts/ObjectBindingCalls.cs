@@ -1,4 +1,5 @@
 using System;
+using System.Collections.Generic;
 using System.Reflection;
 using HalvoEngine;
 
@@ -164,6 +165,42 @@ namespace HalvoTests
         public static object InChildren(GameObject o, Type type, bool includeInactive)
         {
             try { return o.GetComponentsInChildren(type, includeInactive); } catch (Exception e) { return e; }
+        }
+
+        // The list form of the same search, of the type's elements, into a list that first holds KEPT stale
+        // entries and then a search over another object's children; the list as an array of the type.
+        public static object ListedInChildren(GameObject o, Type type, bool includeInactive, int kept, GameObject other)
+        {
+            try
+            {
+                MethodInfo listed =
+                    typeof(ObjectCalls).GetMethod("Listed", BindingFlags.NonPublic | BindingFlags.Static);
+                return listed.MakeGenericMethod(type).Invoke(null, new object[] { o, includeInactive, kept, other });
+            }
+            catch (TargetInvocationException e)
+            {
+                return e.InnerException;
+            }
+            catch (Exception e)
+            {
+                return e;
+            }
+        }
+
+        static Array Listed<T>(GameObject o, bool includeInactive, int kept, GameObject other) where T : Component
+        {
+            var results = new List<T>();
+            for (int i = 0; i < kept; ++i)
+                results.Add(null);
+            if (other != null)
+                other.GetComponentsInChildren<T>(true, results);
+            o.GetComponentsInChildren<T>(includeInactive, results);
+            return results.ToArray();
+        }
+
+        public static object ListedIntoNothing(GameObject o)
+        {
+            try { o.GetComponentsInChildren<Camera>(false, null); return null; } catch (Exception e) { return e; }
         }
 
         public static object TypedInChildren(GameObject o)
