@@ -99,6 +99,65 @@ void LogMessageWithStackTrace(const char* message, const char* strippedStackTrac
     t_InsideStackTraceLog = false;
 }
 
+namespace
+{
+// A console line in a buffer on the stack, on the heap only past it.
+class ConsoleLine
+{
+public:
+    ConsoleLine() { m_Small[0] = '\0'; }
+    void Append(const char* text) { Append(text, std::strlen(text)); }
+    void Append(const char* text, size_t length)
+    {
+        if (m_Large.empty() && m_Length + length < sizeof(m_Small))
+        {
+            std::memcpy(m_Small + m_Length, text, length);
+            m_Length += length;
+            m_Small[m_Length] = '\0';
+            return;
+        }
+        if (m_Large.empty())
+            m_Large.assign(m_Small, m_Length);
+        m_Large.append(text, length);
+    }
+    void AppendNumber(long value)
+    {
+        char digits[24];
+        char* end = digits + sizeof(digits);
+        char* p = end;
+        unsigned long magnitude =
+            value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+        do
+        {
+            *--p = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (value < 0)
+            *--p = '-';
+        Append(p, static_cast<size_t>(end - p));
+    }
+    const char* c_str() const { return m_Large.empty() ? m_Small : m_Large.c_str(); }
+
+private:
+    char m_Small[512];
+    size_t m_Length = 0;
+    std::string m_Large;
+};
+
+void ConsoleWrite(const char* text)
+{
+    if (s_ConsoleSink != nullptr)
+    {
+        s_ConsoleSink(text, s_ConsoleSinkData);
+        return;
+    }
+    if (s_ConsoleStream == nullptr)
+        s_ConsoleStream = stdout;
+    std::fputs(text, s_ConsoleStream);
+    std::fflush(s_ConsoleStream);
+}
+} // namespace
+
 void PrintLogMessage(const char* message, const char* stackTrace, const char* consoleStackText, int errorNum,
                      const char* file, int line, int mode, int instanceID, int identifier)
 {
@@ -112,32 +171,29 @@ void PrintLogMessage(const char* message, const char* stackTrace, const char* co
     if (s_LogCallback != nullptr && (s_LogCallbackOffMainThread || IsCurrentThread(Thread::mainThreadId)))
         s_LogCallback(message, stackTrace != nullptr ? stackTrace : "", type);
 
-    std::string consoleText(message);
+    // The console line is put together by appends, the same bytes the "%s (Filename: %s Line: %li)" shapes
+    // give: scripts log every frame, and formatting was most of an entry's cost.
+    ConsoleLine text;
+    text.Append(message);
+    bool multiLine = consoleStackText != nullptr || std::strchr(message, '\n') != nullptr;
     if (consoleStackText != nullptr)
     {
-        consoleText += '\n';
-        consoleText += consoleStackText;
+        text.Append("\n");
+        text.Append(consoleStackText);
     }
-    bool multiLine = consoleText.find('\n') != std::string::npos;
-    long errorLong = errorNum;
-    long lineLong = line;
-    // The texts are data, never formats: every piece goes through "%s".
+    text.Append(multiLine ? " \n(" : " (");
     if (errorNum != 0)
     {
-        if (multiLine)
-            ConsolePrintf("%s \n(Error: %li Filename: %s Line: %li)\n\n", consoleText.c_str(), errorLong, file,
-                          lineLong);
-        else
-            ConsolePrintf("%s (Error: %li Filename: %s Line: %li)\n", consoleText.c_str(), errorLong, file,
-                          lineLong);
+        text.Append("Error: ");
+        text.AppendNumber(errorNum);
+        text.Append(" ");
     }
-    else
-    {
-        if (multiLine)
-            ConsolePrintf("%s \n(Filename: %s Line: %li)\n\n", consoleText.c_str(), file, lineLong);
-        else
-            ConsolePrintf("%s (Filename: %s Line: %li)\n", consoleText.c_str(), file, lineLong);
-    }
+    text.Append("Filename: ");
+    text.Append(file != nullptr ? file : "(null)");
+    text.Append(" Line: ");
+    text.AppendNumber(line);
+    text.Append(multiLine ? ")\n\n" : ")\n");
+    ConsoleWrite(text.c_str());
     t_InsideLog = false;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,6 +61,53 @@ TEST(LogAssert, MessageTextIsNeverTakenAsAFormat)
     LogCapture capture;
     LogMessage("100%s %n %d", 0, "F%s", 1, kLogModeError);
     EXPECT_EQ("100%s %n %d\n \n(Filename: F%s Line: 1)\n\n", capture.Console());
+}
+
+// The console line is built by appends; it must stay the bytes the printf shapes give, at every length.
+TEST(LogAssert, ConsoleLinesAreThePrintfShapesBytesAtEveryLength)
+{
+    struct LineCase
+    {
+        std::string message;
+        const char* stack;
+        int errorNum;
+        const char* file;
+        int line;
+    };
+    const std::string longText(600, 'x');
+    const std::string longerText(2000, 'y');
+    const LineCase cases[] = {
+        {"", nullptr, 0, "F", 0},
+        {"plain", nullptr, 0, "Runtime/A", 12345},
+        {"plain", nullptr, -3, "F", -7},
+        {"two\nlines", nullptr, 2147483647, "F", -2147483647 - 1},
+        {"with stack", "at A\nat B", 0, "F", 9},
+        {"with stack", "", 5, "", 1},
+        {longText, nullptr, 0, "F", 1},
+        {longText.substr(0, 480), nullptr, 11, "Runtime/Utilities/LongerFileName", 123456},
+        {longerText, longText.c_str(), 4, "F", 2},
+    };
+    for (const LineCase& c : cases)
+    {
+        std::string shown = c.message;
+        if (c.stack != nullptr)
+            shown += std::string("\n") + c.stack;
+        const bool multiLine = shown.find('\n') != std::string::npos;
+        std::vector<char> expected(shown.size() + 256);
+        if (c.errorNum != 0)
+            std::snprintf(expected.data(), expected.size(),
+                          multiLine ? "%s \n(Error: %li Filename: %s Line: %li)\n\n"
+                                    : "%s (Error: %li Filename: %s Line: %li)\n",
+                          shown.c_str(), static_cast<long>(c.errorNum), c.file, static_cast<long>(c.line));
+        else
+            std::snprintf(expected.data(), expected.size(),
+                          multiLine ? "%s \n(Filename: %s Line: %li)\n\n" : "%s (Filename: %s Line: %li)\n",
+                          shown.c_str(), c.file, static_cast<long>(c.line));
+        LogCapture capture;
+        PrintLogMessage(c.message.c_str(), "", c.stack, c.errorNum, c.file, c.line, kLogModeLog, 0, 0);
+        EXPECT_EQ(std::string(expected.data()), capture.Console())
+            << "message of " << c.message.size() << " bytes";
+    }
 }
 
 int s_NestedCalls = 0;
