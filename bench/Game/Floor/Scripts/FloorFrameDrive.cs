@@ -38,11 +38,22 @@ namespace HalvoBench
             bool scriptsOff = System.Environment.GetEnvironmentVariable("HALVO_FLOOR_FRAME_SCRIPTS") == "off";
             Step("the floor is up", 300, () => Application.loadedLevelName == GameNames.Scenes.Floor &&
                                                 Object.FindObjectOfType(typeof(FloorController)) != null, null);
-            Step("the view is home", 300, () =>
+            Step("the view is home", 300, ViewIdle, null);
+            // The title lies over the floor on a run's first visit: pass it as a child would, so the timed
+            // frames draw the customers, not the title screen.
+            After("start", 0, () =>
             {
-                var scroller = (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
-                return scroller != null && scroller.state == ItemDragger.Idle && !ItemDragger.blocked;
-            }, () =>
+                var intro = (FloorIntro)Object.FindObjectOfType(typeof(FloorIntro));
+                if (intro != null && intro.startButton != null && !FloorIntro.introDone)
+                    Press(OnScreen(intro.startButton.transform.position));
+            });
+            After("start released", 1, () =>
+            {
+                var intro = (FloorIntro)Object.FindObjectOfType(typeof(FloorIntro));
+                if (intro != null && intro.startButton != null)
+                    Release(OnScreen(intro.startButton.transform.position));
+            });
+            Step("the title is passed", 600, () => FloorIntro.introDone && ViewIdle(), () =>
             {
                 var floor = (FloorController)Object.FindObjectOfType(typeof(FloorController));
                 Equal(6, floor.customers.Count, "the six customers from the save");
@@ -57,6 +68,12 @@ namespace HalvoBench
             {
                 System.Console.WriteLine(m_Frames.Micros("FloorFrameMicros:", 1));
             });
+        }
+
+        static bool ViewIdle()
+        {
+            var scroller = (ItemDragger)Object.FindObjectOfType(typeof(ItemDragger));
+            return scroller != null && scroller.state == ItemDragger.Idle && !ItemDragger.blocked;
         }
 
         // Every frame's mark, once the clock runs; the drive's own step work is a few tests.
