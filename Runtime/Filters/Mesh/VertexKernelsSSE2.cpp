@@ -129,9 +129,9 @@ void SkinSSE2(const float* bones, const uint8_t* inBegin, const uint8_t* inEnd, 
 // vertex, then (ny, nz) of both. A lane of the first kind starts its sum at -0 where the normal has no
 // translation: -0 + a is a for every a, so each lane still sums exactly as the twin does. The operands are
 // one in-register shuffle each and nothing is transposed, which was most of the work of the four-vertex
-// form. The extra words go through one 16-byte copy that may run into the next record; that record is
-// written after it, so only vertices with one after them take this path. Returns where the one-at-a-time
-// loop goes on.
+// form. Every store is 16 bytes wide and may run into bytes a later store of the pair (or the next
+// record) writes; the extra words of fewer than four run into the next record, so only vertices with one
+// after them take this path. Returns where the one-at-a-time loop goes on.
 struct NormalRowMatrix
 {
     __m128 t, c0, c1, c2; // position and normal x
@@ -174,36 +174,62 @@ template <int K> inline void CopyExtraWords(uint8_t* out, const uint8_t* extra)
         _mm_storeu_ps(reinterpret_cast<float*>(out + 4), _mm_loadu_ps(reinterpret_cast<const float*>(extra + 4)));
 }
 
+// The vertices at in and in + stride into two records at out. Stores in this order: the first vertex's
+// (ny, nz) pair 16 wide runs over bytes its extra words and the second vertex overwrite, and the second
+// vertex's pair lands 8 bytes early over floats its position store then writes.
+template <int K>
+inline void TransformNormalRowPair(const NormalRowMatrix& m, const uint8_t* in, const uint8_t* extra,
+                                   size_t stride, uint8_t* out)
+{
+    const size_t record = 24 + 4 * K;
+    const uint8_t* next = in + stride;
+    const __m128 a8 = _mm_loadu_ps(reinterpret_cast<const float*>(in + 8));
+    const __m128 b8 = _mm_loadu_ps(reinterpret_cast<const float*>(next + 8));
+    const __m128 a = PositionAndNormalX(m, _mm_loadu_ps(reinterpret_cast<const float*>(in)),
+                                        _mm_loadu_ps(reinterpret_cast<const float*>(in + 4)), a8);
+    const __m128 b = PositionAndNormalX(m, _mm_loadu_ps(reinterpret_cast<const float*>(next)),
+                                        _mm_loadu_ps(reinterpret_cast<const float*>(next + 4)), b8);
+    // a8 and b8 hold (z, nx, ny, nz).
+    const __m128 nx = _mm_shuffle_ps(a8, b8, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 ny = _mm_shuffle_ps(a8, b8, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 nz = _mm_shuffle_ps(a8, b8, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 yz =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.d0, nx), _mm_mul_ps(m.d1, ny)), _mm_mul_ps(m.d2, nz));
+    _mm_storeu_ps(reinterpret_cast<float*>(out), a);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + 16), yz);
+    CopyExtraWords<K>(out + 24, extra);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + record + 8), yz);
+    _mm_storeu_ps(reinterpret_cast<float*>(out + record), b);
+    if (K > 0) // extra is null without extra words
+        CopyExtraWords<K>(out + record + 24, extra + stride);
+}
+
 template <int K>
 const uint8_t* TransformNormalRowPairs(const uint8_t* in, const uint8_t* inEnd, const uint8_t*& extra,
                                        const float* matrix, uint8_t*& out, int inStride)
 {
     const size_t stride = static_cast<size_t>(inStride);
     const size_t record = 24 + 4 * K;
-    // Fewer than four extra words are copied 16 bytes wide: the second vertex needs one after it.
-    const size_t needed = (K >= 1 && K <= 3 ? 3 : 2) * stride;
+    // Fewer than four extra words are copied 16 bytes wide: the last vertex of a step needs one after it.
+    const size_t after = K >= 1 && K <= 3 ? 1 : 0;
+    const size_t twoNeeded = (2 + after) * stride;
+    const size_t fourNeeded = (4 + after) * stride;
     const NormalRowMatrix m = LoadNormalRowMatrix(matrix);
-    while (in < inEnd && static_cast<size_t>(inEnd - in) >= needed)
+    // Two pairs a step while four vertices (and the one after) are left, then one.
+    while (static_cast<size_t>(inEnd - in) >= fourNeeded)
     {
         _mm_prefetch(reinterpret_cast<const char*>(in + 512), _MM_HINT_T0);
-        const uint8_t* next = in + stride;
-        const __m128 a8 = _mm_loadu_ps(reinterpret_cast<const float*>(in + 8));
-        const __m128 b8 = _mm_loadu_ps(reinterpret_cast<const float*>(next + 8));
-        const __m128 a = PositionAndNormalX(m, _mm_loadu_ps(reinterpret_cast<const float*>(in)),
-                                            _mm_loadu_ps(reinterpret_cast<const float*>(in + 4)), a8);
-        const __m128 b = PositionAndNormalX(m, _mm_loadu_ps(reinterpret_cast<const float*>(next)),
-                                            _mm_loadu_ps(reinterpret_cast<const float*>(next + 4)), b8);
-        // a8 and b8 hold (z, nx, ny, nz).
-        const __m128 nx = _mm_shuffle_ps(a8, b8, _MM_SHUFFLE(1, 1, 1, 1));
-        const __m128 ny = _mm_shuffle_ps(a8, b8, _MM_SHUFFLE(2, 2, 2, 2));
-        const __m128 nz = _mm_shuffle_ps(a8, b8, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128 yz = _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.d0, nx), _mm_mul_ps(m.d1, ny)), _mm_mul_ps(m.d2, nz));
-        _mm_storeu_ps(reinterpret_cast<float*>(out), a);
-        _mm_storel_pi(reinterpret_cast<__m64*>(out + 16), yz);
-        CopyExtraWords<K>(out + 24, extra);
-        _mm_storeu_ps(reinterpret_cast<float*>(out + record), b);
-        _mm_storeh_pi(reinterpret_cast<__m64*>(out + record + 16), yz);
-        CopyExtraWords<K>(out + record + 24, extra + stride);
+        TransformNormalRowPair<K>(m, in, extra, stride, out);
+        TransformNormalRowPair<K>(m, in + 2 * stride, K > 0 ? extra + 2 * stride : extra, stride,
+                                  out + 2 * record);
+        in += 4 * stride;
+        out += 4 * record;
+        if (K > 0)
+            extra += 4 * stride;
+    }
+    if (static_cast<size_t>(inEnd - in) >= twoNeeded)
+    {
+        TransformNormalRowPair<K>(m, in, extra, stride, out);
         in += 2 * stride;
         out += 2 * record;
         if (K > 0)
