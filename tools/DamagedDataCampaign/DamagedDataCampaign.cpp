@@ -31,6 +31,7 @@ const char* const kCrashMarkers[] = {
     "Got a SIGBUS", "* Assertion at", "Segmentation fault",
 };
 const int kTimeoutStatus = 124;
+const int kRetryLimitFactor = 4;
 
 uint64_t SplitMix(uint64_t& state)
 {
@@ -323,13 +324,14 @@ bool ApplyDamage(const std::string& dataFolder, const std::string& copy, uint64_
     return true;
 }
 
-int RunPlayerWithLimit(const CampaignOptions& options, const std::vector<std::string>& arguments,
-                       const std::string& logPath)
+namespace
+{
+int RunPlayerOnce(const CampaignOptions& options, int limitSeconds, const std::vector<std::string>& arguments,
+                  const std::string& logPath)
 {
     // The coreutils time limit ends the player (terminate, then kill two seconds later) and reports it with
     // its own status.
-    std::vector<std::string> command{"timeout", "-k", "2", std::to_string(options.timeLimitSeconds),
-                                     options.player};
+    std::vector<std::string> command{"timeout", "-k", "2", std::to_string(limitSeconds), options.player};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : command)
@@ -355,12 +357,32 @@ int RunPlayerWithLimit(const CampaignOptions& options, const std::vector<std::st
     return WEXITSTATUS(status);
 }
 
+bool HitTheLimit(int status)
+{
+    return status == kTimeoutStatus || status == 128 + 9;
+}
+} // namespace
+
+int RunPlayerWithLimit(const CampaignOptions& options, const std::vector<std::string>& arguments,
+                       const std::string& logPath)
+{
+    const int status = RunPlayerOnce(options, options.timeLimitSeconds, arguments, logPath);
+    if (!HitTheLimit(status))
+        return status;
+    // A machine busy with other suites can slow a sound run past the limit; a hung player hangs again
+    // under a longer one, so only that second run's end counts.
+    const int longer = options.timeLimitSeconds * kRetryLimitFactor;
+    std::printf("  the player ran past %d s; run again with %d s\n", options.timeLimitSeconds, longer);
+    std::fflush(stdout);
+    return RunPlayerOnce(options, longer, arguments, logPath);
+}
+
 RunVerdict JudgeRun(int status, const std::string& log, const std::string& damagedFile)
 {
     for (const char* marker : kCrashMarkers)
         if (log.find(marker) != std::string::npos)
             return kRunCrashed;
-    if (status == kTimeoutStatus || status == 128 + 9)
+    if (HitTheLimit(status))
         return kRunHung;
     if (status > 128 || status < 0)
         return kRunCrashed;

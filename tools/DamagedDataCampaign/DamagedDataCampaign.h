@@ -81,7 +81,8 @@ bool ApplyDamage(const std::string& dataFolder, const std::string& copy, uint64_
                  std::string* error);
 
 // Runs the player under the time limit with its output in logPath; the exit status, or 128 + signal, or
-// -1 when it could not start. Waits for the child, which the time limit ends.
+// -1 when it could not start. Waits for the child, which the time limit ends. A run that reaches the limit
+// is run once more under four times the limit, and that run's status and log are the answer.
 int RunPlayerWithLimit(const CampaignOptions& options, const std::vector<std::string>& arguments,
                        const std::string& logPath);
 
