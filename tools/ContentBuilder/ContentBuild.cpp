@@ -190,6 +190,9 @@ private:
             m_Scenes.push_back(ScriptingStringToUTF8(mono_array_get(names, MonoString*, i)));
         if (m_Scenes.empty())
             return Refuse("the scene list is empty");
+        for (const std::string& asked : m_Options.scenes)
+            if (std::find(m_Scenes.begin(), m_Scenes.end(), asked) == m_Scenes.end())
+                return Refuse("the scene \"" + asked + "\" asked for is not in the scene list");
         SampleDataOptions options;
         // The live script manager is written instead, with its scripts.
         options.omittedSlots.insert(ManagerTable::kMonoManager);
@@ -222,12 +225,20 @@ private:
     {
         for (size_t i = 0; i < m_Scenes.size(); ++i)
         {
+            if (!IsSceneBuilt(m_Scenes[i]))
+                continue;
             void* args[] = {mono_string_new(mono_domain_get(), m_Scenes[i].c_str())};
             m_Session.levelIndex = static_cast<int>(i);
             if (!RunPass("BuildScene", 1, args, "the scene \"" + m_Scenes[i] + "\"", static_cast<int>(i)))
                 return false;
         }
         return true;
+    }
+
+    bool IsSceneBuilt(const std::string& scene) const
+    {
+        return m_Options.scenes.empty() ||
+               std::find(m_Options.scenes.begin(), m_Options.scenes.end(), scene) != m_Options.scenes.end();
     }
 
     // The scripts go with the first level's shared assets; the ones no written behaviour runs are preloaded,
@@ -338,6 +349,9 @@ private:
 
     bool Write()
     {
+        // A build of some scenes only checks them: its folder would lack the others' levels.
+        if (!m_Options.scenes.empty())
+            return true;
         if (m_Options.beforeWrite && !m_Options.beforeWrite(m_Session.writer))
             return Refuse("the folder's last check refused it");
         if (!m_Session.writer.Write(m_Options.dataFolder))

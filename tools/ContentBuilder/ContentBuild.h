@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class DataFolderWriter;
 
@@ -23,6 +24,9 @@ struct ContentBuildOptions
     std::string builderAssembly;
     // The probe folder: the builders add the probe scene's checks (ContentRunner.Probe is set).
     bool probe = false;
+    // When not empty, only these scenes of the list are built (after the resources, in list order) and
+    // checked, and nothing is written: a check of the content a scene's own builder and checks refuse.
+    std::vector<std::string> scenes;
     // Called with the filled writer just before the folder is written (benchmarks time its Build); false
     // refuses the build.
     std::function<bool(DataFolderWriter& writer)> beforeWrite;

@@ -1,17 +1,23 @@
-// halvo-content OUT [--probe] [--builders ASSEMBLY]: writes the game's Data folder OUT from the C# scene
-// builders (OUT/Managed must hold the engine, the game assemblies and the class libraries). --builders runs
-// another builder assembly than the build's. Exit 0 written, 1 refused (logged), 2 usage.
+// halvo-content OUT [--probe] [--builders ASSEMBLY] [--scenes NAME,...]: writes the game's Data folder OUT
+// from the C# scene builders (OUT/Managed must hold the engine, the game assemblies and the class
+// libraries). --builders runs another builder assembly than the build's; --scenes builds the resources and
+// only the named scenes and writes nothing (a check). Exit 0 written (or checked), 1 refused (logged), 2
+// usage.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "tools/ContentBuilder/ContentBuild.h"
 
 #if HALVO_SANITIZED
-// The sanitizer settings the embedded scripting runtime needs (docs/scripting-runtime.md).
+// The sanitizer settings the embedded scripting runtime needs (docs/scripting-runtime.md). Allocation
+// stacks are cut at eight frames: walking thirty with the slow unwinder cost two fifths of a build's CPU
+// time, the runtime's frame the leak suppression matches lies near the top, and a shorter stack can
+// only match fewer suppressions.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_stack_use_after_return=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0";
+    return "detect_stack_use_after_return=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0:malloc_context_size=8";
 }
 extern "C" const char* __lsan_default_options()
 {
@@ -23,8 +29,24 @@ namespace
 {
 int Usage()
 {
-    std::fprintf(stderr, "usage: halvo-content OUT [--probe] [--builders ASSEMBLY]\n");
+    std::fprintf(stderr, "usage: halvo-content OUT [--probe] [--builders ASSEMBLY] [--scenes NAME,...]\n");
     return 2;
+}
+
+// The comma-separated names; false when one is empty.
+bool SplitNames(const std::string& list, std::vector<std::string>& names)
+{
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t comma = list.find(',', start);
+        names.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (names.back().empty())
+            return false;
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
 }
 } // namespace
 
@@ -39,6 +61,11 @@ int main(int argc, char** argv)
             options.probe = true;
         else if (argument == "--builders" && i + 1 < argc)
             options.builderAssembly = argv[++i];
+        else if (argument == "--scenes" && i + 1 < argc && options.scenes.empty())
+        {
+            if (!SplitNames(argv[++i], options.scenes))
+                return Usage();
+        }
         else if (!argument.empty() && argument[0] != '-' && options.dataFolder.empty())
             options.dataFolder = argument;
         else

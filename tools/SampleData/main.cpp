@@ -9,10 +9,11 @@
 
 #if HALVO_SANITIZED
 // The sanitizer settings the embedded scripting runtime needs (docs/scripting-runtime.md): no fake stack
-// frames, its own fault handlers, its never-freed memory kept out of the leak report.
+// frames, its own fault handlers, its never-freed memory kept out of the leak report. Allocation stacks
+// of eight frames, as the content tool's.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_stack_use_after_return=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0";
+    return "detect_stack_use_after_return=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0:malloc_context_size=8";
 }
 extern "C" const char* __lsan_default_options()
 {

@@ -45,13 +45,24 @@ set(refusals
     SlotsTwice "its 3 slots are not the indices 0 to 2 (slot \"Slot2\" has 0)"
     SlotsBareSlot "its slot \"Slot0\" needs a collider to press, its sprite, its filled look and a picture")
 
+# The cooking scene's checks run in its own pass, so its fixtures build the resources and that scene alone
+# (and write nothing); the first is built whole, held to writing nothing all the same. The decorate-and-bake
+# and slot fixtures are refused in the resources pass, before any scene.
+set(scene_of_Cooking --scenes MiniCooking)
+set(whole CookingNoUtensilSlot)
+
 prepare(${SCRATCH})
 while(refusals)
     list(POP_FRONT refusals fixture text)
     if(NOT fixture MATCHES "^${GAME}")
         continue()
     endif()
-    run_tool(1 "Game content not built: ;${text}" ${SCRATCH} --builders ${FIXTURES}/GameContent${fixture}.dll)
+    set(only ${scene_of_${GAME}})
+    list(FIND whole ${fixture} at)
+    if(NOT at EQUAL -1)
+        set(only)
+    endif()
+    run_tool(1 "Game content not built: ;${text}" ${SCRATCH} --builders ${FIXTURES}/GameContent${fixture}.dll ${only})
     if(EXISTS ${SCRATCH}/mainData)
         message(FATAL_ERROR "the refused build ${fixture} wrote a folder")
     endif()

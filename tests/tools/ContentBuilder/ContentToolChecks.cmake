@@ -7,12 +7,16 @@ function(prepare folder)
     file(COPY ${MANAGED}/ DESTINATION ${folder}/Managed)
 endfunction()
 
-# Runs the tool; its status must be the expected one and its output hold each of the texts (a list).
+# Runs the tool; its status must be the expected one, its output hold each of the texts (a list) and no
+# sanitizer report (a leak found at exit ends the process with status 1, as a refusal does).
 function(run_tool expected_status texts)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env MONO_DEBUG=no-gdb-backtrace ${TOOL} ${ARGN}
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE errors)
     if(NOT status EQUAL expected_status)
         message(FATAL_ERROR "halvo-content ${ARGN} ended ${status}, not ${expected_status}:\n${output}${errors}")
+    endif()
+    if("${output}${errors}" MATCHES "(ERROR: [A-Za-z]+Sanitizer|: runtime error: )")
+        message(FATAL_ERROR "halvo-content ${ARGN} printed a sanitizer report:\n${output}${errors}")
     endif()
     foreach(text IN LISTS texts)
         string(FIND "${output}${errors}" "${text}" at)
