@@ -1897,8 +1897,9 @@ thread_local CarriedStrings tCarriedStrings;
 namespace
 {
 // The kept strings live in a managed array held by a pinned handle (the collector may move anything held
-// only from native memory). Made at a thread's first copy and grown by doubling; a handle of an older
-// domain is left to that domain, which frees its handles when it unloads.
+// only from native memory). Made at a thread's first copy and grown by doubling. After a reload the handle
+// is left as it is, never freed: an unloaded domain has freed its handles itself, and a new domain may
+// stand at the old one's address.
 struct CarryStore
 {
     uint32_t handle = 0;
@@ -1915,11 +1916,7 @@ MonoArray* CarryArray(size_t needed)
     MonoDomain* domain = mono_domain_get();
     const uint32_t generation = GetScriptingClassTablesGeneration();
     if (store.array != nullptr && (store.domain != domain || store.generation != generation))
-    {
-        if (store.domain == domain)
-            mono_gchandle_free(store.handle);
         store = CarryStore();
-    }
     if (store.array != nullptr && needed <= store.capacity)
         return store.array;
     const size_t capacity = store.capacity == 0 ? 64 : store.capacity * 2;
