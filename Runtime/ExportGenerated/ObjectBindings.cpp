@@ -39,13 +39,15 @@ bool SpellsASCII(MonoString* kept, const char* text)
     return i == length;
 }
 
-MonoString* Object_Internal_GetName(ScriptingObjectWrapper* self, MonoString* kept)
+MonoString* Object_Internal_GetName(ScriptingObjectWrapper* self, MonoString* kept, MonoString* last)
 {
     Object* object = WrapperToObjectOrThrow<Object>(self);
     if (object == nullptr)
         return nullptr;
     const char* name = object->GetName();
-    return SpellsASCII(kept, name) ? kept : ScriptingStringNew(name);
+    if (SpellsASCII(kept, name))
+        return kept;
+    return SpellsASCII(last, name) ? last : ScriptingStringNew(name);
 }
 
 void Object_Internal_SetName(ScriptingObjectWrapper* self, MonoString* name)

@@ -896,7 +896,9 @@ void DispatchEngineMessage(Object* receiver, int messageIndex, MessageData& data
         break;
     }
     case ParameterTypeCollision:
-        invocation.AddObject(ConvertCollisionToManaged(*reinterpret_cast<const Collision*>(data.data)));
+        // A handler without a parameter never sees the Collision, so none is made for it.
+        if (ScriptingMethodGetParameterCount(method) > 0)
+            invocation.AddObject(ConvertCollisionToManaged(*reinterpret_cast<const Collision*>(data.data)));
         break;
     case ParameterTypeControllerColliderHit:
     {

@@ -23,6 +23,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TypeTreeSkip.h"
 #include "Runtime/Utilities/LogAssert.h"
 #include "core-math/Gradient.h"
@@ -930,6 +931,7 @@ bool WriteAsciiStringInBlock(CacheWrapWriter& cache, MonoString* string, const S
     if (total == 0)
         return false;
     cache.Advance(out + total);
+    CarryWrittenString(string);
     return true;
 }
 
@@ -952,8 +954,13 @@ inline __attribute__((always_inline)) size_t ReadStringNode(const uint8_t* in, s
     if (total > left)
         return 0;
     const char* text = reinterpret_cast<const char*>(in + 4);
-    if (!HoldsNodeText(layout, *reinterpret_cast<MonoString**>(address), in, size))
-        mono_field_set_value(instance, field, ScriptingStringNewWithLength(text, size));
+    if (HoldsNodeText(layout, *reinterpret_cast<MonoString**>(address), in, size))
+    {
+        PassCarriedString();
+        return total;
+    }
+    MonoString* carried = CarriedStringFor(text, size);
+    mono_field_set_value(instance, field, carried != nullptr ? carried : ScriptingStringNewWithLength(text, size));
     return total;
 }
 
@@ -1367,6 +1374,7 @@ size_t WriteStraightSteps(CacheWrapWriter& cache, const uint8_t* instance, const
         if (total == 0)
             break;
         out += total;
+        CarryWrittenString(string);
     }
     if (buffered)
         cache.WriteBytes(buffer, static_cast<size_t>(out - buffer));
@@ -1478,11 +1486,21 @@ template <class T> bool TransferField(ScriptTransferContext& context, T& transfe
             }
         }
         TransferStringValue(transfer, text, name, kScriptFieldMetaFlag);
+        if constexpr (kIsWrite<T>)
+            CarryWrittenString(instance != nullptr ? *reinterpret_cast<MonoString**>(address) : nullptr);
         if constexpr (kIsRead<T>)
         {
             // Strings never change, so a field that already holds the text keeps its string.
-            if (instance != nullptr && !HoldsAsciiText(*reinterpret_cast<MonoString**>(address), text))
-                mono_field_set_value(instance, field, ScriptingStringNewFromStdString(text));
+            if (instance == nullptr)
+                PassCarriedString();
+            else if (HoldsAsciiText(*reinterpret_cast<MonoString**>(address), text))
+                PassCarriedString();
+            else
+            {
+                MonoString* carried = CarriedStringFor(text.data(), text.size());
+                mono_field_set_value(instance, field,
+                                     carried != nullptr ? carried : ScriptingStringNewFromStdString(text));
+            }
         }
         return true;
     }
@@ -1874,6 +1892,126 @@ bool IsEngineObjectClass(MonoClass* klass)
     return ScriptingClassToClassID(klass) != -1;
 }
 
+thread_local CarriedStrings tCarriedStrings;
+
+namespace
+{
+// The kept strings live in a managed array held by a pinned handle (the collector may move anything held
+// only from native memory). Made at a thread's first copy and grown by doubling. After a reload the handle
+// is left as it is, never freed: an unloaded domain has freed its handles itself, and a new domain may
+// stand at the old one's address.
+struct CarryStore
+{
+    uint32_t handle = 0;
+    MonoArray* array = nullptr;
+    MonoDomain* domain = nullptr;
+    uint32_t generation = 0;
+    size_t capacity = 0;
+};
+thread_local CarryStore tCarryStore;
+
+MonoArray* CarryArray(size_t needed)
+{
+    CarryStore& store = tCarryStore;
+    MonoDomain* domain = mono_domain_get();
+    const uint32_t generation = GetScriptingClassTablesGeneration();
+    if (store.array != nullptr && (store.domain != domain || store.generation != generation))
+        store = CarryStore();
+    if (store.array != nullptr && needed <= store.capacity)
+        return store.array;
+    const size_t capacity = store.capacity == 0 ? 64 : store.capacity * 2;
+    if (domain == nullptr || needed > capacity)
+        return nullptr;
+    MonoArray* made = mono_array_new(domain, mono_get_object_class(), capacity);
+    if (made == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < tCarriedStrings.count && store.array != nullptr; ++i)
+        mono_array_setref(made, i, mono_array_get(store.array, MonoObject*, i));
+    if (store.handle != 0)
+        mono_gchandle_free(store.handle);
+    store.handle = mono_gchandle_new(reinterpret_cast<MonoObject*>(made), 1);
+    store.array = made;
+    store.domain = domain;
+    store.generation = generation;
+    store.capacity = capacity;
+    return made;
+}
+
+// The kept strings let go, so a copy keeps nothing of its source alive.
+void DropCarriedStrings()
+{
+    CarriedStrings& carried = tCarriedStrings;
+    MonoArray* array = tCarryStore.array;
+    for (size_t i = 0; array != nullptr && i < carried.count && i < tCarryStore.capacity; ++i)
+        mono_array_setref(array, i, nullptr);
+    carried.count = 0;
+    carried.cursor = 0;
+}
+} // namespace
+
+void KeepCarriedString(MonoString* string)
+{
+    CarriedStrings& carried = tCarriedStrings;
+    MonoArray* array = CarryArray(carried.count + 1);
+    // Without room the string is kept as null: the read then makes that one anew, the rest stay in step.
+    if (array != nullptr)
+        mono_array_setref(array, carried.count, reinterpret_cast<MonoObject*>(string));
+    ++carried.count;
+}
+
+MonoString* NextCarriedString(const char* text, size_t size)
+{
+    CarriedStrings& carried = tCarriedStrings;
+    const size_t at = carried.cursor++;
+    MonoArray* array = tCarryStore.array;
+    if (array == nullptr || at >= carried.count || at >= tCarryStore.capacity)
+        return nullptr;
+    MonoString* string = mono_array_get(array, MonoString*, at);
+    return string != nullptr && HoldsAsciiText(GetStringLayout(), string, text, size) ? string : nullptr;
+}
+
+namespace
+{
+// Brackets one instance's pass: the outermost pass of a copy through memory starts the kept strings
+// afresh (a write) or reads them from the start (a read); the read's end lets them go.
+class CarryScope
+{
+public:
+    CarryScope(bool copy, bool write) : m_Counted(copy)
+    {
+        if (!copy || tCarriedStrings.depth++ != 0)
+            return;
+        m_Active = true;
+        m_Write = write;
+        CarriedStrings& carried = tCarriedStrings;
+        if (write)
+            DropCarriedStrings();
+        carried.cursor = 0;
+        carried.writing = write;
+        carried.reading = !write;
+    }
+    ~CarryScope()
+    {
+        if (m_Counted)
+            --tCarriedStrings.depth;
+        if (!m_Active)
+            return;
+        CarriedStrings& carried = tCarriedStrings;
+        carried.writing = false;
+        carried.reading = false;
+        if (!m_Write)
+            DropCarriedStrings();
+    }
+    CarryScope(const CarryScope&) = delete;
+    CarryScope& operator=(const CarryScope&) = delete;
+
+private:
+    bool m_Counted;
+    bool m_Active = false;
+    bool m_Write = false;
+};
+} // namespace
+
 MonoObject* NewScriptObject(MonoClass* klass)
 {
     MonoObject* object = CreateScriptingObject(klass);
@@ -2051,6 +2189,10 @@ template <class T> void TransferInstance(T& transfer, MonoObject* instance, Mono
     MonoManager* manager = GetMonoManagerPtr();
     if (manager == nullptr || klass == nullptr)
         return;
+    bool copy = false;
+    if constexpr (kIsWrite<T> || kIsRead<T>)
+        copy = instance != nullptr && (transfer.GetFlags() & kCopyThroughMemory) != 0;
+    CarryScope carry(copy, kIsWrite<T>);
     ScriptTransferContext context;
     context.instance = instance;
     context.klass = klass;

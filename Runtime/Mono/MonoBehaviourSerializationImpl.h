@@ -78,6 +78,42 @@ InstanceID InstanceIDOfWrapper(MonoObject* wrapper);
 int EnumBaseTypeCode(MonoClass* enumClass);
 void LogUnsupportedEnum(const char* fieldName, const char* file, int line);
 
+// A copy through memory (an instantiated clone, a serialized copy) writes one instance and reads the bytes
+// straight into another. While it does, the strings written are kept in order, and the read hands each
+// one out again where it spells the node's text: strings never change, so the copy shares its source's
+// instead of making new ones. Per thread; outside such a copy every call below does nothing.
+struct CarriedStrings
+{
+    bool writing = false;
+    bool reading = false;
+    int depth = 0;
+    size_t count = 0;
+    size_t cursor = 0;
+};
+extern thread_local CarriedStrings tCarriedStrings;
+
+void KeepCarriedString(MonoString* string);
+// The next kept string when it holds the text (ASCII only), else null; either way the read moves past it.
+MonoString* NextCarriedString(const char* text, size_t size);
+
+inline void CarryWrittenString(MonoString* string)
+{
+    if (tCarriedStrings.writing)
+        KeepCarriedString(string);
+}
+
+// A string node read without the kept strings (the field already held its text): the read moves past one.
+inline void PassCarriedString()
+{
+    if (tCarriedStrings.reading)
+        ++tCarriedStrings.cursor;
+}
+
+inline MonoString* CarriedStringFor(const char* text, size_t size)
+{
+    return tCarriedStrings.reading ? NextCarriedString(text, size) : nullptr;
+}
+
 // The visitor's 4-byte word (int, float or a 32-bit bit pattern) at p.
 template <class T>
 inline void Word(T& transfer, void* p, const char* name, const char* typeName, uint32_t metaFlags = 0)

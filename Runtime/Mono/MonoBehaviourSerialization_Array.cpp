@@ -279,6 +279,7 @@ template <class T> void WriteElements(BinaryWriteTransfer& transfer, MonoArray* 
                 mono_free(utf8);
             }
             TransferStringValue(transfer, text, "data", 0);
+            CarryWrittenString(string);
         }
         else if (info.kind == kReferenceElements)
         {
@@ -310,7 +311,8 @@ template <class T> void WriteElements(BinaryWriteTransfer& transfer, MonoArray* 
 }
 
 // Whether the field's array of that length takes the values in place: nested objects keep their
-// elements, plain values are overwritten whole; other kinds always get a new array.
+// elements, plain values are overwritten whole, and an empty array of the declared element class takes
+// nothing (a script's shared empty array stays); other kinds always get a new array.
 bool ReusesArray(MonoArray* existing, size_t count, const ElementInfo& info, MonoClass* elementClass)
 {
     if (existing == nullptr || mono_array_length(existing) != count)
@@ -318,7 +320,7 @@ bool ReusesArray(MonoArray* existing, size_t count, const ElementInfo& info, Mon
     if (info.kind == kNestedElements)
         return true;
     // An int[] may stand where a uint[] is declared; only an array of the declared element class is kept.
-    return PlainElementSize(info) != 0 &&
+    return (count == 0 || PlainElementSize(info) != 0) &&
            mono_class_get_element_class(mono_object_get_class(reinterpret_cast<MonoObject*>(existing))) == elementClass;
 }
 
@@ -358,7 +360,10 @@ MonoArray* ReadElements(BinaryReadTransfer& transfer, MonoArray* existing, const
         {
             std::string text;
             TransferStringValue(transfer, text, "data", 0);
-            mono_array_setref(array, i, reinterpret_cast<MonoObject*>(ScriptingStringNewFromStdString(text)));
+            MonoString* carried = CarriedStringFor(text.data(), text.size());
+            mono_array_setref(array, i,
+                              reinterpret_cast<MonoObject*>(carried != nullptr ? carried
+                                                                               : ScriptingStringNewFromStdString(text)));
         }
         else if (info.kind == kReferenceElements)
         {

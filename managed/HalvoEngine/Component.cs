@@ -126,6 +126,11 @@ namespace HalvoEngine
             gameObject.GetComponentsInChildren<T>(includeInactive, results);
         }
 
+        public void GetComponents<T>(List<T> results) where T : Component
+        {
+            gameObject.GetComponents<T>(results);
+        }
+
         // The options are accepted and have no effect: a message nobody receives is not reported.
         [MethodImpl(MethodImplOptions.InternalCall)]
         public extern void SendMessage(string methodName, object value, SendMessageOptions options);

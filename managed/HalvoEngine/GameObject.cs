@@ -226,14 +226,25 @@ namespace HalvoEngine
         // cleared first: a caller that keeps its list makes no array per search once the list has grown.
         public void GetComponentsInChildren<T>(bool includeInactive, List<T> results) where T : Component
         {
+            FillComponents(true, includeInactive, results);
+        }
+
+        // The matches GetComponents<T>() gives, in its order, into the list, which is cleared first.
+        public void GetComponents<T>(List<T> results) where T : Component
+        {
+            FillComponents(false, true, results);
+        }
+
+        void FillComponents<T>(bool recursive, bool includeInactive, List<T> results) where T : Component
+        {
             if (results == null)
                 throw new ArgumentNullException("results");
             Component[] found = s_Found;
-            int count = GetComponentsInternalInto(typeof(T), true, includeInactive, found);
+            int count = GetComponentsInternalInto(typeof(T), recursive, includeInactive, found);
             if (count > found.Length)
             {
                 found = s_Found = new Component[count];
-                count = GetComponentsInternalInto(typeof(T), true, includeInactive, found);
+                count = GetComponentsInternalInto(typeof(T), recursive, includeInactive, found);
             }
             results.Clear();
             for (int i = 0; i < count; ++i)

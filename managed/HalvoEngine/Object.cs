@@ -101,24 +101,27 @@ namespace HalvoEngine
 
         // Names are read far more often than they change. The last string read in an id's slot is handed
         // out again while it still spells the object's name: strings never change, so sharing one is safe,
-        // and a slot two objects share only costs a new string.
+        // and a slot two objects share only costs a new string. A new object's slot holds nothing of its
+        // own, so the last name read of any object is tried too: copies of one prefab read one name in turn.
         static readonly string[] s_NamesRead = new string[1024];
+        static string s_LastNameRead;
 
         public string name
         {
             get
             {
                 int slot = instanceID & (s_NamesRead.Length - 1);
-                string read = Internal_GetName(s_NamesRead[slot]);
+                string read = Internal_GetName(s_NamesRead[slot], s_LastNameRead);
                 s_NamesRead[slot] = read;
+                s_LastNameRead = read;
                 return read;
             }
             set { Internal_SetName(value); }
         }
 
-        // The name, as KEPT when that spells it, else as a new string.
+        // The name, as KEPT or else as LAST when that spells it, else as a new string.
         [MethodImpl(MethodImplOptions.InternalCall)]
-        extern string Internal_GetName(string kept);
+        extern string Internal_GetName(string kept, string last);
 
         [MethodImpl(MethodImplOptions.InternalCall)]
         extern void Internal_SetName(string name);

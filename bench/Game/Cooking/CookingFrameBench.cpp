@@ -5,10 +5,10 @@
 //   - 200 frames of the first scene with no game playing, for the bytes the engine allocates by itself.
 // Goals: each frame within half the 60 Hz budget (16,667 us); no managed byte allocated per frame; the
 // decorations' spacing test (IsNearExistingDab over 20) within 2x of the same distances in a raw loop.
-// A spawned piece allocates by what it is: every 0.35 s a new instance and its transform, two tweens each with
-// a new component and id (their tables and set-up arrays are those of gone pieces' tweens, save while the
-// live pieces outnumber the gone), the growth's start scale boxed into its table, the component lists its
-// tweens' conflict checks read, and its destruction a second later. The cooking frames are split into the frames of such
+// A spawned piece allocates by what it is: every 0.35 s a new instance (its game object, script and
+// transform wrappers) and two tweens each with a new component and id (their tables, set-up arrays, boxed
+// values and conflict-check lists are kept ones, save while the live pieces outnumber the gone); its
+// destruction a second later allocates nothing. The cooking frames are split into the frames of such
 // piece events and the frames between them; the goal of 0 holds for the latter, the pieces' share is printed.
 // Built with HALVO_BENCH_SLOWED_ARM each marked frame also works 9 ms and allocates an object and the spacing
 // test's method runs three times a call: every goal must print MISSED.

@@ -325,20 +325,22 @@ public class InputDispatcher : MonoBehaviour
             if (!ReferenceEquals(hitObject, null) && !byObject.TryGetValue(hitObject, out hitDispatcher))
                 hitDispatcher = hitObject.GetComponent<InputDispatcher>();
         }
-        var hit = new TouchHitEvent();
+        // One event for every receiver of the touch, made only once there is a receiver to give it to: a move
+        // over nothing that takes moves makes none.
+        TouchHitEvent hit = null;
         // The table and the component search answer live dispatchers or none.
         if (!ReferenceEquals(hitDispatcher, null))
         {
             if (!hitDispatcher.receivesMoves && move)
                 return;
             string message = press ? KitNames.PressMessage : release ? KitNames.ReleaseMessage : KitNames.MoveMessage;
-            hit.fingerId = fingerId;
-            hit.screenPosition = screenPosition;
-            hit.dispatcher = hitDispatcher;
             List<GameObject> hitList;
             // A dispatcher that is not registered has no receivers to send to.
-            if (subscribers.TryGetValue(hitDispatcher, out hitList))
+            if (subscribers.TryGetValue(hitDispatcher, out hitList) && hitList.Count > 0)
+            {
+                hit = NewHit(fingerId, screenPosition, hitDispatcher);
                 SendToList(hitList, message, hit);
+            }
         }
         if (move)
             return;
@@ -346,11 +348,22 @@ public class InputDispatcher : MonoBehaviour
         for (int d = 0; d < dispatchers.Count; ++d)
         {
             List<GameObject> list;
-            if (!subscribers.TryGetValue(dispatchers[d], out list))
+            if (!subscribers.TryGetValue(dispatchers[d], out list) || list.Count == 0)
                 continue;
+            if (hit == null)
+                hit = NewHit(fingerId, screenPosition, hitDispatcher);
             hit.fingerId = fingerId;
             hit.screenPosition = screenPosition;
             SendToList(list, broadcast, hit);
         }
+    }
+
+    static TouchHitEvent NewHit(int fingerId, Vector2 screenPosition, InputDispatcher hitDispatcher)
+    {
+        var hit = new TouchHitEvent();
+        hit.fingerId = fingerId;
+        hit.screenPosition = screenPosition;
+        hit.dispatcher = hitDispatcher;
+        return hit;
     }
 }

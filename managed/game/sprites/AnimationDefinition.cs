@@ -32,13 +32,13 @@ public class AnimationDefinition
     public void ValidateArrays()
     {
         if (textureGuids == null)
-            textureGuids = new string[0];
+            textureGuids = EmptyArrays<string>.Value;
         if (texturePaths == null)
-            texturePaths = new string[0];
+            texturePaths = EmptyArrays<string>.Value;
         if (frameRecords == null || frameRecords.Length != texturePaths.Length)
         {
             int count = Math.Max(texturePaths.Length, textureGuids.Length);
-            frameRecords = new SpriteFrameRecord[count];
+            frameRecords = count == 0 ? EmptyArrays<SpriteFrameRecord>.Value : new SpriteFrameRecord[count];
             for (int i = 0; i < count; ++i)
                 frameRecords[i] = new SpriteFrameRecord();
         }
@@ -53,13 +53,13 @@ public class AnimationDefinition
         pingPong = source.pingPong;
         frameRate = source.frameRate;
         endAction = source.endAction;
-        string[] guids = source.textureGuids ?? new string[0];
+        string[] guids = source.textureGuids ?? EmptyArrays<string>.Value;
         textureGuids = new string[guids.Length];
         Array.Copy(guids, textureGuids, guids.Length);
-        string[] paths = source.texturePaths ?? new string[0];
+        string[] paths = source.texturePaths ?? EmptyArrays<string>.Value;
         texturePaths = new string[paths.Length];
         Array.Copy(paths, texturePaths, paths.Length);
-        SpriteFrameRecord[] records = source.frameRecords ?? new SpriteFrameRecord[0];
+        SpriteFrameRecord[] records = source.frameRecords ?? EmptyArrays<SpriteFrameRecord>.Value;
         frameRecords = new SpriteFrameRecord[records.Length];
         for (int i = 0; i < records.Length; ++i)
             frameRecords[i] = new SpriteFrameRecord(records[i]);

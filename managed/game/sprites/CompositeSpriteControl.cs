@@ -17,7 +17,7 @@ public class CompositeSpriteControl : SpriteControl
         get
         {
             if (definitions == null)
-                definitions = new AnimationDefinition[0];
+                definitions = EmptyArrays<AnimationDefinition>.Value;
             return definitions;
         }
         set { definitions = value; }
@@ -40,7 +40,7 @@ public class CompositeSpriteControl : SpriteControl
 
     public void AddAnimation(FrameAnimation anim)
     {
-        FrameAnimation[] old = animations ?? new FrameAnimation[0];
+        FrameAnimation[] old = animations ?? EmptyArrays<FrameAnimation>.Value;
         var joined = new FrameAnimation[old.Length + 1];
         Array.Copy(old, joined, old.Length);
         joined[old.Length] = anim;
@@ -74,7 +74,7 @@ public class CompositeSpriteControl : SpriteControl
     public override void Awake()
     {
         if (definitions == null)
-            definitions = new AnimationDefinition[0];
+            definitions = EmptyArrays<AnimationDefinition>.Value;
         staticFrame = StoredStaticFrame();
         base.Awake();
         Init();

@@ -17,7 +17,7 @@ public enum AnimationEndAction
 [Serializable]
 public class FrameAnimation
 {
-    public SPRITE_FRAME[] frames = new SPRITE_FRAME[0];
+    public SPRITE_FRAME[] frames = EmptyArrays<SPRITE_FRAME>.Value;
     public string name;
     protected int currentFrame = -1;
     protected int stepDirection = 1;
@@ -38,7 +38,7 @@ public class FrameAnimation
     {
         if (source == null)
             return;
-        SPRITE_FRAME[] from = source.frames ?? new SPRITE_FRAME[0];
+        SPRITE_FRAME[] from = source.frames ?? EmptyArrays<SPRITE_FRAME>.Value;
         frames = new SPRITE_FRAME[from.Length];
         Array.Copy(from, frames, from.Length);
         name = source.name;
@@ -78,13 +78,13 @@ public class FrameAnimation
 
     public void SetFrames(SPRITE_FRAME[] newFrames)
     {
-        frames = newFrames ?? new SPRITE_FRAME[0];
+        frames = newFrames ?? EmptyArrays<SPRITE_FRAME>.Value;
         UpdateLength();
     }
 
     public void AppendFrames(SPRITE_FRAME[] more)
     {
-        SPRITE_FRAME[] old = frames ?? new SPRITE_FRAME[0];
+        SPRITE_FRAME[] old = frames ?? EmptyArrays<SPRITE_FRAME>.Value;
         int added = more != null ? more.Length : 0;
         var joined = new SPRITE_FRAME[old.Length + added];
         Array.Copy(old, joined, old.Length);

@@ -7,10 +7,10 @@ using HalvoEngine;
 // real time. Each step applies whole frames to the quad and, with blendFrames, fades towards the coming one.
 public abstract class SpriteControl : SpriteBase, IAtlasSource
 {
-    protected internal Texture2D[] sourceTextures = new Texture2D[0];
-    protected internal SpriteFrameRecord[] sourceFrameRecords = new SpriteFrameRecord[0];
+    protected internal Texture2D[] sourceTextures = EmptyArrays<Texture2D>.Value;
+    protected internal SpriteFrameRecord[] sourceFrameRecords = EmptyArrays<SpriteFrameRecord>.Value;
     // The run-time animations, one per definition, in definition order; scripts read the list.
-    public FrameAnimation[] animations = new FrameAnimation[0];
+    public FrameAnimation[] animations = EmptyArrays<FrameAnimation>.Value;
     protected internal FrameAnimation currentAnimation;
     public bool atlasFlag;
 
@@ -25,7 +25,7 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
     static FrameAnimation[] BuildAnimations(AnimationDefinition[] definitions)
     {
         int count = definitions != null ? definitions.Length : 0;
-        var built = new FrameAnimation[count];
+        var built = count == 0 ? EmptyArrays<FrameAnimation>.Value : new FrameAnimation[count];
         for (int i = 0; i < count; ++i)
         {
             built[i] = new FrameAnimation();
@@ -481,7 +481,7 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
         SpriteControl other = s as SpriteControl;
         if (other == null)
             return;
-        AnimationDefinition[] from = other.AnimationDefinitions ?? new AnimationDefinition[0];
+        AnimationDefinition[] from = other.AnimationDefinitions ?? EmptyArrays<AnimationDefinition>.Value;
         var copies = new AnimationDefinition[from.Length];
         for (int i = 0; i < from.Length; ++i)
         {
@@ -643,7 +643,7 @@ public abstract class SpriteControl : SpriteBase, IAtlasSource
             if (guids > 0)
             {
                 definition.texturePaths = paths;
-                definition.textureGuids = new string[0];
+                definition.textureGuids = EmptyArrays<string>.Value;
             }
         }
     }

@@ -1,5 +1,6 @@
 using System;
 using System.Collections;
+using System.Collections.Generic;
 using HalvoEngine;
 
 // One component runs one tween: it reads its argument table when it wakes, waits out the delay, sets up
@@ -440,10 +441,29 @@ public partial class PropertyTween : MonoBehaviour
     // everything but the id: then this one is the duplicate and goes.
     internal void ConflictCheck()
     {
-        Component[] found = GetComponents(typeof(PropertyTween));
-        for (int i = 0; i < found.Length; ++i)
+        // One kept list, taken while in use: a disposal does not run scripts before the walk ends, but a
+        // nested check gets a list of its own all the same.
+        List<PropertyTween> found = conflictList ?? new List<PropertyTween>();
+        conflictList = null;
+        GetComponents<PropertyTween>(found);
+        try
         {
-            PropertyTween other = found[i] as PropertyTween;
+            CheckAgainst(found);
+        }
+        finally
+        {
+            found.Clear();
+            conflictList = found;
+        }
+    }
+
+    static List<PropertyTween> conflictList = new List<PropertyTween>();
+
+    void CheckAgainst(List<PropertyTween> found)
+    {
+        for (int i = 0; i < found.Count; ++i)
+        {
+            PropertyTween other = found[i];
             if (other == null)
                 continue;
             if (other.kind == "value")

@@ -448,7 +448,7 @@ public partial class PropertyTween
 
     public static void StartScaleFromTweenSimple(GameObject target, Vector3 scale, float duration)
     {
-        StartScaleFromTween(target, SimpleArgs("scale", scale, "duration", duration));
+        StartScaleFromTween(target, SimpleArgs("scale", Boxed(scale), "duration", Boxed(duration)));
     }
 
     public static void StartScaleFromTween(GameObject target, Hashtable args)
@@ -468,7 +468,7 @@ public partial class PropertyTween
         else
             ReadComponents(args, ref start);
         scaled.localScale = start;
-        args["scale"] = before;
+        args["scale"] = Boxed(before);
         Launch(target, args, "scale", "goal");
     }
 

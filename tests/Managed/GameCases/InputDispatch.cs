@@ -76,6 +76,38 @@ namespace HalvoCases.Game
             TouchScene.Clear();
         }
 
+        // A move no receiver gets (over a dispatcher without moves, over empty space) makes no event: a
+        // thousand of them allocate nothing, while a move to the one that wants them still arrives.
+        [Case]
+        static void MovesThatReachNoReceiverAllocateNothing()
+        {
+            Camera camera = TouchScene.MakeCamera("Camera");
+            TouchScene.MakeTarget("Still", LeftAt);
+            TouchScene.MakeTarget("Mover", RightAt, true);
+            TouchScene.Settle();
+            Vector2 onStill = TouchScene.PixelOf(camera, LeftAt);
+            Vector2 onMover = TouchScene.PixelOf(camera, RightAt);
+            Vector2 sky = new Vector2(2F, 2F);
+            Fingers.Down(1, onStill);
+            TouchScene.Journal();
+            const int Moved = 1;
+            InputDispatcher.DispatchHit(sky, Moved, 1);
+            InputDispatcher.DispatchHit(onStill, Moved, 1);
+            long before = System.GC.GetAllocatedBytesForCurrentThread();
+            for (int i = 0; i < 500; ++i)
+            {
+                InputDispatcher.DispatchHit(sky, Moved, 1);
+                InputDispatcher.DispatchHit(onStill, Moved, 1);
+            }
+            long bytes = System.GC.GetAllocatedBytesForCurrentThread() - before;
+            Check.Equal(0L, bytes, "1,000 moves to no receiver");
+            Check.Equal("", TouchScene.Journal(), "and none arrived");
+            InputDispatcher.DispatchHit(onMover, Moved, 1);
+            Check.Equal("Mover move Mover 1 " + P(onMover), TouchScene.Journal(), "a move to the one that wants them");
+            Fingers.Up(1, onStill);
+            TouchScene.Clear();
+        }
+
         // Whether any dispatcher wants moves is read afresh on every touch: turning the flag over between
         // moves moves the delivery with it, and with no dispatcher wanting moves no ray is cast.
         [Case]

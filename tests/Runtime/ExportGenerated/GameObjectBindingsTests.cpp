@@ -333,6 +333,20 @@ TEST_F(GameObjectBindingsTest, ComponentSearchesOverAHierarchy)
     const CallOutcome colliders = Call("GenericComponents", {Wrap(&root)});
     EXPECT_EQ("HalvoEngine.Collider", ElementClassOf(colliders.value));
     EXPECT_EQ(std::vector<Object*>{box}, ElementsOf(colliders.value));
+    // The list form of the own search finds what GetComponents finds, on an inactive object too.
+    const struct
+    {
+        MonoObject* target;
+        MonoReflectionType* type;
+    } own[] = {{Wrap(&root), FixtureTypeOf("RecorderBase")}, {Wrap(&root), TypeOf("Component")},
+               {Wrap(rootScript), TypeOf("Collider")}, {Wrap(&off), TypeOf("Camera")},
+               {Wrap(&off), FixtureTypeOf("MessageTaker")}};
+    for (const auto& o : own)
+    {
+        const CallOutcome listed = Call("ListedComponents", {o.target, o.type});
+        EXPECT_EQ("", listed.exception) << listed.message;
+        EXPECT_EQ(ElementsOf(Call("GetComponents", {o.target, o.type}).value), ElementsOf(listed.value));
+    }
     const struct
     {
         const char* name;

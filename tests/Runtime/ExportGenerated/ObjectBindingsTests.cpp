@@ -140,6 +140,20 @@ TEST_F(ObjectBindingsTest, NamesReadAgainAreTheStringsReadBefore)
     ASSERT_NE(nullptr, right);
     EXPECT_EQ("Left,Right,Left", StringOf(Call("NamesInTurn", {Wrap(&left), Wrap(right)}).value));
     EXPECT_EQ("Right,Left,Right", StringOf(Call("NamesInTurn", {Wrap(right), Wrap(&left)}).value));
+
+    // A new object of the name read last (a prefab's copies in turn) reads that string; another name its own.
+    const struct
+    {
+        const char* next;
+        const char* expected;
+    } nexts[] = {{"Blob(Clone)", "same Blob(Clone)"}, {"Blob(Clone)x", "new Blob(Clone)x"}, {"Blob", "new Blob"},
+                 {"Cr\xc3\xa8me", "new Cr\xc3\xa8me"}};
+    for (const auto& n : nexts)
+    {
+        Halvo::GameObject& first = MakeGameObject("Blob(Clone)");
+        Halvo::GameObject& next = MakeGameObject(n.next);
+        EXPECT_EQ(n.expected, StringOf(Call("NameOfTheNext", {Wrap(&first), Wrap(&next)}).value)) << n.next;
+    }
 }
 
 // A script component names its script's class with the namespace, the class alone in the global one.

@@ -125,6 +125,33 @@ TEST_F(PhysicsBindingsTest, EachSideOfACollisionSeesTheOtherWithTheNormalTurned)
     SetDestroyImmediateForbidden(false);
     EXPECT_EQ(Journal(), "A.Trigger B B.Trigger A A.Enter B B 1 1 True B.Enter A A 1 -1 True");
 }
+// A handler that takes no parameter is called with none: the engine makes no Collision for it.
+TEST_F(PhysicsBindingsTest, AParameterlessCollisionHandlerGetsNoCollision)
+{
+    GameObject& a = MakeCollider("A", "SphereCollider", Vector3f(0, 0, 0));
+    GameObject& b = MakeCollider("B", "SphereCollider", Vector3f(1, 0, 0));
+    AddScript(a, "QuietCollisionJournal");
+    AddScript(b, "QuietCollisionJournal");
+    Frame();
+    Journal();
+    Collision record;
+    record.events = 2;
+    record.collider[0] = static_cast<Collider*>(a.FindComponentDerivedFrom(CLASS_Collider));
+    record.collider[1] = static_cast<Collider*>(b.FindComponentDerivedFrom(CLASS_Collider));
+    ContactPointRecord point;
+    point.collider[0] = record.collider[0];
+    point.collider[1] = record.collider[1];
+    point.point = Vector3f(0.5f, 0, 0);
+    point.normal = Vector3f(1, 0, 0);
+    record.points.push_back(point);
+    for (int i = 0; i < 2; ++i)
+        m_Physics->GetContactRecords().push_back(record);
+    SetDestroyImmediateForbidden(true);
+    m_Physics->DispatchReports();
+    SetDestroyImmediateForbidden(false);
+    EXPECT_EQ(Journal(), "A.Enter B.Enter 0 A.Enter 0 B.Enter 0");
+}
+
 TEST_F(PhysicsBindingsTest, ScriptsSetAMeshCollidersMeshAndConvexSwitch)
 {
     MakeCollider("Rock", "MeshCollider", Vector3f(0, 0, 0));

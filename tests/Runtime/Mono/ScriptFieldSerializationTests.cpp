@@ -11,6 +11,7 @@
 #include <mono/metadata/object.h>
 
 #include "Runtime/Animation/AnimationCurve.h"
+#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Scripting/InternalCallFrame.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -25,6 +26,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/NameConversions.h"
 #include "Runtime/Serialize/PPtrRemapTransfer.h"
+#include "Runtime/Serialize/TransferFlags.h"
 #include "Runtime/Serialize/TransferUtility.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeTransfer.h"
@@ -142,6 +144,17 @@ bool Read(Object& object, const Bytes& bytes)
 Bytes FieldBytes(const Bytes& all)
 {
     return all.size() >= kEngineFieldBytes ? Bytes(all.begin() + kEngineFieldBytes, all.end()) : Bytes();
+}
+
+// The bytes after the engine fields whatever the object's name (a clone's is "...(Clone)").
+Bytes ScriptFieldBytes(const Bytes& all)
+{
+    if (all.size() < kEngineFieldBytes)
+        return Bytes();
+    uint32_t nameLength = 0;
+    memcpy(&nameLength, &all[kEngineFieldBytes - 4], 4);
+    const size_t start = kEngineFieldBytes + ((static_cast<size_t>(nameLength) + 3) & ~static_cast<size_t>(3));
+    return start <= all.size() ? Bytes(all.begin() + static_cast<long>(start), all.end()) : Bytes();
 }
 
 // Walks the stream as the tree describes it; answers the bytes consumed, or -1 when the stream is short.
@@ -630,6 +643,97 @@ TEST_F(ScriptFieldTest, StringsMoveAsTheirTextWhateverTheirUnitsAndPlace)
         MonoString* read = reinterpret_cast<MonoString*>(ObjectField(*copy, "text"));
         EXPECT_EQ(read == held, h.kept) << h.stored;
         EXPECT_EQ(ScriptingStringToUTF8(read), h.stored);
+    }
+}
+
+// A copy through memory (Instantiate's, a serialized copy) hands the copy its source's strings, which never
+// change, instead of new ones of the same text; any other read makes its own. The copy's fields read
+// back the source's bytes all the same, and an empty array the copy holds stays.
+TEST_F(ScriptFieldTest, ACopyThroughMemorySharesTheSourcesStrings)
+{
+    MonoDomain* domain = mono_domain_get();
+    MonoBehaviour* source = Bound("CopiedStrings");
+    // Texts no initializer spells, so a copy's own initial strings never hold them; one is not ASCII.
+    mono_field_set_value(source->GetInstance(), Field(*source, "label"), mono_string_new(domain, "copied label"));
+    MonoArray* names = reinterpret_cast<MonoArray*>(ObjectField(*source, "names"));
+    mono_array_setref(names, 0, reinterpret_cast<MonoObject*>(mono_string_new(domain, "copied first")));
+    mono_array_setref(names, 1, reinterpret_cast<MonoObject*>(mono_string_new(domain, "\xc3\xa9t\xc3\xa9")));
+    MonoObject* inner = ObjectField(*source, "inner");
+    MonoClassField* innerName = mono_class_get_field_from_name(mono_object_get_class(inner), "name");
+    mono_field_set_value(inner, innerName, mono_string_new(domain, "copied inner"));
+    MonoObject* element = mono_array_get(reinterpret_cast<MonoArray*>(ObjectField(*source, "inners")), MonoObject*, 0);
+    mono_field_set_value(element, innerName, mono_string_new(domain, "copied element"));
+
+    struct Strings
+    {
+        MonoString* label;
+        MonoString* first;
+        MonoString* second;
+        MonoString* inner;
+        MonoString* element;
+    };
+    auto stringsOf = [&](MonoBehaviour& behaviour)
+    {
+        Strings strings{};
+        strings.label = reinterpret_cast<MonoString*>(ObjectField(behaviour, "label"));
+        MonoArray* array = reinterpret_cast<MonoArray*>(ObjectField(behaviour, "names"));
+        strings.first = mono_array_get(array, MonoString*, 0);
+        strings.second = mono_array_get(array, MonoString*, 1);
+        MonoString* value = nullptr;
+        mono_field_get_value(ObjectField(behaviour, "inner"), innerName, &value);
+        strings.inner = value;
+        MonoObject* first = mono_array_get(reinterpret_cast<MonoArray*>(ObjectField(behaviour, "inners")), MonoObject*, 0);
+        mono_field_get_value(first, innerName, &value);
+        strings.element = value;
+        return strings;
+    };
+    const Strings from = stringsOf(*source);
+    const Bytes written = Write(*source, kCopyThroughMemory);
+
+    const struct
+    {
+        const char* what;
+        bool copy;
+    } cases[] = {{"a serialized copy", true}, {"Instantiate", true}, {"a plain read", false}};
+    for (const auto& c : cases)
+    {
+        MonoBehaviour* copy = nullptr;
+        if (std::string(c.what) == "Instantiate")
+        {
+            copy = static_cast<MonoBehaviour*>(CloneObject(source));
+            ASSERT_NE(copy, nullptr);
+            m_Made.push_back(copy);
+        }
+        else
+        {
+            copy = Bound("CopiedStrings");
+            const uint32_t flags = c.copy ? static_cast<uint32_t>(kCopyThroughMemory) : 0u;
+            // Each read follows its own write, as in a copy. The first read takes the source's script, which
+            // makes the copy's instance anew; the second reads into that instance.
+            auto copyOnce = [&]
+            {
+                const Bytes bytes = Write(*source, flags);
+                dynamic_array<uint8_t> data;
+                data.resize_uninitialized(bytes.size());
+                memcpy(data.data(), bytes.data(), bytes.size());
+                return ReadObjectFromVector(*copy, data, flags);
+            };
+            ASSERT_TRUE(copyOnce()) << c.what;
+            MonoObject* ownEmpty = ObjectField(*copy, "none");
+            ASSERT_TRUE(copyOnce()) << c.what;
+            EXPECT_EQ(ObjectField(*copy, "none"), ownEmpty) << c.what << ": the copy's empty array stays";
+        }
+        const Strings to = stringsOf(*copy);
+        EXPECT_EQ(to.label == from.label, c.copy) << c.what;
+        EXPECT_EQ(to.first == from.first, c.copy) << c.what;
+        EXPECT_EQ(to.inner == from.inner, c.copy) << c.what;
+        EXPECT_EQ(to.element == from.element, c.copy) << c.what;
+        EXPECT_NE(to.second, nullptr) << c.what;
+        EXPECT_EQ(ScriptingStringToUTF8(to.second), "\xc3\xa9t\xc3\xa9") << c.what;
+        EXPECT_EQ(ScriptingStringToUTF8(to.label), "copied label") << c.what;
+        EXPECT_EQ(ScriptingStringToUTF8(to.element), "copied element") << c.what;
+        EXPECT_EQ(ScriptFieldBytes(Write(*copy, kCopyThroughMemory)), ScriptFieldBytes(written))
+            << c.what << ": field for field";
     }
 }
 

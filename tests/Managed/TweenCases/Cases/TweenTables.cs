@@ -125,6 +125,26 @@ namespace HalvoCases.Tweens
             PropertyTween.tweens.Clear();
         }
 
+        // The entry points' boxes are shared while they hold the same bits: an equal value gets the kept box, a
+        // negative zero or another value one of its own, a NaN is never kept.
+        [Case]
+        static void BoxedValuesAreSharedWhileTheyHoldTheSameBits()
+        {
+            var v = new Vector3(1.5F, -2F, 0.25F);
+            object first = PropertyTween.Boxed(v);
+            Check.That(ReferenceEquals(first, PropertyTween.Boxed(new Vector3(1.5F, -2F, 0.25F))), "an equal vector");
+            Check.That(!ReferenceEquals(first, PropertyTween.Boxed(new Vector3(1.5F, -2F, 0.5F))), "another vector");
+            object zero = PropertyTween.Boxed(Vector3.zero);
+            object negative = PropertyTween.Boxed(new Vector3(-0F, 0F, 0F));
+            Check.That(!ReferenceEquals(zero, negative), "a negative zero is its own");
+            Check.That(1F / ((Vector3)negative).x < 0F && 1F / ((Vector3)zero).x > 0F, "each keeps its sign");
+            object duration = PropertyTween.Boxed(0.3F);
+            Check.That(ReferenceEquals(duration, PropertyTween.Boxed(0.3F)) && (float)duration == 0.3F, "an equal number");
+            object nan = PropertyTween.Boxed(float.NaN);
+            Check.That(float.IsNaN((float)nan) && !ReferenceEquals(nan, PropertyTween.Boxed(float.NaN)), "a NaN is not kept");
+            Check.That(ReferenceEquals(first, PropertyTween.Boxed(v)) && (Vector3)first == v, "the first box still holds its value");
+        }
+
         [Case]
         static void IdsAreFifteenCharactersOfOneAlphabet()
         {

@@ -61,6 +61,14 @@ namespace HalvoTests
             return verdict + bytes + " " + read;
         }
 
+        // Reads A's name, then B's: "same" when B's read handed out A's string ("new" otherwise), and B's text.
+        public static string NameOfTheNext(HalvoEngine.Object a, HalvoEngine.Object b)
+        {
+            string first = a.name;
+            string next = b.name;
+            return (ReferenceEquals(first, next) ? "same " : "new ") + next;
+        }
+
         // A's name, B's, then A's again, comma-separated.
         public static string NamesInTurn(HalvoEngine.Object a, HalvoEngine.Object b)
         {
@@ -150,6 +158,37 @@ namespace HalvoTests
             {
                 return e;
             }
+        }
+
+        // GetComponents<T>(List<T>) of the type on a game object or a component, into a list that held stale
+        // entries; the list as an array of the type.
+        public static object ListedComponents(object target, Type type)
+        {
+            try
+            {
+                MethodInfo listed =
+                    typeof(ObjectCalls).GetMethod("ListedOwn", BindingFlags.NonPublic | BindingFlags.Static);
+                return listed.MakeGenericMethod(type).Invoke(null, new object[] { target });
+            }
+            catch (TargetInvocationException e)
+            {
+                return e.InnerException;
+            }
+            catch (Exception e)
+            {
+                return e;
+            }
+        }
+
+        static Array ListedOwn<T>(object target) where T : Component
+        {
+            var results = new List<T> { null, null };
+            Component component = target as Component;
+            if (component != null)
+                component.GetComponents<T>(results);
+            else
+                ((GameObject)target).GetComponents<T>(results);
+            return results.ToArray();
         }
 
         public static object GenericComponents(GameObject o)

@@ -45,6 +45,20 @@ namespace HalvoTests
         }
     }
 
+    // A collision handler without a parameter: writes the bytes allocated since the previous handler of its
+    // kind ended (the engine's work between the two calls).
+    public class QuietCollisionJournal : MonoBehaviour
+    {
+        static long last = -1;
+
+        void OnCollisionEnter()
+        {
+            long now = System.GC.GetAllocatedBytesForCurrentThread();
+            Journal.Add(gameObject.name + ".Enter" + (last < 0 ? "" : " " + (now - last)));
+            last = System.GC.GetAllocatedBytesForCurrentThread();
+        }
+    }
+
     // Writes what its collision messages say about the other side.
     public class CollisionJournal : MonoBehaviour
     {

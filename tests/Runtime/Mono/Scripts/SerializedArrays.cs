@@ -99,6 +99,17 @@ namespace HalvoTests
         public Color32[] tints = new Color32[] { new Color32(1, 2, 3, 4) };
     }
 
+    // Strings where a copy meets them (a field, array elements, a nested object's, a nested array's) and an
+    // empty array the copy keeps.
+    public class CopiedStrings : MonoBehaviour
+    {
+        public string label = "label";
+        public string[] names = new string[] { "first", "second" };
+        public string[] none = new string[0];
+        public Inner inner = new Inner();
+        public Inner[] inners = new Inner[] { new Inner() };
+    }
+
     public class ArrayOfInner : MonoBehaviour
     {
         public Inner[] items = new Inner[] { new Inner(), null };
