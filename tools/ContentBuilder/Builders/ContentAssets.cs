@@ -20,7 +20,11 @@ public static class ContentAssets
     public static Material OpaqueAtlasMaterial;
     // The atlas again in the blended sprites' queue and order, blending off: for a sprite on opaque cells
     // whose colour never fades, each blend would give the sprite's own texel anyway, so the pixels are the
-    // same while the rasterizer neither reads nor mixes what lies behind.
+    // same while the rasterizer neither reads nor mixes what lies behind. Depth is written and tested Less,
+    // one depth step nearer than the sprite lies: a run of these the render loop draws nearest first (the
+    // first at a depth wins, as the last of back to front did), so the pieces a heap hides are rejected
+    // before they are shaded; the step nearer keeps them over what lies at their very depth and was drawn
+    // before them.
     public static Material UnblendedAtlasMaterial;
     // Both take the texel alone: their quads carry white vertex colours (none, or a sprite's untinted
     // white), so the colour product gave the texel itself, and the rasterizer's pixel shader is the cheaper
@@ -63,11 +67,15 @@ public static class ContentAssets
         });
     }
 
-    // The blended shader's text under the new name with its blend alone removed: the same queue, depth
-    // test and order as the blended sprites. Refused as OpaqueShader refuses.
+    // The blended shader's text under the new name with its blend removed and its depth written: the same
+    // queue and sort as the blended sprites. Refused as OpaqueShader refuses.
     public static string UnblendedShader(string blended, string name)
     {
-        return DerivedShader(blended, name, "unblended", new[] { BlendSwap });
+        return DerivedShader(blended, name, "unblended",
+                             new[] {
+                                 new[] { "ZWrite Off", "ZWrite On ZTest Less Offset 0, -1" },
+                                 BlendSwap,
+                             });
     }
 
     static readonly string[] BlendSwap = { "    Blend SrcAlpha OneMinusSrcAlpha\n", "" };
