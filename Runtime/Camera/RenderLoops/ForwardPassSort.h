@@ -12,6 +12,9 @@
 #include <tuple>
 #include <utility>
 
+#include "External/glazework/Library/IntShader.h"
+#include "External/glazework/Library/Pass.h"
+#include "External/glazework/Library/SubShader.h"
 #include "Runtime/Allocator/dynamic_array.h"
 #include "Runtime/Camera/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/IntroSort.h"
@@ -616,6 +619,65 @@ void SortPasses(typename Keys::Record* passes, size_t count, const RenderObjectR
     if (count < 2 || RadixSortPasses<Order, Keys>(passes, count, objects))
         return;
     SortKeyedCopies<Order, Keys>(passes, count, objects);
+}
+
+// Whether depth alone decides what the pass shows: colour opaque (no blend, every channel, no alpha test),
+// depth written and tested Less. Among such passes the first drawn at a depth wins, which is the last of
+// back to front, so their run can be drawn nearest first and each hidden fragment is rejected before it is
+// shaded.
+inline bool IsDepthResolvedPass(const Pass* pass)
+{
+    if (pass == nullptr)
+        return false;
+    const ShaderState& state = pass->GetState();
+    if (state.blendState == nullptr || state.depthState == nullptr || state.alphaToMask)
+        return false;
+    const GfxBlendState& blend = state.blendState->sourceState;
+    const GfxDepthState& depth = state.depthState->sourceState;
+    return blend.srcBlend == kBlendOne && blend.dstBlend == kBlendZero && blend.srcBlendAlpha == kBlendOne &&
+           blend.dstBlendAlpha == kBlendZero && blend.renderTargetWriteMask == kColorWriteAll &&
+           (blend.alphaTest == kFuncDisabled || blend.alphaTest == kFuncAlways) && depth.depthWrite != 0 &&
+           depth.depthFunc == kFuncLess;
+}
+
+// The pass a record draws: its object's shader, sub shader and pass index; null for a multi-pass shader's
+// record (its passes go in order per object) or one that cannot be found.
+template <class Record>
+inline const Pass* RecordPass(const Record& record, const RenderObjectRecord& object, int subShaderIndex,
+                              uint32_t multipleBit)
+{
+    if ((record.passWord & multipleBit) != 0 || object.shader == nullptr || subShaderIndex < 0)
+        return nullptr;
+    IntShader* shader = object.shader->GetParsedShader();
+    if (shader == nullptr || subShaderIndex >= shader->GetSubShaderCount())
+        return nullptr;
+    const SubShader& sub = shader->GetSubShader(subShaderIndex);
+    const int index = record.GetPassIndex();
+    return index >= 0 && index < sub.GetTotalPassCount() ? sub.GetPass(index) : nullptr;
+}
+
+// In a back-to-front list, reverses every run of neighbouring records of one queue whose passes depth alone
+// resolves (passOf answers a record's pass): the same pixels, nearest first.
+template <class Record, class PassOf>
+void ReverseDepthResolvedRuns(Record* passes, size_t count, const RenderObjectRecord* objects, PassOf passOf)
+{
+    size_t start = 0;
+    while (start < count)
+    {
+        if (!IsDepthResolvedPass(passOf(passes[start])))
+        {
+            ++start;
+            continue;
+        }
+        const int queue = objects[static_cast<size_t>(passes[start].objectIndex)].queueIndex;
+        size_t end = start + 1;
+        while (end < count && objects[static_cast<size_t>(passes[end].objectIndex)].queueIndex == queue &&
+               IsDepthResolvedPass(passOf(passes[end])))
+            ++end;
+        for (size_t a = start, b = end - 1; a < b; ++a, --b)
+            std::swap(passes[a], passes[b]);
+        start = end;
+    }
 }
 
 template <class Keys> using OpaqueLess = RecordLess<OpaqueOrder, Keys>;

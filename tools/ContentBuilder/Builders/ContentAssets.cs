@@ -20,8 +20,15 @@ public static class ContentAssets
     public static Material OpaqueAtlasMaterial;
     // The atlas again in the blended sprites' queue and order, blending off: for a sprite on opaque cells
     // whose colour never fades, each blend would give the sprite's own texel anyway, so the pixels are the
-    // same while the rasterizer neither reads nor mixes what lies behind.
+    // same while the rasterizer neither reads nor mixes what lies behind. Depth is written and tested Less,
+    // one depth step nearer than the sprite lies: a run of these the render loop draws nearest first (the
+    // first at a depth wins, as the last of back to front did), so the pieces a heap hides are rejected
+    // before they are shaded; the step nearer keeps them over what lies at their very depth and was drawn
+    // before them.
     public static Material UnblendedAtlasMaterial;
+    // Both take the texel alone: their quads carry white vertex colours (none, or a sprite's untinted
+    // white), so the colour product gave the texel itself, and the rasterizer's pixel shader is the cheaper
+    // for not interpolating the colour.
     // A quad takes the opaque material from this many square units (a view is 7.5 x 10): below it the saved
     // fill is too little to matter.
     public const float OpaqueQuadArea = 1.0f;
@@ -60,14 +67,27 @@ public static class ContentAssets
         });
     }
 
-    // The blended shader's text under the new name with its blend alone removed: the same queue, depth
-    // test and order as the blended sprites. Refused as OpaqueShader refuses.
+    // The blended shader's text under the new name with its blend removed and its depth written: the same
+    // queue and sort as the blended sprites. Refused as OpaqueShader refuses.
     public static string UnblendedShader(string blended, string name)
     {
-        return DerivedShader(blended, name, "unblended", new[] { BlendSwap });
+        return DerivedShader(blended, name, "unblended",
+                             new[] {
+                                 new[] { "ZWrite Off", "ZWrite On ZTest Less Offset 0, -1" },
+                                 BlendSwap,
+                             });
     }
 
     static readonly string[] BlendSwap = { "    Blend SrcAlpha OneMinusSrcAlpha\n", "" };
+    // The sprite shader's colour product, and the texel alone for quads whose colours are all white.
+    public const string ColourCombine = "combine texture * primary, texture * primary";
+    public const string TexelCombine = "combine texture";
+
+    // The shader text with its colour product replaced by the texel alone; refused as DerivedShader refuses.
+    public static string TexelOnly(string shader, string name)
+    {
+        return DerivedShader(shader, name, "with its texel alone", new[] { new[] { ColourCombine, TexelCombine } });
+    }
 
     static string DerivedShader(string blended, string name, string how, string[][] swaps)
     {
@@ -145,9 +165,9 @@ public static class ContentAssets
         AtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Sprites", KitNames.SpriteShader, Atlas);
         HalvoContentAuthoring.AddResource(GameNames.Resources.AtlasPath + "Material", AtlasMaterial);
         OpaqueAtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Opaque Sprites",
-                                                                 OpaqueShader(KitNames.SpriteShader, "Kits/Opaque Sprite"), Atlas);
+                                                                 TexelOnly(OpaqueShader(KitNames.SpriteShader, "Kits/Opaque Sprite"), "Kits/Opaque Sprite"), Atlas);
         UnblendedAtlasMaterial = HalvoContentAuthoring.MakeMaterial("Content Unblended Sprites",
-                                                                    UnblendedShader(KitNames.SpriteShader, "Kits/Unblended Sprite"), Atlas);
+                                                                    TexelOnly(UnblendedShader(KitNames.SpriteShader, "Kits/Unblended Sprite"), "Kits/Unblended Sprite"), Atlas);
         s_OpaqueCells = Atlas != null ? OpaqueCells(Atlas) : null;
         BuiltinFont = HalvoContentAuthoring.Builtin("Arial.ttf") as Font;
         BuiltinFontMaterial = HalvoContentAuthoring.Builtin("Font.mat") as Material;

@@ -390,4 +390,99 @@ TEST(ForwardPassTest, UsablePassesFollowTheLightModeRules)
                   c.usable);
     }
 }
+// A pass whose state holds the blend and depth states given (the device's objects stand in as plain
+// structs; the pass reads only their source descriptions).
+struct StatePass
+{
+    DeviceBlendState blend;
+    DeviceDepthState depth;
+    Pass* pass = new Pass(Pass::kNormal);
+
+    StatePass(const GfxBlendState& blendState, bool depthWrite, int depthFunc)
+    {
+        blend.sourceState = blendState;
+        depth.sourceState.depthWrite = depthWrite ? 1 : 0;
+        depth.sourceState.depthFunc = depthFunc;
+        depth.depthFunc = 0;
+        pass->GetState().blendState = &blend;
+        pass->GetState().depthState = &depth;
+    }
+    ~StatePass()
+    {
+        pass->GetState().blendState = nullptr;
+        pass->GetState().depthState = nullptr;
+        pass->Release();
+    }
+    StatePass(const StatePass&) = delete;
+    StatePass& operator=(const StatePass&) = delete;
+};
+
+GfxBlendState Blended()
+{
+    GfxBlendState state;
+    state.srcBlend = kBlendSrcAlpha;
+    state.dstBlend = kBlendOneMinusSrcAlpha;
+    return state;
+}
+
+TEST(ForwardPassSortTest, DepthResolvesOnlyOpaqueColourWrittenAndTestedLess)
+{
+    GfxBlendState opaque;
+    GfxBlendState masked;
+    masked.renderTargetWriteMask = kColorWriteAll & ~kColorWriteA;
+    GfxBlendState alphaTested;
+    alphaTested.alphaTest = kFuncGreater;
+    GfxBlendState alwaysTested;
+    alwaysTested.alphaTest = kFuncAlways;
+    struct Case
+    {
+        const char* what;
+        GfxBlendState blend;
+        bool depthWrite;
+        int depthFunc;
+        bool resolved;
+    };
+    const Case cases[] = {
+        {"opaque, written, Less", opaque, true, kFuncLess, true},
+        {"an alpha test that always passes", alwaysTested, true, kFuncLess, true},
+        {"LEqual: the last at a depth wins", opaque, true, kFuncLEqual, false},
+        {"depth not written", opaque, false, kFuncLess, false},
+        {"blended", Blended(), true, kFuncLess, false},
+        {"a channel masked", masked, true, kFuncLess, false},
+        {"alpha tested", alphaTested, true, kFuncLess, false},
+    };
+    for (const Case& c : cases)
+    {
+        StatePass state(c.blend, c.depthWrite, c.depthFunc);
+        EXPECT_EQ(forwardsort::IsDepthResolvedPass(state.pass), c.resolved) << c.what;
+    }
+    EXPECT_FALSE(forwardsort::IsDepthResolvedPass(nullptr));
+}
+
+TEST(ForwardPassSortTest, RunsThatDepthResolvesAreDrawnNearestFirstWithinTheirQueue)
+{
+    StatePass resolved(GfxBlendState(), true, kFuncLess);
+    StatePass blended(Blended(), false, kFuncLEqual);
+    // Objects 0-8 back to front: 1-3 resolved, 4 blended, 5-6 resolved, 7 resolved in the next queue, 8
+    // resolved after it.
+    std::vector<RenderObjectRecord> objects;
+    for (int i = 0; i < 9; ++i)
+        objects.push_back(MakeRecord(i < 7 ? 3000 : 3001, 255, 0, 0, -10.0f + i));
+    const bool isResolved[] = {false, true, true, true, false, true, true, true, true};
+    std::vector<ForwardPassRecord> passes;
+    for (int i = 0; i < 9; ++i)
+        passes.push_back(MakePass(i, 0, true));
+    forwardsort::ReverseDepthResolvedRuns(passes.data(), passes.size(), objects.data(),
+                                          [&](const ForwardPassRecord& record) {
+                                              return isResolved[record.objectIndex] ? resolved.pass
+                                                                                    : blended.pass;
+                                          });
+    EXPECT_EQ(ObjectOrder(passes), (std::vector<int>{0, 3, 2, 1, 4, 6, 5, 8, 7}));
+
+    // No pass for an object without a shader, nor for a multi-pass shader's records (they keep their order).
+    EXPECT_EQ(forwardsort::RecordPass(MakePass(0, 0, true), objects[0], 0, kForwardPassMultiple), nullptr);
+    ForwardPassRecord multiple = MakePass(0, 0, true);
+    multiple.passWord |= kForwardPassMultiple;
+    EXPECT_EQ(forwardsort::RecordPass(multiple, objects[0], 0, kForwardPassMultiple), nullptr);
+}
 } // namespace

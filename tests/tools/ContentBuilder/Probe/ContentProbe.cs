@@ -371,6 +371,8 @@ public class ContentProbe : MonoBehaviour
                   size.x * size.y >= ContentAssets.OpaqueQuadArea - 1e-4f,
                   name + ": \"" + each.name + "\" draws opaque only as a large atlas quad (" + material.name + ", queue " +
                   material.renderQueue + ", " + size.x + " x " + size.y + ")");
+            // The opaque material takes the texel alone, so its quads must carry no colour but white.
+            Count(mesh != null && WhiteColours(mesh), name + ": \"" + each.name + "\" draws opaque with white vertex colours");
         }
         Count(opaque > 0, name + " draws a quad opaque");
     }
@@ -395,9 +397,24 @@ public class ContentProbe : MonoBehaviour
                       drawn.mainTexture == texture, what + " draws unblended in the blended sprites' queue");
                 foreach (Rect shown in ShownRects(each))
                     Count(OpaqueTexels(shown), what + " shows only opaque texels in " + shown);
+                // The unblended material takes the texel alone: a piece is never tinted.
+                SpriteRoot sprite = each.GetComponent<SpriteRoot>();
+                MeshFilter filter = each.GetComponent<MeshFilter>();
+                Count((sprite == null || sprite.color == Color.white) &&
+                      (filter == null || filter.sharedMesh == null || WhiteColours(filter.sharedMesh)),
+                      what + " is untinted white");
             }
         }
         Count(pieces == 4, "the pieces and parts drawn unblended: " + pieces);
+    }
+
+    // Whether every vertex colour of the mesh is white (a mesh without colours draws white).
+    static bool WhiteColours(Mesh mesh)
+    {
+        foreach (Color colour in mesh.colors)
+            if (colour != Color.white)
+                return false;
+        return true;
     }
 
     // The atlas rectangles a renderer can show: its sprite's frames, else its mesh's texture coordinates.
