@@ -680,6 +680,19 @@ void ReverseDepthResolvedRuns(Record* passes, size_t count, const RenderObjectRe
     }
 }
 
+// The render loops' form: each record's pass found through its object's sub shader.
+template <class Record>
+void ReverseDepthResolvedRecordRuns(Record* passes, size_t count, const RenderObjectRecord* objects,
+                                    const ForwardObjectData* objectData, uint32_t multipleBit)
+{
+    const auto passOf = [&](const Record& record)
+    {
+        const size_t index = static_cast<size_t>(record.objectIndex);
+        return RecordPass(record, objects[index], objectData[index].subShaderIndex, multipleBit);
+    };
+    ReverseDepthResolvedRuns(passes, count, objects, passOf);
+}
+
 template <class Keys> using OpaqueLess = RecordLess<OpaqueOrder, Keys>;
 template <class Keys> using TransparentLess = RecordLess<TransparentOrder, Keys>;
 

@@ -422,13 +422,8 @@ Light* ForwardRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
     {
         SortForwardPassesTransparent(m_Passes.data(), m_Passes.size(), objects.data());
         // Runs that depth alone resolves go nearest first (ForwardPassSort.h).
-        const auto passOf = [&](const ForwardPassRecord& record)
-        {
-            const size_t index = static_cast<size_t>(record.objectIndex);
-            return forwardsort::RecordPass(record, objects[index], m_ObjectData[index].subShaderIndex,
-                                           kForwardPassMultiple);
-        };
-        forwardsort::ReverseDepthResolvedRuns(m_Passes.data(), m_Passes.size(), objects.data(), passOf);
+        forwardsort::ReverseDepthResolvedRecordRuns(m_Passes.data(), m_Passes.size(), objects.data(),
+                                                    m_ObjectData.data(), kForwardPassMultiple);
     }
     return mainShadowLight;
 }

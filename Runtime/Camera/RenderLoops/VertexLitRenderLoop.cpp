@@ -162,13 +162,8 @@ void VertexLitRenderLoop::PreparePasses(RenderLoopContext& context, RenderObject
     {
         SortVertexLitPassesTransparent(m_Passes.data(), m_Passes.size(), objects.data());
         // Runs that depth alone resolves go nearest first (ForwardPassSort.h).
-        const auto passOf = [&](const VertexLitPassRecord& record)
-        {
-            const size_t index = static_cast<size_t>(record.objectIndex);
-            return forwardsort::RecordPass(record, objects[index], m_ObjectData[index].subShaderIndex,
-                                           kVertexLitPassMultiple);
-        };
-        forwardsort::ReverseDepthResolvedRuns(m_Passes.data(), m_Passes.size(), objects.data(), passOf);
+        forwardsort::ReverseDepthResolvedRecordRuns(m_Passes.data(), m_Passes.size(), objects.data(),
+                                                    m_ObjectData.data(), kVertexLitPassMultiple);
     }
 }
 
