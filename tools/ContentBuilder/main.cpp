@@ -11,13 +11,13 @@
 #include "tools/ContentBuilder/ContentBuild.h"
 
 #if HALVO_SANITIZED
-// The sanitizer settings the embedded scripting runtime needs (docs/scripting-runtime.md). Allocation
-// stacks are cut at eight frames: walking thirty with the slow unwinder cost two fifths of a build's CPU
-// time, the runtime's frame the leak suppression matches lies near the top, and a shorter stack can
-// only match fewer suppressions.
+#include "Runtime/Mono/ScriptingSanitizerOptions.h"
+
+// The sanitizer settings the embedded scripting runtime needs (ScriptingSanitizerOptions.h); the
+// runtime's frame the leak suppression matches lies near the top of the eight-frame stacks.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_stack_use_after_return=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0:malloc_context_size=8";
+    return HALVO_SCRIPTING_ASAN_OPTIONS;
 }
 extern "C" const char* __lsan_default_options()
 {

@@ -16,11 +16,12 @@
 #include "tools/SampleData/SampleScripts.h"
 
 #if HALVO_SANITIZED
-// The sanitizer settings the embedded scripting runtime needs (docs/scripting-runtime.md). Allocation stacks of eight
-// frames, as the content tool's.
+#include "Runtime/Mono/ScriptingSanitizerOptions.h"
+
+// The sanitizer settings the embedded scripting runtime needs (ScriptingSanitizerOptions.h).
 extern "C" const char* __asan_default_options()
 {
-    return "detect_stack_use_after_return=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0:malloc_context_size=8";
+    return HALVO_SCRIPTING_ASAN_OPTIONS;
 }
 extern "C" const char* __lsan_default_options()
 {

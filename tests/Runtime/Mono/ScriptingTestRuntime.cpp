@@ -19,14 +19,13 @@
 #include "Runtime/Utilities/PathNameUtility.h"
 
 #if HALVO_SANITIZED
-// The sanitizer settings the runtime needs (docs/scripting-runtime.md), also when a suite runs outside
-// ctest: no fake stack frames (the collector scans the real stacks for references), the runtime's own
-// fault handlers, and its never-freed memory kept out of the leak report. Allocation stacks of eight
-// frames: the slow unwinder's walk was the suites' largest cost, and a shorter stack can only match fewer
-// suppressions.
+#include "Runtime/Mono/ScriptingSanitizerOptions.h"
+
+// The sanitizer settings the runtime needs (ScriptingSanitizerOptions.h), also when a suite runs outside
+// ctest, and its never-freed memory kept out of the leak report.
 extern "C" const char* __asan_default_options()
 {
-    return "detect_stack_use_after_return=0:allow_user_segv_handler=1:fast_unwind_on_malloc=0:malloc_context_size=8";
+    return HALVO_SCRIPTING_ASAN_OPTIONS;
 }
 extern "C" const char* __lsan_default_options()
 {
